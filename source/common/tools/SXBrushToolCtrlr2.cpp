@@ -32,9 +32,7 @@ VXResult SXBrushToolCtrlr2::Init(KMFCursorChanger* cursorChanger, KMFHost* host,
     if (VXResult err = SXToolCtrlr2::Init(cursorChanger, host, controller)) return err;
     auto* layer = new VXCoreViewOverlayRoundBrush;
     installLayerCallbacks(layer);
-    if (VXCoreViewController* c = viewController(); c && c->view())
-        layer->setFrame(
-            QRectF(QPointF(0, 0), c->pointToPix(QPointF(c->view()->width(), c->view()->height()))));
+    if (VXCoreViewController* c = viewController(); c && c->view()) layer->setFrame(SXToolLayerFrame(c));
     setLayer(layer, objectName().isEmpty() ? QStringLiteral("SXBrushToolCtrlr2::Init") : objectName());
     SetVisible(false);
     SetEnabled(false);

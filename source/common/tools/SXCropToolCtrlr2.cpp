@@ -176,9 +176,7 @@ VXResult SXCropToolCtrlr2::Init(KMFCursorChanger* cursorChanger, KMFHost* host,
     crop->setViewController(viewController());
     crop->setMouseCB([this](QMouseEvent* e) { mouseEvent(e); });
     crop->setKeyCB([this](QKeyEvent* e) { keyEvent(e); });
-    if (VXCoreViewController* c = viewController(); c && c->view())
-        crop->setFrame(
-            QRectF(QPointF(0, 0), c->pointToPix(QPointF(c->view()->width(), c->view()->height()))));
+    if (VXCoreViewController* c = viewController(); c && c->view()) crop->setFrame(SXToolLayerFrame(c));
     setLayer(crop, QStringLiteral("Crop Tool"));
     if (mPresets) {
         SXSettings* s = SXSettings::sharedInstance();
@@ -189,19 +187,6 @@ VXResult SXCropToolCtrlr2::Init(KMFCursorChanger* cursorChanger, KMFHost* host,
                 Qt::UniqueConnection);
     }
     return kVXNoErr;
-}
-
-bool SXCropToolCtrlr2::IsEnabled() const {
-    return layer() && layer()->enabled();
-}
-bool SXCropToolCtrlr2::IsVisible() const {
-    return layer() && layer()->visible();
-}
-void SXCropToolCtrlr2::SetEnabled(bool on) {
-    if (layer()) layer()->setEnabled(on);
-}
-void SXCropToolCtrlr2::SetVisible(bool on) {
-    if (layer()) layer()->setVisible(on);
 }
 
 QObject* SXCropToolCtrlr2::UndoStack() const {

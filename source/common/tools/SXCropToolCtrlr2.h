@@ -42,7 +42,7 @@ class QKeyEvent;
 class QMouseEvent;
 class SXCropOptionsBar;
 
-class SXCropToolCtrlr2 : public SXRefCountedTool<KMFCropToolCtrlr>, public VXCoreCropLayerDelegate {
+class SXCropToolCtrlr2 : public SXLayerTool<KMFCropToolCtrlr>, public VXCoreCropLayerDelegate {
     Q_OBJECT
 public:
     // The stack's rectangle while it holds no crop yet.
@@ -57,10 +57,6 @@ public:
     void ResetState2(bool skipOrientation) override { resetCropState(skipOrientation, true); }
     void OrderIn() override;
     void OrderOut() override;
-    bool IsEnabled() const override;
-    bool IsVisible() const override;
-    void SetEnabled(bool on) override;
-    void SetVisible(bool on) override;
     bool ShouldHideOnLeave() const override { return false; }
     bool SupportsZoom() const override { return false; }
     bool SupportsPan() const override { return false; }

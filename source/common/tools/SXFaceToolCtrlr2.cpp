@@ -88,8 +88,7 @@ VXResult SXFaceToolCtrlr2::Init(KMFCursorChanger* cursorChanger, KMFHost* host,
     layer->setMouseCB([this](QMouseEvent* event) { onMouse(event); });
     layer->setKeyCB([](QKeyEvent*) {});
     if (VXCoreView* view = controller->view()) {
-        layer->setFrame(
-            QRectF(QPointF(0, 0), controller->pointToPix(QPointF(view->width(), view->height()))));
+        layer->setFrame(SXToolLayerFrame(controller));
         mHud = new TessolPortraitHUD(view);
         connect(mHud, &TessolPortraitHUD::moved, this, [](const QPoint& at) {
             if (SXSettings* settings = SXSettings::sharedInstance()) settings->setPortraitHUDPosition(at);

@@ -37,9 +37,7 @@ VXResult SXGridToolCtrlr::Init(KMFCursorChanger* cursorChanger, KMFHost* host,
     if (!controller) return kVXNoErr;
     auto* overlay = new SXGridToolOverlay;
     overlay->setViewController(controller);
-    if (VXCoreView* view = controller->view())
-        overlay->setFrame(
-            QRectF(QPointF(0, 0), controller->pointToPix(QPointF(view->width(), view->height()))));
+    if (VXCoreView* view = controller->view()) overlay->setFrame(SXToolLayerFrame(controller));
     setLayer(overlay, QStringLiteral("Grid Tool"));
     SetVisible(false);
     SetEnabled(false);

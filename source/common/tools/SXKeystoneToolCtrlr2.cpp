@@ -59,9 +59,7 @@ VXResult SXKeystoneToolCtrlr2::Init(KMFCursorChanger* cursorChanger, KMFHost* ho
     layer->setMouseCB([this](QMouseEvent* event) { onMouse(event); });
     layer->setKeyCB([](QKeyEvent*) {});
     VXCoreView* view = controller->view();
-    if (view)
-        layer->setFrame(
-            QRectF(QPointF(0, 0), controller->pointToPix(QPointF(view->width(), view->height()))));
+    if (view) layer->setFrame(SXToolLayerFrame(controller));
     setLayer(layer, QStringLiteral("Keystone Tool"));
     if (view && view->parentWidget()) {
         mApply = new TessolButton(QCoreApplication::translate("SXKeystoneToolCtrlr2", "Apply"),

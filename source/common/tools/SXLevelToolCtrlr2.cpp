@@ -40,9 +40,7 @@ VXResult SXLevelToolCtrlr2::Init(KMFCursorChanger* cursorChanger, KMFHost* host,
     layer->setViewController(controller);
     layer->setMouseCB([this](QMouseEvent* event) { onMouse(event); });
     layer->setKeyCB([](QKeyEvent*) {});
-    if (VXCoreView* view = controller->view())
-        layer->setFrame(
-            QRectF(QPointF(0, 0), controller->pointToPix(QPointF(view->width(), view->height()))));
+    if (VXCoreView* view = controller->view()) layer->setFrame(SXToolLayerFrame(controller));
     setLayer(layer, QStringLiteral("Level Tool"));
     SetVisible(false);
     SetEnabled(false);

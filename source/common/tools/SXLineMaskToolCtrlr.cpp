@@ -50,9 +50,7 @@ VXResult SXLineMaskToolCtrlr::Init(KMFCursorChanger* cursorChanger, KMFHost* hos
         layer->setMouseCB([this](QMouseEvent* event) { onMouse(event); });
         layer->setKeyCB([this](QKeyEvent* event) { onKey(event); });
         layer->setPaintCB([this](QPainter& painter) { paint(painter); });
-        if (VXCoreView* view = controller->view())
-            layer->setFrame(
-                QRectF(QPointF(0, 0), controller->pointToPix(QPointF(view->width(), view->height()))));
+        if (VXCoreView* view = controller->view()) layer->setFrame(SXToolLayerFrame(controller));
         setLayer(layer, QStringLiteral("Edit Line Overlay"));
         SetVisible(false);
         SetEnabled(false);

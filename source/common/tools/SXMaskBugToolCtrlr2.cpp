@@ -91,9 +91,7 @@ VXResult SXMaskBugToolCtrlr2::Init(KMFCursorChanger* cursorChanger, KMFHost* hos
         layer->setViewController(controller);
         layer->setMouseCB([this](QMouseEvent* event) { onMouse(event); });
         layer->setKeyCB([this](QKeyEvent* event) { onKey(event); });
-        if (VXCoreView* view = controller->view())
-            layer->setFrame(
-                QRectF(QPointF(0, 0), controller->pointToPix(QPointF(view->width(), view->height()))));
+        if (VXCoreView* view = controller->view()) layer->setFrame(SXToolLayerFrame(controller));
         setLayer(layer, QStringLiteral("Mask Bug Tool"));
         layer->setStackCtrlr(stackCtrlr());
         SetVisible(false);

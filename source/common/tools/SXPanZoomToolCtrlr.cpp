@@ -16,81 +16,7 @@ namespace {
 // The zoom stops of the tool's zoom in and out, as magnifications.
 constexpr float kZoomStops[] = {0.0625f, 0.125f, 0.25f, 0.333f, 0.5f, 0.667f, 1.0f, 2.0f, 3.0f, 4.0f};
 
-QRectF viewFrame(VXCoreViewController* controller) {
-    VXCoreView* view = controller ? controller->view() : nullptr;
-    if (!view) return QRectF();
-    return QRectF(QPointF(0, 0), controller->pointToPix(QPointF(view->width(), view->height())));
-}
-
 } // namespace
-
-// ---- Pan tool ---------------------------------------------------------------
-
-SXPanToolCtrlr2::SXPanToolCtrlr2() {
-    setNavigationTool(true);
-}
-
-SXPanToolCtrlr2::~SXPanToolCtrlr2() = default;
-
-VXResult SXPanToolCtrlr2::Init(KMFCursorChanger* cursorChanger, KMFHost* host,
-                               VXCoreViewController* controller) {
-    if (VXResult err = KMFPanToolCtrlr::Init(cursorChanger, host, controller)) return err;
-    if (!controller) return kVXNoErr;
-    auto* layer = new VXCoreViewLayer;
-    layer->setMouseCB([this](QMouseEvent* event) { onMouse(event); });
-    layer->setKeyCB([](QKeyEvent*) {});
-    layer->setFrame(viewFrame(controller));
-    setLayer(layer, QStringLiteral("Pan Tool"));
-    return kVXNoErr;
-}
-
-bool SXPanToolCtrlr2::IsEnabled() const {
-    return layer() && layer()->enabled();
-}
-bool SXPanToolCtrlr2::IsVisible() const {
-    return layer() && layer()->visible();
-}
-void SXPanToolCtrlr2::SetEnabled(bool on) {
-    if (layer()) layer()->setEnabled(on);
-}
-void SXPanToolCtrlr2::SetVisible(bool on) {
-    if (layer()) layer()->setVisible(on);
-}
-
-void SXPanToolCtrlr2::UpdateCursor() {
-    if (cursorChanger()) cursorChanger()->SetPanCursor();
-}
-
-void SXPanToolCtrlr2::PanAmountChangedSlot(QPointF) {}
-
-void SXPanToolCtrlr2::onMouse(QMouseEvent* event) {
-    VXCoreViewController* controller = viewController();
-    if (!controller) return;
-    const QPointF position = event->localPos() * controller->devicePixelRatio();
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        mPressed = true;
-        mCurrent = mPrevious = position;
-        controller->panStarted();
-        break;
-    case QEvent::MouseButtonRelease:
-        mPressed = false;
-        controller->panFinished();
-        break;
-    case QEvent::MouseMove:
-        if (mPressed) {
-            mCurrent = position;
-            controller->panBy(float(mCurrent.x() - mPrevious.x()), float(mCurrent.y() - mPrevious.y()));
-            mPrevious = mCurrent;
-        }
-        break;
-    default:
-        break;
-    }
-    UpdateCursor();
-}
-
-// ---- Pan-zoom tool ------------------------------------------------------------
 
 SXPanZoomToolCtrlr::SXPanZoomToolCtrlr() : mLayerName(QStringLiteral("PanZoomTool")) {
     setNavigationTool(true);
@@ -108,27 +34,18 @@ VXResult SXPanZoomToolCtrlr::Init(KMFCursorChanger* cursorChanger, KMFHost* host
     layer->setMouseCB([this](QMouseEvent* event) { onMouse(event); });
     layer->setKeyCB([this](QKeyEvent* event) { onKey(event); });
     layer->setUpdateOverlayImageCB([layer](const QImage& image) { layer->setOverlayImage(image); });
-    layer->setFrame(viewFrame(controller));
+    layer->setFrame(SXToolLayerFrame(controller));
     setLayer(layer, mLayerName);
     connect(controller, &VXCoreViewController::zoomMagChangedSignal, this,
             &SXPanZoomToolCtrlr::zoomMagChangedSlot);
     return kVXNoErr;
 }
 
-bool SXPanZoomToolCtrlr::IsEnabled() const {
-    return layer() && layer()->enabled();
-}
-bool SXPanZoomToolCtrlr::IsVisible() const {
-    return layer() && layer()->visible();
-}
 void SXPanZoomToolCtrlr::SetEnabled(bool on) {
     if (!layer()) return;
-    layer()->setEnabled(on);
+    SXLayerTool::SetEnabled(on);
     updateMode();
     UpdateCursor();
-}
-void SXPanZoomToolCtrlr::SetVisible(bool on) {
-    if (layer()) layer()->setVisible(on);
 }
 
 void SXPanZoomToolCtrlr::updateMode() {

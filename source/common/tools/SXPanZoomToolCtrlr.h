@@ -1,18 +1,13 @@
 #pragma once
-// The two navigation tools of the image view.
-//
-// SXPanToolCtrlr2 ('P2pa') drags the view; the tool manager also makes it
-// current while the space bar is held over a tool that supports panning.
-//
-// SXPanZoomToolCtrlr ('PTpz') is the palette's zoom tool: a click zooms to
+// The pan-zoom tool ('PTpz'), the palette's zoom tool: a click zooms to
 // 100 % on the clicked point, a click at 100 % or more returns to fit, a
 // drag pans; the space bar toggles between fit and 100 %, and holding it
-// shows the other magnification only while it is held. Neither changes the
-// document.
+// shows the other magnification only while it is held. It changes nothing
+// in the document. The plain pan tool is SXPanToolCtrlr2.
 
 #include <QPointF>
 
-#include "SXToolCtrlr2.h"
+#include "SXPanToolCtrlr2.h"
 
 class QKeyEvent;
 class QMouseEvent;
@@ -25,35 +20,7 @@ public:
     virtual void refreshZoom() = 0;
 };
 
-class SXPanToolCtrlr2 : public SXRefCountedTool<KMFPanToolCtrlr> {
-    Q_OBJECT
-public:
-    SXPanToolCtrlr2();
-
-    VXResult Init(KMFCursorChanger* cursorChanger, KMFHost* host, VXCoreViewController* controller) override;
-    bool IsEnabled() const override;
-    bool IsVisible() const override;
-    void SetEnabled(bool on) override;
-    void SetVisible(bool on) override;
-    bool NeedsCommit() const override { return false; }
-    bool DrawsOwnPointer() const override { return false; }
-    void UpdateCursor() override;
-
-public slots:
-    void PanAmountChangedSlot(QPointF amount);
-
-protected:
-    ~SXPanToolCtrlr2() override;
-
-private:
-    void onMouse(QMouseEvent* event);
-
-    bool mPressed = false;
-    QPointF mCurrent;
-    QPointF mPrevious;
-};
-
-class SXPanZoomToolCtrlr : public SXRefCountedTool<KMFPanZoomToolCtrlr> {
+class SXPanZoomToolCtrlr : public SXLayerTool<KMFPanZoomToolCtrlr> {
     Q_OBJECT
 public:
     enum Mode : int32_t { kModeFit = 0, kModeBelow100 = 1, kModeAtLeast100 = 2, kModeDragging = 3 };
@@ -61,10 +28,8 @@ public:
     SXPanZoomToolCtrlr();
 
     VXResult Init(KMFCursorChanger* cursorChanger, KMFHost* host, VXCoreViewController* controller) override;
-    bool IsEnabled() const override;
-    bool IsVisible() const override;
+    // The layer's, then the mode follows the view and the cursor the mode.
     void SetEnabled(bool on) override;
-    void SetVisible(bool on) override;
     // The tool handles the space bar itself.
     bool SupportsPan() const override { return false; }
     bool NeedsCommit() const override { return false; }

@@ -91,9 +91,7 @@ VXResult SXTextToolCtrlr2::Init(KMFCursorChanger* cursorChanger, KMFHost* host,
     auto* layer = new VXCoreViewTextToolLayer;
     layer->setMouseCB([this](QMouseEvent* event) { onMouse(event); });
     layer->setKeyCB([this](QKeyEvent* event) { onKey(event); });
-    if (VXCoreView* view = controller->view())
-        layer->setFrame(
-            QRectF(QPointF(0, 0), controller->pointToPix(QPointF(view->width(), view->height()))));
+    if (VXCoreView* view = controller->view()) layer->setFrame(SXToolLayerFrame(controller));
     setLayer(layer, QStringLiteral("Text Tool"));
     SXToolCtrlr2::SetVisible(false);
     SXToolCtrlr2::SetEnabled(false);

@@ -3,6 +3,12 @@
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
 
+QRectF SXToolLayerFrame(const VXCoreViewController* controller) {
+    VXCoreView* view = controller ? controller->view() : nullptr;
+    if (!view) return QRectF();
+    return QRectF(QPointF(0, 0), controller->pointToPix(QPointF(view->width(), view->height())));
+}
+
 SXToolCtrlr2::~SXToolCtrlr2() {
     setDocCtrlr(nullptr);
     setStackCtrlr(nullptr);
@@ -16,22 +22,6 @@ void SXToolCtrlr2::OrderIn() {
 void SXToolCtrlr2::OrderOut() {
     KMFToolCtrlrBase::OrderOut();
     if (mOptionsBar) mOptionsBar->orderOut();
-}
-
-bool SXToolCtrlr2::IsEnabled() const {
-    return layer() && layer()->enabled();
-}
-
-bool SXToolCtrlr2::IsVisible() const {
-    return layer() && layer()->visible();
-}
-
-void SXToolCtrlr2::SetEnabled(bool on) {
-    if (layer()) layer()->setEnabled(on);
-}
-
-void SXToolCtrlr2::SetVisible(bool on) {
-    if (layer()) layer()->setVisible(on);
 }
 
 void SXToolCtrlr2::setDocCtrlr(VXCoreStackDocCtrlr* controller) {
@@ -52,9 +42,7 @@ void SXToolCtrlr2::addMouseLayer(VXCoreViewController* controller, const QString
     auto* layer = new VXCoreViewLayer;
     layer->setMouseCB(std::move(onMouse));
     layer->setKeyCB([](QKeyEvent*) {});
-    if (VXCoreView* view = controller->view())
-        layer->setFrame(
-            QRectF(QPointF(0, 0), controller->pointToPix(QPointF(view->width(), view->height()))));
+    if (controller->view()) layer->setFrame(SXToolLayerFrame(controller));
     setLayer(layer, name);
     SetVisible(false);
     SetEnabled(false);

@@ -27,8 +27,34 @@ protected:
     ~SXRefCountedTool() override = default;
 };
 
-class QMouseEvent;
 class VXCoreViewController;
+
+// SXLayerTool gives a tool the operations that act on its view layer:
+// enabling and showing the tool is enabling and showing the layer; before
+// Init made one they answer false and do nothing. The tools built on the
+// framework's own pan, pan-zoom and crop bases take them from here as the
+// tools on SXToolCtrlr2 do.
+template <typename Base> class SXLayerTool : public SXRefCountedTool<Base> {
+public:
+    using SXRefCountedTool<Base>::SXRefCountedTool;
+    bool IsEnabled() const override { return this->layer() && this->layer()->enabled(); }
+    bool IsVisible() const override { return this->layer() && this->layer()->visible(); }
+    void SetEnabled(bool on) override {
+        if (this->layer()) this->layer()->setEnabled(on);
+    }
+    void SetVisible(bool on) override {
+        if (this->layer()) this->layer()->setVisible(on);
+    }
+
+protected:
+    ~SXLayerTool() override = default;
+};
+
+// The frame of a tool layer over the whole view of `controller`: from
+// (0, 0), the view's size in pixels. Empty without a controller or view.
+QRectF SXToolLayerFrame(const VXCoreViewController* controller);
+
+class QMouseEvent;
 
 // What an options bar offers its tool: it is told when the tool becomes and
 // stops being current.
@@ -39,17 +65,13 @@ public:
     virtual void orderOut() = 0;
 };
 
-class SXToolCtrlr2 : public SXRefCountedTool<KMFToolCtrlrBase> {
+class SXToolCtrlr2 : public SXLayerTool<KMFToolCtrlrBase> {
     Q_OBJECT
 public:
-    using SXRefCountedTool::SXRefCountedTool;
+    using SXLayerTool::SXLayerTool;
 
     void OrderIn() override;
     void OrderOut() override;
-    bool IsEnabled() const override;
-    bool IsVisible() const override;
-    void SetEnabled(bool on) override;
-    void SetVisible(bool on) override;
     bool NeedsCommit() const override { return false; }
     bool DrawsOwnPointer() const override { return false; }
 

@@ -25,6 +25,7 @@
 #include "SXMaskBugToolCtrlr2.h"
 #include "PCMagicDropperToolCtrlr.h"
 #include "SXMoveToolCtrlr2.h"
+#include "SXPanToolCtrlr2.h"
 #include "SXPanZoomToolCtrlr.h"
 #include "SXRetouchToolCtrlr2.h"
 #include "SXQuickMaskToolCtrlr2.h"

@@ -51,9 +51,7 @@ VXResult SXTransformToolCtrlr2::Init(KMFCursorChanger* cursorChanger, KMFHost* h
     auto* layer = new VXCoreViewTransformLayer;
     layer->setMouseCB([this](QMouseEvent* event) { onMouse(event); });
     layer->setKeyCB([this](QKeyEvent* event) { onKey(event); });
-    if (VXCoreView* view = controller->view())
-        layer->setFrame(
-            QRectF(QPointF(0, 0), controller->pointToPix(QPointF(view->width(), view->height()))));
+    if (VXCoreView* view = controller->view()) layer->setFrame(SXToolLayerFrame(controller));
     setLayer(layer, QStringLiteral("Transform Tool"));
     SetVisible(false);
     SetEnabled(false);

@@ -12,6 +12,7 @@
 #include "SXCenteringToolCtrlr2.h"
 #include "SXCursorChanger.h"
 #include "SXMoveToolCtrlr2.h"
+#include "SXPanToolCtrlr2.h"
 #include "SXPanZoomToolCtrlr.h"
 #include "SXToolManager.h"
 #include "sxsettings.h"
@@ -112,6 +113,46 @@ TEST(ToolManager, CodesToolsAndTheKeptSet) {
     m.RemoveAllToolsButPanZoom();
     EXPECT_EQ(1, m.toolCount());
     EXPECT_EQ(0, FakeTool::alive);
+}
+
+// Tools on the framework's pan, pan-zoom and crop bases and tools on the
+// tool base alike are enabled and shown through their layer: nothing before
+// Init made one, the layer's own state after, over the whole view.
+TEST(ToolManager, EveryToolIsEnabledAndShownThroughItsLayerOnceItHasOne) {
+    const struct {
+        KMFPreviewerToolName code;
+        const char* layerName;
+    } cases[] = {
+        {kKMFPreviewerToolPan2, "Pan Tool"},    {kKMFPreviewerToolPanZoom, "PanZoomTool"},
+        {kKMFPreviewerToolCrop2, "Crop Tool"},  {kKMFPreviewerToolMove2, "Move Tool"},
+        {kKMFPreviewerToolCentering2, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(KMFToolManager::toolNameToString(c.code).toStdString());
+        ViewFixture f;
+        KMFToolCtrlrBase* tool = f.manager->CreateTool(c.code);
+        ASSERT_NE(nullptr, tool);
+        tool->SetEnabled(true);
+        tool->SetVisible(true);
+        EXPECT_EQ(nullptr, tool->layer());
+        EXPECT_FALSE(tool->IsEnabled());
+        EXPECT_FALSE(tool->IsVisible());
+
+        ASSERT_EQ(kVXNoErr, f.manager->AddTool(tool, c.code));
+        tool->Release(); // the manager keeps it
+        VXCoreViewLayer* layer = tool->layer();
+        ASSERT_NE(nullptr, layer);
+        if (c.layerName) EXPECT_EQ(QString::fromLatin1(c.layerName), f.controller.toolLayerName(layer));
+        EXPECT_EQ(QRectF(QPointF(0, 0), f.controller.pointToPix(QPointF(200, 100))), layer->frame());
+        for (bool on : {true, false, true}) {
+            tool->SetEnabled(on);
+            EXPECT_EQ(on, layer->enabled());
+            EXPECT_EQ(on, tool->IsEnabled());
+            tool->SetVisible(!on);
+            EXPECT_EQ(!on, layer->visible());
+            EXPECT_EQ(!on, tool->IsVisible());
+        }
+    }
 }
 
 TEST(ToolManager, CurrentToolAndTheSpaceBarPan) {
