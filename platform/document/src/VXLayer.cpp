@@ -33,6 +33,12 @@ struct VXLayerSmartInfo {
     std::vector<VXLayerSmartItemRef> items;
 };
 
+struct VXLinearImageInfo {
+    std::atomic<int32_t> refCount{1};
+    int32_t version = kVXLinearImageInfoVersion;
+    std::vector<uint8_t> data;
+};
+
 struct VXLayer {
     std::atomic<int32_t> refCount{1};
     int32_t id = 0;
@@ -53,6 +59,7 @@ struct VXLayer {
     VXMaskRef mask = nullptr;
     VXLayerSmartInfoRef smartInfo = nullptr;
     CFDictionaryRef maskBugSelector = nullptr; // one reference
+    VXLinearImageInfoRef linearInfo = nullptr; // one reference
     int32_t hostLayerID = 0;
     int32_t layerType = 0;
     bool target = false;
@@ -127,6 +134,7 @@ void VXLayerRelease(VXLayerRef layer) {
     releaseMask(layer->mask);
     VXLayerSmartInfoRelease(layer->smartInfo);
     if (layer->maskBugSelector) CFRelease(layer->maskBugSelector);
+    VXLinearImageInfoRelease(layer->linearInfo);
     for (VXChannelRef c : layer->channels)
         VXChannelRelease(c);
     delete layer;
@@ -159,6 +167,7 @@ VXResult VXLayerCreateCopy(VXLayerRef layer, VXLayerRef* outLayer) {
     }
     copy->smartInfo = VXLayerGetSmartInfoCopy(layer);
     VXLayerSetMaskBugSelectorDict(copy, layer->maskBugSelector);
+    VXLayerSetLinearImageInfo(copy, layer->linearInfo);
     copy->hostLayerID = layer->hostLayerID;
     copy->layerType = layer->layerType;
     copy->target = layer->target;
@@ -610,4 +619,52 @@ void VXLayerSetMaskBugSelectorDict(VXLayerRef layer, CFDictionaryRef dictionary)
     if (dictionary) CFRetain(dictionary);
     if (layer->maskBugSelector) CFRelease(layer->maskBugSelector);
     layer->maskBugSelector = dictionary;
+}
+
+// --- Linear image info -------------------------------------------------------
+
+VXLinearImageInfoRef VXLinearImageInfoCreate(int32_t version) {
+    if (version < 1 || version > kVXLinearImageInfoVersion) return nullptr;
+    auto* info = new (std::nothrow) VXLinearImageInfo;
+    if (!info) {
+        VX_LOG_EVENT(kVXErrNoMemory);
+        return nullptr;
+    }
+    info->version = version;
+    return info;
+}
+
+VXLinearImageInfoRef VXLinearImageInfoRetain(VXLinearImageInfoRef info) {
+    if (info) info->refCount.fetch_add(1, std::memory_order_relaxed);
+    return info;
+}
+
+void VXLinearImageInfoRelease(VXLinearImageInfoRef info) {
+    if (info && info->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete info;
+}
+
+int32_t VXLinearImageInfoGetVersion(VXLinearImageInfoRef info) {
+    return info ? info->version : 0;
+}
+
+const std::vector<uint8_t>& VXLinearImageInfoGetProxyData(VXLinearImageInfoRef info) {
+    static const std::vector<uint8_t> none;
+    return info ? info->data : none;
+}
+
+bool VXLinearImageInfoSetProxyData(VXLinearImageInfoRef info, const std::vector<uint8_t>& data) {
+    if (!info || data.size() > kVXLinearImageInfoMaxBytes) return false;
+    info->data = data;
+    return true;
+}
+
+VXLinearImageInfoRef VXLayerGetLinearImageInfo(VXLayerRef layer) {
+    return layer ? layer->linearInfo : nullptr;
+}
+
+void VXLayerSetLinearImageInfo(VXLayerRef layer, VXLinearImageInfoRef info) {
+    if (!layer || layer->linearInfo == info) return;
+    VXLinearImageInfoRetain(info);
+    VXLinearImageInfoRelease(layer->linearInfo);
+    layer->linearInfo = info;
 }

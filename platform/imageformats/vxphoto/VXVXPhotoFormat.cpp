@@ -4,8 +4,10 @@
 //   "manifest.plist"  an XML property list: format version, size, depth,
 //                     colour space, densities, target layer, and per layer its
 //                     name, bounds, visibility, blend code, opacity, clipping,
-//                     a colour-fill layer's colour (0xAARRGGBB), image entry
-//                     and mask (entry, bounds, enabled, default);
+//                     a colour-fill layer's colour (0xAARRGGBB), image entry,
+//                     mask (entry, bounds, enabled, default) and, for a
+//                     layer of scene light, its linear image info (version
+//                     and the raw-processing layer's record as data);
 //   "layers/N.tif", "layers/N-mask.tif", "composite.tif"
 //                     one 16-bit (or 8-bit) TIFF per layer image, mask and the
 //                     composite, LZW-compressed with the horizontal predictor;
@@ -95,6 +97,41 @@ bool readRect(plist_t dict, const char* key, VXRect* out) {
     }
     *out = VXRect{int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), int32_t(v[3])};
     return out->width >= 0 && out->height >= 0;
+}
+
+// A layer's linear image info: {"version": n, "data": <bytes>}.
+plist_t linearInfoNode(VXLinearImageInfoRef info) {
+    plist_t d = plist_new_dict();
+    setInt(d, "version", VXLinearImageInfoGetVersion(info));
+    const std::vector<uint8_t>& bytes = VXLinearImageInfoGetProxyData(info);
+    plist_dict_set_item(d, "data", plist_new_data(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return d;
+}
+// The info a layer's node describes; null (logged) for a node that is not
+// one, of a version this build does not know or with too many bytes: the
+// layer's pixels open without it, as a file from before linear layers.
+VXLinearImageInfoRef readLinearInfo(plist_t node) {
+    if (plist_get_node_type(node) != PLIST_DICT) return nullptr;
+    plist_t data = plist_dict_get_item(node, "data");
+    const int64_t version = dictInt(node, "version", 0);
+    if (!data || plist_get_node_type(data) != PLIST_DATA || version < 1 ||
+        version > kVXLinearImageInfoVersion) {
+        logCodecError(kVXErrFormatCorrupt, "Layered Photo", "a layer's linear image info is unreadable");
+        return nullptr;
+    }
+    char* bytes = nullptr;
+    uint64_t length = 0;
+    plist_get_data_val(data, &bytes, &length);
+    VXLinearImageInfoOwner info(VXLinearImageInfoCreate(int32_t(version)));
+    const bool ok =
+        info && length <= kVXLinearImageInfoMaxBytes &&
+        VXLinearImageInfoSetProxyData(info.get(), std::vector<uint8_t>(bytes, bytes + (bytes ? length : 0)));
+    std::free(bytes);
+    if (!ok) {
+        logCodecError(kVXErrFormatCorrupt, "Layered Photo", "a layer's linear image info is too large");
+        return nullptr;
+    }
+    return info.release();
 }
 
 // --- Reading ------------------------------------------------------------------
@@ -344,6 +381,10 @@ public:
             VXLayerSetClipping(layer, dictInt(l, "clipping", 0) != 0);
             if (const int64_t fill = dictInt(l, "fillColor", -1); fill >= 0 && fill <= 0xffffffffLL)
                 VXLayerSetFillColor(layer, true, uint32_t(fill));
+            if (plist_t li = plist_dict_get_item(l, "linearInfo")) {
+                VXLinearImageInfoOwner info(readLinearInfo(li));
+                VXLayerSetLinearImageInfo(layer, info.get());
+            }
             if (plist_t m = plist_dict_get_item(l, "mask"); m && plist_get_node_type(m) == PLIST_DICT) {
                 VXImageOwner maskImage;
                 const std::string maskName = dictString(m, "image");
@@ -463,6 +504,8 @@ private:
             setInt(l, "opacity", VXLayerGetOpacity(layer));
             plist_dict_set_item(l, "clipping", plist_new_bool(VXLayerGetClipping(layer)));
             if (uint32_t fill = 0; VXLayerGetFillColor(layer, &fill)) setInt(l, "fillColor", fill);
+            if (VXLinearImageInfoRef info = VXLayerGetLinearImageInfo(layer))
+                plist_dict_set_item(l, "linearInfo", linearInfoNode(info));
             const std::string base = "layers/" + std::to_string(index++);
             if (image) {
                 if (VXImageGetColorSpaceType(image) != VXDocGetColorSpaceType(doc))

@@ -245,6 +245,8 @@ VXResult VXRawProxyBuilder::buildLinearImage(const VXRawFileSupport& file, bool 
                                              VXImageRef* outImage) {
     if (!outImage) return VX_LOG_EVENT(kVXErrBadArgument);
     *outImage = nullptr;
+    mBuilt = false;
+    mBuiltCamera.clear();
     if (!file.decoded()) return VX_LOG_EVENT(kVXErrBadArgument);
     if (cancelled()) return kVXErrCancelled;
     LibRaw& raw = file.impl()->raw;
@@ -386,6 +388,8 @@ VXResult VXRawProxyBuilder::buildLinearImage(const VXRawFileSupport& file, bool 
                 return VX_LOG_EVENT(err);
             }
             *outImage = out;
+            mBuilt = true;
+            mBuiltCamera = file.cameraName();
             return 0;
         }
 
@@ -415,6 +419,8 @@ VXResult VXRawProxyBuilder::buildLinearImage(const VXRawFileSupport& file, bool 
             return VX_LOG_EVENT(err);
         }
         *outImage = out;
+        mBuilt = true;
+        mBuiltCamera = file.cameraName();
         return 0;
     } catch (const std::bad_alloc&) {
         return VX_LOG_EVENT(kVXErrNoMemory);
@@ -422,7 +428,8 @@ VXResult VXRawProxyBuilder::buildLinearImage(const VXRawFileSupport& file, bool 
 }
 
 VXResult VXLumoraDecodeForHDR(const std::string& path, bool halfSize, int32_t threads,
-                              const std::atomic<bool>* cancel, VXImageRef* outImage) {
+                              const std::atomic<bool>* cancel, VXImageRef* outImage,
+                              VXRawLinearImageInfo* outInfo) {
     if (!outImage) return VX_LOG_EVENT(kVXErrBadArgument);
     *outImage = nullptr;
     VXRawFileSupport file;
@@ -433,5 +440,22 @@ VXResult VXLumoraDecodeForHDR(const std::string& path, bool halfSize, int32_t th
     }
     VXRawProxyBuilder builder;
     builder.setCancelPtr(cancel);
-    return builder.buildLinearImage(file, halfSize, threads, outImage);
+    if (VXResult err = builder.buildLinearImage(file, halfSize, threads, outImage)) return err;
+    if (outInfo) {
+        builder.setupSource(&file);
+        builder.createLinearImageInfo(outInfo);
+    }
+    return 0;
+}
+
+void VXRawProxyBuilder::createLinearImageInfo(VXRawLinearImageInfo* info) const {
+    if (!info) return;
+    info->setRawFile(mBuilt);
+    info->setEncoding(VXRawLinearImageInfo::kEncodingLinear);
+    if (!mBuilt) return;
+    VXRawCalibrateInfo c;
+    std::copy(mWhiteBalance, mWhiteBalance + 3, c.whiteBalance);
+    c.sourceMired = mSourceMired;
+    c.cameraName = mBuiltCamera;
+    info->setCalibrateInfo(c);
 }

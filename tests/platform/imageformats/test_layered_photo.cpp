@@ -183,7 +183,8 @@ struct Manifest {
     std::string image = "layers/0.tif";
     std::string maskBounds = bounds;
     std::string maskImage = "layers/0-mask.tif";
-    std::string layers; // when set, the whole layer list
+    std::string linearInfo; // when set, the layer's linear image info node
+    std::string layers;     // when set, the whole layer list
     bool withManifest = true;
     std::string whole; // when set, the manifest's whole text
 
@@ -194,7 +195,8 @@ struct Manifest {
             layerList = "<array><dict><key>bounds</key>" + bounds + "<key>image</key><string>" + image +
                         "</string><key>mask</key><dict>" +
                         (maskBounds.empty() ? "" : "<key>bounds</key>" + maskBounds) +
-                        "<key>image</key><string>" + maskImage + "</string></dict></dict></array>";
+                        "<key>image</key><string>" + maskImage + "</string></dict>" +
+                        (linearInfo.empty() ? "" : "<key>linearInfo</key>" + linearInfo) + "</dict></array>";
         }
         auto entry = [](const char* key, const std::string& value) {
             return value.empty() ? std::string() : "<key>" + std::string(key) + "</key>" + value;
@@ -528,4 +530,75 @@ TEST(Dng, RawDecodeCarriesTheAsShotWhiteBalance) {
     ASSERT_TRUE(back);
     EXPECT_FALSE(VXMetaDataGetAsShotWhiteBalance(VXDocGetMetaData(back.get()), nullptr, nullptr));
     VXImageRelease(plain);
+}
+
+// A layer of scene light keeps its linear image info through a save and an
+// open; a file without one (as every file before them) opens as before, and
+// an info that cannot be read leaves the layer's pixels to open without it.
+TEST(LayeredPhoto, ALayersLinearImageInfoComesBackAndFilesWithoutOneOpenAsBefore) {
+    DocPtr doc = layeredDoc(16);
+    std::vector<uint8_t> record(300);
+    for (size_t i = 0; i < record.size(); ++i)
+        record[i] = uint8_t(i * 7); // zeros and high bytes among them
+    VXLinearImageInfoOwner info(VXLinearImageInfoCreate(kVXLinearImageInfoVersion));
+    ASSERT_TRUE(VXLinearImageInfoSetProxyData(info.get(), record));
+    EXPECT_FALSE(
+        VXLinearImageInfoSetProxyData(info.get(), std::vector<uint8_t>(kVXLinearImageInfoMaxBytes + 1)));
+    EXPECT_EQ(VXLinearImageInfoGetProxyData(info.get()), record) << "a refused record leaves the old one";
+    EXPECT_EQ(VXLinearImageInfoCreate(kVXLinearImageInfoVersion + 1), nullptr);
+    VXLayerRef first = VXDocGetLayerAtIndex(doc.get(), 0);
+    VXLayerSetLinearImageInfo(first, info.get());
+    VXLayerRef copy = nullptr;
+    ASSERT_EQ(VXLayerCreateCopy(first, &copy), kVXNoErr);
+    EXPECT_EQ(VXLayerGetLinearImageInfo(copy), info.get());
+    VXLayerRelease(copy);
+
+    const std::string path = tempPath("linear.vxphoto");
+    ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatVXPhoto, nullptr, doc.get(), nullptr),
+              kVXNoErr);
+    DocPtr back = readDoc(path);
+    ASSERT_TRUE(back);
+    expectSameLayers(doc.get(), back.get());
+    VXLinearImageInfoRef read = VXLayerGetLinearImageInfo(VXDocGetLayerAtIndex(back.get(), 0));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(VXLinearImageInfoGetVersion(read), kVXLinearImageInfoVersion);
+    EXPECT_EQ(VXLinearImageInfoGetProxyData(read), record);
+    for (int32_t i = 1; i < VXDocGetLayerCount(back.get()); ++i)
+        EXPECT_EQ(VXLayerGetLinearImageInfo(VXDocGetLayerAtIndex(back.get(), i)), nullptr) << i;
+
+    const std::vector<std::pair<std::string, std::vector<uint8_t>>> images = {
+        {"layers/0.tif", tiffOf(8, 8, kVXColorSpaceRGB)},
+        {"layers/0-mask.tif", tiffOf(8, 8, kVXColorSpaceGray)},
+    };
+    struct Row {
+        const char* what;
+        std::string node;
+        bool kept;
+    } const rows[] = {
+        {"a file from before linear layers", "", false},
+        {"an info of this version",
+         "<dict><key>version</key><integer>1</integer><key>data</key><data>AQID</data></dict>", true},
+        {"an info that is no dictionary", "<string>AQID</string>", false},
+        {"an info of a later version",
+         "<dict><key>version</key><integer>9</integer><key>data</key><data>AQID</data></dict>", false},
+        {"an info without its data", "<dict><key>version</key><integer>1</integer></dict>", false},
+        {"an info whose data is text",
+         "<dict><key>version</key><integer>1</integer><key>data</key><string>AQID</string></dict>", false},
+    };
+    for (const Row& r : rows) {
+        Manifest m;
+        m.linearInfo = r.node;
+        const std::vector<uint8_t> bytes = layeredPhoto(m, images);
+        VXDocRef opened = nullptr;
+        ASSERT_EQ(VXImageFormatCreateDocFromStream(bytes.data(), bytes.size(), kVXImageFormatVXPhoto, nullptr,
+                                                   &opened),
+                  kVXNoErr)
+            << r.what;
+        DocPtr held(opened);
+        VXLayerRef layer = VXDocGetLayerAtIndex(opened, 0);
+        ASSERT_NE(VXLayerGetImage(layer), nullptr) << r.what;
+        VXLinearImageInfoRef got = VXLayerGetLinearImageInfo(layer);
+        EXPECT_EQ(got != nullptr, r.kept) << r.what;
+        if (got) EXPECT_EQ(VXLinearImageInfoGetProxyData(got), (std::vector<uint8_t>{1, 2, 3})) << r.what;
+    }
 }

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -247,4 +248,81 @@ TEST(RawSource, TierOneCameraNameAndTheLightOfARawOrAnImage) {
     EXPECT_FALSE(bad.setAuxRAWData(px.data(), 8, 6, 23));
     EXPECT_FALSE(bad.setupSource(nullptr));
     EXPECT_DOUBLE_EQ(bad.sourceMired(), VXRawProxyBuilder::kDaylightMired);
+}
+
+// The record kept with linear pixels: what a decode says of them, every
+// field through the bytes and back, and bytes that are no such record
+// refused without touching the record read into.
+TEST(RawLinearInfo, TheRecordComesBackFromItsBytesAndDamagedBytesAreRefused) {
+    RawTempDir dir;
+    RawBracketSpec spec;
+    spec.light = rawPatchLight;
+    const std::string dng = dir.filePath("info.dng");
+    ASSERT_TRUE(writeCfaDng(dng, spec));
+    VXImageRef image = nullptr;
+    VXRawLinearImageInfo decoded;
+    ASSERT_EQ(VXLumoraDecodeForHDR(dng, true, 2, nullptr, &image, &decoded), 0);
+    VXImageOwner held(image);
+    EXPECT_TRUE(decoded.rawFile());
+    EXPECT_EQ(decoded.encoding(), VXRawLinearImageInfo::kEncodingLinear);
+    ASSERT_TRUE(decoded.hasCalibrateInfo());
+    EXPECT_NE(decoded.calibrateInfo().cameraName.find("Bracket One"), std::string::npos);
+    EXPECT_FLOAT_EQ(decoded.calibrateInfo().whiteBalance[1], 1.0f);
+    // The file's neutral is not grey: its gains are not all one.
+    EXPECT_NE(decoded.calibrateInfo().whiteBalance[0], decoded.calibrateInfo().whiteBalance[2]);
+    EXPECT_GT(decoded.calibrateInfo().sourceMired, 0);
+    VXRawLinearImageInfo none;
+    VXRawProxyBuilder().createLinearImageInfo(&none);
+    EXPECT_FALSE(none.rawFile());
+    EXPECT_FALSE(none.hasCalibrateInfo());
+
+    VXRawLinearImageInfo info = decoded;
+    info.setDNG(true);
+    info.setEncoding(VXRawLinearImageInfo::kEncodingSRGB);
+    info.setMergeLevel(2.75f);
+    info.setLensInfo("Bracket One", "50 mm f/1.8", 50, 8, -1);
+    const std::vector<uint8_t> bytes = info.createInfo();
+    VXRawLinearImageInfo back;
+    ASSERT_TRUE(back.readInfo(bytes));
+    EXPECT_EQ(back, info);
+    EXPECT_FLOAT_EQ(back.distance(), 0) << "an unknown distance stays unknown";
+    // A sample of 1 is the merged white: 2.75 stops above the base's.
+    EXPECT_NEAR(back.sceneLight(1.0), std::exp2(2.75), 1e-9);
+    EXPECT_NEAR(back.sceneLight(0.5), 0.21404 * std::exp2(2.75), 1e-4);
+
+    // A field a later build adds is skipped by this one.
+    std::vector<uint8_t> later = bytes;
+    later.insert(later.end(), {99, 3, 0, 0, 0, 7, 7, 7});
+    VXRawLinearImageInfo fromLater;
+    ASSERT_TRUE(fromLater.readInfo(later));
+    EXPECT_EQ(fromLater, info);
+
+    auto with = [&](size_t at, uint8_t v) {
+        std::vector<uint8_t> b = bytes;
+        b[at] = v;
+        return b;
+    };
+    std::vector<uint8_t> nanLevel = bytes;
+    {
+        // The merge level's field follows the flags (4 + 2 + 6) and the
+        // encoding (9): tag, length, then its four bytes.
+        const float nan = std::nanf("");
+        std::memcpy(&nanLevel[4 + 2 + 6 + 9 + 5], &nan, 4);
+    }
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } rows[] = {
+        {"nothing", {}},
+        {"another magic", with(0, 'Q')},
+        {"a newer version", with(4, 2)},
+        {"cut short inside a field", std::vector<uint8_t>(bytes.begin(), bytes.end() - 3)},
+        {"a field longer than the bytes", with(7, 0xff)},
+        {"a non-finite merge level", nanLevel},
+    };
+    for (const auto& row : rows) {
+        VXRawLinearImageInfo kept = info;
+        EXPECT_FALSE(kept.readInfo(row.bytes)) << row.what;
+        EXPECT_EQ(kept, info) << row.what;
+    }
 }

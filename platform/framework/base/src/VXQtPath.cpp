@@ -99,6 +99,10 @@ bool VXQtPath::isPhotoshop() const {
     return ext == QLatin1String("psd") || ext == QLatin1String("psb");
 }
 
+bool VXQtPath::isDNG() const {
+    return extension().compare(QLatin1String("dng"), Qt::CaseInsensitive) == 0;
+}
+
 bool VXQtPath::isRawPhoto() const {
     static const QSet<QString> raw = {"3fr", "ari", "arw", "bay", "cr2", "cr3", "crw", "dcr", "dng", "erf",
                                       "fff", "iiq", "k25", "kdc", "mef", "mos", "mrw", "nef", "nrw", "orf",

@@ -8,6 +8,7 @@
 
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFRef.h"
+#include "vx/document/VXLayer.h"
 #include "vx/framework/VXCoreImage.h"
 #include "VXCorePixels.h"
 #include "VXCoreStackCF.h"
@@ -309,7 +310,9 @@ PCStackCtrlr::PCStackCtrlr() {
     registerModel();
 }
 
-PCStackCtrlr::~PCStackCtrlr() = default;
+PCStackCtrlr::~PCStackCtrlr() {
+    VXLinearImageInfoRelease(mLinearInfo);
+}
 
 VXResult PCStackCtrlr::registerModel() {
     return VXCoreStackNode::registerOnce(QStringLiteral("PCStackCtrlr"), registerEditNodes);
@@ -769,7 +772,15 @@ VXCoreStackCtrlr* PCStackCtrlr::makeNewInstance() const {
     copy->mAsShotKelvin = mAsShotKelvin;
     copy->mAsShotTint = mAsShotTint;
     copy->setMatchPreview(mMatchPreview.get(), mMatchPreviewProfile.get());
+    copy->setLinearImageInfo(mLinearInfo);
     return copy;
+}
+
+void PCStackCtrlr::setLinearImageInfo(VXLinearImageInfo* info) {
+    if (info == mLinearInfo) return;
+    VXLinearImageInfoRetain(info);
+    VXLinearImageInfoRelease(mLinearInfo);
+    mLinearInfo = info;
 }
 
 void PCStackCtrlr::setMatchPreview(VXImageRef preview, VXColorProfileRef profile) {

@@ -501,6 +501,8 @@ VXResult PCStackDocCtrlr::createNativeDoc(int32_t flags, VXDoc** outDoc) const {
         }
         VXLayerSetOpacity(docLayer, int32_t(std::lround(layer->opacity() * 255.0f)));
         VXLayerSetFillColor(docLayer, layer->isColorFillLayer(), layer->fillColor());
+        if (auto* edit = dynamic_cast<PCStackCtrlr*>(stack))
+            VXLayerSetLinearImageInfo(docLayer, edit->linearImageInfo());
         if (layer == mTargetLayer) VXDocSetTargetLayer(doc.get(), docLayer);
     }
     VXDocSetBounds(doc.get(), bounds);

@@ -249,6 +249,9 @@ VXResult VXCoreStackDocBuilder::addDocLayer(PCStackDocCtrlr* docCtrlr, int32_t i
         layer->setOpacity(float(VXLayerGetOpacity(from)) / 255.0f);
         layer->setEnabled(VXLayerGetVisible(from));
     }
+    // A layer of scene light stays one through the edit and its next save.
+    if (auto* stack = dynamic_cast<PCStackCtrlr*>(layer->imageStackCtrlr()))
+        stack->setLinearImageInfo(VXLayerGetLinearImageInfo(from));
     layer->setOrigin(lb.x, lb.y);
     if (uint32_t fill = 0; VXLayerGetFillColor(from, &fill))
         layer->setColorFill(true, fill);

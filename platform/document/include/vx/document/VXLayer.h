@@ -23,6 +23,8 @@ struct VXLayerSmartInfo;
 using VXLayerSmartInfoRef = VXLayerSmartInfo*;
 struct VXLayerSmartItem;
 using VXLayerSmartItemRef = VXLayerSmartItem*;
+struct VXLinearImageInfo;
+using VXLinearImageInfoRef = VXLinearImageInfo*;
 
 // Blend codes of layers. Layered files map them to their own keys; a key a
 // file format does not know reads as normal.
@@ -178,6 +180,29 @@ void VXLayerSmartItemSetData(VXLayerSmartItemRef item, const std::vector<uint8_t
                              const std::vector<uint8_t>& extendedData);
 bool VXLayerSmartItemGetVisible(VXLayerSmartItemRef item);
 void VXLayerSmartItemSetVisible(VXLayerSmartItemRef item, bool visible);
+
+// --- Linear image info ----------------------------------------------------
+// What a layer of scene light (an HDR merge, a raw photo's linear pixels)
+// needs to be read as light again: a version and the raw-processing
+// layer's record of it as bytes (VXRawLinearImageInfo), which the document
+// library keeps without reading. A layer without one holds display pixels.
+constexpr int32_t kVXLinearImageInfoVersion = 1;
+// An empty info of `version` (1 ... kVXLinearImageInfoVersion; null for
+// another).
+VXLinearImageInfoRef VXLinearImageInfoCreate(int32_t version);
+VXLinearImageInfoRef VXLinearImageInfoRetain(VXLinearImageInfoRef info);
+void VXLinearImageInfoRelease(VXLinearImageInfoRef info);
+using VXLinearImageInfoOwner = VXHandle<VXLinearImageInfoRef, VXLinearImageInfoRelease>;
+int32_t VXLinearImageInfoGetVersion(VXLinearImageInfoRef info); // 0 for null
+// The record's bytes (empty for null or none). The largest a file may
+// carry is kVXLinearImageInfoMaxBytes; setting more is refused (false).
+constexpr size_t kVXLinearImageInfoMaxBytes = 1u << 20;
+const std::vector<uint8_t>& VXLinearImageInfoGetProxyData(VXLinearImageInfoRef info);
+bool VXLinearImageInfoSetProxyData(VXLinearImageInfoRef info, const std::vector<uint8_t>& data);
+// The layer's linear image info (not retained; null when it has none);
+// setting retains the new one and releases the old. Layer copies share it.
+VXLinearImageInfoRef VXLayerGetLinearImageInfo(VXLayerRef layer);
+void VXLayerSetLinearImageInfo(VXLayerRef layer, VXLinearImageInfoRef info);
 
 // The mask-bug tool's selector model stored with the layer (not retained;
 // null when none); setting retains the dictionary and releases the old one.

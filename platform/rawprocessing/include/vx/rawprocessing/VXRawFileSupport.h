@@ -23,6 +23,7 @@
 
 #include "vx/core/VXResult.h"
 #include "vx/imaging/VXImage.h"
+#include "vx/rawprocessing/VXRawLinearImageInfo.h"
 #include "vx/rawprocessing/VXRawMergeHDR.h"
 
 class VXRawFileSupport : public VXRawBase {
@@ -72,6 +73,11 @@ public:
                               VXImageRef* outImage);
     // The white balance (red, green, blue gains, green 1) the last image used.
     const float* whiteBalance() const { return mWhiteBalance; }
+    // What the last image is: raw (a file built through our stages, its
+    // samples proportional to light) and the decode's calibration (the
+    // white balance above, the source's light, the camera's name). A
+    // builder that built nothing says "not raw" and no calibration.
+    void createLinearImageInfo(VXRawLinearImageInfo* info) const;
 
     // ---- the source's light, for white balances relative to it --------------
     // An image instead of a raw file: 8-bit sRGB pixels, red, green and
@@ -112,6 +118,8 @@ private:
     int32_t mAuxWidth = 0, mAuxHeight = 0;
     double mSourceMired = kDaylightMired;
     std::string mAltId;
+    bool mBuilt = false;
+    std::string mBuiltCamera;
 };
 
 // Whether the file at `path` is a raw file of the first tier: LibRaw opens
@@ -119,6 +127,9 @@ private:
 bool VXLumoraIsRawTier1(const std::string& path);
 
 // Opens, unpacks and builds in one step: the HDR merge's raw road.
-// 1016 for a file that is not raw or cannot be unpacked.
+// 1016 for a file that is not raw or cannot be unpacked. `outInfo`, when
+// given, is filled as createLinearImageInfo fills it (the source's light
+// measured from the file).
 VXResult VXLumoraDecodeForHDR(const std::string& path, bool halfSize, int32_t threads,
-                              const std::atomic<bool>* cancel, VXImageRef* outImage);
+                              const std::atomic<bool>* cancel, VXImageRef* outImage,
+                              VXRawLinearImageInfo* outInfo = nullptr);

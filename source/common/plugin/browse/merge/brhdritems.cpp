@@ -11,6 +11,7 @@
 #include "SXPhotoBuilder.h"
 #include "brutils.h"
 #include "vx/core/VXLog.h"
+#include "vx/document/VXLayer.h"
 #include "vx/document/VXMetaData.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
@@ -24,6 +25,7 @@ namespace {
 
 void fillFrom(BRHDRItem* item, const VXExploreMetadata& m) {
     item->cameraModel = m.model.trimmed();
+    item->lensModel = m.lensModel.trimmed();
     item->width = m.width;
     item->height = m.height;
     item->focalLength = m.focalLengthString.trimmed();
@@ -128,7 +130,8 @@ VXResult BRHDRItem::decodeRaw(bool preview, const std::atomic<bool>* cancel, VXI
     *outImage = nullptr;
     // Half size when that still covers the working image.
     const bool half = preview && std::max(width, height) >= 2 * kPreviewSide;
-    if (VXResult err = VXLumoraDecodeForHDR(path.toStdString(), half, 0, cancel, outImage)) return err;
+    if (VXResult err = VXLumoraDecodeForHDR(path.toStdString(), half, 0, cancel, outImage, &mDecodedInfo))
+        return err;
     VXMetaDataRef meta = nullptr;
     if (VXMetaDataCreateFromFile(path.toStdString(), &meta) == kVXNoErr && meta) mMeta.reset(meta);
     return 0;
@@ -139,6 +142,7 @@ VXResult BRHDRItem::decode(bool preview, const std::atomic<bool>* cancel, VXImag
     // Raw files through the raw stages, linear; a file they cannot read
     // takes the general road.
     linear = false;
+    mDecodedInfo = VXRawLinearImageInfo();
     if (isRaw) {
         const VXResult err = decodeRaw(preview, cancel, outImage);
         if (err == kVXNoErr) {
@@ -413,5 +417,34 @@ VXResult BRHDRItems::merge(bool fullSize, const std::atomic<bool>* cancel) {
             mGhost.reset(ghost);
         }
     }
+    return 0;
+}
+
+VXRawLinearImageInfo BRHDRItems::linearInfoRecord() const {
+    VXRawLinearImageInfo info;
+    BRHDRItem* base = baseItem() ? baseItem() : reference();
+    if (base) {
+        info = base->decodedInfo();
+        info.setRawFile(base->isRaw && base->linear);
+        info.setDNG(base->isRaw && VXQtPath(base->path).isDNG());
+        double focal = 0, f = 0;
+        BRUtils::parseFirstNumber(base->focalLength, &focal);
+        BRUtils::parseFirstNumber(base->aperture, &f);
+        info.setLensInfo(base->cameraModel.toStdString(), base->lensModel.toStdString(), float(focal),
+                         float(f), 0);
+    }
+    info.setEncoding(VXRawLinearImageInfo::kEncodingSRGB);
+    info.setMergeLevel(mLevel);
+    return info;
+}
+
+VXResult BRHDRItems::createLinearImageInfo(VXLinearImageInfo** outInfo) const {
+    if (!outInfo) return VX_LOG_EVENT(kVXErrBadArgument);
+    *outInfo = nullptr;
+    if (!baseItem() && !reference()) return VX_LOG_EVENT(kVXErrNotFound);
+    VXLinearImageInfoOwner info(VXLinearImageInfoCreate(kVXLinearImageInfoVersion));
+    if (!info || !VXLinearImageInfoSetProxyData(info.get(), linearInfoRecord().createInfo()))
+        return VX_LOG_EVENT(kVXErrNoMemory);
+    *outInfo = info.release();
     return 0;
 }

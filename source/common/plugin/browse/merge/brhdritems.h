@@ -29,6 +29,9 @@
 #include "vx/document/VXDoc.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/imaging/VXImage.h"
+#include "vx/rawprocessing/VXRawLinearImageInfo.h"
+
+struct VXLinearImageInfo;
 
 class BRHDRItem : public CBaseCore {
 public:
@@ -50,7 +53,7 @@ public:
     void releaseFullImage() { mFull.reset(); }
 
     VXExploreKey key;
-    QString path, name, guid, cameraModel, focalLength, aperture;
+    QString path, name, guid, cameraModel, lensModel, focalLength, aperture;
     int32_t width = 0, height = 0, orientation = 1;
     BRExposureValueCalculator exposure;
     bool isRaw = false;
@@ -64,6 +67,9 @@ public:
     VXImageRef fullImage() const { return mFull.get(); }
     // The metadata of the decoded file (for the merged photo's), or null.
     VXMetaDataRef metaData() const { return mMeta.get(); }
+    // What the last decode's pixels are: a raw file's calibration through
+    // our stages; "not raw" for a photo that took the general road.
+    const VXRawLinearImageInfo& decodedInfo() const { return mDecodedInfo; }
     // Catalog metadata read into the item (tests of the set use it).
     void setShot(const QString& model, int32_t w, int32_t h, const QString& focal, const QString& f);
 
@@ -76,6 +82,7 @@ private:
     VXResult decodeRaw(bool preview, const std::atomic<bool>* cancel, VXImageRef* outImage);
     VXImageOwner mWorking, mFull;
     VXMetaDataOwner mMeta;
+    VXRawLinearImageInfo mDecodedInfo;
 };
 
 // What a bracket's filmstrip cell shows: its exposure value minus the
@@ -133,6 +140,14 @@ public:
     VXImageRef ghostMap() const { return mGhost.get(); }
     // Stops from the base frame's white to the merged white (last merge).
     float mergeLevel() const { return mLevel; }
+    // The merged image's linear image info (a new one for the caller):
+    // the raw-processing layer's record of the last merge (samples through
+    // the sRGB curve, its merge level) with the base photo's raw flag, DNG
+    // flag, camera, lens, focal length and f-number and, for a raw base,
+    // its decode's calibration. 1016 without a base photo, 1002 when
+    // memory runs out.
+    VXResult createLinearImageInfo(VXLinearImageInfo** outInfo) const;
+    VXRawLinearImageInfo linearInfoRecord() const;
     void releaseWorkingImages();
     void releaseFullImages();
 

@@ -17,6 +17,7 @@
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFRef.h"
+#include "vx/document/VXLayer.h"
 #include "vx/document/VXMetaData.h"
 #include "vx/framework/PCModel.h"
 #include "vx/framework/PCStackCtrlr.h"
@@ -213,6 +214,11 @@ VXResult BRHDRMgr::saveFullMerge(BRHDRItems* items, const QString& path, CFDataR
         if (VXResult err = createLookStack(items->mergedImage(), &full)) return err;
         PCStackCtrlrOwner fullOwner(full);
         if (VXResult err = full->loadArchive(look)) return VX_LOG_EVENT(err);
+        // The layer is scene light: its record goes with it into the file.
+        VXLinearImageInfo* linear = nullptr;
+        if (VXResult err = items->createLinearImageInfo(&linear)) return err;
+        VXLinearImageInfoOwner linearOwner(linear);
+        full->setLinearImageInfo(linear);
         if (VXResult err = doc.get()->addLayer(QStringLiteral("HDR"), full)) return VX_LOG_EVENT(err);
         // The layer keeps the merge's samples, which are sRGB; the stack
         // renders in its working space, which the save converts back.

@@ -45,6 +45,8 @@ public:
     bool isVideo() const;
     // A Photoshop document (".psd" or ".psb") by its extension.
     bool isPhotoshop() const;
+    // A DNG file (".dng") by its extension.
+    bool isDNG() const;
     // When the file was created (its birth time where the file system
     // keeps one, else its last status change); invalid when it is missing.
     QDateTime creationDate() const;

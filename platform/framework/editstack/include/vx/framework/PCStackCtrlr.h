@@ -30,6 +30,7 @@
 #include "vx/rawprocessing/VXLumoraLens.h"
 
 class VXCoreStackBundleText;
+struct VXLinearImageInfo;
 
 class VXCoreStackBundleOverallSettings;
 class PCStackCtrlr : public VXCoreStackCtrlr {
@@ -212,6 +213,13 @@ public:
     VXImageRef matchPreview() const { return mMatchPreview.get(); }
     VXColorProfileRef matchPreviewProfile() const { return mMatchPreviewProfile.get(); }
 
+    // A layer of scene light (a merged HDR) keeps its linear image info
+    // with its stack: a layered save writes it on the layer again, and
+    // opening such a layer gives it back (null for display pixels). Copies
+    // of the stack share it.
+    VXLinearImageInfo* linearImageInfo() const { return mLinearInfo; }
+    void setLinearImageInfo(VXLinearImageInfo* info);
+
     // The sort weight of each of the edit stack's group classes (0 for any
     // other class).
     static float groupWeight(const QString& classID);
@@ -228,6 +236,7 @@ private:
     float mAsShotKelvin = 0, mAsShotTint = 0;
     VXImageOwner mMatchPreview;
     VXColorProfileOwner mMatchPreviewProfile;
+    VXLinearImageInfo* mLinearInfo = nullptr; // one reference
     // The healed render pixels and what they were made from.
     std::mutex mHealMutex;
     VXCoreStackHealCache mHealCache;

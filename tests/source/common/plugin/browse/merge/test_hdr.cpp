@@ -26,6 +26,10 @@
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/document/VXDoc.h"
+#include "vx/document/VXLayer.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackDocBuilder.h"
+#include "vx/rawprocessing/VXRawLinearImageInfo.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/moduleframework/KMFHost.h"
@@ -789,4 +793,136 @@ TEST(BRHDRMgr, ExposurePushedUpKeepsTheSkyBrightAndInItsColour) {
         EXPECT_LT(at(4, y, 1), 250);
         EXPECT_NE(at(4, y, 1), at(12, y, 1));
     }
+}
+
+namespace {
+
+// The record on the first layer of the layered photo at `path`; false when
+// the layer has none or it cannot be read.
+bool linearRecordOf(VXDocRef doc, VXRawLinearImageInfo* record) {
+    VXLayerRef layer = VXDocGetLayerAtIndex(doc, 0);
+    VXLinearImageInfoRef info = VXLayerGetLinearImageInfo(layer);
+    return info && record->readInfo(VXLinearImageInfoGetProxyData(info));
+}
+
+VXDocRef openDoc(const QString& path) {
+    VXDocRef doc = nullptr;
+    EXPECT_EQ(VXImageFormatCreateDocFromFile(path.toUtf8().constData(), nullptr, nullptr, &doc), 0);
+    return doc;
+}
+
+} // namespace
+
+// A saved merge is scene light and says so: its layer carries the merge's
+// record (samples through the sRGB curve, the merge level, the base's raw
+// and DNG flags and its decode's calibration), and the edit module opening
+// it keeps the record, so a save from there writes it again. A layered
+// photo from before (no record) opens as before, as display pixels.
+TEST(BRHDRMgr, ASavedMergeReopensWithItsLinearLayer) {
+    QTemporaryDir dir;
+    constexpr int w = 90, h = 60;
+    QList<VXExploreKey> rawKeys;
+    const char* times[] = {"1/250", "1/60", "1/15"};
+    for (int i = 0; i < 3; ++i) {
+        stng::testing::RawBracketSpec spec;
+        spec.width = w;
+        spec.height = h;
+        spec.seed = uint32_t(i + 3);
+        spec.exposureTime = times[i];
+        const double gain = std::exp2(2.0 * (i - 1));
+        spec.light = [gain](int x, int, int p) {
+            return std::exp2(-9.0 + 12.0 * x / w) * gain * (p == 0 ? 0.9 : p == 1 ? 0.8 : 0.6);
+        };
+        const QString path = dir.filePath(QStringLiteral("raw%1.dng").arg(i));
+        ASSERT_TRUE(stng::testing::writeCfaDng(path.toStdString(), spec));
+        rawKeys << VXExploreKey(path, VXExploreKey::kOriginClient);
+    }
+    QList<VXExploreKey> jpegKeys;
+    for (const QString& p : writeBrackets(dir, 120, 80))
+        jpegKeys << VXExploreKey(p, VXExploreKey::kOriginClient);
+
+    struct Case {
+        const char* name;
+        QList<VXExploreKey> keys;
+        bool raw;
+    } const cases[] = {{"raw brackets", rawKeys, true}, {"JPEG brackets", jpegKeys, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BRHDRItems* items = new BRHDRItems();
+        ASSERT_EQ(items->load(c.keys), 0);
+        ASSERT_EQ(items->merge(false, nullptr), 0);
+        PCStackCtrlr* stack = nullptr;
+        ASSERT_EQ(BRHDRMgr::createLookStack(items->mergedImage(), &stack), 0);
+        PCStackCtrlrOwner held(stack);
+        ASSERT_EQ(BRHDRMgr::applyDefaultLook(stack, -1), 0);
+        CFDataRef archive = nullptr;
+        ASSERT_EQ(stack->createArchive(nullptr, archive), 0);
+        CFRef<CFDataRef> heldArchive(archive);
+        const QString out = dir.filePath(QString::fromLatin1(c.name).left(3) + "_HDR.vxphoto");
+        VXExploreKey key;
+        ASSERT_EQ(BRHDRMgr::saveFullMerge(items, out, archive, nullptr, &key), 0);
+        const float level = items->mergeLevel();
+        items->Release();
+
+        VXDocOwner doc(openDoc(out));
+        ASSERT_TRUE(doc);
+        VXRawLinearImageInfo record;
+        ASSERT_TRUE(linearRecordOf(doc.get(), &record));
+        EXPECT_EQ(record.encoding(), VXRawLinearImageInfo::kEncodingSRGB);
+        EXPECT_FLOAT_EQ(record.mergeLevel(), level);
+        EXPECT_GT(record.mergeLevel(), 1.0f);
+        EXPECT_EQ(record.rawFile(), c.raw);
+        EXPECT_EQ(record.isDNG(), c.raw);
+        EXPECT_EQ(record.hasCalibrateInfo(), c.raw);
+        if (c.raw) EXPECT_NE(record.calibrateInfo().cameraName.find("Bracket One"), std::string::npos);
+        EXPECT_FLOAT_EQ(record.aperture(), c.raw ? 8.0f : 0.0f);
+
+        // Opened as Develop opens it, then saved from there.
+        PCStackDocCtrlr* made = nullptr;
+        ASSERT_EQ(VXCoreStackDocBuilder::makeDocCtrlr(doc.get(), nullptr, VXExploreKey(), 2, true, true,
+                                                      false, nullptr, &made),
+                  0);
+        PCStackDocCtrlrOwner edit(made);
+        ASSERT_EQ(edit.get()->layerCount(), 1);
+        auto* layerStack = dynamic_cast<PCStackCtrlr*>(edit.get()->layerAtIndex(0)->imageStackCtrlr());
+        ASSERT_TRUE(layerStack);
+        ASSERT_NE(layerStack->linearImageInfo(), nullptr);
+        const QString again = dir.filePath("again.vxphoto");
+        QFile::remove(again);
+        // The layered save writes the document as the edit shows it.
+        VXDocRef native = nullptr;
+        ASSERT_EQ(edit.get()->createNativeDoc(PCStackDocCtrlr::kPCNativeDocAsShown, &native), 0);
+        VXDocOwner nativeOwner(native);
+        ASSERT_EQ(
+            VXImageFormatSaveDoc(again.toUtf8().constData(), kVXImageFormatVXPhoto, nullptr, native, nullptr),
+            0);
+        VXDocOwner reopened(openDoc(again));
+        ASSERT_TRUE(reopened);
+        VXRawLinearImageInfo kept;
+        ASSERT_TRUE(linearRecordOf(reopened.get(), &kept));
+        EXPECT_EQ(kept, record);
+    }
+
+    // A layered photo without a record: display pixels, as before.
+    const QString plain = dir.filePath("plain.vxphoto");
+    {
+        VXDocOwner doc(openDoc(dir.filePath("again.vxphoto")));
+        ASSERT_TRUE(doc);
+        VXLayerSetLinearImageInfo(VXDocGetLayerAtIndex(doc.get(), 0), nullptr);
+        ASSERT_EQ(VXImageFormatSaveDoc(plain.toUtf8().constData(), kVXImageFormatVXPhoto, nullptr, doc.get(),
+                                       nullptr),
+                  0);
+    }
+    VXDocOwner doc(openDoc(plain));
+    ASSERT_TRUE(doc);
+    VXRawLinearImageInfo none;
+    EXPECT_FALSE(linearRecordOf(doc.get(), &none));
+    PCStackDocCtrlr* made = nullptr;
+    ASSERT_EQ(VXCoreStackDocBuilder::makeDocCtrlr(doc.get(), nullptr, VXExploreKey(), 2, true, true, false,
+                                                  nullptr, &made),
+              0);
+    PCStackDocCtrlrOwner edit(made);
+    auto* layerStack = dynamic_cast<PCStackCtrlr*>(edit.get()->layerAtIndex(0)->imageStackCtrlr());
+    ASSERT_TRUE(layerStack);
+    EXPECT_EQ(layerStack->linearImageInfo(), nullptr);
 }
