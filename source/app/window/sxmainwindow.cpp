@@ -3335,10 +3335,15 @@ QList<QAbstractButton*> shownButtons(QWidget* well) {
 
 } // namespace
 
+QWidget* SXMainWindow::rightBumperWell(const QString& well) const {
+    return well == QLatin1String("modules")   ? static_cast<QWidget*>(mUi->mPluginsWell)
+           : well == QLatin1String("utility") ? static_cast<QWidget*>(mUi->mUtilityToolWell)
+           : well == QLatin1String("bottom")  ? static_cast<QWidget*>(mUi->mRightBottomUtilityToolWell)
+                                              : nullptr;
+}
+
 QStringList SXMainWindow::rightBumperButtons(const QString& well) const {
-    QWidget* w = well == QLatin1String("modules")   ? static_cast<QWidget*>(mUi->mPluginsWell)
-                 : well == QLatin1String("utility") ? static_cast<QWidget*>(mUi->mUtilityToolWell)
-                                                    : nullptr;
+    QWidget* w = rightBumperWell(well);
     QStringList texts;
     for (QAbstractButton* b : shownButtons(w))
         texts.append(b->text());
@@ -3346,9 +3351,7 @@ QStringList SXMainWindow::rightBumperButtons(const QString& well) const {
 }
 
 bool SXMainWindow::clickRightBumperButton(const QString& well, const QString& text) {
-    QWidget* w = well == QLatin1String("modules")   ? static_cast<QWidget*>(mUi->mPluginsWell)
-                 : well == QLatin1String("utility") ? static_cast<QWidget*>(mUi->mUtilityToolWell)
-                                                    : nullptr;
+    QWidget* w = rightBumperWell(well);
     for (QAbstractButton* b : shownButtons(w))
         if (b->text() == text) {
             b->click();

@@ -194,10 +194,12 @@ public:
     Q_INVOKABLE void resizeWindowTo(int width, int height);
     Q_INVOKABLE void showViewMode(int viewIndex, bool filmstripAvailable);
     // The texts of the shown buttons of the right bumper: the module buttons
-    // ("modules") or the utility well under them ("utility"), top down.
+    // ("modules"), the utility well under them ("utility") or the well at
+    // its foot with Resize, Print and Share ("bottom"), top down.
     Q_INVOKABLE QStringList rightBumperButtons(const QString& well) const;
     // Clicks the shown button of that well with the text; false when none.
     Q_INVOKABLE bool clickRightBumperButton(const QString& well, const QString& text);
+    QWidget* rightBumperWell(const QString& well) const; // null for an unknown name
     // Clicks the footer's button with the text (Done, Cancel, Reset All) when
     // it is shown and enabled, as a user can; false otherwise.
     Q_INVOKABLE bool clickFooterButton(const QString& text);

@@ -936,7 +936,7 @@ bool SXMainWindowFiles::closeAllDocumentsWithPrompt() {
 // =====================================================================================
 
 VXResult SXMainWindowFiles::createDocument(VXDocRef document, bool makeTarget, bool useComposite,
-                                           int32_t loadOption, SXDoc** outDoc) {
+                                           int32_t loadOption, SXDoc** outDoc, bool renderedAsShown) {
     if (outDoc) *outDoc = nullptr;
     if (!document) return VX_LOG_EVENT(kVXErrNullObject);
     auto* doc = new SXDoc();
@@ -945,6 +945,9 @@ VXResult SXMainWindowFiles::createDocument(VXDocRef document, bool makeTarget, b
         doc->Release();
         return err;
     }
+    // A render of the photo's saved settings is upright already: marked
+    // before any module sees the document.
+    if (renderedAsShown) doc->setPixelsTurnedAsShown(true);
     DocInfo info;
     info.primary = makeTarget;
     SXPlugin* current = currentPlugin();
@@ -1045,7 +1048,9 @@ VXResult SXMainWindowFiles::handleDocOpened(VXDocRef document, VXPhotoLocation* 
         // bits per sample: the panes promise the depth the copy gets.
         if (!err && options.bitDepth == 16 && VXDocGetDepth(document) == 8)
             err = VXDocConvertToDepth(document, 16);
-        if (!err) err = createDocument(document, makeTarget, options.loadComposite, loadOption, &opened);
+        if (!err)
+            err = createDocument(document, makeTarget, options.loadComposite, loadOption, &opened,
+                                 options.renderedAsShown);
         if (!err) {
             VXExploreKey key;
             if (VXExploreService* service = VXExploreService::sharedInstance();
@@ -1067,7 +1072,8 @@ VXResult SXMainWindowFiles::handleDocOpened(VXDocRef document, VXPhotoLocation* 
             setDocInfo(opened, info);
         }
     } else if (mode == SXDocEditOptions::kActionEditOriginal) {
-        err = createDocument(document, makeTarget, options.loadComposite, loadOption, &opened);
+        err = createDocument(document, makeTarget, options.loadComposite, loadOption, &opened,
+                             options.renderedAsShown);
         if (!err) {
             if (location) opened->setExploreKey(location->key());
             DocInfo info = docInfo(opened);
@@ -1101,7 +1107,7 @@ VXResult SXMainWindowFiles::handleDocOpened(VXDocRef document, VXPhotoLocation* 
             docs()->setTargetDocument(target, false);
             if (!err) receiving->setDocState(1);
         } else {
-            err = createDocument(document, true, false, 1, &opened);
+            err = createDocument(document, true, false, 1, &opened, options.renderedAsShown);
             if (!err) {
                 DocInfo info = docInfo(opened);
                 info.recordedPath = opened->path();

@@ -117,8 +117,10 @@ public:
     // ---- Loaded documents ------------------------------------------------------------------------
     VXResult handleDocOpened(VXDocRef document, VXPhotoLocation* location, bool makeTarget,
                              SXDocEditOptions& options, int32_t loadOption, bool converted) override;
+    // renderedAsShown: the document renders the photo's saved settings,
+    // upright already (the new SXDoc says so before any module sees it).
     VXResult createDocument(VXDocRef document, bool makeTarget, bool useComposite, int32_t loadOption,
-                            SXDoc** outDoc);
+                            SXDoc** outDoc, bool renderedAsShown = false);
     // A document opened from the extras takes the name its asset category
     // gives the file in the user's language: a copy (edit mode 0) is named
     // so in the copies folder and its target layer too; a document added as

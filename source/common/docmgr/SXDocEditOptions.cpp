@@ -49,7 +49,8 @@ SXDocEditOptions::SXDocEditOptions(const SXDocEditOptions& other)
       resolution(other.resolution), resolutionUnit(other.resolutionUnit), colorProfile(other.colorProfile),
       fileFormat(other.fileFormat), hideDontAskBox(other.hideDontAskBox), copyFolder(other.copyFolder),
       sourceFolder(other.sourceFolder), returnPluginId(other.returnPluginId), mode(other.mode),
-      smart(other.smart), loadComposite(other.loadComposite), layeredTarget(other.layeredTarget) {
+      smart(other.smart), loadComposite(other.loadComposite), layeredTarget(other.layeredTarget),
+      renderedAsShown(other.renderedAsShown) {
     setDocContexts(other.docContexts);
 }
 

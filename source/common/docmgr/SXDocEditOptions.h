@@ -34,8 +34,8 @@ public:
     SXDocEditOptions(const SXDocEditOptions& other);
     // Copies action, bitDepth, resolution, resolutionUnit, colorProfile,
     // fileFormat, hideDontAskBox, copyFolder, sourceFolder, smart and
-    // docContexts; keeps noEditOriginal, returnPluginId, mode, loadComposite
-    // and layeredTarget of the destination (settling the options assigns
+    // docContexts; keeps noEditOriginal, returnPluginId, mode, loadComposite,
+    // layeredTarget and renderedAsShown of the destination (settling the options assigns
     // saved options over a mode it has already set).
     SXDocEditOptions& operator=(const SXDocEditOptions& other);
     ~SXDocEditOptions() override;
@@ -71,6 +71,10 @@ public:
     bool smart = false;
     bool loadComposite = false;
     bool layeredTarget = false;
+    // Set by the load for the document it hands over: a render of the
+    // photo's saved settings, upright as the catalog shows it (the opened
+    // document is marked so no module turns it again). Never stored.
+    bool renderedAsShown = false;
     KMFDocContextMap* docContexts = nullptr; // one reference
 
     // Whether a photo has stored non-destructive settings (the settings

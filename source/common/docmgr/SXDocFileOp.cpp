@@ -9,6 +9,9 @@
 #include "vx/framework/VXQtThreads.h"
 #include "SXDoc.h"
 #include "SXPhotoBuilder.h"
+#include "SXStackDocBuilder.h"
+#include "VXCoreDocExporter.h"
+#include "vx/corefoundation/CFRef.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXQtPath.h"
@@ -17,6 +20,8 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPhotoLocation.h"
+#include "vx/document/VXLayer.h"
+#include "vx/document/VXDoc.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
@@ -33,6 +38,7 @@ SXDocLoadInfo& SXDocLoadInfo::operator=(const SXDocLoadInfo& other) {
     path = other.path;
     result = other.result;
     profileConverted = other.profileConverted;
+    renderedAsShown = other.renderedAsShown;
     return *this;
 }
 
@@ -194,6 +200,50 @@ VXResult decodePhoto(const VXQtPath& path, VXImageFormatOptionsRef options, bool
     return SXPhotoBuilder::decodeFile(path, options, loadComposite, out);
 }
 
+// The photo rendered with the edit settings the catalog keeps for it, as
+// every output renders them: turned and cropped as the edit module shows
+// it. A photo without saved settings (or not in the catalog) stays as it
+// was decoded, `rendered` false.
+VXResult renderSavedSettings(const VXPhotoLocation* location, VXDocOwner& doc, bool* rendered) {
+    *rendered = false;
+    const VXExploreKey key = location->key();
+    if (!key.isValid()) return kVXNoErr;
+    CFDataRef found = nullptr;
+    if (VXResult err = SXStackDocBuilder::editSettingsForKey(key, &found)) return err; // logged
+    CFRef<CFDataRef> settings(found);
+    if (!found || CFDataGetLength(found) == 0) return kVXNoErr;
+    auto* params = new VXCoreDocExportParams();
+    params->threads = std::max(1, VXProcessGetNumProcessors());
+    VXDocOwner made;
+    // Settings holding filters this build lacks refuse the photo (1025)
+    // rather than open it looking as it never looked in the edit module.
+    const VXResult err =
+        VXCoreDocExporter::createDocWithSettings(doc.get(), found, key, params, false, nullptr, made.out());
+    params->Release();
+    if (err) return err;
+    if (!made) return VX_LOG_EVENT(kVXErrNullObject);
+    // The copy is named after the photo it was made from.
+    if (VXDocGetPath(made.get()).empty()) VXDocSetPath(made.get(), VXDocGetPath(doc.get()).c_str());
+    // The flat render is the photo's one layer, as a decoded photo has it:
+    // a module edits a layer, not the composite.
+    if (VXDocGetLayerCount(made.get()) == 0) {
+        VXImageRef composite = VXDocGetCompositeImage(made.get());
+        if (!composite) return VX_LOG_EVENT(kVXErrNullObject);
+        VXLayerRef first = VXDocGetLayerCount(doc.get()) > 0 ? VXDocGetLayerAtIndex(doc.get(), 0) : nullptr;
+        const std::string name = first ? VXLayerGetName(first) : std::string("Background");
+        VXLayerRef layer =
+            VXDocAddLayerParams(made.get(), name.c_str(), VXImageGetBounds(composite), 1, 0, 0, -1);
+        if (!layer) return VX_LOG_EVENT(kVXErrNoMemory);
+        if (VXResult err = VXLayerSetImage(layer, composite)) return VX_LOG_EVENT(err);
+    }
+    if (!VXDocGetTargetLayer(made.get()))
+        if (VXResult err = VXDocSetTargetLayer(made.get(), VXDocGetLayerAtIndex(made.get(), 0)))
+            return VX_LOG_EVENT(err);
+    doc = std::move(made);
+    *rendered = true;
+    return kVXNoErr;
+}
+
 } // namespace
 
 void SXDocFileOp::load() {
@@ -220,6 +270,12 @@ void SXDocFileOp::load() {
         // A decode that succeeds always gives a document.
         if (!code) {
             VX_SOFT_ASSERT(doc, code = kVXErrNoMemory);
+        }
+        if (!code && doc && applySettings) {
+            code = renderSavedSettings(location, doc, &record.renderedAsShown);
+            if (progressCancelled()) break;
+            // A photo whose settings cannot be rendered is not opened.
+            if (code) doc.reset();
         }
         record.setDocument(doc);
         record.result = code;

@@ -46,6 +46,9 @@ public:
     VXPhotoLocation* location = nullptr;
     VXResult result = kVXNoErr;
     bool profileConverted = false;
+    // The document is a render of the photo's saved edit settings (applySettings):
+    // upright as the catalog shows the photo, never to be turned again.
+    bool renderedAsShown = false;
 };
 
 class SXDocFileOp : public CBaseTask {

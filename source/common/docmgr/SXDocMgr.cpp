@@ -579,6 +579,7 @@ int32_t SXDocMgr::loadDocs(SXOpenInfo& request) {
 
     for (const SXDocLoadInfo& record : task->records()) {
         if (!checkLoadedDoc(activeWindow(), record, request.quiet, request.pluginID)) continue;
+        options.renderedAsShown = record.renderedAsShown;
         kept = openLoaded(record.document, record.location, request.makeTarget, options, 1,
                           record.profileConverted);
         if (kept == kVXNoErr) {
@@ -729,6 +730,7 @@ VXResult SXDocMgr::openLoaded(VXDocRef document, VXPhotoLocation* location, bool
         }
         doc->setReturnPluginId(options.returnPluginId);
         doc->setEditReturnMode(options.mode);
+        if (options.renderedAsShown) doc->setPixelsTurnedAsShown(true);
         addDoc(doc);
         if (makeTarget) setTargetDocument(doc, true);
     }

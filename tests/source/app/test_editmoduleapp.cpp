@@ -15,6 +15,9 @@
 #include "apptestfiles.h"
 #include "editmoduleroad.h"
 #include "menusweep.h"
+#include "vx/document/VXDoc.h"
+#include "vx/imageformats/VXImageFormat.h"
+#include "vx/imaging/VXImage.h"
 
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
@@ -55,6 +58,24 @@ QList<double> meanRGB(const QImage& picture) {
         }
     const double n = std::max(1, image.width() * image.height());
     return {r / n, g / n, b / n};
+}
+
+// A written file's composite as 8-bit RGB, read as the application reads
+// it (the layered format has no Qt reader).
+QImage readWithTheApplicationsReader(const QString& path) {
+    VXDocOwner doc;
+    if (VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), nullptr, nullptr, doc.out()) ||
+        !doc)
+        return QImage();
+    VXImageRef image = VXDocGetCompositeOrFirstLayerImage(doc.get());
+    VXImageOwner eight;
+    if (image && VXImageGetDepth(image) != 8 && VXImageConvertToDepth(image, 8, eight.out()) == 0)
+        image = eight.get();
+    if (!image || VXImageGetNumPlanes(image) < 3) return QImage();
+    const VXRect b = VXImageGetBounds(image);
+    QImage out(b.width, b.height, QImage::Format_RGB888);
+    if (VXImageRead2(image, b, 0, 2, out.bits(), size_t(out.bytesPerLine()), 0)) return QImage();
+    return out;
 }
 
 // The correlation of two pictures' grey values (1 alike, -1 inverted).
@@ -2238,6 +2259,45 @@ TEST(EditModule, ABatchOfAnEditedPhotoCarriesItsSettings) {
     const QList<double> shown = meanRGB(written), file = meanRGB(plain);
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(shown[c], file[c], 6.0) << c;
+    quit(app);
+}
+
+// A photo brightened in the edit module, then taken to the resize module
+// with "Edit a Copy with Settings Applied" (what its question offers first):
+// the module starts from the brightened photo, and Done writes it so.
+TEST(EditModule, ResizeWithSettingsAppliedStartsFromTheEditedPhoto) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-resize-applied");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleColorTone')"), "0") << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleColorTone', 'ToneEnhancerExposure', 1)"), "0");
+    backToBrowse();
+    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(jpeg) + "])"), "1");
+    ask("answerDialog({button: 'accept'})");
+    ASSERT_EQ(ask("SXMainWindow.clickRightBumperButton('bottom', 'Resize')"), "true");
+    ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true", 60000)) << AppHost::logText().toStdString();
+    ask("answerDialog(null)");
+    const QImage plain(jpeg);
+    EXPECT_EQ(ask("GXPlugin.outputSize()"), QStringLiteral("%1x%2").arg(plain.width()).arg(plain.height()));
+    const QStringList before = QDir(photos).entryList(QDir::Files);
+    ask("GXPlugin.OnApply()");
+    ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "false", 60000)) << AppHost::logText().toStdString();
+    QStringList written = QDir(photos).entryList(QDir::Files);
+    for (const QString& f : before)
+        written.removeAll(f);
+    written = written.filter(QRegularExpression("\\.(psd|tif|jpg)$"));
+    ASSERT_EQ(written.size(), 1) << QDir(photos).entryList(QDir::Files).join(", ").toStdString();
+    const QImage copy = readWithTheApplicationsReader(photos + "/" + written.first());
+    ASSERT_FALSE(copy.isNull()) << written.first().toStdString();
+    EXPECT_EQ(copy.size(), plain.size());
+    // A stop brighter: far above what the format's loss could move.
+    const QList<double> lighter = meanRGB(copy), file = meanRGB(plain);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_GT(lighter[c], file[c] + 15) << c << "\n" << AppHost::logText().toStdString();
     quit(app);
 }
 

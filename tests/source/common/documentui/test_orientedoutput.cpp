@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "SXDoc.h"
+#include "SXDocFileOp.h"
 #include "SXPhotoBuilder.h"
 #include "SXShareJob.h"
 #include "SXStackDocBuilder.h"
@@ -149,11 +150,37 @@ struct Catalog {
 };
 
 // The outputs that render a catalog photo's saved settings.
-enum class Output { Export, QuickExport, Share };
+enum class Output { Export, QuickExport, Share, EditACopy };
 const char* nameOf(Output o) {
     return o == Output::Export        ? "export, print and batch"
            : o == Output::QuickExport ? "quick export"
-                                      : "share";
+           : o == Output::Share       ? "share"
+                                      : "edit a copy with settings applied";
+}
+
+// The load a module's "Edit a Copy with Settings Applied" runs: its one
+// record's document, and whether it says it is a render of the settings.
+VXImageRef loadWithSettingsApplied(const QString& path, const VXExploreKey& key, bool* rendered) {
+    auto* task = new SXDocFileOp();
+    task->applySettings = true;
+    VXPhotoLocation* location = VXPhotoLocation::createWithKey(key, VXQtPath(path));
+    task->setLoadLocations({location}, false);
+    location->Release();
+    task->load();
+    VXImageRef result = nullptr;
+    *rendered = false;
+    EXPECT_EQ(size_t(1), task->records().size());
+    if (!task->records().empty()) {
+        const SXDocLoadInfo& record = task->records().front();
+        EXPECT_EQ(kVXNoErr, record.result);
+        *rendered = record.renderedAsShown;
+        // A module edits the photo's layer: the render is one.
+        if (record.document) EXPECT_EQ(1, VXDocGetLayerCount(record.document));
+        if (record.document) EXPECT_TRUE(VXDocGetTargetLayer(record.document));
+        if (record.document) VXImageCreateCopy(VXDocGetCompositeOrFirstLayerImage(record.document), &result);
+    }
+    task->Release();
+    return result;
 }
 
 VXImageRef renderFor(Output output, const QString& path, const VXExploreKey& key) {
@@ -188,6 +215,10 @@ VXImageRef renderFor(Output output, const QString& path, const VXExploreKey& key
         EXPECT_EQ(kVXNoErr, doc->applyEditSettings(found, 2, false, false, nullptr));
         if (doc->document()) VXImageCreateCopy(VXDocGetCompositeOrFirstLayerImage(doc->document()), &result);
         doc->Release();
+    } else if (output == Output::EditACopy) {
+        bool rendered = false;
+        result = loadWithSettingsApplied(path, key, &rendered);
+        EXPECT_TRUE(rendered) << "marked upright, so no module turns it again";
     } else {
         VXPhotoLocation* location = VXPhotoLocation::createWithKey(key, VXQtPath(path));
         VXColorProfileRef profile = nullptr;
@@ -223,9 +254,17 @@ TEST(OrientedOutput, EveryOutputTurnsAndCropsTheSavedSettingsAsTheEditModuleShow
             ASSERT_EQ(int32_t(part.width), VXImageGetWidth(edit.shown.get()));
             ASSERT_EQ(int32_t(part.height), VXImageGetHeight(edit.shown.get()));
             ASSERT_LE(meanStepDifference(edit.shown.get(), expected.get()), 3.0);
+            {
+                // Without saved settings the photo opens as its file stores it.
+                bool rendered = true;
+                VXImageOwner stored(loadWithSettingsApplied(path, key, &rendered));
+                EXPECT_FALSE(rendered);
+                ASSERT_TRUE(stored);
+                EXPECT_EQ(orientation >= 5 ? kHeight : kWidth, VXImageGetWidth(stored.get()));
+            }
             ASSERT_EQ(kVXNoErr, services.store->setSettingForPhoto(
                                     guid, edit.archive, SXHostConfig::preferredSettingsKey(), "test"));
-            for (Output output : {Output::Export, Output::QuickExport, Output::Share}) {
+            for (Output output : {Output::Export, Output::QuickExport, Output::Share, Output::EditACopy}) {
                 SCOPED_TRACE(nameOf(output));
                 VXImageOwner rendered(renderFor(output, path, key));
                 ASSERT_TRUE(rendered);
