@@ -12,6 +12,7 @@
 #include "VXCorePixels.h"
 #include "VXCoreStackCF.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreStackCtrlr.h"
 #include "vx/framework/VXCoreStackNode.h"
 
 using namespace vxstackcf;
@@ -269,6 +270,16 @@ void VXCoreFilter::bindToItem(VXCoreStackItem* item, CFMutableDictionaryRef para
     CFRelease(mParams);
     mParams = next;
     mItem = item && params ? item : nullptr;
+}
+
+VXPointF VXCoreFilter::uncroppedCenterToCroppedCenter(const VXPointF& point, bool fitToCanvas) const {
+    const VXCoreStackBundle* bundle = mItem ? mItem->bundle() : nullptr;
+    const VXCoreStackCtrlr* ctrlr = bundle ? bundle->stackCtrlr() : nullptr;
+    if (!fitToCanvas || !ctrlr) return point;
+    const VXRectF& c = ctrlr->canvasRect();
+    if (c.isEmpty() || ctrlr->modelWidth() <= 0 || ctrlr->modelHeight() <= 0) return point;
+    return VXPointF((point.x() * ctrlr->modelWidth() - c.x) / c.width,
+                    (point.y() * ctrlr->modelHeight() - c.y) / c.height);
 }
 
 void VXCoreFilter::setParameters(CFDictionaryRef params) {

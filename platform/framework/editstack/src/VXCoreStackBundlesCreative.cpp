@@ -576,14 +576,6 @@ void handCanvasTo(const VXCoreStackBundle& bundle, VXCoreFilter* filter) {
 }
 } // namespace
 
-void vxCoreStackLayerToCanvasPoint(const VXCoreStackCtrlr* ctrlr, float* x, float* y) {
-    if (!ctrlr || !x || !y) return;
-    const VXRectF& c = ctrlr->canvasRect();
-    if (c.isEmpty() || ctrlr->modelWidth() <= 0 || ctrlr->modelHeight() <= 0) return;
-    *x = (*x * float(ctrlr->modelWidth()) - c.x) / c.width;
-    *y = (*y * float(ctrlr->modelHeight()) - c.y) / c.height;
-}
-
 void VXCoreStackBundleBorders::prepareFilter(const VXCoreStackCreateImageParams&, VXCoreStackItem*,
                                              VXCoreFilter* filter, VXCoreImage*) {
     handCanvasTo(*this, filter);

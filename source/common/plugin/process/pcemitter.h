@@ -25,9 +25,8 @@
 
 class QShortcut;
 
-// Colour and point values the tools hand to the panes.
+// Colour values the tools hand to the panes (points are VXPointF).
 using VXColor = QColor;
-using VXPointF = QPointF;
 
 class PCEmitter : public QObject, public CBaseCore {
     Q_OBJECT

@@ -775,6 +775,27 @@ TEST(CreativeBundles, VignetteFitToCanvasDarkensTheCanvasEdges) {
     item->setParamBool("VignetteFitToCanvas", true);
     EXPECT_LT(at(1, 1), 30000);
     EXPECT_GT(at(38, 28), 38000);
+
+    // A centre picked on the layer's pixel (12, 15) lands on that pixel's
+    // centre on the canvas: the vignette darkens alike on either side.
+    auto* filter = item->filterAs<VXCoreFilterVignette>();
+    ASSERT_TRUE(filter);
+    const VXPointF picked = VXPointFMake(12.5f / 40, 15.5f / 30);
+    EXPECT_EQ(filter->uncroppedCenterToCroppedCenter(picked, false), picked);
+    const VXPointF placed = filter->uncroppedCenterToCroppedCenter(picked, true);
+    EXPECT_NEAR(placed.x(), 12.5 / 80, 1e-6);
+    EXPECT_NEAR(placed.y(), 15.5 / 60, 1e-6);
+    item->setParamFloats("VignetteCenter", {float(placed.x()), float(placed.y())});
+    item->setParamFloat("VignetteMidpoint", 0.1f);
+    const int left = at(4, 15), right = at(20, 15), up = at(12, 7), down = at(12, 23), centre = at(12, 15);
+    EXPECT_LT(left, centre - 1000);
+    EXPECT_NEAR(left, right, 300);
+    EXPECT_NEAR(up, down, 300);
+    // A filter of no stack has no canvas to place on.
+    VXCoreFilter* loose = nullptr;
+    ASSERT_EQ(VXCoreFilter::createFilterWithClassName("VXCoreFilterVignette", &loose), kVXNoErr);
+    EXPECT_EQ(loose->uncroppedCenterToCroppedCenter(picked, true), picked);
+    loose->Release();
     for (const char* bundle : {PCModel::kBundleTextures, PCModel::kBundleWeather, PCModel::kBundleSunFlare,
                                PCModel::kBundleBorders})
         EXPECT_TRUE(addEffect(stack.get(), bundle)->followsCanvas()) << bundle;

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreFilterTextures.h"
 #include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/framework/VXCoreStackNode.h"
 #include "vx/widgets/TessolControls.h"
@@ -188,11 +189,13 @@ VXCoreStackPaneSunFlare::~VXCoreStackPaneSunFlare() {
 
 bool VXCoreStackPaneSunFlare::writeCenter(float x, float y) {
     VXCoreStackItem* item = mOverlay.item();
-    // The tool reports fractions of the photo, the filter's own space
-    // unless the flare is fitted to a canvas that is not the photo.
     if (!item) return false;
-    if (item->paramBool("TexturizerFitToCanvas", true)) vxCoreStackLayerToCanvasPoint(stackCtrlr(), &x, &y);
-    item->setParamFloats("TexturizerCenter", {x, y});
+    // The tool reports fractions of the photo; the filter places them in
+    // its own frame (the canvas when it is fitted to one).
+    VXPointF point = VXPointFMake(x, y);
+    if (auto* filter = item->filterAs<VXCoreFilterSunFlare>())
+        point = filter->uncroppedCenterToCroppedCenter(point, filter->fitToCanvas());
+    item->setParamFloats("TexturizerCenter", {float(point.x()), float(point.y())});
     return true;
 }
 

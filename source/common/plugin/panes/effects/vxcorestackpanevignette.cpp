@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreFilterLooks.h"
 #include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/framework/VXCoreStackNode.h"
 #include "vx/widgets/TessolControls.h"
@@ -167,10 +168,12 @@ float VXCoreStackPaneVignette::brightness() const {
 bool VXCoreStackPaneVignette::writeCenter(float x, float y) {
     VXCoreStackItem* item = vignetteItem();
     if (!item) return false;
-    // The tool reports fractions of the photo, the filter's own space
-    // unless the vignette is fitted to a canvas that is not the photo.
-    if (item->paramBool("VignetteFitToCanvas")) vxCoreStackLayerToCanvasPoint(stackCtrlr(), &x, &y);
-    item->setParamFloats("VignetteCenter", {x, y});
+    // The tool reports fractions of the photo; the filter places them in
+    // its own frame (the canvas when it is fitted to one).
+    VXPointF point = VXPointFMake(x, y);
+    if (auto* filter = item->filterAs<VXCoreFilterVignette>())
+        point = filter->uncroppedCenterToCroppedCenter(point, filter->fitToCanvas());
+    item->setParamFloats("VignetteCenter", {float(point.x()), float(point.y())});
     return true;
 }
 

@@ -92,6 +92,12 @@ public:
     // writes go through the item: its ranges hold, undo, styles and archives
     // see them, and its bundle renders again.
     VXCoreStackItem* boundItem() const { return mItem; }
+    // A centre the centring tool reports (fractions of the layer, the
+    // uncropped photo) as the filter places it: with `fitToCanvas`, in
+    // fractions of the document's canvas its stack holds
+    // (VXCoreStackCtrlr::canvasRect); otherwise, or for a free filter, or
+    // while the canvas is the layer, unchanged.
+    VXPointF uncroppedCenterToCroppedCenter(const VXPointF& point, bool fitToCanvas) const;
 
     // Where the output lies, in the input's coordinates at the scale factor;
     // false when there is nothing to give. The default is input 0's extent.

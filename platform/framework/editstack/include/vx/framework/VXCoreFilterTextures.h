@@ -26,7 +26,16 @@
 #include "vx/framework/VXCoreFilterCreative.h"
 
 VX_CREATIVE_FILTER(VXCoreFilterTexturizer)
-VX_CREATIVE_FILTER(VXCoreFilterSunFlare)
+class VXCoreFilterSunFlare : public VXCoreFilterCreative {
+public:
+    VXCoreFilterSunFlare();
+    bool isNeutral() const override;
+    bool fitToCanvas() const { return paramBool("TexturizerFitToCanvas", true); }
+
+protected:
+    VXResult renderCreative(VXImageRef input, VXImageRef output,
+                            const VXEffectsRenderOptions& options) override;
+};
 
 class VXCoreFilterWeather : public VXCoreFilterCreative {
 public:

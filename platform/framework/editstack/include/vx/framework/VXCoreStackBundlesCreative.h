@@ -50,12 +50,6 @@ protected:
     bool mAutoFitToCanvas = true;
 };
 
-// A place given in fractions of the layer (what the centring tool reports)
-// in fractions of the document's canvas as `ctrlr` has it
-// (VXCoreStackCtrlr::canvasRect): where a vignette or a picture fitted to
-// the canvas keeps its centre. Unchanged while the layer is the canvas.
-void vxCoreStackLayerToCanvasPoint(const VXCoreStackCtrlr* ctrlr, float* x, float* y);
-
 // The empty bundle: no items, the input passes through.
 class VXCoreStackBundleEmpty : public VXCoreStackBundle {
 public:

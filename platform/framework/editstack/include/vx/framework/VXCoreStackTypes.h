@@ -5,6 +5,7 @@
 // the float comparison the stack uses and the progress interface long stack
 // work reports to.
 
+#include <QPointF>
 #include <cmath>
 #include <cstdint>
 
@@ -24,6 +25,13 @@ struct VXRectF {
     float bottom() const { return y + height; }
     friend bool operator==(const VXRectF&, const VXRectF&) = default;
 };
+
+// A point in fractional units (pixels, or fractions of an image where the
+// caller says so).
+using VXPointF = QPointF;
+inline VXPointF VXPointFMake(float x, float y) {
+    return VXPointF(double(x), double(y));
+}
 
 // A size in fractional pixels (a view's size in device pixels).
 struct VXSizeF {
