@@ -14,6 +14,7 @@
 #include "vx/corefoundation/CFString.h"
 #include "vx/framework/VXCoreFilter.h"
 #include "vx/framework/VXCoreFilterCreative.h"
+#include "vx/framework/VXCoreFilterLooks.h"
 #include "vx/framework/VXCoreStackBundleCurvesData.h"
 #include "vx/framework/VXCoreStackBundlesCreative.h"
 #include "vx/framework/VXCoreStackBundles.h"
@@ -345,17 +346,17 @@ bool VXPresetConverter::convertLensFlare(CXFilterData* d, VXCoreStackBundle* b) 
     VXCoreStackItem* flare = item(b, "VXCoreFilterLensFlare");
     VXCoreStackItem* cross = item(b, "VXCoreFilterCrossProcess");
     VXCoreStackItem* vibrance = item(b, "VXCoreFilterVibrance");
-    if (!lf || !bundle || !flare || !cross || !vibrance) return false;
+    auto* flareFilter = flare ? flare->filterAs<VXCoreFilterLensFlare>() : nullptr;
+    if (!lf || !bundle || !flareFilter || !cross || !vibrance) return false;
     // The colour style tints through the bundle's cross-process curves.
     if (const std::vector<float> curves = styleCurveSamples(lf->colorStyle()); !curves.empty())
         cross->setParamFloats("CrossProcessCurves", curves);
-    // The stack's flare sizes are fractions of its range (0 ... 1).
-    flare->setParamFloat("LensFlareAmount1", div100(lf->scale()));
+    flareFilter->setAmount1(float(lf->scale()));
     flare->setParamInt("LensFlareStyle", lf->style() == 0 ? 0 : 1);
     bundle->setRayCount(lf->scale());
     bundle->setLightSrcCenterPoint(lf->lightSourceXPos(), lf->lightSourceYPos());
     bundle->setCameraCenterPoint(lf->cameraXPos(), lf->cameraYPos());
-    flare->setParamFloat("LensFlareEffectSize", div100(lf->scale()));
+    flareFilter->setEffectSize(float(lf->scale()));
     flare->setParamFloat("LensFlareIntensity", div100(lf->opacity()));
     flare->setParamFloat("LensFlareBloomAmount", div100(lf->blooming()));
     flare->setParamFloat("LensFlareShadowFadeAmount", div100(lf->shadowFade()));
@@ -386,7 +387,8 @@ bool VXPresetConverter::convertNoiseReduction(CXFilterData* d, VXCoreStackBundle
 bool VXPresetConverter::convertPhotoFilter(CXFilterData* d, VXCoreStackBundle* b) {
     auto* pf = dynamic_cast<CXFilterDataPhotoFilter*>(d);
     VXCoreStackItem* f = item(b, "VXCoreFilterPhoto");
-    if (!pf || !f) return false;
+    auto* photo = f ? f->filterAs<VXCoreFilterPhoto>() : nullptr;
+    if (!pf || !photo) return false;
     const CXPresetPhotoFilter* p = pf->position();
     const int32_t angle = p ? p->angle() : 0;
     const int32_t transition = p ? p->transition() : 50;
@@ -412,7 +414,7 @@ bool VXPresetConverter::convertPhotoFilter(CXFilterData* d, VXCoreStackBundle* b
                                      : mode == cxCode("colr") ? 2
                                      : mode == cxCode("mul ") ? 3
                                                               : 0);
-    f->setParamInt("PhotoGradientType", type);
+    photo->setGradientType(type);
     f->setParamFloat("PhotoRadialSize", div100(pf->radialSize()));
     f->setParamInt("PhotoRadialDirection", pf->radialDirection());
     f->setParamFloat("PhotoDistance", div100(distance));
@@ -438,7 +440,10 @@ bool VXPresetConverter::convertSharpening(CXFilterData* d, VXCoreStackBundle* b)
     VXCoreStackItem* progressive = bundle ? bundle->progressiveStackItem() : nullptr;
     VXCoreStackItem* unsharp = bundle ? bundle->unsharpMaskStackItem() : nullptr;
     VXCoreStackItem* protect = bundle ? bundle->protectColorsStackItem() : nullptr;
-    if (!sh || !highPass || !progressive || !unsharp || !protect) return false;
+    auto* progressiveFilter = progressive ? progressive->filterAs<VXCoreFilterSharpenProgressive>() : nullptr;
+    auto* unsharpFilter = unsharp ? unsharp->filterAs<VXCoreFilterUnsharpMask>() : nullptr;
+    auto* protectFilter = protect ? protect->filterAs<VXCoreFilterProtectColors>() : nullptr;
+    if (!sh || !highPass || !progressiveFilter || !unsharpFilter || !protectFilter) return false;
     bundle->setHighPassFilterEnabled(false);
     bundle->setProgressiveFilterEnabled(false);
     bundle->setUnsharpMaskFilterEnabled(false);
@@ -461,17 +466,17 @@ bool VXPresetConverter::convertSharpening(CXFilterData* d, VXCoreStackBundle* b)
     progressive->setParamFloat("SharpenProgressiveAmount", strength);
     progressive->setParamFloat("SharpenProgressiveHalo", float(sh->halo()));
     progressive->setParamFloat("SharpenProgressiveDetail", div100(sh->detail()));
-    // Our unsharp mask counts its strength in per cent and its threshold,
-    // like the progressive smoothing, in the older product's own levels:
-    // those go as they are (shares of one there would barely sharpen).
-    progressive->setParamFloat("SharpenProgressiveSmoothing", float(sh->progressiveProtection()));
+    // The filters' setters take these in the older product's units and
+    // store them in their own.
+    progressiveFilter->setSmoothing(float(sh->progressiveProtection()) / 64.0f);
     // The older product's halo is sixtieths of the radius, cut to pixels.
     const float halo = sh->unsharpHalo();
-    unsharp->setParamFloat("UnsharpMaskRadius", std::isfinite(halo) ? float(int32_t(halo / 60.0f)) : 0.0f);
-    unsharp->setParamFloat("UnsharpMaskStrength", float(sh->strength()));
-    unsharp->setParamFloat("UnsharpMaskThreshold", float(sh->unsharpMaskProtection()));
-    protect->setParamFloat("ProtectColorsProtectDarks", float(sh->protectDarks()) / 64.0f);
-    protect->setParamFloat("ProtectColorsProtectLites", float(sh->protectLights()) / 64.0f);
+    unsharpFilter->setRadius(std::isfinite(halo) ? float(int32_t(std::clamp(halo / 60.0f, 0.0f, 1e6f)))
+                                                 : 0.0f);
+    unsharpFilter->setStrength(strength);
+    unsharpFilter->setThreshold(float(sh->unsharpMaskProtection()) / 64.0f);
+    protectFilter->setProtectDarks(float(sh->protectDarks()) / 64.0f);
+    protectFilter->setProtectLites(float(sh->protectLights()) / 64.0f);
     protect->setParamFloat("ProtectColorsProtectSkin", float(sh->protectSkin()) / 255.0f);
     return true;
 }

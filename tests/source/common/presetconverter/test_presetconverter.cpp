@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -797,8 +798,10 @@ TEST(VXPresetConverter, UpgradedFiltersSetTheirParameters) {
         {4, "VXCoreFilterUnsharpMask", "UnsharpMaskThreshold", 32.0f},
         {4, "VXCoreFilterSharpenHighPass", "SharpenHighPassRadius", 12.0f},
         {4, "VXCoreFilterSharpenProgressive", "SharpenProgressiveDetail", 0.4f},
-        {4, "VXCoreFilterProtectColors", "ProtectColorsProtectDarks", 0.25f},
-        {4, "VXCoreFilterProtectColors", "ProtectColorsProtectLites", 0.5f},
+        // Protection 16 and 32 of the older 0 ... 64: the pane's slider at
+        // 16 and 32, stored / 100.
+        {4, "VXCoreFilterProtectColors", "ProtectColorsProtectDarks", 0.16f},
+        {4, "VXCoreFilterProtectColors", "ProtectColorsProtectLites", 0.32f},
         {4, "VXCoreFilterProtectColors", "ProtectColorsProtectSkin", 0.2f},
         {5, "VXCoreFilterSunshine", "SunshineAmount", 0.8f},
         // Warmth and saturation are neutral at 0.5 in the stack.
@@ -1121,4 +1124,117 @@ TEST(VXPresetConverter, ALayerLimitedToItsOwnColourChangesThatColour) {
         }
         VXImageRelease(photo);
     }
+}
+
+// The converted values that are not plain hundredths land in the unit the
+// filter's key and its pane use: a radial photo filter is the Center type
+// the pane shows (with its centre controls), full protection is the
+// sharpening pane's slider top (64, stored / 100), the unsharp mask's
+// threshold and the progressive smoothing stay in levels, its strength in
+// per cent, a halo under one pixel raises the radius to the least the
+// filter takes, and a flare's scale of 0 ... 100 is a fraction.
+TEST(VXPresetConverter, SettersStoreTheUnitsOfTheFiltersKeys) {
+    VXImageOwner photo(stacktest::makeImage(8, 8, 3, 0, [](int32_t, int32_t, int32_t) { return 30000; }));
+    PCStackCtrlrOwner stack(new PCStackCtrlr());
+    VXCoreStackImageParams params;
+    params.setBaseImage(photo.get());
+    stack.get()->loadImage(&params);
+    ASSERT_EQ(stack.get()->configure(), kVXNoErr);
+    VXPresetConverter converter;
+    struct Value {
+        const char* filter;
+        const char* key;
+        float stored;
+    };
+    struct Case {
+        const char* what;
+        int32_t typeID;
+        const char* bundleClass;
+        std::function<void(VXPresetData*)> layer;
+        std::vector<Value> values;
+    };
+    const Case cases[] = {
+        {"radial photo filter",
+         18,
+         PCModel::kBundlePhotoFilter,
+         [](VXPresetData* l) { l->setInt("photoFilterType", 3); },
+         {{"VXCoreFilterPhoto", "PhotoGradientType", 4}}},
+        {"unknown photo filter type",
+         18,
+         PCModel::kBundlePhotoFilter,
+         [](VXPresetData* l) { l->setInt("photoFilterType", 7); },
+         {{"VXCoreFilterPhoto", "PhotoGradientType", 0}}},
+        {"graduated photo filter",
+         18,
+         PCModel::kBundlePhotoFilter,
+         [](VXPresetData* l) { l->setInt("photoFilterType", 1); },
+         {{"VXCoreFilterPhoto", "PhotoGradientType", 1}}},
+        {"unsharp mask, full protection",
+         20,
+         PCModel::kBundleSharpening,
+         [](VXPresetData* l) {
+             l->setInt("type", 2);
+             l->setInt("protectDarks", 64);
+             l->setInt("protectLights", 32);
+             l->setInt("unsharpMaskProtection", 32);
+             l->setInt("progressiveProtection", 16);
+             l->setFloat("unsharpHalo", 120.0f);
+         },
+         {{"VXCoreFilterProtectColors", "ProtectColorsProtectDarks", 0.64f},
+          {"VXCoreFilterProtectColors", "ProtectColorsProtectLites", 0.32f},
+          {"VXCoreFilterUnsharpMask", "UnsharpMaskThreshold", 32},
+          {"VXCoreFilterUnsharpMask", "UnsharpMaskStrength", 150},
+          {"VXCoreFilterUnsharpMask", "UnsharpMaskRadius", 2},
+          {"VXCoreFilterSharpenProgressive", "SharpenProgressiveSmoothing", 16}}},
+        {"unsharp mask, halo under a pixel",
+         20,
+         PCModel::kBundleSharpening,
+         [](VXPresetData* l) {
+             l->setInt("type", 2);
+             l->setInt("strength", 33);
+             l->setFloat("unsharpHalo", 59.5f);
+         },
+         {{"VXCoreFilterUnsharpMask", "UnsharpMaskRadius", 0.1f},
+          {"VXCoreFilterUnsharpMask", "UnsharpMaskStrength", 33}}},
+        {"unsharp mask, huge halo",
+         20,
+         PCModel::kBundleSharpening,
+         [](VXPresetData* l) { l->setFloat("unsharpHalo", 1e30f); },
+         {{"VXCoreFilterUnsharpMask", "UnsharpMaskRadius", 60}}},
+        {"lens flare",
+         16,
+         PCModel::kBundleLensFlare,
+         [](VXPresetData* l) { l->setInt("scale", 60); },
+         {{"VXCoreFilterLensFlare", "LensFlareEffectSize", 0.6f},
+          {"VXCoreFilterLensFlare", "LensFlareAmount1", 0.6f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VXCoreStackBundle* bundle = nullptr;
+        ASSERT_EQ(stack.get()->insertBundle(PCModel::kGroupEffects, c.bundleClass, -1, &bundle), kVXNoErr);
+        CXFilterData* data = CXFilterDataPresetFactory(c.typeID).newFilterData();
+        ASSERT_TRUE(data);
+        VXPresetData layer;
+        c.layer(&layer);
+        ASSERT_EQ(data->initWithPresetData(layer.dictionary()), kVXNoErr);
+        EXPECT_TRUE(converter.convertFilter(c.typeID, data, bundle));
+        data->Release();
+        for (const Value& v : c.values) {
+            VXCoreStackItem* item = bundle->stackItemWithClassID(v.filter);
+            ASSERT_TRUE(item) << v.filter;
+            EXPECT_FLOAT_EQ(item->paramFloat(v.key, -99.0f), v.stored) << v.key;
+        }
+    }
+    // A filter of no stack item raises a radius of nothing or NaN as well.
+    VXCoreFilter* loose = nullptr;
+    ASSERT_EQ(VXCoreFilter::createFilterWithClassName("VXCoreFilterUnsharpMask", &loose), kVXNoErr);
+    auto* unsharp = dynamic_cast<VXCoreFilterUnsharpMask*>(loose);
+    ASSERT_TRUE(unsharp);
+    for (float radius : {0.0f, -3.0f, std::nanf("")}) {
+        unsharp->setRadius(radius);
+        EXPECT_FLOAT_EQ(unsharp->paramFloat("UnsharpMaskRadius"), 0.1f) << radius;
+    }
+    unsharp->setRadius(2.5f);
+    EXPECT_FLOAT_EQ(unsharp->paramFloat("UnsharpMaskRadius"), 2.5f);
+    loose->Release();
 }

@@ -186,9 +186,16 @@ public:
 // Unsharp mask: "UnsharpMaskRadius" (pixels at 100 %), "UnsharpMaskStrength"
 // (percent), "UnsharpMaskThreshold" (levels of 255 below which a difference
 // is left alone).
+//
+// The setters take the units older presets give: the strength as a share of
+// one (1.5 stores 150 %), the threshold as levels / 64 (0.5 stores 32
+// levels), the radius in pixels, raised to the key's minimum.
 class VXCoreFilterUnsharpMask : public VXCoreFilter {
 public:
     VXCoreFilterUnsharpMask();
+    void setStrength(float share);
+    void setThreshold(float sixtyFourths);
+    void setRadius(float pixels);
 
 protected:
     VXResult render(VXImageRef output, const VXRectF& rect) override;
@@ -208,9 +215,12 @@ protected:
 // (three-pixel blur) added back, weighted by "SharpenProgressiveDetail";
 // "SharpenProgressiveAmount" is the strength (0 ... 1) and
 // "SharpenProgressiveSmoothing" (0 ... 64 levels) leaves flat areas alone.
+// setSmoothing takes levels / 64 (0.5 stores 32 levels), as older presets
+// give it.
 class VXCoreFilterSharpenProgressive : public VXCoreFilter {
 public:
     VXCoreFilterSharpenProgressive();
+    void setSmoothing(float sixtyFourths);
 
 protected:
     VXResult render(VXImageRef output, const VXRectF& rect) override;
@@ -221,9 +231,14 @@ protected:
 // ("ProtectColorsProtectDarks"), light tones ("ProtectColorsProtectLites")
 // and skin tones ("ProtectColorsProtectSkin"), each 0 ... 64 (64 protects
 // fully). Without input 1 the input passes through.
+// setProtectDarks and setProtectLites take a share of full protection (older
+// presets' 0 ... 64 / 64) and store it as the sharpening panes do (the
+// slider / 100: 0 ... 0.64).
 class VXCoreFilterProtectColors : public VXCoreFilter {
 public:
     VXCoreFilterProtectColors();
+    void setProtectDarks(float share);
+    void setProtectLites(float share);
 
 protected:
     VXResult render(VXImageRef output, const VXRectF& rect) override;

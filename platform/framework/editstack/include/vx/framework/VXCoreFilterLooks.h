@@ -78,7 +78,18 @@
 #include "vx/framework/VXCoreFilterCreative.h"
 
 VX_CREATIVE_FILTER(VXCoreFilterSplitTone)
-VX_CREATIVE_FILTER(VXCoreFilterPhoto)
+class VXCoreFilterPhoto : public VXCoreFilterCreative {
+public:
+    VXCoreFilterPhoto();
+    bool isNeutral() const override;
+    // A gradient type as older presets give it (3 their radial): stored
+    // as it renders (VXCoreFilterPhotoGradientType).
+    void setGradientType(int32_t type);
+
+protected:
+    VXResult renderCreative(VXImageRef input, VXImageRef output,
+                            const VXEffectsRenderOptions& options) override;
+};
 class VXCoreFilterVintage : public VXCoreFilterCurveLook {
 public:
     VXCoreFilterVintage();
@@ -108,7 +119,19 @@ private:
     VXRect mDepthBounds{};
 };
 VX_CREATIVE_FILTER(VXCoreFilterReplaceColor)
-VX_CREATIVE_FILTER(VXCoreFilterLensFlare)
+class VXCoreFilterLensFlare : public VXCoreFilterCreative {
+public:
+    VXCoreFilterLensFlare();
+    bool isNeutral() const override;
+    // The flare's size and its first amount as older presets give them
+    // (0 ... 100), stored as fractions.
+    void setEffectSize(float value);
+    void setAmount1(float value);
+
+protected:
+    VXResult renderCreative(VXImageRef input, VXImageRef output,
+                            const VXEffectsRenderOptions& options) override;
+};
 VX_CREATIVE_FILTER(VXCoreFilterVibrance)
 class VXCoreFilterPortraitEnhancer : public VXCoreFilterCreative {
 public:
