@@ -8,10 +8,7 @@ namespace vxeffects {
 namespace {
 
 // A window's rounded mean, (sum + window / 2) / window in integers, as a
-// multiplication: with sums of values below 2^29 (so below 2^48) and
-// windows up to 2^19 the product's error stays under 2^-23, and a quotient's
-// fraction lies at least 1 / window from the next integer, so the small bias
-// and the truncation give the exact integer quotient. Wider windows divide.
+// multiplication (see BoxFixing::kMeanBias). Wider windows divide.
 struct WindowMean {
     int64_t window, half;
     double inverse;
@@ -19,7 +16,7 @@ struct WindowMean {
     explicit WindowMean(int32_t r)
         : window(2 * int64_t(r) + 1), half(window / 2), inverse(1.0 / double(window)),
           exact(window <= (int64_t(1) << 19)) {}
-    static constexpr double kBias = 1.0 / double(1 << 20);
+    static constexpr double kBias = BoxFixing::kMeanBias;
     int32_t of(int64_t sum) const {
         return exact ? int32_t(double(sum + half) * inverse + kBias) : int32_t((sum + half) / window);
     }
@@ -104,30 +101,139 @@ void boxPassDown(const std::vector<int32_t>& src, std::vector<int32_t>& dst, int
     }
 }
 
-// Values in lo ... hi as integers below 2^28 (sums of a window stay exact in
-// 64 bits) and back. The rounding is lround's (halves up, every value here
-// being at least 0), in steps the compiler keeps in vectors.
-struct Fixed {
-    double lo, scale;
-    Fixed(float l, float h) : lo(l), scale(double(1 << 28) / std::max(1e-6, double(h) - double(l))) {}
-    int32_t in(float v, double hi) const {
-        const double c = std::clamp(std::isfinite(v) ? double(v) : lo, lo, hi);
-        const double x = (c - lo) * scale;
-        const int32_t t = int32_t(x);
-        return t + int32_t(x - double(t) >= 0.5);
+// The small passes run row by row, every stage's rows made as the next
+// stage asks for them: a stage keeps the last 2r + 1 rows it made (the
+// window the next one reads), so the whole chain of passes works in the
+// cache and reads and writes the plane once. Each row is the full-plane
+// passes' row, byte for byte.
+class RowPasses {
+public:
+    RowPasses(int32_t w, int32_t h, int32_t r)
+        : w_(size_t(w)), h_(h), r_(r), slots_(2 * r + 1), padded_(size_t(w) + 2 * size_t(r)),
+          window_(size_t(slots_)) {}
+
+    // A stage: the last 2r + 1 of its rows, row j in slot j mod (2r + 1).
+    struct Ring {
+        std::vector<int32_t> rows;
+        int64_t made = 0;
+    };
+    Ring ring() const { return Ring{std::vector<int32_t>(w_ * size_t(slots_)), 0}; }
+    int32_t* row(Ring& ring, int64_t j) const { return ring.rows.data() + size_t(j % slots_) * w_; }
+
+    // The row the across pass reads, its edge values repeated r times each
+    // side; fill its middle, then across() it into a stage's next row.
+    int32_t* middle() { return padded_.data() + r_; }
+    void across(Ring& into) {
+        std::fill(padded_.begin(), padded_.begin() + r_, padded_[size_t(r_)]);
+        std::fill(padded_.end() - r_, padded_.end(), padded_[size_t(r_) + w_ - 1]);
+        boxrows::across(padded_.data(), w_, r_, row(into, into.made));
+        ++into.made;
     }
-    float out(int32_t v) const { return float(double(v) / scale + lo); }
+    // The down pass of `from` at row j (its rows j - r ... j + r, clamped to
+    // the plane, made).
+    void down(Ring& from, int64_t j, int32_t* out) {
+        for (int32_t k = 0; k < slots_; ++k)
+            window_[size_t(k)] = row(from, std::clamp<int64_t>(j - r_ + k, 0, h_ - 1));
+        boxrows::down(window_.data(), r_, w_, out);
+    }
+    // The last row of a stage that row j of the next stage reads.
+    int64_t needs(int64_t j) const { return std::min<int64_t>(j + r_, h_ - 1); }
+
+private:
+    size_t w_;
+    int64_t h_;
+    int32_t r_, slots_;
+    std::vector<int32_t> padded_;
+    std::vector<const int32_t*> window_;
 };
+
+void blurRows(std::vector<float>& plane, int32_t w, int32_t h, int32_t r, int32_t passes,
+              const BoxFixing& f) {
+    RowPasses p(w, h, r);
+    // Stage k holds the across pass of pass k + 1: of the plane's fixed
+    // values for k = 0, else of the down pass of stage k - 1.
+    std::vector<RowPasses::Ring> stages;
+    for (int32_t k = 0; k < passes; ++k)
+        stages.push_back(p.ring());
+    auto make = [&](auto& self, size_t k, int64_t upTo) -> void {
+        while (stages[k].made <= upTo) {
+            const int64_t j = stages[k].made;
+            if (k == 0) {
+                boxrows::fix(plane.data() + size_t(j) * size_t(w), size_t(w), f, p.middle());
+            } else {
+                self(self, k - 1, p.needs(j));
+                p.down(stages[k - 1], j, p.middle());
+            }
+            p.across(stages[k]);
+        }
+    };
+    // Row y of the plane is read by the first stage before it is written.
+    std::vector<int32_t> out(static_cast<size_t>(w));
+    for (int32_t y = 0; y < h; ++y) {
+        make(make, stages.size() - 1, p.needs(y));
+        p.down(stages.back(), y, out.data());
+        boxrows::unfix(out.data(), size_t(w), f, plane.data() + size_t(y) * size_t(w));
+    }
+}
+
+// The guided filter's four boxes (of I and I² together, then of a and b
+// together), row by row as above.
+void guidedRows(std::vector<float>& plane, int32_t w, int32_t h, int32_t r, float eps, float lo, float hi) {
+    const BoxFixing fMean(lo, hi), fSquare(0.0f, std::max(lo * lo, hi * hi)), fA(0.0f, 1.0f),
+        fB(std::min(0.0f, lo), std::max(0.0f, hi));
+    RowPasses p(w, h, r);
+    RowPasses::Ring mean = p.ring(), square = p.ring(), a = p.ring(), b = p.ring();
+    const size_t n = size_t(w);
+    std::vector<int32_t> box(n);
+    std::vector<float> x(n), y(n);
+    auto rowOf = [&](int64_t j) { return plane.data() + size_t(j) * n; };
+    auto makeMoments = [&](int64_t upTo) {
+        while (mean.made <= upTo) {
+            const float* in = rowOf(mean.made);
+            boxrows::fix(in, n, fMean, p.middle());
+            p.across(mean);
+            boxrows::square(in, n, lo, hi, x.data());
+            boxrows::fix(x.data(), n, fSquare, p.middle());
+            p.across(square);
+        }
+    };
+    auto makeCoefficients = [&](int64_t upTo) {
+        while (a.made <= upTo) {
+            const int64_t j = a.made;
+            makeMoments(p.needs(j));
+            p.down(mean, j, box.data());
+            boxrows::unfix(box.data(), n, fMean, x.data());
+            p.down(square, j, box.data());
+            boxrows::unfix(box.data(), n, fSquare, y.data());
+            boxrows::guidedCoefficients(x.data(), y.data(), n, eps);
+            boxrows::fix(y.data(), n, fA, p.middle());
+            p.across(a);
+            boxrows::fix(x.data(), n, fB, p.middle());
+            p.across(b);
+        }
+    };
+    // Row j of the plane is read by the moments before the result is written
+    // over it.
+    for (int32_t j = 0; j < h; ++j) {
+        makeCoefficients(p.needs(j));
+        p.down(a, j, box.data());
+        boxrows::unfix(box.data(), n, fA, y.data());
+        p.down(b, j, box.data());
+        boxrows::unfix(box.data(), n, fB, x.data());
+        boxrows::guidedApply(y.data(), x.data(), n, lo, hi, rowOf(j));
+    }
+}
 
 } // namespace
 
 void blurPlane(std::vector<float>& plane, int32_t w, int32_t h, int32_t r, int32_t passes, float lo,
                float hi) {
     if (r <= 0 || w <= 0 || h <= 0 || passes <= 0) return;
-    const Fixed f(lo, hi);
+    const BoxFixing f(lo, hi);
+    if (r <= kSmallBoxRadius) return blurRows(plane, w, h, r, passes, f);
     std::vector<int32_t> a(plane.size()), b(plane.size());
     for (size_t i = 0; i < plane.size(); ++i)
-        a[i] = f.in(plane[i], double(hi));
+        a[i] = f.in(plane[i]);
     for (int32_t k = 0; k < passes; ++k) {
         boxPassAcross(a, b, w, h, r);
         boxPassDown(b, a, w, h, r);
@@ -138,6 +244,7 @@ void blurPlane(std::vector<float>& plane, int32_t w, int32_t h, int32_t r, int32
 
 void guidedFilter(std::vector<float>& plane, int32_t w, int32_t h, int32_t r, float eps, float lo, float hi) {
     if (r <= 0 || w <= 0 || h <= 0) return;
+    if (r <= kSmallBoxRadius) return guidedRows(plane, w, h, r, eps, lo, hi);
     const size_t n = plane.size();
     std::vector<float> mean = plane, sq(n);
     for (size_t i = 0; i < n; ++i) {

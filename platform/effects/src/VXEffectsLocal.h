@@ -3,6 +3,8 @@
 // fixed point, so every pixel's sum is exact and independent of where a pass
 // began (tiles of any size give the same bytes); edges are clamped.
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -18,6 +20,58 @@ inline bool renderPairFits(VXImageRef input, VXImageRef output) {
            VXImageGetTransparency(input) == VXImageGetTransparency(output) &&
            VXRectContains(VXImageGetBounds(input), VXImageGetBounds(output));
 }
+
+// Values in lo ... hi as integers of 2^28 steps and back: a window's sum of
+// such integers is exact, so a box pass gives the same bytes wherever it
+// begins. The rounding is lround's (halves up, every value here being at
+// least 0), in steps that vector kernels repeat exactly.
+struct BoxFixing {
+    double lo, hi, scale;
+    // 1 / scale when scale is a power of two (dividing by it is then the
+    // same as multiplying by this), else 0.
+    double exactInverse;
+    BoxFixing(float l, float h)
+        : lo(l), hi(h), scale(double(1 << 28) / std::max(1e-6, double(h) - double(l))),
+          exactInverse(powerOfTwo(scale) ? 1.0 / scale : 0.0) {}
+    static bool powerOfTwo(double v) {
+        int e = 0;
+        return std::frexp(v, &e) == 0.5;
+    }
+    int32_t in(float v) const {
+        const double c = std::clamp(std::isfinite(v) ? double(v) : lo, lo, hi);
+        const double x = (c - lo) * scale;
+        const int32_t t = int32_t(x);
+        return t + int32_t(x - double(t) >= 0.5);
+    }
+    float out(int32_t v) const { return float(double(v) / scale + lo); }
+    // A window's rounded mean, (sum + window / 2) / window in integers, is
+    // double(sum + window / 2) / window plus this bias, truncated: with sums
+    // below 2^48 and windows up to 2^19 the product's error stays under
+    // 2^-23, and a quotient's fraction lies at least 1 / window from the next
+    // integer, so the truncation gives the exact integer quotient.
+    static constexpr double kMeanBias = 1.0 / double(1 << 20);
+};
+
+// The widest radius the row-by-row passes take: a window of 2r + 1 values of
+// at most 2^28 sums in 32 bits.
+constexpr int32_t kSmallBoxRadius = 3;
+
+// Row kernels of the small passes (vector builds give the portable bytes).
+namespace boxrows {
+void fix(const float* in, size_t n, const BoxFixing& f, int32_t* out);
+void unfix(const int32_t* in, size_t n, const BoxFixing& f, float* out);
+// out[i]: the rounded mean of in[i] ... in[i + 2r] (in holds n + 2r values).
+void across(const int32_t* in, size_t n, int32_t r, int32_t* out);
+// out[i]: the rounded mean of rows[0][i] ... rows[2r][i].
+void down(const int32_t* const* rows, int32_t r, size_t n, int32_t* out);
+// out[i] = clamp(in[i], lo, hi) squared.
+void square(const float* in, size_t n, float lo, float hi, float* out);
+// From the window means of I and I²: a (into squareToA) and b (into
+// meanToB) of the guided filter.
+void guidedCoefficients(float* meanToB, float* squareToA, size_t n, float eps);
+// plane[i] = a[i] * clamp(plane[i], lo, hi) + b[i].
+void guidedApply(const float* a, const float* b, size_t n, float lo, float hi, float* plane);
+} // namespace boxrows
 
 // `passes` box passes of radius r over a plane of w x h values, each value
 // clamped to lo ... hi first (three passes approach a Gaussian). r <= 0

@@ -401,6 +401,8 @@ TEST(Develop, LocalBlurIsTheBoxBlurOfItsDefinition) {
     } cases[] = {
         {37, 23, 1, 3, 0.0f, 1.0f}, {37, 23, 4, 3, 0.0f, 64.0f}, {40, 9, 24, 3, 0.0f, 1.0f},
         {1, 17, 3, 1, -1.0f, 1.0f}, {19, 1, 3, 1, 0.0f, 8.0f},   {6, 5, 300, 2, 0.0f, 1.0f},
+        {67, 41, 2, 3, 0.0f, 1.0f}, {53, 29, 3, 1, -0.5f, 2.5f}, {35, 8, 1, 2, 0.0f, 3.0f},
+        {2, 30, 2, 3, 0.0f, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + ", radius " + std::to_string(c.r));
@@ -413,9 +415,61 @@ TEST(Develop, LocalBlurIsTheBoxBlurOfItsDefinition) {
         plane[3] = std::nanf("");
         plane[plane.size() - 1] = INFINITY;
         const std::vector<float> want = plainBoxBlur(plane, c.w, c.h, c.r, c.passes, c.lo, c.hi);
-        std::vector<float> got = plane;
-        vxeffects::blurPlane(got, c.w, c.h, c.r, c.passes, c.lo, c.hi);
-        EXPECT_EQ(0, std::memcmp(want.data(), got.data(), want.size() * sizeof(float)));
+        stng::testing::ForEachKernelPath([&](const char*) {
+            std::vector<float> got = plane;
+            vxeffects::blurPlane(got, c.w, c.h, c.r, c.passes, c.lo, c.hi);
+            EXPECT_EQ(0, std::memcmp(want.data(), got.data(), want.size() * sizeof(float)));
+        });
+    }
+}
+
+// The guided filter is its four boxes (of I and I², then of a and b) by
+// their definition, on every kernel path: small radii and a wide one, a
+// range whose steps are not a power of two, values outside it and not
+// numbers.
+TEST(Develop, GuidedFilterIsTheBoxesOfItsDefinition) {
+    const struct Case {
+        int32_t w, h, r;
+        float eps, lo, hi;
+    } cases[] = {
+        {67, 41, 2, 0.01f, 0.0f, 1.0f}, {45, 23, 1, 0.25f, -4.0f, 4.0f}, {39, 26, 3, 0.05f, 0.0f, 3.0f},
+        {29, 17, 5, 0.01f, 0.0f, 1.0f}, {1, 12, 2, 0.01f, 0.0f, 1.0f},   {13, 1, 3, 0.0f, 0.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + ", radius " + std::to_string(c.r));
+        const size_t n = size_t(c.w) * size_t(c.h);
+        std::vector<float> plane(n);
+        uint32_t seed = 777;
+        for (size_t i = 0; i < n; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            // Flat patches (no variance) beside noise and edges.
+            const float noise =
+                (c.hi - c.lo) * float(seed >> 8) / float(1 << 24) * 1.2f - 0.1f * (c.hi - c.lo);
+            plane[i] = (i / 7) % 3 == 0 ? c.lo + 0.5f * (c.hi - c.lo) : c.lo + noise;
+        }
+        plane[n / 2] = std::nanf("");
+        plane[n - 1] = -INFINITY;
+        std::vector<float> mean = plane, sq(n), a(n), b(n), want(n);
+        for (size_t i = 0; i < n; ++i) {
+            const float v = std::clamp(plane[i], c.lo, c.hi);
+            sq[i] = v * v;
+        }
+        mean = plainBoxBlur(mean, c.w, c.h, c.r, 1, c.lo, c.hi);
+        sq = plainBoxBlur(sq, c.w, c.h, c.r, 1, 0.0f, std::max(c.lo * c.lo, c.hi * c.hi));
+        for (size_t i = 0; i < n; ++i) {
+            const float var = std::max(0.0f, sq[i] - mean[i] * mean[i]);
+            a[i] = var / (var + c.eps);
+            b[i] = (1.0f - a[i]) * mean[i];
+        }
+        a = plainBoxBlur(a, c.w, c.h, c.r, 1, 0.0f, 1.0f);
+        b = plainBoxBlur(b, c.w, c.h, c.r, 1, std::min(0.0f, c.lo), std::max(0.0f, c.hi));
+        for (size_t i = 0; i < n; ++i)
+            want[i] = a[i] * std::clamp(plane[i], c.lo, c.hi) + b[i];
+        stng::testing::ForEachKernelPath([&](const char*) {
+            std::vector<float> got = plane;
+            vxeffects::guidedFilter(got, c.w, c.h, c.r, c.eps, c.lo, c.hi);
+            EXPECT_EQ(0, std::memcmp(want.data(), got.data(), n * sizeof(float)));
+        });
     }
 }
 
