@@ -18,7 +18,7 @@
 //   batch     folders of three 12 MP JPEG brackets through the batch (one
 //             HDR photo each), as folders per minute.
 // Usage: hdrbench [--mp 12] [--runs 3] [--frames 3,5,7 as --maxframes 7]
-//                 [--saveonly 1] [--folders 4]
+//                 [--saveonly 1] [--rawonly 1] [--folders 4]
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -274,6 +274,50 @@ void saveAndBatch(int runs, int folders) {
     QDir(root).removeRecursively();
 }
 
+// The raw stages against LibRaw's development of the same file, the two
+// sides taking turns in each run.
+void rawStages(int runs) {
+    {
+        std::string folder = (std::filesystem::temp_directory_path() / "hdrbenchXXXXXX").string();
+        if (mkdtemp(folder.data())) {
+            const std::string path = folder + "/bench.dng";
+            stng::testing::RawBracketSpec spec;
+            spec.width = 6000;
+            spec.height = 4000;
+            spec.light = [](int x, int y, int) { return std::min(1.0, scene(x, y, 6000, 4000) * 32.0); };
+            if (stng::testing::writeCfaDng(path, spec)) {
+                const benchstats::PairedTimes paired = benchstats::pairedMedianTimes(
+                    runs, [] {},
+                    [&] {
+                        VXImageRef image = nullptr;
+                        VXLumoraDecodeForHDR(path, false, 0, nullptr, &image);
+                        if (image) VXImageRelease(image);
+                    },
+                    [&] {
+                        LibRaw raw;
+                        raw.imgdata.params.output_bps = 16;
+                        raw.imgdata.params.gamm[0] = raw.imgdata.params.gamm[1] = 1.0;
+                        raw.imgdata.params.no_auto_bright = 1;
+                        raw.imgdata.params.use_camera_wb = 1;
+                        if (raw.open_file(path.c_str()) == LIBRAW_SUCCESS && raw.unpack() == LIBRAW_SUCCESS)
+                            raw.dcraw_process();
+                    });
+                const double ours = paired.first, theirs = paired.second;
+                const double half = benchstats::medianTime(runs, [&] {
+                    VXImageRef image = nullptr;
+                    VXLumoraDecodeForHDR(path, true, 0, nullptr, &image);
+                    if (image) VXImageRelease(image);
+                });
+                std::printf(
+                    "\nraw 24 MP  ours %.3f s (half size %.3f s)  LibRaw dcraw_process %.3f s  ratio %.2f\n",
+                    ours, half, theirs, ours / theirs);
+            }
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        }
+    }
+}
+
 // The four looks on a merge against OpenCV's Reinhard and Mantiuk tone
 // mappers on the same radiance: how much of the scene's texture each keeps
 // in the deepest shadows (the ground's darkest quarter) and the highlights
@@ -386,6 +430,10 @@ int main(int argc, char** argv) {
         looksAgainstToneMappers();
         return 0;
     }
+    if (benchstats::argValue(argc, argv, "--rawonly", 0)) {
+        rawStages(benchstats::argValue(argc, argv, "--runs", 3));
+        return 0;
+    }
     if (benchstats::argValue(argc, argv, "--saveonly", 0)) {
         saveAndBatch(benchstats::argValue(argc, argv, "--runs", 3),
                      benchstats::argValue(argc, argv, "--folders", 4));
@@ -472,43 +520,7 @@ int main(int argc, char** argv) {
                     double(inside) / g.object.area(), t * 1000);
         if (merged) VXImageRelease(merged);
     }
-    // The raw stages against LibRaw's development of the same file.
-    {
-        std::string folder = (std::filesystem::temp_directory_path() / "hdrbenchXXXXXX").string();
-        if (mkdtemp(folder.data())) {
-            const std::string path = folder + "/bench.dng";
-            stng::testing::RawBracketSpec spec;
-            spec.width = 6000;
-            spec.height = 4000;
-            spec.light = [](int x, int y, int) { return std::min(1.0, scene(x, y, 6000, 4000) * 32.0); };
-            if (stng::testing::writeCfaDng(path, spec)) {
-                const double ours = benchstats::medianTime(runs, [&] {
-                    VXImageRef image = nullptr;
-                    VXLumoraDecodeForHDR(path, false, 0, nullptr, &image);
-                    if (image) VXImageRelease(image);
-                });
-                const double half = benchstats::medianTime(runs, [&] {
-                    VXImageRef image = nullptr;
-                    VXLumoraDecodeForHDR(path, true, 0, nullptr, &image);
-                    if (image) VXImageRelease(image);
-                });
-                const double theirs = benchstats::medianTime(runs, [&] {
-                    LibRaw raw;
-                    raw.imgdata.params.output_bps = 16;
-                    raw.imgdata.params.gamm[0] = raw.imgdata.params.gamm[1] = 1.0;
-                    raw.imgdata.params.no_auto_bright = 1;
-                    raw.imgdata.params.use_camera_wb = 1;
-                    if (raw.open_file(path.c_str()) == LIBRAW_SUCCESS && raw.unpack() == LIBRAW_SUCCESS)
-                        raw.dcraw_process();
-                });
-                std::printf(
-                    "\nraw 24 MP  ours %.3f s (half size %.3f s)  LibRaw dcraw_process %.3f s  ratio %.2f\n",
-                    ours, half, theirs, ours / theirs);
-            }
-            std::error_code ec;
-            std::filesystem::remove_all(folder, ec);
-        }
-    }
+    rawStages(runs);
     std::printf("peak memory %.0f MiB\n", benchstats::peakMiB());
     looksAgainstToneMappers();
     saveAndBatch(runs, benchstats::argValue(argc, argv, "--folders", 4));

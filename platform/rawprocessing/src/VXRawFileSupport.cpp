@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "vx/core/VXLog.h"
@@ -187,17 +188,25 @@ void VXRawProxyBuilder::relativeTempTintFromKelvinTempTint(float kelvin, float t
 namespace {
 
 // Each band of rows on its own thread; the first error (or the cancel) wins.
+// `band` is given `rows` rows at most at a time and answers 0 or a code.
 template <typename F>
-VXResult runBands(int32_t rows, int32_t threads, const std::atomic<bool>* cancel, F band) {
+VXResult runBands(int32_t rows, int32_t threads, const std::atomic<bool>* cancel, F band,
+                  int32_t strip = 16) {
     if (threads <= 0) threads = int32_t(std::max(1u, std::thread::hardware_concurrency()));
     threads = std::clamp(threads, 1, std::max(1, rows / 16));
     std::vector<std::thread> pool;
     std::atomic<VXResult> first{0};
     const int32_t step = (rows + threads - 1) / threads;
     auto work = [&](int32_t from, int32_t to) {
-        for (int32_t y = from; y < to; y += 16) {
+        for (int32_t y = from; y < to; y += strip) {
             if ((cancel && cancel->load()) || first.load()) return;
-            band(y, std::min(to, y + 16));
+            if constexpr (std::is_same_v<decltype(band(0, 1)), void>) {
+                band(y, std::min(to, y + strip));
+            } else if (const VXResult err = band(y, std::min(to, y + strip))) {
+                VXResult none = 0;
+                first.compare_exchange_strong(none, err);
+                return;
+            }
         }
     };
     try {
@@ -328,31 +337,61 @@ VXResult VXRawProxyBuilder::buildLinearImage(const VXRawFileSupport& file, bool 
                         }
                 });
             } else {
-                // Each missing colour the mean of the 3x3 neighbours of that
-                // colour (on a 2x2 mosaic every 3x3 window holds all three).
-                err = runBands(h, threads, mCancel, [&](int32_t from, int32_t to) {
-                    for (int32_t y = from; y < to; ++y)
-                        for (int32_t x = 0; x < w; ++x) {
-                            const int32_t own = mosaic.colour[y & 1][x & 1];
-                            float sum[3] = {0, 0, 0}, count[3] = {0, 0, 0};
-                            for (int32_t dy = -1; dy <= 1; ++dy) {
-                                const int32_t r = y + dy;
-                                if (r < 0 || r >= h) continue;
-                                for (int32_t dx = -1; dx <= 1; ++dx) {
-                                    const int32_t c = x + dx;
-                                    if (c < 0 || c >= w) continue;
-                                    const int32_t k = mosaic.colour[r & 1][c & 1];
-                                    if (k == own && (dx || dy)) continue;
-                                    sum[k] += site(r, c, k);
-                                    count[k] += 1;
-                                }
-                            }
-                            float cam[3];
-                            for (int32_t k = 0; k < 3; ++k)
-                                cam[k] = count[k] > 0 ? sum[k] / count[k] : 0.0f;
-                            put((size_t(y) * w + x) * 3, cam);
-                        }
-                });
+                // The stages, a strip of rows at a time on each band's thread.
+                mSensor = VXRawSensorView();
+                mSensor.data = sensor + size_t(sz.top_margin) * pitch + size_t(sz.left_margin);
+                mSensor.pitch = pitch;
+                mSensor.width = w;
+                mSensor.height = h;
+                for (int32_t r = 0; r < 2; ++r)
+                    for (int32_t c = 0; c < 2; ++c)
+                        mSensor.colour[r][c] = mosaic.colour[r][c];
+                // The period of the black pattern, even both ways.
+                const bool pattern =
+                    col.cblack[4] > 0 && col.cblack[5] > 0 && col.cblack[4] * col.cblack[5] <= 4096 - 6;
+                const int32_t pr = pattern ? int32_t(col.cblack[4]) : 1,
+                              pc = pattern ? int32_t(col.cblack[5]) : 1;
+                mSensor.periodRows = pr % 2 ? 2 * pr : pr;
+                mSensor.periodCols = pc % 2 ? 2 * pc : pc;
+                mSensor.black.resize(size_t(mSensor.periodRows) * size_t(mSensor.periodCols));
+                mSensor.scale.resize(mSensor.black.size());
+                for (int32_t r = 0; r < mSensor.periodRows; ++r)
+                    for (int32_t c = 0; c < mSensor.periodCols; ++c) {
+                        const int32_t k = mosaic.colour[r & 1][c & 1];
+                        // Sites of the visible area: the pattern counts from
+                        // its first row and column as black() does.
+                        const float b = black(r, c, k);
+                        const size_t i = size_t(r) * size_t(mSensor.periodCols) + size_t(c);
+                        mSensor.black[i] = b;
+                        mSensor.scale[i] = white > b ? wb[k] / (white - b) : 0.0f;
+                    }
+                for (int32_t r = 0; r < 3; ++r)
+                    for (int32_t c = 0; c < 3; ++c)
+                        mSensor.cameraToRGB[r][c] = m[r][c];
+                VXRawSimpleDebayer debayer;
+                VXRawGradientSmooth smooth;
+                VXRawChroma chroma;
+                VXRawColorAdv colour;
+                VXRawOutput output;
+                if (!debayer.setupTransforms(*this) || !chroma.setupTransforms(*this) ||
+                    !colour.setupTransforms(*this))
+                    return VX_LOG_EVENT(kVXErrNotFound);
+                smooth.setMosaic(mosaic.colour);
+                smooth.setSource(&debayer);
+                chroma.setSource(&smooth);
+                chroma.setRawSource(&debayer);
+                colour.setSource(&chroma);
+                output.setSource(&colour);
+                for (VXRawFilter* stage :
+                     std::initializer_list<VXRawFilter*>{&debayer, &smooth, &chroma, &colour, &output})
+                    stage->setCancelPtr(mCancel);
+                err = runBands(
+                    h, threads, mCancel,
+                    [&](int32_t from, int32_t to) {
+                        return output.renderStrip(0, from, w, to - from, &rgb[size_t(from) * size_t(w) * 3],
+                                                  size_t(w) * 3);
+                    },
+                    64);
             }
             if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
         } else {

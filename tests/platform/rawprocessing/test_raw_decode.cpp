@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -325,4 +326,160 @@ TEST(RawLinearInfo, TheRecordComesBackFromItsBytesAndDamagedBytesAreRefused) {
         EXPECT_FALSE(kept.readInfo(row.bytes)) << row.what;
         EXPECT_EQ(kept, info) << row.what;
     }
+}
+
+namespace {
+
+// A scene that shows a demosaic's faults: grey fine lines and a zone plate
+// (where a plain average of neighbours makes false colour), sharp edges
+// between saturated colours (zippers), a diagonal edge and smooth shading.
+constexpr int kDemW = 192, kDemH = 128;
+double demosaicScene(int x, int y, int plane) {
+    const double u = x + 0.5, v = y + 0.5;
+    if (x < kDemW / 2 && y < kDemH / 2) {
+        // A grey zone plate: rings ever finer towards the corner.
+        const double r2 = (u * u + v * v) / (kDemW * 2.2);
+        return 0.3 + 0.25 * std::cos(r2 * 3.14159);
+    }
+    if (x >= kDemW / 2 && y < kDemH / 2) {
+        // Grey stripes of five and seven pixels, upright and level.
+        const bool on = (y < kDemH / 4) ? ((x / 5) % 2) != 0 : ((y / 7) % 2) != 0;
+        return on ? 0.55 : 0.06;
+    }
+    if (x < kDemW / 2) {
+        // Blocks of saturated colours meeting at sharp edges.
+        static const double colours[4][3] = {
+            {0.6, 0.08, 0.05}, {0.05, 0.5, 0.1}, {0.08, 0.1, 0.6}, {0.55, 0.5, 0.08}};
+        const int i = ((x / 16) + (y / 16)) % 4;
+        return colours[i][plane];
+    }
+    // A diagonal edge over shading.
+    const double shade = 0.1 + 0.4 * (x - kDemW / 2) / double(kDemW / 2);
+    const double tint[3] = {1.0, 0.8, 0.6};
+    return (u - kDemW / 2 > v - kDemH / 2 ? shade : 0.5 - shade * 0.6) * tint[plane];
+}
+
+double encodeSRGB(double v) {
+    v = std::clamp(v, 0.0, 1.0);
+    return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+}
+
+// The plain demosaic the stages replaced: each missing colour the mean of
+// its 3x3 neighbours of that colour, from the scene's own sites (RGGB).
+double bilinearAt(int x, int y, int plane) {
+    auto colourAt = [](int r, int c) { return (r & 1) ? ((c & 1) ? 2 : 1) : ((c & 1) ? 1 : 0); };
+    if (colourAt(y, x) == plane) return demosaicScene(x, y, plane);
+    double sum = 0;
+    int n = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int r = y + dy, c = x + dx;
+            if (r < 0 || r >= kDemH || c < 0 || c >= kDemW || colourAt(r, c) != plane) continue;
+            sum += demosaicScene(c, r, plane);
+            ++n;
+        }
+    return n ? sum / n : 0;
+}
+
+struct DemosaicScore {
+    double psnr = 0;        // over the whole inside, sRGB-coded
+    double falseColour = 0; // mean |R - G| + |B - G| over the grey parts, sRGB-coded
+};
+
+template <typename Pixel> DemosaicScore score(Pixel pixel) {
+    double squared = 0, colour = 0;
+    int n = 0, grey = 0;
+    for (int y = 3; y < kDemH - 3; ++y)
+        for (int x = 3; x < kDemW - 3; ++x) {
+            double got[3];
+            for (int p = 0; p < 3; ++p) {
+                got[p] = encodeSRGB(pixel(x, y, p));
+                const double d = got[p] - encodeSRGB(demosaicScene(x, y, p));
+                squared += d * d;
+                ++n;
+            }
+            if (y < kDemH / 2) {
+                colour += std::abs(got[0] - got[1]) + std::abs(got[2] - got[1]);
+                ++grey;
+            }
+        }
+    return {10 * std::log10(1.0 / (squared / n)), colour / grey};
+}
+
+} // namespace
+
+// The full-size stages against the plain average they replaced, on the same
+// mosaic of a known scene: closer to the scene overall and much less false
+// colour on grey detail; each stage does its part (the chain without the
+// smoothing is worse than with it).
+TEST(RawStages, TheDemosaicBeatsThePlainAverageOnAKnownScene) {
+    RawTempDir dir;
+    RawBracketSpec spec;
+    spec.width = kDemW;
+    spec.height = kDemH;
+    spec.light = demosaicScene;
+    const std::string path = dir.filePath("scene.dng");
+    ASSERT_TRUE(writeCfaDng(path, spec));
+    VXImageRef image = nullptr;
+    ASSERT_EQ(VXLumoraDecodeForHDR(path, false, 3, nullptr, &image), 0);
+    VXImageOwner held(image);
+    ASSERT_EQ(VXImageGetWidth(image), kDemW);
+    const DemosaicScore ours = score([&](int x, int y, int p) { return rawSample(image, x, y, p); });
+    const DemosaicScore plain = score(bilinearAt);
+
+    // The chain without its smoothing stage, over the same file.
+    VXRawFileSupport file;
+    ASSERT_TRUE(file.parseFile(path) && file.decodeFile());
+    VXRawProxyBuilder builder;
+    VXImageRef again = nullptr;
+    ASSERT_EQ(builder.buildLinearImage(file, false, 2, &again), 0);
+    VXImageRelease(again);
+    VXRawSimpleDebayer debayer;
+    ASSERT_TRUE(debayer.setupTransforms(builder));
+    VXRawChroma chroma;
+    ASSERT_TRUE(chroma.setupTransforms(builder));
+    chroma.setSource(&debayer);
+    VXRawColorAdv colour;
+    ASSERT_TRUE(colour.setupTransforms(builder));
+    colour.setSource(&chroma);
+    VXRawOutput output;
+    output.setSource(&colour);
+    std::vector<uint16_t> unsmoothed(size_t(kDemW) * kDemH * 3);
+    for (int y = 0; y < kDemH; y += 40)
+        ASSERT_EQ(output.renderStrip(0, y, kDemW, std::min(40, kDemH - y), &unsmoothed[size_t(y) * kDemW * 3],
+                                     size_t(kDemW) * 3),
+                  0);
+    const DemosaicScore rough =
+        score([&](int x, int y, int p) { return unsmoothed[(size_t(y) * kDemW + x) * 3 + p] / 65535.0; });
+    // (About 33.6 against 23.7 dB, and a fifth of the false colour.)
+    EXPECT_GT(ours.psnr, plain.psnr + 6.0) << ours.psnr << " against " << plain.psnr;
+    EXPECT_LT(ours.falseColour, plain.falseColour * 0.4)
+        << ours.falseColour << " against " << plain.falseColour;
+    EXPECT_GT(ours.psnr, rough.psnr) << rough.psnr;
+    EXPECT_LE(ours.falseColour, rough.falseColour);
+
+    // The bands do not show: the whole chain in strips of 7 rows gives the
+    // decode's bytes (bands of its own on three threads).
+    VXRawGradientSmooth smooth;
+    smooth.setMosaic(debayer.sensor().colour);
+    smooth.setSource(&debayer);
+    chroma.setSource(&smooth);
+    chroma.setRawSource(&debayer);
+    std::vector<uint16_t> strips(size_t(kDemW) * kDemH * 3), decoded(strips.size());
+    for (int y = 0; y < kDemH; y += 7)
+        ASSERT_EQ(output.renderStrip(0, y, kDemW, std::min(7, kDemH - y), &strips[size_t(y) * kDemW * 3],
+                                     size_t(kDemW) * 3),
+                  0);
+    VXImageRead2(image, VXRect{0, 0, kDemW, kDemH}, 0, -1, decoded.data(), 0, 0);
+    EXPECT_TRUE(strips == decoded);
+
+    // Whole rows only; the stages answer for bad rows and a cancel.
+    EXPECT_NE(output.renderStrip(2, 0, kDemW - 2, 4, unsmoothed.data(), size_t(kDemW) * 3), 0);
+    EXPECT_NE(output.renderStrip(0, kDemH - 2, kDemW, 4, unsmoothed.data(), size_t(kDemW) * 3), 0);
+    std::atomic<bool> cancel{true};
+    debayer.setCancelPtr(&cancel);
+    EXPECT_EQ(output.renderStrip(0, 0, kDemW, 4, unsmoothed.data(), size_t(kDemW) * 3), kVXErrCancelled);
+    VXRawSimpleDebayer unset;
+    VXRawStrip strip;
+    EXPECT_NE(unset.render(0, 4, &strip), 0);
 }

@@ -8,8 +8,8 @@
 //                      to light, in sRGB primaries and white balanced as
 //                      shot: a Bayer mosaic demosaiced by row bands in
 //                      parallel (half size: one pixel a 2x2 cell; full size:
-//                      each missing colour the mean of its 3x3 neighbours
-//                      of that colour), upright by the file's orientation.
+//                      the stages of VXRawStages.h), upright by the file's
+//                      orientation.
 //                      Sensors without a 2x2 mosaic (X-Trans, linear DNGs)
 //                      go through LibRaw's own interpolation, kept linear.
 //
@@ -25,6 +25,7 @@
 #include "vx/imaging/VXImage.h"
 #include "vx/rawprocessing/VXRawLinearImageInfo.h"
 #include "vx/rawprocessing/VXRawMergeHDR.h"
+#include "vx/rawprocessing/VXRawStages.h"
 
 class VXRawFileSupport : public VXRawBase {
 public:
@@ -73,6 +74,11 @@ public:
                               VXImageRef* outImage);
     // The white balance (red, green, blue gains, green 1) the last image used.
     const float* whiteBalance() const { return mWhiteBalance; }
+    // The sensor of the last file prepared (a 2x2 mosaic), as the raw
+    // stages read it; not valid for other sensors or before a build. It
+    // points into the file's unpacked data: valid while that file lives
+    // and stays decoded.
+    const VXRawSensorView& sensorView() const { return mSensor; }
     // What the last image is: raw (a file built through our stages, its
     // samples proportional to light) and the decode's calibration (the
     // white balance above, the source's light, the camera's name). A
@@ -120,6 +126,7 @@ private:
     std::string mAltId;
     bool mBuilt = false;
     std::string mBuiltCamera;
+    VXRawSensorView mSensor;
 };
 
 // Whether the file at `path` is a raw file of the first tier: LibRaw opens
