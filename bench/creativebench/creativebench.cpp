@@ -253,8 +253,9 @@ int main(int argc, char** argv) {
     }
 
     // The 3D table against a plain trilinear loop on the same floats, both
-    // on one thread: ours is the render's kernel (the table laid out for
-    // lookups, then three rows of colours through it).
+    // on one thread and timed in turns (so both see the same load): ours is
+    // the render's kernel (the colours split into three rows, the table laid
+    // out for lookups, then the rows through it).
     if (wanted("3D table")) {
         const size_t n = size_t(w) * h / 8;
         std::vector<float> rgb(n * 3);
@@ -262,14 +263,14 @@ int main(int argc, char** argv) {
             rgb[i] = float((i * 2654435761u) % 1000) / 1000.0f;
         std::vector<float> out(rgb.size());
         std::vector<float> planes(rgb.size());
-        const double ours = benchstats::medianTime(runs, [&] {
+        auto ourLookups = [&] {
             for (size_t i = 0; i < n; ++i)
                 for (int32_t c = 0; c < 3; ++c)
                     planes[size_t(c) * n + i] = rgb[i * 3 + size_t(c)];
             const VXEffectsColorTablePlan plan = VXEffectsColorTablePlanFor(table);
             VXEffectsColorTableApply(plan, planes.data(), planes.data() + n, planes.data() + 2 * n, n);
-        });
-        const double plain = benchstats::medianTime(runs, [&] {
+        };
+        auto plainLoop = [&] {
             const int32_t s = table.size;
             for (size_t i = 0; i < n; ++i) {
                 float acc[3] = {0, 0, 0};
@@ -289,7 +290,10 @@ int main(int argc, char** argv) {
                 for (int32_t k = 0; k < 3; ++k)
                     out[i * 3 + k] = acc[k];
             }
-        });
+        };
+        const benchstats::PairedTimes t = benchstats::pairedMedianTimes(
+            runs, [] {}, ourLookups, plainLoop);
+        const double ours = t.first, plain = t.second;
         std::printf("3D table lookup: %.1f ms, trilinear reference loop %.1f ms (%.2fx)\n", ours * 1000,
                     plain * 1000, plain / ours);
     }

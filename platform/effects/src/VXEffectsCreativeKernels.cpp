@@ -5,6 +5,8 @@
 // per row).
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "VXEffectsCreativeKernels.cpp" // this very file
+#include <algorithm>
+
 #include <hwy/foreach_target.h>
 #include <hwy/highway.h>
 
@@ -132,6 +134,29 @@ void WriteRGB8Kernel(const float* r, const float* g, const float* b, size_t n, s
 // Tetrahedral lookups of whole vectors of colours in a grid of four floats
 // a point (the scalar lookup's arithmetic in its order); answers how many
 // colours it did (the rest, fewer than a vector, are the caller's).
+//
+// Colours go in batches: first every colour's four corners and weights of a
+// batch as whole vectors, then the weighted sums, each corner's four floats
+// one 128-bit load (several colours side by side in a wider vector, each
+// colour's weight spread over its lanes from a register), then the sums
+// laid back out into the three rows. Apart from the index arithmetic the
+// table loads of a whole batch issue back to back.
+constexpr size_t kLookupChunk = 64;
+
+#if HWY_TARGET != HWY_SCALAR
+// The four floats of each of a quarter of d's lanes' worth of points
+// (offsets in `at`), one 128-bit load each, put side by side.
+template <class D> HWY_INLINE hn::Vec<D> cornersOf(D d, const float* points, const int32_t* at) {
+    if constexpr (hn::MaxLanes(d) <= 4) {
+        return hn::LoadU(d, points + at[0]);
+    } else {
+        const hn::Half<D> dh;
+        constexpr size_t kHalf = hn::MaxLanes(d) / 8;
+        return hn::Combine(d, cornersOf(dh, points, at + kHalf), cornersOf(dh, points, at));
+    }
+}
+#endif
+
 size_t LookupTableKernel(const float* points, int32_t size, const float* lo, const float* hi, float* r,
                          float* g, float* b, size_t n) {
     const hn::ScalableTag<float> df;
@@ -143,75 +168,105 @@ size_t LookupTableKernel(const float* points, int32_t size, const float* lo, con
     const auto step0 = hn::Set(di, 4), step1 = hn::Set(di, s1), step2 = hn::Set(di, s2);
     const auto farCorner = hn::Set(di, 4 + s1 + s2);
     float* io[3] = {r, g, b};
+    // Over the domain 0 ... 1 the scaled input is the input itself (x - 0
+    // and x / 1 are exact), so its division is left out.
+    bool unit[3];
+    for (int32_t c = 0; c < 3; ++c)
+        unit[c] = lo[c] == 0.0f && hi[c] == 1.0f;
 #if HWY_TARGET != HWY_SCALAR
-    const hn::FixedTag<float, 4> d4;
-    constexpr size_t kMaxLanes = HWY_MAX_BYTES / sizeof(float);
-    HWY_ALIGN int32_t corner[4][kMaxLanes];
-    HWY_ALIGN float weight[4][kMaxLanes];
-    HWY_ALIGN float sums[4 * kMaxLanes];
+    HWY_ALIGN int32_t corner[4][kLookupChunk];
+    HWY_ALIGN float weight[4][kLookupChunk];
+    HWY_ALIGN float sums[4 * kLookupChunk];
+    const size_t chunk = kLookupChunk / lanes * lanes;
+    // Lane l of the q-th quarter's weights: colour q * lanes / 4 + l / 4.
+    using Spread = decltype(hn::SetTableIndices(df, static_cast<const int32_t*>(nullptr)));
+    Spread spread[4];
+    for (size_t q = 0; q < 4; ++q) {
+        HWY_ALIGN int32_t at[hn::MaxLanes(df)];
+        for (size_t l = 0; l < lanes; ++l)
+            at[l] = int32_t(q * (lanes / 4) + l / 4);
+        spread[q] = hn::SetTableIndices(df, at);
+    }
+#else
+    const size_t chunk = lanes;
 #endif
     size_t i = 0;
-    for (; i + lanes <= n; i += lanes) {
-        hn::Vec<decltype(df)> d[3];
-        hn::Vec<decltype(di)> cell[3];
-        for (int32_t c = 0; c < 3; ++c) {
-            const auto u =
-                hn::Div(hn::Sub(hn::LoadU(df, io[c] + i), hn::Set(df, lo[c])), hn::Set(df, hi[c] - lo[c]));
-            const auto pos = hn::Mul(hn::IfThenElseZero(hn::Gt(u, zero), hn::Min(u, one)), last);
-            cell[c] = hn::Min(hn::ConvertTo(di, pos), maxIndex);
-            d[c] = hn::Sub(pos, hn::ConvertTo(df, cell[c]));
-        }
-        const auto dr = d[0], dg = d[1], db = d[2];
-        const auto top = hn::Max(hn::Max(dr, dg), db), bottom = hn::Min(hn::Min(dr, dg), db);
-        const auto mid = hn::Max(hn::Min(dr, dg), hn::Min(hn::Max(dr, dg), db));
-        const auto rg = hn::Ge(dr, dg);
-        const auto rMax = hn::And(rg, hn::Ge(dr, db)), gMax = hn::AndNot(rg, hn::Ge(dg, db));
-        const auto up = hn::IfThenElse(hn::RebindMask(di, rMax), step0,
-                                       hn::IfThenElse(hn::RebindMask(di, gMax), step1, step2));
-        const auto rl = hn::Le(dr, dg);
-        const auto rMin = hn::And(rl, hn::Le(dr, db)), gMin = hn::AndNot(rl, hn::Le(dg, db));
-        const auto down = hn::IfThenElse(hn::RebindMask(di, rMin), step0,
-                                         hn::IfThenElse(hn::RebindMask(di, gMin), step1, step2));
-        const auto base =
-            hn::Add(hn::Add(hn::Mul(cell[2], step2), hn::Mul(cell[1], step1)), hn::Mul(cell[0], step0));
-        const auto p1 = hn::Add(base, up);
-        const auto p2 = hn::Sub(hn::Add(base, farCorner), down);
-        const auto p3 = hn::Add(base, farCorner);
-        const auto w0 = hn::Sub(one, top), w1 = hn::Sub(top, mid), w2 = hn::Sub(mid, bottom), w3 = bottom;
+    while (i + lanes <= n) {
+        const size_t m = std::min(chunk, (n - i) / lanes * lanes);
+        for (size_t v = 0; v < m; v += lanes) {
+            hn::Vec<decltype(df)> d[3];
+            hn::Vec<decltype(di)> cell[3];
+            for (int32_t c = 0; c < 3; ++c) {
+                auto u = hn::LoadU(df, io[c] + i + v);
+                if (!unit[c]) u = hn::Div(hn::Sub(u, hn::Set(df, lo[c])), hn::Set(df, hi[c] - lo[c]));
+                const auto pos = hn::Mul(hn::IfThenElseZero(hn::Gt(u, zero), hn::Min(u, one)), last);
+                cell[c] = hn::Min(hn::ConvertTo(di, pos), maxIndex);
+                d[c] = hn::Sub(pos, hn::ConvertTo(df, cell[c]));
+            }
+            const auto dr = d[0], dg = d[1], db = d[2];
+            const auto top = hn::Max(hn::Max(dr, dg), db), bottom = hn::Min(hn::Min(dr, dg), db);
+            const auto mid = hn::Max(hn::Min(dr, dg), hn::Min(hn::Max(dr, dg), db));
+            const auto rg = hn::Ge(dr, dg);
+            const auto rMax = hn::And(rg, hn::Ge(dr, db)), gMax = hn::AndNot(rg, hn::Ge(dg, db));
+            const auto up = hn::IfThenElse(hn::RebindMask(di, rMax), step0,
+                                           hn::IfThenElse(hn::RebindMask(di, gMax), step1, step2));
+            const auto rl = hn::Le(dr, dg);
+            const auto rMin = hn::And(rl, hn::Le(dr, db)), gMin = hn::AndNot(rl, hn::Le(dg, db));
+            const auto down = hn::IfThenElse(hn::RebindMask(di, rMin), step0,
+                                             hn::IfThenElse(hn::RebindMask(di, gMin), step1, step2));
+            const auto base =
+                hn::Add(hn::Add(hn::Mul(cell[2], step2), hn::Mul(cell[1], step1)), hn::Mul(cell[0], step0));
+            const auto p1 = hn::Add(base, up);
+            const auto p2 = hn::Sub(hn::Add(base, farCorner), down);
+            const auto p3 = hn::Add(base, farCorner);
+            const auto w0 = hn::Sub(one, top), w1 = hn::Sub(top, mid), w2 = hn::Sub(mid, bottom), w3 = bottom;
 #if HWY_TARGET == HWY_SCALAR
-        for (int32_t c = 0; c < 3; ++c) {
-            const float* plane = points + c;
-            auto sum = hn::Mul(w0, hn::GatherIndex(df, plane, base));
-            sum = hn::Add(sum, hn::Mul(w1, hn::GatherIndex(df, plane, p1)));
-            sum = hn::Add(sum, hn::Mul(w2, hn::GatherIndex(df, plane, p2)));
-            sum = hn::Add(sum, hn::Mul(w3, hn::GatherIndex(df, plane, p3)));
-            hn::StoreU(sum, df, io[c] + i);
-        }
+            for (int32_t c = 0; c < 3; ++c) {
+                const float* plane = points + c;
+                auto sum = hn::Mul(w0, hn::GatherIndex(df, plane, base));
+                sum = hn::Add(sum, hn::Mul(w1, hn::GatherIndex(df, plane, p1)));
+                sum = hn::Add(sum, hn::Mul(w2, hn::GatherIndex(df, plane, p2)));
+                sum = hn::Add(sum, hn::Mul(w3, hn::GatherIndex(df, plane, p3)));
+                hn::StoreU(sum, df, io[c] + i + v);
+            }
 #else
-        // A point's four floats are one 128-bit load: four loads a colour
-        // instead of twelve gathered lanes, then the sums laid back out
-        // into the three rows.
-        hn::Store(base, di, corner[0]);
-        hn::Store(p1, di, corner[1]);
-        hn::Store(p2, di, corner[2]);
-        hn::Store(p3, di, corner[3]);
-        hn::Store(w0, df, weight[0]);
-        hn::Store(w1, df, weight[1]);
-        hn::Store(w2, df, weight[2]);
-        hn::Store(w3, df, weight[3]);
-        for (size_t j = 0; j < lanes; ++j) {
-            auto sum = hn::Mul(hn::Set(d4, weight[0][j]), hn::LoadU(d4, points + corner[0][j]));
-            sum = hn::Add(sum, hn::Mul(hn::Set(d4, weight[1][j]), hn::LoadU(d4, points + corner[1][j])));
-            sum = hn::Add(sum, hn::Mul(hn::Set(d4, weight[2][j]), hn::LoadU(d4, points + corner[2][j])));
-            sum = hn::Add(sum, hn::Mul(hn::Set(d4, weight[3][j]), hn::LoadU(d4, points + corner[3][j])));
-            hn::Store(sum, d4, sums + j * 4);
-        }
-        hn::Vec<decltype(df)> outR, outG, outB, unused;
-        hn::LoadInterleaved4(df, sums, outR, outG, outB, unused);
-        hn::StoreU(outR, df, r + i);
-        hn::StoreU(outG, df, g + i);
-        hn::StoreU(outB, df, b + i);
+            hn::Store(base, di, corner[0] + v);
+            hn::Store(p1, di, corner[1] + v);
+            hn::Store(p2, di, corner[2] + v);
+            hn::Store(p3, di, corner[3] + v);
+            hn::Store(w0, df, weight[0] + v);
+            hn::Store(w1, df, weight[1] + v);
+            hn::Store(w2, df, weight[2] + v);
+            hn::Store(w3, df, weight[3] + v);
 #endif
+        }
+#if HWY_TARGET != HWY_SCALAR
+        // A vector holds the four floats of a quarter of its lanes' worth
+        // of colours (one colour on 128 bits, four on 512), each colour's
+        // weight spread over its four lanes.
+        for (size_t v = 0; v < m; v += lanes) {
+            hn::Vec<decltype(df)> w[4];
+            for (int32_t k = 0; k < 4; ++k)
+                w[k] = hn::Load(df, weight[k] + v);
+            for (size_t q = 0; q < 4; ++q) {
+                const size_t j = v + q * (lanes / 4);
+                auto sum =
+                    hn::Mul(hn::TableLookupLanes(w[0], spread[q]), cornersOf(df, points, corner[0] + j));
+                for (int32_t k = 1; k < 4; ++k)
+                    sum = hn::Add(sum, hn::Mul(hn::TableLookupLanes(w[k], spread[q]),
+                                               cornersOf(df, points, corner[k] + j)));
+                hn::Store(sum, df, sums + j * 4);
+            }
+        }
+        for (size_t v = 0; v < m; v += lanes) {
+            hn::Vec<decltype(df)> outR, outG, outB, unused;
+            hn::LoadInterleaved4(df, sums + 4 * v, outR, outG, outB, unused);
+            hn::StoreU(outR, df, r + i + v);
+            hn::StoreU(outG, df, g + i + v);
+            hn::StoreU(outB, df, b + i + v);
+        }
+#endif
+        i += m;
     }
     return i;
 }

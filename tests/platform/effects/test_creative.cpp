@@ -688,17 +688,13 @@ TEST(CreativeEffects, RowConversionsGiveThePortableBytesOnEveryPath) {
     check(uint16_t(0), 65535.0f);
 }
 
-// The render's batched table lookups give the single lookup's floats: a
-// table of scattered values over a shifted domain, colours inside, outside,
-// on the grid, with equal fractions (ties between tetrahedra) and NaN,
-// on every processor's build.
+// The render's batched table lookups give the single lookup's floats: tables
+// of scattered values of the smallest size and larger ones, one channel over
+// the plain 0 ... 1 domain and two over shifted ones, colours inside,
+// outside, on the grid, with equal fractions (ties between tetrahedra) and
+// NaN, in runs that end inside a vector and inside a batch, on every
+// processor's build.
 TEST(ColorTables, BatchedLookupsGiveTheSingleLookupsFloats) {
-    VXEffectsColorTable table;
-    table.size = 5;
-    for (int32_t i = 0; i < 5 * 5 * 5 * 3; ++i)
-        table.values.push_back(float((i * 7919) % 1000) / 999.0f);
-    table.domainMin[0] = -0.1f;
-    table.domainMax[2] = 0.8f;
     std::vector<float> r, g, b;
     for (int32_t i = 0; i < 700; ++i) {
         const float u = float((i * 2654435761u) % 1000) / 800.0f - 0.1f;
@@ -709,20 +705,34 @@ TEST(ColorTables, BatchedLookupsGiveTheSingleLookupsFloats) {
         b.push_back(w);
     }
     g[17] = std::nanf("");
+    r[40] = -0.0f;
+    g[41] = 1.0f;
     const std::vector<float> r0 = r, g0 = g, b0 = b;
-    const VXEffectsColorTablePlan plan = VXEffectsColorTablePlanFor(table);
-    stng::testing::ForEachKernelPath([&](const char*) {
-        r = r0, g = g0, b = b0;
-        VXEffectsColorTableApply(plan, r.data(), g.data(), b.data(), r.size());
-        for (size_t i = 0; i < r.size(); ++i) {
-            const float in[3] = {r0[i], g0[i], b0[i]};
-            float out[3];
-            VXEffectsColorTableLookup(table, in, out);
-            ASSERT_EQ(r[i], out[0]) << i;
-            ASSERT_EQ(g[i], out[1]) << i;
-            ASSERT_EQ(b[i], out[2]) << i;
-        }
-    });
+    for (const int32_t size : {2, 5, 33}) {
+        SCOPED_TRACE("size " + std::to_string(size));
+        VXEffectsColorTable table;
+        table.size = size;
+        for (int32_t i = 0; i < size * size * size * 3; ++i)
+            table.values.push_back(float((i * 7919) % 1000) / 999.0f);
+        table.domainMin[0] = -0.1f;
+        table.domainMax[2] = 0.8f;
+        const VXEffectsColorTablePlan plan = VXEffectsColorTablePlanFor(table);
+        stng::testing::ForEachKernelPath([&](const char*) {
+            for (const size_t n : {size_t(700), size_t(77)}) {
+                r = r0, g = g0, b = b0;
+                VXEffectsColorTableApply(plan, r.data(), g.data(), b.data(), n);
+                for (size_t i = 0; i < n; ++i) {
+                    const float in[3] = {r0[i], g0[i], b0[i]};
+                    float out[3];
+                    VXEffectsColorTableLookup(table, in, out);
+                    ASSERT_EQ(r[i], out[0]) << i;
+                    ASSERT_EQ(g[i], out[1]) << i;
+                    ASSERT_EQ(b[i], out[2]) << i;
+                }
+                if (n < r0.size()) ASSERT_EQ(r[n], r0[n]); // nothing past the run
+            }
+        });
+    }
 }
 
 // The swatches' colour model: hue, saturation and brightness to red, green
