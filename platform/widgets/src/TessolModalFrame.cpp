@@ -128,7 +128,13 @@ void TessolModalFrame::closeModal() {
     if (!mOpen) return;
     mOpen = false;
     if (mBackgroundCloses) qApp->removeEventFilter(this);
+    // The frame took the keyboard when it opened: give it back to the
+    // window it opened over, or the window's shortcuts (Ctrl+Z) are dead
+    // until the user clicks it, wherever no window manager hands it back.
+    const bool hadKeyboard = isActiveWindow();
     hide();
+    if (QWidget* over = parentWidget() ? parentWidget()->window() : nullptr; hadKeyboard && over)
+        over->activateWindow();
     emit modalClosed();
 }
 

@@ -54,6 +54,11 @@ public:
     bool canMergeLayers() const override;
     bool canAlignLayers() const override;
     bool canAddColorFillLayer() const override;
+    // The layers panel's names for the four questions above.
+    bool supportsAddLayerFromFile() const { return canAddLayerFromFile(); }
+    bool supportsColorFillLayers() const { return canAddColorFillLayer(); }
+    bool supportsLayerAlign() const { return canAlignLayers(); }
+    bool supportsLayerMerge() const { return canMergeLayers(); }
     bool hasLayerMenu() const override;
     bool hasMaskMenu() const override;
     bool hasPresetBrowser() const override;
@@ -202,6 +207,8 @@ public:
     // by the load (SXUtils::setNDESettingsKey replaces it for the process).
     // Any thread.
     static QString preferredSettingsKey();
+    // The key the edit module stores its settings under: the same value.
+    static QString editSettingsID() { return preferredSettingsKey(); }
     static void setPreferredSettingsKey(const QString& key);
 
 private:

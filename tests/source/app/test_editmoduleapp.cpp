@@ -417,6 +417,68 @@ TEST(EditModule, TheHistoryPaneListsTheUndoSteps) {
     quit(app);
 }
 
+// Filters added through the picker as a user adds them (the search typed,
+// the button pressed) go again with Ctrl+Z and with Edit > Undo, come back
+// with Redo, and the History list shows one named row per step: the key
+// reaches the window whatever the picker left the focus on.
+TEST(EditModule, AFilterFromThePickerGoesWithUndoAndTheHistoryHasNoBlankRow) {
+    const StockExtras stock;
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-picker-undo");
+    copyPhotos(photos, 1);
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(photos + "/photo 000.jpg");
+    auto panes = [] { return ask("PCPlugin.effectsPanes().join(',')"); };
+    auto historyRows = [] { return ask("SXMainWindow.navigatorHistoryRows().slice(1).join('|')"); };
+    const struct {
+        const char* name;
+        const char* search;
+        const char* classID;
+    } filters[] = {{"Vintage", "vintage", "PCBundleVintage"},
+                   {"Weather", "weather", "PCBundleWeather"},
+                   {"Textures", "textur", "PCBundleTextures"}};
+    for (const auto& f : filters) {
+        SCOPED_TRACE(f.name);
+        const QString before = panes();
+        const int steps = ask("PCPlugin.undoCount()").toInt();
+        ASSERT_EQ(ask("PCPlugin.clickAddFilter()"), "true");
+        ASSERT_TRUE(waitFor("PCPlugin.filterPickerOpen()", "true"));
+        ASSERT_EQ(ask(QString("PCPlugin.searchFilterPicker('%1')").arg(f.search)), "true");
+        ASSERT_EQ(ask(QString("PCPlugin.pickFilter('%1')").arg(f.name)), "true");
+        ASSERT_TRUE(waitFor(QString("PCPlugin.effectsPanes().indexOf('%1') >= 0").arg(f.classID), "true"))
+            << AppHost::logText().toStdString();
+        ASSERT_TRUE(waitFor("PCPlugin.filterPickerOpen()", "false"));
+        EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
+        EXPECT_EQ(historyRows(), ask("PCPanes.undoTexts().join('|')"));
+
+        // The keyboard back on the window, and the key with the focus
+        // where the picker left it.
+        EXPECT_TRUE(waitFor("PCPlugin.mainWindowActive()", "true"));
+        EXPECT_EQ(ask("PCPlugin.pressKey('Ctrl+Z')"), "shortcut")
+            << ask("PCPlugin.focusClass()").toStdString();
+        EXPECT_TRUE(waitFor("PCPlugin.effectsPanes().join(',')", before)) << panes().toStdString();
+        EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps);
+        // Edit > Redo and Edit > Undo.
+        ask("PCMenus.refreshMenu(1)");
+        ASSERT_EQ(ask("PCMenus.itemState(15)"), "e v");
+        ASSERT_EQ(ask("PCMenus.triggerItem(15)"), "true");
+        EXPECT_TRUE(waitFor(QString("PCPlugin.effectsPanes().indexOf('%1') >= 0").arg(f.classID), "true"));
+        ask("PCMenus.refreshMenu(1)");
+        ASSERT_EQ(ask("PCMenus.itemState(14)"), "e v");
+        ASSERT_EQ(ask("PCMenus.triggerItem(14)"), "true");
+        EXPECT_TRUE(waitFor("PCPlugin.effectsPanes().join(',')", before)) << panes().toStdString();
+        // The undone step stays as one named row to redo, no blank row.
+        const QStringList rows = ask("SXMainWindow.navigatorHistoryRows().join('|')").split('|');
+        EXPECT_FALSE(rows.contains(QString())) << rows.join('|').toStdString();
+        // Redone, for the next filter to stack over.
+        ASSERT_EQ(ask("PCMenus.triggerItem(15)"), "true");
+        EXPECT_TRUE(waitFor(QString("PCPlugin.effectsPanes().indexOf('%1') >= 0").arg(f.classID), "true"));
+        EXPECT_EQ(historyRows(), ask("PCPanes.undoTexts().join('|')"));
+    }
+    quit(app);
+}
+
 // Help > Getting Started..., Edit Photo and a photo chosen in the open
 // dialog: the photo opens in the edit module (the suite names no product
 // module; the page's choice did nothing but log "not available").

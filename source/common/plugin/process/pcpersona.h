@@ -41,6 +41,9 @@ public:
     virtual VXResult finalConfiguration() { return kVXNoErr; }
 
     const QString& personaId() const { return mPersonaId; }
+    // The Develop and the Effects personas, which the plug-in treats apart.
+    bool isDevelopPersona() const;
+    bool isEffectsPersona() const;
     // Links the module controller sets (not owned).
     void setLinks(IVXModuleToolCtrlr* toolCtrlr, IVXModuleView* view, IVXModuleCtrlr* controller) {
         mToolCtrlr = toolCtrlr;

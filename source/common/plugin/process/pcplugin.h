@@ -280,6 +280,8 @@ public:
     Q_INVOKABLE bool focusView();
     // The class of the widget with the keyboard focus ("" for none).
     Q_INVOKABLE QString focusClass() const;
+    // Whether the main window has the keyboard (is the active window).
+    Q_INVOKABLE bool mainWindowActive() const;
     // The object names of the edit module's keys on the main window that
     // are on.
     Q_INVOKABLE QStringList windowShortcuts() const;

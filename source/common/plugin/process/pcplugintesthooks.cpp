@@ -487,6 +487,11 @@ QString PCPlugin::focusClass() const {
     return focus ? QString::fromLatin1(focus->metaObject()->className()) : QString();
 }
 
+bool PCPlugin::mainWindowActive() const {
+    QWidget* window = host() ? host()->mainWindow() : nullptr;
+    return window && QApplication::activeWindow() == window;
+}
+
 QStringList PCPlugin::windowShortcuts() const {
     QStringList names;
     QWidget* window = host() ? host()->mainWindow() : nullptr;

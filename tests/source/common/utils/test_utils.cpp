@@ -482,6 +482,7 @@ TEST(SXUtilsHost, ImageEditorHostsAndThePhotoSettingsKey) {
     SXUtils::setNDESettingsKey(QStringLiteral("com.example.module"));
     EXPECT_EQ(SXUtils::ndeSettingsKey(), QStringLiteral("com.example.module"));
     EXPECT_EQ(SXHostConfig::preferredSettingsKey(), QStringLiteral("com.example.module"));
+    EXPECT_EQ(SXHostConfig::editSettingsID(), QStringLiteral("com.example.module"));
     SXUtils::setNDESettingsKey(before);
     EXPECT_EQ(SXHostConfig::preferredSettingsKey(), before);
 }
