@@ -166,6 +166,19 @@ public:
     // file's nor the catalog's orientation turns them again.
     bool pixelsTurnedAsShown() const { return mPixelsTurnedAsShown; }
     void setPixelsTurnedAsShown(bool on) { mPixelsTurnedAsShown = on; }
+    // Turns every layer and the composite as the photo is shown (the
+    // catalog's orientation of its key, or of the photo it was copied
+    // from, else its metadata's), so sizes, crops and placements made on it
+    // are the ones the user sees; the metadata then says orientation 1.
+    // Pixels already turned (a render of saved settings, a raw decode) stay.
+    // `shown` receives the orientation they were turned from (1: none).
+    // Every turned image is made before the document changes: a failure
+    // leaves it as it was.
+    VXResult turnPixelsAsShown(int32_t* shown = nullptr);
+    // A layer smaller than (or off) the canvas as a transparent canvas-sized
+    // image holding it at its offset (named `name` when given); a layer of
+    // the canvas's bounds stays as it is.
+    static VXResult placeOnCanvas(const VXRect& canvas, const char* name, VXImageOwner* pixels);
     // Raw sensor data kept for the non-destructive settings; released with
     // the document through the given function.
     void setRawData(void* data, void (*release)(void*));

@@ -415,6 +415,80 @@ VXResult SXDoc::applyPreset(const VXNDPresetWrapper& preset, VXImageRef composit
     return kVXNoErr;
 }
 
+VXResult SXDoc::placeOnCanvas(const VXRect& canvas, const char* name, VXImageOwner* pixels) {
+    const VXRect layer = VXImageGetBounds(pixels->get());
+    if (VXRectEqual(layer, canvas)) return kVXNoErr;
+    VXImageOwner placed;
+    if (VXResult err = VXImageCreateWithParams2(
+            canvas, VXImageGetDepth(pixels->get()), VXImageGetNumPlanes(pixels->get()),
+            VXImageGetColorSpaceType(pixels->get()), std::max(1, VXImageGetTransparency(pixels->get())),
+            kVXImageInterleaved, placed.out()))
+        return err;
+    if (name) VXImageSetName(placed.get(), name);
+    if (VXResult err = VXImageFill(placed.get(), 0)) return err;
+    VXRect common;
+    if (VXRectIntersect(canvas, layer, &common))
+        if (VXResult err = VXImageBlit(pixels->get(), common, placed.get(), common, 0)) return err;
+    *pixels = std::move(placed);
+    return kVXNoErr;
+}
+
+VXResult SXDoc::turnPixelsAsShown(int32_t* shownOut) {
+    if (shownOut) *shownOut = 1;
+    VXDocRef native = mDocument;
+    if (!native) return VX_LOG_EVENT(kVXErrNullObject);
+    // A raw photo's decoder turns its pixels already; a render of saved
+    // settings is turned as shown.
+    if (mPixelsTurnedAsShown || hasRawData()) return kVXNoErr;
+    // A copy made for the edit has no catalog record of its own: the photo
+    // it was made from says how it is shown.
+    VXExploreKey key = exploreKey();
+    if (!key.isValid()) key = sourceKey();
+    if (!key.isValid() && !sourcePath().isEmpty())
+        key = VXExploreKey(sourcePath().toString(), VXExploreKey::kOriginClient);
+    const int32_t shown = VXCoreDocExporter::shownOrientation(key, VXDocGetMetaData(native));
+    if (shown == 1) return kVXNoErr;
+    const int32_t direction = VXMetaDataCalcRotateDirection(shown, 1);
+    const VXRect canvas = bounds();
+    const bool quarter = shown >= 5;
+    const VXRect upright{0, 0, quarter ? canvas.height : canvas.width,
+                         quarter ? canvas.width : canvas.height};
+
+    std::vector<std::pair<int32_t, VXImageOwner>> turnedLayers;
+    for (int32_t i = 0; i < layerCount(); ++i) {
+        const int32_t id = layerIdAtIndex(i);
+        VXImageOwner pixels;
+        if (VXResult err = layerPixels(id, 0, kKMFPixelsRead, pixels.out())) return err;
+        if (!pixels) return VX_LOG_EVENT(kVXErrNoTargetLayer);
+        // A layer off the canvas is placed on it first, so it turns with
+        // the canvas.
+        if (VXResult err = placeOnCanvas(canvas, nullptr, &pixels)) return err;
+        VXImageOwner turned;
+        if (VXResult err = VXImageCreateRotatedImage(pixels.get(), direction, turned.out()))
+            return VX_LOG_EVENT(err);
+        if (!turned) return VX_LOG_EVENT(kVXErrNoMemory);
+        turnedLayers.emplace_back(id, std::move(turned));
+    }
+    VXImageOwner composite;
+    if (VXImageRef old = VXDocGetCompositeImage(native))
+        if (VXResult err = VXImageCreateRotatedImage(old, direction, composite.out()))
+            return VX_LOG_EVENT(err);
+
+    VXDocSetBounds(native, upright);
+    for (auto& [id, image] : turnedLayers) {
+        if (VXResult err = setLayerImage(id, image.get(), VXImageGetBounds(image.get()))) return err;
+        (void)layerChanged(id, VXImageGetBounds(image.get()), kKMFChangeAll);
+    }
+    VXDocSetCompositeImage(native, composite.get());
+    if (VXMetaDataRef metadata = VXDocGetMetaData(native)) {
+        VXMetaDataSetOrientation(metadata, 1);
+        VXMetaDataSetDimensions(metadata, upright.width, upright.height);
+    }
+    mPixelsTurnedAsShown = true;
+    if (shownOut) *shownOut = shown;
+    return kVXNoErr;
+}
+
 VXResult SXDoc::applyEditSettings(CFDataRef settings, int32_t threads, bool useGPU, bool layered,
                                   VXProgress* progress) {
     if (!settings) return logFoundInIO(kVXErrBadArgument, "SXDoc::applyEditSettings() ");

@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <exiv2/exiv2.hpp>
+#include <QTransform>
+#include <QColor>
+#include <QImage>
 #include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -399,6 +403,77 @@ TEST(ScaloraBatch, ANestedFolderIsSteppedNamedAndSavedThroughTheTestRoute) {
 // A kill -9 in the middle of a batch that replaces good files: every good
 // file is still whole, and after a restart the next batch into the folder
 // leaves no temporary behind.
+// A photo stored lying on its side (EXIF orientation 6) goes through the
+// steps as it is shown: sized, and its watermark stamped in the corner the
+// user sees, exactly as the same photo stored upright. The file written is
+// upright (orientation 1). Before, the watermark landed in the stored
+// pixels' corner, a quarter turn away on screen.
+TEST(ScaloraBatch, APhotoStoredSidewaysIsSizedAndStampedAsItIsShown) {
+    QTemporaryDir dir(qEnvironmentVariable("SCALORA_TEST_TMP") + "/batchturn-XXXXXX");
+    const QString in = dir.path() + "/in", out = dir.path() + "/out";
+    QDir().mkpath(in);
+    QImage upright(80, 120, QImage::Format_RGB888);
+    for (int y = 0; y < upright.height(); ++y)
+        for (int x = 0; x < upright.width(); ++x)
+            upright.setPixelColor(x, y, x < 40 ? QColor(Qt::red) : QColor(Qt::blue));
+    ASSERT_TRUE(upright.save(in + "/up.jpg", "JPEG", 98));
+    // Stored as a camera held on its side writes it: a clockwise turn shows it.
+    ASSERT_TRUE(upright.transformed(QTransform().rotate(-90)).save(in + "/side.jpg", "JPEG", 98));
+    {
+        auto file = Exiv2::ImageFactory::open((in + "/side.jpg").toStdString());
+        file->readMetadata();
+        file->exifData()["Exif.Image.Orientation"] = uint16_t(6);
+        file->writeMetadata();
+    }
+    QImage logo(16, 16, QImage::Format_ARGB32);
+    logo.fill(QColor(Qt::green));
+    ASSERT_TRUE(logo.save(dir.path() + "/logo.png", "PNG"));
+    QFile file(dir.path() + "/turn.plist");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                              "<key>source_path</key>%1<key>dest_path</key>%2"
+                              "<key>dest</key><integer>0</integer><key>file_type</key><integer>2</integer>"
+                              "<key>quality</key><integer>95</integer><key>steps</key><array>%3%4</array>"
+                              "</dict></plist>")
+                   .arg(bookmark(in), bookmark(out),
+                        step("com.tessolsoftware.kmf.growixplugin", resizePreset(48)),
+                        step("com.tessolsoftware.kmf.watermark", watermarkPreset(dir.path() + "/logo.png")))
+                   .toUtf8());
+    file.close();
+
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    const auto answer = runBatchScript(
+        "turn.js", QStringLiteral("var r = startBatch('%1', []);\n"
+                                  "testlog(r.status + ';' + r.errors + ';' + r.done);\nsuccess = true;\n")
+                       .arg(file.fileName()));
+    EXPECT_EQ(answer.value("Test Message"), "0;0;2") << AppHost::logText().toStdString();
+    AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
+    app.waitForExit(30000);
+
+    for (const char* name : {"up.jpg", "side.jpg"}) {
+        auto meta = Exiv2::ImageFactory::open((out + "/" + name).toStdString());
+        meta->readMetadata();
+        const auto tag = meta->exifData().findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        EXPECT_TRUE(tag == meta->exifData().end() || tag->toLong() == 1) << name << ": upright pixels";
+    }
+    const QImage a = QImage(out + "/up.jpg").convertToFormat(QImage::Format_RGB32);
+    const QImage b = QImage(out + "/side.jpg").convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(a.size(), QSize(48, 48)) << filesBelow(out).join(' ').toStdString();
+    ASSERT_EQ(b.size(), a.size());
+    double differs = 0, green = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            differs +=
+                std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+            green += qGreen(p) > 150 && qRed(p) < 100 ? 1 : 0;
+        }
+    EXPECT_GT(green, 4) << "the watermark is there";
+    EXPECT_LT(differs / (3.0 * a.width() * a.height()), 8.0)
+        << "the sideways photo comes out as the upright one";
+}
+
 TEST(ScaloraBatch, AKillDuringABatchLeavesGoodFilesWholeAndTheNextBatchCleansUp) {
     QTemporaryDir dir(qEnvironmentVariable("SCALORA_TEST_TMP") + "/batchkill-XXXXXX");
     const QString in = dir.path() + "/in", out = dir.path() + "/out";

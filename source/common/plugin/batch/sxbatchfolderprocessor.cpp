@@ -325,6 +325,7 @@ VXResult SXBatchFolderProcessor::processFile(SXBatchParams* params, SXBatchEntry
             }
         }
         bool usedSourceDoc = false;
+        bool fromFile = false; // read from its file: its pixels are as the file stores them
         if (!failed && !ended) {
             if (source && source->appDoc()) {
                 VXDocOwner copy;
@@ -346,6 +347,7 @@ VXResult SXBatchFolderProcessor::processFile(SXBatchParams* params, SXBatchEntry
                 SXBatchStep* edit = params->stepForPlugin(SXBatchEditPluginID());
                 VXNDPresetWrapper* wrapper = edit ? edit->wrapperFor(location) : nullptr;
                 status = loadInput(params, location, inputPath.isRawPhoto(), mProgress, &doc);
+                fromFile = true;
                 if (!status && !wrapper) {
                     VXNDPresetWrapper* saved = nullptr;
                     status = savedEditSettings(location, &saved);
@@ -366,8 +368,25 @@ VXResult SXBatchFolderProcessor::processFile(SXBatchParams* params, SXBatchEntry
         if (!failed && !ended) {
             const QList<SXBatchStep*> steps = params->steps();
             const QString current = usedSourceDoc ? mModules->currentModuleID() : QString();
+            // A photo stored for a turned display (its EXIF orientation, or
+            // a turn given in browse) is turned as it is shown before a step
+            // sizes, crops or stamps it and before it is written, so a width,
+            // a crop or a watermark's corner is the one the user sees. An edit
+            // step renders the saved settings turned itself: no photo is
+            // turned ahead of one.
+            int32_t editStepsLeft = 0;
+            for (SXBatchStep* step : steps)
+                if (step->pluginId == SXBatchEditPluginID()) ++editStepsLeft;
+            const auto turnAsShown = [&] {
+                return fromFile && editStepsLeft == 0 ? doc->turnPixelsAsShown() : kVXNoErr;
+            };
             for (SXBatchStep* step : steps) {
                 if (step->pluginId.isEmpty()) continue;
+                if (step->pluginId == SXBatchEditPluginID()) {
+                    --editStepsLeft;
+                } else if ((status = turnAsShown())) {
+                    break;
+                }
                 QString displayName;
                 if (mModules->findModule(step->pluginId, &displayName)) {
                     stage(tr("Processing - %1").arg(displayName));
@@ -391,9 +410,12 @@ VXResult SXBatchFolderProcessor::processFile(SXBatchParams* params, SXBatchEntry
                 ended = true;
             } else if (status) {
                 failed = true;
-            } else {
+            } else if (!(status = turnAsShown())) {
                 stage(tr("Saving"));
                 status = saveResult(params, doc, fileEntry, outputFolder, mProgress);
+            } else {
+                failed = status != kVXErrCancelled;
+                ended = status == kVXErrCancelled;
             }
         }
     }

@@ -403,88 +403,11 @@ VXResult GXPlugin::activateSteps(KMFRunInfo& runInfo) {
     return kVXNoErr;
 }
 
-namespace {
-
-// A layer smaller than (or off) the canvas as a transparent canvas-sized
-// image holding it at its offset (named `name` when given); a layer of the
-// canvas's bounds stays as it is.
-VXResult placeOnCanvas(const VXRect& canvas, const char* name, VXImageOwner* pixels) {
-    const VXRect layer = VXImageGetBounds(pixels->get());
-    if (VXRectEqual(layer, canvas)) return kVXNoErr;
-    VXImageOwner placed;
-    if (VXResult err = VXImageCreateWithParams2(
-            canvas, VXImageGetDepth(pixels->get()), VXImageGetNumPlanes(pixels->get()),
-            VXImageGetColorSpaceType(pixels->get()), std::max(1, VXImageGetTransparency(pixels->get())),
-            kVXImageInterleaved, placed.out()))
-        return err;
-    if (name) VXImageSetName(placed.get(), name);
-    if (VXResult err = VXImageFill(placed.get(), 0)) return err;
-    VXRect common;
-    if (VXRectIntersect(canvas, layer, &common))
-        if (VXResult err = VXImageBlit(pixels->get(), common, placed.get(), common, 0)) return err;
-    *pixels = std::move(placed);
-    return kVXNoErr;
-}
-
-} // namespace
-
 VXResult GXPlugin::turnDocumentUpright(KMFDoc* doc) {
     mTurnedFromOrientation = 1;
     auto* sxDoc = dynamic_cast<SXDoc*>(doc);
-    VXDocRef native = sxDoc ? sxDoc->document() : nullptr;
-    if (!native) return VX_LOG_EVENT(kVXErrNullObject);
-    // A raw photo's decoder turns its pixels already; a render of saved
-    // settings is turned as shown.
-    if (sxDoc->pixelsTurnedAsShown() || sxDoc->hasRawData()) return kVXNoErr;
-    // A copy made for the edit has no catalog record of its own: the photo
-    // it was made from says how it is shown.
-    VXExploreKey key = sxDoc->exploreKey();
-    if (!key.isValid()) key = sxDoc->sourceKey();
-    if (!key.isValid() && !sxDoc->sourcePath().isEmpty())
-        key = VXExploreKey(sxDoc->sourcePath().toString(), VXExploreKey::kOriginClient);
-    const int32_t shown = VXCoreDocExporter::shownOrientation(key, VXDocGetMetaData(native));
-    if (shown == 1) return kVXNoErr;
-    const int32_t direction = VXMetaDataCalcRotateDirection(shown, 1);
-    const VXRect canvas = doc->bounds();
-    const bool quarter = shown >= 5;
-    const VXRect upright{0, 0, quarter ? canvas.height : canvas.width,
-                         quarter ? canvas.width : canvas.height};
-
-    // Every turned image is made before the document changes: a failure
-    // leaves the photo as it was.
-    std::vector<std::pair<int32_t, VXImageOwner>> layers;
-    for (int32_t i = 0; i < doc->layerCount(); ++i) {
-        const int32_t id = doc->layerIdAtIndex(i);
-        VXImageOwner pixels;
-        if (VXResult err = doc->layerPixels(id, 0, kKMFPixelsRead, pixels.out())) return err;
-        if (!pixels) return VX_LOG_EVENT(kVXErrNoTargetLayer);
-        // A layer off the canvas is placed on it first, so it turns with
-        // the canvas.
-        if (VXResult err = placeOnCanvas(canvas, nullptr, &pixels)) return err;
-        VXImageOwner turned;
-        if (VXResult err = VXImageCreateRotatedImage(pixels.get(), direction, turned.out()))
-            return VX_LOG_EVENT(err);
-        if (!turned) return VX_LOG_EVENT(kVXErrNoMemory);
-        layers.emplace_back(id, std::move(turned));
-    }
-    VXImageOwner composite;
-    if (VXImageRef old = VXDocGetCompositeImage(native))
-        if (VXResult err = VXImageCreateRotatedImage(old, direction, composite.out()))
-            return VX_LOG_EVENT(err);
-
-    VXDocSetBounds(native, upright);
-    for (auto& [id, image] : layers) {
-        if (VXResult err = doc->setLayerImage(id, image.get(), VXImageGetBounds(image.get()))) return err;
-        (void)doc->layerChanged(id, VXImageGetBounds(image.get()), kKMFChangeAll);
-    }
-    VXDocSetCompositeImage(native, composite.get());
-    if (VXMetaDataRef metadata = VXDocGetMetaData(native)) {
-        VXMetaDataSetOrientation(metadata, 1);
-        VXMetaDataSetDimensions(metadata, upright.width, upright.height);
-    }
-    sxDoc->setPixelsTurnedAsShown(true);
-    mTurnedFromOrientation = shown;
-    return kVXNoErr;
+    if (!sxDoc || !sxDoc->document()) return VX_LOG_EVENT(kVXErrNullObject);
+    return sxDoc->turnPixelsAsShown(&mTurnedFromOrientation);
 }
 
 VXResult GXPlugin::activateStackCtrlr(KMFDoc* doc, int32_t targetLayerId, const KMFRunInfo& runInfo) {
@@ -504,7 +427,7 @@ VXResult GXPlugin::activateStackCtrlr(KMFDoc* doc, int32_t targetLayerId, const 
         if (targetLayerId < 0) return VX_LOG_EVENT(kVXErrNoTargetLayer);
         if (VXResult err = doc->layerPixels(targetLayerId, 0, kKMFPixelsRead, source.out())) return err;
         if (!source) return VX_LOG_EVENT(kVXErrNoTargetLayer);
-        if (VXResult err = placeOnCanvas(doc->bounds(), "GXPlugin::activateStackCtrlr_copy", &source))
+        if (VXResult err = SXDoc::placeOnCanvas(doc->bounds(), "GXPlugin::activateStackCtrlr_copy", &source))
             return err;
     }
 
