@@ -248,9 +248,11 @@ VXResult registerEditNodes() {
             infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleFilmGrain),
                                                        QStringLiteral("Film Grain"), true,
                                                        kVXCoreStackFlagResettable});
+            // The resize stack's sharpening has no blending options; the
+            // edit stack's blends and masks like its other effects.
             infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleSharpening),
                                                        QStringLiteral("Sharpening"), true,
-                                                       kVXCoreStackFlagResettable});
+                                                       kVXCoreStackFlagResettable, true});
             infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleHDRLook),
                                                        QStringLiteral("HDR Look"), true,
                                                        kVXCoreStackFlagResettable});

@@ -243,12 +243,17 @@ VXResult VXCoreStackBundleSharpening::reset() {
     return kVXNoErr;
 }
 
+VXCoreStackItem* VXCoreStackBundleSharpening::blendingOptionsStackItem() const {
+    return stackItemWithClassID(QString::fromLatin1(kVXCoreFilterBlendingOptionsClass));
+}
+
 VXResult VXCoreStackBundleSharpening::renderStackItems(const VXCoreStackCreateImageParams& params,
                                                        VXCoreImage* input, VXCoreImage** outImage) {
     VXCoreImageOwner current(VXCoreRetain(input));
     VXCoreStackItem* protect = protectColorsStackItem();
+    VXCoreStackItem* blending = blendingOptionsStackItem();
     for (VXCoreStackItem* item : mItems) {
-        if (!item->enabled() || item == protect) continue;
+        if (!item->enabled() || item == protect || item == blending) continue;
         VXCoreFilter* made = nullptr;
         VXResult err = item->createFilter(&made);
         if (err) return err;
@@ -265,6 +270,20 @@ VXResult VXCoreStackBundleSharpening::renderStackItems(const VXCoreStackCreateIm
         if (err) return err;
         VXCoreFilterOwner filter(made);
         filter.get()->setScaleFactor(params.lengthScaleFactor());
+        filter.get()->setInputImageAtIndex(current.get(), 0);
+        filter.get()->setInputImageAtIndex(input, 1);
+        VXCoreImage* next = nullptr;
+        if ((err = filter.get()->outputImage(&next))) return err;
+        current.reset(next);
+    }
+    if (blending && blending->enabled() && current.get() != input) {
+        VXCoreFilter* made = nullptr;
+        VXResult err = blending->createFilter(&made);
+        if (err) return err;
+        VXCoreFilterOwner filter(made);
+        filter.get()->setScaleFactor(params.lengthScaleFactor());
+        if (const VXCoreStackCtrlr* ctrlr = stackCtrlr())
+            filter.get()->setColorProfile(ctrlr->colorProfile());
         filter.get()->setInputImageAtIndex(current.get(), 0);
         filter.get()->setInputImageAtIndex(input, 1);
         VXCoreImage* next = nullptr;

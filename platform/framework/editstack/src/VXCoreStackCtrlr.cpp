@@ -13,6 +13,7 @@
 #include "vx/document/VXMetaData.h"
 #include "vx/framework/PCModel.h"
 #include "vx/framework/VXCoreStackArchive.h"
+#include "vx/framework/VXCoreFilter.h"
 
 using namespace vxstackcf;
 
@@ -66,6 +67,14 @@ VXResult VXCoreStackCtrlr::createBundleInstance(const VXCoreStackBundleInfo* inf
     bundle->setFlags(info->flags);
     bundle->setDefaultEnabled(info->defaultEnabled);
     bundle->setEnabled(info->defaultEnabled);
+    const QString blending = QString::fromLatin1(kVXCoreFilterBlendingOptionsClass);
+    if (info->blendingOptions && !bundle->stackItemWithClassID(blending)) {
+        if (VXResult added = bundle->insertFilterWithClassNameAtIndex(blending, -1)) {
+            VXCoreRelease(bundle);
+            bundle = nullptr;
+            return VX_LOG_EVENT(added);
+        }
+    }
     return kVXNoErr;
 }
 

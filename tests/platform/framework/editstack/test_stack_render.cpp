@@ -19,6 +19,8 @@
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXCoreFilter.h"
 #include "vx/framework/VXCoreStackBundles.h"
+#include "vx/framework/PCModel.h"
+#include "vx/framework/PCStackCtrlr.h"
 #include "vx/effects/VXEffectsRender.h"
 
 using namespace stacktest;
@@ -314,6 +316,73 @@ TEST(StackRender, EachSharpeningMethodSteepensAnEdgeAndColourProtectionTakesItBa
         VXCoreImageOwner protectedOwner(protectedOut);
         EXPECT_EQ(sampleAt(protectedOut->vxImage(), 19, 6, 0), 2000);
     }
+}
+
+// The edit stack's sharpening carries blending options and the resize
+// stack's none; at their defaults they change no sample of the sharpened
+// photo, and an opacity mixes it over the photo.
+TEST(StackRender, OnlyTheEditStacksSharpeningBlendsAndNeutralBlendingKeepsItsSamples) {
+    VXCoreStackBundleInfoMgrOwner resizeInfos(PCModel::createResizeBundleInfoMgr());
+    VXCoreStackBundle* made = nullptr;
+    ASSERT_EQ(VXCoreStackCtrlr::createBundleInstance(
+                  resizeInfos.get()->infoWithClassID(QString::fromLatin1(PCModel::kBundleSharpening)), made),
+              kVXNoErr);
+    VXCoreStackBundleOwner resizeOwner(made);
+    auto* resize = dynamic_cast<VXCoreStackBundleSharpening*>(made);
+    ASSERT_NE(resize, nullptr);
+    EXPECT_EQ(resize->stackItemCount(), 4);
+    EXPECT_EQ(resize->blendingOptionsStackItem(), nullptr);
+
+    VXImageOwner step(
+        makeImage(40, 12, 3, 0, [](int32_t x, int32_t, int32_t) { return x < 20 ? 20000 : 40000; }));
+    VXCoreStackCtrlrOwner edit(new PCStackCtrlr());
+    VXCoreStackImageParams imageParams;
+    imageParams.setBaseImage(step.get());
+    ASSERT_EQ(edit.get()->loadImage(&imageParams), kVXNoErr);
+    ASSERT_EQ(edit.get()->configure(), kVXNoErr);
+    VXCoreStackBundle* inserted = nullptr;
+    ASSERT_EQ(static_cast<PCStackCtrlr*>(edit.get())
+                  ->insertBundle(QString::fromLatin1(PCModel::kGroupEffects),
+                                 QString::fromLatin1(PCModel::kBundleSharpening), -1, &inserted),
+              kVXNoErr);
+    auto* sharpen = dynamic_cast<VXCoreStackBundleSharpening*>(inserted);
+    ASSERT_NE(sharpen, nullptr);
+    ASSERT_EQ(sharpen->stackItemCount(), 5);
+    VXCoreStackItem* blending = sharpen->blendingOptionsStackItem();
+    ASSERT_EQ(blending, sharpen->stackItemAtIndex(4));
+    CFRef<CFMutableDictionaryRef> info(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                 &kCFTypeDictionaryValueCallBacks));
+    ASSERT_EQ(sharpen->createInfo(nullptr, info.get()), kVXNoErr);
+    EXPECT_EQ(CFArrayGetCount(CFArrayRef(CFDictionaryGetValue(info.get(), CFSTR("Items")))), 5);
+
+    for (VXCoreStackBundleSharpening* b : {resize, sharpen}) {
+        b->setProgressiveFilterEnabled(false);
+        b->setUnsharpMaskFilterEnabled(true);
+        b->unsharpMaskStackItem()->setParamFloat("UnsharpMaskThreshold", 0);
+    }
+    VXCoreImageOwner input(VXCoreImage::imageFromVXImage(step.get()));
+    auto run = [&](VXCoreStackBundle* b) {
+        VXCoreImage* out = nullptr;
+        EXPECT_EQ(b->createFiltersImage(VXCoreStackCreateImageParams(1, "t"), input.get(), &out), kVXNoErr);
+        VXCoreImageOwner held(out);
+        return out ? samples(out->vxImage()) : std::vector<uint16_t>();
+    };
+    const std::vector<uint16_t> bare = run(resize);
+    ASSERT_FALSE(bare.empty());
+    EXPECT_EQ(run(sharpen), bare);
+
+    // Half opacity: halfway between the photo and the sharpened photo.
+    blending->setParamFloat("BlendingOptionsOpacity", 0.5f);
+    const std::vector<uint16_t> half = run(sharpen);
+    const std::vector<uint16_t> photo = samples(step.get());
+    ASSERT_EQ(half.size(), bare.size());
+    int changed = 0;
+    for (size_t i = 0; i < half.size(); ++i) {
+        EXPECT_NEAR(half[i], (bare[i] + photo[i]) / 2.0, 1.0) << i;
+        changed += bare[i] != photo[i];
+    }
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(run(resize), bare);
 }
 
 TEST(StackRender, FilmGrainIsVisibleDeterministicAndOffAtZero) {

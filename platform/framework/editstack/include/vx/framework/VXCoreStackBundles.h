@@ -83,7 +83,10 @@ protected:
 
 // Sharpening: stack items high pass, progressive, unsharp mask (the methods;
 // the panes keep one enabled) and protect colours, in that order. A new
-// bundle has the progressive method and protect colours enabled.
+// bundle has the progressive method and protect colours enabled. On the
+// edit stack it also carries blending options (its bundle info says so):
+// they mix the protected result over the bundle's input before the mask
+// and the bundle's own opacity. The resize stack's bundle has none.
 class VXCoreStackBundleSharpening : public VXCoreStackBundle {
 public:
     VXCoreStackBundleSharpening();
@@ -96,6 +99,8 @@ public:
     VXCoreStackItem* protectColorsStackItem() const {
         return stackItemWithClassID(kVXCoreFilterProtectColors);
     }
+    // Null on a bundle without blending options.
+    VXCoreStackItem* blendingOptionsStackItem() const;
     void setHighPassFilterEnabled(bool on);
     void setProgressiveFilterEnabled(bool on);
     void setUnsharpMaskFilterEnabled(bool on);
@@ -104,7 +109,8 @@ public:
 
 protected:
     ~VXCoreStackBundleSharpening() override = default;
-    // The enabled methods in order, then protect colours against the input.
+    // The enabled methods in order, then protect colours against the input,
+    // then the blending options over the input.
     VXResult renderStackItems(const VXCoreStackCreateImageParams& params, VXCoreImage* input,
                               VXCoreImage** outImage) override;
     void setDefaultItemStates();

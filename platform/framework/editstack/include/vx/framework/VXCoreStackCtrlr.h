@@ -45,6 +45,10 @@ struct VXCoreStackBundleInfo {
     QString displayName;
     bool defaultEnabled = true;
     uint32_t flags = kVXCoreStackFlagResettable;
+    // A new bundle of the class in this group gets blending options (opacity,
+    // blend mode, apply-to limits and protection) as its last stack item,
+    // at their neutral defaults, when its class has none of its own.
+    bool blendingOptions = false;
 };
 
 // The bundle classes one kind of group offers.
@@ -310,8 +314,9 @@ public:
     // the group does not offer or one made unsupported (PCModel).
     const VXCoreStackBundleInfo* bundleInfoWithClassID(VXCoreStackGroup* group, const QString& classID) const;
     // A new bundle from an info (registered node factory; class, display
-    // name, flags and enabled state from the info). `bundle` receives one
-    // reference. 1005 for a null info; registry failures pass up.
+    // name, flags, enabled state and blending options from the info).
+    // `bundle` receives one reference. 1005 for a null info; registry
+    // failures pass up.
     static VXResult createBundleInstance(const VXCoreStackBundleInfo* info, VXCoreStackBundle*& bundle);
 
     // Archives (format: VXCoreStackArchive.h). `data` receives new data the

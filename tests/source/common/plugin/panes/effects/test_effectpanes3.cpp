@@ -10,16 +10,19 @@
 #include <vector>
 
 #include "panes_test_util.h"
+#include "vx/document/VXLayer.h"
 #include "vx/core/VXBezierCurve.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreStackNode.h"
 #include "vx/framework/VXCoreStackBundlesCreative.h"
+#include "vx/widgets/TessolBlendMode.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButton.h"
 #include "vxcorestackpanelensblur.h"
 #include "vxcorestackpanelensflare.h"
+#include "vxcorestackoptionswidget.h"
 #include "vxcorestackpanenoisereduction.h"
 #include "vxcorestackpanereplacecolor.h"
 #include "vxcorestackpanesharpening.h"
@@ -695,6 +698,62 @@ TEST(SharpeningPaneOnTheEditStack, UnsharpMaskIsOneEntryShowsItsSlidersAndItsAmo
     emit f.umAmountSlider->valueChanged(150);
     EXPECT_FLOAT_EQ(150.0f, bundle->unsharpMaskStackItem()->paramFloat("UnsharpMaskStrength"));
     EXPECT_EQ(2, stack.undo.count());
+}
+
+// On the edit stack the sharpening blends like the other effects: the
+// options area's rows join the pane's table and its header gets the blend
+// button; the opacity and the blend mode set there mix the sharpened photo
+// over the photo as they define, one entry each.
+TEST(SharpeningPaneOnTheEditStack, ItsBlendingRowsMixTheSharpenedPhotoOverThePhoto) {
+    StyleStore store;
+    // Stripes four pixels wide: sharpening steepens every edge.
+    PixelStack stack(32, 6, [](int x, int, int) { return uint16_t((x / 4) % 2 ? 44000 : 20000); });
+    auto* bundle = dynamic_cast<VXCoreStackBundleSharpening*>(stack.add(PCModel::kBundleSharpening));
+    ASSERT_NE(nullptr, bundle);
+    VXCoreStackItem* blending = bundle->blendingOptionsStackItem();
+    ASSERT_NE(nullptr, blending);
+    bundle->setProgressiveFilterEnabled(false);
+    bundle->setUnsharpMaskFilterEnabled(true);
+    bundle->unsharpMaskStackItem()->setParamFloat("UnsharpMaskStrength", 300);
+    bundle->unsharpMaskStackItem()->setParamFloat("UnsharpMaskThreshold", 0);
+    PaneRef pane{new VXCoreStackPaneSharpening()};
+    ASSERT_EQ(0, pane->setup(stack.info(bundle, PCModel::kBundleSharpening)));
+    ASSERT_NE(nullptr, pane->optionsWidget());
+    std::unique_ptr<QWidget> header(pane->createBlendHeaderWidget());
+    EXPECT_NE(nullptr, pane->blendButton());
+    // Its eleven sliders, then opacity, range, highlights, shadows and skin.
+    EXPECT_EQ(16, pane->tabFocusList().size());
+
+    const std::vector<uint16_t> sharp = stack.render();
+    int changed = 0;
+    for (size_t i = 0; i < sharp.size(); ++i)
+        changed += sharp[i] != stack.original[i];
+    ASSERT_GT(changed, 0);
+
+    auto* opacity = pane->optionsWidget()->opacitySlider();
+    emit opacity->valueChanging(50);
+    emit opacity->valueChanged(50);
+    ASSERT_EQ(1, stack.undo.count());
+    EXPECT_FLOAT_EQ(0.5f, blending->paramFloat("BlendingOptionsOpacity"));
+    const std::vector<uint16_t> half = stack.render();
+
+    emit opacity->valueChanged(100);
+    TessolBlendModeComboBox* modes = pane->optionsWidget()->blendModeComboBox();
+    ASSERT_TRUE(modes->setBlendMode(kVXBlendDarken)); // the user's pick, then its signal
+    emit modes->blendModeChanged(kVXBlendDarken);
+    ASSERT_EQ(3, stack.undo.count());
+    EXPECT_EQ(kVXBlendDarken, blending->paramInt("BlendingOptionsBlendMode"));
+    const std::vector<uint16_t> dark = stack.render();
+    for (size_t i = 0; i < sharp.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(half[i], (sharp[i] + stack.original[i]) / 2.0, 1.0);
+        EXPECT_NEAR(dark[i], std::min(sharp[i], stack.original[i]), 1.0);
+    }
+
+    stack.undo.undo();
+    stack.undo.undo();
+    stack.undo.undo();
+    EXPECT_EQ(sharp, stack.render());
 }
 
 TEST(SkinRetouchingPane, TheSkinDropperIsOneEntryPerPickAndAnEarlyEndLeavesNothing) {
