@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <vector>
@@ -617,6 +618,54 @@ TEST(VXPresetConverter, MalformedLayersReadAsDefaultsAndNamesKeepTheirEncoding) 
     EXPECT_EQ(data.presetDisplayName(), "Gl\xc3\xbc"
                                         "hen");
     EXPECT_EQ(data.intKey("strength"), 40);
+}
+
+// A layer's blend code that names no mode is stored as Normal, and the log
+// names the code once however many layers and presets carry it; a known
+// code beside it keeps its mode.
+TEST(VXPresetConverter, UnknownBlendCodeIsStoredAsNormalAndLoggedOnce) {
+    Store store;
+    QTemporaryDir tmp;
+    const int32_t unknown = int32_t(cxCode("qz9!")), known = int32_t(cxCode("scrn"));
+    const QString path = tmp.filePath("Odd Blend.VXEffects");
+    {
+        CFRef<CFArrayRef> all(VXPresetConverter().readLayerList(fixture("Warm Film.VXEffects")));
+        ASSERT_TRUE(all);
+        CFMutableArrayRef kept = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+        for (const int32_t code : {unknown, unknown, known}) {
+            VXPresetData bw(static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(all.get(), 1)));
+            VXPresetData blending(bw.dictionaryValue("blendingOptions"));
+            blending.setInt("blendMode", code);
+            bw.setValue("blendingOptions", blending.dictionary());
+            CFArrayAppendValue(kept, bw.dictionary());
+        }
+        VXPresetData root;
+        root.setValue("layerList", kept);
+        CFRelease(kept);
+        CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, root.dictionary()));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(CFDataGetBytePtr(xml.get())), CFDataGetLength(xml.get()));
+    }
+    char words[64];
+    std::snprintf(words, sizeof words, "Blend mode code 0x%08x is unknown", unsigned(unknown));
+    scalora_test::LogCapture log;
+    for (const char* name : {"Odd Blend", "Odd Blend Again"}) {
+        VXPresetConverter converter;
+        ASSERT_EQ(converter.convertPresetFile("Legacy", name, path), kVXNoErr) << name;
+        PCStackCtrlrOwner stack = reopen(store.preset("Legacy", name).get());
+        VXCoreStackGroup* effects = stack.get()->effectsGroup();
+        ASSERT_EQ(effects->bundleCount(), 3) << name;
+        for (int32_t i = 0; i < 3; ++i) {
+            VXCoreStackItem* blend =
+                effects->bundleAtIndex(i)->stackItemWithClassID(kVXCoreFilterBlendingOptionsClass);
+            ASSERT_TRUE(blend) << name << " " << i;
+            EXPECT_EQ(blend->paramInt("BlendingOptionsBlendMode"),
+                      i < 2 ? 0 : VXEffectsBlendModeIndex(uint32_t(known)))
+                << name << " " << i;
+        }
+    }
+    EXPECT_EQ(log.count(words), 1);
 }
 
 // The converted preset changes the picture as its legacy settings say: over
