@@ -212,6 +212,10 @@ void TessolNavigatorLoupeControlsWidget::select(int tab) {
     if (tab == kTessolLoupeTabHistogram) refreshHistogram();
 }
 
+QWidget* TessolNavigatorLoupeControlsWidget::currentPage() const {
+    return mStack->currentWidget();
+}
+
 void TessolNavigatorLoupeControlsWidget::refreshHistogram() {
     mHistogramTimer->stop();
     mHistogram->setImage(mView ? mView->image() : QImage());

@@ -217,6 +217,31 @@ bool SXToolsScript::clickNavigatorTab(const QString& tab) {
     return false;
 }
 
+bool SXToolsScript::clickDisplaySettings() {
+    SXMainWindow* window = SXMainWindow::instance();
+    auto* navigator = window ? dynamic_cast<SXNavigatorCtrlr*>(window->navigatorCtrlr()) : nullptr;
+    TessolNavigatorLoupeControlsWidget* loupe =
+        navigator && navigator->navigator() ? navigator->navigator()->loupe() : nullptr;
+    QToolButton* toggle = loupe ? loupe->displaySettingsToggle() : nullptr;
+    if (!toggle || !toggle->isEnabled() || !toggle->isVisibleTo(window)) return false;
+    toggle->click();
+    return true;
+}
+
+QString SXToolsScript::navigatorRoom() const {
+    SXMainWindow* window = SXMainWindow::instance();
+    auto* navigator = window ? dynamic_cast<SXNavigatorCtrlr*>(window->navigatorCtrlr()) : nullptr;
+    SXNavigator* pane = navigator ? navigator->navigator() : nullptr;
+    QWidget* page = pane && pane->loupe() ? pane->loupe()->currentPage() : nullptr;
+    if (!page) return QStringLiteral("{}");
+    QJsonObject o;
+    o["height"] = pane->height();
+    o["wanted"] = pane->sizeHint().height();
+    o["pageHeight"] = page->height();
+    o["pageNeeded"] = page->minimumSizeHint().height();
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
 bool SXToolsScript::setSoftProof(bool on, const QString& profile, int intent, bool gamutCheck, bool paper) {
     SXMainWindow* window = SXMainWindow::instance();
     if (!window) return false;

@@ -50,6 +50,13 @@ public:
     Q_INVOKABLE QString navigatorTab() const;
     // Clicks a tab's button as the user does; false when it is hidden.
     Q_INVOKABLE bool clickNavigatorTab(const QString& tab);
+    // Clicks the info page's Display Settings toggle; false when it is not
+    // shown.
+    Q_INVOKABLE bool clickDisplaySettings();
+    // The navigator pane's room as JSON: {"height", "wanted"} of the pane
+    // (its height and what its page needs) and {"pageHeight",
+    // "pageNeeded"} of the page shown; {} without the pane.
+    Q_INVOKABLE QString navigatorRoom() const;
     // Soft proofing as the View menu sets it: on or off, the proof profile
     // by its listed name ("" keeps the chosen one), the rendering intent
     // (0 perceptual ... 3 absolute), gamut warning, paper and ink (the

@@ -323,6 +323,10 @@ void SXMainWindow::setupUi(QMainWindow* window) {
     mNavigatorPanes->setMinimumSize(0, 0);
     mRightPanelLayout->addWidget(mNavigatorPanes);
     mRightPanelStackedWidget = named(new TessolStackedWidget(mRightPanel), "mRightPanelStackedWidget");
+    // Only the module shown claims room under the navigator: a module met
+    // before (the edit module's tall panes) would otherwise squeeze the
+    // navigator's info in browse.
+    mRightPanelStackedWidget->setAdjustsSizeToCurrentPage(true);
     mRightWidgetBrowse = named(new QWidget(mRightPanelStackedWidget), "mRightWidgetBrowse");
     verticalLayout_12 = makeLayout<QVBoxLayout>(mRightWidgetBrowse, "verticalLayout_12");
     mScrollArea = named(new TessolScrollArea(mRightWidgetBrowse), "mScrollArea");

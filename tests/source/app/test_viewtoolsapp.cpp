@@ -46,6 +46,21 @@ bool waitForMagnification(double value) {
                    "true");
 }
 
+// The navigator pane's height once the layout has settled (two answers
+// alike in a row).
+int settledNavigatorHeight() {
+    auto height = [] {
+        return QJsonDocument::fromJson(ask("SXTools.navigatorRoom()").toUtf8()).object()["height"].toInt();
+    };
+    int last = height();
+    for (int i = 0; i < 50; ++i) {
+        const int now = height();
+        if (now == last) return now;
+        last = now;
+    }
+    return last;
+}
+
 } // namespace
 
 // A group of the edit module's well opens on the tool picked in it last,
@@ -147,7 +162,7 @@ TEST(ViewTools, TheWheelZoomsAndTheSpaceBarPansOverTheEditModulesPhoto) {
 
 // The navigator pane opens on the tab last used in each mode: the edit
 // module keeps its own, after a restart too, and browse's grid keeps
-// showing its info alone.
+// showing its info alone, with the room it had before the edit module.
 TEST(ViewTools, TheNavigatorReopensOnTheTabLastUsedInEachMode) {
     freshProfile();
     const QString photos = folderUnderTmp("viewtools-navigator");
@@ -159,12 +174,18 @@ TEST(ViewTools, TheNavigatorReopensOnTheTabLastUsedInEachMode) {
         EXPECT_EQ(ask("SXTools.navigatorTab()"), "Info");
         EXPECT_EQ(ask("SXTools.clickNavigatorTab('Histogram')"), "false")
             << "the grid's pane holds its info only";
+        // The info page with its display settings open: the room it has
+        // stays its own after the edit module's taller panes were shown.
+        ASSERT_EQ(ask("SXTools.clickDisplaySettings()"), "true");
+        const int infoHeight = settledNavigatorHeight();
+        ASSERT_GT(infoHeight, 0);
         ASSERT_NO_FATAL_FAILURE(enterEdit(photo));
         ASSERT_TRUE(waitFor("SXTools.clickNavigatorTab('Histogram')", "true"))
             << AppHost::logText().toStdString();
         EXPECT_EQ(ask("SXTools.navigatorTab()"), "Histogram");
         ASSERT_NO_FATAL_FAILURE(backToBrowse());
         EXPECT_TRUE(waitFor("SXTools.navigatorTab()", "Info"));
+        EXPECT_EQ(settledNavigatorHeight(), infoHeight) << ask("SXTools.navigatorRoom()").toStdString();
         EXPECT_EQ(ask("SXTools.clickNavigatorTab('Nowhere')"), "false");
         quit(app);
     }

@@ -66,6 +66,8 @@ public:
 
     void select(int tab);
     int currentTab() const { return mTab; }
+    // The page of the current tab.
+    QWidget* currentPage() const;
     void setZoomButtonsEnabled(bool enabled);
     bool zoomButtonsEnabled() const;
 
@@ -102,6 +104,8 @@ public:
     int infoBestHeight() const;
     void setComingSoonVisible(bool visible);
     bool isComingSoonVisible() const { return mComingSoon; }
+    // The info page's button that opens and closes the list.
+    QToolButton* displaySettingsToggle() const { return mListToggle; }
 
     // Called once as the application quits (the views keep no GPU state).
     static void shutdownAppQuit() {}
