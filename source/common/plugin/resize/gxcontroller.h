@@ -320,6 +320,10 @@ public:
     // Before the module is left: with the crop tool current asks "Apply
     // Crop" (2048) or "Edit" (4194304); 0 at once otherwise.
     int32_t confirmLeaveCropTool();
+    // The crop tool left for pan-and-zoom as a click on that tool's button
+    // leaves it (the answer "Apply Crop"): a changed crop is applied as one
+    // undo step.
+    void leaveCropToolApplyingCrop();
     // The gallery-wrap flatten warning alone: 1 to go on, 0 to stay.
     int32_t confirmGalleryWrapFlatten();
     // Runs the preset import (raw and resize presets) at once, without undo.

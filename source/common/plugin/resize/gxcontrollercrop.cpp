@@ -573,6 +573,22 @@ int32_t GXController::confirmLeaveCropTool() {
     return 0;
 }
 
+void GXController::leaveCropToolApplyingCrop() {
+    if (mCurrentToolId != kGXToolCrop) return;
+    // Selecting the tool alone would not tell this controller of the
+    // change, and the crop would be dropped: the palette's own switch
+    // announces it before and after.
+    if (auto* palette = dynamic_cast<PCToolController*>(mToolController)) {
+        palette->onToolSignal(kGXToolPanAndZoom);
+        return;
+    }
+    if (mToolController) {
+        onToolAboutToChangeSlot(kGXToolPanAndZoom);
+        mToolController->selectTool(kGXToolPanAndZoom, true);
+        onToolChangedSlot(kGXToolPanAndZoom);
+    }
+}
+
 int32_t GXController::tilingWarning() {
     GXModel* model = resizeModel();
     if (!model || !model->tilingEnabled()) return 1;

@@ -474,9 +474,7 @@ bool GXPlugin::shouldDeactivate(KMFRunInfo&, KMFExitMode mode) {
         // goes back to editing it (0x400000).
         const int32_t answer = mController->confirmLeaveCropTool();
         if (answer == 0x400000) return false;
-        if (answer == 2048)
-            if (IVXModuleToolCtrlr* tools = mController->toolController())
-                tools->selectTool(kGXToolPanAndZoom, true);
+        if (answer == 2048) mController->leaveCropToolApplyingCrop();
     }
     if (mode == kKMFExitCancel) return true;
     GXStackCtrlr* stack = targetStackCtrlr();

@@ -323,6 +323,19 @@ TEST(ControllerCrop, LeavingWithTheCropToolOpenAsksApplyOrEdit) {
     }
     EXPECT_EQ(2, dialogs.texts.size());
     EXPECT_TRUE(dialogs.texts[0].startsWith(QStringLiteral("Warning! Crop Tool is active.")));
+
+    // "Apply Crop" applies the crop made, as leaving the tool by its
+    // button does (it was dropped, and Done wrote the whole photo).
+    r.drag({0, 0}, {20, 15});
+    const VXRectF chosen = r.tool()->cropRect();
+    r.ctrl->leaveCropToolApplyingCrop();
+    EXPECT_EQ(kGXToolPanAndZoom, r.ctrl->currentToolId());
+    EXPECT_EQ(1, r.undo.count());
+    EXPECT_NEAR(chosen.width, r.base().width(), 2.0);
+    EXPECT_NEAR(chosen.height, r.base().height(), 2.0);
+    EXPECT_TRUE(r.model()->cropState.imageIsCropped);
+    r.ctrl->leaveCropToolApplyingCrop(); // no crop tool: nothing happens
+    EXPECT_EQ(1, r.undo.count());
 }
 
 TEST(ControllerActivation, ActivationWiresAndLeavingUndoesIt) {
