@@ -62,12 +62,24 @@ constexpr int32_t kModeCodes[6] = {3, 9, 2, 1, 0, 2}; // overlay, soft light, sc
 namespace {
 
 // The placement of one picture over the frame, worked out once: which of
-// the stored picture's pixels lies under a render pixel, column and row
+// the stored picture's pixels lie under a render pixel, column and row
 // apart (what VXEffectsTextureSample answers pixel by pixel).
+
+// The two picture pixels a render column (or row) falls between, as
+// offsets into the stored picture's samples, and their weights: the
+// picture is sampled bilinearly, so a magnified texture has no blocks and a
+// preview's reduced one no more grain than the full size's. A pixel off a
+// centred picture weighs nothing.
+struct Tap {
+    size_t o0 = 0, o1 = 0;
+    float w0 = 0, w1 = 0;
+};
+
 class Placer {
 public:
     Placer(const VXEffectsBorderImage& picture, const VXEffectsTexturePlacement& p) : mPicture(picture) {
-        mEmpty = picture.width < 1 || picture.height < 1;
+        mEmpty = picture.width < 1 || picture.height < 1 ||
+                 picture.rgba.size() < size_t(picture.width) * size_t(picture.height) * 4;
         if (mEmpty) return;
         mTurns = ((p.rotation % 4) + 4) % 4;
         // The turned picture's size.
@@ -88,45 +100,71 @@ public:
         mFlipH = p.flipHorizontal;
         mFlipV = p.flipVertical;
     }
-    // The turned picture's column under render column x (-1: none).
-    int32_t column(int32_t x) const {
-        if (mEmpty) return -1;
-        const int64_t u = int64_t(std::floor((x + 0.5 - mOx) / mK));
-        if (mCentered && (u < 0 || u >= mTw)) return -1;
-        const int32_t tu = mirror(u, mTw);
-        return mFlipH ? mTw - 1 - tu : tu;
-    }
-    int32_t row(int32_t y) const {
-        if (mEmpty) return -1;
-        const int64_t v = int64_t(std::floor((y + 0.5 - mOy) / mK));
-        if (mCentered && (v < 0 || v >= mTh)) return -1;
-        const int32_t tv = mirror(v, mTh);
-        return mFlipV ? mTh - 1 - tv : tv;
-    }
-    // The stored picture's RGBA at a turned column and row (both >= 0).
-    const float* at(int32_t tu, int32_t tv) const {
-        // Back to the stored picture: undo the counter-clockwise quarter turns.
-        int32_t sx = tu, sy = tv;
-        switch (mTurns) {
-        case 1:
-            sx = mPicture.width - 1 - tv;
-            sy = tu;
-            break;
-        case 2:
-            sx = mPicture.width - 1 - tu;
-            sy = mPicture.height - 1 - tv;
-            break;
-        case 3:
-            sx = tv;
-            sy = mPicture.height - 1 - tu;
-            break;
-        default:
-            break;
+    bool empty() const { return mEmpty; }
+    // The picture's columns under render column x, and its rows under
+    // render row y.
+    Tap column(int32_t x) const { return tap((x + 0.5 - mOx) / mK - 0.5, mTw, mFlipH, true); }
+    Tap row(int32_t y) const { return tap((y + 0.5 - mOy) / mK - 0.5, mTh, mFlipV, false); }
+    // The picture's RGBA between two columns and two rows, the colour
+    // weighted by the transparency (the edge of a centred picture takes no
+    // black in).
+    void sample(const Tap& c, const Tap& r, float rgba[4]) const {
+        const float* base = mPicture.rgba.data();
+        const float* p00 = base + c.o0 + r.o0;
+        const float* p01 = base + c.o1 + r.o0;
+        const float* p10 = base + c.o0 + r.o1;
+        const float* p11 = base + c.o1 + r.o1;
+        const float w00 = c.w0 * r.w0 * p00[3], w01 = c.w1 * r.w0 * p01[3];
+        const float w10 = c.w0 * r.w1 * p10[3], w11 = c.w1 * r.w1 * p11[3];
+        const float alpha = w00 + w01 + w10 + w11;
+        if (!(alpha > 0)) {
+            rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0;
+            return;
         }
-        return mPicture.rgba.data() + (size_t(sy) * size_t(mPicture.width) + size_t(sx)) * 4;
+        const float k = 1.0f / alpha;
+        for (int32_t q = 0; q < 3; ++q)
+            rgba[q] = (w00 * p00[q] + w01 * p01[q] + w10 * p10[q] + w11 * p11[q]) * k;
+        rgba[3] = std::min(alpha, 1.0f);
     }
 
 private:
+    Tap tap(double u, int32_t n, bool flip, bool isColumn) const {
+        Tap t;
+        if (mEmpty || !std::isfinite(u)) return t;
+        u = std::clamp(u, -1e15, 1e15);
+        const double u0 = std::floor(u);
+        const float f = float(u - u0);
+        auto place = [&](int64_t v, float weight, size_t* offset, float* w) {
+            if (mCentered) {
+                if (v < 0 || v >= n) weight = 0;
+                v = std::clamp<int64_t>(v, 0, n - 1);
+            } else {
+                v = mirror(v, n);
+            }
+            *offset = offsetOf(flip ? n - 1 - int32_t(v) : int32_t(v), isColumn);
+            *w = weight;
+        };
+        place(int64_t(u0), 1.0f - f, &t.o0, &t.w0);
+        place(int64_t(u0) + 1, f, &t.o1, &t.w1);
+        return t;
+    }
+    // The part of a stored sample's offset a turned column (or row) gives:
+    // the quarter turns (counter-clockwise) undone.
+    size_t offsetOf(int32_t i, bool isColumn) const {
+        const size_t w = size_t(mPicture.width), h = size_t(mPicture.height);
+        const size_t k = size_t(i);
+        switch (mTurns) {
+        case 1: // stored x = width - 1 - row, y = column
+            return isColumn ? k * w * 4 : (w - 1 - k) * 4;
+        case 2: // stored x = width - 1 - column, y = height - 1 - row
+            return isColumn ? (w - 1 - k) * 4 : (h - 1 - k) * w * 4;
+        case 3: // stored x = row, y = height - 1 - column
+            return isColumn ? (h - 1 - k) * w * 4 : k * 4;
+        default:
+            return isColumn ? k * 4 : k * w * 4;
+        }
+    }
+
     const VXEffectsBorderImage& mPicture;
     bool mEmpty = true, mCentered = false, mFlipH = false, mFlipV = false;
     int32_t mTurns = 0, mTw = 0, mTh = 0;
@@ -139,11 +177,7 @@ void VXEffectsTextureSample(const VXEffectsBorderImage& picture, const VXEffects
                             int32_t x, int32_t y, float rgba[4]) {
     rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0;
     const Placer placer(picture, p);
-    const int32_t tu = placer.column(x), tv = placer.row(y);
-    if (tu < 0 || tv < 0) return;
-    const float* src = placer.at(tu, tv);
-    for (int32_t c = 0; c < 4; ++c)
-        rgba[c] = src[c];
+    if (!placer.empty()) placer.sample(placer.column(x), placer.row(y), rgba);
 }
 
 bool VXEffectsTextureIsNeutral(const VXEffectsTexture& s) {
@@ -167,13 +201,13 @@ VXResult VXEffectsTextureRender(VXImageRef input, VXImageRef output, const VXEff
     return VXEffectsRenderColorAreas(
         input, output, 0, options, [&](const VXRect&, VXEffectsColorTile* t, int32_t) -> VXResult {
             // The picture's columns under the tile's, worked out once.
-            std::vector<int32_t> columns(size_t(t->rect.width), -1);
-            if (s.opacity > 0)
-                for (int32_t x = 0; x < t->rect.width; ++x)
-                    columns[size_t(x)] = placer.column(t->rect.x + x);
+            const bool laid = s.opacity > 0 && !placer.empty();
+            std::vector<Tap> columns(laid ? size_t(t->rect.width) : 0);
+            for (int32_t x = 0; laid && x < t->rect.width; ++x)
+                columns[size_t(x)] = placer.column(t->rect.x + x);
             for (int32_t y = 0; y < t->rect.height; ++y) {
                 const int32_t py = t->rect.y + y;
-                const int32_t tv = s.opacity > 0 ? placer.row(py) : -1;
+                const Tap tv = laid ? placer.row(py) : Tap{};
                 for (int32_t x = 0; x < t->rect.width; ++x) {
                     const size_t i = size_t(y) * size_t(t->rect.width) + size_t(x);
                     const int32_t px = t->rect.x + x;
@@ -187,12 +221,7 @@ VXResult VXEffectsTextureRender(VXImageRef input, VXImageRef output, const VXEff
                             base[c] += f * (kHaze[c] - base[c]) * 0.8;
                     }
                     float rgba[4] = {0, 0, 0, 0};
-                    const int32_t tu = columns[size_t(x)];
-                    if (tu >= 0 && tv >= 0) {
-                        const float* src = placer.at(tu, tv);
-                        for (int32_t c = 0; c < 4; ++c)
-                            rgba[c] = src[c];
-                    }
+                    if (laid) placer.sample(columns[size_t(x)], tv, rgba);
                     const float w = s.opacity > 0 ? s.opacity * rgba[3] : 0.0f;
                     if (w > 0) {
                         tone(s, rgba);

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "vx/effects/VXEffectsCreative.h"
@@ -545,6 +546,40 @@ TEST(TexturePlacement, TurnsFlipsMirroredTilesAndACentredFlare) {
     VXEffectsTextureSample(pic, flare, 10, 15, rgba);
     EXPECT_EQ(rgba[3], 1.0f);
     VXEffectsTextureSample(pic, flare, 10, 3, rgba);
+    EXPECT_EQ(rgba[3], 0.0f);
+
+    // Magnified, the picture is sampled between its pixels: a black and a
+    // white pixel over 40 columns ramp from one to the other, no two
+    // blocks; the ends keep the pixels' own values.
+    VXEffectsBorderImage pair;
+    pair.width = 2;
+    pair.height = 1;
+    pair.rgba = {0, 0, 0, 1, 1, 1, 1, 1};
+    VXEffectsTexturePlacement wide;
+    wide.frame = VXRect{0, 0, 40, 20};
+    std::vector<float> ramp;
+    for (int32_t x = 0; x < 40; ++x) {
+        VXEffectsTextureSample(pair, wide, x, 10, rgba);
+        ramp.push_back(rgba[0]);
+    }
+    EXPECT_EQ(ramp.front(), 0.0f);
+    EXPECT_EQ(ramp.back(), 1.0f);
+    EXPECT_TRUE(std::is_sorted(ramp.begin(), ramp.end()));
+    EXPECT_GE(std::set<float>(ramp.begin(), ramp.end()).size(), 15u);
+    EXPECT_NEAR(ramp[19] + ramp[20], 1.0f, 1e-5f); // symmetric about the middle
+    // A centred white picture fades out at its edge without turning grey.
+    VXEffectsBorderImage white;
+    white.width = white.height = 4;
+    white.rgba.assign(64, 1.0f);
+    VXEffectsTexturePlacement centred;
+    centred.frame = VXRect{0, 0, 40, 40};
+    centred.centered = true;
+    centred.scale = -1; // 20 pixels about the centre: 10 ... 30
+    VXEffectsTextureSample(white, centred, 10, 20, rgba);
+    EXPECT_GT(rgba[3], 0.0f);
+    EXPECT_LT(rgba[3], 1.0f);
+    EXPECT_EQ(rgba[0], 1.0f);
+    VXEffectsTextureSample(white, centred, 6, 20, rgba);
     EXPECT_EQ(rgba[3], 0.0f);
 }
 

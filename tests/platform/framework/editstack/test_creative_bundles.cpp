@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <cmath>
+#include <tuple>
 
 #include "StackTestSupport.h"
 #include "log_capture.h"
@@ -486,11 +487,45 @@ TEST(CreativeBundles, ColorAdjustmentGreysItsRangeOnly) {
     }
 }
 
+namespace {
+
+// The PSNR (dB) of the stack's preview at 0.5 against its full size
+// reduced by 2 x 2 means; `changed` gets the mean difference (levels of
+// 65535) of the full size from `plain`.
+double halfSizePsnr(VXCoreStackCtrlr* stack, int32_t w, int32_t h, const std::vector<uint16_t>& plain,
+                    double* changed) {
+    const std::vector<uint16_t> full = pixels(stack, 1.0f), half = pixels(stack, 0.5f);
+    EXPECT_EQ(full.size(), size_t(w) * h * 3);
+    EXPECT_EQ(half.size() * 4, full.size());
+    if (full.size() != size_t(w) * h * 3 || half.size() * 4 != full.size() || plain.size() != full.size())
+        return 0;
+    double moved = 0;
+    for (size_t i = 0; i < full.size(); ++i)
+        moved += std::abs(double(full[i]) - plain[i]);
+    *changed = moved / double(full.size());
+    double se = 0;
+    for (int32_t y = 0; y < h / 2; ++y)
+        for (int32_t x = 0; x < w / 2; ++x)
+            for (int32_t c = 0; c < 3; ++c) {
+                double mean = 0;
+                for (int32_t dy = 0; dy < 2; ++dy)
+                    for (int32_t dx = 0; dx < 2; ++dx)
+                        mean += full[(size_t(2 * y + dy) * w + size_t(2 * x + dx)) * 3 + c];
+                const double d = (mean / 4 - half[(size_t(y) * (w / 2) + x) * 3 + c]) / 65535.0;
+                se += d * d;
+            }
+    return 10 * std::log10(1.0 / std::max(se / (double(w / 2) * (h / 2) * 3), 1e-20));
+}
+
+} // namespace
+
 TEST(CreativeBundles, PreviewAtHalfSizeMatchesTheFullSizeReduced) {
     VXImageOwner image(makeImage(128, 96, 3, 0, [](int32_t x, int32_t y, int32_t p) {
         const double v = 0.45 + 0.3 * std::sin(x * 0.05 + p) * std::cos(y * 0.04);
         return uint16_t(std::clamp(v, 0.0, 1.0) * 65535.0);
     }));
+    PCStackCtrlrOwner bare(editStack(image.get()));
+    const std::vector<uint16_t> plain = pixels(bare.get());
     for (const char* id :
          {PCModel::kBundleBlur, PCModel::kBundleGlow, PCModel::kBundleEffectsBlackAndWhite,
           PCModel::kBundleVignette, PCModel::kBundlePhotoFilter, PCModel::kBundleSplitTone,
@@ -503,20 +538,73 @@ TEST(CreativeBundles, PreviewAtHalfSizeMatchesTheFullSizeReduced) {
             b->stackItemAtIndex(0)->setParamFloat("GaussianBlurRadius", 4);
         if (std::string(id) == PCModel::kBundleLensBlur)
             b->stackItemAtIndex(0)->setParamInt("LensBlurRadius", 4);
-        const std::vector<uint16_t> full = pixels(stack.get(), 1.0f), half = pixels(stack.get(), 0.5f);
-        ASSERT_EQ(half.size() * 4, full.size());
-        double se = 0;
-        for (int32_t y = 0; y < 48; ++y)
-            for (int32_t x = 0; x < 64; ++x)
-                for (int32_t c = 0; c < 3; ++c) {
-                    double mean = 0;
-                    for (int32_t dy = 0; dy < 2; ++dy)
-                        for (int32_t dx = 0; dx < 2; ++dx)
-                            mean += full[(size_t(2 * y + dy) * 128 + size_t(2 * x + dx)) * 3 + c];
-                    const double d = (mean / 4 - half[(size_t(y) * 64 + x) * 3 + c]) / 65535.0;
-                    se += d * d;
-                }
-        EXPECT_GE(10 * std::log10(1.0 / (se / (64.0 * 48 * 3))), 35.0);
+        double changed = 0;
+        EXPECT_GE(halfSizePsnr(stack.get(), 128, 96, plain, &changed), 35.0);
+    }
+
+    // The pictures of the extras: a texture and a sun flare, smooth as
+    // photographs are, laid over the photo.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    VXCoreFilterCreative::setAssetProduct(VXProductGetProduct(kVXProductPhotavia, nullptr));
+    QImage texture(80, 60, QImage::Format_RGB32), flare(64, 64, QImage::Format_RGB32);
+    for (int32_t y = 0; y < 60; ++y)
+        for (int32_t x = 0; x < 80; ++x) {
+            const int v = int(128 + 100 * std::sin(x * 0.35) * std::cos(y * 0.3));
+            texture.setPixelColor(x, y, QColor(v, std::clamp(v + 30, 0, 255), 255 - v));
+        }
+    for (int32_t y = 0; y < 64; ++y)
+        for (int32_t x = 0; x < 64; ++x) {
+            const double r = std::hypot(x - 31.5, y - 31.5) / 32.0;
+            const int v = int(255 * std::clamp(1.0 - r, 0.0, 1.0));
+            flare.setPixelColor(x, y, QColor(v, v * 9 / 10, v * 7 / 10));
+        }
+    for (const auto& [kind, picture] : {std::pair<const char*, const QImage*>{"Textures", &texture},
+                                        std::pair<const char*, const QImage*>{"Sun Flares", &flare}}) {
+        const QString folder = home.path() + "/Varnel/Photavia/" + kind + "/Large/Test";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(picture->save(folder + "/Smooth.png"));
+    }
+    for (const char* id : {PCModel::kBundleTextures, PCModel::kBundleSunFlare}) {
+        SCOPED_TRACE(id);
+        PCStackCtrlrOwner stack(editStack(image.get()));
+        VXCoreStackItem* item = addEffect(stack.get(), id)->stackItemAtIndex(0);
+        item->setParamBool("TexturizerUserTexture", true);
+        item->setParamCFString("TexturizerCategoryName", CFSTR("Test"));
+        item->setParamCFString("TexturizerTextureName", CFSTR("Smooth"));
+        item->setParamFloat("TexturizerOpacity", 1);
+        item->setParamFloats("TexturizerCenter", {0.4f, 0.45f});
+        double changed = 0;
+        EXPECT_GE(halfSizePsnr(stack.get(), 128, 96, plain, &changed), 35.0);
+        EXPECT_GT(changed, 2000.0); // the picture is there
+    }
+    VXCoreFilterCreative::setAssetProduct(nullptr);
+
+    // Skin retouching on a skin-toned patch with a few dark blemishes of
+    // 5 to 9 pixels and a fine grain: its spot sizes and blur radii follow
+    // the preview's scale.
+    VXImageOwner skin(makeImage(128, 96, 3, 0, [](int32_t x, int32_t y, int32_t p) {
+        const double base[3] = {192 / 255.0, 100 / 255.0, 57 / 255.0};
+        double v = base[p] * (0.9 + 0.1 * std::sin(x * 0.07) * std::cos(y * 0.05));
+        const uint32_t h = (uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u);
+        v += ((h >> 7) % 1000) / 1000.0 * 0.03 - 0.015;
+        for (const auto& [cx, cy, r] :
+             {std::tuple<int, int, double>{30, 30, 2.5}, {80, 40, 3.5}, {50, 70, 4.5}, {100, 75, 3.0}})
+            if (std::hypot(x - cx, y - cy) <= r) v *= 0.6;
+        return uint16_t(std::clamp(v, 0.0, 1.0) * 65535.0);
+    }));
+    PCStackCtrlrOwner bareSkin(editStack(skin.get()));
+    const std::vector<uint16_t> plainSkin = pixels(bareSkin.get());
+    for (int32_t method : {0, 1}) {
+        SCOPED_TRACE(method);
+        PCStackCtrlrOwner stack(editStack(skin.get()));
+        VXCoreStackItem* item = addEffect(stack.get(), PCModel::kBundleSkinRetouching)->stackItemAtIndex(0);
+        item->setParamInt("PortraitEnhancerMethod", method);
+        item->setParamFloat("PortraitEnhancerSmoothing", 0.6f);
+        double changed = 0;
+        EXPECT_GE(halfSizePsnr(stack.get(), 128, 96, plainSkin, &changed), 35.0);
+        EXPECT_GT(changed, 50.0); // the retouch took the skin
     }
 }
 
