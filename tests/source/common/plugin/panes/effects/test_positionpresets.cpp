@@ -1,13 +1,15 @@
 // The position presets of the graduated effects on the photo filter's pane
 // over a real edit stack: the list as filled, the refresh matching the
 // bundle's placement (or showing "Custom"), a browse through the open list
-// as one entry, a list closed without a choice leaving nothing, and a
-// placement moved by hand.
+// as one entry, a list closed without a choice leaving nothing, a
+// placement moved by hand, and where each preset puts the filter's border.
 
 #include <QSignalSpy>
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "panes_test_util.h"
 #include "vx/framework/PCStackCtrlr.h"
@@ -27,9 +29,15 @@ struct PhotoFilterStack {
     KMFUndoStack undo;
     VXCoreStackBundlePhotoFilter* bundle = nullptr;
     VXCoreStackPane* pane = nullptr;
-    PhotoFilterStack() {
-        EXPECT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, 16, 12}, 8, 3, kVXColorSpaceRGB, 0,
+    int32_t width, height;
+    // A black 8-bit photo, or a flat 16-bit grey at `grey` levels.
+    explicit PhotoFilterStack(int32_t w = 16, int32_t h = 12, uint16_t grey = 0) : width(w), height(h) {
+        EXPECT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, w, h}, grey ? 16 : 8, 3, kVXColorSpaceRGB, 0,
                                               kVXImageInterleaved, photo.out()));
+        if (grey) {
+            const std::vector<uint16_t> flat(size_t(w) * h * 3, grey);
+            EXPECT_EQ(0, VXImageWrite2(photo.get(), VXRect{0, 0, w, h}, 0, -1, flat.data(), 0, 0));
+        }
         VXCoreStackImageParams params;
         params.setBaseImage(photo.get());
         EXPECT_EQ(0, ctrlr->loadImage(&params));
@@ -54,6 +62,15 @@ struct PhotoFilterStack {
     }
     Position position() const {
         return Position{bundle->rotationPosition(), bundle->distancePosition(), bundle->transitionPosition()};
+    }
+    // The stack's full-size samples (16-bit photos).
+    std::vector<uint16_t> render() const {
+        VXCoreImage* out = nullptr;
+        EXPECT_EQ(0, ctrlr->createImage(VXCoreStackCreateImageParams(1.0f, "test"), &out));
+        VXCoreImageOwner held(out);
+        std::vector<uint16_t> px(size_t(width) * height * 3);
+        if (out) VXImageRead2(out->vxImage(), VXRect{0, 0, width, height}, 0, -1, px.data(), 0, 0);
+        return px;
     }
 };
 
@@ -195,4 +212,67 @@ TEST(PositionPresets, APlacementMovedByHandShowsCustomUntilTheNextRefresh) {
     pane->updateFromBundle();
     EXPECT_EQ(combo->currentText(), QStringLiteral("Left Half Fast"));
     EXPECT_EQ(combo->findText(QStringLiteral("Custom")), -1);
+}
+
+// Each of the 24 placements chosen in the list puts the graduated filter's
+// half strength on the border its name gives ("Bottom Third": a third of
+// the height up from the bottom), within 1 % of the side; "All" covers the
+// photo evenly.
+TEST(PositionPresets, EachPresetPutsTheFiltersHalfStrengthOnTheBorderItNames) {
+    PhotoFilterStack stack(300, 200, 30000);
+    stack.bundle->stackItemWithClassID(QStringLiteral("VXCoreFilterPhoto"))
+        ->setParamInt("PhotoGradientType", 1);
+    stack.bundle->setEnabled(false);
+    const std::vector<uint16_t> plain = stack.render();
+    stack.bundle->setEnabled(true);
+    VXCoreStackPanePhotoFilter* pane = stack.setUp();
+    TessolComboBox* combo = pane->form().positionCombo;
+    ASSERT_GE(combo->count(), 25); // a new filter's placement may show as "Custom", last
+    ASSERT_EQ(combo->itemText(0), QStringLiteral("All"));
+    const int entries = combo->currentIndex() == 0 ? 24 : 25; // choosing "All" is one when it is not shown
+    combo->setCurrentIndex(0);
+    const std::vector<uint16_t> all = stack.render();
+    ASSERT_EQ(all.size(), plain.size());
+    // The channel the filter's colour moves most, and its full move.
+    int32_t channel = 0;
+    for (int32_t c = 1; c < 3; ++c)
+        if (std::abs(all[size_t(c)] - plain[size_t(c)]) >
+            std::abs(all[size_t(channel)] - plain[size_t(channel)]))
+            channel = c;
+    auto move = [&](const std::vector<uint16_t>& px, int32_t x, int32_t y) {
+        const size_t i = (size_t(y) * 300 + size_t(x)) * 3 + size_t(channel);
+        return double(px[i]) - double(plain[i]);
+    };
+    const double full = move(all, 150, 100);
+    ASSERT_GT(std::abs(full), 2000.0);
+    for (const auto& [x, y] : {std::pair<int, int>{0, 0}, {299, 0}, {0, 199}, {299, 199}})
+        EXPECT_NEAR(move(all, x, y), full, 2.0) << x << " " << y;
+
+    for (int i = 1; i < 25; ++i) {
+        const std::string name = combo->itemText(i).toStdString();
+        SCOPED_TRACE(name);
+        combo->setCurrentIndex(i);
+        const std::vector<uint16_t> px = stack.render();
+        const bool vertical = name.rfind("Bottom", 0) == 0 || name.rfind("Top", 0) == 0;
+        const bool fromEnd = name.rfind("Bottom", 0) == 0 || name.rfind("Right", 0) == 0;
+        const int32_t side = vertical ? 200 : 300;
+        const double expected = name.find("Two Thirds") != std::string::npos ? 2.0 / 3
+                                : name.find("Third") != std::string::npos    ? 1.0 / 3
+                                                                             : 0.5;
+        // The strength along the middle line, from the named side inward.
+        std::vector<double> cover(static_cast<size_t>(side));
+        for (int32_t k = 0; k < side; ++k) {
+            const int32_t at = fromEnd ? side - 1 - k : k;
+            cover[size_t(k)] = vertical ? move(px, 150, at) / full : move(px, at, 100) / full;
+        }
+        EXPECT_GT(cover.front(), 0.95);
+        EXPECT_LT(cover.back(), 0.05);
+        double border = -1;
+        for (int32_t k = 1; k < side && border < 0; ++k)
+            if (cover[size_t(k - 1)] >= 0.5 && cover[size_t(k)] < 0.5)
+                border = k - 0.5 + (cover[size_t(k - 1)] - 0.5) / (cover[size_t(k - 1)] - cover[size_t(k)]);
+        ASSERT_GE(border, 0.0);
+        EXPECT_NEAR(border / side, expected, 0.01);
+    }
+    EXPECT_EQ(stack.undo.count(), entries); // one each
 }
