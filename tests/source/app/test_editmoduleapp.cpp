@@ -905,6 +905,53 @@ TEST(EditModule, AddFilterPicksFilmGrainFromThePicker) {
     quit(app);
 }
 
+// While the edit module is current the Presets tab's context menu is the
+// module's: Update Preset takes the open photo's settings into the chosen
+// preset (its dialog asked), Apply puts them on the photo as one undo step,
+// and back in browse the menu is browse's again.
+TEST(EditModule, ThePresetsMenuUpdatesAndAppliesPresetsWhileTheModuleIsCurrent) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-preset-menu");
+    copyPhotos(photos, 1);
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    EXPECT_EQ(ask("PresetBrowser.menuContextKind()"), "1");
+    enterEdit(photos + "/photo 000.jpg");
+    EXPECT_EQ(ask("PresetBrowser.menuContextKind()"), "2");
+    const QString bw = "'PCBundleEffectsBlackAndWhite', 'BlackAndWhiteColorResponseGreen'";
+    auto green = [&bw] { return ask("PCPanes.bundleValue(" + bw + ")").toDouble(); };
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleEffectsBlackAndWhite')"), "0")
+        << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("PCPlugin.setBundleValue(" + bw + ", 0.2)"), "0");
+    ask("SXMainWindow.files.answerValueDialogs([{name: 'Mono', newCategory: 'Mine'}])");
+    ASSERT_EQ(ask("PCPlugin.clickSavePreset()"), "true");
+    ASSERT_EQ(ask("PCPlugin.lastSavedPreset()"), "Mono") << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("PresetBrowser.showTab()"), "true");
+    ASSERT_EQ(ask("PresetBrowser.enterCategory('Mine')"), "true");
+    ASSERT_EQ(ask("PresetBrowser.select('Mono')"), "true");
+    const QStringList entries = ask("PresetBrowser.menuEntries().join('|')").split('|');
+    for (const char* entry : {"applyPreset", "updatePreset", "importPresets"})
+        EXPECT_TRUE(entries.contains(entry)) << entry << " in " << entries.join('|').toStdString();
+
+    // Updated with the green at 0.7, the dialog asked once.
+    ASSERT_EQ(ask("PCPlugin.setBundleValue(" + bw + ", 0.7)"), "0");
+    ask("(SXMainWindow.files.answerValueDialogs(['Mono']), SXMainWindow.files.takeShownDialogs())");
+    EXPECT_EQ(ask("PresetBrowser.triggerMenuEntry('updatePreset')"), "0");
+    EXPECT_EQ(ask("SXMainWindow.files.takeShownDialogs().join('|')"), "Update Preset");
+    // Back at 0.2, Apply brings the updated 0.7 as one step.
+    ASSERT_EQ(ask("PCPlugin.setBundleValue(" + bw + ", 0.2)"), "0");
+    const int steps = ask("PCPlugin.undoCount()").toInt();
+    EXPECT_EQ(ask("PresetBrowser.triggerMenuEntry('applyPreset')"), "0");
+    EXPECT_NEAR(green(), 0.7, 1e-4) << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_NEAR(green(), 0.2, 1e-4);
+
+    backToBrowse();
+    EXPECT_EQ(ask("PresetBrowser.menuContextKind()"), "1");
+    quit(app);
+}
+
 // A preset saved in the edit module shows, in browse's Presets tab, the
 // selected photo with it: Black & White greys the photo's own colours in
 // the preset's picture while the photo itself keeps them. A photo in a wide

@@ -27,7 +27,9 @@
 #include "VXCoreStackDocSave.h"
 #include "sxhostconfig.h"
 #include "SXCopyPasteBuffer.h"
+#include "pcpresetbrowsermenucontext.h"
 #include "pcpresetsettings.h"
+#include "sximportpresetcmd.h"
 #include "sxsettings.h"
 #include "vxassetmodelcategory.h"
 #include "vx/framework/IVXNDPluginMenuContext.h"
@@ -262,6 +264,39 @@ VXResult PCController::savePreset() {
     return kVXNoErr;
 }
 
+VXResult PCController::updatePreset(const QString& presetIdIn) {
+    QString presetId = presetIdIn;
+    if (presetId.isEmpty())
+        if (IVXPresetBrowser* browser = presetBrowser()) presetId = browser->selectedPresetId();
+    if (presetId.isEmpty()) return VX_LOG_EVENT(kVXErrNotFound); // no preset to update
+    PCStackCtrlr* stack = targetStack();
+    VXNDService* service = VXNDService::sharedInstance();
+    if (!stack || mLoading || !mDocumentEnabled) return kVXErrNullObject;
+    if (!service) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
+    VXNDPresetOwner preset;
+    if (VXResult err = service->getPresetCopy(presetId, preset.out()))
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    if (!preset) return VX_LOG_EVENT(kVXErrNotFound);
+    VXCoreStackPresetSettingModel settingsModel;
+    settingsModel.load(stack);
+    PCUpdatePresetDialog dialog(TessolApplication::dialogParent(), mSettings);
+    dialog.setPresetName(preset.get()->name());
+    if (dialog.run(&settingsModel) != QDialog::Accepted) return kVXErrCancelled;
+    QByteArray archive;
+    if (VXResult err = settingsModel.createArchive(stack, &archive))
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    preset.get()->setData(archive);
+    if (VXResult err = service->savePreset(preset.get(), true, QString()))
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    return kVXNoErr;
+}
+
+VXResult PCController::importPresets() {
+    std::function<void()> showLog;
+    if (mHost) showLog = [host = mHost] { host->showLogFile(); };
+    return SXImportPresetCmd::importChosenFiles(SXImportPresetCmd::kModeBoth, std::move(showLog));
+}
+
 void PCController::resetPersonaSettings() {
     // The tab shown (its Reset was clicked), else the current persona's.
     const QString shown = mView ? mView->selectedTab() : QString();
@@ -330,7 +365,7 @@ VXResult PCController::pasteArchive(const QByteArray& archive, bool withDialog, 
     if (withDialog) {
         VXCoreStackPresetSettingModel model;
         model.load(from);
-        TessolNDPasteSettingsDialog dialog(TessolApplication::dialogParent());
+        PCPasteSettingsDialog dialog(TessolApplication::dialogParent(), mSettings);
         if (dialog.run(&model) != QDialog::Accepted) return kVXErrCancelled;
         groups = model.checkedGroups();
         if (groups.isEmpty()) return kVXErrCancelled;
@@ -380,6 +415,11 @@ void PCController::menuItemStates(VXNDMenuItemStates& states) {
         case IVXNDPluginMenuContext::kItemPasteSettings:
             enabled = usable && canPasteSettings();
             break;
+        case IVXNDPluginMenuContext::kItemUpdatePreset: {
+            IVXPresetBrowser* browser = presetBrowser();
+            enabled = anything && browser && !browser->selectedPresetId().isEmpty();
+            break;
+        }
         case IVXNDPluginMenuContext::kItemPasteFromPrevious: {
             SXSettings* settings = SXSettings::sharedInstance();
             const QString name = settings ? settings->lastPhotoSetting() : QString();
@@ -550,7 +590,14 @@ VXResult PCController::activate(KMFHost* host, KMFSettings* settings, const QStr
     if (VXResult err = mView->buildContainer(host, this)) return err;
     mView->connectPreviewControls();
     addPaletteTools();
-    if (IVXPresetBrowser* browser = host ? host->presetBrowser() : nullptr) browser->addListener(this);
+    if (IVXPresetBrowser* browser = host ? host->presetBrowser() : nullptr) {
+        browser->addListener(this);
+        // The browser's context menu runs the module's commands.
+        if (mPresetMenuContext) mPresetMenuContext->Release();
+        mPresetMenuContext = new PCPresetBrowserContextMenuContext(this, browser, [this](QUndoCommand* cmd) {
+            if (cmd) pushOrRun(cmd);
+        });
+    }
     installDropTarget(true);
     const VXResult err = switchPersonality(personaId);
     applySoloMode();
@@ -666,6 +713,12 @@ VXResult PCController::deactivate() {
     removeShortcuts();
     installDropTarget(false);
     if (IVXPresetBrowser* browser = mHost ? mHost->presetBrowser() : nullptr) browser->removeListener(this);
+    if (mPresetMenuContext) {
+        mPresetMenuContext->forgetController();
+        mPresetMenuContext->unregisterFromBrowser();
+        mPresetMenuContext->Release();
+        mPresetMenuContext = nullptr;
+    }
     listenToStack(nullptr);
     if (mDocCtrlr) mDocCtrlr->Release();
     mDocCtrlr = nullptr;

@@ -30,6 +30,7 @@ class KMFHost;
 class PCEmitter;
 class PCMenuController;
 class PCPlugin;
+class PCPresetBrowserContextMenuContext;
 class PCToolController;
 class PCStackCtrlr;
 class PCStackDocCtrlr;
@@ -68,6 +69,13 @@ public:
     void setTargetBundle(VXCoreStackBundle* bundle) override;
     QMenu* menuControllerAction(const QPoint&) override { return nullptr; }
     VXResult savePreset() override;
+    // The preset `presetId` (empty: the preset browser's selected one; 1016
+    // without one) takes the settings groups of the target layer chosen in
+    // the update-preset dialog. 1007 when the dialog is cancelled.
+    VXResult updatePreset(const QString& presetId);
+    // Presets chosen in a file dialog go into the store (the import's log
+    // offered on problems).
+    VXResult importPresets();
     // A preset of the host's preset browser (a double click while the
     // module is current) merged into the open photo's target layer: its
     // groups replace the layer's groups of the same class, as one undo
@@ -468,6 +476,9 @@ private:
     KMFUndoStack* mUndoStackOverride = nullptr;
     QString mPersonaId;
     KMFSettings* mSettings = nullptr;
+    // The preset browser's menu context while the module is active (one
+    // reference).
+    PCPresetBrowserContextMenuContext* mPresetMenuContext = nullptr;
     PCPlugin* mPlugin = nullptr;
     VXDropTargetEventFilter* mDropFilter = nullptr; // child of this
     QPointer<QWidget> mDropTarget;

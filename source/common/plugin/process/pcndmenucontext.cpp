@@ -92,6 +92,8 @@ IVXNDPluginMenuContext::Command PCNDMenuContext::itemFunction(int32_t item) {
         });
     case kItemSaveAsPreset:
         return on([](PCController* c) { c->savePreset(); });
+    case kItemUpdatePreset:
+        return on([](PCController* c) { c->updatePreset(QString()); });
     default:
         return {};
     }

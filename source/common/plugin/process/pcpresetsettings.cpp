@@ -2,15 +2,44 @@
 
 #include <QSettings>
 
+namespace {
+void restoreDialogGeometry(QDialog* dialog, QSettings* store, const char* key) {
+    if (!store) return;
+    const QByteArray geometry = store->value(QLatin1String(key)).toByteArray();
+    if (!geometry.isEmpty()) dialog->restoreGeometry(geometry);
+}
+
+void storeDialogGeometry(const QDialog* dialog, QSettings* store, const char* key) {
+    if (store) store->setValue(QLatin1String(key), dialog->saveGeometry());
+}
+} // namespace
+
 PCSavePresetDialog::PCSavePresetDialog(QWidget* parent, QSettings* store)
     : TessolNDSavePresetDialog(parent), mStore(store) {
-    if (mStore) {
-        const QByteArray geometry = mStore->value(QLatin1String(kGeometryKey)).toByteArray();
-        if (!geometry.isEmpty()) restoreGeometry(geometry);
-    }
+    restoreDialogGeometry(this, mStore, kGeometryKey);
 }
 
 void PCSavePresetDialog::done(int result) {
-    if (mStore) mStore->setValue(QLatin1String(kGeometryKey), saveGeometry());
+    storeDialogGeometry(this, mStore, kGeometryKey);
     TessolNDSavePresetDialog::done(result);
+}
+
+PCUpdatePresetDialog::PCUpdatePresetDialog(QWidget* parent, QSettings* store)
+    : TessolNDUpdatePresetDialog(parent), mStore(store) {
+    restoreDialogGeometry(this, mStore, kGeometryKey);
+}
+
+void PCUpdatePresetDialog::done(int result) {
+    storeDialogGeometry(this, mStore, kGeometryKey);
+    TessolNDUpdatePresetDialog::done(result);
+}
+
+PCPasteSettingsDialog::PCPasteSettingsDialog(QWidget* parent, QSettings* store)
+    : TessolNDPasteSettingsDialog(parent), mStore(store) {
+    restoreDialogGeometry(this, mStore, kGeometryKey);
+}
+
+void PCPasteSettingsDialog::done(int result) {
+    storeDialogGeometry(this, mStore, kGeometryKey);
+    TessolNDPasteSettingsDialog::done(result);
 }

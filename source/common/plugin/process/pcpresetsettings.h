@@ -1,7 +1,10 @@
 #pragma once
-// The edit module's save-preset dialog: the widget library's, keeping its
-// place and size ("SavePresetDlgGeometry"), shown over the settings groups
-// of the target layer (VXCoreStackPresetSettingModel).
+// The edit module's save-preset, update-preset and paste-settings dialogs:
+// the widget library's, each keeping its place and size under its own key
+// ("SavePresetDlgGeometry", "UpdatePresetDlgGeometry",
+// "PasteSettingsDlgGeometry"), shown over the settings groups of a stack
+// (VXCoreStackPresetSettingModel). The first opening has the base dialog's
+// own geometry; every later one the geometry it was closed with.
 //
 // GUI thread only.
 
@@ -17,6 +20,30 @@ public:
     PCSavePresetDialog(QWidget* parent, QSettings* store);
     void done(int result) override;
     static constexpr const char* kGeometryKey = "SavePresetDlgGeometry";
+
+private:
+    QSettings* mStore;
+};
+
+class PCUpdatePresetDialog : public TessolNDUpdatePresetDialog {
+    Q_OBJECT
+public:
+    // `store` keeps the geometry (may be null).
+    PCUpdatePresetDialog(QWidget* parent, QSettings* store);
+    void done(int result) override;
+    static constexpr const char* kGeometryKey = "UpdatePresetDlgGeometry";
+
+private:
+    QSettings* mStore;
+};
+
+class PCPasteSettingsDialog : public TessolNDPasteSettingsDialog {
+    Q_OBJECT
+public:
+    // `store` keeps the geometry (may be null).
+    PCPasteSettingsDialog(QWidget* parent, QSettings* store);
+    void done(int result) override;
+    static constexpr const char* kGeometryKey = "PasteSettingsDlgGeometry";
 
 private:
     QSettings* mStore;

@@ -45,15 +45,23 @@ TEST(PCPresetSettings, GroupsWithSettingsAreOfferedAndOnlyCheckedOnesKept) {
     EXPECT_EQ(model.createArchive(nullptr, &archive), kVXErrBadArgument);
 }
 
-TEST(PCPresetSettings, TheSavePresetDialogRestoresItsGeometry) {
+// Each dialog opens first with its own geometry and afterwards with the
+// geometry it was closed with, under its own key.
+TEST(PCPresetSettings, ThePresetAndPasteDialogsRestoreTheirGeometry) {
     QTemporaryDir dir;
     QSettings store(dir.filePath("settings.ini"), QSettings::IniFormat);
-    {
-        PCSavePresetDialog dialog(nullptr, &store);
-        dialog.setGeometry(40, 50, 420, 380);
+    auto closeAt = [](QDialog&& dialog, const QRect& rect) {
+        dialog.setGeometry(rect);
         dialog.done(QDialog::Rejected);
-    }
-    EXPECT_TRUE(store.contains("SavePresetDlgGeometry"));
-    PCSavePresetDialog again(nullptr, &store);
-    EXPECT_EQ(again.size(), QSize(420, 380));
+    };
+    closeAt(PCSavePresetDialog(nullptr, &store), QRect(40, 50, 420, 380));
+    closeAt(PCUpdatePresetDialog(nullptr, &store), QRect(60, 70, 460, 300));
+    closeAt(PCPasteSettingsDialog(nullptr, &store), QRect(80, 90, 500, 340));
+    for (const char* key : {"SavePresetDlgGeometry", "UpdatePresetDlgGeometry", "PasteSettingsDlgGeometry"})
+        EXPECT_TRUE(store.contains(key)) << key;
+    EXPECT_EQ(PCSavePresetDialog(nullptr, &store).size(), QSize(420, 380));
+    EXPECT_EQ(PCUpdatePresetDialog(nullptr, &store).size(), QSize(460, 300));
+    EXPECT_EQ(PCPasteSettingsDialog(nullptr, &store).size(), QSize(500, 340));
+    // Without a store nothing is kept and nothing fails.
+    closeAt(PCPasteSettingsDialog(nullptr, nullptr), QRect(0, 0, 300, 200));
 }
