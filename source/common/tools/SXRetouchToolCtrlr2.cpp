@@ -12,6 +12,7 @@
 #include "sxhostconfig.h"
 #include "vx/core/VXLog.h"
 #include "vx/effects/VXEffectsRetouch.h"
+#include "vx/framework/PCStackCmdBundleInsertRetouch.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreStackCmd.h"
 #include "vx/framework/VXCoreStackConfig.h"
@@ -228,12 +229,9 @@ SXRetouchToolCtrlrBase2::insertStrokeBundle(const char* groupID, const char* cla
         return nullptr;
     }
     bundle->invalidate(2, 2);
-    auto* cmd = new VXCoreStackCmdBundleInsert(stack, group, bundle, 0);
-    cmd->setText(
-        text.isEmpty()
-            ? QCoreApplication::translate("SXRetouchToolCtrlrBase2", "%1 Stroke").arg(bundle->displayName())
-            : text);
-    cmd->setApplied(true);
+    auto* cmd = new PCStackCmdBundleInsertRetouch(stack, group, bundle, 0);
+    if (!text.isEmpty()) cmd->setText(text);
+    cmd->setFirstRedo(true);
     if (auto* undo = qobject_cast<KMFUndoStack*>(UndoStack()))
         undo->push(cmd);
     else

@@ -11,6 +11,7 @@
 #include "SXRetouchToolCtrlr2.h"
 #include "StackTestSupport.h"
 #include "sxhostconfig.h"
+#include "vx/framework/PCStackCmdBundleInsertRetouch.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreView.h"
@@ -131,10 +132,25 @@ TEST(RetouchTools, ACloneWithoutASourceWarnsAndTheStrokesOfAnActivationShareOneO
         // Kept as settings: two clone bundles, the photo's pixels untouched.
         EXPECT_EQ(r.strokes(), 2);
         EXPECT_EQ(stacktest::sampleAt(r.stack->chromaPixels(), 150, 100, 0), texture(150, 100, 0));
+        // Each step is the stroke's bundle going in: its first redo (the
+        // push) left the stroke as the brush made it, once.
+        auto* step = dynamic_cast<const PCStackCmdBundleInsertRetouch*>(r.undo.command(1));
+        ASSERT_NE(step, nullptr);
+        EXPECT_FALSE(step->firstRedo());
         r.undo.undo();
         EXPECT_EQ(r.strokes(), 1);
         EXPECT_EQ(r.at(150, 100), texture(150, 100, 0));
         EXPECT_EQ(r.at(61, 40), texture(1, 0, 0));
+        // Redo puts it back; undo and redo again give the same pixels.
+        r.undo.redo();
+        EXPECT_EQ(r.strokes(), 2);
+        EXPECT_EQ(r.at(150, 100), texture(90, 60, 0));
+        r.undo.undo();
+        r.undo.redo();
+        EXPECT_EQ(r.strokes(), 2);
+        EXPECT_EQ(r.at(150, 100), texture(90, 60, 0));
+        r.undo.undo();
+        EXPECT_EQ(r.strokes(), 1);
         // A new activation keeps the source but takes a new offset.
         r.tool->OrderOut();
         r.tool->OrderIn();
