@@ -1,9 +1,12 @@
 #include "SXQuickMaskToolCtrlr2.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabletEvent>
 #include <QThread>
 #include <QUndoCommand>
@@ -23,6 +26,7 @@
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXCoreViewOverlayRoundBrush.h"
 #include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/TessolQuickMaskHUD.h"
 #include "vx/widgets/TessolToolOptionsBars.h"
 
 namespace {
@@ -128,8 +132,26 @@ bool SXQuickMaskToolCtrlr2::canReset() const {
 
 void SXQuickMaskToolCtrlr2::refresh() {
     if (auto* bar = dynamic_cast<TessolBrushModeSizeOptionsBar*>(optionsBar())) bar->updateControls();
+    updateHUD();
     if (VXCoreViewController* c = viewController())
         if (VXCoreView* v = c->view()) v->update();
+}
+
+void SXQuickMaskToolCtrlr2::updateHUD() {
+    if (!mHud) return;
+    const bool shown = showHUD();
+    {
+        const QSignalBlocker blocker(mHud->dontShowCheckBox());
+        mHud->dontShowCheckBox()->setChecked(!shown);
+    }
+    mHud->applyButton()->setEnabled(canApply());
+    mHud->doneButton()->setEnabled(canDone());
+    if (!mActive || !shown) {
+        mHud->hide();
+    } else if (!mHud->isVisible()) {
+        SXSettings* settings = SXSettings::sharedInstance();
+        mHud->showAt(settings ? settings->quickMaskHUDPosition() : QPoint());
+    }
 }
 
 void SXQuickMaskToolCtrlr2::updateOptionsBarMode() {
@@ -140,6 +162,18 @@ void SXQuickMaskToolCtrlr2::updateOptionsBarMode() {
 
 void SXQuickMaskToolCtrlr2::OrderIn() {
     SXBrushToolCtrlr2::OrderIn();
+    mActive = true;
+    VXCoreViewController* controller = viewController();
+    if (VXCoreView* view = controller ? controller->view() : nullptr; view && !mHud) {
+        mHud = new TessolQuickMaskHUD(view);
+        connect(mHud, &TessolHUDPanel::moved, this, [](const QPoint& at) {
+            if (SXSettings* settings = SXSettings::sharedInstance()) settings->setQuickMaskHUDPosition(at);
+        });
+        connect(mHud, &TessolQuickMaskHUD::applyClicked, this, [this] { apply(); });
+        connect(mHud, &TessolQuickMaskHUD::doneClicked, this, [this] { done(); });
+        connect(mHud, &TessolQuickMaskHUD::dontShowToggled, this,
+                [this](bool dontShow) { setShowHUD(!dontShow); });
+    }
     mState = State();
     mPixels.clear();
     mMaskSize = QSize();
@@ -158,6 +192,13 @@ void SXQuickMaskToolCtrlr2::OrderOut() {
     mState = State();
     mPixels.clear();
     if (auto* b = dynamic_cast<VXCoreViewOverlayRoundBrush*>(layer())) b->setUnderlay(QImage(), QRectF());
+    mActive = false;
+    if (mHud) {
+        if (mHud->isVisible())
+            if (SXSettings* settings = SXSettings::sharedInstance())
+                settings->setQuickMaskHUDPosition(mHud->pos());
+        mHud->hide();
+    }
     SXBrushToolCtrlr2::OrderOut();
 }
 

@@ -16,6 +16,11 @@
 // without a mask, and the adjustment's mask stays as it was. Done then
 // hands over to the Refine Brush.
 //
+// A floating panel over the photo (TessolQuickMaskHUD) says how to use the
+// tool and has Apply and Done; "Show HUD" in the bar, or the panel's own
+// "Don't show again", hides it ("QuickMaskShowHUD"), and it comes back
+// where the user left it ("QuickMaskHUDPosition").
+//
 // GUI thread only; the worker reads only copies handed to it.
 
 #include <QImage>
@@ -27,6 +32,7 @@
 
 #include "SXBrushToolCtrlr2.h"
 #include "vx/effects/VXEffectsMaskBrush.h"
+#include "vx/widgets/TessolQuickMaskHUD.h"
 
 class KMFUndoStack;
 
@@ -75,6 +81,8 @@ public:
     QSize maskSize() const { return mMaskSize; }
     float maskScale() const { return mScale; }
     KMFUndoStack* localUndo() const { return mLocalUndo.get(); }
+    // The floating panel (made at the first activation; null before).
+    TessolQuickMaskHUD* hud() const { return mHud; }
     // The last build's or refine's code (0 success).
     VXResult lastResult() const { return mLastResult; }
     // Writes the mask into the target adjustment's mask (see above); false
@@ -105,6 +113,9 @@ private:
     void rebuildUnderlay();
     void paintDabIntoUnderlay(const VXEffectsBrushDab& dab, bool keep);
     void refresh();
+    // The panel shown while the tool is current and "Show HUD" is on, its
+    // buttons as the bar's.
+    void updateHUD();
     std::vector<uint8_t> rasterise(const std::vector<Stroke>& a, const std::vector<Stroke>& b) const;
     // Runs `job` on a worker thread and waits for it (the GUI keeps
     // painting); its code comes back.
@@ -128,4 +139,6 @@ private:
     std::function<void(KMFUndoStack*)> mLocalUndoCallback;
     std::function<void()> mChanged;
     std::function<void()> mFinish;
+    QPointer<TessolQuickMaskHUD> mHud;
+    bool mActive = false;
 };

@@ -3,7 +3,9 @@
 // strokes, applies and resets are steps of the tool's own stack whose redo
 // builds nothing; leaving writes one step of the module (none without a
 // mask, the filter's mask then as it was) whose mask follows the object.
+#include <QCheckBox>
 #include <QMouseEvent>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -13,11 +15,13 @@
 #include "SXQuickMaskToolCtrlr2.h"
 #include "SXRefineBrushToolCtrlr2.h"
 #include "StackTestSupport.h"
+#include "sxsettings.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreStackMaskBrush.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/TessolQuickMaskHUD.h"
 
 namespace quickmasktest {
 
@@ -178,6 +182,66 @@ TEST(QuickMaskTool, LeavingWritesOneModuleStepWhoseMaskFollowsTheObject) {
     r.stroke({kCx - 10, kCy}, {kCx + 10, kCy}, true);
     r.tool->OrderOut();
     EXPECT_EQ(r.moduleUndo.count(), 0);
+}
+
+// The floating panel while the tool is current: its Apply and Done follow
+// the strokes as the bar's do and run the tool; "Don't show again" hides it
+// until "Show HUD" is ticked again; it comes back where it was left.
+TEST(QuickMaskTool, ThePanelGuidesTheStrokesAndHidesWhenAsked) {
+    SXSettings* settings = SXSettings::sharedInstance();
+    ASSERT_NE(settings, nullptr);
+    settings->setQuickMaskShowHUD(true);
+    settings->setQuickMaskHUDPosition(QPoint());
+    {
+        QuickMaskRig r;
+        int finished = 0;
+        r.tool->setFinishCallback([&finished] { ++finished; });
+        r.view.resize(640, 480);
+        r.view.show();
+        r.tool->OrderOut();
+        r.tool->OrderIn();
+        TessolQuickMaskHUD* hud = r.tool->hud();
+        ASSERT_NE(hud, nullptr);
+        EXPECT_EQ(hud->parentWidget(), &r.view);
+        EXPECT_TRUE(hud->isVisible());
+        EXPECT_FALSE(hud->message().isEmpty());
+        EXPECT_FALSE(hud->dontShowCheckBox()->isChecked());
+        auto panel = [hud] {
+            return B{hud->applyButton()->isEnabled(), false, hud->doneButton()->isEnabled()};
+        };
+        EXPECT_EQ(panel(), (B{false, false, false}));
+        r.stroke({kCx - 10, kCy}, {kCx + 10, kCy}, true);
+        r.stroke({10, 10}, {40, 10}, false);
+        EXPECT_EQ(panel(), (B{true, false, false}));
+        hud->applyButton()->click();
+        ASSERT_TRUE(r.tool->hasMask());
+        EXPECT_EQ(panel(), (B{false, false, true}));
+
+        // Hidden by its own box, back with the bar's.
+        hud->dontShowCheckBox()->click();
+        EXPECT_FALSE(hud->isVisible());
+        EXPECT_FALSE(r.tool->showHUD());
+        EXPECT_FALSE(settings->quickMaskShowHUD());
+        r.tool->setShowHUD(true);
+        EXPECT_TRUE(hud->isVisible());
+        EXPECT_FALSE(hud->dontShowCheckBox()->isChecked());
+
+        // Done writes the mask and hands over.
+        hud->doneButton()->click();
+        EXPECT_EQ(finished, 1);
+        EXPECT_EQ(r.moduleUndo.count(), 1);
+
+        // Left somewhere, it comes back there.
+        hud->move(40, 30);
+        r.tool->OrderOut();
+        EXPECT_FALSE(hud->isVisible());
+        EXPECT_EQ(settings->quickMaskHUDPosition(), QPoint(40, 30));
+        r.tool->OrderIn();
+        EXPECT_TRUE(hud->isVisible());
+        EXPECT_EQ(hud->pos(), QPoint(40, 30));
+    }
+    settings->setQuickMaskShowHUD(true);
+    settings->setQuickMaskHUDPosition(QPoint());
 }
 
 // The refine brush on a soft mask: hardening under the stroke, back to the
