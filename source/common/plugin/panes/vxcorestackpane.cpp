@@ -209,7 +209,9 @@ QWidget* VXCoreStackPane::optionsOpacitySlider() const {
 }
 
 QWidget* VXCoreStackPane::createBlendHeaderWidget() {
-    if (!supportsBlending() && !hasResetButton() && !hasRemoveButton()) return nullptr;
+    if (!supportsBlending() && !supportsBlendMode() && !supportsOpacity() && !hasResetButton() &&
+        !hasRemoveButton())
+        return nullptr;
     makeHeaderButtons(); // a former header took them with it
     auto* widget = new QWidget();
     widget->setObjectName(QStringLiteral("blendHeaderWidget"));

@@ -100,7 +100,13 @@ public:
 
     // --- Capabilities ---
     virtual bool supportsMasking() const { return false; }
+    // Blending, blend mode and opacity: the header has its blending
+    // accessory when any answers true (the blend button itself needs
+    // supportsBlending and a bundle with blending options); a pane that
+    // answers false to supportsOpacity offers no opacity row.
     virtual bool supportsBlending() const { return true; }
+    virtual bool supportsBlendMode() const { return true; }
+    virtual bool supportsOpacity() const { return true; }
     virtual bool hasResetButton() const { return true; }
     virtual bool hasRemoveButton() const { return true; }
 

@@ -126,7 +126,9 @@ VXResult VXCoreStackPane::parseBindingJson(VXCoreStackBundle* provider, const QB
         const QJsonDocument blending =
             QJsonDocument::fromJson(VXCoreStackOptionsWidget::blendingBindingTable());
         for (const QJsonValue& entry : blending.array())
-            entries.append(entry);
+            if (supportsOpacity() || entry.toObject().value(QStringLiteral("widget")) !=
+                                         QLatin1String("blendingOptionsOpacitySlider"))
+                entries.append(entry);
     }
 
     QList<QWidget*> tabOrder;

@@ -26,6 +26,8 @@ void VXCoreStackPane::buildMaskingAndBlendingOptions() {
     auto* w = new VXCoreStackOptionsWidget(this);
     mOptionsWidget = w;
     w->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // No opacity row that would do nothing (its row is not bound either).
+    w->setOpacityAreaVisible(supportsOpacity());
     using W = VXCoreStackOptionsWidget;
     using P = VXCoreStackPane;
     connect(w, &W::blendingOptionsResetButtonClicked, this, &P::onBlendingOptionsResetButtonClicked);

@@ -37,7 +37,7 @@ public:
         // refreshes every pane; the pane itself leaves the bundle alone.
         if (mResizeController) mResizeController->Publish(ResetMessage, 0, 0.0);
     }
-    virtual bool supportsOpacity() const { return false; }
+    bool supportsOpacity() const override { return false; }
     bool supportsBlending() const override { return supportsOpacity(); }
 
     GXPaneController* resizeController() const { return mResizeController; }

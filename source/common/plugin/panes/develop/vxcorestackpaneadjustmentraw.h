@@ -82,7 +82,7 @@ public:
     VXResult rebind(const VXCoreStackPaneBindInfo& info) override;
     VXResult updateFromBundle() override;
     bool supportsBlending() const override { return true; }
-    bool supportsOpacity() const { return true; }
+    bool supportsOpacity() const override { return true; }
     static QByteArray bindingTable();
     const Form& form() const { return *mForm; }
     // The bound bundle as a local adjustment (null for another class).

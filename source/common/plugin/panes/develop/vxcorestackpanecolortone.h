@@ -88,7 +88,7 @@ public:
     // The settings from before a change; a bundle waiting switched off is
     // switched on by the change.
     void createInfoUndo(CFMutableDictionaryRef* outInfo) override;
-    bool supportsOpacity() const { return false; }
+    bool supportsOpacity() const override { return false; }
     void beginChange(VXCoreStackPaneItemDesc* desc) override;
     void setParamInt(VXCoreStackPaneItemDesc* desc, int value) override;
     void updateBlendingWidget(VXCoreStackPaneItemDesc* desc) override;

@@ -45,7 +45,7 @@ public:
     VXResult setup(const VXCoreStackPaneBindInfo& info) override;
     VXResult rebind(const VXCoreStackPaneBindInfo& info) override;
     bool supportsBlending() const override { return !bundle() || !bundle()->isHDRMerge(); }
-    bool supportsOpacity() const { return supportsBlending(); }
+    bool supportsOpacity() const override { return supportsBlending(); }
     static QByteArray bindingTable();
     const Form& form() const { return *mForm; }
 

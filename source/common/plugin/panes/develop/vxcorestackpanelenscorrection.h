@@ -68,7 +68,7 @@ public:
     VXResult rebind(const VXCoreStackPaneBindInfo& info) override;
     VXResult updateFromBundle() override;
     bool supportsBlending() const override { return false; }
-    bool supportsOpacity() const { return false; }
+    bool supportsOpacity() const override { return false; }
     // The settings from before a change; a bundle waiting switched off is
     // switched on by the change.
     void createInfoUndo(CFMutableDictionaryRef* outInfo) override;

@@ -93,6 +93,33 @@ TEST(OptionsAbsent, ABundleWithoutBlendingOptionsHasNoOptionsArea) {
     EXPECT_EQ(4, pane->itemDescCount()) << "the pane's three controls and its style row, no blending rows";
 }
 
+// A pane that offers no opacity shows no opacity row and binds none; the
+// blend button, the blend mode and the other blending rows stay.
+TEST(OptionsWithoutOpacity, OnlyAPaneOfferingOpacityShowsAndBindsItsRow) {
+    struct NoOpacityPane : VXCoreStackPaneFilmGrain {
+        bool supportsOpacity() const override { return false; }
+    };
+    for (bool opacity : {true, false}) {
+        SCOPED_TRACE(opacity);
+        ResizeStack stack;
+        KMFUndoStack undo;
+        stack.filmGrain()->setEnabled(true);
+        ASSERT_EQ(0, VXCoreStackPaneAddBlendingOptions(stack.filmGrain()));
+        VXCoreStackPane* pane = opacity ? new VXCoreStackPaneFilmGrain() : new NoOpacityPane();
+        PaneRef ref(pane);
+        EXPECT_EQ(opacity, pane->supportsOpacity());
+        ASSERT_EQ(0, pane->setup(bindInfo(stack, stack.filmGrain(), &undo)));
+        VXCoreStackOptionsWidget* w = pane->optionsWidget();
+        ASSERT_TRUE(w);
+        std::unique_ptr<QWidget> right(pane->createBlendHeaderWidget());
+        EXPECT_NE(nullptr, pane->blendButton());
+        EXPECT_EQ(opacity, w->opacitySlider()->isVisibleTo(pane));
+        EXPECT_EQ(opacity, pane->itemDescForWidget(w->opacitySlider()) != nullptr);
+        EXPECT_NE(nullptr, pane->itemDescForWidget(w->blendModeComboBox()));
+        EXPECT_EQ(opacity ? 11 : 10, pane->itemDescCount());
+    }
+}
+
 // The blending dropper: sampled colours preview without an entry, the
 // picked colour leaves one; "Custom" shows and the range slider opens.
 TEST_F(Options, TheBlendingDropperLeavesOneEntry) {

@@ -586,6 +586,7 @@ TEST(DevelopPanes, HDRLookOffersFewerControlsForAMergesBundle) {
         EXPECT_EQ(shown, merge ? 5 : 8) << merge;
         EXPECT_EQ(f.line3->isVisibleTo(pane.get()), !merge);
         EXPECT_EQ(pane->supportsBlending(), !merge);
+        EXPECT_EQ(pane->supportsOpacity(), !merge);
         // The filter's defaults shown (compression 0.2).
         EXPECT_EQ(f.compressionSlider->value(), 20);
         // A rebind to another bundle shows its values.
