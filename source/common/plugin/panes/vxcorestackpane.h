@@ -148,7 +148,13 @@ public:
     // --- Styles ---
     virtual TessolToolButtonMenu styleList();
     void populateStyleMenu(QMenu* menu);
-    virtual void selectStyleButton(const QString& styleID, const QString& styleName, bool modified);
+    // Shows the bundle's current style: the base selects its button in the
+    // style group, marked when the bundle no longer matches it; a pane that
+    // shows its style otherwise overrides it (and may make it a slot).
+    virtual void onUpdateSelectedStyle(const QString& styleID, const QString& styleName, bool modified);
+    void selectStyleButton(const QString& styleID, const QString& styleName, bool modified) {
+        onUpdateSelectedStyle(styleID, styleName, modified);
+    }
     // The style's settings (the caller releases them), or null.
     virtual CFMutableDictionaryRef applyPreset(VXNDPresetWrapper* style);
     // The bundle's current settings as style data (the caller releases it).

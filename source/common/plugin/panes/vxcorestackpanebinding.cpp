@@ -282,7 +282,7 @@ VXResult VXCoreStackPane::bindEntry(VXCoreStackBundle* provider, const QJsonObje
         break;
     }
     case kVXPaneItemGroupButtons:
-        selectStyleButton(mBundle ? mBundle->presetStyleID() : QString(), QString(), mStyleModified);
+        onUpdateSelectedStyle(mBundle ? mBundle->presetStyleID() : QString(), QString(), mStyleModified);
         break;
     default:
         break;

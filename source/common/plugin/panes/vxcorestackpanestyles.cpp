@@ -190,7 +190,7 @@ void VXCoreStackPane::populateStyleMenu(QMenu* menu) {
     VXWidgetsFillMenu(menu, styleList());
 }
 
-void VXCoreStackPane::selectStyleButton(const QString& styleID, const QString& styleName, bool modified) {
+void VXCoreStackPane::onUpdateSelectedStyle(const QString& styleID, const QString& styleName, bool modified) {
     (void)styleName;
     if (mStyleButtonGroup) mStyleButtonGroup->setSelectedID(styleID, modified);
 }
@@ -514,5 +514,5 @@ void VXCoreStackPane::onStyleUpdateButtonTextIfModified(VXCoreStackPaneItemDesc*
             }
         }
     }
-    selectStyleButton(current, name, mStyleModified);
+    onUpdateSelectedStyle(current, name, mStyleModified);
 }

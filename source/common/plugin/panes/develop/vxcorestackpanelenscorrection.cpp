@@ -537,9 +537,9 @@ void VXCoreStackPaneLensCorrection::onTriggeredStylesMenu(QAction* action) {
         setStyleButtonText(text.remove(QLatin1Char('*')));
 }
 
-void VXCoreStackPaneLensCorrection::selectStyleButton(const QString& styleID, const QString& styleName,
-                                                      bool modified) {
-    VXCoreStackPane::selectStyleButton(styleID, styleName, modified);
+void VXCoreStackPaneLensCorrection::onUpdateSelectedStyle(const QString& styleID, const QString& styleName,
+                                                          bool modified) {
+    VXCoreStackPane::onUpdateSelectedStyle(styleID, styleName, modified);
     if (styleName.isEmpty()) return;
     mStyleName = styleName;
     mForm->styleMenuPopup->setText(trLens("%1%2").arg(styleName, modified ? QStringLiteral("*") : QString()));

@@ -72,7 +72,7 @@ public:
     // The settings from before a change; a bundle waiting switched off is
     // switched on by the change.
     void createInfoUndo(CFMutableDictionaryRef* outInfo) override;
-    void selectStyleButton(const QString& styleID, const QString& styleName, bool modified) override;
+    void onUpdateSelectedStyle(const QString& styleID, const QString& styleName, bool modified) override;
 
     static QByteArray bindingTable();
     // "No Info" for an empty result; the model alone when it starts with

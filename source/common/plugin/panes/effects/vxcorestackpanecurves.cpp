@@ -106,11 +106,6 @@ void VXCoreStackPaneCurves::onResetClicked() {
     VXCoreStackPane::onResetClicked();
 }
 
-void VXCoreStackPaneCurves::selectStyleButton(const QString& styleID, const QString& styleName,
-                                              bool modified) {
-    onUpdateSelectedStyle(styleID, styleName, modified);
-}
-
 void VXCoreStackPaneCurves::onUpdateSelectedStyle(const QString& id, const QString& name, bool modified) {
     (void)id;
     if (name.isEmpty()) return;

@@ -51,7 +51,6 @@ public:
     explicit VXCoreStackPaneCurves(QWidget* parent = nullptr);
     VXResult setup(const VXCoreStackPaneBindInfo& info) override;
     VXResult updateFromBundle() override;
-    void selectStyleButton(const QString& styleID, const QString& styleName, bool modified) override;
     const Form& form() const { return *mForm; }
     TessolMenu* menu() const { return mMenu; }
 
@@ -60,7 +59,7 @@ public slots:
     void onCurveTypeChanged(VXBezierCurveType type);
     void onCurvesChanging(VXBezierCurveType type, VXBezierCurve* curve);
     void onCurvesChanged(VXBezierCurveType type, VXBezierCurve* curve);
-    void onUpdateSelectedStyle(const QString& id, const QString& name, bool modified);
+    void onUpdateSelectedStyle(const QString& id, const QString& name, bool modified) override;
     void onAboutToShowStylesMenu();
     void onAboutToHideStylesMenu();
     void onHoveredStylesMenu(QAction* action);

@@ -393,9 +393,9 @@ TessolToolButtonMenu VXCoreStackPanePortrait::styleList() {
     return out;
 }
 
-void VXCoreStackPanePortrait::selectStyleButton(const QString& styleID, const QString& styleName,
-                                                bool modified) {
-    VXCoreStackPane::selectStyleButton(styleID, styleName, modified);
+void VXCoreStackPanePortrait::onUpdateSelectedStyle(const QString& styleID, const QString& styleName,
+                                                    bool modified) {
+    VXCoreStackPane::onUpdateSelectedStyle(styleID, styleName, modified);
     if (styleName.isEmpty()) return;
     const QString shown = styleID == mDefaultStyleID || styleName.startsWith(QLatin1String("Default*"))
                               ? paneTr("Default")

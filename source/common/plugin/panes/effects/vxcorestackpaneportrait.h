@@ -100,7 +100,6 @@ public:
     bool supportsMasking() const override { return true; }
     TessolToolButtonMenu styleList() override;
     CFMutableDictionaryRef applyPreset(VXNDPresetWrapper* style) override;
-    void selectStyleButton(const QString& styleID, const QString& styleName, bool modified) override;
     void onStyleUpdateButtonTextIfModified(VXCoreStackPaneItemDesc* desc = nullptr) override;
     void onResetClicked() override;
     // The style the face starts in, and its identifier once the menu knew it.
@@ -120,6 +119,9 @@ public:
     static QList<const char*> sectionKeys(Section section);
 
 public slots:
+    // The style shown on the styles menu button ("Default" for the face's
+    // default style), marked when the face no longer matches it.
+    void onUpdateSelectedStyle(const QString& styleID, const QString& styleName, bool modified) override;
     void onAutoStyleButton();
     void setAutoStyleButton();
     void onAboutToShowStylesMenu();
