@@ -1,9 +1,13 @@
 #include "vx/rawprocessing/VXLumoraLens.h"
 
+#include "VXLumoraLensKernels.h"
+
 #include <lensfun.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -16,11 +20,32 @@
 
 namespace {
 
+// The geometry's source position of every pixel for one lens setting and
+// size, kept for the next correction of the same (a preview's renders, then
+// the export, repeat it): lensfun's computation of the positions is a
+// quarter of the geometry pass. The same floats whichever pass made them.
+struct GeometryMap {
+    const lfLens* lens = nullptr;
+    float crop = 0, focal = 0, aperture = 0;
+    int32_t width = 0, height = 0, flags = 0;
+    bool reverse = false;
+    size_t perPixel = 2; // floats: x and y, or x and y of red, green and blue
+    std::vector<float> coords;
+    std::vector<uint8_t> moved; // a row: whether the lens moves it at all
+    bool sameAs(const GeometryMap& o) const {
+        return lens == o.lens && crop == o.crop && focal == o.focal && aperture == o.aperture &&
+               width == o.width && height == o.height && flags == o.flags && reverse == o.reverse;
+    }
+    // Maps above this are made row by row each time instead.
+    static constexpr size_t kMaxBytes = size_t(256) << 20;
+};
+
 struct Database {
     std::mutex mutex;
     std::unique_ptr<lfDatabase> db; // null: not loaded or unusable
     bool loaded = false;
     std::string folder;
+    std::shared_ptr<const GeometryMap> map; // the last one made
 };
 
 Database& state() {
@@ -114,6 +139,7 @@ void VXLumoraSetLensDatabaseFolderForTesting(const std::string& folder) {
     Database& d = state();
     std::lock_guard<std::mutex> lock(d.mutex);
     d.folder = folder;
+    d.map.reset();
     d.db.reset();
     d.loaded = false;
 }
@@ -210,47 +236,100 @@ VXResult VXLumoraCorrectLens(VXImageRef input, VXImageRef output, const VXLumora
     const int32_t threads = std::max(
         1, std::min({int32_t(std::max(1u, std::thread::hardware_concurrency())), 16, b.height / 64}));
     std::vector<VXResult> errors(size_t(threads), kVXNoErr);
-    auto rowsOf = [&](int part, int32_t* y0, int32_t* y1) {
-        *y0 = int32_t(int64_t(b.height) * part / threads);
-        *y1 = int32_t(int64_t(b.height) * (part + 1) / threads);
+    // Each worker takes the next few rows while rows are left (a busy
+    // processor slows one worker, not the whole pass).
+    constexpr int32_t kRowsATurn = 8;
+    std::atomic<int32_t> nextRow{0};
+    auto rowsOf = [&](int32_t* y0, int32_t* y1) {
+        *y0 = nextRow.fetch_add(kRowsATurn);
+        *y1 = std::min(b.height, *y0 + kRowsATurn);
+        return *y0 < b.height;
     };
     // Decode and vignetting (on the source, in its own, distorted,
     // coordinates), a band of rows per worker.
     if (!direct)
         VXThreads::runParts(threads, "lens correction", [&](int part) {
-            int32_t y0 = 0, y1 = 0;
-            rowsOf(part, &y0, &y1);
             std::vector<uint16_t> row16(rowSamples);
             std::vector<uint8_t> row8(rowSamples);
             const int role = cp >= 3 && planes == 3 ? LF_CR_3(RED, GREEN, BLUE)
                              : cp >= 3              ? LF_CR_4(RED, GREEN, BLUE, UNKNOWN)
                                        : (alpha ? LF_CR_2(INTENSITY, UNKNOWN) : LF_CR_1(INTENSITY));
-            for (int32_t y = y0; y < y1; ++y) {
-                const VXResult err =
-                    wide ? VXImageRead2(input, VXRect{b.x, b.y + y, b.width, 1}, 0, -1, row16.data(), 0, 0)
-                         : VXImageRead2(input, VXRect{b.x, b.y + y, b.width, 1}, 0, -1, row8.data(), 0, 0);
-                if (err) {
-                    errors[size_t(part)] = err;
-                    return;
+            for (int32_t y0 = 0, y1 = 0; rowsOf(&y0, &y1);)
+                for (int32_t y = y0; y < y1; ++y) {
+                    const VXResult err =
+                        wide
+                            ? VXImageRead2(input, VXRect{b.x, b.y + y, b.width, 1}, 0, -1, row16.data(), 0, 0)
+                            : VXImageRead2(input, VXRect{b.x, b.y + y, b.width, 1}, 0, -1, row8.data(), 0, 0);
+                    if (err) {
+                        errors[size_t(part)] = err;
+                        return;
+                    }
+                    float* out = src.get() + size_t(y) * rowSamples;
+                    for (size_t i = 0; i < rowSamples; ++i) {
+                        const uint16_t v = wide ? row16[i] : uint16_t(row8[i] * 257);
+                        out[i] =
+                            (alpha && int32_t(i % size_t(planes)) == cp) ? v / 65535.0f : gamma.decode[v];
+                    }
+                    if (vignetting)
+                        mod->ApplyColorModification(out, 0.0f, float(y), b.width, 1, role,
+                                                    int(rowSamples * sizeof(float)));
                 }
-                float* out = src.get() + size_t(y) * rowSamples;
-                for (size_t i = 0; i < rowSamples; ++i) {
-                    const uint16_t v = wide ? row16[i] : uint16_t(row8[i] * 257);
-                    out[i] = (alpha && int32_t(i % size_t(planes)) == cp) ? v / 65535.0f : gamma.decode[v];
-                }
-                if (vignetting)
-                    mod->ApplyColorModification(out, 0.0f, float(y), b.width, 1, role,
-                                                int(rowSamples * sizeof(float)));
-            }
         });
     for (VXResult err : errors)
         if (err) return err;
     // Geometry: each output pixel samples the source where the lens put it
     // (one position per colour with chromatic aberration), bilinearly.
+    // The positions from the last correction of this setting and size, or
+    // made here (and kept) when they fit.
+    std::shared_ptr<const GeometryMap> map;
+    std::shared_ptr<GeometryMap> making;
+    if (geometry) {
+        GeometryMap key;
+        key.lens = m.lens;
+        key.crop = m.crop;
+        key.focal = query.data.focalLength;
+        key.aperture = query.data.fNumber > 0 ? query.data.fNumber : 8.0f;
+        key.width = b.width;
+        key.height = b.height;
+        key.flags = done & (LF_MODIFY_DISTORTION | LF_MODIFY_TCA);
+        key.reverse = reverse;
+        key.perPixel = perColour ? 6 : 2;
+        {
+            Database& d = state();
+            std::lock_guard<std::mutex> lock(d.mutex);
+            if (d.map && d.map->sameAs(key)) map = d.map;
+        }
+        const size_t floats = size_t(b.width) * size_t(b.height) * key.perPixel;
+        if (!map && floats * sizeof(float) <= GeometryMap::kMaxBytes) {
+            making = std::make_shared<GeometryMap>(key);
+            try {
+                making->coords.resize(floats);
+                making->moved.resize(size_t(b.height));
+            } catch (const std::bad_alloc&) {
+                making.reset();
+            }
+        }
+    }
+    // The common road (the input's samples reachable, one position a pixel)
+    // takes whole rows in the row kernel: sample()'s arithmetic.
+    vxlumoralens::LensSource source;
+    const bool rowKernel = direct && planes <= 4 &&
+                           int64_t(b.height - 2) * int64_t(inRow) + int64_t(b.width - 2) * int64_t(inCol) <
+                               (int64_t(1) << 31) - int64_t(inRow + inCol);
+    if (rowKernel) {
+        for (int32_t p = 0; p < planes; ++p)
+            source.plane[p] = inBase[size_t(p)];
+        source.count = planes;
+        source.colours = cp;
+        source.rowBytes = inRow;
+        source.colBytes = inCol;
+        source.width = b.width;
+        source.height = b.height;
+        source.decode = gamma.decode.data();
+    }
+    nextRow = 0;
     VXThreads::runParts(threads, "lens correction", [&](int part) {
-        int32_t y0 = 0, y1 = 0;
-        rowsOf(part, &y0, &y1);
-        std::vector<float> coords(size_t(b.width) * 6);
+        std::vector<float> coords(size_t(b.width) * 6), linear(rowSamples);
         std::vector<uint16_t> row16(rowSamples);
         std::vector<uint8_t> row8(rowSamples);
         // The bilinear weights at (sx, sy) and the first sample of the top
@@ -298,50 +377,86 @@ VXResult VXLumoraCorrectLens(VXImageRef input, VXImageRef output, const VXLumora
             const float bottom = v10 + (v11 - v10) * t.fx;
             return top + (bottom - top) * t.fy;
         };
-        auto put = [&](int32_t x, int32_t c, float v) {
-            const uint16_t code = (alpha && c == cp)
-                                      ? uint16_t(std::clamp(v * 65535.0f + 0.5f, 0.0f, 65535.0f))
-                                      : gamma.encode(v);
-            if (wide)
-                row16[size_t(x) * size_t(planes) + size_t(c)] = code;
-            else
-                row8[size_t(x) * size_t(planes) + size_t(c)] =
-                    uint8_t((uint32_t(code) * 255 + 32767) / 65535);
+        auto put = [&](int32_t x, int32_t c, float v) { linear[size_t(x) * size_t(planes) + size_t(c)] = v; };
+        // The row's linear samples to codes: the colours through the gamma
+        // table, transparency as it is.
+        auto encodeRow = [&] {
+            vxlumoralens::encodeGammaRow(linear.data(), rowSamples, gamma.encodeAt.data(),
+                                         GammaTables::kEncodeSize, row16.data());
+            if (alpha)
+                for (size_t i = size_t(cp); i < rowSamples; i += size_t(planes))
+                    row16[i] = uint16_t(std::clamp(linear[i] * 65535.0f + 0.5f, 0.0f, 65535.0f));
+            if (!wide)
+                for (size_t i = 0; i < rowSamples; ++i)
+                    row8[i] = uint8_t((uint32_t(row16[i]) * 255 + 32767) / 65535);
         };
-        for (int32_t y = y0; y < y1; ++y) {
-            bool moved = false;
-            if (geometry)
-                moved = perColour
-                            ? mod->ApplySubpixelGeometryDistortion(0.0f, float(y), b.width, 1, coords.data())
-                            : mod->ApplyGeometryDistortion(0.0f, float(y), b.width, 1, coords.data());
-            Tap tap{};
-            for (int32_t x = 0; x < b.width; ++x) {
-                if (moved && perColour) {
-                    for (int32_t c = 0; c < planes; ++c) {
-                        const int32_t pc = std::min(c, 2); // transparency goes with green's position
-                        const int32_t k = cp >= 3 ? (c < cp ? pc : 1) : 1;
-                        const bool inside = tapAt(coords[size_t(x) * 6 + size_t(k) * 2],
-                                                  coords[size_t(x) * 6 + size_t(k) * 2 + 1], &tap);
-                        put(x, c, inside ? sample(tap, c) : 0.0f);
+        auto writeRow = [&](int32_t y) {
+            return wide ? VXImageWrite2(output, VXRect{b.x, b.y + y, b.width, 1}, 0, -1, row16.data(), 0, 0)
+                        : VXImageWrite2(output, VXRect{b.x, b.y + y, b.width, 1}, 0, -1, row8.data(), 0, 0);
+        };
+        for (int32_t y0 = 0, y1 = 0; rowsOf(&y0, &y1);)
+            for (int32_t y = y0; y < y1; ++y) {
+                bool moved = false;
+                const float* xy = coords.data();
+                if (map) {
+                    xy = map->coords.data() + size_t(y) * size_t(b.width) * map->perPixel;
+                    moved = map->moved[size_t(y)] != 0;
+                } else if (geometry) {
+                    float* into = making
+                                      ? making->coords.data() + size_t(y) * size_t(b.width) * making->perPixel
+                                      : coords.data();
+                    moved = perColour ? mod->ApplySubpixelGeometryDistortion(0.0f, float(y), b.width, 1, into)
+                                      : mod->ApplyGeometryDistortion(0.0f, float(y), b.width, 1, into);
+                    if (making) making->moved[size_t(y)] = moved;
+                    xy = into;
+                }
+                if (rowKernel && !(moved && perColour)) {
+                    if (wide)
+                        vxlumoralens::sampleLensRow16(moved ? xy : nullptr, y, size_t(b.width), source,
+                                                      linear.data());
+                    else
+                        vxlumoralens::sampleLensRow8(moved ? xy : nullptr, y, size_t(b.width), source,
+                                                     linear.data());
+                    encodeRow();
+                    const VXResult err = writeRow(y);
+                    if (err) {
+                        errors[size_t(part)] = err;
+                        return;
                     }
                     continue;
                 }
-                const bool inside = moved ? tapAt(coords[size_t(x) * 2], coords[size_t(x) * 2 + 1], &tap)
-                                          : tapAt(float(x), float(y), &tap);
-                for (int32_t c = 0; c < planes; ++c)
-                    put(x, c, inside ? sample(tap, c) : 0.0f);
+                Tap tap{};
+                for (int32_t x = 0; x < b.width; ++x) {
+                    if (moved && perColour) {
+                        for (int32_t c = 0; c < planes; ++c) {
+                            const int32_t pc = std::min(c, 2); // transparency goes with green's position
+                            const int32_t k = cp >= 3 ? (c < cp ? pc : 1) : 1;
+                            const bool inside = tapAt(xy[size_t(x) * 6 + size_t(k) * 2],
+                                                      xy[size_t(x) * 6 + size_t(k) * 2 + 1], &tap);
+                            put(x, c, inside ? sample(tap, c) : 0.0f);
+                        }
+                        continue;
+                    }
+                    const bool inside = moved ? tapAt(xy[size_t(x) * 2], xy[size_t(x) * 2 + 1], &tap)
+                                              : tapAt(float(x), float(y), &tap);
+                    for (int32_t c = 0; c < planes; ++c)
+                        put(x, c, inside ? sample(tap, c) : 0.0f);
+                }
+                encodeRow();
+                const VXResult err = writeRow(y);
+                if (err) {
+                    errors[size_t(part)] = err;
+                    return;
+                }
             }
-            const VXResult err =
-                wide ? VXImageWrite2(output, VXRect{b.x, b.y + y, b.width, 1}, 0, -1, row16.data(), 0, 0)
-                     : VXImageWrite2(output, VXRect{b.x, b.y + y, b.width, 1}, 0, -1, row8.data(), 0, 0);
-            if (err) {
-                errors[size_t(part)] = err;
-                return;
-            }
-        }
     });
     for (VXResult err : errors)
         if (err) return err;
+    if (making) {
+        Database& d = state();
+        std::lock_guard<std::mutex> lock(d.mutex);
+        d.map = std::move(making);
+    }
     if (applied) *applied = true;
     return kVXNoErr;
 }

@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "vx/rawprocessing/VXLumoraLens.h"
 #include "scratch_folder.h"
+#include "simd_test_support.h"
+#include "vx/rawprocessing/VXLumoraLens.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ TEST(Lens, ABentGridComesOutStraight) {
 // Distortion alone reads the input's samples where they lie; corrected in
 // place, the photo is first decoded whole. Both roads give the same bytes
 // for 8 and 16 bits, with and without transparency, and lateral chromatic
-// aberration too.
+// aberration too, on every kernel path (the portable loops' bytes).
 TEST(Lens, CorrectingInPlaceGivesTheSameBytes) {
     const int32_t w = 240, h = 160;
     for (int32_t depth : {8, 16})
@@ -157,32 +158,85 @@ TEST(Lens, CorrectingInPlaceGivesTheSameBytes) {
                                             0),
                               kVXNoErr);
                 };
-                Img photo, other, inPlace;
-                make(&photo);
-                make(&other);
-                make(&inPlace);
-                bool applied = false;
-                ASSERT_EQ(VXLumoraCorrectLens(photo.image, other.image, wideZoom(), flags, false, &applied),
-                          kVXNoErr);
-                ASSERT_TRUE(applied);
-                ASSERT_EQ(
-                    VXLumoraCorrectLens(inPlace.image, inPlace.image, wideZoom(), flags, false, &applied),
-                    kVXNoErr);
-                ASSERT_TRUE(applied);
-                std::vector<uint16_t> a(n), b(n);
-                if (depth == 16) {
-                    VXImageRead2(other.image, VXRect{0, 0, w, h}, 0, -1, a.data(), 0, 0);
-                    VXImageRead2(inPlace.image, VXRect{0, 0, w, h}, 0, -1, b.data(), 0, 0);
-                } else {
-                    std::vector<uint8_t> a8(n), b8(n);
-                    VXImageRead2(other.image, VXRect{0, 0, w, h}, 0, -1, a8.data(), 0, 0);
-                    VXImageRead2(inPlace.image, VXRect{0, 0, w, h}, 0, -1, b8.data(), 0, 0);
-                    std::copy(a8.begin(), a8.end(), a.begin());
-                    std::copy(b8.begin(), b8.end(), b.begin());
-                }
-                EXPECT_EQ(a, b) << depth << " bits, " << planes << " planes, flags " << flags;
-                EXPECT_NE(a, px) << "the lens moved nothing";
+                auto read = [&](VXImageRef image) {
+                    std::vector<uint16_t> v(n);
+                    if (depth == 16) {
+                        VXImageRead2(image, VXRect{0, 0, w, h}, 0, -1, v.data(), 0, 0);
+                    } else {
+                        std::vector<uint8_t> v8(n);
+                        VXImageRead2(image, VXRect{0, 0, w, h}, 0, -1, v8.data(), 0, 0);
+                        std::copy(v8.begin(), v8.end(), v.begin());
+                    }
+                    return v;
+                };
+                std::vector<uint16_t> portable;
+                stng::testing::ForEachKernelPath([&](const char* path) {
+                    Img photo, other, inPlace;
+                    make(&photo);
+                    make(&other);
+                    make(&inPlace);
+                    bool applied = false;
+                    ASSERT_EQ(
+                        VXLumoraCorrectLens(photo.image, other.image, wideZoom(), flags, false, &applied),
+                        kVXNoErr);
+                    ASSERT_TRUE(applied);
+                    ASSERT_EQ(
+                        VXLumoraCorrectLens(inPlace.image, inPlace.image, wideZoom(), flags, false, &applied),
+                        kVXNoErr);
+                    ASSERT_TRUE(applied);
+                    const std::vector<uint16_t> a = read(other.image), b = read(inPlace.image);
+                    EXPECT_EQ(a, b) << depth << " bits, " << planes << " planes, flags " << flags;
+                    EXPECT_NE(a, px) << "the lens moved nothing";
+                    if (std::string(path) == "portable") portable = a;
+                });
+                // The portable path runs last.
+                stng::testing::ForEachKernelPath([&](const char*) {
+                    Img photo, other;
+                    make(&photo);
+                    make(&other);
+                    bool applied = false;
+                    ASSERT_EQ(
+                        VXLumoraCorrectLens(photo.image, other.image, wideZoom(), flags, false, &applied),
+                        kVXNoErr);
+                    EXPECT_EQ(read(other.image), portable)
+                        << depth << " bits, " << planes << " planes, flags " << flags;
+                });
             }
+}
+
+// The source positions of a lens setting and size are kept for the next
+// correction of the same: a repeated correction gives the first one's bytes,
+// and another size or focal length is not given the kept positions.
+TEST(Lens, ARepeatedCorrectionGivesTheFirstOnesBytes) {
+    struct Case {
+        int32_t w, h;
+        float focal;
+    };
+    const Case cases[] = {{240, 160, 10}, {200, 150, 10}, {240, 160, 14}, {240, 160, 10}};
+    auto correct = [](const Case& c) {
+        Img photo, out;
+        grey(&photo, c.w, c.h, [](int32_t x, int32_t y) { return (x * 97 + y * 61) % 50000 + 4000; });
+        like(photo.image, &out);
+        VXLumoraLensQuery q = wideZoom();
+        q.data.focalLength = c.focal;
+        bool applied = false;
+        EXPECT_EQ(VXLumoraCorrectLens(photo.image, out.image, q, kVXLumoraCorrectDistortion, false, &applied),
+                  kVXNoErr);
+        EXPECT_TRUE(applied);
+        return green(out.image);
+    };
+    std::vector<std::vector<uint16_t>> fresh;
+    for (const Case& c : cases) {
+        VXLumoraSetLensDatabaseFolderForTesting(""); // nothing kept
+        fresh.push_back(correct(c));
+    }
+    EXPECT_NE(fresh[0], fresh[2]) << "another focal length bends otherwise";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(std::to_string(cases[i].w) + " x " + std::to_string(cases[i].h) + " at " +
+                     std::to_string(cases[i].focal) + " mm");
+        EXPECT_EQ(correct(cases[i]), fresh[i]); // after the previous case
+        EXPECT_EQ(correct(cases[i]), fresh[i]); // after itself
+    }
 }
 
 TEST(Lens, AVignettedFlatFieldComesOutFlat) {
