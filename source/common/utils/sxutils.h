@@ -374,7 +374,8 @@ public:
     static bool fillExportWithPresetMenu(QMenu* menu) { return refillExportWithPresetMenu(menu); }
     // Rebuilds a soft-proof Profiles menu: the installed ICC profiles by
     // display name (and, with `printerProfiles`, a separator and the
-    // printer profiles), each enabled as `enabled` and running `choose`
+    // printer profiles not listed above, those of the system's colour
+    // manager outside the colour folders), each enabled as `enabled` and running `choose`
     // with its name; the first entry named `current` is checked. Then a
     // separator and "Import Color Profile...", whose answer (non-empty) is
     // handed to `choose`. Lists that cannot be read are logged and left out.

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 
+#include <algorithm>
 #include <vector>
 
 #include "vx/core/VXLog.h"
@@ -106,6 +107,17 @@ void SXUtils::fillProfilesMenu(QMenu* menu, const QString& current, bool enabled
             if (err != kVXErrCancelled) VX_LOG_EVENT(err);
             printers.clear();
         }
+        // The colour folders' printer profiles are among the installed ones
+        // above already: apart stand only those the system's colour manager
+        // keeps elsewhere.
+        printers.erase(std::remove_if(printers.begin(), printers.end(),
+                                      [&](const VXColorProfileDesc& p) {
+                                          return std::any_of(installed.begin(), installed.end(),
+                                                             [&](const VXColorProfileDesc& i) {
+                                                                 return i.displayName == p.displayName;
+                                                             });
+                                      }),
+                       printers.end());
         if (!printers.empty()) {
             menu->addSeparator();
             addProfiles(menu, printers, current, enabled, &checked, choose);

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QUndoCommand>
 
@@ -16,6 +19,7 @@
 #include "sxfileopservice.h"
 #include "sxhostconfig.h"
 #include "sxsettings.h"
+#include "installed_profiles.h"
 #include "sxutils.h"
 #include "vx/moduleframework/KMFFilmstrip.h"
 #include "vx/moduleframework/KMFHost.h"
@@ -439,6 +443,49 @@ TEST(PCMenus, FiltersProfilesAndIntentAreFilledWhenTheyOpen) {
     emit profiles->aboutToShow();
     EXPECT_EQ(profiles->actions().size(), first);
     EXPECT_EQ(profiles->actions().last()->text(), "Import Color Profile...");
+}
+
+// The soft proof's Profiles menu lists a printer profile of the colour
+// folders once, among the installed ones; after a separator stand only the
+// printer profiles the system's colour manager keeps outside the folders.
+TEST(SXUtilsMenus, TheProfilesMenuListsEachPrinterProfileOnce) {
+    const QString inFolder = scalora_test::installProfile("FolderPress.icc", kVXColorProfileAdobeRGB, "prtr");
+    ASSERT_FALSE(inFolder.isEmpty());
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString managed = scalora_test::installProfile("Managed.icc", kVXColorProfileProPhoto, "prtr");
+    ASSERT_FALSE(managed.isEmpty());
+    const QString managedPath = elsewhere.path() + "/Managed.icc";
+    ASSERT_TRUE(QFile::rename(scalora_test::userColorFolder() + "/Managed.icc", managedPath));
+    VXColorProfileSetSystemPrinterSource([&] { return std::vector<std::string>{managedPath.toStdString()}; });
+
+    QMenu menu;
+    QStringList chosen;
+    SXUtils::fillProfilesMenu(
+        &menu, inFolder, true, true, [&](const QString& name) { chosen << name; }, nullptr);
+    QStringList texts;
+    int separators = 0, managedAfterSeparator = 0;
+    for (QAction* a : menu.actions()) {
+        if (a->isSeparator()) {
+            ++separators;
+            continue;
+        }
+        texts << a->text();
+        if (a->text() == managed && separators == 1) ++managedAfterSeparator;
+    }
+    EXPECT_EQ(texts.count(inFolder), 1) << texts.join(", ").toStdString();
+    EXPECT_EQ(texts.count(managed), 1) << texts.join(", ").toStdString();
+    EXPECT_EQ(managedAfterSeparator, 1) << "the colour manager's profile stands apart";
+    EXPECT_EQ(texts.last(), "Import Color Profile...");
+    for (QAction* a : menu.actions())
+        if (a->text() == inFolder) {
+            EXPECT_TRUE(a->isChecked());
+            a->trigger();
+        }
+    EXPECT_EQ(chosen, QStringList{inFolder});
+
+    VXColorProfileSetSystemPrinterSource(nullptr);
+    scalora_test::removeInstalledProfiles();
 }
 
 TEST(SXUtilsMenus, ExportWithPresetIsRefilledAndRunsTheChosenPreset) {
