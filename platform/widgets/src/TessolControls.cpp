@@ -30,10 +30,14 @@ QString pushButtonSheet(const QColor& fill, const QColor& text, int horizontalPa
         QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid THEME_BORDER_COLOR;"
                        " border-radius: 4px; padding: 3px %5px; min-height: 18px; }"
                        "QPushButton:hover { background-color: %3; }"
+                       // A checkable button shows when it is on.
+                       "QPushButton:checked { background-color: %6; color: #ffffff; }"
+                       "QPushButton:checked:hover { background-color: %7; }"
                        "QPushButton:pressed { background-color: THEME_ACCENT_COLOR; }"
                        "QPushButton:disabled { color: #77777d; background-color: %4; }")
             .arg(fill.name(), text.name(), fill.lighter(125).name(), fill.darker(120).name())
-            .arg(horizontalPadding));
+            .arg(horizontalPadding)
+            .arg(VXThemeColors::accent().darker(140).name(), VXThemeColors::accent().darker(120).name()));
 }
 
 } // namespace

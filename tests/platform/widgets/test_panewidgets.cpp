@@ -900,6 +900,22 @@ TEST(TessolButton, MadeWithItsText) {
     EXPECT_EQ(button.buttonStyle(), 0);
 }
 
+// A checkable button looks different when it is on (the Level button of
+// the crop bar, the navigator's Clipping): its face takes another colour.
+TEST(TessolButton, ACheckedButtonShowsItIsOn) {
+    ensureApp();
+    TessolButton button(QStringLiteral("Level"));
+    button.setCheckable(true);
+    button.resize(80, 26);
+    const QColor off = button.grab().toImage().pixelColor(6, 13);
+    button.setChecked(true);
+    const QColor on = button.grab().toImage().pixelColor(6, 13);
+    EXPECT_NE(off, on);
+    EXPECT_GT(on.blue(), on.red()) << "the accent's shade";
+    button.setChecked(false);
+    EXPECT_EQ(button.grab().toImage().pixelColor(6, 13), off);
+}
+
 TEST(TessolModalBackground, CoversItsWindowWhileShownAndFollowsItsSize) {
     ensureApp();
     QWidget window;
