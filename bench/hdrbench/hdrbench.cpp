@@ -206,13 +206,47 @@ void saveAndBatch(int runs, int folders) {
         stack->createArchive(nullptr, archive);
     }
     CFRef<CFDataRef> heldArchive(archive);
-    int n = 0;
-    const double ours = benchstats::medianTime(runs, [&] {
-        VXExploreKey key;
-        const QString out = root + QStringLiteral("/merge%1_HDR.vxphoto").arg(n++);
-        if (BRHDRMgr::saveFullMerge(items, out, archive, nullptr, &key)) std::printf("save failed\n");
-        QFile::remove(out);
-    });
+    VXImageRef one = nullptr;
+    VXLumoraDecodeForHDR(paths[2], false, 0, nullptr, &one);
+    VXImageOwner heldOne(one);
+    // Our save, then the parts alone (five full-size decodes one after
+    // another, then one layered photo of one decoded bracket under the same
+    // look), in turns: both sides see the same load.
+    std::vector<double> oursRuns, decodeRuns, writeRuns, ratios;
+    for (int run = 0; run < runs; ++run) {
+        double start = benchstats::now();
+        {
+            VXExploreKey key;
+            const QString out = root + QStringLiteral("/merge%1_HDR.vxphoto").arg(run);
+            if (BRHDRMgr::saveFullMerge(items, out, archive, nullptr, &key)) std::printf("save failed\n");
+            QFile::remove(out);
+        }
+        oursRuns.push_back(benchstats::now() - start);
+        start = benchstats::now();
+        for (const std::string& p : paths) {
+            VXImageRef image = nullptr;
+            VXLumoraDecodeForHDR(p, false, 0, nullptr, &image);
+            if (image) VXImageRelease(image);
+        }
+        decodeRuns.push_back(benchstats::now() - start);
+        start = benchstats::now();
+        {
+            PCStackCtrlr* stack = nullptr;
+            if (one && !BRHDRMgr::createLookStack(one, &stack)) {
+                PCStackCtrlrOwner held(stack);
+                stack->loadArchive(archive);
+                PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+                if (!doc.get()->addLayer(QStringLiteral("HDR"), stack)) {
+                    VXCoreStackDocSaveOwner saver(new VXCoreStackDocSave());
+                    const QString out = root + QStringLiteral("/bare.vxphoto");
+                    saver.get()->save(nullptr, out, doc.get(), nullptr);
+                    QFile::remove(out);
+                }
+            }
+        }
+        writeRuns.push_back(benchstats::now() - start);
+        ratios.push_back(oursRuns.back() / (decodeRuns.back() + writeRuns.back()));
+    }
     const double oursPeak = benchstats::peakMiB();
     // Of which the full-size decodes and merge.
     const double merge = benchstats::medianTime(runs, [&] {
@@ -220,34 +254,12 @@ void saveAndBatch(int runs, int folders) {
         items->releaseFullImages();
     });
     items->Release();
-    // The parts alone: five full-size decodes one after another, then one
-    // layered photo of one decoded bracket under the same look.
-    const double decodes = benchstats::medianTime(runs, [&] {
-        for (const std::string& p : paths) {
-            VXImageRef image = nullptr;
-            VXLumoraDecodeForHDR(p, false, 0, nullptr, &image);
-            if (image) VXImageRelease(image);
-        }
-    });
-    VXImageRef one = nullptr;
-    VXLumoraDecodeForHDR(paths[2], false, 0, nullptr, &one);
-    VXImageOwner heldOne(one);
-    const double write = benchstats::medianTime(runs, [&] {
-        PCStackCtrlr* stack = nullptr;
-        if (!one || BRHDRMgr::createLookStack(one, &stack)) return;
-        PCStackCtrlrOwner held(stack);
-        stack->loadArchive(archive);
-        PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
-        if (doc.get()->addLayer(QStringLiteral("HDR"), stack)) return;
-        VXCoreStackDocSaveOwner saver(new VXCoreStackDocSave());
-        const QString out = root + QStringLiteral("/bare.vxphoto");
-        saver.get()->save(nullptr, out, doc.get(), nullptr);
-        QFile::remove(out);
-    });
+    const double ours = benchstats::median(oursRuns), decodes = benchstats::median(decodeRuns),
+                 write = benchstats::median(writeRuns);
     std::printf(
         "\nsave 5 x 24 MP raw  ours %.2f s (decodes and merge %.2f s)  decodes %.2f s + write %.2f s  "
-        "ratio %.2f  peak %.0f MiB\n",
-        ours, merge, decodes, write, ours / (decodes + write), oursPeak);
+        "ratio %.2f (median of each run's %.2f)  peak %.0f MiB\n",
+        ours, merge, decodes, write, ours / (decodes + write), benchstats::median(ratios), oursPeak);
 
     // The batch: folders of three 12 MP JPEG brackets each.
     const Brackets b = make(4243, 2828, 3, false);

@@ -5,6 +5,7 @@
 #include <opencv2/photo.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <future>
 #include <new>
@@ -247,6 +248,82 @@ std::vector<float> estimateExposures(const std::vector<Frame>& frames,
     return rel;
 }
 
+// 16-bit RGB with its three samples side by side in each row.
+bool interleavedRgb16(VXImageRef image) {
+    return VXImageGetPlaneBytes(image) == 2 && VXImageGetNumPlanes(image) == 3 &&
+           VXImageGetTransparency(image) == 0 && VXImageGetColBytes(image) == 6 &&
+           VXImageGetSamplePointer(image, VXImageGetBounds(image).x, VXImageGetBounds(image).y, 1) ==
+               VXImageGetSamplePointer(image, VXImageGetBounds(image).x, VXImageGetBounds(image).y, 0) + 2;
+}
+
+// Moves a picture by whole pixels in place: (x, y) takes what stood at
+// (x - dx, y - dy), the edges repeated. Rows are taken in the order that
+// reads each before it is overwritten; no second picture is made.
+void shiftInPlace(cv::Mat& m, int dx, int dy) {
+    const int w = m.cols, h = m.rows;
+    const size_t px = m.elemSize();
+    if (dx <= -w || dx >= w || dy <= -h || dy >= h) {
+        dx = std::clamp(dx, -(w - 1), w - 1);
+        dy = std::clamp(dy, -(h - 1), h - 1);
+    }
+    std::vector<uint8_t> edge(px);
+    auto moveRow = [&](int y) {
+        const int from = std::clamp(y - dy, 0, h - 1);
+        uint8_t* d = m.ptr<uint8_t>(y);
+        const uint8_t* sr = m.ptr<uint8_t>(from);
+        // The part that comes from inside the row, then the repeated edge.
+        const int x0 = std::max(0, dx), x1 = std::min(w, w + dx);
+        std::memmove(d + size_t(x0) * px, sr + size_t(x0 - dx) * px, size_t(x1 - x0) * px);
+        if (dx > 0) {
+            std::memcpy(edge.data(), d + size_t(x0) * px, px);
+            for (int x = 0; x < x0; ++x)
+                std::memcpy(d + size_t(x) * px, edge.data(), px);
+        } else if (dx < 0) {
+            std::memcpy(edge.data(), d + size_t(x1 - 1) * px, px);
+            for (int x = x1; x < w; ++x)
+                std::memcpy(d + size_t(x) * px, edge.data(), px);
+        }
+    };
+    if (dy > 0) {
+        for (int y = h - 1; y >= 0; --y)
+            moveRow(y);
+    } else {
+        for (int y = 0; y < h; ++y)
+            moveRow(y);
+    }
+}
+
+// A frame reduced by `f` each way for judging movement: each block's mean
+// light and its largest display value (a block with a clipped pixel counts
+// as clipped, as that pixel would).
+Frame reduceFrame(const Frame& frame, int f, int dw, int dh) {
+    Frame out;
+    out.linear.create(dh, dw, CV_32FC3);
+    out.display.create(dh, dw, CV_32F);
+    const int w = frame.linear.cols, h = frame.linear.rows;
+    forRows(dh, [&](int y) {
+        cv::Vec3f* ol = out.linear.ptr<cv::Vec3f>(y);
+        float* od = out.display.ptr<float>(y);
+        const int y0 = y * f, y1 = std::min(h, y0 + f);
+        for (int x = 0; x < dw; ++x) {
+            const int x0 = x * f, x1 = std::min(w, x0 + f);
+            cv::Vec3f sum(0, 0, 0);
+            float top = 0;
+            for (int sy = y0; sy < y1; ++sy) {
+                const cv::Vec3f* l = frame.linear.ptr<cv::Vec3f>(sy);
+                const float* d = frame.display.ptr<float>(sy);
+                for (int sx = x0; sx < x1; ++sx) {
+                    sum += l[sx];
+                    top = std::max(top, d[sx]);
+                }
+            }
+            ol[x] = sum * (1.0f / float((y1 - y0) * (x1 - x0)));
+            od[x] = top;
+        }
+    });
+    return out;
+}
+
 } // namespace
 
 bool VXRawFileSet::add(VXImageRef image, float exposureValue, bool linear) {
@@ -294,12 +371,32 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
         for (int i = 0; i < n; ++i) {
             if (cancelled()) return kVXErrCancelled;
             const VXRawHDRFrame& f = set.frame(i);
-            cv::Mat rgb = VXLumoraRgbFloat(f.image);
-            if (rgb.empty()) return VX_LOG_EVENT(kVXErrBadArgument);
             cv::Mat& lin = frames[size_t(i)].linear;
             cv::Mat& disp = frames[size_t(i)].display;
-            disp.create(h, w, CV_32F);
             const Tables& t = tables();
+            if (f.linear && interleavedRgb16(f.image)) {
+                // A raw decode's samples read once: light and display value
+                // in one pass.
+                lin.create(h, w, CV_32FC3);
+                disp.create(h, w, CV_32F);
+                VXImageRef image = f.image.get();
+                const VXRect b = VXImageGetBounds(image);
+                forRows(h, [&](int y) {
+                    const auto* s =
+                        reinterpret_cast<const uint16_t*>(VXImageGetSamplePointer(image, b.x, b.y + y, 0));
+                    cv::Vec3f* p = lin.ptr<cv::Vec3f>(y);
+                    float* d = disp.ptr<float>(y);
+                    for (int x = 0; x < w; ++x, s += 3) {
+                        p[x] = cv::Vec3f(float(s[0]), float(s[1]), float(s[2])) * (1.0f / 65535.0f);
+                        d[x] = float(t.srgb16(float(std::max({s[0], s[1], s[2]})) * (1.0f / 65535.0f))) *
+                               (1.0f / 65535.0f);
+                    }
+                });
+                continue;
+            }
+            cv::Mat rgb = VXLumoraRgbFloat(f.image);
+            if (rgb.empty()) return VX_LOG_EVENT(kVXErrBadArgument);
+            disp.create(h, w, CV_32F);
             if (f.linear) {
                 lin = rgb;
                 forRows(h, [&](int y) {
@@ -457,14 +554,8 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
                 const cv::Point shift = shiftOf[size_t(i)];
                 shifts[size_t(i)] = {shift.x, shift.y};
                 if (shift.x || shift.y) {
-                    const cv::Matx23d m(1, 0, double(shift.x), 0, 1, double(shift.y));
-                    cv::Mat moved, movedDisp;
-                    cv::warpAffine(frames[size_t(i)].linear, moved, m, frames[size_t(i)].linear.size(),
-                                   cv::INTER_NEAREST, cv::BORDER_REPLICATE);
-                    cv::warpAffine(frames[size_t(i)].display, movedDisp, m, frames[size_t(i)].display.size(),
-                                   cv::INTER_NEAREST, cv::BORDER_REPLICATE);
-                    frames[size_t(i)].linear = moved;
-                    frames[size_t(i)].display = movedDisp;
+                    shiftInPlace(frames[size_t(i)].linear, shift.x, shift.y);
+                    shiftInPlace(frames[size_t(i)].display, shift.x, shift.y);
                 }
             }
         }
@@ -531,13 +622,29 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
         const bool keepCurve = !set.frame(keep).linear && isEightBit(set.frame(keep).image) && !curve.empty();
         const float keepWhite = keepCurve ? curve[size_t(kClipHigh * 255.0f)][0] : srgbToLinear(kClipHigh);
         if (mGhostLevel > 0) {
+            // Frames far larger than the ghost side are judged reduced
+            // (whole blocks of pixels moved or not), the places then laid
+            // over the full frame.
+            const int longer = std::max(w, h);
+            const int f = mGhostSide > 0 && longer > mGhostSide ? (longer + mGhostSide - 1) / mGhostSide : 1;
+            const int dw = (w + f - 1) / f, dh = (h + f - 1) / f;
+            std::vector<Frame> reduced;
+            if (f > 1) {
+                reduced.resize(size_t(n));
+                for (int i = 0; i < n; ++i) {
+                    if (cancelled()) return kVXErrCancelled;
+                    reduced[size_t(i)] = reduceFrame(frames[size_t(i)], f, dw, dh);
+                }
+            }
+            const std::vector<Frame>& judged = f > 1 ? reduced : frames;
+            cv::Mat found = cv::Mat::zeros(dh, dw, CV_8U);
             auto logLum = [&](int i) {
-                cv::Mat out(h, w, CV_32F);
+                cv::Mat out(dh, dw, CV_32F);
                 const float k = 1.0f / (3.0f * rel[size_t(i)]);
-                forRows(h, [&](int y) {
-                    const cv::Vec3f* p = frames[size_t(i)].linear.ptr<cv::Vec3f>(y);
+                forRows(dh, [&](int y) {
+                    const cv::Vec3f* p = judged[size_t(i)].linear.ptr<cv::Vec3f>(y);
                     float* o = out.ptr<float>(y);
-                    for (int x = 0; x < w; ++x)
+                    for (int x = 0; x < dw; ++x)
                         o[x] = std::log2(std::max((p[x][0] + p[x][1] + p[x][2]) * k, 1e-6f));
                 });
                 // Light averaged over a few pixels, so noise alone seldom
@@ -549,12 +656,12 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
             // but about the same brightness moved (a green sign over a red
             // wall) shows only in the channels.
             auto logRgb = [&](int i) {
-                cv::Mat out(h, w, CV_32FC3);
+                cv::Mat out(dh, dw, CV_32FC3);
                 const float k = 1.0f / rel[size_t(i)];
-                forRows(h, [&](int y) {
-                    const cv::Vec3f* p = frames[size_t(i)].linear.ptr<cv::Vec3f>(y);
+                forRows(dh, [&](int y) {
+                    const cv::Vec3f* p = judged[size_t(i)].linear.ptr<cv::Vec3f>(y);
                     cv::Vec3f* o = out.ptr<cv::Vec3f>(y);
-                    for (int x = 0; x < w; ++x)
+                    for (int x = 0; x < dw; ++x)
                         for (int c = 0; c < 3; ++c)
                             o[x][c] = std::log2(std::max(p[x][c] * k, 1e-6f));
                 });
@@ -570,17 +677,17 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
                 if (cancelled()) return kVXErrCancelled;
                 const cv::Mat other = logLum(i);
                 const cv::Mat otherRgb = logRgb(i);
-                forRows(h, [&](int y) {
-                    const cv::Vec3f* kl = frames[size_t(keep)].linear.ptr<cv::Vec3f>(y);
-                    const cv::Vec3f* il = frames[size_t(i)].linear.ptr<cv::Vec3f>(y);
+                forRows(dh, [&](int y) {
+                    const cv::Vec3f* kl = judged[size_t(keep)].linear.ptr<cv::Vec3f>(y);
+                    const cv::Vec3f* il = judged[size_t(i)].linear.ptr<cv::Vec3f>(y);
                     const cv::Vec3f* kc = baseRgb.ptr<cv::Vec3f>(y);
                     const cv::Vec3f* ic = otherRgb.ptr<cv::Vec3f>(y);
-                    const float* zbs = frames[size_t(keep)].display.ptr<float>(y);
-                    const float* zis = frames[size_t(i)].display.ptr<float>(y);
+                    const float* zbs = judged[size_t(keep)].display.ptr<float>(y);
+                    const float* zis = judged[size_t(i)].display.ptr<float>(y);
                     const float* ol = other.ptr<float>(y);
                     const float* bl = baseLog.ptr<float>(y);
-                    uint8_t* gm = ghost.ptr<uint8_t>(y);
-                    for (int x = 0; x < w; ++x) {
+                    uint8_t* gm = found.ptr<uint8_t>(y);
+                    for (int x = 0; x < dw; ++x) {
                         const float zb = zbs[x], zi = zis[x];
                         // Channels both frames hold well, with a margin for
                         // the cameras' colour processing.
@@ -612,11 +719,17 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
             }
             // Single pixels are noise; places are grown a little so their
             // borders are covered.
-            cv::morphologyEx(ghost, ghost, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
-            cv::dilate(ghost, ghost, cv::getStructuringElement(cv::MORPH_ELLIPSE, {7, 7}));
+            cv::morphologyEx(found, found, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+            cv::dilate(found, found, cv::getStructuringElement(cv::MORPH_ELLIPSE, {7, 7}));
             cv::Mat soft;
-            ghost.convertTo(soft, CV_32F, 1.0 / 255.0);
+            found.convertTo(soft, CV_32F, 1.0 / 255.0);
             cv::GaussianBlur(soft, soft, cv::Size(0, 0), 2.0);
+            if (f > 1) {
+                cv::resize(soft, soft, cv::Size(w, h), 0, 0, cv::INTER_LINEAR);
+                if (preview) cv::resize(found, ghost, cv::Size(w, h), 0, 0, cv::INTER_NEAREST);
+            } else {
+                ghost = found;
+            }
             forRows(h, [&](int y) {
                 const float* sa = soft.ptr<float>(y);
                 const float* zbs = frames[size_t(keep)].display.ptr<float>(y);
@@ -680,19 +793,18 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
         if (VXResult err = VXImageCreateWithParams2(VXRect{0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0,
                                                     kVXImageInterleaved, out.out()))
             return VX_LOG_EVENT(err);
-        std::vector<uint16_t> samples(size_t(w) * size_t(h) * 3);
+        // Written straight into the image's rows.
         const bool srgbOut = mOutput == kVXRawHDROutputSRGB;
+        VXImageRef outImage = out.get();
         forRows(h, [&](int y) {
             const cv::Vec3f* p = radiance.ptr<cv::Vec3f>(y);
-            uint16_t* row = samples.data() + size_t(y) * size_t(w) * 3;
+            auto* row = reinterpret_cast<uint16_t*>(VXImageGetSamplePointer(outImage, 0, y, 0));
             for (int x = 0; x < w; ++x)
                 for (int c = 0; c < 3; ++c) {
                     const float v = std::clamp(p[x][c] * scale, 0.0f, 1.0f);
                     row[size_t(x) * 3 + size_t(c)] = srgbOut ? tab.srgb16(v) : uint16_t(v * 65535.0f + 0.5f);
                 }
         });
-        if (VXResult err = VXImageWrite2(out.get(), VXRect{0, 0, w, h}, 0, 2, samples.data(), 0, 0))
-            return VX_LOG_EVENT(err);
         mLevel = std::log2(white);
         mShifts = std::move(shifts);
         mRelativeExposures = std::move(rel);

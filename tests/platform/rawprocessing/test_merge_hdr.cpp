@@ -121,7 +121,7 @@ struct MergeOut {
 };
 
 void mergeInto(MergeOut* out, const std::vector<Bracket>& brackets, int depth, bool linear, int ghostLevel,
-               bool align, bool withExposures = true, int reference = -1) {
+               bool align, bool withExposures = true, int reference = -1, int ghostSide = 0) {
     VXRawFileSet set;
     unsigned seed = 1;
     for (const Bracket& b : brackets) {
@@ -132,6 +132,7 @@ void mergeInto(MergeOut* out, const std::vector<Bracket>& brackets, int depth, b
     out->merger.setGhostLevel(ghostLevel);
     out->merger.mAlign = align;
     out->merger.mBaseIndex = 1;
+    out->merger.mGhostSide = ghostSide;
     VXImageRef merged = nullptr;
     out->result = out->merger.mergeSet(set, true, &merged);
     out->image.reset(merged);
@@ -239,26 +240,44 @@ TEST(RawMergeHDR, FindsAShiftAndAlignOffShowsIt) {
     EXPECT_GT(logError(off), logError(on) * 1.5);
 }
 
+// Judged at full size, and reduced to a third each way (as a full-size
+// merge of large frames judges them): the same places are caught.
 TEST(RawMergeHDR, GhostMapCoversTheMovingObjectMoreAsTheLevelRises) {
     const std::vector<Bracket> moving = {{-2, 0, 0, true, 0}, {0, 0, 0, true, 1}, {2, 0, 0, true, 2}};
-    int previous = -1;
-    for (int level = 0; level <= 4; ++level) {
-        SCOPED_TRACE(level);
-        MergeOut m;
-        mergeInto(&m, moving, 16, false, level, false);
-        ASSERT_EQ(m.result, 0);
-        ASSERT_EQ(m.merger.mGhostMap.size(), size_t(kW) * kH);
-        const int overlap = ghostOverlap(m);
-        if (level == 0) {
-            for (uint8_t v : m.merger.mGhostMap)
-                ASSERT_EQ(v, 0);
-        } else {
-            EXPECT_GE(overlap, previous);
-            EXPECT_GT(overlap, 100);
+    for (const int ghostSide : {0, 100}) {
+        SCOPED_TRACE(ghostSide ? "judged reduced" : "judged at full size");
+        int previous = -1;
+        for (int level = 0; level <= 4; ++level) {
+            SCOPED_TRACE(level);
+            MergeOut m;
+            mergeInto(&m, moving, 16, false, level, false, true, -1, ghostSide);
+            ASSERT_EQ(m.result, 0);
+            ASSERT_EQ(m.merger.mGhostMap.size(), size_t(kW) * kH);
+            const int overlap = ghostOverlap(m);
+            if (level == 0) {
+                for (uint8_t v : m.merger.mGhostMap)
+                    ASSERT_EQ(v, 0);
+            } else {
+                EXPECT_GE(overlap, previous);
+                EXPECT_GT(overlap, 100);
+            }
+            previous = overlap;
+            // Away from the object the light is still the scene's.
+            if (level >= 2) EXPECT_LT(logError(m, true), 0.12);
+            // Where the object stood in the darker or the brighter frame, the
+            // base's light was taken: the scene's, not the object's.
+            if (level >= 1) {
+                const double k = std::exp2(double(m.merger.mLevel)) / 65535.0;
+                for (const int frame : {0, 2}) {
+                    const int x = 100 + frame * 25, y = 70;
+                    const double v =
+                        *reinterpret_cast<const uint16_t*>(VXImageGetSamplePointer(m.image.get(), x, y, 1)) *
+                        k;
+                    EXPECT_LT(std::abs(std::log2(std::max(v, 1e-9) / (sceneLight(x, y) * 1.05))), 0.5)
+                        << "frame " << frame;
+                }
+            }
         }
-        previous = overlap;
-        // Away from the object the light is still the scene's.
-        if (level >= 2) EXPECT_LT(logError(m, true), 0.12);
     }
 }
 

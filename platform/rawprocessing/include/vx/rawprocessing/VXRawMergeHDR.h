@@ -88,6 +88,12 @@ public:
     bool mAlign = true;
     int32_t mBaseIndex = -1; // the base frame; -1: the middle one
     int32_t mOutput = kVXRawHDROutputLinear;
+    // Frames whose longer side exceeds this (0: never) are judged for
+    // movement reduced by a whole factor to at most this side: a full-size
+    // merge then finds the moved places at about the scale its preview
+    // showed them, in a fraction of the time. The places' soft edges and
+    // the light taken are laid over the full frame.
+    int32_t mGhostSide = 0;
 
     // Results of the last merge.
     float mLevel = 0;                                 // stops from the base frame's white to the merged white

@@ -398,6 +398,8 @@ VXResult BRHDRItems::merge(bool fullSize, const std::atomic<bool>* cancel) {
     merger.mOutput = kVXRawHDROutputSRGB;
     // An excluded base leaves the merger to take the middle bracket.
     merger.mBaseIndex = baseIndex;
+    // Movement judged near the preview's scale, as Show Ghosting showed it.
+    if (fullSize) merger.mGhostSide = 2 * BRHDRItem::kPreviewSide;
     VXImageRef merged = nullptr;
     const VXResult err = merger.mergeSet(set, !fullSize, &merged);
     if (cancel && cancel->load()) {
