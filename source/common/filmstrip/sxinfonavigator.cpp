@@ -320,8 +320,11 @@ void SXInfoNavigator::loadSettings(const VXExploreKey& key, TessolInfoNavigator*
         VX_LOG_EVENT(err);
         return;
     }
+    // The settings the product's modules keep (the suite's edit module
+    // keeps its own key; empty is the default one).
     VXNDSettingsWrapper* wrapper = nullptr;
-    if (VXResult err = settings->getSettingForPhotoCopy(guid, &wrapper, QString(), false)) {
+    if (VXResult err =
+            settings->getSettingForPhotoCopy(guid, &wrapper, SXHostConfig::preferredSettingsKey(), false)) {
         VX_LOG_EVENT(err);
         return;
     }

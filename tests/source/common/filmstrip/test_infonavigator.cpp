@@ -18,6 +18,7 @@
 #include "catalog_fixture.h"
 #include "photo_fixture.h"
 #include "settings_fixture.h"
+#include "sxhostconfig.h"
 #include "sxinfonavigator.h"
 #include "sxutils.h"
 #include "sxnavigator.h"
@@ -95,7 +96,10 @@ protected:
         scalora_test::updateCatalogItem(catalog(), key, mask, change);
     }
     // Settings with an enabled sharpening and a switched-off film grain.
-    void storeSettings(const VXExploreKey& key) {
+    // Under the key the product's modules keep a photo's settings by
+    // default.
+    void storeSettings(const VXExploreKey& key,
+                       const QString& settingsKey = SXHostConfig::preferredSettingsKey()) {
         stacktest::registerTestNodes();
         PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
         ASSERT_EQ(doc.get()->initializeWithEmptyLayer(VXRect{0, 0, 96, 64}, 1), kVXNoErr);
@@ -121,7 +125,7 @@ protected:
         ASSERT_EQ(catalog()->guidForKey(key, &guid), kVXNoErr);
         const QByteArray bytes(reinterpret_cast<const char*>(CFDataGetBytePtr(archive)),
                                int(CFDataGetLength(archive)));
-        ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid, bytes, QString(), "test"),
+        ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid, bytes, settingsKey, "test"),
                   kVXNoErr);
     }
     static QStringList rows(const QAbstractItemModel* model) {
@@ -194,10 +198,19 @@ TEST_F(InfoNavigatorCatalog, StatusUserMetadataAndSettings) {
     EXPECT_EQ(panel.userRating(), 0);
     EXPECT_EQ(panel.colorLabel(), "");
 
-    // Stored settings: the enabled ones, by name.
+    // Stored settings: the enabled ones, by name, of the key the product's
+    // modules keep them under (the suite's edit module keeps its own);
+    // settings under another key are not listed.
+    const QString before = SXHostConfig::preferredSettingsKey();
+    SXHostConfig::setPreferredSettingsKey("com.tessolsoftware.kmf.processplugin5");
+    storeSettings(mKey, QString());
+    SXInfoNavigator::loadInfo(mKey, &panel);
+    EXPECT_EQ(rows(panel.photoSettingsModel()), QStringList{})
+        << "the default key's settings are not the module's";
     storeSettings(mKey);
     SXInfoNavigator::loadInfo(mKey, &panel);
     EXPECT_EQ(rows(panel.photoSettingsModel()), QStringList{"Sharpening"});
+    SXHostConfig::setPreferredSettingsKey(before);
 }
 
 TEST_F(InfoNavigatorCatalog, GoneItemsAndAStoppedCatalogLeaveThePanelEmpty) {
