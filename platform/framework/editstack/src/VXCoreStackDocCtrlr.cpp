@@ -135,6 +135,16 @@ VXResult VXCoreStackDocCtrlr::createImage(const VXCoreStackCreateImageParams& pa
     return ctrlr->createImage(params, outImage);
 }
 
+VXResult VXCoreStackDocCtrlr::createSingleLayerImage(const VXCoreStackCreateImageParams& params,
+                                                     VXCoreStackLayer* layer, VXCoreImage** outImage) {
+    if (outImage) *outImage = nullptr;
+    if (!outImage || !layer || indexOfLayer(layer) < 0) return VX_LOG_EVENT(kVXErrBadArgument);
+    VXCoreStackCtrlr* ctrlr = layer->imageStackCtrlr();
+    if (!ctrlr) return VX_LOG_EVENT(kVXErrNullObject);
+    placeCanvasOnLayers();
+    return ctrlr->createImage(params, outImage);
+}
+
 VXRectF VXCoreStackDocCtrlr::origImageRectAt100() {
     VXCoreStackCtrlr* ctrlr = targetStackCtrlr();
     if (!ctrlr) {

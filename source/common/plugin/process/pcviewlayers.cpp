@@ -47,14 +47,14 @@ QString layersText(const char* text) {
     return QCoreApplication::translate("PCViewLayers", text);
 }
 
-// The layer's stack rendered into the thumbnail's box.
-QPixmap layerThumbnail(VXCoreStackLayer* layer, const VXRectF& canvas) {
-    VXCoreStackCtrlr* stack = layer ? layer->imageStackCtrlr() : nullptr;
-    if (!stack || canvas.width < 1 || canvas.height < 1) return {};
+// The layer's own render into the thumbnail's box.
+QPixmap layerThumbnail(VXCoreStackDocCtrlr* doc, VXCoreStackLayer* layer) {
+    const VXRectF canvas = doc->canvasRectAt100();
+    if (!layer || canvas.width < 1 || canvas.height < 1) return {};
     const float scale = float(std::min(1.0, kThumbnail * 2.0 / std::max(canvas.width, canvas.height)));
     VXCoreStackCreateImageParams params(scale, kThumbnailRender);
     VXCoreImage* made = nullptr;
-    if (stack->createImage(params, &made) || !made) return {};
+    if (doc->createSingleLayerImage(params, layer, &made) || !made) return {};
     const QImage image = PCPixelCreator::displayImage(made->vxImage());
     made->Release();
     if (image.isNull()) return {};
@@ -190,7 +190,6 @@ void PCViewLayers::rebuild() {
     mRows.clear();
     VXCoreStackDocCtrlr* doc = mCommands ? mCommands->layersDocCtrlr() : nullptr;
     if (doc && mList) {
-        const VXRectF canvas = doc->canvasRectAt100();
         for (int32_t i = doc->layerCount() - 1; i >= 0; --i) {
             VXCoreStackLayer* layer = doc->layerAtIndex(i);
             if (!layer) continue;
@@ -211,7 +210,7 @@ void PCViewLayers::rebuild() {
             row.thumbnail = new QLabel(row.widget);
             row.thumbnail->setFixedSize(kThumbnail, kThumbnail);
             row.thumbnail->setAlignment(Qt::AlignCenter);
-            row.thumbnail->setPixmap(layerThumbnail(layer, canvas));
+            row.thumbnail->setPixmap(layerThumbnail(doc, layer));
             h->addWidget(row.thumbnail);
             if (layer->layerMask()) {
                 row.mask = new QLabel(row.widget);

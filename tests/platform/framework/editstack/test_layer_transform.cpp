@@ -193,3 +193,47 @@ TEST(LayerTransform, TheStepUndoesAndRedoesAndAZeroSizeIsRefused) {
     EXPECT_NEAR(r.a, 2 * std::cos(M_PI / 6), 1e-9);
     EXPECT_NEAR(r.c, 2 * std::sin(M_PI / 6), 1e-9);
 }
+
+// One layer's own render is that layer alone at its own size: the bottom
+// layer's grey shows under the top layer's place, the top layer's render
+// is its own pixels. A layer the document does not hold is refused.
+TEST(LayerTransform, ASingleLayersImageIsThatLayerAlone) {
+    constexpr int32_t W = 60, H = 40, w = 20, h = 16, ox = 12, oy = 9;
+    VXImageOwner grey(makeImage(W, H, 3, 0, [](int32_t, int32_t, int32_t) { return 5000; }));
+    VXImageOwner top = pattern(w, h);
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    PCStackCtrlrOwner s1(loadedStack(grey.get())), s2(loadedStack(top.get())), other(loadedStack(top.get()));
+    ASSERT_EQ(doc.get()->addLayer("bottom", s1.get()), kVXNoErr);
+    ASSERT_EQ(doc.get()->addLayer("top", s2.get()), kVXNoErr);
+    doc.get()->setCanvasRectAt100(VXRectF{0, 0, W, H});
+    doc.get()->layerAtIndex(1)->setOrigin(ox, oy);
+    const VXCoreStackCreateImageParams params(1.0f, "test");
+    auto single = [&](VXCoreStackLayer* layer, int32_t width, int32_t height, int32_t* planes) {
+        VXCoreImage* out = nullptr;
+        EXPECT_EQ(doc.get()->createSingleLayerImage(params, layer, &out), kVXNoErr);
+        VXCoreImageOwner held(out);
+        EXPECT_NE(out, nullptr);
+        if (!out) return std::vector<uint16_t>{};
+        const VXRect b = VXImageGetBounds(out->vxImage());
+        EXPECT_EQ(b.width, width);
+        EXPECT_EQ(b.height, height);
+        *planes = VXImageGetNumPlanes(out->vxImage());
+        return samples(out->vxImage());
+    };
+    int32_t planes = 0;
+    const std::vector<uint16_t> bottom = single(doc.get()->layerAtIndex(0), W, H, &planes);
+    ASSERT_EQ(bottom.size(), size_t(W) * H * size_t(planes));
+    EXPECT_EQ(bottom[(size_t(oy + 3) * W + ox + 3) * size_t(planes)], 5000) << "the top layer is not in it";
+    const std::vector<uint16_t> upper = single(doc.get()->layerAtIndex(1), w, h, &planes);
+    ASSERT_EQ(upper.size(), size_t(w) * h * size_t(planes));
+    for (int p = 0; p < 3; ++p)
+        EXPECT_NEAR(upper[(size_t(3) * w + 3) * size_t(planes) + p], patternAt(3, 3, p), 2) << p;
+
+    VXCoreImage* out = nullptr;
+    PCStackDocCtrlrOwner elsewhere(new PCStackDocCtrlr());
+    ASSERT_EQ(elsewhere.get()->addLayer("other", other.get()), kVXNoErr);
+    EXPECT_EQ(doc.get()->createSingleLayerImage(params, elsewhere.get()->layerAtIndex(0), &out),
+              kVXErrBadArgument);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(doc.get()->createSingleLayerImage(params, nullptr, &out), kVXErrBadArgument);
+}

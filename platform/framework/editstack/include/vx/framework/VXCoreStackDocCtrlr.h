@@ -124,6 +124,12 @@ public:
     // Through the target layer's stack: 1026 (logged) without one; the
     // rectangles are then empty.
     virtual VXResult createImage(const VXCoreStackCreateImageParams& params, VXCoreImage** outImage);
+    // One layer's own render: its pixels with its settings only, no other
+    // layer, at the layer's own size (the filters that follow the canvas
+    // told where it lies), as a layer's thumbnail shows it. 1005 for a
+    // layer the document does not hold.
+    VXResult createSingleLayerImage(const VXCoreStackCreateImageParams& params, VXCoreStackLayer* layer,
+                                    VXCoreImage** outImage);
     virtual VXRectF origImageRectAt100();
     virtual VXRectF filteredImageRectAt100();
     // Whether a render of the whole document is its layers over the canvas
