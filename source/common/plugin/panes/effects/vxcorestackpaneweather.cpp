@@ -1,7 +1,6 @@
 #include "vxcorestackpaneweather.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,6 +16,7 @@
 #include "vx/widgets/TessolToolButtonGroup.h"
 #include "vx/widgets/TessolTransformButtons.h"
 #include "vxcorestackpanestyleform.h"
+#include "vxeffectspaneassets.h"
 #include "vxeffectspaneoverlay.h"
 #include "vxmodulectrlr.h"
 
@@ -245,13 +245,7 @@ void VXCoreStackPaneWeather::refreshTextures() {
     const QSignalBlocker blocker(combo);
     const QString name = item->paramString("WeatherTextureName");
     // The entries carry file names; a stored name may lack the suffix.
-    auto find = [combo, &name] {
-        const int exact = combo->findData(name);
-        if (exact >= 0 || name.isEmpty()) return exact;
-        for (int i = 0; i < combo->count(); ++i)
-            if (QFileInfo(combo->itemData(i).toString()).completeBaseName() == name) return i;
-        return -1;
-    };
+    auto find = [combo, &name] { return VXEffectsPaneAssets::findName(combo, name); };
     if ((combo->count() == 0 || find() < 0) && host() && host()->assetManager()) {
         loadTextureItemCombo(VXCoreFilterWeather::categoryName(), false, combo);
         // "Weather Rain Left" is listed as "Rain Left".

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include "vx/framework/VXCoreStackNode.h"
 #include "vx/moduleframework/KMFAssetMgr.h"
@@ -112,6 +113,15 @@ bool VXEffectsPaneAssets::categoryChosen(const QString& text) {
         it, text, user, mItems, mKind.categoryKey, mKind.nameKey, mKind.userKey,
         [this](const QString& category, bool u) { (mPane->*mKind.loadItems)(category, u, mItems); }, false);
     return true;
+}
+
+int VXEffectsPaneAssets::findName(const QComboBox* items, const QString& name) {
+    if (!items || name.isEmpty()) return -1;
+    const int exact = items->findData(name);
+    if (exact >= 0) return exact;
+    for (int i = 0; i < items->count(); ++i)
+        if (QFileInfo(items->itemData(i).toString()).completeBaseName() == name) return i;
+    return -1;
 }
 
 void VXEffectsPaneAssets::takeCategory(VXCoreStackItem* it, const QString& category, bool user,

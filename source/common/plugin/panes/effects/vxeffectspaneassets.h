@@ -59,6 +59,11 @@ public:
     // entry of the name shown before when the new list has one, else its
     // first. An empty list clears the name, or with `keepWhenEmpty` leaves
     // name and list as they were.
+    // The entry of an extras list (its data the file names) that a stored
+    // name picks: the file name itself, else the first whose name without
+    // its suffix is the stored one (filters find a picture either way);
+    // -1 for none or an empty name.
+    static int findName(const QComboBox* items, const QString& name);
     static void takeCategory(VXCoreStackItem* item, const QString& category, bool user, QComboBox* items,
                              const char* categoryKey, const char* nameKey, const char* userKey,
                              const std::function<void(const QString&, bool)>& load, bool keepWhenEmpty);

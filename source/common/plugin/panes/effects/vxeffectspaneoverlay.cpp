@@ -81,13 +81,15 @@ void VXEffectsPaneOverlay::refresh() {
         const int at = mCategories->findData(category);
         if (mPane->host() && mPane->host()->assetManager() &&
             (mPictures->count() == 0 || at != mCategories->currentIndex() ||
-             mPictures->findData(picture) < 0))
+             VXEffectsPaneAssets::findName(mPictures, picture) < 0))
             loadPictures(category, user);
         // A name no entry carries (a document's, one removed since, or no
         // extras at hand) selects nothing: the lists never claim a picture
         // the extras lack, and the name is never read as a path here.
         mCategories->setCurrentIndex(mCategories->findData(category));
-        mPictures->setCurrentIndex(mPictures->findData(picture));
+        // A name without its suffix (the new texture's stock paper) picks
+        // the file the filter finds by it.
+        mPictures->setCurrentIndex(VXEffectsPaneAssets::findName(mPictures, picture));
     }
     // While the bundle fits itself, its fitting shows a moment later.
     const auto* texturizer = dynamic_cast<const VXCoreStackBundleTexturizer*>(mPane->bundle());

@@ -856,6 +856,23 @@ TEST(TexturesPaneExtras, ChangedExtrasWithoutAManagerChangeNothing) {
     }
 }
 
+// A new texture names the stock paper without its file's suffix (the
+// filter finds it so): the list shows it chosen, and nothing is written.
+TEST(TexturesPane, ANewTextureShowsItsStockPaperChosen) {
+    LookStack stack;
+    LookTextureHost host;
+    VXCoreStackBundle* bundle = stack.add(PCModel::kBundleTextures);
+    VXCoreStackItem* item = bundle->stackItemAtIndex(0);
+    ASSERT_EQ(QStringLiteral("Paper Cream"), item->paramString("TexturizerTextureName"));
+    PaneRef pane{new VXCoreStackPaneTextures()};
+    ASSERT_EQ(0, pane->setup(stack.info(bundle, &host)));
+    const auto& form = static_cast<VXCoreStackPaneTextures*>(pane.get())->form();
+    EXPECT_EQ(QStringLiteral("Paper"), form.categoryComboBox->currentText());
+    EXPECT_EQ(QStringLiteral("Paper Cream"), form.textureComboBox->currentText());
+    EXPECT_EQ(QStringLiteral("Paper Cream"), item->paramString("TexturizerTextureName"));
+    EXPECT_EQ(0, stack.undo.count());
+}
+
 // The five blend modes, each chosen from the list, write 0 to 4, one entry
 // each; undo gives the previous mode back.
 TEST(TexturesPane, TheModeListWritesItsFiveModes) {
