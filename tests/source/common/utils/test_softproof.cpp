@@ -142,3 +142,38 @@ TEST_F(SXSoftProofTest, NamesThatAreNotInstalledProfilesLeaveTheViewUnproofed) {
     EXPECT_TRUE(SXSoftProof::availableProfileNames().contains(proof.profileName()));
     EXPECT_TRUE(SXSoftProof::availableProfileNames().contains("Test Press"));
 }
+
+// A monitor profile that cannot be read, is not RGB or is not there shows
+// the proof as an sRGB screen would: the same cube as with sRGB named.
+TEST_F(SXSoftProofTest, AMonitorProfileThatIsNotAnRGBScreenFallsBackToSRGB) {
+    QFile damaged(mData.path() + "/color/icc/Damaged Screen.icc");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a profile");
+    damaged.close();
+    VXColorProfileOwner grey;
+    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileGray22, grey.out()), kVXNoErr);
+    size_t size = 0;
+    const uint8_t* icc = VXColorProfileGetICCData(grey.get(), &size);
+    QFile greyFile(mData.path() + "/color/icc/Grey Screen.icc");
+    ASSERT_TRUE(greyFile.open(QIODevice::WriteOnly));
+    greyFile.write(reinterpret_cast<const char*>(icc), qint64(size));
+    greyFile.close();
+
+    auto cubeFor = [](const QString& device) {
+        SXSoftProof proof(nullptr);
+        proof.setProfileName("Test Press");
+        proof.initDeviceName(device);
+        proof.setEnabled(true);
+        ProofRef made{proof.createStackSoftProof()};
+        if (!made.p || !made.p->colorCube()) return QByteArray();
+        return QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(made.p->colorCube())),
+                          int(CFDataGetLength(made.p->colorCube())));
+    };
+    const QByteArray srgb = cubeFor("sRGB IEC61966-2.1");
+    ASSERT_FALSE(srgb.isEmpty());
+    for (const QString& device :
+         {QString("Damaged Screen"), QString("Grey Screen"), QString("No Such Screen"), QString()}) {
+        SCOPED_TRACE(device.toStdString());
+        EXPECT_EQ(cubeFor(device), srgb);
+    }
+}
