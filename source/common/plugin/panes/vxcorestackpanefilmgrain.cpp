@@ -39,6 +39,7 @@ void VXCoreStackPaneFilmGrain::Form::setupUi(VXCoreStackPane* pane) {
     moderateButton->setMaximumHeight(40);
     strongButton = vxpaneform::styleButton(styleGroupWidget, "strongButton", QStringLiteral("Strong"), true);
     moreButton = vxpaneform::moreButton(styleGroupWidget);
+    vxpaneform::setPanePicture(moreButton, "MoreRound.png");
     verticalLayout->addWidget(styleGroupWidget);
     line = vxpaneform::line(pane, "line");
     verticalLayout->addWidget(line);

@@ -95,6 +95,9 @@ void VXCoreStackPaneSharpening::Form::setupUi(VXCoreStackPane* pane) {
     ScreenButton = vxpaneform::styleButton(styleGroupWidget, "ScreenButton", QStringLiteral("Screen"), false);
     printButton = vxpaneform::styleButton(styleGroupWidget, "printButton", QStringLiteral("Print"), false);
     moreButton = vxpaneform::moreButton(styleGroupWidget);
+    vxpaneform::setPanePicture(fixButton, "Sharpening/FixFocus.png");
+    vxpaneform::setPanePicture(ScreenButton, "Sharpening/Display.png");
+    vxpaneform::setPanePicture(printButton, "Sharpening/Print.png");
     formLayout_3->setWidget(0, QFormLayout::SpanningRole, styleGroupWidget);
     line = vxpaneform::line(typeWidget, "line");
     formLayout_3->setWidget(1, QFormLayout::SpanningRole, line);

@@ -49,6 +49,11 @@ inline QIcon styleIcon(int index) {
     return QIcon(pixmap);
 }
 
+// Gives the button the picture at ":/VXWidgets/PresetButtons/<name>" (the
+// pane library's own pictures and those of the effect panes); a name with
+// no picture leaves the button as it is.
+void setPanePicture(QAbstractButton* button, const char* name);
+
 inline TessolToolButtonItem* styleButton(TessolToolButtonGroup* group, const char* name, const QString& text,
                                          bool checkable) {
     auto* button = new TessolToolButtonItem(group);
@@ -72,6 +77,7 @@ inline TessolToolButtonItem* moreButton(TessolToolButtonGroup* group) {
     button->setIconSize(QSize(20, 20));
     button->setPopupMode(QToolButton::InstantPopup);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    setPanePicture(button, "More.png"); // a pane's own choice follows
     group->layout()->addWidget(button);
     return button;
 }

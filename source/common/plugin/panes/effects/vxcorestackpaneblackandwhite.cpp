@@ -101,6 +101,7 @@ void VXCoreStackPaneBlackAndWhite::Form::setupUi(VXCoreStackPane* pane) {
     redButton = styleButton(styleGroupWidget, "redButton", QStringLiteral("Red"), false);
     infraredButton = styleButton(styleGroupWidget, "infraredButton", QStringLiteral("Infrared"), false);
     moreButton = vxpaneform::moreButton(styleGroupWidget);
+    vxpaneform::setPanePicture(moreButton, "MoreRound.png");
     for (TessolToolButtonItem* b : {greenButton, yellowButton, redButton, infraredButton, moreButton})
         b->setMinimumSize(46, 40);
     span(formLayout, row++, styleGroupWidget);

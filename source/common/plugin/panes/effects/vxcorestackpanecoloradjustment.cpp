@@ -132,6 +132,7 @@ void VXCoreStackPaneColorAdjustment::Form::setupUi(VXCoreStackPane* pane, bool s
         redButton = styleButton(styleGroupWidget, "redButton", QStringLiteral("Desert"), true);
         infraredButton = styleButton(styleGroupWidget, "infraredButton", QStringLiteral("Sky"), true);
         moreButton = vxpaneform::moreButton(styleGroupWidget);
+        vxpaneform::setPanePicture(moreButton, "MoreRound.png");
         for (TessolToolButtonItem* b : {greenButton, yellowButton, redButton, infraredButton, moreButton})
             b->setMinimumSize(46, 40);
         span(formLayout, row++, styleGroupWidget);

@@ -98,6 +98,7 @@ void VXCoreStackPaneColorEnhancer::Form::setupUi(VXCoreStackPaneColorAdjustment*
     desertButton = styleButton(styleGroupWidget, "desertButton", QStringLiteral("Desert"), false);
     foliageButton = styleButton(styleGroupWidget, "foliageButton", QStringLiteral("Foliage"), false);
     moreButton = vxpaneform::moreButton(styleGroupWidget);
+    vxpaneform::setPanePicture(moreButton, "MoreRound.png");
     moreButton->setText(QStringLiteral("More"));
     for (TessolToolButtonItem* b :
          {autoButton, fallButton, skyButton, desertButton, foliageButton, moreButton})

@@ -175,6 +175,7 @@ void VXCoreStackPaneEffectsBlackAndWhite::Form::setupUi(VXCoreStackPane* pane) {
     for (TessolToolButtonItem* b : {greenButton, yellowButton, redButton, infraredButton})
         b->setMinimumSize(46, 40);
     moreButton = vxpaneform::moreButton(styleGroupWidget);
+    vxpaneform::setPanePicture(moreButton, "MoreRound.png");
     moreButton->setMinimumSize(46, 40);
     fitStyleTexts(styleGroupWidget, 0.9);
     span(top, 0, styleGroupWidget);

@@ -143,6 +143,7 @@ void VXCoreStackPanePhotoFilter::Form::setupUi(VXCoreStackPane* pane) {
                                    {centerButton, "PhotoFilter/PhotoFilterCenterSpot.png"}});
     centerButton->setMinimumSize(46, 40);
     moreButton = vxpaneform::moreButton(styleGroupWidget);
+    vxpaneform::setPanePicture(moreButton, "MoreRound.png");
     moreButton->setCheckable(true);
     span(f, row++, styleGroupWidget);
     span(f, row++, line(widget2, "line"));

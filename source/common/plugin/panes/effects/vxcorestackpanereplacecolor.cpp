@@ -103,6 +103,7 @@ void VXCoreStackPaneReplaceColor::Form::setupUi(VXCoreStackPane* pane) {
         (*s.button)->setMinimumSize(s.width, 40);
     }
     moreButton = vxpaneform::moreButton(styleGroupWidget);
+    vxpaneform::setPanePicture(moreButton, "MoreRound.png");
     vxeffectspane::setPresetIcons({{eightyFiveButton, "ReplaceColor/YG.png"},
                                    {NDGradButton, "ReplaceColor/YR.png"},
                                    {warmCoolButton, "ReplaceColor/BP.png"},

@@ -23,6 +23,7 @@
 #include "vx/widgets/TessolToolButtonGroup.h"
 #include "vx/moduleframework/KMFAssetMgr.h"
 #include "vx/widgets/TessolTransformButtons.h"
+#include "vxcorestackpanefilmgrain.h"
 #include "vxcorestackpanelensblur.h"
 #include "vxcorestackpanereplacecolor.h"
 #include "vxcorestackpanelensflare.h"
@@ -30,6 +31,7 @@
 #include "vxcorestackpanesky.h"
 #include "vxcorestackpanenoisereduction.h"
 #include "vxcorestackpanephotofilter.h"
+#include "vxcorestackpanesharpening.h"
 #include "vxcorestackpanesplittone.h"
 #include "vxcorestackpanestack.h"
 #include "vxcorestackpanetoneenhancer.h"
@@ -144,7 +146,8 @@ public:
 } // namespace
 
 // Each style button shows its style's picture from the style buttons'
-// resources ("Big Softy" the strong one's), not the plain swatch.
+// resources ("Big Softy" the strong one's), not the plain swatch; the
+// "More" button its menu's picture, round in the panes that have it round.
 TEST(LookPanes, TheStyleButtonsShowTheirStylesPictures) {
     struct Case {
         std::function<VXCoreStackPane*()> make;
@@ -183,12 +186,20 @@ TEST(LookPanes, TheStyleButtonsShowTheirStylesPictures) {
         {[] { return new VXCoreStackPaneLensBlur(); },
          {{"tiltShiftButton", "LensBlur/TiltShift"},
           {"sidesButton", "LensBlur/Sides"},
-          {"roundButton", "LensBlur/Round"}}},
+          {"roundButton", "LensBlur/Round"},
+          {"moreButton", "More"}}},
+        {[] { return new VXCoreStackPaneSharpening(); },
+         {{"fixButton", "Sharpening/FixFocus"},
+          {"ScreenButton", "Sharpening/Display"},
+          {"printButton", "Sharpening/Print"},
+          {"moreButton", "More"}}},
+        {[] { return new VXCoreStackPaneFilmGrain(); }, {{"moreButton", "MoreRound"}}},
         {[] { return new VXCoreStackPaneReplaceColor(); },
          {{"eightyFiveButton", "ReplaceColor/YG"},
           {"NDGradButton", "ReplaceColor/YR"},
           {"warmCoolButton", "ReplaceColor/BP"},
-          {"centerButton", "ReplaceColor/BB"}}},
+          {"centerButton", "ReplaceColor/BB"},
+          {"moreButton", "MoreRound"}}},
         {[] { return new VXCoreStackPaneLensFlare(); },
          {{"mInstantGoldButton", "LensFlare/InstantGold"},
           {"mUprightButton", "LensFlare/Upright"},
@@ -211,7 +222,8 @@ TEST(LookPanes, TheStyleButtonsShowTheirStylesPictures) {
          {{"eightyFiveButton", "PhotoFilter/PhotoFilter85"},
           {"NDGradButton", "PhotoFilter/PhotoFilterNDGrad"},
           {"warmCoolButton", "PhotoFilter/PhotoFilterWarmCool"},
-          {"centerButton", "PhotoFilter/PhotoFilterCenterSpot"}}},
+          {"centerButton", "PhotoFilter/PhotoFilterCenterSpot"},
+          {"moreButton", "MoreRound"}}},
         {[] { return new VXCoreStackPaneSplitTone(); },
          {{"coolButton", "SplitTone/Cool"},
           {"oatsButton", "SplitTone/Oats"},
@@ -225,7 +237,11 @@ TEST(LookPanes, TheStyleButtonsShowTheirStylesPictures) {
             SCOPED_TRACE(name);
             auto* button = pane->findChild<QAbstractButton*>(QString::fromLatin1(name));
             ASSERT_NE(nullptr, button);
-            const QImage want(QStringLiteral(":/VXWidgets/PresetButtons/%1.png").arg(QLatin1String(picture)));
+            // Premultiplied: the pixmap keeps the soft edges of a
+            // transparent picture so.
+            const QImage want =
+                QImage(QStringLiteral(":/VXWidgets/PresetButtons/%1.png").arg(QLatin1String(picture)))
+                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
             ASSERT_FALSE(want.isNull()) << picture;
             const QImage shown = button->icon().pixmap(want.size()).toImage().convertToFormat(want.format());
             EXPECT_EQ(want, shown) << picture;
