@@ -83,6 +83,23 @@ void blurPlane(std::vector<float>& plane, int32_t w, int32_t h, int32_t r, int32
 // radius r, regularisation eps (in the guide's units squared).
 void guidedFilter(std::vector<float>& plane, int32_t w, int32_t h, int32_t r, float eps, float lo, float hi);
 
+// The perspective warp's source: the output-to-input homography (row by
+// row, centres at half units) and the input's bounds.
+struct WarpWindow {
+    double m[9];
+    int32_t x, y, width, height;
+};
+// A run of output pixels' bicubic windows: for each, whether the window of 4
+// x 4 taps lies wholly inside the source (else 0: the pixel is left to the
+// caller), its top left tap and the weights of its columns and rows.
+struct WarpTaps {
+    static constexpr size_t kPixels = 64;
+    int32_t inside[kPixels], left[kPixels], top[kPixels];
+    float wx[4][kPixels], wy[4][kPixels];
+};
+// Pixels x0 ... x0 + n - 1 (n at most WarpTaps::kPixels) of output row y.
+void warpTapsRow(const WarpWindow& s, int32_t x0, int32_t y, size_t n, WarpTaps* out);
+
 // Rows of `n` interleaved pixels of 3 or 4 planes (red, green, blue and,
 // with 4, transparency) to three rows of encoded samples (level / full)
 // and back (clamped to 0 ... 1, NaN as 0, rounded half up; transparency

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
+#include "VXEffectsLocal.h"
 #include "vx/core/VXLog.h"
 
 #if defined(__SSE2__)
@@ -223,7 +225,7 @@ inline void bicubicTapsInside(const uint8_t* row, size_t rowStep, uint8_t* const
 // not looked up one by one.
 template <typename T, typename Source>
 VXResult resampleDepth(VXImageRef input, VXImageRef output, const VXEffectsRenderOptions& options,
-                       Source& source, bool keepUncovered) {
+                       Source& source, bool keepUncovered, const VXEffectsHomography* homography) {
     const int32_t planes = VXImageGetNumPlanes(input);
     const VXRect inB = VXImageGetBounds(input), outB = VXImageGetBounds(output);
     const double maxv = sizeof(T) == 2 ? 65535.0 : 255.0;
@@ -242,11 +244,45 @@ VXResult resampleDepth(VXImageRef input, VXImageRef output, const VXEffectsRende
     bool interleaved = (planes == 3 || planes == 4) && inCol == size_t(planes) * sizeof(T);
     for (int32_t p = 1; p < planes && interleaved; ++p)
         interleaved = inBase[size_t(p)] == inBase[0] + size_t(p) * sizeof(T);
+    // A homography's positions and the weights of the windows inside come a
+    // run of pixels at a time from the row kernel (the same numbers).
+    vxeffects::WarpWindow window{};
+    if (homography) {
+        std::copy(homography->m.begin(), homography->m.end(), window.m);
+        window.x = inB.x;
+        window.y = inB.y;
+        window.width = inB.width;
+        window.height = inB.height;
+    }
     return VXEffectsRenderTiles(
         outB, outB, 0, options, [&](const VXRect& tile, const VXRect&, int32_t) -> VXResult {
+            std::unique_ptr<vxeffects::WarpTaps> taps;
+            if (homography && interleaved) taps = std::make_unique<vxeffects::WarpTaps>();
             for (int32_t y = tile.y; y < tile.y + tile.height; ++y)
                 for (int32_t x = tile.x; x < tile.x + tile.width; ++x) {
                     const size_t at = size_t(y - outB.y) * outRow + size_t(x - outB.x) * outCol;
+                    if (taps) {
+                        const size_t k = size_t(x - tile.x) % vxeffects::WarpTaps::kPixels;
+                        if (k == 0)
+                            vxeffects::warpTapsRow(window, x, y, size_t(tile.x + tile.width - x), taps.get());
+                        if (taps->inside[k]) {
+                            float wxf[4], wyf[4], w2[16];
+                            for (int i = 0; i < 4; ++i) {
+                                wxf[i] = taps->wx[i][k];
+                                wyf[i] = taps->wy[i][k];
+                            }
+                            for (int j = 0; j < 4; ++j)
+                                for (int i = 0; i < 4; ++i)
+                                    w2[j * 4 + i] = wyf[j] * wxf[i];
+                            const uint8_t* row =
+                                inBase[0] + size_t(taps->top[k]) * inRow + size_t(taps->left[k]) * inCol;
+                            if (planes == 3)
+                                bicubicTapsInside<T, 3>(row, inRow, outBase.data(), at, w2, float(maxv));
+                            else
+                                bicubicTapsInside<T, 4>(row, inRow, outBase.data(), at, w2, float(maxv));
+                            continue;
+                        }
+                    }
                     double u = 0, w = 0;
                     const bool ok = source(x + 0.5, y + 0.5, &u, &w);
                     const bool inside =
@@ -315,13 +351,14 @@ VXResult resampleDepth(VXImageRef input, VXImageRef output, const VXEffectsRende
 
 template <typename Source>
 VXResult resample(VXImageRef input, VXImageRef output, const VXEffectsRenderOptions& options, Source source,
-                  bool keepUncovered = false) {
+                  bool keepUncovered = false, const VXEffectsHomography* homography = nullptr) {
     if (!input || !output || VXImageGetNumPlanes(input) != VXImageGetNumPlanes(output) ||
         VXImageGetDepth(input) != VXImageGetDepth(output))
         return VX_LOG_EVENT(kVXErrInternal);
     const int32_t depth = VXImageGetDepth(input);
-    if (depth == 16) return resampleDepth<uint16_t>(input, output, options, source, keepUncovered);
-    if (depth == 8) return resampleDepth<uint8_t>(input, output, options, source, keepUncovered);
+    if (depth == 16)
+        return resampleDepth<uint16_t>(input, output, options, source, keepUncovered, homography);
+    if (depth == 8) return resampleDepth<uint8_t>(input, output, options, source, keepUncovered, homography);
     return VX_LOG_EVENT(kVXErrInternal);
 }
 
@@ -330,8 +367,9 @@ VXResult resample(VXImageRef input, VXImageRef output, const VXEffectsRenderOpti
 VXResult VXEffectsWarpPerspective(VXImageRef input, VXImageRef output, const VXEffectsHomography& map,
                                   const VXEffectsRenderOptions& options) {
     if (!map.isFinite()) return VX_LOG_EVENT(kVXErrInternal);
-    return resample(input, output, options,
-                    [&map](double x, double y, double* u, double* v) { return map.map(x, y, u, v); });
+    return resample(
+        input, output, options,
+        [&map](double x, double y, double* u, double* v) { return map.map(x, y, u, v); }, false, &map);
 }
 
 VXResult VXEffectsWarpPerspectiveOver(VXImageRef input, VXImageRef output, const VXEffectsHomography& map,
@@ -339,7 +377,7 @@ VXResult VXEffectsWarpPerspectiveOver(VXImageRef input, VXImageRef output, const
     if (!map.isFinite()) return VX_LOG_EVENT(kVXErrInternal);
     return resample(
         input, output, options,
-        [&map](double x, double y, double* u, double* v) { return map.map(x, y, u, v); }, true);
+        [&map](double x, double y, double* u, double* v) { return map.map(x, y, u, v); }, true, &map);
 }
 
 VXResult VXEffectsLensDistortion(VXImageRef input, VXImageRef output, float amount,

@@ -1160,6 +1160,38 @@ TEST(Warp, InterleavedPhotosStayWithinALevelOfTheDoubleSums) {
         }
 }
 
+// The warp's positions and weights a run of pixels at a time give the
+// portable loop's bytes on every kernel path: runs cut by tiles and by the
+// image's edges, windows reaching past the edges (taken the long way), and
+// the variant that leaves the uncovered pixels as they were.
+TEST(Warp, TheRowKernelGivesThePortableBytes) {
+    const int32_t w = 150, h = 41;
+    const double quad[8] = {-6.3, 2.1, 160.6, -3.7, 141.2, 45.4, 4.6, 36.9},
+                 rect[8] = {0, 0, double(w), 0, double(w), double(h), 0, double(h)};
+    VXEffectsHomography keystone;
+    ASSERT_TRUE(VXEffectsHomography::fromQuad(rect, quad, &keystone));
+    for (int32_t depth : {8, 16})
+        for (int32_t planes : {3, 4})
+            for (const bool over : {false, true})
+                for (const int32_t tile : {0, 37}) {
+                    SCOPED_TRACE(std::to_string(depth) + " bits, " + std::to_string(planes) +
+                                 " planes, tile " + std::to_string(tile) + (over ? ", over" : ""));
+                    Img photo;
+                    makeImage(&photo, w, h, depth, planes,
+                              [](int32_t x, int32_t y, int32_t p) { return busy(x, y, p); });
+                    stng::testing::ExpectSameOnEveryPath([&] {
+                        Img out;
+                        makeImage(&out, w, h, depth, planes,
+                                  [](int32_t, int32_t, int32_t p) { return 1000 + p; });
+                        const VXEffectsRenderOptions o{tile, tile ? tile : 100000, 1};
+                        EXPECT_EQ(over ? VXEffectsWarpPerspectiveOver(photo.image, out.image, keystone, o)
+                                       : VXEffectsWarpPerspective(photo.image, out.image, keystone, o),
+                                  kVXNoErr);
+                        return samples(out.image);
+                    });
+                }
+}
+
 // Purity: a warm cast leaves the highlights (and only them with the
 // highlights' amount), the shadows' amount takes it out of dark tones;
 // greys stay exactly as they are.
