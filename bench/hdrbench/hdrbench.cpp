@@ -487,21 +487,31 @@ int main(int argc, char** argv) {
                 cv::createMergeDebevec()->process(b.frames, hdr, times, response);
             });
             const double errTheirs = logError(hdr, b.radiance, false);
-            // Alignment: the merge with it on, less the merge without.
-            merger.mAlign = true;
-            const double aligned = benchstats::medianTime(runs, [&] {
-                if (merged) VXImageRelease(merged);
-                merged = nullptr;
-                merger.mergeSet(set, false, &merged);
-            });
+            // Alignment: the merge with it on, less the merge without, and
+            // a bare AlignMTB, the three in turns in each run (the
+            // difference of two medians taken apart swings with the load).
+            std::vector<double> extra, bare;
             std::vector<cv::Mat> out;
-            const double mtb =
-                benchstats::medianTime(runs, [&] { cv::createAlignMTB()->process(b.frames, out); });
+            for (int run = 0; run < runs; ++run) {
+                double t[2];
+                for (int on = 0; on < 2; ++on) {
+                    merger.mAlign = on != 0;
+                    if (merged) VXImageRelease(merged);
+                    merged = nullptr;
+                    const double start = benchstats::now();
+                    merger.mergeSet(set, false, &merged);
+                    t[on] = benchstats::now() - start;
+                }
+                extra.push_back(t[1] - t[0]);
+                const double start = benchstats::now();
+                cv::createAlignMTB()->process(b.frames, out);
+                bare.push_back(benchstats::now() - start);
+            }
+            const double align = benchstats::median(extra), mtb = benchstats::median(bare);
             if (merged) VXImageRelease(merged);
             merged = nullptr;
             std::printf("%6d %3d %8.3f %11.3f %6.2f %9.3f %12.3f %8.3f %11.3f %6.2f\n", count, mp, ours,
-                        theirs, ours / theirs, errOurs, errTheirs, aligned - ours, mtb,
-                        (aligned - ours) / mtb);
+                        theirs, ours / theirs, errOurs, errTheirs, align, mtb, align / mtb);
         }
     }
     // The ghost map against an object that moved in the darkest frame, at

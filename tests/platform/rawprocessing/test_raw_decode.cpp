@@ -483,3 +483,74 @@ TEST(RawStages, TheDemosaicBeatsThePlainAverageOnAKnownScene) {
     VXRawStrip strip;
     EXPECT_NE(unset.render(0, 4, &strip), 0);
 }
+
+// In a flat dark place the sensor's noise is all there is: the weights that
+// keep colour from crossing edges must not chase it, or the noise turns
+// into coloured speckles the looks then lift. The colour noise stays below
+// the plain average's.
+TEST(RawStages, FlatDarkPlacesGetNoMoreColourNoiseThanThePlainAverage) {
+    RawTempDir dir;
+    RawBracketSpec spec;
+    spec.width = 96;
+    spec.height = 64;
+    spec.seed = 5;
+    spec.light = [](int, int, int) { return 0.01; };
+    const std::string path = dir.filePath("dark.dng");
+    ASSERT_TRUE(writeCfaDng(path, spec));
+    VXRawFileSupport file;
+    ASSERT_TRUE(file.parseFile(path) && file.decodeFile());
+    VXRawProxyBuilder builder;
+    VXImageRef image = nullptr;
+    ASSERT_EQ(builder.buildLinearImage(file, false, 2, &image), 0);
+    VXImageOwner held(image);
+    // The chain up to red and blue (before the colour matrix), and each
+    // site's own light from the debayer for the plain average.
+    VXRawSimpleDebayer debayer;
+    ASSERT_TRUE(debayer.setupTransforms(builder));
+    VXRawGradientSmooth smooth;
+    smooth.setMosaic(debayer.sensor().colour);
+    smooth.setSource(&debayer);
+    VXRawChroma chroma;
+    ASSERT_TRUE(chroma.setupTransforms(builder));
+    chroma.setSource(&smooth);
+    VXRawStrip sites, ours;
+    ASSERT_EQ(debayer.render(0, 64, &sites), 0);
+    ASSERT_EQ(chroma.render(0, 64, &ours), 0);
+    auto own = [&](int x, int y) {
+        const int k = debayer.sensor().colour[y & 1][x & 1];
+        return std::pair<int, float>(k, sites.row(y)[x * 3 + k]);
+    };
+    auto plain = [&](int x, int y, int plane) {
+        double sum = 0;
+        int n = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const auto [k, v] = own(x + dx, y + dy);
+                if (k != plane || ((dx || dy) && own(x, y).first == plane)) continue;
+                sum += v;
+                ++n;
+            }
+        return sum / n;
+    };
+    auto spread = [](const std::vector<double>& v) {
+        double mean = 0, sq = 0;
+        for (double d : v)
+            mean += d;
+        mean /= double(v.size());
+        for (double d : v)
+            sq += (d - mean) * (d - mean);
+        return std::sqrt(sq / double(v.size()));
+    };
+    std::vector<double> oursRG, oursBG, plainRG, plainBG;
+    for (int y = 4; y < 60; ++y)
+        for (int x = 4; x < 92; ++x) {
+            const float* p = ours.row(y) + x * 3;
+            oursRG.push_back(p[0] - p[1]);
+            oursBG.push_back(p[2] - p[1]);
+            plainRG.push_back(plain(x, y, 0) - plain(x, y, 1));
+            plainBG.push_back(plain(x, y, 2) - plain(x, y, 1));
+        }
+    // (About 0.6 of the plain average's.)
+    EXPECT_LT(spread(oursRG), 1.0 * spread(plainRG));
+    EXPECT_LT(spread(oursBG), 1.0 * spread(plainBG));
+}
