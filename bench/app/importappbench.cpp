@@ -102,6 +102,19 @@ long statusKiB(qint64 pid, const char* field) {
     return -1;
 }
 
+// The processor time (user and system) a process, or one of its threads,
+// has used so far in ms; -1 unknown.
+double cpuMs(qint64 pid, qint64 tid = 0) {
+    QFile stat(tid ? QStringLiteral("/proc/%1/task/%2/stat").arg(pid).arg(tid)
+                   : QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray line = stat.readAll();
+    // The fields after the command's name (which may hold spaces).
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) return -1;
+    return (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
 // The duplicate checks' times of the listings of a card in the log.
 std::vector<double> listingCheckMs(const QString& card, int files) {
     std::vector<double> out;
@@ -166,7 +179,8 @@ int main(int argc, char** argv) {
     if (ask("(BRMenus.refreshMenu(0), BRMenus.itemText(4))") != QLatin1String("Import from Device..."))
         return std::fprintf(stderr, "no Import from Device... item\n"), 1;
 
-    std::vector<double> jobMs, menuMs, cpMs, openMs;
+    std::vector<double> jobMs, menuMs, cpMs, openMs, cpuAllMs, cpuWindowMs;
+    const qint64 suitePid = suite.process().processId();
     std::vector<QString> phases;
     int previousReports = 0;
     // Runs the dialog from the menu item with a script and waits for the
@@ -212,8 +226,11 @@ int main(int argc, char** argv) {
             script.insert("backup", folder);
         }
         QJsonObject report;
+        const double cpuBefore = cpuMs(suitePid), windowBefore = cpuMs(suitePid, suitePid);
         const double menu = runDialog(script, &report);
         if (menu < 0) return false;
+        cpuAllMs.push_back(cpuMs(suitePid) - cpuBefore);
+        cpuWindowMs.push_back(cpuMs(suitePid, suitePid) - windowBefore);
         openMs.push_back(QJsonDocument::fromJson(ask("BRImportDlg.state()").toUtf8())
                              .object()
                              .value("openedMs")
@@ -251,6 +268,8 @@ int main(int argc, char** argv) {
     jobMs.clear();
     menuMs.clear();
     openMs.clear();
+    cpuAllMs.clear();
+    cpuWindowMs.clear();
     phases.clear();
     for (int run = 1; run <= runs; ++run) {
         bool ok = true;
@@ -279,9 +298,16 @@ int main(int argc, char** argv) {
         photos, backup ? " with a backup" : "", job, job / photos, menu, backup ? " twice" : "", cp, job / cp,
         menu / cp, benchstats::median(ratios), runs);
     std::printf("the dialog opened %.0f ms after the menu item (median)\n", benchstats::median(openMs));
+    std::printf(
+        "the suite's processor time from the menu item to the job's end: %.0f ms, the window's thread "
+        "%.0f ms (medians)\n",
+        benchstats::median(cpuAllMs), benchstats::median(cpuWindowMs));
     for (size_t i = 0; i < jobMs.size(); ++i)
-        std::printf("  run %zu: job %.0f ms, menu to done %.0f ms, dialog open %.0f ms, cp %.0f ms; %s\n",
-                    i + 1, jobMs[i], menuMs[i], openMs[i], cpMs[i], qPrintable(phases[i]));
+        std::printf(
+            "  run %zu: job %.0f ms, menu to done %.0f ms, dialog open %.0f ms, cp %.0f ms, processor "
+            "%.0f ms (window %.0f); %s\n",
+            i + 1, jobMs[i], menuMs[i], openMs[i], cpMs[i], cpuAllMs[i], cpuWindowMs[i],
+            qPrintable(phases[i]));
     const qint64 pid = suite.process().processId();
     if (bigMB > 0) {
         // One large file on a card of its own, beside the rest (the same

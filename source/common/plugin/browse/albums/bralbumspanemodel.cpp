@@ -8,6 +8,8 @@
 #include <QQueue>
 #include <QUuid>
 
+#include <vector>
+
 #include "bralbumspanemodelnode.h"
 #include "brdatealbumcmd.h"
 #include "brutils.h"
@@ -922,7 +924,7 @@ VXResult BRAlbumsPaneModel::dateKeyOf(VXExploreBaseItem* item, int32_t* key) con
     return kVXNoErr;
 }
 
-bool BRAlbumsPaneModel::isInWatchedFolder(VXExploreBaseItem* item) const {
+bool BRAlbumsPaneModel::isInWatchedFolder(VXExploreBaseItem* item, QHash<QString, bool>* known) const {
     // As the discovery's search counts it: the photo's folder is one the
     // catalog keeps (a catalogued or watched tree's folder).
     if (!item || !mExploreService) return false;
@@ -932,29 +934,51 @@ bool BRAlbumsPaneModel::isInWatchedFolder(VXExploreBaseItem* item) const {
         parent = item->parentGuid();
     }
     if (parent.isEmpty()) return false;
+    if (known)
+        if (const auto it = known->constFind(parent); it != known->constEnd()) return *it;
     VXExploreBaseItem* folder = nullptr;
+    bool kept = false;
     if (mExploreService->readCopy(parent, kVXExploreReadWithoutChildren | kVXExploreReadWithoutMetadata,
-                                  &folder) != kVXNoErr ||
-        !folder)
-        return false;
-    const bool kept = folder->type() == kVXExploreItemFolder && !folder->deleted();
-    folder->Release();
+                                  &folder) == kVXNoErr &&
+        folder) {
+        kept = folder->type() == kVXExploreItemFolder && !folder->deleted();
+        folder->Release();
+    }
+    if (known) known->insert(parent, kept);
     return kept;
 }
 
 bool BRAlbumsPaneModel::queueCaptureDate(const VXExploreKey& key) {
-    if (!key.isValid() || !mExploreService) return false;
-    VXExploreBaseItem* item = nullptr;
-    if (mExploreService->readCopy(key, 64, &item) != kVXNoErr || !item) return false;
-    VXRefOwner<VXExploreBaseItem> owned(item);
-    if (!mExploreService->isPhotoAnalog(item->key()) || !isInWatchedFolder(item)) return false;
-    int32_t k = 0;
-    if (dateKeyOf(item, &k) != kVXNoErr) return false;
-    if (VXRefOwner<BRAlbumsPaneModelDateAlbumNode> node{nodeForDate(k)}) return false;
-    QMutexLocker lock(&mPendingDatesMutex);
-    if (mPendingDates.contains(k)) return false;
-    mPendingDates.append(k);
-    return true;
+    return queueCaptureDates({key});
+}
+
+bool BRAlbumsPaneModel::queueCaptureDates(const QList<VXExploreKey>& keys) {
+    if (!mExploreService) return false;
+    QList<VXExploreKey> valid;
+    for (const VXExploreKey& key : keys)
+        if (key.isValid()) valid << key;
+    if (valid.isEmpty()) return false;
+    // Read together: a group of photos catalogued at once (an import's)
+    // costs a few statements, not two reads a photo while the catalog is
+    // busy adding the next group; their folders are read once each.
+    QList<VXExploreBaseItem*> items;
+    if (mExploreService->readCopy(valid, 0, &items) != kVXNoErr) return false;
+    std::vector<VXRefOwner<VXExploreBaseItem>> owned;
+    for (VXExploreBaseItem* item : items)
+        owned.emplace_back(item);
+    QHash<QString, bool> folders;
+    bool queued = false;
+    for (VXExploreBaseItem* item : items) {
+        if (!mExploreService->isPhotoAnalog(item->key()) || !isInWatchedFolder(item, &folders)) continue;
+        int32_t k = 0;
+        if (dateKeyOf(item, &k) != kVXNoErr) continue;
+        if (VXRefOwner<BRAlbumsPaneModelDateAlbumNode> node{nodeForDate(k)}) continue;
+        QMutexLocker lock(&mPendingDatesMutex);
+        if (mPendingDates.contains(k)) continue;
+        mPendingDates.append(k);
+        queued = true;
+    }
+    return queued;
 }
 
 void BRAlbumsPaneModel::updateDateAlbums() {

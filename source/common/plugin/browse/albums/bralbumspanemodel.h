@@ -27,6 +27,7 @@
 #include <QMap>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QMutex>
 #include <QPointer>
 #include <QReadWriteLock>
@@ -147,6 +148,8 @@ public:
     // Any thread: queues the capture day of a catalogued photo whose day has
     // no album yet; true when it was queued (one entry per day).
     bool queueCaptureDate(const VXExploreKey& key);
+    // The same for many photos, read together; true when a day was queued.
+    bool queueCaptureDates(const QList<VXExploreKey>& keys);
     // GUI thread: makes the albums and nodes of the queued days.
     void updateDateAlbums();
     VXResult createDateAlbum(VXExploreBaseItem* parentItem, int32_t year, int32_t month, int32_t day,
@@ -170,7 +173,8 @@ public:
     BRAlbumsPaneModelDateAlbumNode* nodeForDate(int32_t dateKey) const;
     bool isDateAlbumItem(VXExploreBaseItem* item) const;
     // Whether the photo lies inside a watched or catalogued folder.
-    bool isInWatchedFolder(VXExploreBaseItem* item) const;
+    // known: folders looked at already, by GUID (null: none kept).
+    bool isInWatchedFolder(VXExploreBaseItem* item, QHash<QString, bool>* known = nullptr) const;
     QString dateRootGuid() const;
     VXExploreBaseItem* dateRootItem() const;
     // The discovery's search template (null before createDateRoot).

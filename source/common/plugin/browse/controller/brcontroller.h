@@ -23,6 +23,7 @@
 // GUI thread only, except the listener callbacks and the reprocess-list
 // adders (any thread).
 
+#include <QElapsedTimer>
 #include <QKeySequence>
 #include <QList>
 #include <QMap>
@@ -210,6 +211,8 @@ public:
     VXResult editMetadataAndRefresh(const QList<VXExploreKey>& keys, const BItemMetadataParams& edit,
                                     bool refresh) override;
     VXResult searchForKey(const VXExploreKey& key, bool& matches) override;
+    // Whether each item (read already) belongs to the search shown now.
+    void matchShownSearch(const QList<VXExploreBaseItem*>& items, QList<bool>* matches);
     void resort(int32_t sortType) override;
     void onDetailSelectionChanged() override;
     IBRViewStrategy* currentViewStrategy() override;
@@ -1032,9 +1035,8 @@ private:
     // tells of a group of copies in one message): they join the grid
     // together, with one layout (drainQueuedAdds).
     QList<QPair<VXExploreKey, bool>> mQueuedAdds;
-    QSet<VXExploreKey> mQueuedAddsMatched; // those the shown search took when they were told of
-    VXExploreKey mQueuedAddsPlace;         // the place shown then
     bool mQueuedAddsScheduled = false;
+    QElapsedTimer mQueuedAddsDrained; // since the last of them joined
     void onAddResultQueued(const VXExploreKey& key, bool refreshGrid);
     void drainQueuedAdds();
     bool holdsAddedPhotos() const;

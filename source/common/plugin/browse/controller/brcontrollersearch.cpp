@@ -10,6 +10,7 @@
 // its two-character rule, so no keystroke searches on its own.
 //
 // GUI thread only.
+#include <algorithm>
 #include <QLineEdit>
 #include <QSet>
 #include <QSignalBlocker>
@@ -54,6 +55,8 @@ constexpr int32_t kSortFileName = 4;
 // Photos added while a search ran that its result missed: up to this many
 // join the grid one by one, more in one search.
 constexpr qsizetype kAddedPhotosOneByOne = 16;
+// Photos the catalog keeps telling of join the grid at most this often.
+constexpr qint64 kStreamedAddsIntervalMs = 250;
 
 } // namespace
 
@@ -241,8 +244,17 @@ VXResult BRController::searchForKey(const VXExploreKey& key, bool& matches) {
     VXRefOwner<VXExploreBaseItem> item;
     if (VXResult err = mCatalog->readCopy(key, 0, item.out())) return VX_LOG_EVENT(err);
     if (!item) return kVXNoErr;
+    QList<bool> answers;
+    matchShownSearch({item.get()}, &answers);
+    matches = answers.value(0, true);
+    return kVXNoErr;
+}
+
+void BRController::matchShownSearch(const QList<VXExploreBaseItem*>& items, QList<bool>* matches) {
+    matches->clear();
+    if (items.isEmpty()) return;
     IVXExploreToolsForFilter* tools = nullptr;
-    if (IVXExploreToolsForFilterFactory* factory = mCatalog->toolsForFilterFactory())
+    if (IVXExploreToolsForFilterFactory* factory = mCatalog ? mCatalog->toolsForFilterFactory() : nullptr)
         tools = factory->create(mCatalog, false);
     VXRefOwner<IVXExploreToolsForFilter> toolsOwner(tools);
     if (mViewStrategyType == kBRViewStrategySmartAlbum) {
@@ -252,42 +264,34 @@ VXResult BRController::searchForKey(const VXExploreKey& key, bool& matches) {
         // catalog.
         VXRefOwner<VXExploreSmartAlbum> album(location ? virtualSmartAlbumCopy(location->key()) : nullptr);
         if (location && !album) {
-            if (VXResult err = mCatalog->readSmartAlbumCopy(location->key(), album.out())) {
+            const VXResult err = mCatalog ? mCatalog->readSmartAlbumCopy(location->key(), album.out())
+                                          : kVXErrCatalogUnavailable;
+            if (err) {
                 VX_LOG_EVENT(err);
-                matches = false;
-                return kVXNoErr;
+                for (qsizetype i = 0; i < items.size(); ++i)
+                    matches->append(false);
+                return;
             }
         }
         VXRefOwner<VXExploreSearchNode> albumNode(album ? album->searchNode() : nullptr);
-        matches = VXExploreFilter::matchAdvanced(albumNode.get(), item.get(), true, true, nullptr);
-        return kVXNoErr;
+        for (VXExploreBaseItem* item : items)
+            matches->append(VXExploreFilter::matchAdvanced(albumNode.get(), item, true, true, nullptr));
+        return;
     }
     VXExploreSearchNode* node =
         mViewStrategyType == kBRViewStrategySearch && mFilterNode ? mFilterNode : currentSearchNode();
-    matches = VXExploreFilter::matchAdvanced(node, item.get(), true, true, tools);
-    return kVXNoErr;
+    for (VXExploreBaseItem* item : items)
+        matches->append(VXExploreFilter::matchAdvanced(node, item, true, true, tools));
 }
 
 VXResult BRController::queueAddResult(const VXExploreKey& key, bool refreshGrid) {
     // An open in progress runs its own search, which finds the item.
     if (!mPendingKeys.isEmpty()) return kVXNoErr;
-    // While the grid's search runs its result decides: the key waits for
-    // it unread (a folder being catalogued tells of every photo).
-    if (holdsAddedPhotos()) {
-        emit addResultAsyncSignal(key, refreshGrid);
-        return kVXNoErr;
-    }
-    bool matches = false;
-    if (searchForKey(key, matches) != kVXNoErr) return kVXNoErr;
-    if (matches) {
-        // Not asked again when it joins the grid (unless the grid's place
-        // changes first).
-        const VXExploreKey place = viewLocation() ? viewLocation()->key() : VXExploreKey();
-        if (place != mQueuedAddsPlace) mQueuedAddsMatched.clear();
-        mQueuedAddsPlace = place;
-        mQueuedAddsMatched.insert(key);
-        emit addResultAsyncSignal(key, refreshGrid);
-    }
+    // Asked of the shown search when it joins the grid, with the photos
+    // told of beside it (an import tells of its copies a group at a time,
+    // one group after another): read then, all of them at once. While the
+    // grid's search runs its result decides instead.
+    emit addResultAsyncSignal(key, refreshGrid);
     return kVXNoErr;
 }
 
@@ -330,48 +334,60 @@ void BRController::onAddResultQueued(const VXExploreKey& key, bool refreshGrid) 
     if (mQueuedAddsScheduled) return;
     mQueuedAddsScheduled = true;
     // After every notice already queued: a group's photos come together.
-    QTimer::singleShot(0, this, &BRController::drainQueuedAdds);
+    // Photos that keep coming (an import) join at most once a
+    // kStreamedAddsIntervalMs, each time all those told of meanwhile: the
+    // grid is laid out and the catalog read once for them, not once a group.
+    const qint64 since =
+        mQueuedAddsDrained.isValid() ? mQueuedAddsDrained.elapsed() : kStreamedAddsIntervalMs;
+    QTimer::singleShot(int(std::clamp<qint64>(kStreamedAddsIntervalMs - since, 0, kStreamedAddsIntervalMs)),
+                       this, &BRController::drainQueuedAdds);
 }
 
 void BRController::drainQueuedAdds() {
     mQueuedAddsScheduled = false;
     const QList<QPair<VXExploreKey, bool>> adds = std::exchange(mQueuedAdds, {});
-    QSet<VXExploreKey> matched = std::exchange(mQueuedAddsMatched, {});
-    // Another place shown since: its search is asked again.
-    if (mQueuedAddsPlace != (viewLocation() ? viewLocation()->key() : VXExploreKey())) matched.clear();
-    if (adds.size() == 1 || holdsAddedPhotos()) {
-        // One photo, or a search under way: each goes as it always has
-        // (held for the search's end when one runs).
+    if (adds.isEmpty()) return;
+    mQueuedAddsDrained.start();
+    if (holdsAddedPhotos()) {
+        // A search under way: each waits for its end (its result may
+        // hold them).
         for (const auto& [key, refresh] : adds)
             onAddResultAsync(key, refresh);
         return;
     }
     if (!mCatalog || !mPendingKeys.isEmpty() || !mGridController || mShuttingDown) return;
-    // Read once each, added in one go per kind of change and whether the
-    // shown search took them already.
-    for (const bool refresh : {true, false}) {
-        for (const bool taken : {true, false}) {
-            std::vector<VXRefOwner<VXExploreBaseItem>> owned;
-            QList<VXExploreBaseItem*> items;
-            QSet<VXExploreKey> seen;
-            for (const auto& [key, r] : adds) {
-                if (r != refresh || matched.contains(key) != taken || seen.contains(key) ||
-                    mGridController->resultsContain(key))
-                    continue;
-                seen.insert(key);
-                VXRefOwner<VXExploreBaseItem> item;
-                if (VXResult err = mCatalog->readCopy(key, 64, item.out())) {
-                    VX_LOG_EVENT(err);
-                    continue;
-                }
-                if (!item) continue;
-                items << item.get();
-                owned.push_back(std::move(item));
-            }
-            if (items.isEmpty()) continue;
-            if (VX_LOG_EVENT(mGridController->addItems(items, refresh, taken)) == kVXNoErr)
-                onGridViewItemsInitialzied(mGridController->gridKeysCount());
+    // Read together (a few statements for them all), each asked of the
+    // search shown now, and added in one go per kind of change.
+    QList<VXExploreKey> keys;
+    QHash<VXExploreKey, bool> refreshOf;
+    for (const auto& [key, refresh] : adds) {
+        if (!key.isValid() || mGridController->resultsContain(key)) continue;
+        const auto known = refreshOf.constFind(key);
+        if (known == refreshOf.constEnd()) {
+            keys << key;
+            refreshOf.insert(key, refresh);
+        } else if (refresh) {
+            refreshOf[key] = true;
         }
+    }
+    if (keys.isEmpty()) return;
+    QList<VXExploreBaseItem*> read;
+    if (VXResult err = mCatalog->readCopy(keys, 0, &read)) {
+        VX_LOG_EVENT(err);
+        return;
+    }
+    std::vector<VXRefOwner<VXExploreBaseItem>> owned;
+    for (VXExploreBaseItem* item : read)
+        owned.emplace_back(item);
+    QList<bool> matches;
+    matchShownSearch(read, &matches);
+    for (const bool refresh : {true, false}) {
+        QList<VXExploreBaseItem*> items;
+        for (qsizetype i = 0; i < read.size(); ++i)
+            if (matches.value(i) && refreshOf.value(read[i]->key()) == refresh) items << read[i];
+        if (items.isEmpty()) continue;
+        if (VX_LOG_EVENT(mGridController->addItems(items, refresh, true)) == kVXNoErr)
+            onGridViewItemsInitialzied(mGridController->gridKeysCount());
     }
 }
 

@@ -141,18 +141,18 @@ void BRSmartAlbumsPane::onDatesQueued() {
 }
 
 void BRSmartAlbumsPane::handleChanges(const QList<VXExploreServiceChange>& changes) {
-    bool queued = false;
+    QList<VXExploreKey> added;
     for (const VXExploreServiceChange& change : changes) {
         if (change.type == kVXExploreChangeAdded &&
-            (change.kind == kVXExploreItemPhoto || change.kind == kVXExploreItemVersion) && mModel)
-            queued = mModel->queueCaptureDate(change.key) || queued;
+            (change.kind == kVXExploreItemPhoto || change.kind == kVXExploreItemVersion))
+            added << change.key;
         // A smart album added, changed or removed: the GUI thread reads it.
         if (change.kind == kVXExploreItemSmartAlbum &&
             (change.type == kVXExploreChangeAdded || change.type == kVXExploreChangeUpdated ||
              change.type == kVXExploreChangeRemoved))
             emit smartAlbumChanged(change);
     }
-    if (queued) emit datesQueued();
+    if (!added.isEmpty() && mModel && mModel->queueCaptureDates(added)) emit datesQueued();
 }
 
 void BRSmartAlbumsPane::onSmartAlbumChanged(const VXExploreServiceChange& change) {

@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <mutex>
 
 #include "../../../../../../bench/support/benchphoto.h"
 #include "brboundsearcheditwidgets.h"
@@ -315,6 +316,72 @@ TEST_F(BrowseSearch, NewPhotosJoinOnlyWhenTheyMatchAndNeverWhileALocationOpens) 
     catalog()->flushMessages();
     scalora_test::pumpFor(300);
     EXPECT_FALSE(grid()->resultsContain(keyOf("new_photo.jpg")));
+}
+
+// Photos catalogued a group at a time into the shown folder (as an import
+// adds its copies) join the grid when they match the shown search, each
+// group told of right after the one before as well; the window reads them
+// in lists, never one photo at a time (which held the import's catalog
+// writes up once a photo).
+TEST_F(BrowseSearch, PhotosCataloguedGroupAfterGroupJoinWhenTheyMatchReadTogether) {
+    switchPaneOn();
+    click("star3Button");
+    ASSERT_EQ(sortedPhotoNames(), (QStringList{"forest_5.jpg", "harbour_1.jpg", "harbour_2.jpg"}));
+    // Single reads of a new photo while it is not in the grid: the
+    // membership test reading photos one at a time (the grid's own cells
+    // read what they show).
+    std::mutex readsLock;
+    QHash<QString, VXExploreKey> newPhotos; // by GUID
+    QStringList readAlone;
+    catalog()->setFaultHookForTesting([&](const char* operation, const QString& guid) {
+        std::lock_guard<std::mutex> lock(readsLock);
+        const auto photo = newPhotos.constFind(guid);
+        if (QLatin1String(operation) == QLatin1String("readCopy") && photo != newPhotos.constEnd() &&
+            !grid()->resultsContain(*photo))
+            readAlone << guid;
+        return kVXNoErr;
+    });
+    // Each group: name and rating.
+    const QList<QList<QPair<QString, int>>> groups = {
+        {{"new_a.jpg", 4}, {"new_b.jpg", 1}, {"new_c.jpg", 5}},
+        {{"new_d.jpg", 3}, {"new_e.jpg", 0}},
+        {{"new_f.jpg", 5}},
+    };
+    QStringList joining = {"forest_5.jpg", "harbour_1.jpg", "harbour_2.jpg"};
+    for (const auto& group : groups) {
+        QList<VXExploreService::NewPhotoRecord> records;
+        for (const auto& [name, stars] : group) {
+            ASSERT_TRUE(benchphoto::writeJpeg(folderPath() + "/" + name, 48, 32));
+            VXExploreMetadataProperties metadata;
+            metadata.width = 48;
+            metadata.height = 32;
+            metadata.setRating(stars);
+            records.append({VXQtPath(folderPath() + "/" + name), metadata});
+            if (stars >= 3) joining << name;
+        }
+        QList<VXExploreKey> keys;
+        ASSERT_EQ(catalog()->addPhotosWithMetadata(records, QStringLiteral("test"), &keys), kVXNoErr);
+        for (const VXExploreKey& key : keys) {
+            QString guid;
+            ASSERT_EQ(catalog()->guidForKey(key, &guid), kVXNoErr);
+            std::lock_guard<std::mutex> lock(readsLock);
+            newPhotos.insert(guid, key);
+        }
+        catalog()->flushMessages();
+        // The first group is in before the next is told of; the others
+        // come while the window is still taking the first in.
+        if (&group == &groups.first())
+            ASSERT_TRUE(scalora_test::pumpUntil([&] { return grid()->resultsContain(keys.first()); }));
+        else
+            QCoreApplication::processEvents();
+    }
+    joining.sort();
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return sortedPhotoNames() == joining; }))
+        << sortedPhotoNames().join(",").toStdString();
+    scalora_test::pumpFor(300);
+    EXPECT_EQ(sortedPhotoNames(), joining) << "the photos of one star or none stay out";
+    catalog()->setFaultHookForTesting(nullptr);
+    EXPECT_EQ(readAlone.size(), 0) << "the window read new photos one at a time to decide whether they join";
 }
 
 // A smart album's members are what its own search finds, whatever the
