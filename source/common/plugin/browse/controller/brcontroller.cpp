@@ -566,7 +566,9 @@ void BRController::startupGridControllerAndView(QGraphicsView* gridView) {
     // selection it belongs to).
     connect(mGridController.get(), &TessolBrowserController::keywordDropped, this,
             &BRController::onKeywordDropped);
-    notBuilt("startup: grid signals for rotate and folder open");
+    // A thumbnail's rotate arrows reach the rotate command through the
+    // grid's item edit handler (BRItemEditHandler::rotateItems), and an
+    // opened folder through itemActivated above.
 }
 void BRController::startupPreviewOpener() {
     startupViewStrategies();
