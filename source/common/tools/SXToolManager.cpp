@@ -660,17 +660,13 @@ void SXToolManager::OnPreviewWidgetWheelEvent(QWheelEvent* event) {
         }
         mWheelPanTimer->start();
     } else if (mode == 3) {
-        // The current brush tool tells its palette (which sets the size);
-        // without one the manager's own signals go out.
+        // The current brush tool tells its palette, which sets the size;
+        // over any other tool the wheel does nothing.
         if (auto* brush = dynamic_cast<SXBrushToolCtrlr2*>(CurrentTool())) {
             if (delta > 0)
                 emit brush->incrementBrushSize();
             else
                 emit brush->decrementBrushSize();
-        } else if (delta > 0) {
-            emit incrementBrushSizeSignal();
-        } else {
-            emit decrementBrushSizeSignal();
         }
     }
 }

@@ -115,6 +115,9 @@ public:
     VXResult setPreviewWidget(QWidget* widget);
 
 signals:
+    // Declared for connections through ConnectSignal; the manager emits
+    // none of them (the wheel's brush sizing goes through the brush tool's
+    // own signals).
     void cursorChangedSignal(KMFPreviewerToolName code);
     void decrementBrushSizeSignal();
     void incrementBrushSizeSignal();

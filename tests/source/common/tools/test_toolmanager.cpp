@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "SXBrushToolCtrlr2.h"
 #include "SXCenteringToolCtrlr2.h"
 #include "SXCursorChanger.h"
 #include "SXMoveToolCtrlr2.h"
@@ -339,6 +340,45 @@ TEST(PanZoomTool, WheelZoomStaysWithinItsLimits) {
     EXPECT_FLOAT_EQ(4.0f, float(f.controller.magnification()));
     wheel(-120, 100);
     EXPECT_NEAR(0.02, f.controller.magnification(), 1e-6);
+    SXSettings::sharedInstance()->setScrollingControls(0);
+}
+
+// With the wheel set to size the brush, a notch over a brush tool goes to
+// that tool's own size signals (its palette sets the size), up to grow and
+// down to shrink; over another tool the wheel does nothing.
+TEST(ToolManager, TheWheelSizesTheCurrentBrushAndNothingElse) {
+    ViewFixture f;
+    SXToolManager& m = *f.manager;
+    SXSettings::sharedInstance()->setScrollingControls(3);
+    int managerSignals = 0;
+    QObject::connect(&m, &SXToolManager::incrementBrushSizeSignal, [&] { ++managerSignals; });
+    QObject::connect(&m, &SXToolManager::decrementBrushSizeSignal, [&] { ++managerSignals; });
+    auto wheel = [&](int delta) {
+        QWheelEvent event(QPointF(100, 50), f.view.mapToGlobal(QPoint(100, 50)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        f.controller.dispatchViewEvent(&event);
+    };
+    m.SetCurrentTool(kKMFPreviewerToolMaskBrush2, false);
+    auto* brush = dynamic_cast<SXBrushToolCtrlr2*>(m.CurrentTool());
+    ASSERT_NE(nullptr, brush);
+    int up = 0, down = 0;
+    QObject::connect(brush, &SXBrushToolCtrlr2::incrementBrushSize, [&] { ++up; });
+    QObject::connect(brush, &SXBrushToolCtrlr2::decrementBrushSize, [&] { ++down; });
+    const double mag = f.controller.magnification();
+    wheel(120);
+    wheel(120);
+    wheel(-120);
+    EXPECT_EQ(2, up);
+    EXPECT_EQ(1, down);
+    EXPECT_EQ(mag, f.controller.magnification()) << "sizing the brush does not zoom";
+
+    m.SetCurrentTool(kKMFPreviewerToolPanZoom, false);
+    wheel(120);
+    wheel(-120);
+    EXPECT_EQ(2, up);
+    EXPECT_EQ(1, down);
+    EXPECT_EQ(0, managerSignals);
+    EXPECT_EQ(mag, f.controller.magnification());
     SXSettings::sharedInstance()->setScrollingControls(0);
 }
 
