@@ -332,23 +332,10 @@ VXResult VXLumoraCorrectLens(VXImageRef input, VXImageRef output, const VXLumora
         std::vector<float> coords(size_t(b.width) * 6), linear(rowSamples);
         std::vector<uint16_t> row16(rowSamples);
         std::vector<uint8_t> row8(rowSamples);
-        // The bilinear weights at (sx, sy) and the first sample of the top
-        // left pixel of the four; false outside the source.
-        struct Tap {
-            size_t ix, iy;
-            float fx, fy;
-        };
+        // The bilinear tap at (sx, sy); false outside the source.
+        using Tap = vxlumoralens::LensTap;
         auto tapAt = [&](float sx, float sy, Tap* t) {
-            if (!(sx >= -0.5f && sy >= -0.5f && sx <= b.width - 0.5f && sy <= b.height - 0.5f)) return false;
-            const float cx = std::clamp(sx, 0.0f, float(b.width - 1));
-            const float cy = std::clamp(sy, 0.0f, float(b.height - 1));
-            const int32_t ix = std::min(int32_t(cx), b.width - 2);
-            const int32_t iy = std::min(int32_t(cy), b.height - 2);
-            t->fx = cx - float(ix);
-            t->fy = cy - float(iy);
-            t->ix = size_t(ix);
-            t->iy = size_t(iy);
-            return true;
+            return vxlumoralens::lensTapAt(b.width, b.height, sx, sy, t);
         };
         // The four taps of colour c in linear light (transparency as it is),
         // the same values the decoded copy holds.
@@ -373,9 +360,7 @@ VXResult VXLumoraCorrectLens(VXImageRef input, VXImageRef output, const VXLumora
                 v10 = p10[0];
                 v11 = p10[planes];
             }
-            const float top = v00 + (v01 - v00) * t.fx;
-            const float bottom = v10 + (v11 - v10) * t.fx;
-            return top + (bottom - top) * t.fy;
+            return vxlumoralens::lensMix(v00, v01, v10, v11, t.fx, t.fy);
         };
         auto put = [&](int32_t x, int32_t c, float v) { linear[size_t(x) * size_t(planes) + size_t(c)] = v; };
         // The row's linear samples to codes: the colours through the gamma

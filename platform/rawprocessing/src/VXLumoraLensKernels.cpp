@@ -44,38 +44,13 @@ template <typename T> inline uint16_t codeAt(const uint8_t* at) {
     return sizeof(T) == 2 ? uint16_t(v) : uint16_t(v * 257);
 }
 
-// The bilinear tap of a position: the top left pixel of the four and the
-// weights; false outside the source.
-struct Tap {
-    size_t ix, iy;
-    float fx, fy;
-};
-inline bool tapAt(const LensSource& s, float sx, float sy, Tap* t) {
-    if (!(sx >= -0.5f && sy >= -0.5f && sx <= s.width - 0.5f && sy <= s.height - 0.5f)) return false;
-    const float cx = std::clamp(sx, 0.0f, float(s.width - 1));
-    const float cy = std::clamp(sy, 0.0f, float(s.height - 1));
-    const int32_t ix = std::min(int32_t(cx), s.width - 2);
-    const int32_t iy = std::min(int32_t(cy), s.height - 2);
-    t->fx = cx - float(ix);
-    t->fy = cy - float(iy);
-    t->ix = size_t(ix);
-    t->iy = size_t(iy);
-    return true;
-}
-
-inline float mix(float v00, float v01, float v10, float v11, float fx, float fy) {
-    const float top = v00 + (v01 - v00) * fx;
-    const float bottom = v10 + (v11 - v10) * fx;
-    return top + (bottom - top) * fy;
-}
-
 template <typename T>
 void samplePortable(const float* xy, int32_t y, size_t from, size_t n, const LensSource& s, float* out) {
-    Tap tap{};
+    LensTap tap{};
     for (size_t x = from; x < n; ++x) {
         float* o = out + x * size_t(s.count);
-        const bool inside =
-            xy ? tapAt(s, xy[2 * x], xy[2 * x + 1], &tap) : tapAt(s, float(int32_t(x)), float(y), &tap);
+        const bool inside = xy ? lensTapAt(s.width, s.height, xy[2 * x], xy[2 * x + 1], &tap)
+                               : lensTapAt(s.width, s.height, float(int32_t(x)), float(y), &tap);
         if (!inside) {
             std::fill(o, o + s.count, 0.0f);
             continue;
@@ -86,9 +61,10 @@ void samplePortable(const float* xy, int32_t y, size_t from, size_t n, const Len
             const uint8_t* p10 = p00 + s.rowBytes;
             const uint16_t c00 = codeAt<T>(p00), c01 = codeAt<T>(p00 + s.colBytes), c10 = codeAt<T>(p10),
                            c11 = codeAt<T>(p10 + s.colBytes);
-            o[c] = c < s.colours
-                       ? mix(s.decode[c00], s.decode[c01], s.decode[c10], s.decode[c11], tap.fx, tap.fy)
-                       : mix(c00 / 65535.0f, c01 / 65535.0f, c10 / 65535.0f, c11 / 65535.0f, tap.fx, tap.fy);
+            o[c] =
+                c < s.colours
+                    ? lensMix(s.decode[c00], s.decode[c01], s.decode[c10], s.decode[c11], tap.fx, tap.fy)
+                    : lensMix(c00 / 65535.0f, c01 / 65535.0f, c10 / 65535.0f, c11 / 65535.0f, tap.fx, tap.fy);
         }
     }
 }
