@@ -75,7 +75,8 @@ const lfDatabase* database() {
 
 // The working space's gamma 2.2 as tables: 16-bit code to linear light,
 // and back through codes at sqrt(linear) = i / kEncodeSize (the root
-// spreads the dark end, where the curve is steepest), interpolated.
+// spreads the dark end, where the curve is steepest), interpolated by
+// vxlumoralens::encodeGammaRow.
 struct GammaTables {
     static constexpr int32_t kEncodeSize = 16384;
     std::vector<float> decode, encodeAt;
@@ -86,14 +87,6 @@ struct GammaTables {
             const double t = double(i) / kEncodeSize;
             encodeAt[size_t(i)] = float(std::pow(t * t, 1.0 / 2.2) * 65535.0);
         }
-    }
-    uint16_t encode(float v) const {
-        const float x = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
-        const float u = std::sqrt(x) * float(kEncodeSize);
-        const int32_t i = std::min(int32_t(u), kEncodeSize - 1);
-        const float f = u - float(i);
-        const float e = encodeAt[size_t(i)] + (encodeAt[size_t(i) + 1] - encodeAt[size_t(i)]) * f;
-        return uint16_t(std::min(65535.0f, e + 0.5f));
     }
 };
 const GammaTables& gammaTables() {
