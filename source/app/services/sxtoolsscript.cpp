@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -22,6 +24,8 @@
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/widgets/TessolNavigatorLoupe.h"
 #include "vx/widgets/TessolToolButton.h"
+#include "vx/widgets/TessolColorControls.h"
+#include "vx/widgets/browser/TessolTagWidgets.h"
 
 namespace {
 
@@ -226,6 +230,44 @@ bool SXToolsScript::clickDisplaySettings() {
     if (!toggle || !toggle->isEnabled() || !toggle->isVisibleTo(window)) return false;
     toggle->click();
     return true;
+}
+
+bool SXToolsScript::clickNavigatorMetadata(const QString& control) {
+    SXMainWindow* window = SXMainWindow::instance();
+    auto* navigator = window ? dynamic_cast<SXNavigatorCtrlr*>(window->navigatorCtrlr()) : nullptr;
+    SXNavigator* pane = navigator ? navigator->navigator() : nullptr;
+    if (!pane) return false;
+    QAbstractButton* button = nullptr;
+    if (control.startsWith(QLatin1String("star"))) {
+        bool ok = false;
+        const int stars = control.mid(4).toInt(&ok);
+        if (pane->ratingWidget() && ok) button = pane->ratingWidget()->starButton(stars);
+    } else if (control == QLatin1String("like") && pane->likeDislikeWidget()) {
+        button = pane->likeDislikeWidget()->likeButton();
+    } else if (control == QLatin1String("dislike") && pane->likeDislikeWidget()) {
+        button = pane->likeDislikeWidget()->dislikeButton();
+    } else if (control == QLatin1String("label")) {
+        button = pane->colorButton();
+    }
+    if (!button || !button->isEnabled() || !button->isVisibleTo(window)) return false;
+    // The colour menu runs its own loop: it opens after this call answers.
+    QTimer::singleShot(0, button, &QAbstractButton::click);
+    return true;
+}
+
+bool SXToolsScript::triggerPopupMenuEntry(const QString& text) {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return false;
+    for (QAction* action : menu->actions()) {
+        QString shown = action->text();
+        shown.remove(QLatin1Char('&'));
+        shown = shown.section(QLatin1Char('\t'), 0, 0);
+        if (action->isSeparator() || !action->isEnabled() || shown != text) continue;
+        action->trigger();
+        menu->close();
+        return true;
+    }
+    return false;
 }
 
 QString SXToolsScript::navigatorRoom() const {

@@ -53,6 +53,15 @@ public:
     // Clicks the info page's Display Settings toggle; false when it is not
     // shown.
     Q_INVOKABLE bool clickDisplaySettings();
+    // Clicks a control of the info page's user metadata as the user does:
+    // "star1" ... "star5", "like", "dislike", or "label" (its colour menu
+    // opens once this call has returned; triggerPopupMenuEntry chooses in
+    // it). False when the control is not shown.
+    Q_INVOKABLE bool clickNavigatorMetadata(const QString& control);
+    // Chooses the entry of the open pop-up menu whose text is `text` (the
+    // accelerator marks and shortcut left out) and closes the menu; false
+    // without such a menu or entry.
+    Q_INVOKABLE bool triggerPopupMenuEntry(const QString& text);
     // The navigator pane's room as JSON: {"height", "wanted"} of the pane
     // (its height and what its page needs) and {"pageHeight",
     // "pageNeeded"} of the page shown; {} without the pane.

@@ -196,3 +196,34 @@ TEST(ViewTools, TheNavigatorReopensOnTheTabLastUsedInEachMode) {
     EXPECT_TRUE(waitFor("SXTools.navigatorTab()", "Histogram"));
     quit(app);
 }
+
+// The navigator's info in browse: its stars, like and dislike and colour
+// label change the selected photo's record, and only that photo's.
+TEST(ViewTools, TheNavigatorsInfoRatesLikesAndLabelsTheSelectedPhoto) {
+    freshProfile();
+    const QString photos = folderUnderTmp("viewtools-infometadata");
+    copyPhotos(photos, 2);
+    const QString photo = photos + "/photo 000.jpg";
+    const QString other = photos + "/photo 001.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    ASSERT_TRUE(waitFor("BRController.selectPaths([" + quoted(photo) + "])", "1"));
+    const auto field = [](const QString& path, const char* name) {
+        return "BRController.catalogMetadataOfPath(" + quoted(path) + ")." + QString::fromLatin1(name);
+    };
+    ASSERT_EQ(ask("SXTools.clickNavigatorMetadata('star4')"), "true");
+    EXPECT_TRUE(waitFor(field(photo, "rating"), "4"));
+    ASSERT_EQ(ask("SXTools.clickNavigatorMetadata('like')"), "true");
+    EXPECT_TRUE(waitFor(field(photo, "userFlag") + " != 0", "true"));
+    const QString liked = ask(field(photo, "userFlag"));
+    ASSERT_EQ(ask("SXTools.clickNavigatorMetadata('dislike')"), "true");
+    EXPECT_TRUE(
+        waitFor(field(photo, "userFlag") + " != 0 && " + field(photo, "userFlag") + " != " + liked, "true"));
+    ASSERT_EQ(ask("SXTools.clickNavigatorMetadata('label')"), "true");
+    EXPECT_TRUE(waitFor("SXTools.triggerPopupMenuEntry('Blue')", "true"));
+    EXPECT_TRUE(waitFor(field(photo, "label"), "Blue"));
+    EXPECT_EQ(ask(field(other, "rating")), "0");
+    EXPECT_EQ(ask(field(other, "label")), "");
+    EXPECT_EQ(ask("SXTools.clickNavigatorMetadata('star9')"), "false");
+    quit(app);
+}
