@@ -1743,7 +1743,8 @@ TEST(EditModule, PhotosDroppedOnTheViewBecomeLayers) {
 // A sideways portrait (stored lying on its side, its EXIF turning it
 // upright) opened in the edit module: the Portrait tab's Find Faces finds
 // its face as the photo shows and puts the retouch on the face where it
-// shows, as one undo step; the status line says so.
+// shows, as one undo step; the status line says so. The face's context
+// menu deletes it as one more step, which undo takes back.
 TEST(EditModule, FindFacesOnASidewaysPhotoRetouchesTheFaceAsItShows) {
     freshProfile();
     const QString photos = folderUnderTmp("edit-sideways-face");
@@ -1790,6 +1791,20 @@ TEST(EditModule, FindFacesOnASidewaysPhotoRetouchesTheFaceAsItShows) {
     EXPECT_NEAR(left[1], 91, 12);
     shot("sideways-faces");
     panesShot("VXCoreStackPanePortrait");
+
+    // The face's context menu deletes it as one step; undo brings it back
+    // with its place.
+    ASSERT_EQ(ask("PCPanes.faceCount()"), "1");
+    EXPECT_EQ(ask("PCPanes.faceMenu(0).join('|')"), "Delete Face");
+    EXPECT_EQ(ask("PCPanes.faceMenu(1).length"), "0");
+    ASSERT_EQ(ask("PCPanes.runFaceMenu(0, 'Delete Face')"), "true");
+    EXPECT_EQ(ask("PCPanes.faceCount()"), "0");
+    EXPECT_EQ(ask("PCPanes.bundleValues('PCBundleFaceRetouch', 'PortraitEnhancerFaceBounds').length"), "0");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 2);
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Delete Face");
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_EQ(ask("PCPanes.faceCount()"), "1");
+    EXPECT_EQ(values("PortraitEnhancerFaceBounds"), box);
     quit(app);
 }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMetaObject>
 #include <QScrollArea>
 #include <QTimer>
@@ -195,6 +196,46 @@ bool PCPanesScript::clickHeader(const QString& control) {
             return true;
         }
     return false;
+}
+
+namespace {
+VXCoreStackPanePortraitFaces* shownFacesPane(PCPlugin* plugin) {
+    for (QWidget* header : shownHeaders(plugin)) {
+        if (auto* faces = qobject_cast<VXCoreStackPanePortraitFaces*>(header)) return faces;
+        if (auto* faces = header->findChild<VXCoreStackPanePortraitFaces*>()) return faces;
+    }
+    return nullptr;
+}
+} // namespace
+
+int PCPanesScript::faceCount() const {
+    VXCoreStackPanePortraitFaces* faces = shownFacesPane(mPlugin);
+    return faces ? faces->faceCount() : -1;
+}
+
+QStringList PCPanesScript::faceMenu(int index) const {
+    QStringList texts;
+    VXCoreStackPanePortraitFaces* faces = shownFacesPane(mPlugin);
+    if (QMenu* menu = faces ? faces->createFaceMenu(index, faces) : nullptr) {
+        for (QAction* action : menu->actions())
+            texts << action->text();
+        delete menu;
+    }
+    return texts;
+}
+
+bool PCPanesScript::runFaceMenu(int index, const QString& text) {
+    VXCoreStackPanePortraitFaces* faces = shownFacesPane(mPlugin);
+    QMenu* menu = faces ? faces->createFaceMenu(index, faces) : nullptr;
+    bool ran = false;
+    if (menu)
+        for (QAction* action : menu->actions())
+            if (!ran && action->text() == text) {
+                action->trigger();
+                ran = true;
+            }
+    delete menu;
+    return ran;
 }
 
 QString PCPanesScript::headerText(const QString& control) const {

@@ -45,6 +45,11 @@ public:
     // A click on a button of the shown tab's header ("addButton",
     // "findFacesButton" ...).
     Q_INVOKABLE bool clickHeader(const QString& control);
+    // The context menu of face `index` of the portrait strip: its entries'
+    // texts, and one run by its text (false for no such face or entry).
+    Q_INVOKABLE QStringList faceMenu(int index) const;
+    Q_INVOKABLE bool runFaceMenu(int index, const QString& text);
+    Q_INVOKABLE int faceCount() const;
     // The text of a label or button of the shown tab's header
     // ("facesStatusLabel" ...); empty for none.
     Q_INVOKABLE QString headerText(const QString& control) const;

@@ -16,7 +16,7 @@
 
 #include "pcoverallsettingspanes.h"
 #include "pcpixelcreator.h"
-#include "pcportraitsubview.h"
+#include "txsubview.h"
 #include "pcsubview.h"
 #include "pcviewlayers.h"
 #include "vx/core/VXLog.h"
@@ -505,7 +505,7 @@ VXResult PCView::buildContainer(KMFHost* host, IVXModuleCtrlr* controller) {
                          : tab.groupId == QLatin1String(PCModel::kGroupAdjustment)
                              ? static_cast<PCSubView*>(new PCLocalSubView())
                          : tab.groupId == QLatin1String(PCModel::kGroupPortrait)
-                             ? static_cast<PCSubView*>(new PCPortraitSubView())
+                             ? static_cast<PCSubView*>(new TXSubView())
                          : tab.groupId == QLatin1String(PCModel::kGroupSky)
                              ? static_cast<PCSubView*>(new PCSkySubView())
                              : new PCPlainSubView(tab.personaId, tab.groupId);

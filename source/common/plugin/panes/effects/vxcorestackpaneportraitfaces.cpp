@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -55,7 +57,13 @@ QString VXCoreStackPanePortraitFaces::status() const {
 }
 
 void VXCoreStackPanePortraitFaces::setFaces(const QList<QImage>& thumbnails, const QStringList& names) {
-    qDeleteAll(mFaceButtons);
+    // A button may be the one whose context menu asked for this (a face
+    // deleted from it): the old buttons go once their events are done.
+    for (QPushButton* button : mFaceButtons) {
+        button->hide();
+        mStripLayout->removeWidget(button);
+        button->deleteLater();
+    }
     mFaceButtons.clear();
     for (int i = 0; i < thumbnails.size(); ++i) {
         auto* button = new QPushButton(mStrip);
@@ -71,7 +79,24 @@ void VXCoreStackPanePortraitFaces::setFaces(const QList<QImage>& thumbnails, con
         button->setToolTip(i < names.size() ? names[i] : QString());
         mStripLayout->insertWidget(i, button);
         connect(button, &QPushButton::clicked, this, [this, i] { emit faceClicked(i); });
+        button->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(button, &QWidget::customContextMenuRequested, this, [this, i, button](const QPoint& at) {
+            // The menu belongs to the pane: its entry may replace the buttons.
+            const QPointer<QMenu> menu(createFaceMenu(i, this));
+            if (!menu) return;
+            menu->exec(button->mapToGlobal(at));
+            delete menu.data();
+        });
         mFaceButtons << button;
     }
     mStrip->setVisible(!mFaceButtons.isEmpty());
+}
+
+QMenu* VXCoreStackPanePortraitFaces::createFaceMenu(int index, QWidget* parent) {
+    if (index < 0 || index >= mFaceButtons.size()) return nullptr;
+    auto* menu = new QMenu(parent);
+    QAction* remove = menu->addAction(facesTr("Delete Face"));
+    remove->setObjectName(QStringLiteral("deleteFaceAction"));
+    connect(remove, &QAction::triggered, this, [this, index] { emit deleteFaceRequested(index); });
+    return menu;
 }

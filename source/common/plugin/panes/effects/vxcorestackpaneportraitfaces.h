@@ -3,7 +3,8 @@
 // photo (the sub-view does the finding and makes it one entry), a line that
 // says what was found ("No faces were found in this photo." included), and
 // the strip of the faces found, one thumbnail each; a click on one scrolls
-// its pane into view.
+// its pane into view, and its context menu's "Delete Face" asks for the
+// face to go.
 
 #include <QImage>
 #include <QList>
@@ -13,6 +14,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QMenu;
 class QPushButton;
 
 class VXCoreStackPanePortraitFaces : public TessolPaneControlsWidget {
@@ -28,10 +30,14 @@ public:
     void setFaces(const QList<QImage>& thumbnails, const QStringList& names);
     int faceCount() const { return mFaceButtons.size(); }
     QPushButton* findButton() const { return mFind; }
+    // The context menu of face `index` (for the caller to show or run; null
+    // for no such face): "Delete Face".
+    QMenu* createFaceMenu(int index, QWidget* parent);
 
 signals:
     void findFacesRequested();
     void faceClicked(int index);
+    void deleteFaceRequested(int index);
 
 private:
     QPushButton* mFind = nullptr;

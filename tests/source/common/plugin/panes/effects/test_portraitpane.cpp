@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -665,4 +670,38 @@ TEST(PortraitPane, TheEyeAndMouthToolsShowTheirPictures) {
         EXPECT_TRUE(b->isCheckable());
     }
     EXPECT_EQ(QStringLiteral("Eye"), f.eyeToolButton->text());
+}
+
+// A face's context menu run from its button, whose "Delete Face" makes the
+// strip anew (as the sub-view does once the face is gone): the menu and
+// the old buttons go without touching freed widgets, and the strip shows
+// what is left.
+TEST(PortraitFacesPane, DeleteFaceFromAButtonsMenuRebuildsTheStrip) {
+    VXCoreStackPanePortraitFaces pane;
+    QImage face(40, 40, QImage::Format_RGB32);
+    face.fill(Qt::darkYellow);
+    pane.setFaces({face, face}, {"Face", "Face"});
+    ASSERT_EQ(pane.faceCount(), 2);
+    QList<int> asked;
+    QObject::connect(&pane, &VXCoreStackPanePortraitFaces::deleteFaceRequested, &pane, [&](int index) {
+        asked << index;
+        pane.setFaces({face}, {"Face"});
+    });
+    auto* button = pane.findChild<QPushButton*>("faceButton1");
+    ASSERT_NE(button, nullptr);
+    // The menu runs modally: its entry is chosen once it shows.
+    QTimer::singleShot(0, &pane, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->actions().size(), 1);
+        EXPECT_EQ(menu->actions().first()->text(), "Delete Face");
+        menu->actions().first()->trigger();
+        menu->close();
+    });
+    emit button->customContextMenuRequested(QPoint(4, 4));
+    EXPECT_EQ(asked, QList<int>{1});
+    EXPECT_EQ(pane.faceCount(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(pane.findChildren<QPushButton*>(QRegularExpression("^faceButton")).size(), 1);
+    EXPECT_EQ(pane.createFaceMenu(1, &pane), nullptr);
 }

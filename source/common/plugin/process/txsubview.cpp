@@ -1,4 +1,4 @@
-#include "pcportraitsubview.h"
+#include "txsubview.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -10,6 +10,7 @@
 #include "vx/framework/PCModel.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackCmd.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXCoreStackNode.h"
 #include "vx/framework/VXQtImageUtils.h"
@@ -25,7 +26,7 @@
 namespace {
 
 QString subViewTr(const char* text) {
-    return QCoreApplication::translate("PCPortraitSubView", text);
+    return QCoreApplication::translate("TXSubView", text);
 }
 
 PCStackCtrlr* portraitStackOf(IVXModuleCtrlr* controller) {
@@ -34,12 +35,18 @@ PCStackCtrlr* portraitStackOf(IVXModuleCtrlr* controller) {
 
 } // namespace
 
-PCPortraitSubView::PCPortraitSubView() {
+TXSubViewDeleteFaceCmd::TXSubViewDeleteFaceCmd(VXCoreStackCtrlr* stack, VXCoreStackBundle* face) {
+    setText(QCoreApplication::translate("TXSubViewDeleteFaceCmd", "Delete Face"));
+    auto* remove = new VXCoreStackCmdBundleDelete(stack, face ? face->group() : nullptr, face, this);
+    remove->setText(text());
+}
+
+TXSubView::TXSubView() {
     mPersonaId = VXQtStringFromCF(kVXKMFPluginIDTovani);
     mGroupId = QString::fromLatin1(PCModel::kGroupPortrait);
 }
 
-VXResult PCPortraitSubView::attach(TessolPanes* header, TessolPanes* panes, IVXModuleCtrlr* controller) {
+VXResult TXSubView::attach(TessolPanes* header, TessolPanes* panes, IVXModuleCtrlr* controller) {
     if (VXResult err = PCSubView::attach(header, panes, controller)) return err;
     if (VXCoreStackPaneInfo* info = mPaneCtrlr->registerPane(
             QString::fromLatin1(PCModel::kBundleFaceRetouch),
@@ -50,36 +57,38 @@ VXResult PCPortraitSubView::attach(TessolPanes* header, TessolPanes* panes, IVXM
     return kVXNoErr;
 }
 
-TessolPaneControlsWidget* PCPortraitSubView::makeOverallSettingsPane(VXCoreStackPaneCtrlr*) {
+TessolPaneControlsWidget* TXSubView::makeOverallSettingsPane(VXCoreStackPaneCtrlr*) {
     auto* pane = new VXCoreStackPanePortraitFaces();
     QObject::connect(pane, &VXCoreStackPanePortraitFaces::findFacesRequested, pane, [this] { findFaces(); });
     QObject::connect(pane, &VXCoreStackPanePortraitFaces::faceClicked, pane, [this](int i) { showFace(i); });
+    QObject::connect(pane, &VXCoreStackPanePortraitFaces::deleteFaceRequested, pane,
+                     [this](int i) { deleteFace(i); });
     return pane;
 }
 
-VXCoreStackPanePortraitFaces* PCPortraitSubView::facesPane() const {
+VXCoreStackPanePortraitFaces* TXSubView::facesPane() const {
     return qobject_cast<VXCoreStackPanePortraitFaces*>(mOverallPane);
 }
 
-VXResult PCPortraitSubView::activate() {
+VXResult TXSubView::activate() {
     const VXResult result = PCSubView::activate();
     updateStrip();
     return result;
 }
 
-VXResult PCPortraitSubView::insertPane(VXCoreStackBundle* bundle, int index, bool insertNow) {
+VXResult TXSubView::insertPane(VXCoreStackBundle* bundle, int index, bool insertNow) {
     const VXResult result = PCSubView::insertPane(bundle, index, insertNow);
     if (mShown) updateStrip();
     return result;
 }
 
-VXResult PCPortraitSubView::removePane(VXCoreStackNode* node) {
+VXResult TXSubView::removePane(VXCoreStackNode* node) {
     const VXResult result = PCSubView::removePane(node);
     if (mShown) updateStrip();
     return result;
 }
 
-VXResult PCPortraitSubView::findFaces() {
+VXResult TXSubView::findFaces() {
     VXCoreStackPanePortraitFaces* pane = facesPane();
     auto say = [pane](const QString& text) {
         if (pane) pane->setStatus(text);
@@ -138,7 +147,28 @@ VXResult PCPortraitSubView::findFaces() {
     return kVXNoErr;
 }
 
-void PCPortraitSubView::updateStrip() {
+VXResult TXSubView::deleteFace(int index) {
+    PCStackCtrlr* stack = portraitStackOf(mController);
+    VXCoreStackGroup* group = stack ? stack->portraitGroup() : nullptr;
+    // The strip's order: the group's face retouches.
+    VXCoreStackBundle* face = nullptr;
+    for (int32_t i = 0, n = 0; group && i < group->bundleCount() && !face; ++i)
+        if (VXCoreStackBundle* bundle = group->bundleAtIndex(i);
+            bundle->classID() == QLatin1String(PCModel::kBundleFaceRetouch) && n++ == index)
+            face = bundle;
+    if (!face) return VX_LOG_EVENT(kVXErrBadArgument);
+    auto* cmd = new TXSubViewDeleteFaceCmd(stack, face);
+    if (KMFUndoStack* undo = mController->undoStack()) {
+        undo->push(cmd);
+    } else {
+        cmd->redo();
+        delete cmd;
+    }
+    updateStrip();
+    return kVXNoErr;
+}
+
+void TXSubView::updateStrip() {
     VXCoreStackPanePortraitFaces* pane = facesPane();
     if (!pane) return;
     PCStackCtrlr* stack = portraitStackOf(mController);
@@ -180,7 +210,7 @@ void PCPortraitSubView::updateStrip() {
     pane->setFaces(thumbs, names);
 }
 
-void PCPortraitSubView::showFace(int index) {
+void TXSubView::showFace(int index) {
     if (!mPanes || index < 0 || index >= mPaneCtrlr->paneCount()) return;
     VXCoreStackPane* pane = mPaneCtrlr->paneAtIndex(index);
     if (auto* wrapper = pane ? qobject_cast<TessolPaneBase*>(pane->parentWidget()) : nullptr)
