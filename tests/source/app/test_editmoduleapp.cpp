@@ -479,6 +479,44 @@ TEST(EditModule, AFilterFromThePickerGoesWithUndoAndTheHistoryHasNoBlankRow) {
     quit(app);
 }
 
+// The masking brush in use on one filter, Add Filter and a filter picked:
+// the brush stays the tool and its next stroke masks the new filter (the
+// picker's road handed over to View, so the stroke panned instead).
+TEST(EditModule, AFilterFromThePickerKeepsTheMaskToolInUse) {
+    const StockExtras stock;
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-picker-mask-tool");
+    copyPhotos(photos, 1);
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(photos + "/photo 000.jpg");
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleEffectsBlackAndWhite')"), "0")
+        << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("PCPlugin.targetBundle('PCBundleEffectsBlackAndWhite')"), "true");
+    ASSERT_EQ(ask("SXTools.selectTool(3)"), "true");
+    const QString brush = ask("SXTools.currentToolCode()");
+    ASSERT_FALSE(brush.isEmpty());
+
+    ASSERT_EQ(ask("PCPlugin.clickAddFilter()"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.filterPickerOpen()", "true"));
+    ASSERT_EQ(ask("PCPlugin.searchFilterPicker('glow')"), "true");
+    ASSERT_EQ(ask("PCPlugin.pickFilter('Glow')"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.effectsPanes().indexOf('PCBundleGlow') >= 0", "true"))
+        << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("PCPlugin.filterPickerOpen()", "false"));
+    ask("PCPlugin.effectsPanes()"); // lets the queued pane sync run
+    EXPECT_EQ(ask("SXTools.currentToolCode()"), brush);
+    EXPECT_EQ(ask("SXTools.toolButtonEnabled(3)"), "true");
+
+    const int steps = ask("PCPlugin.undoCount()").toInt();
+    ASSERT_EQ(ask("SXTools.drag([10, 10, 40, 30, 80, 50], '')"), "true");
+    EXPECT_TRUE(waitFor("PCPlugin.undoCount()", QString::number(steps + 1)))
+        << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.maskState('PCBundleGlow')"), "mask");
+    EXPECT_EQ(ask("PCPlugin.maskState('PCBundleEffectsBlackAndWhite')"), "none");
+    quit(app);
+}
+
 // Help > Getting Started..., Edit Photo and a photo chosen in the open
 // dialog: the photo opens in the edit module (the suite names no product
 // module; the page's choice did nothing but log "not available").

@@ -420,7 +420,14 @@ VXResult VXCoreStackPaneCtrlr::addBundle(const QString& classID, VXCoreStackGrou
     }
     if (bundle->uniqueID().isEmpty()) bundle->setUniqueID(stackCtrlr->newNodeID());
     if (undoStack) undoStack->push(new VXCoreStackCmdBundleInsert(stackCtrlr, stackGroup, bundle, index));
-    if (!ordered && stackGroup) stackCtrlr->setTargetBundle(stackGroup->bundleAtIndex(index));
+    if (!ordered && stackGroup) {
+        // Through the module, so a mask tool in use moves to the new filter.
+        VXCoreStackBundle* added = stackGroup->bundleAtIndex(index);
+        if (mModuleCtrlr)
+            mModuleCtrlr->setTargetBundle(added);
+        else
+            stackCtrlr->setTargetBundle(added);
+    }
     return kVXNoErr;
 }
 

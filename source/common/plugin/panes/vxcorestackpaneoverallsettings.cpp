@@ -444,6 +444,9 @@ void VXCoreStackPaneOverallSettings::showEvent(QShowEvent* event) {
 
 void VXCoreStackPaneOverallSettings::onAddOrMaskingOrBlendingButtonClicked() {
     QObject* from = sender();
+    // The filter button only opens the picker: the target and the tool in
+    // use stay until a filter is picked, which targets the new filter.
+    if (from == mForm->filterButton) return;
     QAbstractButton* toggles[] = {mForm->addButton, mForm->maskingOptionsButton,
                                   mForm->blendingOptionsButton};
     for (QAbstractButton* b : toggles)
