@@ -61,13 +61,27 @@ public:
     }
 
 protected:
+    // The content is drawn by the raster engine into one opaque frame, and
+    // the surface only shows that frame. Drawn straight with the GL engine,
+    // the solid fills here came out black once another view of the window
+    // (the navigator) had drawn a picture with transparency: the engines of
+    // the window's views share their GL programs and textures.
     void paintGL() override {
+        const qreal ratio = devicePixelRatioF();
+        const QSize size(qRound(width() * ratio), qRound(height() * ratio));
+        if (mFrame.size() != size) mFrame = QImage(size, QImage::Format_RGB32);
+        mFrame.setDevicePixelRatio(ratio);
+        {
+            QPainter raster(&mFrame);
+            mView->paintContent(raster, rect());
+        }
         QPainter painter(this);
-        mView->paintContent(painter, rect());
+        painter.drawImage(QRectF(rect()), mFrame);
     }
 
 private:
     VXCoreView* mView;
+    QImage mFrame;
 };
 
 QRectF fitted(const QSize& image, const QRectF& into) {
