@@ -3879,7 +3879,8 @@ TEST(EditModule, TheModulesKeysRateLabelShapeTheBrushAndStepASliderWhileItIsCurr
 // stock sky as one undo step, with its pane; another category chosen in
 // the pane is one more step, and the saved photo shows the new sky above
 // the hills while the hills' bottom stays as it was. Undo takes the sky
-// away and the tab does not put it back.
+// away and the tab does not put it back; shown again, the tab replaces it
+// again (there is no other way to a sky there).
 TEST(EditModule, TheSkyTabReplacesTheSkyOfALandscape) {
     freshProfile();
     const QString photos = folderUnderTmp("edit-sky");
@@ -3938,6 +3939,13 @@ TEST(EditModule, TheSkyTabReplacesTheSkyOfALandscape) {
     EXPECT_GT(rowsDiffer(0.02, 0.3), 100); // the sky is grained
     EXPECT_EQ(rowsDiffer(0.6, 1.0), 0);    // the hills are not
 
+    ASSERT_EQ(ask("PCPlugin.selectTab('Sky')"), "true");
+    ASSERT_TRUE(waitFor("PCPanes.undoTexts().pop()", "Replace Sky")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("PCPanes.shownPanes('Sky').join(',')", "VXCoreStackPaneSky:PCBundleSky"));
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_TRUE(waitFor("PCPanes.shownPanes('Sky').join(',')", ""));
+    EXPECT_NE(ask("PCPanes.undoTexts().pop()"), "Replace Sky") << "undone, and not put back";
+    ASSERT_EQ(ask("PCPlugin.selectTab('Develop')"), "true");
     ASSERT_EQ(ask("PCPlugin.selectTab('Sky')"), "true");
     ASSERT_TRUE(waitFor("PCPanes.undoTexts().pop()", "Replace Sky")) << AppHost::logText().toStdString();
     ASSERT_TRUE(waitFor("PCPanes.shownPanes('Sky').join(',')", "VXCoreStackPaneSky:PCBundleSky"));

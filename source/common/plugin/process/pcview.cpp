@@ -494,7 +494,7 @@ VXResult PCView::buildContainer(KMFHost* host, IVXModuleCtrlr* controller) {
     layout->addWidget(mTabs, 100);
     // The Sky tab shown for a photo without a sky bundle finds and replaces
     // its sky.
-    connect(mTabs, &TessolTabbedWidget::tabSelected, this, [this] { replaceSkyIfShown(); });
+    connect(mTabs, &TessolTabbedWidget::tabSelected, this, [this] { replaceSkyIfShown(true); });
     int row = 0;
     for (const Tab& tab : tabs()) {
         OverallSettingsPanes page;
@@ -801,13 +801,16 @@ void PCView::rebuildPanesNow() {
     replaceSkyIfShown();
 }
 
-void PCView::replaceSkyIfShown() {
+void PCView::replaceSkyIfShown(bool tabShown) {
     if (!mController || !mTabs) return;
     auto it = mSubViews.find(VXQtStringFromCF(kVXKMFPluginIDReplaceSky));
     auto* sky = it == mSubViews.end() ? nullptr : dynamic_cast<PCSkySubView*>(it->second);
     if (!sky || selectedTab() != tr("Sky") || !sky->paneCtrlr() || sky->paneCtrlr()->paneCount() > 0) return;
-    // Once a photo's stack: the user's undo of the replacement stays undone.
+    // Once each time the tab is shown: the panes rebuilt after the user's
+    // undo of the replacement leave it undone, and showing the tab again
+    // (the only way to a sky there) replaces the sky again.
     const void* stack = mController->stackCtrlr();
+    if (tabShown) mSkyStack = nullptr;
     if (!stack || stack == mSkyStack) return;
     mSkyStack = stack;
     const VXResult err = sky->replaceSky(mController);

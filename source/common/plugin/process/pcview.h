@@ -69,7 +69,8 @@ public:
     void rebuildPanes();
     // With the Sky tab shown and no sky bundle in the photo's stack: its sky
     // found and replaced by the stock sky, one undo step (once a stack).
-    void replaceSkyIfShown();
+    // tabShown: the user has just shown the tab (not a rebuild of its panes).
+    void replaceSkyIfShown(bool tabShown = false);
     // Every pane shows its bundle's settings again (after an undo).
     void refreshPanes();
     // Makes the groups the tabs add to (before the stack's settings are
