@@ -773,7 +773,7 @@ VXResult PCController::onDocumentReady(PCStackDocCtrlr* docCtrlr, const QString&
     if (mainWidget() != mDropTarget.data()) installDropTarget(true);
     mGuid = guid;
     PCView::prepareStack(targetStack());
-    mSnapshot = currentArchive();
+    makeSnapShotPreset();
     mLayerChanges = false;
     mLayerSnapshot = layerSignature(mDocCtrlr);
     listenToStack(targetStack());
@@ -785,6 +785,13 @@ VXResult PCController::onDocumentReady(PCStackDocCtrlr* docCtrlr, const QString&
         mPalette->updateToolTargets();
     }
     return mView->render(mDocCtrlr);
+}
+
+VXResult PCController::makeSnapShotPreset() {
+    // A settings archive that cannot be made leaves no snapshot of another
+    // photo's settings behind.
+    mSnapshot = currentArchive();
+    return mSnapshot ? kVXNoErr : VX_LOG_EVENT(kVXErrNullObject);
 }
 
 bool PCController::hasUnsavedChanges() {
@@ -1102,7 +1109,7 @@ VXResult PCController::save() {
         if (VXResult err = catalog->catalogFileAsync(VXQtPath(path))) VX_LOG_EVENT(err);
     storeLayeredRendering(path);
     mLayerSnapshot = layerSignature(mDocCtrlr);
-    mSnapshot = currentArchive();
+    makeSnapShotPreset();
     return kVXNoErr;
 }
 

@@ -314,8 +314,12 @@ public:
     QString lastLayeredSavePath() const { return mLayeredSavePath; }
     // The name of the preset the last savePreset stored.
     QString lastSavedPreset() const { return mLastSavedPreset; }
-    // The settings differ from those the photo opened with.
+    // The settings differ from those the photo opened with (or last saved).
     bool hasUnsavedChanges();
+    // The settings as they are now become those the changes are measured
+    // from (a photo opened, its settings saved); 1026 when no archive of them
+    // could be made.
+    VXResult makeSnapShotPreset();
     // The layers differ from those the photo opened with (not built: the
     // layer commands come later).
     bool hasLayerChanges() const;
