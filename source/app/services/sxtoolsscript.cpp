@@ -1,6 +1,8 @@
 #include "sxtoolsscript.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QListView>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QImage>
@@ -9,6 +11,7 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -22,6 +25,7 @@
 #include "sxtoolviewctrlr.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
+#include "vx/widgets/TessolInfoNavigator.h"
 #include "vx/widgets/TessolNavigatorLoupe.h"
 #include "vx/widgets/TessolToolButton.h"
 #include "vx/widgets/TessolColorControls.h"
@@ -253,6 +257,49 @@ bool SXToolsScript::clickNavigatorMetadata(const QString& control) {
     // The colour menu runs its own loop: it opens after this call answers.
     QTimer::singleShot(0, button, &QAbstractButton::click);
     return true;
+}
+
+namespace {
+
+QAbstractItemView* displaySettingsView() {
+    SXMainWindow* window = SXMainWindow::instance();
+    auto* navigator = window ? dynamic_cast<SXNavigatorCtrlr*>(window->navigatorCtrlr()) : nullptr;
+    SXNavigator* pane = navigator ? navigator->navigator() : nullptr;
+    return pane && pane->loupe() ? pane->loupe()->infoNavigator()->settingsView() : nullptr;
+}
+
+} // namespace
+
+QStringList SXToolsScript::navigatorDisplaySettings() const {
+    QAbstractItemView* view = displaySettingsView();
+    QStringList names;
+    const QAbstractItemModel* model = view ? view->model() : nullptr;
+    for (int row = 0; model && row < model->rowCount(); ++row)
+        names << model->index(row, 0).data().toString();
+    return names;
+}
+
+bool SXToolsScript::chooseDisplaySetting(const QString& name) {
+    QAbstractItemView* view = displaySettingsView();
+    const QAbstractItemModel* model = view ? view->model() : nullptr;
+    if (!model || !view->isVisibleTo(view->window())) return false;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (index.data().toString() != name) continue;
+        view->scrollTo(index);
+        const QPoint at = view->visualRect(index).center();
+        QWidget* viewport = view->viewport();
+        const QPoint global = viewport->mapToGlobal(at);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            const bool up = type == QEvent::MouseButtonRelease;
+            QMouseEvent event(type, at, global, Qt::LeftButton, up ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        }
+        return true;
+    }
+    return false;
 }
 
 bool SXToolsScript::triggerPopupMenuEntry(const QString& text) {

@@ -58,6 +58,11 @@ public:
     // opens once this call has returned; triggerPopupMenuEntry chooses in
     // it). False when the control is not shown.
     Q_INVOKABLE bool clickNavigatorMetadata(const QString& control);
+    // The names in the info page's Display Settings list.
+    Q_INVOKABLE QStringList navigatorDisplaySettings() const;
+    // Double-clicks the Display Settings row named `name`, as the user
+    // does; false when the list is closed or holds no such row.
+    Q_INVOKABLE bool chooseDisplaySetting(const QString& name);
     // Chooses the entry of the open pop-up menu whose text is `text` (the
     // accelerator marks and shortcut left out) and closes the menu; false
     // without such a menu or entry.

@@ -12,6 +12,7 @@
 #include "sxpluginmgr.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/PCModel.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/moduleframework/KMFDocContextMap.h"
@@ -25,12 +26,13 @@ using namespace SXPluginInternal;
 
 namespace {
 
-// Filter-group ids of the edit module's stack, which decide the personality
-// that owns a stack path.
-const QString kGroupEffects = QStringLiteral("effects");
-const QString kGroupPortrait = QStringLiteral("portrait");
-const QString kGroupAdjustment = QStringLiteral("adjustment");
-const QString kGroupSky = QStringLiteral("sky");
+// Filter-group ids of the edit module's stack (its groups' class ids, as a
+// photo's settings name them), which decide the personality that owns a
+// stack path.
+const QString kGroupEffects = QString::fromLatin1(PCModel::kGroupEffects);
+const QString kGroupPortrait = QString::fromLatin1(PCModel::kGroupPortrait);
+const QString kGroupAdjustment = QString::fromLatin1(PCModel::kGroupAdjustment);
+const QString kGroupSky = QString::fromLatin1(PCModel::kGroupSky);
 
 VXResult logUnlessCancelled(VXResult err, const char* file, int line) {
     VXLogEvent(err, file, line);

@@ -227,3 +227,31 @@ TEST(ViewTools, TheNavigatorsInfoRatesLikesAndLabelsTheSelectedPhoto) {
     EXPECT_EQ(ask("SXTools.clickNavigatorMetadata('star9')"), "false");
     quit(app);
 }
+
+// A setting the photo was given in the edit module is listed under the
+// navigator info's Display Settings in browse; a double-click on it opens
+// the photo in the edit module on that setting's tab.
+TEST(ViewTools, ADisplaySettingChosenInBrowseOpensItsTabInTheEditModule) {
+    freshProfile();
+    const QString photos = folderUnderTmp("viewtools-displaysettings");
+    copyPhotos(photos, 1);
+    const QString photo = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    ASSERT_NO_FATAL_FAILURE(enterEdit(photo));
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleFilmGrain')"), "0") << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleFilmGrain', 'amount', 0.8)"), "0");
+    ASSERT_TRUE(ask("PCPlugin.selectTab('Develop')") == "true");
+    ASSERT_EQ(ask("SXMainWindow.clickFooterButton('Done')"), "true") << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.selectPaths([" + quoted(photo) + "])", "1"));
+    ASSERT_TRUE(waitFor("SXTools.navigatorDisplaySettings().indexOf('Film Grain') >= 0", "true"))
+        << ask("SXTools.navigatorDisplaySettings().join(',')").toStdString();
+    EXPECT_EQ(ask("SXTools.chooseDisplaySetting('Film Grain')"), "false") << "the list is closed";
+    ASSERT_EQ(ask("SXTools.clickDisplaySettings()"), "true");
+    ASSERT_EQ(ask("SXTools.chooseDisplaySetting('Film Grain')"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.documentState()", "ready", 60000)) << AppHost::logText().toStdString();
+    EXPECT_TRUE(waitFor("PCPlugin.selectedTab()", "Effects")) << ask("PCPlugin.selectedTab()").toStdString();
+    EXPECT_EQ(ask("PCPlugin.effectsPanes().join(',')"), "PCBundleFilmGrain");
+    quit(app);
+}
