@@ -211,13 +211,22 @@ void TessolBrowserController::rebuildIndex() {
         mIndex.emplace(mKeys[i], int32_t(i));
 }
 
+void TessolBrowserController::indexInsertedKey(int32_t index) {
+    // Only the keys after the new one move (none when it goes last, as a
+    // folder's new photos mostly do): the map is not made again for each
+    // key of a group added at once.
+    for (size_t i = size_t(index) + 1; i < mKeys.size(); ++i)
+        mIndex[mKeys[i]] = int32_t(i);
+    mIndex.emplace(mKeys[size_t(index)], index);
+}
+
 bool TessolBrowserController::addKey(const VXExploreKey& key, int32_t index) {
     if (!key.isValid() || gridKeysContains(key)) return false;
     const int32_t n = int32_t(mKeys.size());
     if (index < 0 || index > n) index = n;
     mKeys.insert(mKeys.begin() + index, key);
     mModelItems.insert(mModelItems.begin() + index, nullptr);
-    rebuildIndex();
+    indexInsertedKey(index);
     mSelection.insertAt(index, 1);
     mLayout.setCount(int32_t(mKeys.size()));
     releaseAllItems();
@@ -236,7 +245,7 @@ int32_t TessolBrowserController::addKeys(const QList<VXExploreKey>& keys,
         mKeys.insert(mKeys.begin() + index, key);
         mModelItems.insert(mModelItems.begin() + index, nullptr);
         // The next key's place may follow this one.
-        rebuildIndex();
+        indexInsertedKey(index);
         mSelection.insertAt(index, 1);
         ++added;
     }

@@ -7,10 +7,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHash>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 #include "browserfakes.h"
@@ -235,6 +237,42 @@ TEST_F(ControllerTest, EditsKeepSelectionAndPlaces) {
     controller->ensureItemVisible(keys[20]);
     controller->setCellSize(QSize(220, 220));
     EXPECT_TRUE(controller->isKeyVisible(keys[20]));
+}
+
+// Keys added together each take the place asked for (a place may follow a
+// key added just before it), and every key is found where it stands.
+TEST_F(ControllerTest, KeysAddedTogetherTakeTheirPlacesAndAreFoundThere) {
+    build(10);
+    const QList<VXExploreKey> keys = model->allKeys();
+    controller->selectBrowseItems({keys[5]}, true, 1);
+    const VXExploreKey first("photo-first", 0, 2), last("photo-last", 0, 2), middle("photo-middle", 0, 2),
+        next("photo-next", 0, 2), end("photo-end", 0, 2);
+    const QHash<VXExploreKey, std::function<int32_t()>> places = {
+        {first, [] { return 0; }},
+        {last, [] { return -1; }},
+        {middle, [] { return 4; }},
+        {next, [&] { return controller->getGridItemPosition(middle) + 1; }},
+        {end, [&] { return controller->gridKeysCount(); }},
+    };
+    const int32_t added = controller->addKeys({first, last, middle, next, keys[2], end},
+                                              [&](const VXExploreKey& key) { return places.value(key)(); });
+    EXPECT_EQ(added, 5) << "a key shown already is not added again";
+    QList<VXExploreKey> expected = keys;
+    expected.prepend(first);
+    expected.append(last);
+    expected.insert(4, middle);
+    expected.insert(5, next);
+    expected.append(end);
+    EXPECT_EQ(controller->keys(), expected);
+    for (int32_t i = 0; i < int32_t(expected.size()); ++i)
+        EXPECT_EQ(controller->getGridItemPosition(expected[i]), i) << i;
+    EXPECT_EQ(controller->selectionKeys(), QList<VXExploreKey>{keys[5]});
+    // One more alone, in the middle.
+    const VXExploreKey alone("photo-alone", 0, 2);
+    EXPECT_TRUE(controller->addKey(alone, 7));
+    expected.insert(7, alone);
+    for (int32_t i = 0; i < int32_t(expected.size()); ++i)
+        EXPECT_EQ(controller->getGridItemPosition(expected[i]), i) << i;
 }
 
 TEST_F(ControllerTest, ACellIsRedrawnWhenTheCacheHasItsImage) {

@@ -501,6 +501,7 @@ VXResult BRImportJob::run() {
                 }
                 return;
             }
+            PhaseClock::time_point copying = PhaseClock::now();
             while (next < total && !stopped && !userCancelled && fetched.size() < kBatchItems &&
                    stagedBytes < kBatchBytes) {
                 const int32_t i = next++;
@@ -540,6 +541,7 @@ VXResult BRImportJob::run() {
                     break;
                 }
             }
+            lap(&mPhases.copies, &copying);
             reads.close();
         });
         lap(&mPhases.staging, &mark);
@@ -604,16 +606,16 @@ VXResult BRImportJob::run() {
     }
     finish();
     lap(&mPhases.ending, &mark);
-    VXLogWithParams(kVXLogInfo, nullptr, 0,
-                    "Import: %d of %d items in %.0f ms, started after %.0f ms (preparing %.0f, copying and "
-                    "reading metadata %.0f, "
-                    "naming %.0f, syncs %.0f, placing %.0f, catalog %.0f, sidecars %.0f, presets %.0f, "
-                    "recording %.0f, ending %.0f)",
-                    int(mImportedCount), total,
-                    std::chrono::duration<double, std::milli>(PhaseClock::now() - started).count(),
-                    mPhases.queued, mPhases.prepare, mPhases.staging, mPhases.naming, mPhases.syncs,
-                    mPhases.placing, mPhases.catalog, mPhases.sidecars, mPhases.presets, mPhases.recording,
-                    mPhases.ending);
+    VXLogWithParams(
+        kVXLogInfo, nullptr, 0,
+        "Import: %d of %d items in %.0f ms, started after %.0f ms (preparing %.0f, copying and reading "
+        "metadata %.0f (the copies %.0f), naming %.0f, syncs %.0f, placing %.0f, catalog %.0f (its writes "
+        "%.0f, waiting for it %.0f), sidecars %.0f, presets %.0f, recording %.0f, ending %.0f)",
+        int(mImportedCount), total,
+        std::chrono::duration<double, std::milli>(PhaseClock::now() - started).count(), mPhases.queued,
+        mPhases.prepare, mPhases.staging, mPhases.copies, mPhases.naming, mPhases.syncs, mPhases.placing,
+        mPhases.catalog, mPhases.catalogWrites, mPhases.catalogWaits, mPhases.sidecars, mPhases.presets,
+        mPhases.recording, mPhases.ending);
     return userCancelled ? kVXErrCancelled : kVXNoErr;
 }
 
@@ -781,9 +783,13 @@ QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& s
             }
             return;
         }
+        PhaseClock::time_point writing = PhaseClock::now();
         for (qsizetype from = 0; from < inPlace.size(); from += kCatalogGroup) {
             const QList<BRImportJobItem*> group = inPlace.mid(from, kCatalogGroup);
+            const PhaseClock::time_point asked = PhaseClock::now();
             VXExploreService::WriteBatch batch(mCatalog);
+            mPhases.catalogWaits +=
+                std::chrono::duration<double, std::milli>(PhaseClock::now() - asked).count();
             // New copies go in together with their whole records (read
             // when they were staged), their files not read again, and the
             // catalog tells of them once for the group; a photo moved out of
@@ -836,6 +842,7 @@ QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& s
             for (size_t k = groupSidecars; k < sidecars.size(); ++k)
                 writes.push(qsizetype(k));
         }
+        lap(&mPhases.catalogWrites, &writing);
         writes.close();
     });
     lap(&mPhases.catalog, &mark);

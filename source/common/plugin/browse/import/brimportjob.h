@@ -267,6 +267,11 @@ private:
     struct Phases {
         double queued = 0, prepare = 0, staging = 0, naming = 0, syncs = 0, placing = 0, catalog = 0,
                sidecars = 0, presets = 0, recording = 0, ending = 0;
+        // Parts of staging and of the catalog step: the copies alone (the
+        // metadata reads go on beside them), and the catalog's writes
+        // alone (the sidecars are written beside them), of which waiting
+        // for the catalog's lock (held by the window's reads).
+        double copies = 0, catalogWrites = 0, catalogWaits = 0;
     };
     Phases mPhases;
     mutable std::mutex mRecordsLock;

@@ -498,6 +498,8 @@ private:
     void publishSelection();
     VXSharedSelection* mSharedSelection = nullptr;
     void rebuildIndex();
+    // The index after a key went into mKeys at `index`.
+    void indexInsertedKey(int32_t index);
     void setContents(const QList<VXExploreKey>& keys, TessolBrowserControllerScene* scene,
                      bool keepSelection);
     void releaseModelItems();
