@@ -5,6 +5,7 @@
 #include <opencv2/photo.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <cmath>
 #include <future>
@@ -254,6 +255,74 @@ bool interleavedRgb16(VXImageRef image) {
            VXImageGetTransparency(image) == 0 && VXImageGetColBytes(image) == 6 &&
            VXImageGetSamplePointer(image, VXImageGetBounds(image).x, VXImageGetBounds(image).y, 1) ==
                VXImageGetSamplePointer(image, VXImageGetBounds(image).x, VXImageGetBounds(image).y, 0) + 2;
+}
+
+// Median-threshold bitmaps of a grey picture: above its median, and far
+// enough from it (more than `exclude` codes) to say so despite noise.
+struct ThresholdBitmaps {
+    cv::Mat above, usable;
+};
+ThresholdBitmaps thresholdBitmaps(const cv::Mat& grey, int exclude) {
+    std::vector<int64_t> histogram(256, 0);
+    for (int y = 0; y < grey.rows; ++y) {
+        const uint8_t* g = grey.ptr<uint8_t>(y);
+        for (int x = 0; x < grey.cols; ++x)
+            ++histogram[g[x]];
+    }
+    const int64_t half = int64_t(grey.total()) / 2;
+    int median = 0;
+    for (int64_t sum = 0; median < 255 && (sum += histogram[size_t(median)]) < half;)
+        ++median;
+    ThresholdBitmaps b;
+    b.above.create(grey.size(), CV_8U);
+    b.usable.create(grey.size(), CV_8U);
+    forRows(grey.rows, [&](int y) {
+        const uint8_t* g = grey.ptr<uint8_t>(y);
+        uint8_t* a = b.above.ptr<uint8_t>(y);
+        uint8_t* u = b.usable.ptr<uint8_t>(y);
+        for (int x = 0; x < grey.cols; ++x) {
+            a[x] = g[x] > median;
+            u[x] = std::abs(int(g[x]) - median) > exclude;
+        }
+    });
+    return b;
+}
+
+// Of the nine shifts around `guess` (a pixel each way), the one that lays
+// `moving` on `fixed` with the fewest places where their bitmaps disagree
+// (places both hold usable, inside both pictures); the first of equals in
+// row order. A shift s compares fixed (x, y) with moving (x - s.x, y - s.y).
+cv::Point refineShift(const ThresholdBitmaps& fixed, const ThresholdBitmaps& moving, cv::Point guess) {
+    const int w = fixed.above.cols, h = fixed.above.rows;
+    std::atomic<int64_t> errors[9];
+    for (auto& e : errors)
+        e = 0;
+    cv::parallel_for_(cv::Range(0, h), [&](const cv::Range& rows) {
+        int64_t local[9] = {};
+        for (int y = rows.start; y < rows.end; ++y) {
+            const uint8_t* fa = fixed.above.ptr<uint8_t>(y);
+            const uint8_t* fu = fixed.usable.ptr<uint8_t>(y);
+            for (int k = 0; k < 9; ++k) {
+                const int sx = guess.x + k % 3 - 1, sy = guess.y + k / 3 - 1;
+                const int my = y - sy;
+                if (my < 0 || my >= h) continue;
+                const uint8_t* ma = moving.above.ptr<uint8_t>(my);
+                const uint8_t* mu = moving.usable.ptr<uint8_t>(my);
+                const int x0 = std::max(0, sx), x1 = std::min(w, w + sx);
+                int64_t count = 0;
+                for (int x = x0; x < x1; ++x)
+                    count += (fa[x] ^ ma[x - sx]) & fu[x] & mu[x - sx];
+                local[k] += count;
+            }
+        }
+        for (int k = 0; k < 9; ++k)
+            errors[k] += local[k];
+    });
+    int best = 4;
+    for (int k = 0; k < 9; ++k)
+        if (errors[k].load() < errors[best].load() || (errors[k].load() == errors[best].load() && k < best))
+            best = k;
+    return guess + cv::Point(best % 3 - 1, best / 3 - 1);
 }
 
 // Moves a picture by whole pixels in place: (x, y) takes what stood at
@@ -532,6 +601,19 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
                 return grey;
             };
             const cv::Mat baseGrey = grey8(base);
+            // Large frames: the search runs on them halved, and the last
+            // step (a pixel each way at full size, the step the search
+            // would take there) here on every core, where the search's own
+            // full-size step takes most of its time on one.
+            constexpr double kHalvedSearch = 4e6;
+            const bool halved = bits >= 2 && double(w) * double(h) >= kHalvedSearch;
+            auto halve = [&](const cv::Mat& grey) {
+                cv::Mat small;
+                cv::resize(grey, small, cv::Size(w / 2, h / 2), 0, 0, cv::INTER_AREA);
+                return small;
+            };
+            const cv::Mat baseSmall = halved ? halve(baseGrey) : cv::Mat();
+            const ThresholdBitmaps baseBitmaps = halved ? thresholdBitmaps(baseGrey, 4) : ThresholdBitmaps();
             // The frames' shifts do not depend on each other: each is found
             // on its own thread (the search runs mostly on one), with its
             // own search object.
@@ -540,7 +622,11 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
                 if (i == base) continue;
                 found[size_t(i)] = std::async(std::launch::async, [&, i] {
                     if (cancelled()) return cv::Point();
-                    return cv::createAlignMTB(bits, 4, true)->calculateShift(baseGrey, grey8(i));
+                    if (!halved) return cv::createAlignMTB(bits, 4, true)->calculateShift(baseGrey, grey8(i));
+                    const cv::Mat grey = grey8(i);
+                    const cv::Point coarse =
+                        cv::createAlignMTB(bits - 1, 4, true)->calculateShift(baseSmall, halve(grey));
+                    return refineShift(baseBitmaps, thresholdBitmaps(grey, 4), coarse * 2);
                 });
             }
             std::vector<cv::Point> shiftOf(static_cast<size_t>(n));

@@ -435,3 +435,44 @@ TEST(RawThreads, ThePoolIsSizedOnceAndNoMergeResizesIt) {
     ASSERT_EQ(m.result, 0);
     EXPECT_EQ(VXRawThreadCount(), 3);
 }
+
+// Frames of more than four million pixels are searched halved, the last
+// pixel found at full size: every bracket's shift is still found to the
+// pixel, odd ones included, and the same as the search over the full frames.
+TEST(RawMergeHDR, LargeFramesFindTheirShiftsToThePixel) {
+    constexpr int w = 2600, h = 1600;
+    auto light = [](int x, int y) {
+        return std::exp2(-4.0 + 2.5 * valueNoise(x * 0.5, y * 0.5) + 1.2 * valueNoise(x * 2.3 + 50, y * 2.3));
+    };
+    struct Shot {
+        double stops;
+        int dx, dy;
+    } const shots[] = {{-1, 7, -5}, {0, 0, 0}, {1, -11, 6}, {2, 3, 9}};
+    VXRawFileSet set;
+    std::vector<std::vector<uint16_t>> pixels;
+    for (const Shot& s : shots) {
+        VXImageRef image = nullptr;
+        ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                           &image),
+                  0);
+        VXImageOwner held(image);
+        const double gain = std::exp2(s.stops);
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<uint16_t*>(VXImageGetSamplePointer(image, 0, y, 0));
+            for (int x = 0; x < w; ++x) {
+                const double v = std::clamp(light(x - s.dx, y - s.dy) * gain, 0.0, 1.0);
+                row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = uint16_t(std::lround(v * 65535));
+            }
+        }
+        ASSERT_TRUE(set.add(image, float(s.stops), true));
+    }
+    VXRawMergeHDR merger;
+    merger.setGhostLevel(0);
+    merger.mBaseIndex = 1;
+    VXImageRef merged = nullptr;
+    ASSERT_EQ(merger.mergeSet(set, false, &merged), 0);
+    VXImageRelease(merged);
+    ASSERT_EQ(merger.mShifts.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(merger.mShifts[i], (std::pair<int32_t, int32_t>{-shots[i].dx, -shots[i].dy})) << i;
+}
