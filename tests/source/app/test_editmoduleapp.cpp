@@ -1837,6 +1837,7 @@ TEST(EditModule, FindFacesOnASidewaysPhotoRetouchesTheFaceAsItShows) {
     EXPECT_EQ(ask("PCPanes.faceMenu(1).length"), "0");
     ASSERT_EQ(ask("PCPanes.runFaceMenu(0, 'Delete Face')"), "true");
     EXPECT_EQ(ask("PCPanes.faceCount()"), "0");
+    EXPECT_EQ(ask("PCPanes.headerText('facesStatusLabel')"), "") << "the count found before no longer stands";
     EXPECT_EQ(ask("PCPanes.bundleValues('PCBundleFaceRetouch', 'PortraitEnhancerFaceBounds').length"), "0");
     EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 2);
     EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Delete Face");

@@ -157,6 +157,8 @@ VXResult TXSubView::deleteFace(int index) {
             bundle->classID() == QLatin1String(PCModel::kBundleFaceRetouch) && n++ == index)
             face = bundle;
     if (!face) return VX_LOG_EVENT(kVXErrBadArgument);
+    // What the last search found no longer stands.
+    if (VXCoreStackPanePortraitFaces* pane = facesPane()) pane->setStatus(QString());
     auto* cmd = new TXSubViewDeleteFaceCmd(stack, face);
     if (KMFUndoStack* undo = mController->undoStack()) {
         undo->push(cmd);
