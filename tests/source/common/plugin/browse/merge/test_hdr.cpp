@@ -552,25 +552,38 @@ TEST(BRHDRMgr, SavesAndFailuresAreCountedWithTheirBracketsAndCodes) {
     EXPECT_EQ(host.events, QStringList({"HDRError_1007"}));
 }
 
-TEST(BRHDRItems, MergesRawBracketsThroughTheRawStages) {
-    QTemporaryDir dir;
-    constexpr int w = 120, h = 80;
+namespace {
+
+// Three CFA DNG brackets two stops apart (1/250, 1/60, 1/15 s) of a
+// left-to-right ramp of twelve stops, warm; their keys outside the catalog
+// (none for a file that could not be written).
+QList<VXExploreKey> writeRawBrackets(const QTemporaryDir& dir, int w, int h, uint32_t firstSeed) {
     QList<VXExploreKey> keys;
     const char* times[] = {"1/250", "1/60", "1/15"};
     for (int i = 0; i < 3; ++i) {
         stng::testing::RawBracketSpec spec;
         spec.width = w;
         spec.height = h;
-        spec.seed = uint32_t(i + 7);
+        spec.seed = firstSeed + uint32_t(i);
         spec.exposureTime = times[i];
         const double gain = std::exp2(2.0 * (i - 1));
-        spec.light = [gain](int x, int, int p) {
+        spec.light = [gain, w](int x, int, int p) {
             return std::exp2(-9.0 + 12.0 * x / w) * gain * (p == 0 ? 0.9 : p == 1 ? 0.8 : 0.6);
         };
         const QString path = dir.filePath(QStringLiteral("raw%1.dng").arg(i));
-        ASSERT_TRUE(stng::testing::writeCfaDng(path.toStdString(), spec));
-        keys << VXExploreKey(path, VXExploreKey::kOriginClient);
+        if (stng::testing::writeCfaDng(path.toStdString(), spec))
+            keys << VXExploreKey(path, VXExploreKey::kOriginClient);
     }
+    return keys;
+}
+
+} // namespace
+
+TEST(BRHDRItems, MergesRawBracketsThroughTheRawStages) {
+    QTemporaryDir dir;
+    constexpr int w = 120, h = 80;
+    const QList<VXExploreKey> keys = writeRawBrackets(dir, w, h, 7);
+    ASSERT_EQ(keys.size(), 3);
     BRHDRItems* items = new BRHDRItems();
     ASSERT_EQ(items->load(keys), 0);
     ASSERT_EQ(items->size(), 3);
@@ -821,22 +834,8 @@ VXDocRef openDoc(const QString& path) {
 TEST(BRHDRMgr, ASavedMergeReopensWithItsLinearLayer) {
     QTemporaryDir dir;
     constexpr int w = 90, h = 60;
-    QList<VXExploreKey> rawKeys;
-    const char* times[] = {"1/250", "1/60", "1/15"};
-    for (int i = 0; i < 3; ++i) {
-        stng::testing::RawBracketSpec spec;
-        spec.width = w;
-        spec.height = h;
-        spec.seed = uint32_t(i + 3);
-        spec.exposureTime = times[i];
-        const double gain = std::exp2(2.0 * (i - 1));
-        spec.light = [gain](int x, int, int p) {
-            return std::exp2(-9.0 + 12.0 * x / w) * gain * (p == 0 ? 0.9 : p == 1 ? 0.8 : 0.6);
-        };
-        const QString path = dir.filePath(QStringLiteral("raw%1.dng").arg(i));
-        ASSERT_TRUE(stng::testing::writeCfaDng(path.toStdString(), spec));
-        rawKeys << VXExploreKey(path, VXExploreKey::kOriginClient);
-    }
+    const QList<VXExploreKey> rawKeys = writeRawBrackets(dir, w, h, 3);
+    ASSERT_EQ(rawKeys.size(), 3);
     QList<VXExploreKey> jpegKeys;
     for (const QString& p : writeBrackets(dir, 120, 80))
         jpegKeys << VXExploreKey(p, VXExploreKey::kOriginClient);
