@@ -452,8 +452,8 @@ TEST(RawMergeHDR, LargeFramesFindTheirShiftsToThePixel) {
     std::vector<std::vector<uint16_t>> pixels;
     for (const Shot& s : shots) {
         VXImageRef image = nullptr;
-        ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
-                                           &image),
+        ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0,
+                                           kVXImageInterleaved, &image),
                   0);
         VXImageOwner held(image);
         const double gain = std::exp2(s.stops);
