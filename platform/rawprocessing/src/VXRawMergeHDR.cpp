@@ -12,6 +12,7 @@
 #include <new>
 
 #include "VXLumoraImage.h"
+#include "VXRawMergeKernels.h"
 #include "vx/core/VXLog.h"
 
 namespace {
@@ -309,10 +310,9 @@ cv::Point refineShift(const ThresholdBitmaps& fixed, const ThresholdBitmaps& mov
                 const uint8_t* ma = moving.above.ptr<uint8_t>(my);
                 const uint8_t* mu = moving.usable.ptr<uint8_t>(my);
                 const int x0 = std::max(0, sx), x1 = std::min(w, w + sx);
-                int64_t count = 0;
-                for (int x = x0; x < x1; ++x)
-                    count += (fa[x] ^ ma[x - sx]) & fu[x] & mu[x - sx];
-                local[k] += count;
+                if (x1 > x0)
+                    local[k] += int64_t(vxrawmerge::countDisagreements(fa + x0, fu + x0, ma + x0 - sx,
+                                                                       mu + x0 - sx, size_t(x1 - x0)));
             }
         }
         for (int k = 0; k < 9; ++k)
