@@ -1,7 +1,9 @@
 #include "vx/effects/VXEffectsCreative.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
@@ -311,6 +313,71 @@ VXResult renderThroughTables(VXImageRef input, VXImageRef output, const VXEffect
                              const std::vector<T> tables[3]) {
     const int32_t planes = VXImageGetNumPlanes(input);
     const VXRect inB = VXImageGetBounds(input), outB = VXImageGetBounds(output);
+    const T *r = tables[0].data(), *g = tables[1].data(), *b = tables[2].data();
+    // Interleaved samples are looked up from the input's rows straight into
+    // the output's, with no copy of the tile on either side.
+    const auto interleaved = [planes](VXImageRef image, int32_t x, int32_t y) {
+        const uint8_t* base = VXImageGetSamplePointer(image, x, y, 0);
+        if (!base || VXImageGetColBytes(image) != size_t(planes) * sizeof(T)) return false;
+        for (int32_t p = 1; p < planes; ++p)
+            if (VXImageGetSamplePointer(image, x, y, p) != base + size_t(p) * sizeof(T)) return false;
+        return true;
+    };
+    if (interleaved(input, outB.x, outB.y) && interleaved(output, outB.x, outB.y)) {
+        const size_t inRow = VXImageGetRowBytes(input), outRow = VXImageGetRowBytes(output);
+        const uint8_t* inBase = VXImageGetSamplePointer(input, outB.x, outB.y, 0);
+        uint8_t* outBase = VXImageGetSamplePointer(output, outB.x, outB.y, 0);
+        const size_t pixel = size_t(planes) * sizeof(T);
+        return VXEffectsRenderTiles(
+            outB, inB, 0, options, [&](const VXRect& tile, const VXRect&, int32_t) -> VXResult {
+                // Locals, so a byte store cannot make the tables' addresses reload.
+                const T *rt = r, *gt = g, *bt = b;
+                const int32_t width = tile.width;
+                const size_t dx = size_t(tile.x - outB.x) * pixel;
+                for (int32_t y = tile.y; y < tile.y + tile.height; ++y) {
+                    const size_t dy = size_t(y - outB.y);
+                    const T* in = reinterpret_cast<const T*>(inBase + dy * inRow + dx);
+                    T* out = reinterpret_cast<T*>(outBase + dy * outRow + dx);
+                    if (planes == 3) {
+                        int32_t i = 0;
+                        if constexpr (sizeof(T) == 1 && std::endian::native == std::endian::little) {
+                            // Four pixels are three words: each word's bytes are
+                            // looked up and stored again as one word.
+                            const T* t[3] = {rt, gt, bt};
+                            for (; i + 4 <= width; i += 4, in += 12, out += 12) {
+                                uint32_t word[3];
+                                std::memcpy(word, in, 12);
+                                for (int32_t k = 0; k < 3; ++k) {
+                                    const uint32_t v = word[k];
+                                    const int32_t c = k; // the channel of the word's first byte
+                                    word[k] = uint32_t(t[c][v & 0xff]) |
+                                              uint32_t(t[(c + 1) % 3][(v >> 8) & 0xff]) << 8 |
+                                              uint32_t(t[(c + 2) % 3][(v >> 16) & 0xff]) << 16 |
+                                              uint32_t(t[c][v >> 24]) << 24;
+                                }
+                                std::memcpy(out, word, 12);
+                            }
+                        }
+                        for (; i < width; ++i, in += 3, out += 3) {
+                            const T x0 = rt[in[0]], x1 = gt[in[1]], x2 = bt[in[2]];
+                            out[0] = x0;
+                            out[1] = x1;
+                            out[2] = x2;
+                        }
+                    } else {
+                        for (int32_t i = 0; i < width; ++i, in += planes, out += planes) {
+                            const T x0 = rt[in[0]], x1 = gt[in[1]], x2 = bt[in[2]];
+                            for (int32_t p = 3; p < planes; ++p)
+                                out[p] = in[p];
+                            out[0] = x0;
+                            out[1] = x1;
+                            out[2] = x2;
+                        }
+                    }
+                }
+                return kVXNoErr;
+            });
+    }
     return VXEffectsRenderTiles(
         outB, inB, 0, options, [&](const VXRect& tile, const VXRect&, int32_t) -> VXResult {
             try {
@@ -320,7 +387,6 @@ VXResult renderThroughTables(VXImageRef input, VXImageRef output, const VXEffect
                     return VX_LOG_EVENT(err);
                 const size_t n = size_t(tile.width) * size_t(tile.height);
                 T* p = s->data();
-                const T *r = tables[0].data(), *g = tables[1].data(), *b = tables[2].data();
                 for (size_t i = 0; i < n; ++i, p += planes) {
                     p[0] = r[p[0]];
                     p[1] = g[p[1]];

@@ -676,6 +676,26 @@ TEST(Vintage, CurvesThroughTablesGiveTheBytesOfTheCurvesOnEveryPixel) {
                 EXPECT_EQ(render(vintage(s), all), want);
                 EXPECT_EQ(render(vintage(s), VXEffectsRenderOptions{37, 11, 1}), want);
                 EXPECT_NE(want, levels(in));
+                // An output inside the photo at an offset, and planar photos,
+                // take the samples of their own places.
+                const auto renderAs = [&](const Render& r, VXImageRef from, const VXRect& bounds,
+                                          int32_t layout) {
+                    Img out;
+                    EXPECT_EQ(VXImageCreateWithParams2(bounds, depth, planes, kVXColorSpaceRGB, alpha ? 1 : 0,
+                                                       layout, &out.image),
+                              kVXNoErr);
+                    EXPECT_EQ(r(from, out.image, all), kVXNoErr);
+                    return levels(out.image);
+                };
+                const VXRect inner{5, 3, w - 9, h - 4};
+                EXPECT_EQ(renderAs(vintage(s), in, inner, kVXImageInterleaved),
+                          renderAs(byHand, in, inner, kVXImageInterleaved));
+                Img planar;
+                ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, w, h}, depth, planes, kVXColorSpaceRGB,
+                                                   alpha ? 1 : 0, kVXImagePlanar, &planar.image),
+                          kVXNoErr);
+                ASSERT_EQ(VXImageBlit(in, VXRect{0, 0, w, h}, planar.image, VXRect{0, 0, w, h}, 0), kVXNoErr);
+                EXPECT_EQ(renderAs(vintage(s), planar.image, VXRect{0, 0, w, h}, kVXImagePlanar), want);
                 // Saturation and grain mix the channels or the places.
                 VXEffectsVintage more = s;
                 more.saturation = -1;
