@@ -517,6 +517,53 @@ void VXEffectsBlendPixel(int32_t mode, const double b[3], const double t[3], dou
     }
 }
 
+namespace {
+// One separable mode over a row of values: the mode picked once, not per value.
+template <int32_t kMode> void separableRow(const double* b, const double* t, double* out, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        out[i] = separable(kMode, b[i], t[i]);
+}
+} // namespace
+
+void VXEffectsBlendPixels(int32_t mode, const double* base, const double* top, double* out, size_t n) {
+    const size_t v = 3 * n;
+    switch (mode) {
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+        for (size_t i = 0; i < v; i += 3)
+            VXEffectsBlendPixel(mode, base + i, top + i, out + i);
+        return;
+    case 1:
+        return separableRow<1>(base, top, out, v);
+    case 2:
+        return separableRow<2>(base, top, out, v);
+    case 3:
+        return separableRow<3>(base, top, out, v);
+    case 4:
+        return separableRow<4>(base, top, out, v);
+    case 5:
+        return separableRow<5>(base, top, out, v);
+    case 6:
+        return separableRow<6>(base, top, out, v);
+    case 9:
+        return separableRow<9>(base, top, out, v);
+    case 10:
+        return separableRow<10>(base, top, out, v);
+    case 11:
+        return separableRow<11>(base, top, out, v);
+    case 0:
+    case 16:
+    case 25:
+        return separableRow<0>(base, top, out, v);
+    default:
+        for (size_t i = 0; i < v; ++i)
+            out[i] = separable(mode, base[i], top[i]);
+        return;
+    }
+}
+
 VXResult VXEffectsBlendThroughMask(VXImageRef base, VXImageRef top, const float* coverage, float opacity,
                                    int32_t mode, const VXEffectsBlendLimits& limits, VXImageRef output,
                                    const VXEffectsRenderOptions& options) {

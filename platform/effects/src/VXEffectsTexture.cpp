@@ -24,36 +24,56 @@ int32_t mirror(int64_t v, int32_t n) {
     return int32_t(m < n ? m : period - 1 - m);
 }
 
-void tone(const VXEffectsTexture& s, float c[3]) {
-    if (s.invert)
-        for (int32_t k = 0; k < 3; ++k)
-            c[k] = 1.0f - c[k];
-    if (s.brightness != 0)
-        for (int32_t k = 0; k < 3; ++k)
-            c[k] = s.brightness > 0 ? c[k] + s.brightness * (1.0f - c[k]) : c[k] * (1.0f + s.brightness);
-    if (s.hue != 0) {
-        // A turn about the grey axis (half the wheel each way).
-        const float a = s.hue * 3.14159265f, cs = std::cos(a), sn = std::sin(a);
-        const float k = 1.0f / 3.0f, q = std::sqrt(k);
-        const float m[3] = {cs + (1 - cs) * k, k * (1 - cs) - q * sn, k * (1 - cs) + q * sn};
-        const float r = c[0], g = c[1], b = c[2];
-        c[0] = m[0] * r + m[1] * g + m[2] * b;
-        c[1] = m[2] * r + m[0] * g + m[1] * b;
-        c[2] = m[1] * r + m[2] * g + m[0] * b;
-    }
-    if (s.saturation != 0) VXEffectsApplySaturation(s.saturation, &c[0], &c[1], &c[2], 1);
-    if (s.colorizeAmount > 0) {
-        // The colour laid over the picture's luminance.
-        const float* col = s.colorizeColor;
-        const float y = kVXEffectsLuma[0] * c[0] + kVXEffectsLuma[1] * c[1] + kVXEffectsLuma[2] * c[2];
-        const float yc = std::max(0.05f, kVXEffectsLuma[0] * col[0] + kVXEffectsLuma[1] * col[1] +
+// The picture's toning, its turn and colour worked out once a render.
+class Toner {
+public:
+    explicit Toner(const VXEffectsTexture& s) : mS(s) {
+        if (s.hue != 0) {
+            // A turn about the grey axis (half the wheel each way).
+            const float a = s.hue * 3.14159265f, cs = std::cos(a), sn = std::sin(a);
+            const float k = 1.0f / 3.0f, q = std::sqrt(k);
+            mTurn[0] = cs + (1 - cs) * k;
+            mTurn[1] = k * (1 - cs) - q * sn;
+            mTurn[2] = k * (1 - cs) + q * sn;
+        }
+        if (s.colorizeAmount > 0) {
+            const float* col = s.colorizeColor;
+            mColorLuma = std::max(0.05f, kVXEffectsLuma[0] * col[0] + kVXEffectsLuma[1] * col[1] +
                                              kVXEffectsLuma[2] * col[2]);
-        for (int32_t k = 0; k < 3; ++k)
-            c[k] += s.colorizeAmount * (clamp01(col[k] * y / yc) - c[k]);
+        }
     }
-    for (int32_t k = 0; k < 3; ++k)
-        c[k] = clamp01(c[k]);
-}
+    void operator()(float c[3]) const {
+        const VXEffectsTexture& s = mS;
+        if (s.invert)
+            for (int32_t k = 0; k < 3; ++k)
+                c[k] = 1.0f - c[k];
+        if (s.brightness != 0)
+            for (int32_t k = 0; k < 3; ++k)
+                c[k] = s.brightness > 0 ? c[k] + s.brightness * (1.0f - c[k]) : c[k] * (1.0f + s.brightness);
+        if (s.hue != 0) {
+            const float* m = mTurn;
+            const float r = c[0], g = c[1], b = c[2];
+            c[0] = m[0] * r + m[1] * g + m[2] * b;
+            c[1] = m[2] * r + m[0] * g + m[1] * b;
+            c[2] = m[1] * r + m[2] * g + m[0] * b;
+        }
+        if (s.saturation != 0) VXEffectsApplySaturation(s.saturation, &c[0], &c[1], &c[2], 1);
+        if (s.colorizeAmount > 0) {
+            // The colour laid over the picture's luminance.
+            const float* col = s.colorizeColor;
+            const float y = kVXEffectsLuma[0] * c[0] + kVXEffectsLuma[1] * c[1] + kVXEffectsLuma[2] * c[2];
+            for (int32_t k = 0; k < 3; ++k)
+                c[k] += s.colorizeAmount * (clamp01(col[k] * y / mColorLuma) - c[k]);
+        }
+        for (int32_t k = 0; k < 3; ++k)
+            c[k] = clamp01(c[k]);
+    }
+
+private:
+    const VXEffectsTexture& mS;
+    float mTurn[3] = {1, 0, 0};
+    float mColorLuma = 1;
+};
 
 constexpr int32_t kModeCodes[6] = {3, 9, 2, 1, 0, 2}; // overlay, soft light, screen, multiply, normal, screen
 
@@ -198,41 +218,61 @@ VXResult VXEffectsTextureRender(VXImageRef input, VXImageRef output, const VXEff
     s.fogAmount = finite(s.fogAmount, 0, 1);
     static constexpr float kHaze[3] = {0.86f, 0.88f, 0.9f};
     const Placer placer(picture, s.placement);
+    const Toner tone(s);
+    const int32_t mode = kModeCodes[s.mode];
     return VXEffectsRenderColorAreas(
         input, output, 0, options, [&](const VXRect&, VXEffectsColorTile* t, int32_t) -> VXResult {
+            const size_t n = size_t(t->rect.width);
             // The picture's columns under the tile's, worked out once.
             const bool laid = s.opacity > 0 && !placer.empty();
-            std::vector<Tap> columns(laid ? size_t(t->rect.width) : 0);
-            for (int32_t x = 0; laid && x < t->rect.width; ++x)
-                columns[size_t(x)] = placer.column(t->rect.x + x);
+            std::vector<Tap> columns(laid ? n : 0);
+            for (size_t x = 0; x < columns.size(); ++x)
+                columns[x] = placer.column(t->rect.x + int32_t(x));
+            // A row at a time: the photo and the toned picture side by side,
+            // then the blend over the whole row.
+            std::vector<double> base(3 * n), top(laid ? 3 * n : 0), mixed(laid ? 3 * n : 0);
+            std::vector<float> weight(laid ? n : 0);
             for (int32_t y = 0; y < t->rect.height; ++y) {
                 const int32_t py = t->rect.y + y;
-                const Tap tv = laid ? placer.row(py) : Tap{};
-                for (int32_t x = 0; x < t->rect.width; ++x) {
-                    const size_t i = size_t(y) * size_t(t->rect.width) + size_t(x);
-                    const int32_t px = t->rect.x + x;
-                    double base[3];
+                const size_t row = size_t(y) * n;
+                for (size_t x = 0; x < n; ++x)
                     for (int32_t c = 0; c < 3; ++c)
-                        base[c] = clamp01(t->plane(c)[i]);
-                    if (s.fogAmount > 0) {
-                        const double f =
-                            s.fogAmount * VXEffectsGraduatedCoverage(s.fog, s.placement.frame, px, py);
+                        base[3 * x + size_t(c)] = clamp01(t->plane(c)[row + x]);
+                if (s.fogAmount > 0)
+                    for (size_t x = 0; x < n; ++x) {
+                        const double f = s.fogAmount * VXEffectsGraduatedCoverage(s.fog, s.placement.frame,
+                                                                                  t->rect.x + int32_t(x), py);
                         for (int32_t c = 0; c < 3; ++c)
-                            base[c] += f * (kHaze[c] - base[c]) * 0.8;
+                            base[3 * x + size_t(c)] += f * (kHaze[c] - base[3 * x + size_t(c)]) * 0.8;
                     }
-                    float rgba[4] = {0, 0, 0, 0};
-                    if (laid) placer.sample(columns[size_t(x)], tv, rgba);
-                    const float w = s.opacity > 0 ? s.opacity * rgba[3] : 0.0f;
-                    if (w > 0) {
-                        tone(s, rgba);
-                        double top[3] = {rgba[0], rgba[1], rgba[2]}, out[3];
-                        VXEffectsBlendPixel(kModeCodes[s.mode], base, top, out);
+                if (laid) {
+                    const Tap tv = placer.row(py);
+                    bool any = false;
+                    for (size_t x = 0; x < n; ++x) {
+                        float rgba[4] = {0, 0, 0, 0};
+                        placer.sample(columns[x], tv, rgba);
+                        const float w = s.opacity * rgba[3];
+                        weight[x] = w;
+                        if (w > 0) {
+                            tone(rgba);
+                            any = true;
+                        }
                         for (int32_t c = 0; c < 3; ++c)
-                            base[c] += w * (out[c] - base[c]);
+                            top[3 * x + size_t(c)] = rgba[c];
                     }
-                    for (int32_t c = 0; c < 3; ++c)
-                        t->plane(c)[i] = float(base[c]);
+                    if (any) {
+                        VXEffectsBlendPixels(mode, base.data(), top.data(), mixed.data(), n);
+                        for (size_t x = 0; x < n; ++x) {
+                            const double w = weight[x];
+                            if (w > 0)
+                                for (size_t c = 3 * x; c < 3 * x + 3; ++c)
+                                    base[c] += w * (mixed[c] - base[c]);
+                        }
+                    }
                 }
+                for (size_t x = 0; x < n; ++x)
+                    for (int32_t c = 0; c < 3; ++c)
+                        t->plane(c)[row + x] = float(base[3 * x + size_t(c)]);
             }
             return kVXNoErr;
         });

@@ -904,6 +904,29 @@ TEST(Blend, ModesGiveTheirKnownValues) {
     EXPECT_NEAR(0.3 * colOut[0] + 0.59 * colOut[1] + 0.11 * colOut[2], 0.5, 1e-9);
 }
 
+// A row of pixels blends to the very values each pixel blends to alone, in
+// every mode (and a code beyond them), with coloured pixels and the edges.
+TEST(Blend, ARowGivesEachPixelsOwnValues) {
+    std::vector<double> base, top;
+    const double levels[] = {0, 0.1, 0.25, 0.3, 0.5, 0.6, 0.75, 0.9, 1};
+    for (double b : levels)
+        for (double t : levels)
+            for (double u : {0.05, 0.45, 0.95}) {
+                base.insert(base.end(), {b, u, 1 - b});
+                top.insert(top.end(), {t, 1 - u, u * t});
+            }
+    const size_t n = base.size() / 3;
+    for (int32_t mode = 0; mode <= 26; ++mode) {
+        std::vector<double> row(base.size(), -1), alone(base.size(), -2);
+        VXEffectsBlendPixels(mode, base.data(), top.data(), row.data(), n);
+        for (size_t i = 0; i < n; ++i)
+            VXEffectsBlendPixel(mode, &base[3 * i], &top[3 * i], &alone[3 * i]);
+        for (size_t i = 0; i < row.size(); ++i)
+            ASSERT_EQ(std::memcmp(&row[i], &alone[i], sizeof(double)), 0)
+                << "mode " << mode << " value " << i << ": " << row[i] << " against " << alone[i];
+    }
+}
+
 // Coverage from the sources and the shaping controls.
 TEST(Mask, CoverageFollowsItsSourcesAndShaping) {
     const VXRect bounds{0, 0, 100, 10};

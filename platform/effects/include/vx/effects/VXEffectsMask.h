@@ -166,6 +166,9 @@ double VXEffectsBlendLimitWeight(const VXEffectsBlendLimits& limits, const doubl
 // ... kVXBlendPassThrough 25): the blended colour of base and top (encoded
 // 0 ... 1, three planes; grey images use the first).
 void VXEffectsBlendPixel(int32_t mode, const double base[3], const double top[3], double out[3]);
+// The same for `n` pixels, each three values one after the other in base,
+// top and out.
+void VXEffectsBlendPixels(int32_t mode, const double* base, const double* top, double* out, size_t n);
 
 // Writes `output` (the base's format and bounds) from `base` and `top` (same
 // format and bounds): the mix above. `coverage` is null (everything covered)
