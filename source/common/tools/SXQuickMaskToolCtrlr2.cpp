@@ -174,6 +174,16 @@ void SXQuickMaskToolCtrlr2::OrderIn() {
         connect(mHud, &TessolQuickMaskHUD::dontShowToggled, this,
                 [this](bool dontShow) { setShowHUD(!dontShow); });
     }
+    if (controller) {
+        disconnect(mLeaveConnection);
+        mLeaveConnection = connect(controller, &VXCoreViewController::leaveEventSignal, this, [this] {
+            auto* b = dynamic_cast<VXCoreViewOverlayRoundBrush*>(layer());
+            if (!b || !b->pointerShown()) return;
+            b->setPointer(QPointF(), false);
+            if (VXCoreViewController* c = viewController())
+                if (VXCoreView* v = c->view()) v->update();
+        });
+    }
     mState = State();
     mPixels.clear();
     mMaskSize = QSize();
@@ -185,6 +195,7 @@ void SXQuickMaskToolCtrlr2::OrderIn() {
 }
 
 void SXQuickMaskToolCtrlr2::OrderOut() {
+    disconnect(mLeaveConnection);
     if (mStroking) endQuickStroke();
     commit();
     if (mLocalUndoCallback) mLocalUndoCallback(nullptr);

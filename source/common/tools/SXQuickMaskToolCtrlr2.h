@@ -51,6 +51,9 @@ public:
 
     void OrderIn() override;
     void OrderOut() override;
+    // The strokes' and the mask's tint stay while the pointer is off the
+    // view (over the bar or the HUD); only the brush outline goes.
+    bool ShouldHideOnLeave() const override { return false; }
 
     // The bar's and the panel's interface.
     Q_INVOKABLE void apply();
@@ -141,4 +144,5 @@ private:
     std::function<void()> mFinish;
     QPointer<TessolQuickMaskHUD> mHud;
     bool mActive = false;
+    QMetaObject::Connection mLeaveConnection;
 };

@@ -3247,6 +3247,23 @@ TEST(EditModule, AQuickMaskFromKeepAndDropStrokesMasksTheDisc) {
     EXPECT_TRUE(state().value("canFinish").toBool());
     EXPECT_FALSE(state().value("canApply").toBool()) << "the strokes are in the mask now";
     shot("edit-module-quick-mask-overlay");
+    {
+        // The built mask reaches the view with the pointer over the bar: the
+        // filtered photo is grey, the kept disc in the middle shows green
+        // and the dropped ground red.
+        const QString grabs = folderUnderTmp("edit-quickmask-view");
+        ASSERT_EQ(ask("SXTools.grabView(" + quoted(grabs + "/view.png") + ")"), "true");
+        const QImage view(grabs + "/view.png");
+        ASSERT_FALSE(view.isNull());
+        const QColor middle = view.pixelColor(view.width() / 2, view.height() / 2);
+        EXPECT_GT(middle.green() - middle.red(), 20) << middle.name().toStdString();
+        int reddest = -255;
+        for (int x = 0; x < view.width(); ++x) {
+            const QColor c = view.pixelColor(x, view.height() / 2);
+            reddest = std::max(reddest, c.red() - c.green());
+        }
+        EXPECT_GT(reddest, 20);
+    }
     // The tool's own steps stay out of the module's undo until Done.
     ASSERT_EQ(ask("SXTools.clickBarButton('mDoneButton')"), "true");
     ASSERT_TRUE(waitFor("PCPlugin.undoCount()", QString::number(steps + 1), 60000))
