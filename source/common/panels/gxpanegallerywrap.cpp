@@ -15,6 +15,7 @@
 #include "GXModel.h"
 #include "MXCustomDataSource.h"
 #include "gxpanecommon.h"
+#include "vx/framework/VXQtImageUtils.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolSliders.h"
 
@@ -255,11 +256,12 @@ void GXPaneGalleryWrap::setControlsEnabled(bool on) {
 void GXPaneGalleryWrap::updateColorSwatch() {
     GXModel* m = model();
     MXCustomDataSource* source = m ? m->dataSource() : nullptr;
-    auto channel = [](float fraction) { return std::clamp(int(fraction * 255), 0, 255); };
-    // The overlay colour is kept as working-space fractions; this build's
-    // display and working spaces are the same, so it is shown as kept.
-    mSwatch = source ? QColor(channel(source->overlayRed()), channel(source->overlayGreen()),
-                              channel(source->overlayBlue()))
+    auto channel = [](float fraction) { return std::clamp(double(fraction), 0.0, 1.0); };
+    // The overlay colour is kept as working-space fractions; the swatch
+    // shows it in display colours, as the preview does.
+    mSwatch = source ? VXQtImageUtils::displayColorFromWorkingColor(
+                           QColor::fromRgbF(channel(source->overlayRed()), channel(source->overlayGreen()),
+                                            channel(source->overlayBlue())))
                      : QColor(Qt::black);
     QPixmap swatch(mUi->colorButton->size());
     swatch.fill(mSwatch);

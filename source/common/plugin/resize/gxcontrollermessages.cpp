@@ -19,6 +19,7 @@
 #include "gxcontroller.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXQtImageUtils.h"
 #include "vx/widgets/TessolDialogSeam.h"
 
 namespace {
@@ -685,18 +686,20 @@ qintptr GXController::onGalleryWrapMethodPopupChanged(int32_t, qintptr integer, 
 
 qintptr GXController::onGalleryWrapOverlayColorButtonPressed(int32_t, qintptr, double) {
     MXCustomDataSource* source = dataSource();
-    auto component = [](float v) { return int(v * 255); };
-    const QColor current = source ? QColor(component(source->overlayRed()), component(source->overlayGreen()),
-                                           component(source->overlayBlue()), 255)
+    // The overlay is kept and blended in the working space; the dialog shows
+    // and answers display colours, as the preview shows the photo.
+    const QColor working = source ? QColor::fromRgbF(std::clamp(double(source->overlayRed()), 0.0, 1.0),
+                                                     std::clamp(double(source->overlayGreen()), 0.0, 1.0),
+                                                     std::clamp(double(source->overlayBlue()), 0.0, 1.0))
                                   : QColor(0, 0, 0, 255);
-    // The working and display colours of the overlay are the same here: the
-    // preview shows the working image unconverted.
+    const QColor current = VXQtImageUtils::displayColorFromWorkingColor(working);
     const QColor chosen = TessolDialogSeam::getColor(current, dialogParent(), QString());
     if (!chosen.isValid()) return 0;
     if (!source) return VX_LOG_EVENT(kVXErrNullObject);
-    source->setGalleryWrapOverlayRed(float(chosen.red() / 255.0));
-    source->setGalleryWrapOverlayGreen(float(chosen.green() / 255.0));
-    source->setGalleryWrapOverlayBlue(float(chosen.blue() / 255.0));
+    const QColor kept = VXQtImageUtils::workingColorFromDisplayColor(chosen);
+    source->setGalleryWrapOverlayRed(float(kept.redF()));
+    source->setGalleryWrapOverlayGreen(float(kept.greenF()));
+    source->setGalleryWrapOverlayBlue(float(kept.blueF()));
     galleryWrapPreviewOn(true);
     refresh();
     return 0;

@@ -11,6 +11,7 @@
 #include "MXStrings.h"
 #include "gxcontroller_test_util.h"
 #include "log_capture.h"
+#include "vx/framework/VXQtImageUtils.h"
 
 using namespace ctrltest;
 using scalora_test::LogCapture;
@@ -289,13 +290,23 @@ TEST(ControllerMessages, OverlayColourTakesTheDialogsAnswerAndACancelChangesNoth
     EXPECT_EQ(1, dialogs.colourDialogs);
     EXPECT_EQ(red, r.source()->overlayRed());
     EXPECT_EQ(refreshes, r.view.refreshes);
+    // The picked display colour is kept in the working space, where the
+    // overlay is blended (the preview converts it back for the screen).
     dialogs.colour = QColor(255, 0, 51);
     EXPECT_EQ(0, r.send(101));
-    EXPECT_FLOAT_EQ(1.0f, r.source()->overlayRed());
-    EXPECT_FLOAT_EQ(0.0f, r.source()->overlayGreen());
-    EXPECT_FLOAT_EQ(0.2f, r.source()->overlayBlue());
+    const QColor kept = VXQtImageUtils::workingColorFromDisplayColor(dialogs.colour);
+    ASSERT_NE(kept.rgb(), dialogs.colour.rgb()) << "sRGB red lies inside the working space";
+    EXPECT_NEAR(kept.redF(), r.source()->overlayRed(), 1e-4);
+    EXPECT_NEAR(kept.greenF(), r.source()->overlayGreen(), 1e-4);
+    EXPECT_NEAR(kept.blueF(), r.source()->overlayBlue(), 1e-4);
     EXPECT_TRUE(r.source()->galleryWrapPreview());
     EXPECT_EQ(refreshes + 1, r.view.refreshes);
+    // Opened again, the dialog starts from the colour the user picked.
+    dialogs.colour = QColor();
+    EXPECT_EQ(0, r.send(101));
+    ASSERT_TRUE(dialogs.initialColour.isValid());
+    EXPECT_EQ(QColor(255, 0, 51).rgb(), dialogs.initialColour.rgb())
+        << dialogs.initialColour.name().toStdString();
 }
 
 TEST(ControllerMessages, ZoomMessagesHandTheViewTheirCodes) {

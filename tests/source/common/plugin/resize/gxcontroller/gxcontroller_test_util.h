@@ -94,6 +94,7 @@ struct DialogRecorder {
     QColor colour;  // invalid: the colour dialog is cancelled
     QString folder; // empty: the folder dialog is cancelled
     int colourDialogs = 0;
+    QColor initialColour;              // the colour the last colour dialog opened with
     int answer = int(QMessageBox::Ok); // what every message box is answered with
     DialogRecorder() {
         TessolDialogSeam::setResponder([this](const TessolDialogRequest& r) {
@@ -103,6 +104,7 @@ struct DialogRecorder {
         TessolDialogSeam::setValueResponder([this](const TessolValueDialogRequest& r, QVariant* value) {
             if (r.kind == QLatin1String("color")) {
                 ++colourDialogs;
+                initialColour = r.initial.value<QColor>();
                 if (!colour.isValid()) return false;
                 *value = colour;
                 return true;
