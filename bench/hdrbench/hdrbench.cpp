@@ -470,6 +470,8 @@ int main(int argc, char** argv) {
             VXRawMergeHDR merger;
             merger.mAlign = false;
             merger.mOutput = kVXRawHDROutputLinear;
+            // Movement judged as the dialog's full-size merge judges it.
+            merger.mGhostSide = 2 * BRHDRItem::kPreviewSide;
             const double ours = benchstats::medianTime(runs, [&] {
                 if (merged) VXImageRelease(merged);
                 merged = nullptr;
