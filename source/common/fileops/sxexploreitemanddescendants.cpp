@@ -82,13 +82,9 @@ VXResult SXExploreItemAndDescendants::capture(const VXQtPath& location) {
             mMemberships.append({item->guid(), album, position});
         if (isPhotoLikeType(item->type())) {
             if (settings) {
-                VXNDSettingsWrapper* wrapper = nullptr;
-                if ((err = settings->getSettingForPhotoCopy(item->guid(), &wrapper, QString(), false)))
-                    return logged(err);
-                if (wrapper) {
-                    mSettings.insert(item->guid(), wrapper->archive());
-                    wrapper->Release();
-                }
+                QMap<QString, QByteArray> byKey;
+                if ((err = settings->getAllSettingsForPhoto(item->guid(), &byKey))) return logged(err);
+                if (!byKey.isEmpty()) mSettings.insert(item->guid(), byKey);
             }
             // The folder that shows this photo as its cover.
             if (!item->parentGuid().isEmpty()) {
@@ -124,18 +120,14 @@ VXResult SXExploreItemAndDescendants::restore() {
         if (catalog->exists(item->key()) == kVXNoErr) continue; // still known
         if (const VXResult err = catalog->restoreItem(item, QString::fromLatin1(kRestoreContext)))
             return logged(err);
-        // Settings are put back only where they went missing, so a settings
-        // sidecar that came back with its photo keeps its bytes.
-        const auto archive = mSettings.constFind(item->guid());
-        if (settings && archive != mSettings.constEnd()) {
-            VXNDSettingsWrapper* current = nullptr;
-            settings->getSettingForPhotoCopy(item->guid(), &current, QString(), false);
-            if (current)
-                current->Release();
-            else if (const VXResult err = settings->setSettingForPhoto(item->guid(), *archive, QString(),
-                                                                       QString::fromLatin1(kRestoreContext)))
+        // Settings of every module are put back only where they went
+        // missing, so a settings sidecar that came back with its photo
+        // keeps its bytes.
+        const auto kept = mSettings.constFind(item->guid());
+        if (settings && kept != mSettings.constEnd())
+            if (const VXResult err = settings->setAllSettingsForPhoto(
+                    item->guid(), *kept, QString::fromLatin1(kRestoreContext), true))
                 return logged(err);
-        }
     }
     VXResult result = kVXNoErr;
     // Members return to their places, lowest place first, so later places
@@ -176,13 +168,11 @@ VXResult carryFields(VXExploreService* catalog, VXExploreBaseItem* from, const V
     target->Release();
     if (err) return err;
     if (VXNDService* settings = VXNDService::sharedInstance()) {
-        VXNDSettingsWrapper* wrapper = nullptr;
-        if ((err = settings->getSettingForPhotoCopy(from->guid(), &wrapper, QString(), false))) return err;
-        if (wrapper) {
-            err = settings->setSettingForPhoto(guid, wrapper->archive(), QString(),
-                                               QString::fromLatin1(kRestoreContext));
-            wrapper->Release();
-        }
+        // Each module's settings, not only the default ones.
+        QMap<QString, QByteArray> byKey;
+        if ((err = settings->getAllSettingsForPhoto(from->guid(), &byKey))) return err;
+        if (!byKey.isEmpty())
+            err = settings->setAllSettingsForPhoto(guid, byKey, QString::fromLatin1(kRestoreContext), false);
     }
     return err;
 }

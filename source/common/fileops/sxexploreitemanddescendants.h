@@ -75,14 +75,14 @@ public:
     const QList<VXExploreBaseItem*>& items() const { return mItems; }
     const QList<Membership>& memberships() const { return mMemberships; }
     const QList<SXPreserveContainerPreview>& containerPreviews() const { return mPreviews; }
-    // A photo's edit settings archive by its GUID (default settings key).
-    const QMap<QString, QByteArray>& settings() const { return mSettings; }
+    // A photo's edit settings by its GUID: each stored key's archive.
+    const QMap<QString, QMap<QString, QByteArray>>& settings() const { return mSettings; }
 
 private:
     void releaseItems();
 
     QList<VXExploreBaseItem*> mItems;
-    QMap<QString, QByteArray> mSettings;
+    QMap<QString, QMap<QString, QByteArray>> mSettings;
     QList<Membership> mMemberships;
     QList<SXPreserveContainerPreview> mPreviews;
 };

@@ -284,6 +284,35 @@ VXResult VXNDService::getSettingTypesForPhoto(const QString& guid, QStringList* 
     return s.error();
 }
 
+VXResult VXNDService::getAllSettingsForPhoto(const QString& guid, QMap<QString, QByteArray>* byKey) {
+    if (!byKey) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    byKey->clear();
+    if (guid.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    VX_ND_GUARD();
+    VXSQLiteStatement s =
+        d->db.prepare("SELECT key, archive FROM photo_settings WHERE guid = ? ORDER BY key");
+    s.bind(1, guid);
+    while (s.next())
+        byKey->insert(s.text(0), s.blob(1));
+    if (s.error()) byKey->clear();
+    return s.error();
+}
+
+VXResult VXNDService::setAllSettingsForPhoto(const QString& guid, const QMap<QString, QByteArray>& byKey,
+                                             const QString& context, bool onlyMissing) {
+    if (guid.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    QStringList present;
+    if (onlyMissing)
+        if (const VXResult err = getSettingTypesForPhoto(guid, &present)) return err;
+    VXResult result = kVXNoErr;
+    for (auto it = byKey.constBegin(); it != byKey.constEnd(); ++it) {
+        if (present.contains(it.key())) continue;
+        if (const VXResult err = setSettingForPhoto(guid, it.value(), it.key(), context); err && !result)
+            result = err;
+    }
+    return result;
+}
+
 VXResult VXNDService::setSettingForPhoto(const QString& guid, const QByteArray& archive, const QString& key,
                                          const QString& context) {
     if (guid.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);

@@ -26,6 +26,7 @@
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolKeyMimeType.h"
 #include "catalog_fixture.h"
+#include "settings_fixture.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ protected:
         ASSERT_TRUE(mDir.isValid());
         QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash").removeRecursively();
         ASSERT_EQ(scalora_test::startSharedCatalog(mDir.path() + "/store"), kVXNoErr);
+        ASSERT_EQ(scalora_test::startSharedSettingsService(mDir.path() + "/settings"), kVXNoErr);
         SXFileOpService::instance()->clearUndoStack();
         // Every question is answered with its accepting button.
         TessolDialogSeam::setResponder([](const TessolDialogRequest& r) {
@@ -68,6 +70,24 @@ protected:
         SXFileOpService::instance()->clearUndoStack();
         catalog()->shutdown();
         VXExploreService::setSharedInstance(nullptr);
+        if (VXNDService* nd = VXNDService::sharedInstance()) nd->shutdown();
+        VXNDService::setSharedInstance(nullptr);
+    }
+    // A photo's stored settings by key, read back from the settings database.
+    static QMap<QString, QByteArray> settingsOf(const VXExploreKey& key) {
+        QMap<QString, QByteArray> byKey;
+        VXExploreBaseItem* item = nullptr;
+        if (VXExploreService::sharedInstance()->readCopy(key, 0, &item) != kVXNoErr || !item) return byKey;
+        VXNDService::sharedInstance()->getAllSettingsForPhoto(item->guid(), &byKey);
+        item->Release();
+        return byKey;
+    }
+    static void storeSettings(const VXExploreKey& key, const QMap<QString, QByteArray>& byKey) {
+        VXExploreBaseItem* item = nullptr;
+        ASSERT_EQ(VXExploreService::sharedInstance()->readCopy(key, 0, &item), kVXNoErr);
+        ASSERT_EQ(VXNDService::sharedInstance()->setAllSettingsForPhoto(item->guid(), byKey, "test", false),
+                  kVXNoErr);
+        item->Release();
     }
     VXExploreService* catalog() { return VXExploreService::sharedInstance(); }
     QString p(const QString& rel) const { return mDir.path() + "/" + rel; }
@@ -249,6 +269,61 @@ TEST_F(CatalogState, ACopyTakesLabelVersionsAndAlbumsAndReplaceIsUndoneWithItsRe
     EXPECT_EQ(keyOf("shoot/a.jpg"), mJpeg);
     EXPECT_EQ(keyOf("dest/a.jpg"), older);
     EXPECT_EQ(labelOf(older), "Blue");
+}
+
+// The edit module keeps a photo's settings under its own key, beside the
+// default ones: a copy, a move, a trip to the trash and their undos keep
+// every key's settings, not the default ones alone.
+TEST_F(CatalogState, EditSettingsOfEveryModuleStayWithACopyAMoveAndTheirUndo) {
+    const QMap<QString, QByteArray> edits = {{"com.tessolsoftware.kmf.processplugin5", "exposure +1.0"},
+                                             {"default", "crop"}};
+    storeSettings(mRaw, edits);
+    SXFileOpService* service = SXFileOpService::instance();
+    QDir().mkpath(p("dest"));
+    QDir().mkpath(p("moved"));
+
+    SXFileOpItemGroups copy = rawGroup();
+    copy.groups[0].destination = VXQtPath(p("dest"), true);
+    ASSERT_EQ(service->copyGroups(copy), kVXNoErr);
+    const VXExploreKey copied = keyOf("dest/IMG_1.CR2");
+    ASSERT_TRUE(copied.isValid());
+    EXPECT_EQ(settingsOf(copied), edits) << "the copy";
+    EXPECT_EQ(settingsOf(mRaw), edits) << "the source";
+    ASSERT_EQ(service->duplicateGroups(rawGroup()), kVXNoErr);
+    EXPECT_EQ(settingsOf(keyOf("shoot/IMG_1 2.CR2")), edits) << "the duplicate";
+    service->undo();
+
+    SXFileOpItemGroups move = rawGroup();
+    move.groups[0].destination = VXQtPath(p("moved"), true);
+    ASSERT_EQ(service->moveGroups(move), kVXNoErr);
+    EXPECT_EQ(keyOf("moved/IMG_1.CR2"), mRaw);
+    EXPECT_EQ(settingsOf(mRaw), edits) << "the moved photo";
+    service->undo();
+    EXPECT_EQ(keyOf("shoot/IMG_1.CR2"), mRaw);
+    EXPECT_EQ(settingsOf(mRaw), edits) << "the move undone";
+
+    // In the trash the photo leaves the catalog and its settings go with
+    // it (as the catalog's listener removes them); undo puts back each key.
+    ASSERT_EQ(service->deleteGroups(rawGroup()), kVXNoErr);
+    ASSERT_FALSE(keyOf("shoot/IMG_1.CR2").isValid());
+    const QString guid = mRaw.value();
+    ASSERT_EQ(VXNDService::sharedInstance()->removeSettingsForPhoto(guid, "test"), kVXNoErr);
+    service->undo();
+    ASSERT_EQ(keyOf("shoot/IMG_1.CR2"), mRaw);
+    EXPECT_EQ(settingsOf(mRaw), edits) << "the trash undone";
+
+    // Settings the photo has again by the time of the undo keep theirs; the
+    // missing key is put back.
+    ASSERT_EQ(service->deleteGroups(rawGroup()), kVXNoErr);
+    ASSERT_EQ(VXNDService::sharedInstance()->removeSettingForPhoto(
+                  guid, "com.tessolsoftware.kmf.processplugin5", "test"),
+              kVXNoErr);
+    ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid, "sidecar", QString(), "test"),
+              kVXNoErr);
+    service->undo();
+    QMap<QString, QByteArray> expected = edits;
+    expected["default"] = "sidecar";
+    EXPECT_EQ(settingsOf(mRaw), expected);
 }
 
 TEST_F(CatalogState, AFolderCopyCarriesWhatEveryPhotoBelowItHas) {

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -458,6 +459,15 @@ public:
     // them when it has default settings), in key order. 1005 for an empty
     // GUID.
     VXResult getSettingTypesForPhoto(const QString& guid, QStringList* types);
+    // Every setting stored for a photo, by key (each module's and the
+    // default ones): what a copy, a move or an undo must carry so no
+    // module's edits are lost. 1005 for an empty GUID.
+    VXResult getAllSettingsForPhoto(const QString& guid, QMap<QString, QByteArray>* byKey);
+    // Stores settings by key for a photo. With onlyMissing, a key the photo
+    // has already keeps what it has (a sidecar that came back with its photo
+    // keeps its bytes). The first failure is answered.
+    VXResult setAllSettingsForPhoto(const QString& guid, const QMap<QString, QByteArray>& byKey,
+                                    const QString& context, bool onlyMissing);
     // Stores a photo's settings (and its sidecar when sidecars are written).
     VXResult setSettingForPhoto(const QString& guid, const QByteArray& archive, const QString& key,
                                 const QString& context);
