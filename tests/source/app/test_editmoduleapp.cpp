@@ -2464,6 +2464,46 @@ TEST(EditModule, ResizeWithSettingsAppliedStartsFromTheEditedPhoto) {
     quit(app);
 }
 
+// A photo brightened in the edit module, then copied to another folder in
+// browse (Copy, then Paste in that folder): the copy opens in the edit
+// module with the exposure it was given; the original keeps its own.
+TEST(EditModule, ACopyMadeInBrowseOpensWithItsPhotosEdits) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-copy-keeps");
+    const QString other = folderUnderTmp("edit-copy-keeps-other");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    const QString copied = other + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleColorTone')"), "0") << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleColorTone', 'ToneEnhancerExposure', 0.75)"), "0");
+    ASSERT_EQ(ask("SXMainWindow.clickFooterButton('Done')"), "true") << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_NE(ask("PCPlugin.storedSettings(" + quoted(jpeg) + ")"), "none");
+
+    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(jpeg) + "])"), "1");
+    ASSERT_EQ(ask("BRController.runFileCommand('copy')"), "true");
+    ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(other) + ")"), "0");
+    ASSERT_TRUE(waitFor("BRController.currentFolder()", other));
+    ASSERT_EQ(ask("BRController.runFileCommand('paste')"), "true");
+    ASSERT_TRUE(waitFor("BRController.selectPaths([" + quoted(copied) + "])", "1", 30000))
+        << AppHost::logText().toStdString();
+    EXPECT_NE(ask("PCPlugin.storedSettings(" + quoted(copied) + ")"), "none")
+        << AppHost::logText().toStdString();
+
+    ASSERT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Edit')"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.documentState()", "ready", 60000)) << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("SXMainWindow.files.targetDocumentPath()"), copied);
+    EXPECT_NEAR(ask("PCPanes.bundleValue('PCBundleColorTone', 'ToneEnhancerExposure')").toDouble(), 0.75,
+                1e-6)
+        << AppHost::logText().toStdString();
+    shot("edit-module-copy-from-browse-keeps-exposure");
+    backToBrowse();
+    quit(app);
+}
+
 // A photo brightened in the edit module: back in browse, the grid's cell
 // shows it with its new settings, not the picture it had before.
 TEST(EditModule, TheGridShowsAnEditedPhotoWithItsSettings) {
