@@ -1,5 +1,7 @@
 #include "vx/effects/VXEffectsRetouch.h"
 
+#include "vx/effects/VXEffectsRender.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -417,11 +419,19 @@ VXResult VXEffectsHealRegion(uint16_t* image, int32_t width, int32_t height, int
     std::vector<uint8_t> state(n);
     for (size_t i = 0; i < n; ++i)
         state[i] = cls[i] == 1 ? kFree : cls[i] == 2 ? kHeld : kOut;
-    std::vector<float> f(n);
     auto source = [&](int32_t x, int32_t y, int32_t p) {
         return fromEdge ? 0.0 : double(at(x + dx, y + dy)[p]);
     };
-    for (int32_t p = 0; p < colorPlanes; ++p) {
+    // Each colour plane is its own membrane: the planes are solved side by
+    // side (a large stroke takes seconds a plane), each writing only its own
+    // samples of `healed`.
+    VXEffectsRenderOptions byPlane = VXEffectsGetDefaultRenderOptions();
+    byPlane.tileWidth = 1;
+    byPlane.tileHeight = 1;
+    const VXRect planeRange{0, 0, colorPlanes, 1};
+    auto solvePlane = [&](const VXRect& tile, const VXRect&, int32_t) -> VXResult {
+        const int32_t p = tile.x;
+        std::vector<float> f(n);
         // The correction is the region's own colour minus the source's on
         // the ring; inside it is harmonic. Pixels beyond the ring hold
         // nothing the region sees.
@@ -447,7 +457,9 @@ VXResult VXEffectsHealRegion(uint16_t* image, int32_t width, int32_t height, int
                 healed[(size_t(y) * size_t(rect.width) + size_t(x)) * size_t(planes) + size_t(p)] =
                     uint16_t(std::clamp(std::lround(v), 0L, 65535L));
             }
-    }
+        return kVXNoErr;
+    };
+    if (VXResult err = VXEffectsRenderTiles(planeRange, planeRange, 0, byPlane, solvePlane)) return err;
     // Blended in under the coverage.
     for (int32_t y = 0; y < rect.height; ++y) {
         uint16_t* row = at(rect.x, rect.y + y);

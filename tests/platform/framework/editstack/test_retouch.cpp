@@ -10,6 +10,7 @@
 #include <random>
 
 #include "StackTestSupport.h"
+#include "vx/effects/VXEffectsRender.h"
 #include "vx/effects/VXEffectsRetouch.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
@@ -444,5 +445,56 @@ TEST(Retouch, TheSourceSearchFindsTheCopiedSurroundingsAndKeepsClearOfTheStroke)
                         ASSERT_FALSE(covered(x + dx + i, y + dy + j))
                             << x << "," << y << " from " << dx << "," << dy;
             }
+    }
+}
+
+// A heal of a photo's colours is a heal of each colour on its own: every
+// plane comes out as the same region healed in a one-plane image of that
+// plane, whether the planes are solved one after another or side by side.
+TEST(Retouch, EachColourHealsAsIfAloneOnOneWorkerOrMany) {
+    constexpr int32_t w = 160, h = 120, planes = 3;
+    std::mt19937 random(11);
+    std::vector<uint16_t> image(size_t(w) * h * planes);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            for (int32_t p = 0; p < planes; ++p) {
+                // Each plane its own slope and grain, a dark spot in the middle.
+                const double slope = 9000.0 + 4000.0 * p + (p == 1 ? 60.0 * y : 80.0 * x);
+                const bool spot = std::hypot(x - 80.0, y - 60.0) < 10.0;
+                image[(size_t(y) * w + size_t(x)) * planes + size_t(p)] =
+                    uint16_t(spot ? 2000 + 500 * p : slope + double(random() % 900));
+            }
+    std::vector<VXEffectsBrushDab> dabs(1);
+    dabs[0].x = 80;
+    dabs[0].y = 60;
+    dabs[0].radius = 14;
+    dabs[0].feather = 0.3;
+    const VXEffectsRetouchRect rect = VXEffectsRetouchBounds(dabs, w, h);
+    std::vector<float> coverage;
+    VXEffectsRetouchCoverage(dabs, rect, &coverage);
+    const VXEffectsRenderOptions saved = VXEffectsGetDefaultRenderOptions();
+    std::vector<std::vector<uint16_t>> healed;
+    for (int32_t threads : {1, 0}) {
+        VXEffectsRenderOptions options = saved;
+        options.threads = threads;
+        VXEffectsSetDefaultRenderOptions(options);
+        std::vector<uint16_t> out = image;
+        ASSERT_EQ(kVXNoErr,
+                  VXEffectsHealRegion(out.data(), w, h, planes, planes, rect, coverage.data(), 36, -30, 1.0));
+        healed.push_back(out);
+    }
+    VXEffectsSetDefaultRenderOptions(saved);
+    EXPECT_EQ(healed[0], healed[1]) << "the planes solved side by side differ from one after another";
+    EXPECT_NE(healed[1], image) << "nothing was healed";
+    for (int32_t p = 0; p < planes; ++p) {
+        std::vector<uint16_t> alone(size_t(w) * h);
+        for (size_t i = 0; i < alone.size(); ++i)
+            alone[i] = image[i * planes + size_t(p)];
+        ASSERT_EQ(kVXNoErr,
+                  VXEffectsHealRegion(alone.data(), w, h, 1, 1, rect, coverage.data(), 36, -30, 1.0));
+        size_t differing = 0;
+        for (size_t i = 0; i < alone.size(); ++i)
+            differing += alone[i] != healed[1][i * planes + size_t(p)];
+        EXPECT_EQ(0u, differing) << "plane " << p << " took another plane's values";
     }
 }
