@@ -8,6 +8,7 @@
 #include "vx/framework/VXNDService.h"
 
 #include "brfindsimilarresults.h"
+#include "sxhostconfig.h"
 #include "sxsettings.h"
 
 namespace {
@@ -58,8 +59,11 @@ BRFindSimilarPhotoFacts BRFindSimilarReadPhotoFacts(VXExploreBaseItem* item) {
     f.created = f.path.creationDate();
     f.fileSize = info.exists() ? info.size() : 0;
     if (VXNDService* settings = VXNDService::sharedInstance(); settings && !guid.isEmpty()) {
+        // The edits made in the product's modules, kept under its key.
         VXNDSettingsWrapper* record = nullptr;
-        if (settings->getSettingForPhotoCopy(guid, &record, QString(), false) == kVXNoErr && record) {
+        if (settings->getSettingForPhotoCopy(guid, &record, SXHostConfig::preferredSettingsKey(), false) ==
+                kVXNoErr &&
+            record) {
             f.hasEditRecord = true;
             f.edited = !record->archive().isEmpty();
             f.editDate = record->modified();

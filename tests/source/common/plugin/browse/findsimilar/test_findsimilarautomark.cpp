@@ -12,6 +12,8 @@
 #include "brfindsimilarresults.h"
 #include "catalog_fixture.h"
 #include "log_capture.h"
+#include "settings_fixture.h"
+#include "sxhostconfig.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 
@@ -237,3 +239,32 @@ TEST_F(FindSimilarScoring, WeakerPhotosAreMarkedTiesAndUnreadablePhotosAsTheRule
 }
 
 } // namespace
+
+// A photo is edited when the product's modules keep settings for it under
+// the product's key; settings under another key are not its edits.
+TEST_F(FindSimilarScoring, APhotoIsEditedByTheSettingsUnderTheProductsKey) {
+    ASSERT_EQ(scalora_test::startSharedSettingsService(mDir.filePath("settings")), kVXNoErr);
+    VXNDService* nd = VXNDService::sharedInstance();
+    const VXExploreKey k = photo("edited.jpg", 10, 0);
+    const auto facts = [&] {
+        VXExploreBaseItem* item = nullptr;
+        EXPECT_EQ(mCatalog->readCopy(k, 0, &item), kVXNoErr);
+        const BRFindSimilarPhotoFacts f = BRFindSimilarReadPhotoFacts(item);
+        item->Release();
+        return f;
+    };
+    EXPECT_FALSE(facts().hasEditRecord);
+    const QString before = SXHostConfig::preferredSettingsKey();
+    SXHostConfig::setPreferredSettingsKey("com.tessolsoftware.kmf.processplugin5");
+    ASSERT_EQ(nd->setSettingForPhoto(k.value(), "not the product's", QString(), "test"), kVXNoErr);
+    EXPECT_FALSE(facts().edited) << "the default key's settings are not the module's";
+    ASSERT_EQ(nd->setSettingForPhoto(k.value(), "exposure", "com.tessolsoftware.kmf.processplugin5", "test"),
+              kVXNoErr);
+    const BRFindSimilarPhotoFacts f = facts();
+    EXPECT_TRUE(f.hasEditRecord);
+    EXPECT_TRUE(f.edited);
+    EXPECT_TRUE(f.editDate.isValid());
+    SXHostConfig::setPreferredSettingsKey(before);
+    nd->shutdown();
+    VXNDService::setSharedInstance(nullptr);
+}
