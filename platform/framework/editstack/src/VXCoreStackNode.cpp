@@ -949,6 +949,35 @@ VXResult VXCoreStackMaskGroup::createInfo(CFMutableDictionaryRef* outInfo) const
     return kVXNoErr;
 }
 
+VXResult VXCoreStackMaskGroup::createCopy(VXCoreStackMaskGroup** outCopy) const {
+    if (!outCopy) return VX_LOG_EVENT(kVXErrInternal);
+    *outCopy = nullptr;
+    auto* copy = new VXCoreStackMaskGroup();
+    copy->setClassID(mClassID);
+    copy->setUniqueID(mUniqueID);
+    copy->setDisplayName(mDisplayName);
+    copy->mEnabled = mEnabled;
+    copy->mFlags = mFlags;
+    CFRelease(copy->mInfo);
+    copy->mInfo = deepCopy(mInfo);
+    {
+        // The read settings are never changed in place (a load replaces
+        // them), so the copy shares them instead of reading the info again.
+        std::lock_guard<std::mutex> lock(mSettingsMutex);
+        copy->mSettings = mSettings;
+        copy->mHidesWhenEmpty = mHidesWhenEmpty;
+    }
+    // Same settings, same generation: a render or cache made from this
+    // group's current settings holds for the copy too.
+    copy->mGeneration = mGeneration.load();
+    if (!copy->mInfo) {
+        copy->Release();
+        return VX_LOG_EVENT(kVXErrNoMemory);
+    }
+    *outCopy = copy;
+    return kVXNoErr;
+}
+
 namespace {
 
 // The coverage settings a mask's info gives; `readable` false when an entry

@@ -211,15 +211,17 @@ VXCoreStackMaskGroup* VXCoreStackPane::maskGroupForEdit() {
 
 void VXCoreStackPane::openPendingMaskChange(VXCoreStackMaskGroup* group) {
     if (mPendingMaskChange) return;
-    CFMutableDictionaryRef copy = nullptr;
-    group->createInfo(&copy);
-    CFRef<CFMutableDictionaryRef> held(copy);
+    VXCoreStackMaskGroup* made = nullptr;
+    if (VXResult err = group->createCopy(&made)) {
+        VX_LOG_EVENT(err);
+        return;
+    }
+    VXCoreStackNodeOwner copy(made);
     mPendingMaskChange =
         new VXCoreStackCmdBundleChange(mStackCtrlr, VXCoreStackGroupFromBundle(mBundle), mBundle);
-    mPendingMaskChange->setOrigMask(copy);
     // The settings around the mask do not change; undo loads them as they are.
     mPendingMaskChange->loadOrigInfoFromBundle();
-    mPendingMaskChange->setOrigMask(copy);
+    mPendingMaskChange->setOrigMask(made->info());
 }
 
 void VXCoreStackPane::pushPendingMaskChange(VXCoreStackMaskGroup* group, const QString& text) {

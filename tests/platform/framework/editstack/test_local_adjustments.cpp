@@ -348,3 +348,80 @@ TEST(LocalAdjustment, ABrushStrokePaintsItInAndTellsTheListeners) {
     undo.undo();
     EXPECT_EQ(rendered(stack.get()), plain);
 }
+
+// A copied mask group keeps the mask as it was when copied: painting,
+// loading, edge and hiding changes to the original leave the copy alone and
+// the other way round, and putting the copy back on the bundle renders the
+// adjustment as it was then (what undo of a mask change relies on).
+TEST(LocalAdjustment, ACopiedMaskGroupIsIndependentOfTheOriginal) {
+    VXImageOwner image(localPhoto(64, 40, 16));
+    PCStackCtrlrOwner stack(localStack(image.get()));
+    auto* local =
+        dynamic_cast<VXCoreStackBundleAdjustmentNew*>(addLocal(stack.get(), PCModel::kBundleAdjustmentNew));
+    ASSERT_TRUE(local);
+    local->setAmount("AdjustmentRawExposure", 1.0f);
+    paintMask(local, 64, 40, coverLeft);
+    const std::vector<uint16_t> half = rendered(stack.get());
+    VXCoreStackMaskGroup* original = local->maskGroup();
+    ASSERT_TRUE(original);
+    original->setDisplayName(QStringLiteral("Mask"));
+    original->setEnabled(false);
+
+    EXPECT_NE(original->createCopy(nullptr), kVXNoErr);
+    VXCoreStackMaskGroup* made = nullptr;
+    ASSERT_EQ(original->createCopy(&made), kVXNoErr);
+    ASSERT_TRUE(made && made != original);
+    VXCoreStackNodeOwner copyOwner(made);
+    VXCoreStackMaskGroup* copy = made;
+    EXPECT_TRUE(*copy == *original);
+    EXPECT_NE(copy->info(), original->info());
+    EXPECT_EQ(copy->uniqueID(), original->uniqueID());
+    EXPECT_EQ(copy->displayName(), QStringLiteral("Mask"));
+    EXPECT_FALSE(copy->enabled());
+    EXPECT_EQ(copy->flags(), original->flags());
+    EXPECT_TRUE(copy->hidesWhenEmpty());
+    const auto copied = copy->maskSettings();
+    EXPECT_EQ(copied->bitmap.size(), size_t(64 * 40));
+    EXPECT_EQ(copied->bitmapWidth, 64);
+    original->setEnabled(true);
+
+    // The original changes by a brush stroke, a load, its edge and its
+    // hiding; the copy keeps its settings, its bytes and its flags.
+    VXCoreStackMaskStroke stroke;
+    ASSERT_EQ(stroke.begin(stack.get(), local, kVXBrushKindPaint, kVXBrushModeIn, 0), kVXNoErr);
+    for (double y = 4; y <= 36; y += 2)
+        ASSERT_EQ(stroke.addDab(VXEffectsBrushDab{50, y, 8, 0.2, 1}), kVXNoErr);
+    KMFUndoStack undo;
+    VXCoreStackCmd* step = nullptr;
+    ASSERT_EQ(stroke.end(&step), kVXNoErr);
+    ASSERT_TRUE(step);
+    undo.push(step);
+    ASSERT_EQ(original->setEdge(40, 150), kVXNoErr);
+    EXPECT_FALSE(*copy == *original);
+    EXPECT_NE(rendered(stack.get()), half);
+    EXPECT_EQ(copy->edgeShift(), 0);
+    EXPECT_EQ(copy->edgeFade(), 100);
+    EXPECT_FALSE(copy->enabled());
+    const auto kept = copy->maskSettings();
+    ASSERT_EQ(kept->bitmap.size(), size_t(64 * 40));
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < 64; ++x)
+            ASSERT_EQ(kept->bitmap[size_t(y) * 64 + size_t(x)], x < 32 ? 255 : 0) << x << "," << y;
+    original->setHidesWhenEmpty(false);
+    EXPECT_TRUE(copy->hidesWhenEmpty());
+
+    // The copy changes; the original does not.
+    CFMutableDictionaryRef before = nullptr;
+    ASSERT_EQ(original->createInfo(&before), kVXNoErr);
+    CFRef<CFMutableDictionaryRef> beforeOwner(before);
+    ASSERT_EQ(copy->setEdge(-30, 20), kVXNoErr);
+    EXPECT_TRUE(CFEqual(original->info(), before));
+    EXPECT_EQ(original->edgeShift(), 40);
+
+    // Back on the bundle, the copy renders the adjustment as it was.
+    ASSERT_EQ(copy->setEdge(0, 100), kVXNoErr);
+    copy->setEnabled(true);
+    local->setMaskGroup(copy);
+    EXPECT_EQ(rendered(stack.get()), half);
+    EXPECT_EQ(local->maskGroup(), copy);
+}

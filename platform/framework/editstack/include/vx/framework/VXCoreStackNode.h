@@ -450,6 +450,11 @@ public:
     VXResult createInfo(CFMutableDictionaryRef* outInfo) const;
     VXResult loadInfo(CFDictionaryRef info);
     CFDictionaryRef info() const { return mInfo; } // not retained
+    // A new mask group (one reference for the caller) with this one's
+    // settings, identifier, name, state and flags, independent of it: a later
+    // load into either leaves the other as it was (undo keeps a copy taken
+    // before a change). `outCopy` is null on failure.
+    VXResult createCopy(VXCoreStackMaskGroup** outCopy) const;
     bool operator==(const VXCoreStackMaskGroup& other) const;
     // Counts the loads: a render made with another generation is stale.
     uint64_t generation() const { return mGeneration.load(); }
