@@ -1,3 +1,4 @@
+#include "vx/framework/VXMenuText.h"
 #include "vx/framework/VXQtLog.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/framework/VXQtPathUtils.h"
@@ -34,6 +35,36 @@ bool upTo3(int level, const VXQtLog::LogParams&) {
 }
 
 } // namespace
+
+// What a menu shows of an item's text: a doubled ampersand as one, a single
+// one taken as the mnemonic marker and not shown.
+QString shownInMenu(const QString& text) {
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+// Undo and Redo name their step as the step names itself: "Tone & Color
+// On" showed as "Tone Color On" with C underlined.
+TEST(VXMenuText, AnItemNamingItsStepShowsTheStepsTextAsWritten) {
+    const struct {
+        const char* step;
+        const char* shown;
+    } rows[] = {
+        {"", "Undo"},
+        {"Transform Scale 20", "Undo Transform Scale 20"},
+        {"Tone & Color On", "Undo Tone & Color On"},
+        {"A && B", "Undo A && B"},
+        {"Ends &", "Undo Ends &"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(shownInMenu(VXMenuText::withStep(VXMenuText::kEditMenuUndo, QString::fromUtf8(row.step))),
+                  QString::fromUtf8(row.shown))
+            << row.step;
+}
 
 TEST(VXQtLog, BuildersJoinPiecesOnlyForWantedLevels) {
     VXQtLog::LogParams channel;

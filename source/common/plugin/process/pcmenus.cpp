@@ -1077,8 +1077,7 @@ void PCMenuView::validateEditMenu() {
         {kPCEntryRedo, VXMenuText::kEditMenuRedo, canRedo ? undo->redoText() : QString()},
     };
     for (const auto& n : named)
-        if (QAction* a = mActions.value(n.id))
-            a->setText(n.step.isEmpty() ? pcMt(n.text) : pcMt(n.text) + QLatin1Char(' ') + n.step);
+        if (QAction* a = mActions.value(n.id)) a->setText(VXMenuText::withStep(n.text, n.step));
     if (mProducts.notPortraitOrNoise()) {
         setEnabled(kPCEntryUndoDelete, mController && mController->canUndoDelete());
         setEnabled(kPCEntryRedoDelete, mController && mController->canRedoDelete());

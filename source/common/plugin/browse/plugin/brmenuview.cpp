@@ -656,10 +656,8 @@ void BRMenuView::applyEditMenu(const EditState& st) {
     setEnabled(kEditRedo, st.canRedo);
     // The items name the step they take where the step has a text
     // ("Undo Edit Metadata").
-    const QString undo = mt(VXMenuText::kEditMenuUndo);
-    const QString redo = mt(VXMenuText::kEditMenuRedo);
-    setText(kEditUndo, st.undoText.isEmpty() ? undo : undo + QLatin1Char(' ') + st.undoText);
-    setText(kEditRedo, st.redoText.isEmpty() ? redo : redo + QLatin1Char(' ') + st.redoText);
+    setText(kEditUndo, VXMenuText::withStep(VXMenuText::kEditMenuUndo, st.undoText));
+    setText(kEditRedo, VXMenuText::withStep(VXMenuText::kEditMenuRedo, st.redoText));
     setEnabled(kEditPaste, st.clipboardCanPaste && st.canPaste && !F);
     // Recomputed on every refresh: a Copy once disabled must come back when
     // the selection allows it again.

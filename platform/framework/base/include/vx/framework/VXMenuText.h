@@ -11,6 +11,11 @@ class VXMenuText {
 public:
     static constexpr const char* kContext = "VXMenuText";
     static QString text(const char* source);
+    // An item that names the step it takes ("Undo Tone & Color On"): the
+    // translated verb, then the step's own text with its ampersands kept as
+    // written (a single one would become the item's keyboard mnemonic and
+    // vanish from the text); the verb alone when the step has no text.
+    static QString withStep(const char* verb, const QString& step);
 
     static constexpr const char* kAlbumMenu = "Album";
     static constexpr const char* kAlbumMenuCreateAlbum = "Create Album";
