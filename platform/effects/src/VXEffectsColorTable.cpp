@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -417,6 +418,59 @@ void VXEffectsColorTableApply(const VXEffectsColorTablePlan& plan, float* r, flo
         lookupBlock(plan, r + at, g + at, b + at, std::min(kBlock, n - at));
 }
 
+namespace {
+
+// A curve over 0 ... 1 sampled at kCurvePoints, read with linear
+// interpolation (inputs clamped to 0 ... 1).
+constexpr int32_t kCurvePoints = 4097;
+struct Curve {
+    std::vector<float> v;
+    template <typename F> explicit Curve(F f) : v(kCurvePoints + 1) {
+        for (int32_t i = 0; i < kCurvePoints; ++i)
+            v[size_t(i)] = float(f(double(i) / (kCurvePoints - 1)));
+        v[kCurvePoints] = v[kCurvePoints - 1];
+    }
+    void apply(float* x, size_t n) const {
+        const float* t = v.data();
+        for (size_t i = 0; i < n; ++i) {
+            const float p = (x[i] > 0 ? (x[i] < 1 ? x[i] : 1.0f) : 0.0f) * float(kCurvePoints - 1);
+            const int32_t k = int32_t(p);
+            const float f = p - float(k);
+            x[i] = t[k] + f * (t[k + 1] - t[k]);
+        }
+    }
+};
+
+double srgbEncode(double l) {
+    return l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
+}
+double srgbDecode(double s) {
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+}
+
+void multiply(const float m[9], float* r, float* g, float* b, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        const float x = r[i], y = g[i], z = b[i];
+        r[i] = m[0] * x + m[1] * y + m[2] * z;
+        g[i] = m[3] * x + m[4] * y + m[5] * z;
+        b[i] = m[6] * x + m[7] * y + m[8] * z;
+    }
+}
+
+bool invert(const float m[9], float out[9]) {
+    const double a = m[0], b = m[1], c = m[2], d = m[3], e = m[4], f = m[5], g = m[6], h = m[7], k = m[8];
+    const double det = a * (e * k - f * h) - b * (d * k - f * g) + c * (d * h - e * g);
+    if (!std::isfinite(det) || std::abs(det) < 1e-9) return false;
+    const double inv[9] = {(e * k - f * h),  -(b * k - c * h), (b * f - c * e),
+                           -(d * k - f * g), (a * k - c * g),  -(a * f - c * d),
+                           (d * h - e * g),  -(a * h - b * g), (a * e - b * d)};
+    for (int32_t i = 0; i < 9; ++i)
+        out[i] = float(inv[i] / det);
+    return true;
+}
+
+} // namespace
+
 VXResult VXEffectsColorTableRender(VXImageRef input, VXImageRef output, const VXEffectsColorTable& table,
                                    const VXEffectsColorTableSettings& settings,
                                    const VXEffectsRenderOptions& options) {
@@ -426,8 +480,35 @@ VXResult VXEffectsColorTableRender(VXImageRef input, VXImageRef output, const VX
         std::isfinite(settings.contrast) ? std::clamp(settings.contrast, -1.0f, 1.0f) : 0.0f;
     const float saturation = std::isfinite(settings.saturation) ? settings.saturation : 0.0f;
     const VXEffectsColorTablePlan plan = VXEffectsColorTablePlanFor(table);
+    float toWorking[9];
+    const float gamma = settings.workingGamma;
+    const bool display =
+        settings.displayReferred && std::isfinite(gamma) && gamma > 0 &&
+        std::all_of(settings.toSRGB, settings.toSRGB + 9, [](float v) { return std::isfinite(v); }) &&
+        invert(settings.toSRGB, toWorking);
+    std::unique_ptr<Curve> decodeWorking, encodeSRGB, decodeSRGB, encodeWorking;
+    if (display) {
+        decodeWorking = std::make_unique<Curve>([&](double v) { return std::pow(v, double(gamma)); });
+        encodeSRGB = std::make_unique<Curve>(srgbEncode);
+        decodeSRGB = std::make_unique<Curve>(srgbDecode);
+        encodeWorking = std::make_unique<Curve>([&](double v) { return std::pow(v, 1.0 / double(gamma)); });
+    }
     return VXEffectsRenderColorPixels(input, output, options, [&](float* r, float* g, float* b, size_t n) {
+        if (display) {
+            for (float* c : {r, g, b})
+                decodeWorking->apply(c, n);
+            multiply(settings.toSRGB, r, g, b, n);
+            for (float* c : {r, g, b})
+                encodeSRGB->apply(c, n); // clips to the sRGB gamut
+        }
         VXEffectsColorTableApply(plan, r, g, b, n);
+        if (display) {
+            for (float* c : {r, g, b})
+                decodeSRGB->apply(c, n);
+            multiply(toWorking, r, g, b, n);
+            for (float* c : {r, g, b})
+                encodeWorking->apply(c, n);
+        }
         if (contrast != 0)
             for (size_t i = 0; i < n; ++i) {
                 r[i] = VXEffectsApplyContrast(std::clamp(r[i], 0.0f, 1.0f), contrast);

@@ -538,6 +538,45 @@ VXEffectsColorTableRef tableOf(const VXCoreFilter& f) {
     }
     return table;
 }
+
+// Colour tables are made for display colours: the settings that bring the
+// stack's working colours (ProPhoto, gamma 2.2) to sRGB for the lookup and
+// back. The primaries' matrix comes from the profiles: each working
+// primary's sRGB colour, unclipped, decoded. Another working profile keeps
+// the lookup on its encoded colours (logged once).
+void setDisplayReferred(VXColorProfileRef working, VXEffectsColorTableSettings* s) {
+    static const struct Conversion {
+        bool valid = false;
+        float toSRGB[9] = {};
+        VXColorProfileOwner prophoto;
+        Conversion() {
+            VXColorProfileOwner srgb;
+            if (VXColorProfileCreateStandard(kVXColorProfileProPhoto22, prophoto.out()) != kVXNoErr ||
+                VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out()) != kVXNoErr)
+                return;
+            float primaries[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+            if (VXColorProfileConvertColorsFloat(prophoto.get(), srgb.get(), primaries, primaries, 3) !=
+                kVXNoErr)
+                return;
+            for (int32_t p = 0; p < 3; ++p)
+                for (int32_t c = 0; c < 3; ++c) {
+                    // lcms2 carries the curve's straight foot on below 0.
+                    const double v = primaries[p * 3 + c];
+                    toSRGB[c * 3 + p] = float(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+                }
+            valid = std::all_of(toSRGB, toSRGB + 9, [](float v) { return std::isfinite(v); });
+        }
+    } conversion;
+    if (!conversion.valid || (working && !VXColorProfileEqual(working, conversion.prophoto.get()))) {
+        logOnce(
+            QStringLiteral("Colour tables are applied to the photo's own encoded colours (its profile is not "
+                           "the working one)."));
+        return;
+    }
+    s->displayReferred = true;
+    s->workingGamma = 2.2f;
+    std::copy_n(conversion.toSRGB, 9, s->toSRGB);
+}
 } // namespace
 
 bool VXCoreFilterColorTable::isNeutral() const {
@@ -551,6 +590,7 @@ VXResult VXCoreFilterColorTable::renderCreative(VXImageRef input, VXImageRef out
     VXEffectsColorTableSettings s;
     s.contrast = paramFloat("ColorTableContrast");
     s.saturation = paramFloat("ColorTableSaturation");
+    setDisplayReferred(colorProfile(), &s);
     return VXEffectsColorTableRender(input, output, *table, s, options);
 }
 

@@ -608,6 +608,19 @@ TEST(CreativeBundles, PreviewAtHalfSizeMatchesTheFullSizeReduced) {
     }
 }
 
+// Working-space samples (16 bits, RGB) as sRGB floats, unclipped.
+static std::vector<float> toSRGB(const std::vector<uint16_t>& working) {
+    VXColorProfileOwner prophoto, srgb;
+    EXPECT_EQ(VXColorProfileCreateStandard(kVXColorProfileProPhoto22, prophoto.out()), kVXNoErr);
+    EXPECT_EQ(VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out()), kVXNoErr);
+    std::vector<float> v(working.size());
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = working[i] / 65535.0f;
+    EXPECT_EQ(VXColorProfileConvertColorsFloat(prophoto.get(), srgb.get(), v.data(), v.data(), v.size() / 3),
+              kVXNoErr);
+    return v;
+}
+
 // A colour table is found by category and name in the extras folders only;
 // names that would leave the folder, missing and malformed tables pass the
 // photo through.
@@ -644,10 +657,38 @@ TEST(CreativeBundles, ColorTableFromTheExtrasAndUnsafeOrBadNamesPassThrough) {
     item->setParamBool("ColorTableUser", true);
     item->setParamCFString("ColorTableCategory", CFSTR("Test"));
     item->setParamCFString("ColorTableName", CFSTR("Invert"));
-    const std::vector<uint16_t> inverted = pixels(stack.get());
-    ASSERT_EQ(inverted.size(), plain.size());
-    for (size_t i = 0; i < plain.size(); ++i)
-        ASSERT_NEAR(inverted[i], 65535 - plain[i], 2) << i;
+    // The table is looked up on the sRGB colours (clipped to its gamut, the
+    // table's domain): the rendered photo brought to sRGB is the negative of
+    // the plain one there.
+    const std::vector<float> plainSRGB = toSRGB(plain);
+    auto expectNegative = [&](const std::vector<float>& rendered) {
+        ASSERT_EQ(rendered.size(), plainSRGB.size());
+        for (size_t i = 0; i < plainSRGB.size(); ++i)
+            ASSERT_NEAR(rendered[i] * 255, 255 - std::clamp(plainSRGB[i], 0.0f, 1.0f) * 255, 1.5) << i;
+    };
+    expectNegative(toSRGB(pixels(stack.get())));
+    // A 17-point inverting table and an identity one.
+    QByteArray invert17 = "LUT_3D_SIZE 17\n", identity17 = "LUT_3D_SIZE 17\n";
+    for (int32_t b = 0; b < 17; ++b)
+        for (int32_t g = 0; g < 17; ++g)
+            for (int32_t r = 0; r < 17; ++r) {
+                const auto level = [](int32_t v) { return QByteArray::number(v / 16.0, 'f', 6); };
+                invert17 += level(16 - r) + " " + level(16 - g) + " " + level(16 - b) + "\n";
+                identity17 += level(r) + " " + level(g) + " " + level(b) + "\n";
+            }
+    write("Invert17.cube", invert17);
+    write("Identity17.cube", identity17);
+    item->setParamCFString("ColorTableName", CFSTR("Invert17"));
+    expectNegative(toSRGB(pixels(stack.get())));
+    item->setParamCFString("ColorTableName", CFSTR("Identity17"));
+    // The identity table leaves the colours inside sRGB as they were.
+    const std::vector<uint16_t> same = pixels(stack.get());
+    ASSERT_EQ(same.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i) {
+        const float* px = &plainSRGB[i / 3 * 3];
+        if (std::min({px[0], px[1], px[2]}) >= 0.0f && std::max({px[0], px[1], px[2]}) <= 1.0f)
+            ASSERT_NEAR(same[i], plain[i], 257) << i;
+    }
     for (CFStringRef bad : {CFSTR("../Outside"), CFSTR("/etc/passwd"), CFSTR("Broken"), CFSTR("Missing")}) {
         item->setParamCFString("ColorTableName", bad);
         EXPECT_EQ(pixels(stack.get()), plain);

@@ -60,8 +60,16 @@ VXEffectsColorTablePlan VXEffectsColorTablePlanFor(const VXEffectsColorTable& ta
 // as VXEffectsColorTableLookup of each.
 void VXEffectsColorTableApply(const VXEffectsColorTablePlan& plan, float* r, float* g, float* b, size_t n);
 
+// Tables are made for display (sRGB) colours. With `displayReferred` each
+// pixel, encoded with the pure power curve `workingGamma` over primaries
+// that `toSRGB` (linear working to linear sRGB) maps, is brought to sRGB,
+// clipped to its gamut (the table's domain), looked up and brought back;
+// otherwise the table is looked up on the encoded samples as they are.
 struct VXEffectsColorTableSettings {
     float contrast = 0, saturation = 0;
+    bool displayReferred = false;
+    float workingGamma = 2.2f;
+    float toSRGB[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}; // row-major
 };
 VXResult VXEffectsColorTableRender(VXImageRef input, VXImageRef output, const VXEffectsColorTable& table,
                                    const VXEffectsColorTableSettings& settings,
