@@ -173,6 +173,16 @@ int main(int argc, char** argv) {
          [&table](VXImageRef i, VXImageRef o, float, const VXEffectsRenderOptions& opt) {
              VXEffectsColorTableRender(i, o, table, VXEffectsColorTableSettings(), opt);
          }},
+        {"3D table on sRGB",
+         [&table](VXImageRef i, VXImageRef o, float, const VXEffectsRenderOptions& opt) {
+             // As the edit stack looks tables up: ProPhoto gamma 2.2 to sRGB and back.
+             VXEffectsColorTableSettings s;
+             s.displayReferred = true;
+             const float toSRGB[9] = {2.034403f,  -0.727722f, -0.306767f, -0.228859f, 1.231761f,
+                                      -0.002920f, -0.008544f, -0.153274f, 1.161827f};
+             std::copy_n(toSRGB, 9, s.toSRGB);
+             VXEffectsColorTableRender(i, o, table, s, opt);
+         }},
         {"vignette",
          [](VXImageRef i, VXImageRef o, float, const VXEffectsRenderOptions& opt) {
              VXEffectsVignette s;

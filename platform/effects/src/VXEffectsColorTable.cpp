@@ -432,7 +432,7 @@ struct Curve {
     }
     void apply(float* x, size_t n) const {
         const float* t = v.data();
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t i = vxeffects::curveRows(t, kCurvePoints, x, n); i < n; ++i) {
             const float p = (x[i] > 0 ? (x[i] < 1 ? x[i] : 1.0f) : 0.0f) * float(kCurvePoints - 1);
             const int32_t k = int32_t(p);
             const float f = p - float(k);

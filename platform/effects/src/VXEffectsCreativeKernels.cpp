@@ -271,6 +271,26 @@ size_t LookupTableKernel(const float* points, int32_t size, const float* lo, con
     return i;
 }
 
+// A curve of `points` samples over 0 ... 1 (one more, the last repeated,
+// after them) read with linear interpolation, whole vectors in place.
+size_t CurveKernel(const float* table, int32_t points, float* x, size_t n) {
+    const hn::ScalableTag<float> df;
+    const hn::RebindToSigned<decltype(df)> di;
+    const size_t lanes = hn::Lanes(df);
+    const auto zero = hn::Zero(df), one = hn::Set(df, 1.0f), scale = hn::Set(df, float(points - 1));
+    size_t i = 0;
+    for (; i + lanes <= n; i += lanes) {
+        const auto v = hn::LoadU(df, x + i);
+        const auto p = hn::Mul(hn::IfThenElse(hn::Gt(v, zero), hn::Min(v, one), zero), scale);
+        const auto k = hn::ConvertTo(di, p);
+        const auto f = hn::Sub(p, hn::ConvertTo(df, k));
+        const auto a = hn::GatherIndex(df, table, k);
+        const auto b = hn::GatherIndex(df, table + 1, k);
+        hn::StoreU(hn::Add(a, hn::Mul(f, hn::Sub(b, a))), df, x + i);
+    }
+    return i;
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace vxeffectscreative
 HWY_AFTER_NAMESPACE();
@@ -282,6 +302,7 @@ HWY_EXPORT(ReadRGB8Kernel);
 HWY_EXPORT(WriteRGB16Kernel);
 HWY_EXPORT(WriteRGB8Kernel);
 HWY_EXPORT(LookupTableKernel);
+HWY_EXPORT(CurveKernel);
 } // namespace vxeffectscreative
 
 namespace vxeffects {
@@ -311,6 +332,11 @@ size_t lookupTableRows(const float* points, int32_t size, const float lo[3], con
                        float* g, float* b, size_t n) {
     if (stng::simd::PortableForced()) return 0;
     return HWY_DYNAMIC_DISPATCH(vxeffectscreative::LookupTableKernel)(points, size, lo, hi, r, g, b, n);
+}
+
+size_t curveRows(const float* table, int32_t points, float* x, size_t n) {
+    if (stng::simd::PortableForced()) return 0;
+    return HWY_DYNAMIC_DISPATCH(vxeffectscreative::CurveKernel)(table, points, x, n);
 }
 
 } // namespace vxeffects

@@ -116,6 +116,12 @@ void writeRGBRow(const float* r, const float* g, const float* b, size_t n, int32
 size_t lookupTableRows(const float* points, int32_t size, const float lo[3], const float hi[3], float* r,
                        float* g, float* b, size_t n);
 
+// A curve of `points` samples over 0 ... 1, with one more (the last
+// repeated) after them, read with linear interpolation at each of `n`
+// values (clamped to 0 ... 1, NaN as 0) in place: whole vectors; answers
+// how many (from the first; 0 when the portable loops are forced).
+size_t curveRows(const float* table, int32_t points, float* x, size_t n);
+
 // The dissolve mode's fixed pattern: a threshold 0 ... 1 for each pixel of
 // image coordinates (a pixel shows the top where the weight passes it).
 double dissolveThreshold(int32_t x, int32_t y);
