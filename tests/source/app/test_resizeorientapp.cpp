@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QSettings>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTransform>
 
 #include <exiv2/exiv2.hpp>
@@ -232,7 +233,15 @@ TEST(ScaloraResizeOrientation, TheModuleSizesAndWritesThePhotoAsBrowseShowsIt) {
         ASSERT_TRUE(waitFor("BRController.selectPaths([" + quoted(photo) + "])", "1", 30000));
         if (row.turnedInBrowse) {
             ASSERT_EQ(ask("BRController.rotateSelectedPhotos(2)"), "0") << AppHost::logText().toStdString();
-            ASSERT_TRUE(ask("BRController.photoTurn(" + quoted(photo) + ")").startsWith("6 "));
+            // The turn reaches the catalog after the command has answered on
+            // a busy machine.
+            QString turn;
+            for (int attempt = 0; attempt < 150; ++attempt) {
+                turn = ask("BRController.photoTurn(" + quoted(photo) + ")");
+                if (turn.startsWith("6 ")) break;
+                QThread::msleep(200);
+            }
+            ASSERT_TRUE(turn.startsWith("6 ")) << turn.toStdString();
         }
         if (row.road == Road::EditInResize) {
             ASSERT_EQ(ask("BRController.openDetailViewOnSelection()"), "true");

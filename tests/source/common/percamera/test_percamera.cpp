@@ -778,10 +778,13 @@ TEST_F(PerCamera, LookupsAndAppliesFromSeveralThreadsWhileTheTableIsReplaced) {
     std::atomic<int> found{0};
     std::vector<std::thread> readers;
     for (int t = 0; t < 4; ++t) {
+        // Each reader looks up at least once, also when it is first scheduled
+        // after the replacements are over (two cores, four readers).
         readers.emplace_back([&] {
-            while (!stop.load())
+            do {
                 if (!table()->getPresetUUidForCameraKey({"Cam", "", kPerCameraFileTypeJpeg}).isNull())
                     ++found;
+            } while (!stop.load());
         });
     }
     std::vector<std::thread> appliers;
