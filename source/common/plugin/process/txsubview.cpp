@@ -25,6 +25,16 @@
 
 namespace {
 
+// One undo step, or without an undo stack the change done once.
+void pushOrRun(KMFUndoStack* undo, QUndoCommand* cmd) {
+    if (undo) {
+        undo->push(cmd);
+        return;
+    }
+    cmd->redo();
+    delete cmd;
+}
+
 QString subViewTr(const char* text) {
     return QCoreApplication::translate("TXSubView", text);
 }
@@ -134,14 +144,7 @@ VXResult TXSubView::findFaces() {
                 face->setPresetStyleID(VXCoreStackBundlePortrait::defaultStyleUUID(mPersonaId));
     QUndoCommand* cmd = PCUndoCmdStackGroups::replace(
         stack, from, {QString::fromLatin1(PCModel::kGroupPortrait)}, subViewTr("Find Faces"));
-    if (cmd) {
-        if (KMFUndoStack* undo = mController->undoStack()) {
-            undo->push(cmd);
-        } else {
-            cmd->redo();
-            delete cmd;
-        }
-    }
+    if (cmd) pushOrRun(mController->undoStack(), cmd);
     updateStrip();
     say(VXCoreStackPanePortraitFaces::foundText(int(faces.size())));
     return kVXNoErr;
@@ -159,13 +162,7 @@ VXResult TXSubView::deleteFace(int index) {
     if (!face) return VX_LOG_EVENT(kVXErrBadArgument);
     // What the last search found no longer stands.
     if (VXCoreStackPanePortraitFaces* pane = facesPane()) pane->setStatus(QString());
-    auto* cmd = new TXSubViewDeleteFaceCmd(stack, face);
-    if (KMFUndoStack* undo = mController->undoStack()) {
-        undo->push(cmd);
-    } else {
-        cmd->redo();
-        delete cmd;
-    }
+    pushOrRun(mController->undoStack(), new TXSubViewDeleteFaceCmd(stack, face));
     updateStrip();
     return kVXNoErr;
 }
