@@ -20,6 +20,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/effects/VXEffectsCreative.h"
 #include "vx/effects/VXEffectsMask.h"
+#include "vx/effects/VXEffectsSharpenRows.h"
 #include "vx/framework/VXCoreFilterHDROverlay.h"
 #include "vx/framework/VXCoreStackBundles.h"
 
@@ -47,25 +48,12 @@ bool isQuarterMultiple(double degrees, int32_t* direction) {
     return true;
 }
 
-// vxClamp16 of a number (never NaN here) in a form loops can run on vector
-// lanes: the same sample for every value.
-inline uint16_t round16(double v) {
-    return uint16_t(std::min(std::max(v, 0.0), 65535.0) + 0.5);
-}
-
 // Adds `detail` (signed, per sample) weighted by `gain` to the colour planes
 // of `count` samples of `planes` interleaved planes; differences up to
 // `threshold` stay as they are.
 void addDetail(uint16_t* s, const uint16_t* b, size_t count, int32_t planes, int32_t colorPlanes, double gain,
                double threshold) {
-    if (planes == colorPlanes) {
-        for (size_t i = 0; i < count; ++i) {
-            const double d = double(int32_t(s[i]) - int32_t(b[i]));
-            const uint16_t sharpened = round16(double(s[i]) + d * gain);
-            s[i] = std::fabs(d) <= threshold ? s[i] : sharpened;
-        }
-        return;
-    }
+    if (planes == colorPlanes) return VXEffectsAddDetailRow(s, b, count, gain, threshold);
     for (size_t i = 0; i < count; ++i) {
         if (int32_t(i % size_t(planes)) >= colorPlanes) continue;
         const double d = double(s[i]) - double(b[i]);

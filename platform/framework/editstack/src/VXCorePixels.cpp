@@ -5,6 +5,7 @@
 
 #include "vx/core/VXLog.h"
 #include "vx/effects/VXEffectsRender.h"
+#include "vx/effects/VXEffectsSharpenRows.h"
 
 VXResult vxReadPixels(VXImageRef image, const VXRect& rect, VXCorePixels* out) {
     if (!image || !out || VXRectEmpty(rect)) return VX_LOG_EVENT(kVXErrInternal);
@@ -102,64 +103,12 @@ void boxBlurWide(const VXCorePixels& in, int32_t r, VXCorePixels* out) {
     }
 }
 
-// The mean of a window's sum: what vxClamp16(sum * norm) gives for a sum of
-// at most 65535 times the window (never below 0 nor above 65535.5).
-inline uint16_t boxMean(int32_t sum, double norm) {
-    return uint16_t(double(sum) * norm + 0.5);
-}
-
-// One row's horizontal pass over P interleaved planes, the first CP of them
-// colour: running sums of the clamped neighbours.
-template <int32_t P, int32_t CP>
-void boxRow(const uint16_t* src, int32_t w, int32_t r, double norm, uint16_t* dst) {
-    int32_t sum[CP];
-    for (int32_t c = 0; c < CP; ++c) {
-        sum[c] = 0;
-        for (int32_t k = -r; k <= r; ++k)
-            sum[c] += src[size_t(std::clamp(k, 0, w - 1)) * P + c];
-    }
-    for (int32_t x = 0; x < w; ++x) {
-        const uint16_t* add = src + size_t(std::min(x + r + 1, w - 1)) * P;
-        const uint16_t* sub = src + size_t(std::max(x - r, 0)) * P;
-        uint16_t* d = dst + size_t(x) * P;
-        for (int32_t c = 0; c < CP; ++c) {
-            d[c] = boxMean(sum[c], norm);
-            sum[c] += int32_t(add[c]) - int32_t(sub[c]);
-        }
-        for (int32_t c = CP; c < P; ++c)
-            d[c] = src[size_t(x) * P + c];
-    }
-}
-
-void boxRowAny(const uint16_t* src, int32_t w, int32_t p, int32_t cp, int32_t r, double norm, uint16_t* dst) {
-    if (p == 3 && cp == 3) return boxRow<3, 3>(src, w, r, norm, dst);
-    if (p == 4 && cp == 3) return boxRow<4, 3>(src, w, r, norm, dst);
-    if (p == 4 && cp == 4) return boxRow<4, 4>(src, w, r, norm, dst);
-    if (p == 1 && cp == 1) return boxRow<1, 1>(src, w, r, norm, dst);
-    if (p == 2 && cp == 1) return boxRow<2, 1>(src, w, r, norm, dst);
-    for (int32_t c = 0; c < p; ++c) {
-        if (c >= cp) {
-            for (int32_t x = 0; x < w; ++x)
-                dst[size_t(x) * p + c] = src[size_t(x) * p + c];
-            continue;
-        }
-        int32_t sum = 0;
-        for (int32_t k = -r; k <= r; ++k)
-            sum += src[size_t(std::clamp(k, 0, w - 1)) * p + c];
-        for (int32_t x = 0; x < w; ++x) {
-            dst[size_t(x) * p + c] = boxMean(sum, norm);
-            sum += int32_t(src[size_t(std::min(x + r + 1, w - 1)) * p + c]) -
-                   int32_t(src[size_t(std::max(x - r, 0)) * p + c]);
-        }
-    }
-}
-
 } // namespace
 
 VXBoxBlurRows::VXBoxBlurRows(int32_t width, int32_t height, int32_t planes, int32_t colorPlanes, int32_t r,
                              Source source)
     : mWidth(width), mHeight(height), mPlanes(planes), mColorPlanes(colorPlanes), mRadius(r),
-      mNorm(1.0 / double(2 * r + 1)), mSource(std::move(source)), mRowSamples(size_t(width) * size_t(planes)),
+      mSource(std::move(source)), mRowSamples(size_t(width) * size_t(planes)),
       mRingRows(std::min(2 * r + 2, height)) {
     mRing.resize(mRowSamples * size_t(mRingRows));
     mSums.assign(mRowSamples, 0);
@@ -168,8 +117,8 @@ VXBoxBlurRows::VXBoxBlurRows(int32_t width, int32_t height, int32_t planes, int3
 
 const uint16_t* VXBoxBlurRows::ringRow(int32_t y) {
     while (mMade <= y) {
-        boxRowAny(mSource(mMade), mWidth, mPlanes, mColorPlanes, mRadius, mNorm,
-                  mRing.data() + size_t(mMade % mRingRows) * mRowSamples);
+        VXEffectsBoxAcrossRow(mSource(mMade), mWidth, mPlanes, mColorPlanes, mRadius,
+                              mRing.data() + size_t(mMade % mRingRows) * mRowSamples);
         ++mMade;
     }
     return mRing.data() + size_t(y % mRingRows) * mRowSamples;
@@ -180,27 +129,25 @@ const uint16_t* VXBoxBlurRows::next() {
     const int32_t y = mNext++, r = mRadius, h = mHeight;
     const size_t n = mRowSamples;
     int32_t* sums = mSums.data();
+    uint16_t* dst = mRow.data();
     if (y == 0) {
         for (int32_t k = -r; k <= r; ++k) {
             const uint16_t* src = ringRow(std::clamp(k, 0, h - 1));
             for (size_t i = 0; i < n; ++i)
                 sums[i] += src[i];
         }
+        VXEffectsBoxDownRow(sums, nullptr, nullptr, n, r, dst);
     } else {
         const uint16_t* add = ringRow(std::min(y + r, h - 1));
         const uint16_t* sub = ringRow(std::max(y - r - 1, 0));
-        for (size_t i = 0; i < n; ++i)
-            sums[i] += int32_t(add[i]) - int32_t(sub[i]);
+        VXEffectsBoxDownRow(sums, add, sub, n, r, dst);
     }
-    uint16_t* dst = mRow.data();
-    if (mPlanes == mColorPlanes) {
-        for (size_t i = 0; i < n; ++i)
-            dst[i] = boxMean(sums[i], mNorm);
-    } else {
+    if (mPlanes != mColorPlanes) {
         // Transparency as the input row has it (the ring's copy of it).
         const uint16_t* own = ringRow(y);
-        for (size_t i = 0; i < n; ++i)
-            dst[i] = int32_t(i % size_t(mPlanes)) < mColorPlanes ? boxMean(sums[i], mNorm) : own[i];
+        for (size_t i = 0; i < n; i += size_t(mPlanes))
+            for (int32_t c = mColorPlanes; c < mPlanes; ++c)
+                dst[i + size_t(c)] = own[i + size_t(c)];
     }
     return dst;
 }

@@ -59,7 +59,6 @@ private:
     const uint16_t* ringRow(int32_t y);
 
     int32_t mWidth, mHeight, mPlanes, mColorPlanes, mRadius;
-    double mNorm;
     Source mSource;
     size_t mRowSamples;
     int32_t mRingRows;

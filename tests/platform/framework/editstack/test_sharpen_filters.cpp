@@ -3,7 +3,8 @@
 // always gave (the digests were taken from the single-threaded whole-band
 // render these filters first had), on 8 and 16 bits, with and without
 // transparency, at full size and at a preview scale, whatever the number of
-// workers and the height of the bands they share the image in.
+// workers and the height of the bands they share the image in, and on
+// every instruction set their row kernels are built for.
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "simd_test_support.h"
 #include "vx/effects/VXEffectsRender.h"
+#include "vx/effects/VXEffectsSharpenRows.h"
 #include "vx/framework/VXCoreFilter.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/imaging/VXImage.h"
@@ -222,6 +226,87 @@ TEST_F(SharpeningBytes, EveryMethodKeepsItsBytesOnAnyWorkersAndBands) {
             EXPECT_EQ(render(c, kFormats[f], &err), one);
             use(2, 64);
             EXPECT_EQ(render(c, kFormats[f], &err), one);
+            use(1, 256);
+            stng::testing::ForEachKernelPath(
+                [&](const char*) { EXPECT_EQ(render(c, kFormats[f], &err), one); });
         }
     }
+}
+
+namespace {
+// Samples that reach both ends of the range.
+std::vector<uint16_t> noise(size_t n, uint32_t seed) {
+    std::vector<uint16_t> v(n);
+    for (size_t i = 0; i < n; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const uint32_t k = seed >> 16;
+        v[i] = k % 7 == 0 ? 0 : k % 7 == 1 ? 65535 : uint16_t(k);
+    }
+    return v;
+}
+} // namespace
+
+// The row kernels' vector builds against their portable loops: every
+// window sum's mean at every radius the vectors take (and one beyond);
+// rows across of every plane layout, as narrow as one pixel and narrower
+// than the window; the pass down and the detail at gains and thresholds
+// from none to far beyond the range.
+TEST(SharpenRows, VectorBuildsGiveThePortableBytes) {
+    for (int32_t r = 1; r <= 17; ++r) {
+        SCOPED_TRACE("mean, r " + std::to_string(r));
+        std::vector<int32_t> every(size_t(65535) * size_t(2 * r + 1) + 1);
+        for (size_t i = 0; i < every.size(); ++i)
+            every[i] = int32_t(i);
+        stng::testing::ExpectSameOnEveryPath([&] {
+            std::vector<int32_t> sums = every;
+            std::vector<uint16_t> means(sums.size());
+            VXEffectsBoxDownRow(sums.data(), nullptr, nullptr, sums.size(), r, means.data());
+            return means;
+        });
+    }
+    const int32_t layouts[][2] = {{1, 1}, {2, 1}, {3, 3}, {4, 3}, {4, 4}};
+    for (const auto& layout : layouts)
+        for (int32_t w : {1, 2, 3, 5, 16, 17, 37, 301})
+            for (int32_t r : {1, 2, 3, 5, 8, 9}) {
+                const int32_t planes = layout[0], colour = layout[1];
+                SCOPED_TRACE("across, " + std::to_string(planes) + " planes, width " + std::to_string(w) +
+                             ", r " + std::to_string(r));
+                const std::vector<uint16_t> row = noise(size_t(w) * planes, uint32_t(w * 31 + r));
+                stng::testing::ExpectSameOnEveryPath([&] {
+                    std::vector<uint16_t> out(row.size());
+                    VXEffectsBoxAcrossRow(row.data(), w, planes, colour, r, out.data());
+                    return out;
+                });
+            }
+    for (size_t n : {size_t(1), size_t(7), size_t(37), size_t(1000)})
+        for (int32_t r : {1, 3, 16}) {
+            SCOPED_TRACE("down, n " + std::to_string(n) + ", r " + std::to_string(r));
+            // A window of real rows: the sums of rows 0 ... 2r, then row 0
+            // leaves and row 2r + 1 comes in.
+            std::vector<std::vector<uint16_t>> rows;
+            for (int32_t k = 0; k < 2 * r + 2; ++k)
+                rows.push_back(noise(n, uint32_t(k * 977 + r)));
+            std::vector<int32_t> start(n, 0);
+            for (int32_t k = 0; k <= 2 * r; ++k)
+                for (size_t i = 0; i < n; ++i)
+                    start[i] += rows[size_t(k)][i];
+            stng::testing::ExpectSameOnEveryPath([&] {
+                std::pair<std::vector<int32_t>, std::vector<uint16_t>> out{start, std::vector<uint16_t>(n)};
+                VXEffectsBoxDownRow(out.first.data(), rows.back().data(), rows.front().data(), n, r,
+                                    out.second.data());
+                return out; // the moved sums and their means
+            });
+        }
+    for (double gain : {0.0, 0.6, 1.5, 5.0, -0.5, 100.0})
+        for (double threshold : {0.0, 4.0 * 257, 1e9})
+            for (size_t n : {size_t(3), size_t(37), size_t(1001)}) {
+                SCOPED_TRACE("detail, gain " + std::to_string(gain) + ", threshold " +
+                             std::to_string(threshold));
+                const std::vector<uint16_t> s = noise(n, uint32_t(n + 1)), b = noise(n, uint32_t(n + 2));
+                stng::testing::ExpectSameOnEveryPath([&] {
+                    std::vector<uint16_t> out = s;
+                    VXEffectsAddDetailRow(out.data(), b.data(), n, gain, threshold);
+                    return out;
+                });
+            }
 }
