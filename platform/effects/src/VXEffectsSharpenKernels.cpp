@@ -155,6 +155,34 @@ void AddDetailRowKernel(uint16_t* s, const uint16_t* b, size_t n, double gain, d
     if (i < n) VXEffectsAddDetailRowPortable(s + i, b + i, n - i, gain, threshold);
 }
 
+void ProgressiveDetailRowKernel(uint16_t* s, const uint16_t* f, const uint16_t* g, size_t n, double detail,
+                                double amount, double smoothing) {
+    const hn::ScalableTag<double> dd;
+    const hn::Rebind<int32_t, decltype(dd)> di;
+    const hn::Rebind<uint16_t, decltype(dd)> d16;
+    const size_t lanes = hn::Lanes(dd);
+    const auto fineWeight = hn::Set(dd, detail),
+               coarseWeight = hn::Set(dd, std::max(0.0, 1.0 - 0.5 * detail));
+    const auto gain = hn::Set(dd, amount), smooth = hn::Set(dd, smoothing);
+    const auto zero = hn::Zero(dd), top = hn::Set(dd, 65535.0), half = hn::Set(dd, 0.5);
+    const auto promote = [&](const uint16_t* at) {
+        return hn::PromoteTo(dd, hn::PromoteTo(di, hn::LoadU(d16, at)));
+    };
+    size_t i = 0;
+    for (; i + lanes <= n; i += lanes) {
+        const auto own = promote(s + i);
+        const auto dFine = hn::Sub(own, promote(f + i)), dCoarse = hn::Sub(own, promote(g + i));
+        auto d = hn::Add(hn::Mul(dFine, fineWeight), hn::Mul(dCoarse, coarseWeight));
+        if (smoothing > 0) {
+            const auto a = hn::Abs(dCoarse);
+            d = hn::IfThenElse(hn::Lt(a, smooth), hn::Mul(d, hn::Div(a, smooth)), d);
+        }
+        const auto v = hn::Add(hn::Min(hn::Max(hn::Add(own, hn::Mul(d, gain)), zero), top), half);
+        hn::StoreU(hn::DemoteTo(d16, hn::DemoteTo(di, v)), d16, s + i);
+    }
+    if (i < n) VXEffectsProgressiveDetailRowPortable(s + i, f + i, g + i, n - i, detail, amount, smoothing);
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace vxeffectssharpen
 HWY_AFTER_NAMESPACE();
@@ -164,6 +192,7 @@ namespace vxeffectssharpen {
 HWY_EXPORT(AcrossRowKernel);
 HWY_EXPORT(DownRowKernel);
 HWY_EXPORT(AddDetailRowKernel);
+HWY_EXPORT(ProgressiveDetailRowKernel);
 } // namespace vxeffectssharpen
 
 void VXEffectsBoxAcrossRowPortable(const uint16_t* src, int32_t w, int32_t p, int32_t cp, int32_t r,
@@ -225,5 +254,25 @@ void VXEffectsAddDetailRow(uint16_t* s, const uint16_t* b, size_t n, double gain
     if (stng::simd::PortableForced() || !std::isfinite(gain))
         return VXEffectsAddDetailRowPortable(s, b, n, gain, threshold);
     HWY_DYNAMIC_DISPATCH(vxeffectssharpen::AddDetailRowKernel)(s, b, n, gain, threshold);
+}
+
+void VXEffectsProgressiveDetailRowPortable(uint16_t* s, const uint16_t* f, const uint16_t* g, size_t n,
+                                           double detail, double amount, double smoothing) {
+    for (size_t i = 0; i < n; ++i) {
+        const double dFine = double(s[i]) - f[i], dCoarse = double(s[i]) - g[i];
+        double d = dFine * detail + dCoarse * std::max(0.0, 1.0 - 0.5 * detail);
+        // Flat areas (little coarse detail) are left smooth.
+        if (smoothing > 0 && std::fabs(dCoarse) < smoothing) d *= std::fabs(dCoarse) / smoothing;
+        const double v = double(s[i]) + d * amount;
+        s[i] = !(v > 0) ? 0 : v >= 65535.0 ? 65535 : uint16_t(v + 0.5);
+    }
+}
+
+void VXEffectsProgressiveDetailRow(uint16_t* s, const uint16_t* f, const uint16_t* g, size_t n, double detail,
+                                   double amount, double smoothing) {
+    if (stng::simd::PortableForced() || !std::isfinite(detail) || !std::isfinite(amount) ||
+        !std::isfinite(smoothing))
+        return VXEffectsProgressiveDetailRowPortable(s, f, g, n, detail, amount, smoothing);
+    HWY_DYNAMIC_DISPATCH(vxeffectssharpen::ProgressiveDetailRowKernel)(s, f, g, n, detail, amount, smoothing);
 }
 #endif

@@ -354,6 +354,9 @@ VXResult VXCoreFilterSharpenProgressive::render(VXImageRef output, const VXRectF
             VXBoxBlurRows fine(px.width, px.height, p, cp, fineR, bandRows(px));
             VXBoxBlurRows coarse(px.width, px.height, p, cp, coarseR, bandRows(px));
             forEachRowWithBlurs(px, {&fine, &coarse}, [&](uint16_t* s, const uint16_t* f, const uint16_t* g) {
+                if (p == cp)
+                    return VXEffectsProgressiveDetailRow(s, f, g, size_t(px.width) * size_t(p), detail,
+                                                         amount, smoothing);
                 for (int32_t x = 0; x < px.width; ++x)
                     for (int32_t c = 0; c < cp; ++c) {
                         const size_t i = size_t(x) * size_t(p) + size_t(c);

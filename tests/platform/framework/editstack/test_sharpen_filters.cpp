@@ -249,8 +249,9 @@ std::vector<uint16_t> noise(size_t n, uint32_t seed) {
 // The row kernels' vector builds against their portable loops: every
 // window sum's mean at every radius the vectors take (and one beyond);
 // rows across of every plane layout, as narrow as one pixel and narrower
-// than the window; the pass down and the detail at gains and thresholds
-// from none to far beyond the range.
+// than the window; the pass down, the detail at gains and thresholds from
+// none to far beyond the range, and the progressive detail with and
+// without smoothing.
 TEST(SharpenRows, VectorBuildsGiveThePortableBytes) {
     for (int32_t r = 1; r <= 17; ++r) {
         SCOPED_TRACE("mean, r " + std::to_string(r));
@@ -308,5 +309,21 @@ TEST(SharpenRows, VectorBuildsGiveThePortableBytes) {
                     VXEffectsAddDetailRow(out.data(), b.data(), n, gain, threshold);
                     return out;
                 });
+            }
+    for (double detail : {0.0, 0.4, 1.5, 3.0})
+        for (double smoothing : {0.0, 9.0 * 257, 1e9})
+            for (size_t n : {size_t(3), size_t(1001)}) {
+                SCOPED_TRACE("progressive, detail " + std::to_string(detail) + ", smoothing " +
+                             std::to_string(smoothing));
+                const std::vector<uint16_t> s = noise(n, uint32_t(n + 3)), f = noise(n, uint32_t(n + 4)),
+                                            g = noise(n, uint32_t(n + 5));
+                for (double amount : {0.5, 2.0, -1.0}) {
+                    stng::testing::ExpectSameOnEveryPath([&] {
+                        std::vector<uint16_t> out = s;
+                        VXEffectsProgressiveDetailRow(out.data(), f.data(), g.data(), n, detail, amount,
+                                                      smoothing);
+                        return out;
+                    });
+                }
             }
 }
