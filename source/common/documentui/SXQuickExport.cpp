@@ -59,10 +59,9 @@ bool mayReplace(QWidget* parent, const QString& path) {
     return answer == QMessageBox::Yes;
 }
 
-// Whether writing `target` would write over the photo the document came
-// from: the same file (by device and inode, so another spelling of the
-// path or a link to it counts too) or the link the photo was opened as.
-bool isSourcePhoto(const QString& source, const QString& target) {
+} // namespace
+
+bool SXQuickExport::isSourcePhoto(const QString& source, const QString& target) {
     if (source.isEmpty()) return false;
     const std::string from = QFile::encodeName(source).toStdString();
     const std::string to = QFile::encodeName(target).toStdString();
@@ -71,8 +70,6 @@ bool isSourcePhoto(const QString& source, const QString& target) {
     return VXFileMgr::identityOf(from, true) == file ||
            VXFileMgr::identityOf(from, false) == VXFileMgr::identityOf(to, false);
 }
-
-} // namespace
 
 QString SXQuickExport::keptName(const QString& target) {
     // Numbered as the program's other "keep both" names, from 1 on.

@@ -46,6 +46,10 @@ public:
     QString writtenPath() const { return mWrittenPath; }
     // `target` numbered past existing files ("name 1.jpg", "name 2.jpg"...).
     static QString keptName(const QString& target);
+    // Whether writing `target` would write over the photo at `source`: the
+    // same file (by device and inode, so another spelling of the path or a
+    // link to it counts too) or the link the photo was opened as.
+    static bool isSourcePhoto(const QString& source, const QString& target);
 
     // The dialog filter of a format code (PSD's for codes not offered).
     QString fileFilter(int32_t code);

@@ -379,6 +379,8 @@ VXResult VXCoreStackDocSave::createProxyData(VXCoreStackDocCtrlr* doc, double sc
     const VXRect bounds = VXDocGetBounds(native);
     const auto scaled = [scale](int32_t v) { return std::max(1, int32_t(std::lround(v * scale))); };
     for (int32_t i = 0; i < VXDocGetLayerCount(native); ++i) {
+        // A cancel stops between layers.
+        if (VXResult err = VXProgressCheck(progress)) return err;
         VXLayerRef layer = VXDocGetLayerAtIndex(native, i);
         VXImageRef image = VXLayerGetImage(layer);
         if (!image) continue;
@@ -395,6 +397,7 @@ VXResult VXCoreStackDocSave::createProxyData(VXCoreStackDocCtrlr* doc, double sc
     VXDocSetBounds(native, VXRect{0, 0, scaled(bounds.width), scaled(bounds.height)});
     if (VXMetaDataRef meta = VXDocGetMetaData(native))
         VXMetaDataSetDimensions(meta, scaled(bounds.width), scaled(bounds.height));
+    if (VXResult err = VXProgressCheck(progress)) return err;
     VXImageFormatOptionsOwner options;
     if (VXResult err = VXImageFormatOptionsCreate(options.out())) return VX_LOG_EVENT(err);
     VXImageFormatOptionsSetJpegQuality(options.get(), std::clamp(mProxyQuality, 1, 100));

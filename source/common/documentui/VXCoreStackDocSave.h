@@ -94,7 +94,8 @@ public:
     VXResult saveBackup(VXCoreStackDocCtrlr* doc, const QString& path, VXProgress* progress = nullptr);
     // A reduced layered document of `doc` (format 10 bytes in `outData`, one
     // reference): the native document scaled by `scale`. 1026 without a
-    // controller, 1005 for a scale not in (0, 1].
+    // controller, 1005 for a scale not in (0, 1], 1007 once `progress` is
+    // cancelled (nothing made).
     VXResult createProxyData(VXCoreStackDocCtrlr* doc, double scale, int32_t threads, VXProgress* progress,
                              CFDataRef* outData);
 

@@ -2636,6 +2636,79 @@ TEST(EditModule, ItsMenusComeAndGoWithItAndRotateUndoes) {
     quit(app);
 }
 
+// With the diagnostics switch "debugui" on, File > Save Proxy Jpeg2000...
+// writes a half-size layered photo where the user says. A cancelled quality
+// dialog asks for no file; a Cancel in the "Saving" progress leaves no file
+// (nor a temporary) and the next save goes on as usual; the open photo
+// stays as it was.
+TEST(EditModule, SaveProxyWritesAHalfSizeLayeredPhotoAndACancelLeavesNoFile) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-proxy");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    const QString config =
+        qEnvironmentVariable("XDG_CONFIG_HOME") + "/" + QFileInfo(AppHost::executable()).completeBaseName();
+    ASSERT_TRUE(QDir().mkpath(config));
+    const QString diagnostics = config + "/diagnostics.ini";
+    {
+        QFile file(diagnostics);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[process_module]\ndebugui=1\n");
+    }
+    // The other tests of the program run without the developer entries.
+    struct Remove {
+        QString path;
+        ~Remove() { QFile::remove(path); }
+    } remove{diagnostics};
+    const QMap<QString, QByteArray> before = hashesUnder(photos);
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    ASSERT_NO_FATAL_FAILURE(enterEdit(jpeg));
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+    ask("PCMenus.refreshMenu(0)");
+    ASSERT_EQ(ask("PCMenus.itemText(10)"), "Save Proxy Jpeg2000...");
+    ASSERT_EQ(ask("PCMenus.itemState(11)"), "e v");
+    ASSERT_EQ(ask("PCMenus.itemState(10)"), "e v");
+    const QString proxy = photos + "/proxy";
+
+    // The quality dialog dismissed: no file dialog follows.
+    ask("SXMainWindow.files.takeShownDialogs()");
+    ask("SXMainWindow.files.answerValueDialogs([])");
+    ask("SXMainWindow.files.answerSaveDialogs([" + quoted(proxy) + "])");
+    ASSERT_EQ(ask("PCMenus.triggerItem(10)"), "true");
+    EXPECT_FALSE(ask("SXMainWindow.files.takeShownDialogs().join('|')").contains("Save Proxy"));
+    EXPECT_EQ(hashesUnder(photos), before);
+
+    // Cancel pressed while the proxy is made: nothing under the folder.
+    ask("SXMainWindow.files.answerValueDialogs([80])");
+    ASSERT_EQ(ask("duringNextProgress('BRController.cancelRunningProgress()')"), "true");
+    ASSERT_EQ(ask("PCMenus.triggerItem(11)"), "true");
+    EXPECT_EQ(ask("progressExpressionResult()"), "true") << "the progress ran with its Cancel";
+    EXPECT_TRUE(ask("SXMainWindow.files.takeShownDialogs().join('|')").contains("Save Proxy"));
+    EXPECT_EQ(hashesUnder(photos), before);
+    ask("duringNextProgress(null)");
+
+    // Again, not cancelled: the proxy is the photo at half its size.
+    ask("SXMainWindow.files.answerValueDialogs([80])");
+    ask("SXMainWindow.files.answerSaveDialogs([" + quoted(proxy) + "])");
+    ASSERT_EQ(ask("PCMenus.triggerItem(10)"), "true");
+    ASSERT_TRUE(QFileInfo::exists(proxy + ".vxphoto")) << AppHost::logText().toStdString();
+    const QSize full = QImage(jpeg).size();
+    const QImage half = readWithTheApplicationsReader(proxy + ".vxphoto");
+    EXPECT_LE(std::abs(half.width() - full.width() / 2), 1) << half.width();
+    EXPECT_LE(std::abs(half.height() - full.height() / 2), 1) << half.height();
+    // The same picture (the photo is small: compared at its own size).
+    const QImage shown = readWithTheApplicationsReader(jpeg);
+    const QImage grown = half.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_GT(greyCorrelation(grown, shown), 0.9);
+    EXPECT_LT(greyCorrelation(grown, shown.mirrored(false, true)), 0.5);
+    QMap<QString, QByteArray> after = hashesUnder(photos);
+    after.remove("proxy.vxphoto");
+    EXPECT_EQ(after, before) << "only the proxy was added";
+    EXPECT_EQ(ask("PCPlugin.documentState()"), "ready");
+    quit(app);
+}
+
 // A colour-fill layer shows the colour chosen in the colour dialog as that
 // colour in sRGB (a mid colour, which a working-space mix-up would shift),
 // and Edit Color Fill changes it the same way.

@@ -446,6 +446,21 @@ public:
     VXResult newCanvas();
     // The same through the "Canvas Size" dialog (1007 when it is cancelled).
     VXResult runCanvasSizeDialog();
+    // File > Save Proxy Jpeg2000... (and Save Proxy From File Jpeg2000...,
+    // the same command; both are developer entries): a half-size layered
+    // photo of the open one, written where the user says. The quality is
+    // asked first (a cancel there ends with 1007 before the file dialog),
+    // then the file ("<name>-JPEG2000-<quality>" beside the photo for type
+    // 202, else the photo's name); the proxy is made under the "Saving"
+    // progress, whose Cancel (1007) leaves no file, not even a partial one,
+    // and never the open photo's own file replaced. 0 and nothing written
+    // when the file dialog is cancelled; 1026 without a photo; a failure
+    // is told to the user.
+    VXResult saveProxy(int32_t compressType);
+    // The file name a proxy of `baseName` is proposed under.
+    static QString proxyFileName(const QString& baseName, int32_t compressType, int32_t quality);
+    // The layered-photo compression type the menu's proxy entries pass.
+    static constexpr int32_t kProxyCompressionJpeg2000 = 202;
     // Layer > Filters: the filter plug-in of that name runs on the target
     // layer as it shows (in this process or in the host program, as the
     // filter says); its result becomes a new layer above the target,

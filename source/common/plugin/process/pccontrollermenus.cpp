@@ -15,6 +15,16 @@
 #include "SXDoc.h"
 #include "SXCropToolCtrlr2.h"
 #include "SXQuickExport.h"
+#include "SXFormatOptions.h"
+#include "VXCoreStackDocSave.h"
+#include "vx/core/VXProgress.h"
+#include "vx/framework/VXQtThreads.h"
+#include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolProgressMgr.h"
+#include <QDir>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <future>
 #include "VXCoreDocExporter.h"
 #include "sxexportmgr.h"
 #include "sxexportphoto.h"
@@ -247,6 +257,92 @@ VXResult PCController::quickExport() {
     SXQuickExport exporter;
     return exporter.exportDocument(mHost ? mHost->mainWindow() : TessolApplication::dialogParent(),
                                    mDocCtrlr);
+}
+
+QString PCController::proxyFileName(const QString& baseName, int32_t compressType, int32_t quality) {
+    if (compressType != kProxyCompressionJpeg2000) return baseName;
+    return QStringLiteral("%1-JPEG2000-%2").arg(baseName).arg(quality);
+}
+
+VXResult PCController::saveProxy(int32_t compressType) {
+    if (!mDocCtrlr || mLoading) return kVXErrNullObject;
+    QWidget* parent = mHost ? mHost->mainWindow() : TessolApplication::dialogParent();
+    const VXQtPath docPath = mDocCtrlr->docPath();
+    // A dismissed quality dialog is a cancel: no file dialog, nothing written.
+    const int32_t quality = SXFormatOptions::execForValue(parent);
+    if (quality < 0) return kVXErrCancelled;
+
+    QString folder = QFileInfo(docPath.toString()).absolutePath();
+    if (docPath.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString proposed = proxyFileName(docPath.baseName(), compressType, quality);
+    const QString filter = tr("VXPhoto (*.vxphoto)");
+    QString selected = filter;
+    QString target =
+        TessolDialogSeam::getSaveFileName(parent, tr("Save Proxy"), QDir(folder).filePath(proposed), filter,
+                                          &selected, QFileDialog::Options(), QStringLiteral("vxphoto"));
+    if (target.isEmpty()) return kVXNoErr;
+    // A proxy is a layered photo whatever name was typed.
+    if (QFileInfo(target).suffix().compare(QLatin1String("vxphoto"), Qt::CaseInsensitive) != 0)
+        target += QStringLiteral(".vxphoto");
+    // The photo being edited is never replaced: the proxy goes beside it.
+    if (SXQuickExport::isSourcePhoto(docPath.toString(), target)) target = SXQuickExport::keptName(target);
+
+    // The proxy is made from a copy: the document stays the GUI thread's.
+    PCStackDocCtrlr* copy = nullptr;
+    if (VXResult err = mDocCtrlr->createCopy(&copy)) return VX_LOG_EVENT(err);
+    PCStackDocCtrlrOwner copyOwner(copy);
+    VXCoreStackDocSaveOwner saver(new VXCoreStackDocSave());
+    saver.get()->setProxyQuality(quality);
+    saver.get()->setProxyCompression(compressType);
+
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    const QString title = tr("Saving");
+    progress->beginProgress(parent, 0);
+    progress->setCancelButtonVisible(true);
+    progress->setTitle(title);
+    VXProgressOwner cancel;
+    VXProgressCreate(cancel.out());
+    VXProgressSetCB(cancel.get(), [progress](VXProgress*) {
+        return progress->cancelled() ? VXResult(kVXErrCancelled) : kVXNoErr;
+    });
+    // Written beside the target and put in its place only once complete and
+    // not cancelled, so no partial file is ever left under the name.
+    QSaveFile file(target);
+    file.setDirectWriteFallback(false);
+    std::promise<VXResult> done;
+    std::future<VXResult> result = done.get_future();
+    VXCoreStackDocSave* save = saver.get();
+    VXProgress* check = cancel.get();
+    VXQtThreads::Pool::globalInstance()->start([&file, &done, save, copy, check, progress] {
+        CFDataRef data = nullptr;
+        VXResult err =
+            save->createProxyData(copy, 0.5, std::max(1, QThread::idealThreadCount()), check, &data);
+        if (!err && !file.open(QIODevice::WriteOnly)) err = kVXErrFileWrite;
+        if (!err) {
+            const qint64 size = qint64(CFDataGetLength(data));
+            if (file.write(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), size) != size)
+                err = kVXErrFileWrite;
+        }
+        if (data) CFRelease(data);
+        progress->endProgress();
+        done.set_value(err);
+    });
+    progress->runProgressIndeterminate(title);
+    progress->endProgress();
+    VXResult err = result.get();
+    if (!err && progress->cancelled()) err = kVXErrCancelled;
+    if (!err && !file.commit()) err = kVXErrFileWrite;
+    if (err) {
+        file.cancelWriting();
+        if (err != kVXErrCancelled) {
+            VX_LOG_EVENT(err);
+            SXQuickExport::showSaveError(parent, target, err);
+        }
+        return err;
+    }
+    VXLogWithParams(kVXLogInfo, "PCController", 0, "Proxy saved as %s.", target.toUtf8().constData());
+    return kVXNoErr;
 }
 
 VXResult PCController::renderForExport(VXDoc** outDoc, VXExploreKey* outKey) {

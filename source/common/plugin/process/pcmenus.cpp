@@ -15,6 +15,7 @@
 #include "pccontroller.h"
 #include "pcemitter.h"
 #include "pcndmenucontext.h"
+#include "pcprocessswitches.h"
 #include "pcview.h"
 #include "pcviewlayers.h"
 #include "sxhostconfig.h"
@@ -392,6 +393,14 @@ VXResult PCMenuView::buildFileMenu() {
                      if (KMFAssetMgr* assets = h ? h->assetMgr() : nullptr)
                          assets->runAssetDialog(h->mainWindow(), 0);
                  });
+    }
+    // The developer entries, with the diagnostics switch "debugui".
+    if (processModuleSwitches().debugUI.load()) {
+        menu->addSeparator();
+        addEntry(menu, kPCEntrySaveProxy, pcTr("Save Proxy Jpeg2000..."), {}, "saveProxy",
+                 [c](bool) { c->saveProxy(PCController::kProxyCompressionJpeg2000); });
+        addEntry(menu, kPCEntrySaveProxyFromFile, pcTr("Save Proxy From File Jpeg2000..."), {}, "saveProxy",
+                 [c](bool) { c->saveProxy(PCController::kProxyCompressionJpeg2000); });
     }
     menu->addSeparator();
     addEntry(menu, kPCEntryExit, pcMt(VXMenuText::kFileMenuExit), VXKeySequence::kExit, "onQuit",
@@ -1034,6 +1043,8 @@ void PCMenuView::validateFileMenu() {
         setEnabled(kPCEntryNewCanvas, canRunDocumentCommand());
         setEnabled(kPCEntryCanvasSize, canRunDocumentCommand() && mController->canChangeCanvas());
     }
+    setEnabled(kPCEntrySaveProxy, canRunDocumentCommand());
+    setEnabled(kPCEntrySaveProxyFromFile, canRunDocumentCommand());
     setEnabled(kPCEntryExportWithPrevious,
                exportAllowed && mController && !mController->exportPresets().isEmpty());
     // The two exits of the window stay reachable.

@@ -390,6 +390,14 @@ TEST(PCMenus, TheNextPhotoAfterADeleteFollowsBrowsesOrder) {
     }
 }
 
+// A JPEG 2000 proxy is proposed under the photo's name with the quality;
+// another compression under the plain name.
+TEST(PCMenus, TheProxyIsProposedUnderThePhotosNameAndQuality) {
+    EXPECT_EQ(PCController::proxyFileName("IMG_1", PCController::kProxyCompressionJpeg2000, 80),
+              "IMG_1-JPEG2000-80");
+    EXPECT_EQ(PCController::proxyFileName("IMG_1", 0, 80), "IMG_1");
+}
+
 TEST(PCMenus, DestroyingForgetsEveryEntry) {
     Fixture f("<------,01,03,00,------>");
     ASSERT_EQ(f.menus->createMenus(), 0);
