@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "vx/core/VXLog.h"
+#include "vx/framework/PCStackCmdBundleText.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreStackCmd.h"
 #include "vx/framework/VXCoreView.h"
@@ -239,7 +240,8 @@ void SXTextToolCtrlr2::pushProperties() {
     if (mToolBar && e) mToolBar->showTextProperties(propertiesOf(*e));
 }
 
-bool SXTextToolCtrlr2::commit(const VXCoreTextSettingsCollection& next, const QString& text) {
+bool SXTextToolCtrlr2::commit(const VXCoreTextSettingsCollection& next, const QString& text,
+                              const QString& moved) {
     PCStackCtrlr* stack = textStack();
     VXCoreStackBundleText* target = bundle(true);
     if (!stack || !target) return false;
@@ -248,7 +250,28 @@ bool SXTextToolCtrlr2::commit(const VXCoreTextSettingsCollection& next, const QS
         return false;
     }
     mCommitting = true;
-    auto cmd = std::make_unique<VXCoreStackCmdBundleChange>(stack, target->group(), target);
+    std::unique_ptr<VXCoreStackCmdBundleChange> cmd;
+    const VXCoreTextSettingsCollection current = target->textSettings();
+    const VXCoreStackSettingsForTextElement* before = moved.isEmpty() ? nullptr : current.find(moved);
+    const VXCoreStackSettingsForTextElement* after = next.find(moved);
+    if (before && after) {
+        const auto rectOf = [](const QRectF& r) {
+            return VXRectFMake(float(r.x()), float(r.y()), float(r.width()), float(r.height()));
+        };
+        auto* move = new PCStackCmdBundleText(stack, target->group(), target);
+        move->setOldRect(rectOf(before->relativeRect));
+        move->setNewRect(rectOf(after->relativeRect));
+        // Undo and redo show the box selected where it goes (while the tool
+        // is on and not editing another box).
+        QPointer<SXTextToolCtrlr2> tool(this);
+        move->setMoveCallback([tool, moved](const VXRectF&) {
+            if (tool && (tool->mState == kReady || tool->mState == kSelected) && tool->mBoxes.find(moved))
+                tool->select(moved);
+        });
+        cmd.reset(move);
+    } else {
+        cmd = std::make_unique<VXCoreStackCmdBundleChange>(stack, target->group(), target);
+    }
     cmd->loadOrigInfoFromBundle();
     target->setTextSettings(next);
     cmd->loadInfoFromBundle();
@@ -812,7 +835,7 @@ void SXTextToolCtrlr2::onMouse(QMouseEvent* event) {
                 const QRectF whole(std::round(mDragFrame.x()), std::round(mDragFrame.y()),
                                    std::round(mDragFrame.width()), std::round(mDragFrame.height()));
                 e->setFrameIn(whole, size);
-                commit(next, QStringLiteral("Text Move"));
+                commit(next, QStringLiteral("Text Move"), mCurrentId);
             }
         } else if (edit) {
             editBox(mCurrentId);

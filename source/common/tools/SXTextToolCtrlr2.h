@@ -124,7 +124,9 @@ private:
     void pushProperties();
     // Writes `next` into the bundle as one undo step named `text` (none
     // when nothing changes); false when nothing was written.
-    bool commit(const VXCoreTextSettingsCollection& next, const QString& text);
+    // `moved`: the box a move or resize changed (its step then knows its
+    // frames and selects it again where undo or redo puts it).
+    bool commit(const VXCoreTextSettingsCollection& next, const QString& text, const QString& moved = QString());
     QString hitBox(const QPointF& image) const;
     QPointF toImage(const QPointF& local) const;
     QRectF frameOf(const QString& id) const;

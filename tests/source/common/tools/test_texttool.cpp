@@ -15,6 +15,7 @@
 #include "SXCursorChanger.h"
 #include "SXTextToolCtrlr2.h"
 #include "StackTestSupport.h"
+#include "vx/framework/PCStackCmdBundleText.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreView.h"
@@ -238,6 +239,39 @@ TEST(TextTool, EachChangeIsOneStepAndUndoAndRedoBringTheBoxesBack) {
         r.undo.redo();
     EXPECT_EQ(r.tool->boxes().elements.size(), 1u);
     EXPECT_EQ(r.tool->boxes().elements[0].id, second);
+}
+
+// A move is one "Text Move" step that knows the box's frames; undo and redo
+// show the box selected where it goes, also after it was deselected.
+TEST(TextTool, AMoveUndoesAndRedoesWithTheBoxSelectedWhereItGoes) {
+    TextRig r;
+    r.enable();
+    r.tool->editor()->accept();
+    const QString id = r.tool->currentId();
+    const QRectF start = r.frame();
+    r.drag(start.center(), start.center() + QPointF(40, 25));
+    const QRectF moved = r.frame();
+    ASSERT_NE(moved, start);
+    EXPECT_EQ(r.texts(), (QStringList{"Text Added", "Text Move"}));
+    const auto* cmd = dynamic_cast<const PCStackCmdBundleText*>(r.undo.command(r.undo.count() - 1));
+    ASSERT_NE(cmd, nullptr);
+    const QRectF relative = r.tool->boxes().find(id)->relativeRect;
+    EXPECT_NEAR(cmd->newRect().x, relative.x(), 1e-6);
+    EXPECT_NEAR(cmd->newRect().y, relative.y(), 1e-6);
+    EXPECT_LT(cmd->oldRect().x, cmd->newRect().x);
+    EXPECT_LT(cmd->oldRect().y, cmd->newRect().y);
+
+    r.key(Qt::Key_Escape);
+    ASSERT_EQ(r.tool->state(), S::kReady);
+    r.undo.undo();
+    EXPECT_EQ(r.tool->state(), S::kSelected);
+    EXPECT_EQ(r.tool->currentId(), id);
+    EXPECT_EQ(r.frame(), start);
+    r.key(Qt::Key_Escape);
+    r.undo.redo();
+    EXPECT_EQ(r.tool->state(), S::kSelected);
+    EXPECT_EQ(r.frame(), moved);
+    EXPECT_EQ(r.undo.count(), 2);
 }
 
 TEST(TextTool, TheBackgroundDropperFillsTheSelectedBoxWithTheColourUnderThePointer) {
