@@ -126,7 +126,8 @@ private:
     // when nothing changes); false when nothing was written.
     // `moved`: the box a move or resize changed (its step then knows its
     // frames and selects it again where undo or redo puts it).
-    bool commit(const VXCoreTextSettingsCollection& next, const QString& text, const QString& moved = QString());
+    bool commit(const VXCoreTextSettingsCollection& next, const QString& text,
+                const QString& moved = QString());
     QString hitBox(const QPointF& image) const;
     QPointF toImage(const QPointF& local) const;
     QRectF frameOf(const QString& id) const;
