@@ -9,6 +9,12 @@
 
 #include "vx/imageformats/VXImageFormat.h"
 
+// Internal TIFF compression: Zstandard (level 1, with the horizontal
+// predictor), for the TIFFs inside files this program writes and reads back
+// itself (the layered photo's entries). Several times faster than LZW and
+// smaller on photographs; never offered for files other programs open.
+constexpr int32_t kVXCompressZSTDInternal = 3;
+
 struct VXImageFormatOptions {
     int32_t refCount = 1;
     int32_t jpegQuality = 90;

@@ -2,7 +2,8 @@
 // without transparency, strips or tiles, contiguous or separate planes, ICC
 // profiles and resolutions; other layouts (palettes, 1-bit, YCbCr JPEG) are
 // read through libtiff's RGBA reader at 8 bits. Written with LZW, ZIP or no
-// compression (with the horizontal predictor), BigTIFF above 4 GiB; EXIF, IPTC
+// compression (with the horizontal predictor; Zstandard for the entries of
+// our own layered files), BigTIFF above 4 GiB; EXIF, IPTC
 // and XMP through the metadata module. Thumbnails come from a reduced image
 // the file carries or stream the photo a strip or a row of tiles at a time
 // into the downsample the PNG thumbnails use.
@@ -69,6 +70,11 @@ extern "C" int tiffMemMap(thandle_t h, void** base, toff_t* size) {
     return 1;
 }
 extern "C" void tiffMemUnmap(thandle_t, void*, toff_t) {}
+
+// The Zstandard level of the TIFFs written with it: level 1 is several
+// times faster than LZW on 16-bit photographs and smaller; higher levels
+// cost much more time for a few per cent.
+constexpr int kZstdLevel = 1;
 
 // A growing buffer libtiff writes into: the strips encoded on workers.
 struct WriteStream {
@@ -567,6 +573,7 @@ private:
         TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
         if (TIFFGetField(like, TIFFTAG_PREDICTOR, &predictor)) TIFFSetField(t, TIFFTAG_PREDICTOR, predictor);
         if (compression == COMPRESSION_ADOBE_DEFLATE) TIFFSetField(t, TIFFTAG_ZIPQUALITY, 3);
+        if (compression == COMPRESSION_ZSTD) TIFFSetField(t, TIFFTAG_ZSTD_LEVEL, kZstdLevel);
         TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
         std::vector<uint8_t> row(rowBytes);
         for (uint32_t y = 0; y < count; ++y) {
@@ -660,14 +667,20 @@ private:
             return logCodecError(kVXErrUnsupportedMode, "TIFF",
                                  "planes that are neither colour nor transparency");
         }
+        // Zstandard only where this library's libtiff has it (LZW otherwise).
+        const bool zstd =
+            options.compressType == kVXCompressZSTDInternal && TIFFIsCODECConfigured(COMPRESSION_ZSTD);
         uint16_t compression = options.compressType == kVXCompressNone  ? COMPRESSION_NONE
                                : options.compressType == kVXCompressZIP ? COMPRESSION_ADOBE_DEFLATE
+                               : zstd                                   ? COMPRESSION_ZSTD
                                                                         : COMPRESSION_LZW;
         TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
         if (compression != COMPRESSION_NONE) TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
         // Deflate's default level spends several times longer than level 3
-        // on photographs for a few per cent of size.
+        // on photographs for a few per cent of size; Zstandard's default (9)
+        // several times longer than level 1.
         if (compression == COMPRESSION_ADOBE_DEFLATE) TIFFSetField(tiff, TIFFTAG_ZIPQUALITY, 3);
+        if (compression == COMPRESSION_ZSTD) TIFFSetField(tiff, TIFFTAG_ZSTD_LEVEL, kZstdLevel);
         // Strips of about 256 KiB: small enough for readers that load one
         // strip at a time, large enough to keep the strip table short.
         const size_t rowBytes = VXImageGetRowBytes(image);

@@ -10,7 +10,9 @@
 //                     and the raw-processing layer's record as data);
 //   "layers/N.tif", "layers/N-mask.tif", "composite.tif"
 //                     one 16-bit (or 8-bit) TIFF per layer image, mask and the
-//                     composite, LZW-compressed with the horizontal predictor;
+//                     composite, Zstandard-compressed with the horizontal
+//                     predictor (LZW in files of earlier builds: readers take
+//                     any compression libtiff has);
 //   "profile.icc", "metadata/exif", "metadata/iptc", "metadata/xmp"
 //                     the colour profile and the metadata blocks.
 // Readers refuse archives whose entries would exceed the image limits, and
@@ -193,14 +195,34 @@ public:
         mFiles.push_back(mPath + "/" + std::to_string(mFiles.size()) + ".tif");
         return mFiles.back();
     }
+    // The file already written for `image` at `depth` (a composite that is
+    // its only layer's image), or empty.
+    std::string written(VXImageRef image, int32_t depth) const {
+        for (const Written& w : mWritten)
+            if (w.image == image && w.depth == depth) return w.path;
+        return {};
+    }
+    void remember(VXImageRef image, int32_t depth, const std::string& path) {
+        mWritten.push_back(Written{image, depth, path});
+    }
 
 private:
+    struct Written {
+        VXImageRef image; // held by the document being written
+        int32_t depth;
+        std::string path;
+    };
     std::string mPath;
     std::vector<std::string> mFiles;
+    std::vector<Written> mWritten;
 };
 
 VXResult addImage(VXZipArchive& zip, ScratchFolder& scratch, const std::string& name, VXImageRef image,
                   int32_t depth, int32_t threads) {
+    // The same pixels make the same TIFF (it carries no place, no metadata):
+    // written once, stored under both names.
+    if (const std::string same = scratch.written(image, depth); !same.empty())
+        return zip.addFileToArchive(name, same, true);
     VXDocOwner doc;
     {
         VXImageOwner conformed;
@@ -224,12 +246,13 @@ VXResult addImage(VXZipArchive& zip, ScratchFolder& scratch, const std::string& 
     }
     const std::string path = scratch.next();
     VXImageFormatOptions options;
-    options.compressType = kVXCompressLZW; // several times faster than deflate on photographs
+    options.compressType = kVXCompressZSTDInternal; // several times faster than LZW or deflate
     options.skipMetaData = true;
     options.threads = threads; // the strips' bytes do not depend on it
     VXResult err = makeTiffCodec()->write(path, kVXImageFormatTIFF, doc, options);
     doc.reset();
     if (err) return err;
+    scratch.remember(image, depth, path);
     // The TIFF is compressed already.
     return zip.addFileToArchive(name, path, true);
 }

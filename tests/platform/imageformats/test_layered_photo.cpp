@@ -35,6 +35,75 @@ TEST(LayeredPhoto, RoundTripKeepsLayersMasksProfileAndMetadata) {
     }
 }
 
+namespace {
+
+// One entry of an archive file, empty when it has none of that name.
+std::vector<uint8_t> entryOf(const std::string& archive, const char* name) {
+    int error = 0;
+    zip_t* z = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+    if (!z) return {};
+    std::vector<uint8_t> bytes;
+    zip_stat_t st;
+    if (zip_stat(z, name, 0, &st) == 0)
+        if (zip_file_t* f = zip_fopen(z, name, 0)) {
+            bytes.resize(size_t(st.size));
+            if (zip_fread(f, bytes.data(), st.size) != zip_int64_t(st.size)) bytes.clear();
+            zip_fclose(f);
+        }
+    zip_discard(z);
+    return bytes;
+}
+
+} // namespace
+
+// The images inside are Zstandard TIFFs (LZW where libtiff lacks it), the
+// same bytes whatever the number of workers that encode their strips; a
+// composite that is the only layer's own image is encoded once and stored
+// under both names. Everything reads back exactly, whole or composite only.
+TEST(LayeredPhoto, ItsImagesAreTheSameOnAnyWorkerCountAndAnOnlyLayerIsEncodedOnce) {
+    VXImageRef image = makeImage(700, 611, 16, kVXColorSpaceRGB, 0); // ten strips or so
+    DocPtr doc = makeDoc(image, kVXColorProfileSRGB);
+    std::vector<std::vector<uint8_t>> files;
+    for (int threads : {1, 5}) {
+        const std::string path = tempPath("workers-" + std::to_string(threads) + ".vxphoto");
+        VXImageFormatOptionsRef options = nullptr;
+        ASSERT_EQ(VXImageFormatOptionsCreate(&options), kVXNoErr);
+        VXImageFormatOptionsSetThreadCount(options, threads);
+        ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatVXPhoto, options, doc.get(), nullptr),
+                  kVXNoErr);
+        VXImageFormatOptionsRelease(options);
+        files.push_back(readBytes(path));
+
+        const std::vector<uint8_t> layer = entryOf(path, "layers/0.tif");
+        ASSERT_GT(layer.size(), 1000u);
+        EXPECT_TRUE(layer == entryOf(path, "composite.tif"));
+        const std::string tif = tempPath("entry.tif");
+        writeBytes(tif, layer);
+        TIFF* t = TIFFOpen(tif.c_str(), "r");
+        ASSERT_NE(t, nullptr);
+        uint16_t compression = 0;
+        TIFFGetField(t, TIFFTAG_COMPRESSION, &compression);
+        EXPECT_GT(TIFFNumberOfStrips(t), 5u);
+        TIFFClose(t);
+        EXPECT_EQ(compression, TIFFIsCODECConfigured(COMPRESSION_ZSTD) ? COMPRESSION_ZSTD : COMPRESSION_LZW);
+
+        DocPtr back = readDoc(path);
+        ASSERT_TRUE(back);
+        ASSERT_EQ(VXDocGetLayerCount(back.get()), 1);
+        EXPECT_EQ(maxDifference(image, VXLayerGetImage(VXDocGetLayerAtIndex(back.get(), 0))), 0);
+        VXImageFormatOptionsRef compositeOnly = nullptr;
+        ASSERT_EQ(VXImageFormatOptionsCreate(&compositeOnly), kVXNoErr);
+        VXImageFormatOptionsSetCompositeOnly(compositeOnly, true);
+        VXDocRef flat = nullptr;
+        ASSERT_EQ(VXImageFormatCreateDocFromFile(path.c_str(), compositeOnly, nullptr, &flat), kVXNoErr);
+        VXImageFormatOptionsRelease(compositeOnly);
+        DocPtr flatOwner(flat);
+        EXPECT_EQ(maxDifference(image, compositeOf(flat)), 0);
+    }
+    EXPECT_TRUE(files[0] == files[1]);
+    VXImageRelease(image);
+}
+
 // The catalog and the Info pane read a layered photo's metadata and size
 // from its archive, as they read a JPEG's from its header, without
 // decoding a layer; a damaged archive gives its code and nothing.
