@@ -109,6 +109,22 @@ std::string VXRawFileSupport::cameraName() const {
     return model.empty() ? make : make + ' ' + model;
 }
 
+VXLumoraLensQuery VXRawFileSupport::lensQuery() const {
+    VXLumoraLensQuery q;
+    if (!mParsed) return q;
+    const libraw_iparams_t& id = mImpl->raw.imgdata.idata;
+    const libraw_lensinfo_t& lens = mImpl->raw.imgdata.lens;
+    const libraw_imgother_t& other = mImpl->raw.imgdata.other;
+    q.cameraMaker = id.make;
+    q.cameraModel = id.model;
+    q.lensMaker = lens.LensMake;
+    q.lensModel = lens.Lens;
+    auto known = [](float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; };
+    q.data.focalLength = known(other.focal_len);
+    q.data.fNumber = known(other.aperture);
+    return q;
+}
+
 bool VXLumoraIsRawTier1(const std::string& path) {
     VXRawFileSupport file;
     return file.parseFile(path) && file.hasCameraMatrix();
@@ -464,27 +480,6 @@ VXResult VXRawProxyBuilder::buildLinearImage(const VXRawFileSupport& file, bool 
     } catch (const std::bad_alloc&) {
         return VX_LOG_EVENT(kVXErrNoMemory);
     }
-}
-
-VXResult VXLumoraDecodeForHDR(const std::string& path, bool halfSize, int32_t threads,
-                              const std::atomic<bool>* cancel, VXImageRef* outImage,
-                              VXRawLinearImageInfo* outInfo) {
-    if (!outImage) return VX_LOG_EVENT(kVXErrBadArgument);
-    *outImage = nullptr;
-    VXRawFileSupport file;
-    file.setCancelPtr(cancel);
-    if (!file.parseFile(path) || !file.decodeFile()) {
-        if (cancel && cancel->load()) return kVXErrCancelled;
-        return VX_LOG_EVENT(kVXErrNotFound);
-    }
-    VXRawProxyBuilder builder;
-    builder.setCancelPtr(cancel);
-    if (VXResult err = builder.buildLinearImage(file, halfSize, threads, outImage)) return err;
-    if (outInfo) {
-        builder.setupSource(&file);
-        builder.createLinearImageInfo(outInfo);
-    }
-    return 0;
 }
 
 void VXRawProxyBuilder::createLinearImageInfo(VXRawLinearImageInfo* info) const {

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <cmath>
 #include <random>
 #include <vector>
 
+#include "vx/rawprocessing/VXLumoraRawData.h"
 #include "vx/rawprocessing/VXRawMergeHDR.h"
 #include "vx/rawprocessing/VXRawThreads.h"
 
@@ -475,4 +477,124 @@ TEST(RawMergeHDR, LargeFramesFindTheirShiftsToThePixel) {
     ASSERT_EQ(merger.mShifts.size(), 4u);
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ(merger.mShifts[i], (std::pair<int32_t, int32_t>{-shots[i].dx, -shots[i].dy})) << i;
+}
+
+// A merged photo keeps its pixels through the sRGB curve with its merge
+// level; its record gives them back as light, so the photo merges again
+// with another bracket and the result is still the scene's light.
+TEST(LumoraRawData, AMergedPhotoMergesAgainFromItsLinearRecord) {
+    MergeOut first;
+    {
+        VXRawFileSet set;
+        unsigned seed = 1;
+        for (const Bracket& b : kStill) {
+            VXImageOwner shot = shoot(b, 16, false, seed++);
+            ASSERT_TRUE(set.add(shot.get(), float(b.stops), false));
+        }
+        first.merger.setGhostLevel(0);
+        first.merger.mAlign = false;
+        first.merger.mBaseIndex = 1;
+        first.merger.mOutput = kVXRawHDROutputSRGB;
+        VXImageRef merged = nullptr;
+        ASSERT_EQ(first.merger.mergeSet(set, false, &merged), 0);
+        first.image.reset(merged);
+    }
+    const float level = first.merger.mLevel;
+    ASSERT_GT(level, 1.5f);
+    VXRawLinearImageInfo info;
+    info.setEncoding(VXRawLinearImageInfo::kEncodingSRGB);
+    info.setMergeLevel(level);
+    VXLumoraRawData* data = nullptr;
+    ASSERT_EQ(VXLumoraDecodeForGPULinearRGB(first.image.get(), 0, &info, &data), 0);
+    std::unique_ptr<VXLumoraRawData, void (*)(VXLumoraRawData*)> held(data, VXLumoraRelease);
+    ASSERT_TRUE(data->image);
+    EXPECT_EQ(data->info.encoding(), VXRawLinearImageInfo::kEncodingLinear);
+    EXPECT_EQ(data->info.mergeLevel(), level);
+    ASSERT_NE(data->proxy, nullptr);
+    // The samples are the codes' light.
+    for (const auto& [x, y] : {std::pair{20, 20}, std::pair{120, 80}, std::pair{230, 150}}) {
+        const double code =
+            *reinterpret_cast<const uint16_t*>(VXImageGetSamplePointer(first.image.get(), x, y, 1)) / 65535.0;
+        const double light =
+            *reinterpret_cast<const uint16_t*>(VXImageGetSamplePointer(data->image, x, y, 1)) / 65535.0;
+        const double want = code <= 0.04045 ? code / 12.92 : std::pow((code + 0.055) / 1.055, 2.4);
+        EXPECT_NEAR(light, want, 1.0 / 65535.0) << x << "," << y;
+    }
+
+    // Merged again with the base and the bright bracket: the photo's white
+    // stands `level` stops above the base's, so it gathered that much less
+    // light.
+    MergeOut again;
+    VXRawFileSet set;
+    ASSERT_TRUE(set.add(data->image, -level, true));
+    VXImageOwner base = shoot(kStill[1], 16, false, 9), bright = shoot(kStill[2], 16, false, 10);
+    ASSERT_TRUE(set.add(base.get(), 0.0f, false));
+    ASSERT_TRUE(set.add(bright.get(), 2.0f, false));
+    again.merger.setGhostLevel(0);
+    again.merger.mAlign = false;
+    again.merger.mBaseIndex = 1;
+    VXImageRef merged = nullptr;
+    ASSERT_EQ(again.merger.mergeSet(set, false, &merged), 0);
+    again.image.reset(merged);
+    EXPECT_NEAR(std::log2(again.merger.mRelativeExposures[0]), -level, 0.15);
+    EXPECT_LT(logError(again), 0.05);
+}
+
+TEST(LumoraRawData, AnImageBecomesLightThroughItsProfileAndBadInputIsRefused) {
+    VXImageOwner shot = shoot(kStill[1], 8, false, 3);
+    VXLumoraRawData* data = nullptr;
+    ASSERT_EQ(VXLumoraDecodeForGPUFromVXImage(shot.get(), 0, nullptr, 2, nullptr, &data), 0);
+    std::unique_ptr<VXLumoraRawData, void (*)(VXLumoraRawData*)> held(data, VXLumoraRelease);
+    EXPECT_FALSE(data->info.rawFile());
+    EXPECT_EQ(data->info.encoding(), VXRawLinearImageInfo::kEncodingLinear);
+    for (int x : {10, 100, 200})
+        for (int c = 0; c < 3; ++c) {
+            const double code = *VXImageGetSamplePointer(shot.get(), x, 40, c) / 255.0;
+            const double want = code <= 0.04045 ? code / 12.92 : std::pow((code + 0.055) / 1.055, 2.4);
+            EXPECT_NEAR(*reinterpret_cast<const uint16_t*>(VXImageGetSamplePointer(data->image, x, 40, c)) /
+                            65535.0,
+                        want, 2.0 / 65535.0);
+        }
+
+    // Another profile's colours are converted: Adobe RGB's pure green is
+    // outside what sRGB's green reaches, so red and blue go negative
+    // (clipped at 0) and green stays near full.
+    VXImageRef green = nullptr;
+    ASSERT_EQ(
+        VXImageCreateWithParams2(VXRect{0, 0, 4, 4}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &green),
+        0);
+    VXImageOwner greenHeld(green);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            for (int c = 0; c < 3; ++c)
+                *VXImageGetSamplePointer(green, x, y, c) = c == 1 ? 200 : 0;
+    VXColorProfileRef adobe = nullptr;
+    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileAdobeRGB, &adobe), 0);
+    VXLumoraRawData* converted = nullptr;
+    ASSERT_EQ(VXLumoraDecodeForGPUFromVXImage(green, 0, adobe, 1, nullptr, &converted), 0);
+    VXColorProfileRelease(adobe);
+    std::unique_ptr<VXLumoraRawData, void (*)(VXLumoraRawData*)> heldConverted(converted, VXLumoraRelease);
+    auto sample = [&](int c) {
+        return *reinterpret_cast<const uint16_t*>(VXImageGetSamplePointer(converted->image, 1, 1, c)) /
+               65535.0;
+    };
+    const double asSrgb = std::pow((200 / 255.0 + 0.055) / 1.055, 2.4);
+    EXPECT_GT(sample(1), asSrgb);
+    EXPECT_LT(sample(0), 0.01);
+
+    // Bad input: no image, no record, a cancelled progress.
+    VXRawLinearImageInfo info;
+    data = reinterpret_cast<VXLumoraRawData*>(1);
+    EXPECT_EQ(VXLumoraDecodeForGPULinearRGB(nullptr, 0, &info, &data), 1005);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(VXLumoraDecodeForGPULinearRGB(shot.get(), 0, nullptr, &data), 1005);
+    EXPECT_EQ(VXLumoraDecodeForGPUFromVXImage(nullptr, 0, nullptr, 0, nullptr, &data), 1005);
+    VXProgress* progress = nullptr;
+    ASSERT_EQ(VXProgressCreate(&progress), 0);
+    VXProgressCancel(progress);
+    data = reinterpret_cast<VXLumoraRawData*>(1);
+    EXPECT_EQ(VXLumoraDecodeForGPUFromVXImage(shot.get(), 0, nullptr, 0, progress, &data), 1007);
+    EXPECT_EQ(data, nullptr);
+    VXProgressRelease(progress);
+    VXLumoraRelease(nullptr);
 }

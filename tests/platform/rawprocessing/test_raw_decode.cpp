@@ -15,8 +15,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "raw_brackets.h"
+#include "vx/rawprocessing/VXLumoraRawData.h"
 #include "vx/rawprocessing/VXRawFileSupport.h"
 #include "vx/rawprocessing/VXRawMergeHDR.h"
 
@@ -179,6 +181,48 @@ TEST(RawDecode, BadFilesAndCancelAnswerTheirCodes) {
     VXRawFileSupport file;
     VXRawProxyBuilder builder;
     EXPECT_EQ(builder.buildLinearImage(file, false, 0, &image), 1005);
+}
+
+// A raw's record: the decode's own pixels and info, the file's camera and
+// shot, a proxy the caller may keep, and a lens the database does not know.
+TEST(RawDecode, ARawsRecordHoldsTheDecodeAndItsLens) {
+    RawTempDir dir;
+    RawBracketSpec spec;
+    spec.light = rawPatchLight;
+    const std::string path = dir.filePath("record.dng");
+    ASSERT_TRUE(writeCfaDng(path, spec));
+    VXImageRef plain = nullptr;
+    VXRawLinearImageInfo plainInfo;
+    ASSERT_EQ(VXLumoraDecodeForHDR(path, false, 0, nullptr, &plain, &plainInfo), 0);
+    VXImageOwner plainHeld(plain);
+    VXLumoraRawData* data = nullptr;
+    ASSERT_EQ(VXLumoraDecodeForRaw(path, false, 0, nullptr, &data), 0);
+    std::unique_ptr<VXLumoraRawData, void (*)(VXLumoraRawData*)> held(data, VXLumoraRelease);
+    ASSERT_TRUE(data->image);
+    const VXRect b = VXImageGetBounds(plain);
+    ASSERT_TRUE(VXRectEqual(b, VXImageGetBounds(data->image)));
+    for (int y = 0; y < b.height; ++y)
+        ASSERT_EQ(std::memcmp(VXImageGetSamplePointer(plain, 0, y, 0),
+                              VXImageGetSamplePointer(data->image, 0, y, 0), size_t(b.width) * 6),
+                  0)
+            << y;
+    EXPECT_TRUE(data->info.rawFile());
+    EXPECT_EQ(data->info.calibrateInfo().cameraName, plainInfo.calibrateInfo().cameraName);
+    EXPECT_FALSE(data->lens.cameraModel.empty());
+    EXPECT_EQ(data->lensCorrection, nullptr);
+    EXPECT_FALSE(data->lensCorrectionApplied);
+    EXPECT_FALSE(data->lensKnown);
+    std::unique_ptr<VXRawProxyBuilder> proxy(data->takeProxy());
+    ASSERT_TRUE(proxy);
+    EXPECT_EQ(data->proxy, nullptr);
+    EXPECT_EQ(proxy->whiteBalance()[1], 1.0f);
+
+    std::atomic<bool> cancel{true};
+    data = reinterpret_cast<VXLumoraRawData*>(1);
+    EXPECT_EQ(VXLumoraDecodeForRaw(path, false, 0, &cancel, &data), 1007);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_NE(VXLumoraDecodeForRaw(dir.filePath("missing.dng"), false, 0, nullptr, &data), 0);
+    EXPECT_EQ(data, nullptr);
 }
 
 TEST(RawSource, TierOneCameraNameAndTheLightOfARawOrAnImage) {

@@ -23,6 +23,7 @@
 
 #include "vx/core/VXResult.h"
 #include "vx/imaging/VXImage.h"
+#include "vx/rawprocessing/VXLumoraLens.h"
 #include "vx/rawprocessing/VXRawLinearImageInfo.h"
 #include "vx/rawprocessing/VXRawMergeHDR.h"
 #include "vx/rawprocessing/VXRawStages.h"
@@ -55,6 +56,10 @@ public:
     // LibRaw's own name of the camera ("Make Model" of its normalised
     // names); empty before a parse.
     std::string cameraName() const;
+    // The camera and lens the file names, with the focal length and
+    // f-number of the shot (0 where the file does not say); empty before a
+    // parse.
+    VXLumoraLensQuery lensQuery() const;
 
     struct Impl;
     Impl* impl() const { return mImpl.get(); }

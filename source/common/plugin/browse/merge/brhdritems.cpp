@@ -18,6 +18,7 @@
 #include "vx/framework/VXQtPath.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imageformats/VXMetaDataIO.h"
+#include "vx/rawprocessing/VXLumoraRawData.h"
 #include "vx/rawprocessing/VXRawFileSupport.h"
 #include "vx/rawprocessing/VXRawMergeHDR.h"
 
@@ -137,11 +138,30 @@ VXResult BRHDRItem::decodeRaw(bool preview, const std::atomic<bool>* cancel, VXI
     return 0;
 }
 
+bool BRHDRItem::takeLinearLayer(VXDocRef doc, VXImageRef* outImage) {
+    if (!doc || VXDocGetLayerCount(doc) != 1) return false;
+    VXLayerRef layer = VXDocGetLayerAtIndex(doc, 0);
+    VXLinearImageInfoRef stored = VXLayerGetLinearImageInfo(layer);
+    VXImageRef pixels = VXLayerGetImage(layer);
+    VXRawLinearImageInfo info;
+    if (!stored || !pixels || !info.readInfo(VXLinearImageInfoGetProxyData(stored))) return false;
+    VXLumoraRawData* data = nullptr;
+    // Pixels the record cannot take are merged as display values.
+    if (VXLumoraDecodeForGPULinearRGB(pixels, 0, &info, &data)) return false;
+    *outImage = std::exchange(data->image, nullptr);
+    mDecodedInfo = data->info;
+    linear = true;
+    linearStops = data->info.mergeLevel();
+    VXLumoraRelease(data);
+    return true;
+}
+
 VXResult BRHDRItem::decode(bool preview, const std::atomic<bool>* cancel, VXImageRef* outImage) {
     *outImage = nullptr;
     // Raw files through the raw stages, linear; a file they cannot read
     // takes the general road.
     linear = false;
+    linearStops = 0;
     mDecodedInfo = VXRawLinearImageInfo();
     if (isRaw) {
         const VXResult err = decodeRaw(preview, cancel, outImage);
@@ -157,15 +177,19 @@ VXResult BRHDRItem::decode(bool preview, const std::atomic<bool>* cancel, VXImag
         }
         if (err == kVXErrCancelled) return err;
     }
+    // A layered photo with its layer: a saved merge comes back as light.
+    const bool layered =
+        VXQtPath(path).extension().compare(QLatin1String("vxphoto"), Qt::CaseInsensitive) == 0;
     SXPhotoBuilder builder;
-    builder.setLoadComposite(true);
+    builder.setLoadComposite(!layered);
     builder.setLoad16Bit(false);
     builder.setRenderNonDestructiveSettings(false);
     const VXExploreKey fileKey = key.origin() == VXExploreKey::kOriginClient ? key : VXExploreKey();
     if (VXResult err = builder.load(VXQtPath(path), fileKey))
         return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     VXImageRef image = nullptr;
-    if (VXResult err = SXPhotoBuilder::mergeLayers(builder.doc(), &image)) return VX_LOG_EVENT(err);
+    if (!(layered && takeLinearLayer(builder.doc(), &image)))
+        if (VXResult err = SXPhotoBuilder::mergeLayers(builder.doc(), &image)) return VX_LOG_EVENT(err);
     if (VXMetaDataRef meta = builder.metadata()) {
         VXMetaDataRef copy = nullptr;
         if (VXMetaDataCreateCopy(meta, &copy) == kVXNoErr) mMeta.reset(copy);
@@ -384,7 +408,10 @@ VXResult BRHDRItems::merge(bool fullSize, const std::atomic<bool>* cancel) {
     for (size_t n = 0; n < included.size(); ++n) {
         BRHDRItem* i = included[n];
         VXImageRef pixels = fullSize ? i->fullImage() : i->workingImage();
-        if (!set.add(pixels, i->exposure.exposureValue, i->linear)) return VX_LOG_EVENT(kVXErrBadArgument);
+        // A merged photo's light reaches `linearStops` above its own white:
+        // it counts as that much less light gathered.
+        if (!set.add(pixels, i->exposure.exposureValue - i->linearStops, i->linear))
+            return VX_LOG_EVENT(kVXErrBadArgument);
         if (i->isReference) set.mReferenceIndex = int32_t(n);
         if (i->key == mKey) baseIndex = int32_t(n);
     }

@@ -60,6 +60,10 @@ public:
     // The decoded pixels are proportional to light (a raw file through the
     // raw stages); otherwise display-referred.
     bool linear = false;
+    // Stops the decoded pixels' white lies above the white of the photo's
+    // own exposure: a merged photo taken again from its linear layer (its
+    // merge level); 0 for every other photo.
+    float linearStops = 0;
     bool included = true;
     bool isReference = false;
 
@@ -80,6 +84,10 @@ private:
     // `preview`: a raw file may decode at half size.
     VXResult decode(bool preview, const std::atomic<bool>* cancel, VXImageRef* outImage);
     VXResult decodeRaw(bool preview, const std::atomic<bool>* cancel, VXImageRef* outImage);
+    // A layered photo whose one layer keeps its linear data (a saved
+    // merge): that layer as light. False, and nothing changed, for any
+    // other document.
+    bool takeLinearLayer(VXDocRef doc, VXImageRef* outImage);
     VXImageOwner mWorking, mFull;
     VXMetaDataOwner mMeta;
     VXRawLinearImageInfo mDecodedInfo;

@@ -861,7 +861,47 @@ TEST(BRHDRMgr, ASavedMergeReopensWithItsLinearLayer) {
         VXExploreKey key;
         ASSERT_EQ(BRHDRMgr::saveFullMerge(items, out, archive, nullptr, &key), 0);
         const float level = items->mergeLevel();
+        VXImageOwner firstMerge(VXImageRetain(items->mergedImage()));
+        const VXExploreKey baseKey = items->baseItem()->key;
         items->Release();
+
+        // Merged again: the saved photo comes back as the light of its
+        // linear layer, standing `level` stops above the base bracket's
+        // white, and gives the first merge's light again. (A raw merge's
+        // photo is no raw photo and matches no raw bracket.)
+        if (!c.raw) {
+            BRHDRItems* again = new BRHDRItems();
+            ASSERT_EQ(again->load({VXExploreKey(out, VXExploreKey::kOriginClient), baseKey}), 0);
+            ASSERT_EQ(again->includedCount(), 2);
+            again->setBaseKey(baseKey);
+            ASSERT_EQ(again->merge(false, nullptr), 0);
+            BRHDRItem* saved = again->item(VXExploreKey(out, VXExploreKey::kOriginClient));
+            ASSERT_TRUE(saved);
+            EXPECT_TRUE(saved->linear);
+            EXPECT_FLOAT_EQ(saved->linearStops, level);
+            VXImageRef second = again->mergedImage();
+            ASSERT_TRUE(second);
+            ASSERT_TRUE(VXRectEqual(VXImageGetBounds(second), VXImageGetBounds(firstMerge.get())));
+            auto light = [](VXImageRef image, float stops, int x, int y) {
+                const double v =
+                    *reinterpret_cast<const uint16_t*>(VXImageGetSamplePointer(image, x, y, 0)) / 65535.0;
+                return (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4)) * std::exp2(stops);
+            };
+            double sum = 0;
+            int count = 0;
+            const VXRect b = VXImageGetBounds(second);
+            for (int y = 2; y < b.height - 2; ++y)
+                for (int x = 2; x < b.width - 2; ++x) {
+                    const double want = light(firstMerge.get(), level, x, y);
+                    if (want < 0.02 || want > 3.0) continue;
+                    sum +=
+                        std::abs(std::log2(std::max(light(second, again->mergeLevel(), x, y), 1e-9) / want));
+                    ++count;
+                }
+            ASSERT_GT(count, 100);
+            EXPECT_LT(sum / count, 0.1);
+            again->Release();
+        }
 
         VXDocOwner doc(openDoc(out));
         ASSERT_TRUE(doc);
