@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <new>
+#include <utility>
 
 #include "vx/core/VXLog.h"
 #include "vx/document/VXDoc.h"
@@ -48,6 +49,7 @@ struct VXDoc {
     bool lensCorrectionBurned = false;
     void* rawData = nullptr;
     void (*rawDataRelease)(void*) = nullptr;
+    VXDocRawDataRef rawRecord = nullptr; // one reference
     std::vector<VXLayerRef> layers;
     VXLayerRef target = nullptr;
     int32_t inTileWidth = 0, inTileHeight = 0, outTileWidth = 0, outTileHeight = 0;
@@ -104,6 +106,7 @@ void VXDocRelease(VXDocRef doc) {
     VXImageRelease(doc->composite);
     VXImageRelease(doc->thumbnail);
     if (doc->rawData && doc->rawDataRelease) doc->rawDataRelease(doc->rawData);
+    VXDocRawDataRelease(doc->rawRecord);
     VXChannelGroupRelease(doc->alphaGroup);
     VXChannelGroupRelease(doc->selection);
     VXChannelGroupRelease(doc->newSelection);
@@ -462,6 +465,50 @@ void VXDocSetRawData(VXDocRef doc, void* rawData, void (*releaseFn)(void*)) {
 }
 void* VXDocGetRawData(VXDocRef doc) {
     return doc ? doc->rawData : nullptr;
+}
+
+struct VXDocRawData {
+    std::atomic<int32_t> refs{1};
+    void* lumora = nullptr;
+    void (*release)(void*) = nullptr;
+};
+
+VXDocRawDataRef VXDocRawDataCreate(void* lumoraData, void (*releaseFn)(void*)) {
+    if (!lumoraData) return nullptr;
+    auto* raw = new (std::nothrow) VXDocRawData;
+    if (!raw) {
+        // Not kept: the caller's data goes as it would with the record.
+        if (releaseFn) releaseFn(lumoraData);
+        return nullptr;
+    }
+    raw->lumora = lumoraData;
+    raw->release = releaseFn;
+    return raw;
+}
+
+VXDocRawDataRef VXDocRawDataRetain(VXDocRawDataRef raw) {
+    if (raw) raw->refs.fetch_add(1, std::memory_order_relaxed);
+    return raw;
+}
+
+void VXDocRawDataRelease(VXDocRawDataRef raw) {
+    if (!raw || raw->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    if (raw->release) raw->release(raw->lumora);
+    delete raw;
+}
+
+void* VXDocRawDataGetLumoraData(VXDocRawDataRef raw) {
+    return raw ? raw->lumora : nullptr;
+}
+
+void VXDocSetRawRecord(VXDocRef doc, VXDocRawDataRef raw) {
+    if (!doc || doc->rawRecord == raw) return;
+    VXDocRawDataRetain(raw);
+    VXDocRawDataRelease(std::exchange(doc->rawRecord, raw));
+}
+
+VXDocRawDataRef VXDocGetRawRecord(VXDocRef doc) {
+    return doc ? doc->rawRecord : nullptr;
 }
 bool VXDocIsSmart(VXDocRef doc) {
     if (!doc) return false;

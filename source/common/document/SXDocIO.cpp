@@ -137,6 +137,8 @@ VXResult SXDoc::loadNativeDoc(VXDocRef source, int32_t mode, int32_t insertIndex
         err = VXDocCreateEmptyLayerDoc(normalized, empty.out());
         if (err) return err;
         setDocument(empty);
+        // A raw photo's record comes with its photo; renders never read it.
+        VXDocSetRawRecord(mDocument, VXDocGetRawRecord(source));
         if (takeComposite) VXDocSetCompositeImage(mDocument, VXDocGetCompositeOrFirstLayerImage(source));
         if (!QFileInfo(QString::fromStdString(VXDocGetPath(mDocument))).suffix().isEmpty()) mUntitled = false;
         mOriginalDepth = originalDepth;

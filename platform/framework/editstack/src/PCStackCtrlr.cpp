@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFRef.h"
+#include "vx/document/VXDoc.h"
 #include "vx/document/VXLayer.h"
 #include "vx/framework/VXCoreImage.h"
 #include "VXCorePixels.h"
@@ -23,6 +25,7 @@
 #include "vx/framework/VXCoreStackPortrait.h"
 #include "vx/framework/VXCoreStackText.h"
 #include "vx/imaging/VXColorProfile.h"
+#include "vx/rawprocessing/VXLumoraRawData.h"
 
 namespace {
 
@@ -314,6 +317,7 @@ PCStackCtrlr::PCStackCtrlr() {
 
 PCStackCtrlr::~PCStackCtrlr() {
     VXLinearImageInfoRelease(mLinearInfo);
+    VXDocRawDataRelease(mRawData);
 }
 
 VXResult PCStackCtrlr::registerModel() {
@@ -775,6 +779,7 @@ VXCoreStackCtrlr* PCStackCtrlr::makeNewInstance() const {
     copy->mAsShotTint = mAsShotTint;
     copy->setMatchPreview(mMatchPreview.get(), mMatchPreviewProfile.get());
     copy->setLinearImageInfo(mLinearInfo);
+    copy->setRawData(mRawData);
     return copy;
 }
 
@@ -807,7 +812,26 @@ bool PCStackCtrlr::asShotWhite(float* kelvin, float* tint) const {
 
 VXResult PCStackCtrlr::originalLensData(VXLumoraLensQuery* lens) const {
     if (!lens) return VX_LOG_EVENT(kVXErrInternal);
+    auto named = [](const VXLumoraLensQuery& q) { return !q.cameraModel.empty() || !q.lensModel.empty(); };
     *lens = mLens;
-    const bool named = !mLens.cameraModel.empty() || !mLens.lensModel.empty();
-    return named ? kVXNoErr : kVXErrNotFound;
+    if (named(mLens)) return kVXNoErr;
+    // A raw file says itself what the metadata left out.
+    if (const auto* raw = static_cast<const VXLumoraRawData*>(VXDocRawDataGetLumoraData(mRawData));
+        raw && named(raw->lens)) {
+        *lens = raw->lens;
+        return kVXNoErr;
+    }
+    return kVXErrNotFound;
+}
+
+void PCStackCtrlr::setRawData(VXDocRawDataRef raw) {
+    if (raw == mRawData) return;
+    VXDocRawDataRetain(raw);
+    VXDocRawDataRelease(std::exchange(mRawData, raw));
+}
+
+bool PCStackCtrlr::rawDataAllowsLensProfile() const {
+    const auto* raw = static_cast<const VXLumoraRawData*>(VXDocRawDataGetLumoraData(mRawData));
+    if (!raw || raw->lensCorrectionApplied || raw->lensCorrection) return true;
+    return raw->lensKnown;
 }

@@ -11,6 +11,7 @@
 #include "vx/document/VXLayer.h"
 #include "vx/document/VXMetaData.h"
 #include "vx/effects/VXEffectsDevelop.h"
+#include "vx/rawprocessing/VXLumoraRawData.h"
 #include "vx/framework/PCDocViewInfos.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
@@ -110,8 +111,13 @@ VXResult VXCoreStackDocBuilder::loadStack(PCStackCtrlr* ctrlr, VXImageRef image,
     params.setRect(rect);
     ctrlr->setWorkerCount(mThreadCount > 0 ? mThreadCount : 1);
     // Pixels whose lens correction is burned in are not corrected again.
-    ctrlr->setLensCorrectionEnabled(mLensCorrectionRaw && !(mDoc && VXDocGetLensCorrectionBurned(mDoc)));
+    VXDocRawDataRef raw = mDoc ? VXDocGetRawRecord(mDoc) : nullptr;
+    const auto* lumora = static_cast<const VXLumoraRawData*>(VXDocRawDataGetLumoraData(raw));
+    const bool burned =
+        (mDoc && VXDocGetLensCorrectionBurned(mDoc)) || (lumora && lumora->lensCorrectionApplied);
+    ctrlr->setLensCorrectionEnabled(mLensCorrectionRaw && !burned);
     ctrlr->setLensData(lensOfDoc(mDoc));
+    ctrlr->setRawData(raw);
     // A raw photo's pixels carry its camera's balance: the white-balance
     // presets adapt from their light to that one.
     float multipliers[3];

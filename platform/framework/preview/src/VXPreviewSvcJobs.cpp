@@ -31,6 +31,7 @@
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
+#include "vx/rawprocessing/VXLumoraRawData.h"
 #include "vx/core/VXThreads.h"
 
 VXPreviewSvcParams::~VXPreviewSvcParams() {
@@ -201,6 +202,26 @@ VXResult documentOfImage(VXImageRef image, VXColorProfileRef profile, VXDocRef* 
     return kVXNoErr;
 }
 
+// The photo-raw record of a raw file's job, on the job's document. A raw
+// our stages cannot read keeps its document without one (logged where
+// found); only a cancel fails the job.
+VXResult attachRawRecord(const VXPreviewSvcParams& params, VXProgress* progress, VXDocRef doc) {
+    if (!doc || !params.url().isRawPhoto()) return kVXNoErr;
+    VXLumoraRawData* data = nullptr;
+    const VXResult err = VXLumoraDecodeForRaw(QFile::encodeName(params.url().toString()).toStdString(), false,
+                                              params.threads(), nullptr, &data);
+    if (VXResult cancelled = VXProgressCheck(progress)) {
+        VXLumoraRelease(data);
+        return cancelled;
+    }
+    if (err) return kVXNoErr;
+    VXDocRawDataRef record = VXDocRawDataCreate(data, VXLumoraReleaseOpaque);
+    if (!record) return VX_LOG_EVENT(kVXErrNoMemory);
+    VXDocSetRawRecord(doc, record);
+    VXDocRawDataRelease(record);
+    return kVXNoErr;
+}
+
 // Renders one job into *out (a new reference); with `outDoc`, the job's
 // document too (VXPreviewSvcJobResult::doc).
 VXResult renderJob(const VXPreviewSvcParams& params, VXProgress* progress, VXImageRef* out,
@@ -292,6 +313,11 @@ VXResult renderJob(const VXPreviewSvcParams& params, VXProgress* progress, VXIma
             *outDoc = VXDocRetain(doc);
         else if (VXResult err = documentOfImage(fitted, inProfile ? inProfile.get() : sourceProfile, outDoc))
             return err;
+        if ((params.flags() & kVXPreviewJobAttachRawData) && !params.document())
+            if (VXResult err = attachRawRecord(params, progress, *outDoc)) {
+                VXDocRelease(std::exchange(*outDoc, nullptr));
+                return err;
+            }
     }
     *out = fitted.release();
     return kVXNoErr;

@@ -19,6 +19,7 @@
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackDocBuilder.h"
+#include "vx/rawprocessing/VXLumoraRawData.h"
 
 using namespace stacktest;
 
@@ -706,4 +707,64 @@ TEST(PCStackCtrlr, SettingsLoadedOverAReducedPhotoCropTheSamePartOfIt) {
         EXPECT_EQ(VXImageGetWidth(out->vxImage()), 16 / divisor);
         EXPECT_EQ(VXImageGetHeight(out->vxImage()), 24 / divisor);
     }
+}
+
+// A raw photo's record reaches its edit stack: the stack holds it (and its
+// copies share it), the lens the file names stands in where the metadata
+// names none, pixels already corrected are not corrected again, and the
+// record decides whether a lens profile may be applied.
+TEST(StackDocBuilder, ARawsRecordReachesItsStackAndDecidesTheLensProfile) {
+    struct Case {
+        const char* name;
+        bool embedded, applied, known;
+        bool allows;
+    } cases[] = {
+        {"an unknown lens", false, false, false, false},
+        {"a lens the database knows", false, false, true, true},
+        {"the file's own correction", true, false, false, true},
+        {"corrected already", false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VXDocOwner doc(VXDocCreateWithParams(VXRect{0, 0, 12, 8}, kVXColorSpaceRGB, 16, 3, 1, 72, 72));
+        VXImageOwner image = testPattern(12, 8, 0, 0);
+        VXLayerRef layer = VXDocAddLayerParams(doc.get(), "Background", VXRect{0, 0, 12, 8}, 1, 0, 0, -1);
+        ASSERT_NE(layer, nullptr);
+        ASSERT_EQ(VXLayerSetImage(layer, image.get()), kVXNoErr);
+        auto* data = new VXLumoraRawData;
+        data->lens.cameraMaker = "Testcam";
+        data->lens.cameraModel = "Testcam Bracket One";
+        data->lens.data.focalLength = 35;
+        if (c.embedded) data->lensCorrection = new VXLensData{35, 8, 1};
+        data->lensCorrectionApplied = c.applied;
+        data->lensKnown = c.known;
+        VXDocRawDataRef record = VXDocRawDataCreate(data, VXLumoraReleaseOpaque);
+        ASSERT_NE(record, nullptr);
+        VXDocSetRawRecord(doc.get(), record);
+        VXDocRawDataRelease(record);
+
+        PCStackDocCtrlr* made = nullptr;
+        ASSERT_EQ(VXCoreStackDocBuilder::makeDocCtrlr(doc.get(), nullptr, VXExploreKey(), 1, true, true,
+                                                      false, nullptr, &made),
+                  kVXNoErr);
+        PCStackDocCtrlrOwner ctrlr(made);
+        auto* stack = dynamic_cast<PCStackCtrlr*>(ctrlr.get()->layerAtIndex(0)->imageStackCtrlr());
+        ASSERT_TRUE(stack);
+        EXPECT_EQ(stack->rawData(), record);
+        EXPECT_EQ(stack->rawDataAllowsLensProfile(), c.allows);
+        EXPECT_EQ(stack->lensCorrectionEnabled(), !c.applied);
+        VXLumoraLensQuery lens;
+        ASSERT_EQ(stack->originalLensData(&lens), kVXNoErr);
+        EXPECT_EQ(lens.cameraModel, "Testcam Bracket One");
+        EXPECT_EQ(lens.data.focalLength, 35.0f);
+        // The record outlives the document while a stack holds it.
+        doc.reset();
+        EXPECT_EQ(static_cast<VXLumoraRawData*>(VXDocRawDataGetLumoraData(stack->rawData())), data);
+    }
+    // Without a record every lens profile is allowed, as before.
+    PCStackCtrlrOwner plain(new PCStackCtrlr());
+    EXPECT_EQ(plain.get()->rawData(), nullptr);
+    EXPECT_TRUE(plain.get()->rawDataAllowsLensProfile());
+    VXLumoraLensQuery none;
+    EXPECT_EQ(plain.get()->originalLensData(&none), kVXErrNotFound);
 }

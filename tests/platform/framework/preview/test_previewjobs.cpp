@@ -28,6 +28,8 @@
 #include "vx/framework/VXPreviewSvcParams.h"
 #include "vx/framework/VXNDService.h"
 #include "file_fixture.h"
+#include "raw_brackets.h"
+#include "vx/rawprocessing/VXLumoraRawData.h"
 
 namespace {
 
@@ -567,4 +569,90 @@ TEST_F(PreviewJobs, ARenderWaitedForEndsWithItsImageACancelTheBoundOrTheFailure)
         }
         if (r.paused) svc->resume();
     }
+}
+
+// A job that asks for it hands back a raw photo's document with its
+// photo-raw record (the raw through our stages, with the file's camera); its
+// pictures are the ones a job without the record gives. Other photos get
+// none.
+TEST_F(PreviewJobs, ARawJobCarriesItsRecordOnlyWhenAskedAndShowsTheSamePicture) {
+    const QString folder = testfiles::tempRoot("rawrecord");
+    const QString raw = folder + "/shot.dng";
+    stng::testing::RawBracketSpec spec;
+    spec.width = 64;
+    spec.height = 48;
+    spec.light = [](int x, int y, int plane) {
+        return (0.2 + 0.6 * x / 64.0) * (plane == 1 ? 1.0 : 0.5 + y / 96.0);
+    };
+    ASSERT_TRUE(stng::testing::writeCfaDng(raw.toStdString(), spec));
+
+    struct Seen {
+        VXDocOwner doc;
+        std::vector<uint8_t> pixels;
+        VXResult result = -1;
+    };
+    std::mutex lock;
+    std::condition_variable done;
+    std::map<int32_t, Seen> seen;
+    const auto run = [&](const QString& path, bool record) {
+        auto* p = new VXPreviewSvcParams;
+        p->setUrl(VXQtPath(path));
+        p->setFlags(kVXPreviewJobRenderPhoto | kVXPreviewJobHighQuality |
+                    (record ? kVXPreviewJobAttachRawData : 0));
+        p->setHighQualityThumbnailSize(QSize(200, 200));
+        p->setRetainVXDoc(true);
+        p->setJobDoneCallback([&](const VXPreviewSvcJobResult& r) {
+            std::lock_guard<std::mutex> guard(lock);
+            Seen& s = seen[r.jobID];
+            s.result = r.result;
+            if (r.doc) s.doc.reset(VXDocRetain(r.doc));
+            if (!r.images.empty()) {
+                const VXRect b = VXImageGetBounds(r.images.front());
+                s.pixels.resize(size_t(b.width) * size_t(b.height) * 3 * 2);
+                VXImageRead2(r.images.front(), b, 0, 2, s.pixels.data(), 0, 0);
+            }
+            done.notify_all();
+        });
+        int32_t id = -1;
+        EXPECT_EQ(svc->queueJob(p, &id), kVXNoErr);
+        p->Release();
+        std::unique_lock<std::mutex> guard(lock);
+        done.wait_for(guard, std::chrono::seconds(60), [&] { return seen.count(id) > 0; });
+        return std::move(seen[id]);
+    };
+
+    Seen plain = run(raw, false);
+    ASSERT_EQ(plain.result, kVXNoErr);
+    ASSERT_TRUE(plain.doc);
+    EXPECT_EQ(VXDocGetRawRecord(plain.doc.get()), nullptr);
+    Seen withRecord = run(raw, true);
+    ASSERT_EQ(withRecord.result, kVXNoErr);
+    ASSERT_TRUE(withRecord.doc);
+    VXDocRawDataRef record = VXDocGetRawRecord(withRecord.doc.get());
+    ASSERT_NE(record, nullptr);
+    const auto* data = static_cast<const VXLumoraRawData*>(VXDocRawDataGetLumoraData(record));
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->image);
+    EXPECT_EQ(VXImageGetWidth(data->image), 64);
+    EXPECT_EQ(VXImageGetHeight(data->image), 48);
+    EXPECT_TRUE(data->info.rawFile());
+    EXPECT_NE(data->proxy, nullptr);
+    EXPECT_FALSE(data->lens.cameraModel.empty());
+    // The record is beside what renders read: the raw data slot stays empty
+    // and the picture is the same, byte for byte.
+    EXPECT_EQ(VXDocGetRawData(withRecord.doc.get()), nullptr);
+    ASSERT_FALSE(plain.pixels.empty());
+    EXPECT_TRUE(plain.pixels == withRecord.pixels);
+
+    Seen jpeg = run(testfiles::imageFixture("cat.jpg"), true);
+    ASSERT_EQ(jpeg.result, kVXNoErr);
+    ASSERT_TRUE(jpeg.doc);
+    EXPECT_EQ(VXDocGetRawRecord(jpeg.doc.get()), nullptr);
+
+    // The record lives as long as its last holder.
+    VXDocRawDataRef kept = VXDocRawDataRetain(record);
+    withRecord.doc.reset();
+    EXPECT_NE(static_cast<const VXLumoraRawData*>(VXDocRawDataGetLumoraData(kept))->image, nullptr);
+    VXDocRawDataRelease(kept);
+    EXPECT_EQ(VXDocRawDataCreate(nullptr, VXLumoraReleaseOpaque), nullptr);
 }

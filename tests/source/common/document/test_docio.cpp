@@ -30,7 +30,9 @@
 #include "vx/core/VXLog.h"
 #include "vx/document/VXMetaData.h"
 
+#include "raw_brackets.h"
 #include "unprivileged.h"
+#include "vx/rawprocessing/VXLumoraRawData.h"
 
 using namespace docmgrtest;
 
@@ -990,4 +992,57 @@ TEST(SXDocIOTest, SaveWithPresetWritesTheRenderOrNothing) {
         scope.reset();
         processor->Release();
     }
+}
+
+// A raw photo saves with its settings exactly as before once its photo-raw
+// record rides along: the render is handed the same source (the photo's
+// pixels, no raw data) and the file's bytes are the same.
+TEST(SXDocIOTest, ARawsRecordChangesNeitherItsRenderNorItsSavedFile) {
+    const QString folder = freshFolder(QStringLiteral("rawrecord"));
+    const QString raw = QDir(folder).filePath("shot.dng");
+    stng::testing::RawBracketSpec spec;
+    spec.width = 48;
+    spec.height = 32;
+    spec.light = [](int x, int y, int plane) { return 0.1 + 0.7 * (x + y * plane) / 120.0; };
+    ASSERT_TRUE(stng::testing::writeCfaDng(raw.toStdString(), spec));
+
+    auto* processor = new FakeProcessor();
+    ServiceScope scope(processor, folder);
+    auto* preset = new VXNDPresetWrapper(QByteArray("settings"), 2);
+    auto saveOnce = [&](bool withRecord, const QString& name, QByteArray* bytes) {
+        VXDocRef source = nullptr;
+        ASSERT_EQ(
+            0, VXImageFormatCreateDocFromFile(QFile::encodeName(raw).constData(), nullptr, nullptr, &source));
+        VXDocOwner held(source);
+        if (withRecord) {
+            VXLumoraRawData* data = nullptr;
+            ASSERT_EQ(0, VXLumoraDecodeForRaw(raw.toStdString(), false, 1, nullptr, &data));
+            VXDocRawDataRef record = VXDocRawDataCreate(data, VXLumoraReleaseOpaque);
+            VXDocSetRawRecord(source, record);
+            VXDocRawDataRelease(record);
+        }
+        SXDoc* doc = new SXDoc();
+        ASSERT_EQ(0, doc->loadNativeDoc(source, 0, -1, 0, false));
+        EXPECT_EQ(withRecord, VXDocGetRawRecord(doc->document()) != nullptr);
+        SXDocSaveOptions options;
+        options.fileType = kVXImageFormatTIFF;
+        options.convertProfile = true;
+        options.preset = preset;
+        const QString path = QDir(folder).filePath(name);
+        EXPECT_EQ(0, doc->save(VXQtPath(path), options, nullptr));
+        EXPECT_EQ(nullptr, processor->seen.rawData);
+        EXPECT_NE(nullptr, processor->seen.sourceImage);
+        doc->Release();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        *bytes = file.readAll();
+    };
+    QByteArray before, after;
+    saveOnce(false, "before.tif", &before);
+    saveOnce(true, "after.tif", &after);
+    EXPECT_EQ(2, processor->calls);
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_TRUE(before == after);
+    preset->Release();
+    processor->Release();
 }

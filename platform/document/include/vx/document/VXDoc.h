@@ -128,6 +128,22 @@ void VXDocSetLensCorrectionBurned(VXDocRef doc, bool burned);
 // with the document through the given function.
 void VXDocSetRawData(VXDocRef doc, void* rawData, void (*releaseFn)(void*));
 void* VXDocGetRawData(VXDocRef doc);
+// The photo-raw record of a raw photo: what the raw-processing layer made of
+// it (its proxy builder, its light as a linear image, its lens data) for a
+// merge or the lens pane to start from. It is kept beside the raw data
+// above, which renders read: a document with a record renders and saves as
+// it did without one. Reference counted; the record's data is opaque here
+// and released with the last reference through the given function.
+typedef struct VXDocRawData* VXDocRawDataRef;
+// Null for null data.
+VXDocRawDataRef VXDocRawDataCreate(void* lumoraData, void (*releaseFn)(void*));
+VXDocRawDataRef VXDocRawDataRetain(VXDocRawDataRef raw);
+void VXDocRawDataRelease(VXDocRawDataRef raw);
+// The raw-processing layer's record (VXLumoraRawData); null for null.
+void* VXDocRawDataGetLumoraData(VXDocRawDataRef raw);
+// Retained; null removes it.
+void VXDocSetRawRecord(VXDocRef doc, VXDocRawDataRef raw);
+VXDocRawDataRef VXDocGetRawRecord(VXDocRef doc); // not retained
 bool VXDocIsSmart(VXDocRef doc);
 // The plug-in identifiers of all smart items of all layers, in layer and
 // item order, each once.

@@ -438,7 +438,9 @@ void VXCoreStackPaneLensCorrection::refreshLensInfo() {
     const bool hasInfo = read && text != trLens("No Info");
     // A profile needs the focal length and the f-number; the crop factor
     // may come from the database's camera.
-    const bool usable = read && data.data.focalLength > 0 && data.data.fNumber > 0;
+    const auto* pc = dynamic_cast<const PCStackCtrlr*>(stackCtrlr());
+    const bool usable =
+        read && data.data.focalLength > 0 && data.data.fNumber > 0 && pc && pc->rawDataAllowsLensProfile();
     QString placeholder = trLens("No Match");
     if (!hasInfo) {
         text = trLens("No Info");

@@ -29,6 +29,9 @@
 #include "vx/imaging/VXImage.h"
 #include "vx/rawprocessing/VXLumoraLens.h"
 
+// The document library's photo-raw record (vx/document/VXDoc.h).
+typedef struct VXDocRawData* VXDocRawDataRef;
+
 class VXCoreStackBundleText;
 struct VXLinearImageInfo;
 
@@ -195,8 +198,17 @@ public:
     // The camera and lens the photo's metadata names, with its focal
     // length, f-number and crop factor (the document builder sets them).
     void setLensData(const VXLumoraLensQuery& lens) { mLens = lens; }
-    // 1016 when the photo names neither a camera nor a lens.
+    // 1016 when the photo names neither a camera nor a lens (the metadata
+    // or, without a name there, the photo-raw record).
     VXResult originalLensData(VXLumoraLensQuery* lens) const;
+    // A raw photo's photo-raw record (the document builder sets the
+    // document's; retained, null for none). Copies of the stack share it.
+    VXDocRawDataRef rawData() const { return mRawData; }
+    void setRawData(VXDocRawDataRef raw);
+    // Whether the photo-raw record lets a lens profile be applied: always
+    // without a record; with one, when the file corrects its lens itself,
+    // has it applied already, or the lens database knows its lens.
+    bool rawDataAllowsLensProfile() const;
 
     // A raw photo's as-shot light (Kelvin and tint), which its decoder
     // balanced the pixels for; the develop stage's white balance adapts
@@ -237,6 +249,7 @@ private:
     VXImageOwner mMatchPreview;
     VXColorProfileOwner mMatchPreviewProfile;
     VXLinearImageInfo* mLinearInfo = nullptr; // one reference
+    VXDocRawDataRef mRawData = nullptr;       // one reference
     // The healed render pixels and what they were made from.
     std::mutex mHealMutex;
     VXCoreStackHealCache mHealCache;

@@ -54,6 +54,11 @@ enum : uint32_t {
     // Decode the whole photo for the thumbnail rather than an embedded
     // preview of the file.
     kVXPreviewJobHighQuality = 512,
+    // With the job's document (retainVXDoc): a raw photo read from its
+    // file is decoded through the raw-processing layer too, and the document
+    // carries the photo-raw record (VXDocGetRawRecord). The job's pictures
+    // are the same with or without it.
+    kVXPreviewJobAttachRawData = 1024,
 };
 
 // What a job delivers to its callback. The images are borrowed for the
