@@ -1,6 +1,6 @@
 // The text, quick-mask and retouching tools' pixel work on a 24-megapixel
 // (6000 x 4000) photo:
-//   retouchbench [--runs N]
+//   retouchbench [--runs N] [--threads N] [--only text|quickmask|retouch|transform]
 // 1. 50 text boxes rendered by the stack's text filter onto a 16-bit image
 //    against QPainter drawing the same 50 documents onto a QImage directly
 //    (goal: at most 1.2x);
@@ -38,6 +38,7 @@
 #include "benchstats.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/effects/VXEffectsQuickMask.h"
+#include "vx/effects/VXEffectsRender.h"
 #include "vx/effects/VXEffectsWarp.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreStackConfig.h"
@@ -79,39 +80,44 @@ void text(int runs) {
     VXImageOwner image(stacktest::makeImage(kW, kH, 3, 0, textureAt));
     VXCoreImageOwner input(VXCoreImage::imageAdoptingVXImage(VXImageRetain(image.get())));
     VXCoreFilterTextRegister();
-    const double ours = benchstats::medianTime(runs, [&] {
-        VXCoreFilter* made = nullptr;
-        VXCoreFilter::createFilterWithClassName("VXCoreFilterText", &made);
-        VXCoreFilterOwner filter(made);
-        filter.get()->setParamCFString(
-            "TextElements", CFRef<CFStringRef>(VXCFStringCreateFromStd(c.toString().toStdString())).get());
-        filter.get()->setInputImageAtIndex(input.get(), 0);
-        VXCoreImage* out = nullptr;
-        filter.get()->outputImage(&out);
-        VXCoreRelease(out);
-    });
     QImage canvas(kW, kH, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::gray);
     QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
     device.setDotsPerMeterX(2835);
     device.setDotsPerMeterY(2835);
-    const double direct = benchstats::medianTime(runs, [&] {
-        QPainter p(&canvas);
-        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        for (const VXCoreStackSettingsForTextElement& e : c.elements) {
-            QTextDocument doc;
-            doc.documentLayout()->setPaintDevice(&device);
-            doc.setDocumentMargin(0);
-            doc.setHtml(e.html);
-            const QRectF f = e.frameIn(QSizeF(kW, kH));
-            doc.setTextWidth(f.width());
-            p.save();
-            p.translate(f.topLeft());
-            if (e.backgroundFill) p.fillRect(QRectF(QPointF(0, 0), f.size()), e.backgroundColor);
-            doc.drawContents(&p, QRectF(QPointF(0, 0), f.size()));
-            p.restore();
-        }
-    });
+    // The two sides in turns, so both see the same load.
+    const benchstats::PairedTimes t = benchstats::pairedMedianTimes(
+        runs, [] {},
+        [&] {
+            VXCoreFilter* made = nullptr;
+            VXCoreFilter::createFilterWithClassName("VXCoreFilterText", &made);
+            VXCoreFilterOwner filter(made);
+            filter.get()->setParamCFString(
+                "TextElements",
+                CFRef<CFStringRef>(VXCFStringCreateFromStd(c.toString().toStdString())).get());
+            filter.get()->setInputImageAtIndex(input.get(), 0);
+            VXCoreImage* out = nullptr;
+            filter.get()->outputImage(&out);
+            VXCoreRelease(out);
+        },
+        [&] {
+            QPainter p(&canvas);
+            p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            for (const VXCoreStackSettingsForTextElement& e : c.elements) {
+                QTextDocument doc;
+                doc.documentLayout()->setPaintDevice(&device);
+                doc.setDocumentMargin(0);
+                doc.setHtml(e.html);
+                const QRectF f = e.frameIn(QSizeF(kW, kH));
+                doc.setTextWidth(f.width());
+                p.save();
+                p.translate(f.topLeft());
+                if (e.backgroundFill) p.fillRect(QRectF(QPointF(0, 0), f.size()), e.backgroundColor);
+                doc.drawContents(&p, QRectF(QPointF(0, 0), f.size()));
+                p.restore();
+            }
+        });
+    const double ours = t.first, direct = t.second;
     std::printf("50 text boxes on 24 MP:        ours %7.1f ms, QPainter %7.1f ms, %.2fx (goal <= 1.2x)\n",
                 ours * 1e3, direct * 1e3, ours / direct);
 }
@@ -381,15 +387,25 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     VXTextFontHelper::prime();
     const int runs = benchstats::argValue(argc, argv, "--runs", 3);
-    // "--retouch": the retouch lines alone (clone, blemish, heal).
-    const bool retouchOnly = std::find_if(argv + 1, argv + argc, [](const char* a) {
-                                 return std::strcmp(a, "--retouch") == 0;
-                             }) != argv + argc;
-    if (!retouchOnly) {
-        text(runs);
-        quickMask(runs);
-    }
-    retouch(runs);
-    if (!retouchOnly) transform(runs);
+    // "--threads N": the effects' workers used (the text boxes are drawn on
+    // them side by side); 0, the default, uses them all.
+    VXEffectsRenderOptions options = VXEffectsGetDefaultRenderOptions();
+    options.threads = benchstats::argValue(argc, argv, "--threads", 0);
+    VXEffectsSetDefaultRenderOptions(options);
+    // "--retouch": the retouch lines alone (clone, blemish, heal); "--only
+    // text|quickmask|retouch|transform": that part alone.
+    const auto flag = [&](const char* name) {
+        return std::find_if(argv + 1, argv + argc,
+                            [&](const char* a) { return std::strcmp(a, name) == 0; }) != argv + argc;
+    };
+    const char* only = nullptr;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
+    if (flag("--retouch")) only = "retouch";
+    const auto part = [&](const char* name) { return !only || std::strcmp(only, name) == 0; };
+    if (part("text")) text(runs);
+    if (part("quickmask")) quickMask(runs);
+    if (part("retouch")) retouch(runs);
+    if (part("transform")) transform(runs);
     return 0;
 }

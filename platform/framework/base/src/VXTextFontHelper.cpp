@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTextBlock>
@@ -12,6 +13,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstdint>
 
 namespace {
 QMutex& fontMutex() {
@@ -22,6 +24,19 @@ QString& shippedName() {
     static QString name;
     return name;
 }
+// Families resolved before (the font database answers a look-up by listing
+// every installed family): under the mutex, dropped when a font is
+// registered; the generation tells a look-up that raced a registration.
+QHash<QString, QString>& resolvedFamilies() {
+    static QHash<QString, QString> resolved;
+    return resolved;
+}
+uint64_t& fontGeneration() {
+    static uint64_t generation = 0;
+    return generation;
+}
+// Documents name families of their own: the memo stays small.
+constexpr int kMaxResolvedFamilies = 256;
 } // namespace
 
 void VXTextFontHelper::prime() {
@@ -41,6 +56,8 @@ QString VXTextFontHelper::registerShippedFont(const QString& path) {
     const int id = QFontDatabase::addApplicationFont(path);
     const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
     if (!families.isEmpty()) shippedName() = families.first();
+    resolvedFamilies().clear();
+    ++fontGeneration();
     return shippedName();
 }
 
@@ -49,16 +66,35 @@ QString VXTextFontHelper::shippedFamily() {
     return shippedName();
 }
 
-QString VXTextFontHelper::resolveFamily(const QString& family) {
+namespace {
+QString resolveUncached(const QString& family) {
     static const QString kFallback = QStringLiteral("DejaVu Sans");
     const QFontDatabase db;
     if (family.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0 &&
         db.hasFamily(QStringLiteral("Liberation Sans")))
         return QStringLiteral("Liberation Sans");
     if (!family.isEmpty() && db.hasFamily(family)) return family;
-    const QString shipped = shippedFamily();
+    const QString shipped = VXTextFontHelper::shippedFamily();
     if (!shipped.isEmpty()) return shipped;
     return kFallback;
+}
+} // namespace
+
+QString VXTextFontHelper::resolveFamily(const QString& family) {
+    uint64_t generation = 0;
+    {
+        QMutexLocker guard(&fontMutex());
+        const auto it = resolvedFamilies().constFind(family);
+        if (it != resolvedFamilies().constEnd()) return *it;
+        generation = fontGeneration();
+    }
+    const QString resolved = resolveUncached(family);
+    QMutexLocker guard(&fontMutex());
+    if (generation == fontGeneration()) {
+        if (resolvedFamilies().size() >= kMaxResolvedFamilies) resolvedFamilies().clear();
+        resolvedFamilies().insert(family, resolved);
+    }
+    return resolved;
 }
 
 void VXTextFontHelper::resolveFonts(QTextDocument* document) {

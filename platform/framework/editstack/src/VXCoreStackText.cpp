@@ -10,14 +10,18 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 
 #include <algorithm>
-#include <unordered_map>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
 
 #include "VXCoreFilterRegistry.h"
 #include "VXCoreStackCF.h"
 #include "vx/core/VXLog.h"
+#include "vx/effects/VXEffectsRender.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
@@ -246,11 +250,11 @@ void VXCoreScaleTextFontSizes(QTextDocument* document, double factor) {
 
 // ---- drawing ----------------------------------------------------------------------------
 
-void VXCoreDrawTextElement(const VXCoreStackSettingsForTextElement& element, const QSizeF& imageSize,
-                           double scale, const QPointF& origin, QImage* image) {
-    if (!image || image->isNull() || !(scale > 0)) return;
-    const QRectF frame = element.frameIn(imageSize);
-    if (frame.isEmpty()) return;
+namespace {
+
+// A box's document laid out at its frame's width, at 100 %.
+std::unique_ptr<QTextDocument> textLaidOut(const VXCoreStackSettingsForTextElement& element,
+                                           const QSizeF& imageSize, const QRectF& frame) {
     std::unique_ptr<QTextDocument> doc(VXCoreNewTextDocument());
     doc->documentLayout()->setPaintDevice(&textLayoutDevice());
     doc->setDefaultFont(VXCoreDefaultTextFont(imageSize.height()));
@@ -260,7 +264,11 @@ void VXCoreDrawTextElement(const VXCoreStackSettingsForTextElement& element, con
     const double fontScale = element.fontScaleFor(imageSize);
     if (fontScale != 1.0) VXCoreScaleTextFontSizes(doc.get(), fontScale);
     doc->setTextWidth(frame.width());
+    return doc;
+}
 
+void textDraw(const VXCoreStackSettingsForTextElement& element, QTextDocument* doc, const QRectF& frame,
+              double scale, const QPointF& origin, QImage* image) {
     QPainter painter(image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     painter.translate(-origin);
@@ -275,6 +283,29 @@ void VXCoreDrawTextElement(const VXCoreStackSettingsForTextElement& element, con
     }
     painter.setOpacity(textClamp01(element.textOpacity));
     doc->drawContents(&painter, local);
+}
+
+// How far below its frame's top a box's text can paint (100 %): the laid-out
+// height and one more of its tallest lines, for glyphs reaching below their
+// line.
+double textInkHeight(QTextDocument* doc) {
+    double tallest = 0;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        if (const QTextLayout* layout = block.layout())
+            for (int i = 0; i < layout->lineCount(); ++i)
+                tallest = std::max(tallest, layout->lineAt(i).height());
+    return doc->documentLayout()->documentSize().height() + tallest;
+}
+
+} // namespace
+
+void VXCoreDrawTextElement(const VXCoreStackSettingsForTextElement& element, const QSizeF& imageSize,
+                           double scale, const QPointF& origin, QImage* image) {
+    if (!image || image->isNull() || !(scale > 0)) return;
+    const QRectF frame = element.frameIn(imageSize);
+    if (frame.isEmpty()) return;
+    std::unique_ptr<QTextDocument> doc = textLaidOut(element, imageSize, frame);
+    textDraw(element, doc.get(), frame, scale, origin, image);
 }
 
 // ---- filter -----------------------------------------------------------------------------
@@ -293,64 +324,169 @@ VXResult VXCoreFilterText::outputImage(VXCoreImage** outImage) {
 
 namespace {
 
-// The part of the image a box covers, its pixels mixed over it: the box
-// drawn in sRGB, converted into the image's colour space, then laid over it
-// by its coverage.
-template <typename T>
-void textMixOver(std::vector<T>& pixels, int32_t colors, const std::vector<uint16_t>& text, int32_t count) {
-    const double top = sizeof(T) == 1 ? 255.0 : 65535.0;
-    for (int32_t i = 0; i < count; ++i) {
-        const double a = text[size_t(i) * 4 + 3] / 65535.0;
-        if (a <= 0) continue;
-        for (int32_t c = 0; c < colors; ++c) {
-            const double t = text[size_t(i) * 4 + size_t(c < 3 ? c : 0)] / 65535.0 * top;
-            T& v = pixels[size_t(i) * size_t(colors) + size_t(c)];
-            v = T(std::lround(std::clamp(v * (1.0 - a) + t * a, 0.0, top)));
+// Rounds a level at least 0 to the nearest (halves up, as lround).
+template <typename T> T textRounded(double v) {
+    const int32_t t = int32_t(v);
+    return T(t + int32_t(v - double(t) >= 0.5));
+}
+
+// The distinct colours of a drawn box (its text's, its background's and the
+// blends of its glyphs' edges), each converted once from sRGB into the
+// image's space: the same samples as converting every pixel, as the
+// conversion works pixel by pixel. Keyed by the premultiplied pixel, which
+// fixes its unpremultiplied colour.
+class TextColours {
+public:
+    struct Entry {
+        double t[3];     // the converted colour, in output levels
+        double a;        // coverage, 0 ... 1
+        uint16_t out[3]; // where a is 1: the samples the mix gives (t rounded)
+    };
+
+    TextColours() { clear(); }
+    void clear() {
+        mKeys.assign(256, 0);
+        mSlots.assign(256, 0);
+        mEntries.clear();
+        mPixels.clear();
+        mLastKey = 0;
+    }
+    // Adds a pixel that is not transparent (`p` is not 0).
+    void add(QRgb p) {
+        if (p == mLastKey) return;
+        mLastKey = p;
+        size_t i = slot(p);
+        if (mKeys[i] == p) return;
+        mKeys[i] = p;
+        mSlots[i] = uint32_t(mEntries.size());
+        mEntries.push_back(Entry{});
+        const QRgb u = qUnpremultiply(p);
+        mPixels.insert(mPixels.end(), {uint16_t(qRed(u) * 257), uint16_t(qGreen(u) * 257),
+                                       uint16_t(qBlue(u) * 257), uint16_t(qAlpha(u) * 257)});
+        if (mEntries.size() * 2 > mKeys.size()) grow();
+    }
+    // The entry of a pixel added before.
+    const Entry& find(QRgb p) const { return mEntries[mSlots[slot(p)]]; }
+    bool empty() const { return mEntries.empty(); }
+
+    // Converts the colours (`colors` 3: from `from` to `to`; otherwise their
+    // luminance) into levels of `top`.
+    VXResult convert(int32_t colors, VXColorProfileRef from, VXColorProfileRef to, double top) {
+        const int32_t n = int32_t(mEntries.size());
+        if (n == 0) return kVXNoErr;
+        if (colors == 3) {
+            VXImageOwner view;
+            if (VXResult err = VXImageCreateMemory(VXRect{0, 0, n, 1}, 16, 4, kVXColorSpaceRGB, 1,
+                                                   mPixels.data(), 0, view.out()))
+                return err;
+            // The conversion reads the colours alone: each goes as opaque.
+            std::vector<uint16_t> alpha(static_cast<size_t>(n), 0);
+            for (int32_t i = 0; i < n; ++i) {
+                alpha[size_t(i)] = mPixels[size_t(i) * 4 + 3];
+                mPixels[size_t(i) * 4 + 3] = 65535;
+            }
+            if (VXResult err =
+                    VXColorProfileConvertProfile2(from, to, view.get(), view.get(), VXRect{0, 0, n, 1}, 1, 0))
+                return err;
+            for (int32_t i = 0; i < n; ++i)
+                mPixels[size_t(i) * 4 + 3] = alpha[size_t(i)];
+        } else {
+            for (int32_t i = 0; i < n; ++i) {
+                uint16_t* t = &mPixels[size_t(i) * 4];
+                t[0] = uint16_t(std::lround(0.2126 * t[0] + 0.7152 * t[1] + 0.0722 * t[2]));
+            }
         }
+        for (int32_t i = 0; i < n; ++i) {
+            const uint16_t* t = &mPixels[size_t(i) * 4];
+            Entry& e = mEntries[size_t(i)];
+            for (int32_t c = 0; c < 3; ++c)
+                e.t[c] = t[c] / 65535.0 * top;
+            e.a = t[3] / 65535.0;
+            for (int32_t c = 0; c < 3; ++c)
+                e.out[c] = textRounded<uint16_t>(std::clamp(e.t[c], 0.0, top));
+        }
+        return kVXNoErr;
+    }
+
+private:
+    size_t slot(QRgb p) const {
+        const size_t mask = mKeys.size() - 1;
+        size_t i = (size_t(p) * 0x9E3779B1u >> 7) & mask;
+        while (mKeys[i] != 0 && mKeys[i] != p)
+            i = (i + 1) & mask;
+        return i;
+    }
+    void grow() {
+        std::vector<QRgb> keys;
+        std::vector<uint32_t> oldSlots;
+        keys.swap(mKeys);
+        oldSlots.swap(mSlots);
+        mKeys.assign(keys.size() * 2, 0);
+        mSlots.assign(keys.size() * 2, 0);
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i]) {
+                const size_t j = slot(keys[i]);
+                mKeys[j] = keys[i];
+                mSlots[j] = oldSlots[i];
+            }
+    }
+
+    std::vector<QRgb> mKeys;
+    std::vector<uint32_t> mSlots;
+    std::vector<Entry> mEntries;
+    std::vector<uint16_t> mPixels; // unpremultiplied 16-bit RGBA of each entry
+    QRgb mLastKey = 0;
+};
+
+// One row of a drawn box mixed over the output's samples by its coverage:
+// `out` the first colour sample of the row's first pixel, `col` the bytes
+// from one pixel to the next, `plane` the offsets of the colour planes.
+template <typename T>
+void textMixRow(const QRgb* in, int32_t width, const TextColours& colours, uint8_t* out, size_t col,
+                const size_t* plane, int32_t colors) {
+    const double top = sizeof(T) == 1 ? 255.0 : 65535.0;
+    int32_t x = 0;
+    while (x < width) {
+        const QRgb p = in[x];
+        if (p == 0) {
+            ++x;
+            continue;
+        }
+        // A run of one colour (a background, a glyph's inside).
+        int32_t end = x + 1;
+        while (end < width && in[end] == p)
+            ++end;
+        const TextColours::Entry& e = colours.find(p);
+        uint8_t* px = out + size_t(x) * col;
+        if (e.a == 1.0) {
+            // v (1 - a) + t a is t itself.
+            for (; x < end; ++x, px += col)
+                for (int32_t c = 0; c < colors; ++c)
+                    *reinterpret_cast<T*>(px + plane[c]) = T(e.out[c < 3 ? c : 0]);
+        } else if (e.a > 0) {
+            const double a = e.a;
+            for (; x < end; ++x, px += col)
+                for (int32_t c = 0; c < colors; ++c) {
+                    T& v = *reinterpret_cast<T*>(px + plane[c]);
+                    v = textRounded<T>(std::clamp(v * (1.0 - a) + e.t[c < 3 ? c : 0] * a, 0.0, top));
+                }
+        }
+        x = end;
     }
 }
 
-// The shown pixels of interleaved 16-bit RGBA `text` converted from `from`
-// to `to`. A box has few colours (its text's, its background's and the
-// blends of its glyphs' edges): each colour is converted once, which gives
-// the same samples as converting every pixel, as the conversion works
-// pixel by pixel. Transparent pixels are left as they are.
-VXResult textToWorkingSpace(VXColorProfileRef from, VXColorProfileRef to, std::vector<uint16_t>* text,
-                            int32_t count) {
-    std::unordered_map<uint64_t, uint32_t> index;
-    std::vector<uint16_t> colours;
-    std::vector<uint32_t> of(size_t(count), UINT32_MAX);
-    // Runs of one colour are the rule: the last one is looked at first.
-    uint64_t lastKey = UINT64_MAX;
-    uint32_t last = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        const uint16_t* t = text->data() + size_t(i) * 4;
-        if (t[3] == 0) continue;
-        const uint64_t key = uint64_t(t[0]) << 32 | uint64_t(t[1]) << 16 | uint64_t(t[2]);
-        if (key != lastKey) {
-            const auto [at, added] = index.emplace(key, uint32_t(colours.size() / 4));
-            if (added) colours.insert(colours.end(), {t[0], t[1], t[2], 65535});
-            lastKey = key;
-            last = at->second;
-        }
-        of[size_t(i)] = last;
-    }
-    if (colours.empty()) return kVXNoErr;
-    const int32_t n = int32_t(colours.size() / 4);
-    VXImageOwner view;
-    if (VXResult err = VXImageCreateMemory(VXRect{0, 0, n, 1}, 16, 4, kVXColorSpaceRGB, 1, colours.data(), 0,
-                                           view.out()))
-        return err;
-    if (VXResult err =
-            VXColorProfileConvertProfile2(from, to, view.get(), view.get(), VXRect{0, 0, n, 1}, 1, 0))
-        return err;
-    for (int32_t i = 0; i < count; ++i) {
-        if (of[size_t(i)] == UINT32_MAX) continue;
-        const uint16_t* c = colours.data() + size_t(of[size_t(i)]) * 4;
-        std::copy_n(c, 3, text->data() + size_t(i) * 4);
-    }
-    return kVXNoErr;
-}
+// One box of a render: laid out, drawn on a transparent canvas of its own
+// (premultiplied ARGB32, sRGB) and its colours converted, apart from the
+// others; then mixed over the output in z-order.
+struct TextBox {
+    const VXCoreStackSettingsForTextElement* element = nullptr;
+    QRectF frame; // at 100 %
+    QRectF at;    // on the output's pixels
+    QRect whole;  // the output pixels it covers (empty: none)
+    QImage patch;
+    TextColours colours;
+    VXResult err = kVXNoErr;
+};
 
 } // namespace
 
@@ -366,7 +502,9 @@ VXResult VXCoreFilterText::render(VXImageRef output, const VXRectF& rect) {
         VXCoreTextSettingsCollection::fromString(paramString("TextElements"));
     const QStringList hidden = paramString("HiddenTextIDs").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const int32_t colors = VXImageGetNumPlanes(output) - VXImageGetTransparency(output);
-    const bool sixteen = VXImageGetDepth(output) == 16;
+    const int32_t depth = VXImageGetDepth(output);
+    if ((depth != 8 && depth != 16) || colors < 1) return VX_LOG_EVENT(kVXErrInternal);
+    const size_t sampleBytes = depth == 16 ? 2 : 1;
     VXColorProfileOwner srgb, working;
     if (colors == 3) {
         if (VXResult err = VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out()))
@@ -376,56 +514,144 @@ VXResult VXCoreFilterText::render(VXImageRef output, const VXRectF& rect) {
         else if (VXResult err = VXColorProfileCreateStandard(kVXColorProfileProPhoto22, working.out()))
             return VX_LOG_EVENT(err);
     }
+    // The output's samples are reached in place where its layout allows.
+    std::vector<size_t> planeOffsets(static_cast<size_t>(colors), 0);
+    uint8_t* origin = VXImageGetSamplePointer(output, out.x, out.y, 0);
+    for (int32_t p = 0; p < colors && origin; ++p) {
+        const uint8_t* at = VXImageGetSamplePointer(output, out.x, out.y, p);
+        if (!at || at < origin)
+            origin = nullptr;
+        else
+            planeOffsets[size_t(p)] = size_t(at - origin);
+    }
+    const size_t colBytes = VXImageGetColBytes(output), rowBytes = VXImageGetRowBytes(output);
+    const QRect outRect(out.x, out.y, out.width, out.height);
+
+    std::vector<TextBox> boxes;
     for (const VXCoreStackSettingsForTextElement* e : c.inZOrder()) {
         if (hidden.contains(e->id)) continue;
-        // The box at this scale, on the output's pixels.
-        const QRectF f = e->frameIn(size100);
-        const QRectF at(in.x + f.x() * scale, in.y + f.y() * scale, f.width() * scale, f.height() * scale);
-        const QRect whole = at.toAlignedRect().intersected(QRect(out.x, out.y, out.width, out.height));
-        if (whole.isEmpty()) continue;
-        QImage patch(whole.size(), QImage::Format_ARGB32_Premultiplied);
-        if (patch.isNull()) return VX_LOG_EVENT(kVXErrNoMemory);
-        patch.fill(Qt::transparent);
-        VXCoreDrawTextElement(*e, size100, scale, QPointF(whole.x() - in.x, whole.y() - in.y), &patch);
-        // Unpremultiplied 16-bit RGBA of the patch.
-        const int32_t count = whole.width() * whole.height();
-        std::vector<uint16_t> text(size_t(count) * 4);
-        for (int32_t y = 0; y < whole.height(); ++y) {
-            const QRgb* row = reinterpret_cast<const QRgb*>(patch.constScanLine(y));
-            for (int32_t x = 0; x < whole.width(); ++x) {
-                const QRgb p = qUnpremultiply(row[x]);
-                uint16_t* t = &text[(size_t(y) * size_t(whole.width()) + size_t(x)) * 4];
-                t[0] = uint16_t(qRed(p) * 257);
-                t[1] = uint16_t(qGreen(p) * 257);
-                t[2] = uint16_t(qBlue(p) * 257);
-                t[3] = uint16_t(qAlpha(p) * 257);
+        TextBox box;
+        box.element = e;
+        box.frame = e->frameIn(size100);
+        if (box.frame.isEmpty()) continue;
+        const QRectF& f = box.frame;
+        box.at = QRectF(in.x + f.x() * scale, in.y + f.y() * scale, f.width() * scale, f.height() * scale);
+        box.whole = box.at.toAlignedRect().intersected(outRect);
+        if (!box.whole.isEmpty()) boxes.push_back(std::move(box));
+    }
+    // One box, laid out and drawn and its colours converted.
+    const auto draw = [&](TextBox& box) {
+        std::unique_ptr<QTextDocument> doc = textLaidOut(*box.element, size100, box.frame);
+        // Without a background only the rows the text can reach are drawn.
+        if (!box.element->backgroundFill) {
+            const double bottom = box.at.y() + textInkHeight(doc.get()) * scale;
+            box.whole.setBottom(std::min(box.whole.bottom(), int(std::ceil(bottom)) + 1));
+            if (box.whole.isEmpty()) return;
+        }
+        box.patch = QImage(box.whole.size(), QImage::Format_ARGB32_Premultiplied);
+        if (box.patch.isNull()) {
+            box.err = kVXErrNoMemory;
+            return;
+        }
+        box.patch.fill(Qt::transparent);
+        textDraw(*box.element, doc.get(), box.frame, scale,
+                 QPointF(box.whole.x() - in.x, box.whole.y() - in.y), &box.patch);
+        box.colours.clear();
+        for (int32_t y = 0; y < box.whole.height(); ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(box.patch.constScanLine(y));
+            for (int32_t x = 0; x < box.whole.width(); ++x)
+                if (row[x]) box.colours.add(row[x]);
+        }
+        if (box.colours.empty()) {
+            box.whole = QRect();
+            box.patch = QImage();
+            return;
+        }
+        box.err = box.colours.convert(colors, srgb.get(), working.get(), depth == 16 ? 65535.0 : 255.0);
+    };
+    // Rows of a drawn box mixed over samples laid out as `base` (the box's
+    // top left pixel), `col`, `row` and `plane` say.
+    const auto mix = [&](const TextBox& box, int32_t first, int32_t end, uint8_t* base, size_t col,
+                         size_t row, const size_t* plane) {
+        for (int32_t y = first; y < end; ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(box.patch.constScanLine(y));
+            uint8_t* to = base + size_t(y) * row;
+            if (depth == 16)
+                textMixRow<uint16_t>(line, box.whole.width(), box.colours, to, col, plane, colors);
+            else
+                textMixRow<uint8_t>(line, box.whole.width(), box.colours, to, col, plane, colors);
+        }
+    };
+
+    // The boxes are drawn side by side on the effects' workers, a batch of
+    // at most kBatchBytes of canvases at a time, then mixed over the output
+    // band by band, each band's boxes bottom first.
+    constexpr size_t kBatchBytes = size_t(256) << 20;
+    VXEffectsRenderOptions options = VXEffectsGetDefaultRenderOptions();
+    for (size_t first = 0; first < boxes.size();) {
+        size_t end = first, bytes = 0;
+        while (end < boxes.size() && (end == first || bytes + size_t(boxes[end].whole.width()) *
+                                                                  size_t(boxes[end].whole.height()) * 4 <=
+                                                          kBatchBytes)) {
+            bytes += size_t(boxes[end].whole.width()) * size_t(boxes[end].whole.height()) * 4;
+            ++end;
+        }
+        options.tileWidth = 1;
+        options.tileHeight = 1;
+        const VXRect list{0, 0, int32_t(end - first), 1};
+        VXResult err = VXEffectsRenderTiles(list, list, 0, options,
+                                            [&](const VXRect& tile, const VXRect&, int32_t) -> VXResult {
+                                                draw(boxes[first + size_t(tile.x)]);
+                                                return kVXNoErr;
+                                            });
+        if (err) return VX_LOG_EVENT(err);
+        QRect covered;
+        for (size_t i = first; i < end; ++i) {
+            if (boxes[i].err) return VX_LOG_EVENT(boxes[i].err);
+            if (!boxes[i].whole.isEmpty()) covered |= boxes[i].whole;
+        }
+        if (!covered.isEmpty() && origin) {
+            options.tileWidth = 0; // whole rows
+            options.tileHeight = 32;
+            const VXRect band{covered.x(), covered.y(), covered.width(), covered.height()};
+            err = VXEffectsRenderTiles(
+                band, band, 0, options, [&](const VXRect& tile, const VXRect&, int32_t) -> VXResult {
+                    for (size_t i = first; i < end; ++i) {
+                        const TextBox& box = boxes[i];
+                        if (box.whole.isEmpty()) continue;
+                        const int32_t top = std::max(tile.y, box.whole.y());
+                        const int32_t bottom =
+                            std::min(tile.y + tile.height, box.whole.y() + box.whole.height());
+                        if (top >= bottom) continue;
+                        uint8_t* base = origin + size_t(box.whole.y() - out.y) * rowBytes +
+                                        size_t(box.whole.x() - out.x) * colBytes;
+                        mix(box, top - box.whole.y(), bottom - box.whole.y(), base, colBytes, rowBytes,
+                            planeOffsets.data());
+                    }
+                    return kVXNoErr;
+                });
+            if (err) return VX_LOG_EVENT(err);
+        } else if (!covered.isEmpty()) {
+            // Other layouts: each box's rectangle read, mixed and written back.
+            std::vector<size_t> packed(static_cast<size_t>(colors), 0);
+            for (int32_t p = 0; p < colors; ++p)
+                packed[size_t(p)] = size_t(p) * sampleBytes;
+            for (size_t i = first; i < end; ++i) {
+                const TextBox& box = boxes[i];
+                if (box.whole.isEmpty()) continue;
+                const VXRect r{box.whole.x(), box.whole.y(), box.whole.width(), box.whole.height()};
+                const size_t pixelBytes = size_t(colors) * sampleBytes;
+                std::vector<uint8_t> pixels(size_t(r.width) * size_t(r.height) * pixelBytes);
+                if (VXResult e = VXImageRead2(output, r, 0, colors - 1, pixels.data(), 0, 0))
+                    return VX_LOG_EVENT(e);
+                mix(box, 0, r.height, pixels.data(), pixelBytes, size_t(r.width) * pixelBytes, packed.data());
+                if (VXResult e = VXImageWrite2(output, r, 0, colors - 1, pixels.data(), 0, 0))
+                    return VX_LOG_EVENT(e);
             }
         }
-        const VXRect r{whole.x(), whole.y(), whole.width(), whole.height()};
-        if (colors == 3) {
-            if (VXResult err = textToWorkingSpace(srgb.get(), working.get(), &text, count))
-                return VX_LOG_EVENT(err);
-        } else {
-            for (int32_t i = 0; i < count; ++i) {
-                uint16_t* t = &text[size_t(i) * 4];
-                t[0] = uint16_t(std::lround(0.2126 * t[0] + 0.7152 * t[1] + 0.0722 * t[2]));
-            }
-        }
-        if (sixteen) {
-            std::vector<uint16_t> pixels(size_t(count) * size_t(colors));
-            if (VXResult err = VXImageRead2(output, r, 0, colors - 1, pixels.data(), 0, 0))
-                return VX_LOG_EVENT(err);
-            textMixOver(pixels, colors, text, count);
-            if (VXResult err = VXImageWrite2(output, r, 0, colors - 1, pixels.data(), 0, 0))
-                return VX_LOG_EVENT(err);
-        } else {
-            std::vector<uint8_t> pixels(size_t(count) * size_t(colors));
-            if (VXResult err = VXImageRead2(output, r, 0, colors - 1, pixels.data(), 0, 0))
-                return VX_LOG_EVENT(err);
-            textMixOver(pixels, colors, text, count);
-            if (VXResult err = VXImageWrite2(output, r, 0, colors - 1, pixels.data(), 0, 0))
-                return VX_LOG_EVENT(err);
-        }
+        for (size_t i = first; i < end; ++i)
+            boxes[i].patch = QImage();
+        first = end;
     }
     return kVXNoErr;
 }

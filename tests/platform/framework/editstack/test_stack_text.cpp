@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "StackTestSupport.h"
+#include "vx/effects/VXEffectsRender.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreStackCmd.h"
 #include "vx/framework/VXCoreStackText.h"
@@ -293,4 +294,47 @@ TEST(StackText, BoxesSurviveAnArchiveAndTheirChangeUndoesToTheSamePixels) {
     cmd->redo();
     EXPECT_EQ(render(stack.get()), with);
     delete cmd;
+}
+
+// Overlapping boxes of several lines (descenders on the last), with
+// backgrounds and opacities, render as QPainter draws them bottom first,
+// whatever the number of workers the boxes are drawn on.
+TEST(StackText, OverlappingBoxesRenderAsQPainterDrawsThemInZOrder) {
+    ensureApp();
+    VXCoreTextSettingsCollection c;
+    for (int i = 0; i < 12; ++i) {
+        VXCoreStackSettingsForTextElement e =
+            box(QString::number(i),
+                QStringLiteral("<p style=\"font-family:'Liberation Sans'; font-size:%1pt; color:#%2\">"
+                               "Top line<br>gjpqy gjpqy</p>")
+                    .arg(9 + i % 4 * 3)
+                    .arg(QString::number(0x102030 + i * 0x0d0b07, 16).right(6)),
+                (i * 5) % 12);
+        e.relativeRect = QRectF(0.03 + (i % 4) * 0.21, 0.05 + (i / 4) * 0.26, 0.33, 0.4);
+        e.backgroundFill = i % 3 == 1;
+        e.backgroundColor = QColor(40 + i * 15, 200 - i * 10, 90);
+        e.backgroundOpacity = i % 2 ? 1.0 : 0.5;
+        e.textOpacity = i % 4 == 3 ? 0.6 : 1.0;
+        c.elements.push_back(e);
+    }
+    QImage expected(W, H, QImage::Format_RGB888);
+    expected.fill(Qt::white);
+    for (const VXCoreStackSettingsForTextElement* e : c.inZOrder())
+        VXCoreDrawTextElement(*e, QSizeF(W, H), 1.0, QPointF(), &expected);
+    const QImage drawn = renderFilter(c);
+    int off = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W * 3; ++x)
+            off += std::abs(int(drawn.constScanLine(y)[x]) - int(expected.constScanLine(y)[x])) > 12;
+    EXPECT_LT(meanDiff(drawn, expected), 0.5);
+    EXPECT_LT(off, W * H * 3 / 500);
+    EXPECT_GT(darkPixels(drawn, 100), 400);
+
+    VXEffectsRenderOptions options = VXEffectsGetDefaultRenderOptions();
+    const VXEffectsRenderOptions kept = options;
+    options.threads = 1;
+    VXEffectsSetDefaultRenderOptions(options);
+    const QImage oneWorker = renderFilter(c);
+    VXEffectsSetDefaultRenderOptions(kept);
+    EXPECT_EQ(oneWorker, drawn);
 }
