@@ -62,6 +62,28 @@ inline float held(float v) {
     return v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v);
 }
 
+// The distance from a dab's centre beyond which its weights move no
+// level of a paint goal (w 255 < 0.495, so v + (goal - v) w + 0.5 truncates
+// back to v), with room for the series' error and single-precision
+// rounding: the dab's radius when every pixel under it may move.
+inline double paintReach(const Shape& s) {
+    const double r = std::sqrt(double(s.radius2));
+    const double bell = s.opacity > 0 ? 0.495 / (255.0 * double(s.opacity)) - 3e-4 : 2.0;
+    if (bell >= 1.0) return 0.0;
+    if (!(bell > 0.0)) return r;
+    const double span = double(s.invSpan) > 0 ? 1.0 / double(s.invSpan) : 0.0;
+    const double t = std::acos(2.0 * bell - 1.0) / M_PI;
+    return std::min(r, double(s.inner) + t * span + 0.05 + 1e-5 * r);
+}
+
+// Up to two runs of a row's pixels, [a0, b0) and [a1, b1).
+struct Runs {
+    size_t a0 = 0, b0 = 0, a1 = 0, b1 = 0;
+    bool holds(size_t i, size_t count) const {
+        return (i >= a0 && i + count <= b0) || (i >= a1 && i + count <= b1);
+    }
+};
+
 } // namespace vxeffectsbrush
 #endif
 
@@ -86,6 +108,23 @@ template <class D> HWY_INLINE hn::Vec<D> BellWeights(D d, const Shape& s, hn::Ve
     const auto half = hn::Set(d, 0.5f);
     return hn::IfThenElseZero(inside,
                               hn::Mul(hn::Sub(half, hn::Mul(half, hn::Mul(p, u))), hn::Set(d, s.opacity)));
+}
+
+// The same weights for lanes known to lie inside the rim and outside the
+// inner circle (see ringRuns): there the portable loop's test against the
+// radius always passes and its clamp of t never bites, so both are left
+// out and the weights are the same.
+template <class D> HWY_INLINE hn::Vec<D> RingWeights(D d, const Shape& s, hn::Vec<D> dx, hn::Vec<D> dy2) {
+    const auto d2 = hn::Add(hn::Mul(dx, dx), dy2);
+    const auto t = hn::Mul(hn::Sub(hn::Sqrt(d2), hn::Set(d, s.inner)), hn::Set(d, s.invSpan));
+    const auto u = hn::Sub(hn::Mul(t, hn::Set(d, 2.0f)), hn::Set(d, 1.0f));
+    const auto u2 = hn::Mul(u, u);
+    auto p = hn::Add(hn::Mul(hn::Set(d, kS9), u2), hn::Set(d, kS7));
+    p = hn::Add(hn::Mul(p, u2), hn::Set(d, kS5));
+    p = hn::Add(hn::Mul(p, u2), hn::Set(d, kS3));
+    p = hn::Add(hn::Mul(p, u2), hn::Set(d, kS1));
+    const auto half = hn::Set(d, 0.5f);
+    return hn::Mul(hn::Sub(half, hn::Mul(half, hn::Mul(p, u))), hn::Set(d, s.opacity));
 }
 
 // Pixels `start` … `start + n` of the row (out[0] is pixel `start`).
@@ -145,16 +184,35 @@ template <class DU, class V> HWY_INLINE void StoreLevels(DU du, V levels, uint8_
 #endif
 }
 
+// The lanes of a mask as bits, lane 0 lowest.
+template <class DI, class M> HWY_INLINE uint64_t LaneBits(DI di, M mask) {
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+    (void)di;
+    return uint64_t(mask.raw);
+#elif HWY_TARGET == HWY_AVX2
+    (void)di;
+    return uint64_t(unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(mask.raw))));
+#else
+    uint8_t bits[HWY_MAX_BYTES / 8 + 8] = {};
+    hn::StoreMaskBits(di, mask, bits);
+    uint64_t low = 0;
+    std::memcpy(&low, bits, sizeof(low)); // lanes <= 64: the first eight bytes hold them
+    return low;
+#endif
+}
+
 // A paint dab's row in place: the weights (a constant `flat` over pixels
 // flatA ... flatB, the bell elsewhere, as DabWeightRowKernel) blended toward
-// `goal` (as BlendRowKernel) without leaving the registers; [*first, *end)
+// `goal` (as BlendRowKernel) without leaving the registers, pixels from
+// ... upto of the n (the others are left as they are); [*first, *end)
 // receives the changed pixels' span (first == n: none changed). Bytes
 // already at a whole `goal` stay as they are whatever their weights (v +
 // 0 w + 0.5 rounds back to v), so a whole vector of them is passed by: in a
 // stroke the dabs overlap and their middles reach full coverage after a
-// few dabs. Blocks that change nothing are not written.
+// few dabs. A short tail is written only when it changes.
 void PaintRowKernel(const Shape& shape, float dx0, float dy2, size_t flatA, size_t flatB, float flat,
-                    float goal, uint8_t* px, size_t n, size_t* first, size_t* end) {
+                    const Runs& ring, float goal, uint8_t* px, size_t n, size_t from, size_t upto,
+                    size_t* first, size_t* end) {
     const hn::ScalableTag<float> d;
     const hn::RebindToSigned<decltype(d)> di;
     const hn::Rebind<uint8_t, decltype(d)> du;
@@ -186,28 +244,48 @@ void PaintRowKernel(const Shape& shape, float dx0, float dy2, size_t flatA, size
     const hn::ScalableTag<uint8_t> dbytes;
     const size_t wide = hn::Lanes(dbytes);
     const auto goalBytes = hn::Set(dbytes, uint8_t(wholeGoal ? int32_t(goal) : 0));
-    size_t i = 0;
-    while (i + lanes <= n) {
-        if (wholeGoal && i + wide <= n && hn::AllTrue(dbytes, hn::Eq(hn::LoadU(dbytes, px + i), goalBytes))) {
+    // Whole blocks inside the row are written whether they change or not
+    // (the same bytes back where nothing changes) and their changes kept
+    // without a branch: which blocks change follows the photo, not a
+    // pattern a branch could guess.
+    uint64_t lastBits = 0;
+    size_t i = from;
+    while (i + lanes <= upto) {
+        if (wholeGoal && i + wide <= upto &&
+            hn::AllTrue(dbytes, hn::Eq(hn::LoadU(dbytes, px + i), goalBytes))) {
             i += wide;
             continue;
         }
-        block(i, px + i, lanes);
+        const auto old = hn::PromoteTo(di, hn::LoadU(du, px + i));
+        hn::Vec<decltype(d)> w;
+        if (i >= flatA && i + lanes <= flatB)
+            w = flatW;
+        else if (ring.holds(i, lanes))
+            w = RingWeights(d, s, hn::Add(x0, hn::Add(hn::Set(d, float(i)), iota)), y2);
+        else
+            w = BellWeights(d, s, hn::Add(x0, hn::Add(hn::Set(d, float(i)), iota)), y2);
+        const auto v = hn::ConvertTo(d, old);
+        const auto next = TruncateLevels(di, hn::Add(hn::Add(v, hn::Mul(hn::Sub(to, v), w)), half));
+        StoreLevels(du, next, px + i);
+        const uint64_t bits = LaneBits(di, hn::Ne(next, old));
+        const size_t here = i + size_t(__builtin_ctzll(bits | (uint64_t(1) << 63)));
+        firstChanged = firstChanged == n && bits ? here : firstChanged;
+        lastBlock = bits ? i : lastBlock;
+        lastBits = bits ? bits : lastBits;
         i += lanes;
     }
-    if (i < n) {
+    size_t tailBlock = n;
+    if (i < upto) {
+        tailBlock = i;
         HWY_ALIGN uint8_t tail[HWY_MAX_BYTES] = {};
-        std::copy(px + i, px + n, tail);
-        block(i, tail, n - i);
-        std::copy(tail, tail + (n - i), px + i);
+        std::copy(px + i, px + upto, tail);
+        block(i, tail, upto - i);
+        std::copy(tail, tail + (upto - i), px + i);
     }
     *first = firstChanged;
     *end = n;
     if (firstChanged == n) return;
-    uint8_t bits[HWY_MAX_BYTES / 8 + 8] = {};
-    hn::StoreMaskBits(di, lastMask, bits);
-    uint64_t low = 0;
-    std::memcpy(&low, bits, sizeof(low)); // lanes <= 64: the first eight bytes hold them
+    const uint64_t low = lastBlock == tailBlock ? LaneBits(di, lastMask) : lastBits;
     *end = lastBlock + size_t(63 - __builtin_clzll(low)) + 1;
 }
 
@@ -267,6 +345,34 @@ bool flatRun(const vxeffectsbrush::Shape& s, double dx0, double dy, size_t n, si
     return true;
 }
 
+// The pixels of the row between the inner circle and the rim with room
+// to spare (a margin well beyond single-precision rounding of the offsets
+// and the root): a run each side of the centre, or one across it when
+// the row passes outside the inner circle.
+vxeffectsbrush::Runs ringRuns(const vxeffectsbrush::Shape& s, double dx0, double dy, size_t n) {
+    vxeffectsbrush::Runs runs;
+    const double r = std::sqrt(double(s.radius2));
+    const double margin = 0.05 + 1e-5 * r;
+    const double outer = r - margin, inner = double(s.inner) + margin;
+    if (!(outer > inner) || outer * outer <= dy * dy) return runs;
+    const double hi = std::sqrt(outer * outer - dy * dy);
+    const double lo = inner * inner > dy * dy ? std::sqrt(inner * inner - dy * dy) : 0.0;
+    // Pixels i with |dx0 + i| in [lo, hi], a pixel's room each end.
+    const auto run = [&](double from, double to, size_t* a, size_t* b) {
+        const double first = std::ceil(from - dx0) + 1.0, last = std::floor(to - dx0) - 1.0;
+        if (!(first <= last) || last < 0 || first >= double(n)) return;
+        *a = size_t(std::max(0.0, first));
+        *b = size_t(std::min(double(n), last + 1.0));
+    };
+    if (lo == 0.0) {
+        run(-hi, hi, &runs.a0, &runs.b0);
+    } else {
+        run(-hi, -lo, &runs.a0, &runs.b0);
+        run(lo, hi, &runs.a1, &runs.b1);
+    }
+    return runs;
+}
+
 } // namespace
 
 void VXEffectsBrushDabWeightRow(const VXEffectsBrushDab& dab, double dx0, double dy, float* out, size_t n) {
@@ -305,11 +411,34 @@ void VXEffectsBrushPaintRow(const VXEffectsBrushDab& dab, double dx0, double dy,
                             size_t n, size_t* first, size_t* end) {
     if (stng::simd::PortableForced() || n == 0)
         return VXEffectsBrushPaintRowPortable(dab, dx0, dy, goal, px, n, first, end);
-    const vxeffectsbrush::Shape s = vxeffectsbrush::shapeOf(dab);
+    // The rows of a dab, and the dabs of a stroke at one pressure, share
+    // their shape: it is worked out once for them.
+    thread_local struct {
+        double radius = -1, feather = 0, opacity = 0;
+        vxeffectsbrush::Shape shape{};
+        float flat = 0;
+        double reach = 0;
+    } last;
+    if (last.radius != dab.radius || last.feather != dab.feather || last.opacity != dab.opacity) {
+        last.radius = dab.radius, last.feather = dab.feather, last.opacity = dab.opacity;
+        last.shape = vxeffectsbrush::shapeOf(dab);
+        last.flat = vxeffectsbrush::weight(last.shape, 0.0f, 0.0f);
+        last.reach = vxeffectsbrush::paintReach(last.shape);
+    }
+    const vxeffectsbrush::Shape& s = last.shape;
+    *first = *end = n;
+    // Pixels beyond the dab's reach keep their levels: only the others are
+    // weighed (at their places in the row, so their weights are the same).
+    // (A goal outside the levels moves bytes further: then all are weighed.)
+    const double reach = goal >= 0.0f && goal <= 255.0f ? last.reach : std::fabs(dab.radius) + 1.0;
+    if (!(dy * dy < reach * reach)) return;
+    const double hx = std::sqrt(reach * reach - dy * dy);
+    const double from = std::max(0.0, std::floor(-hx - dx0) - 1.0), upto = std::ceil(hx - dx0) + 2.0;
+    if (from >= double(n) || upto <= 0) return;
     size_t a = 0, b = 0;
     flatRun(s, dx0, dy, n, &a, &b);
     HWY_DYNAMIC_DISPATCH(vxeffectsbrush::PaintRowKernel)
-    (s, float(dx0), float(dy) * float(dy), a, b, vxeffectsbrush::weight(s, 0.0f, 0.0f), goal, px, n, first,
-     end);
+    (s, float(dx0), float(dy) * float(dy), a, b, last.flat, ringRuns(s, dx0, dy, n), goal, px, n,
+     size_t(from), size_t(std::min(double(n), upto)), first, end);
 }
 #endif

@@ -232,6 +232,51 @@ TEST(MaskBrushKernels, APaintRowIsItsWeightsAndBlendInOnePass) {
         }
 }
 
+// Every row of a dab at a few sub-pixel places, over levels near both goals
+// and far from them: the vector rows leave out work where it cannot change
+// a level (the flat centre, the rim's test, the faint outer edge, a dab too
+// faint to move anything), and each such shortcut must give the portable
+// loop's bytes and span.
+TEST(MaskBrushKernels, EveryRowOfADabGivesThePortableBytesWhereverItFalls) {
+    struct Shape {
+        double radius, feather, opacity;
+    };
+    const Shape shapes[] = {{40, 0.5, 0.5}, {30, 0.25, 0.03}, {25, 1, 1}, {50, 0.1, 0.8}, {60, 0.5, 0.001}};
+    for (const Shape& sh : shapes)
+        for (const double phase : {0.0, 0.3, 0.77})
+            for (const float goal : {0.0f, 255.0f}) {
+                VXEffectsBrushDab dab;
+                dab.radius = sh.radius, dab.feather = sh.feather, dab.opacity = sh.opacity;
+                const size_t n = size_t(2 * sh.radius + 4);
+                const double dx0 = -sh.radius - 1.5 - phase;
+                for (double dy = -sh.radius - 1; dy <= sh.radius + 1; dy += 0.53) {
+                    SCOPED_TRACE(testing::Message()
+                                 << sh.radius << "/" << sh.feather << "/" << sh.opacity << " phase " << phase
+                                 << " goal " << goal << " dy " << dy);
+                    std::vector<uint8_t> px(n);
+                    for (size_t i = 0; i < n; ++i) {
+                        const uint32_t hash = uint32_t(i * 2654435761u) ^ uint32_t((dy + 100) * 977);
+                        // Runs a level or two off the goal, runs at it, and levels anywhere.
+                        const int32_t off = int32_t(hash % 5);
+                        px[i] = (i / 16) % 3 == 0   ? uint8_t(goal > 0 ? 255 - off : off)
+                                : (i / 16) % 3 == 1 ? uint8_t(goal)
+                                                    : uint8_t(hash >> 8);
+                    }
+                    std::vector<uint8_t> expected = px;
+                    size_t first = 0, end = 0;
+                    VXEffectsBrushPaintRowPortable(dab, dx0, dy, goal, expected.data(), n, &first, &end);
+                    stng::testing::ForEachKernelPath([&](const char*) {
+                        std::vector<uint8_t> row = px;
+                        size_t gotFirst = 0, gotEnd = 0;
+                        VXEffectsBrushPaintRow(dab, dx0, dy, goal, row.data(), n, &gotFirst, &gotEnd);
+                        EXPECT_EQ(row, expected);
+                        EXPECT_EQ(gotFirst, first);
+                        EXPECT_EQ(gotEnd, end);
+                    });
+                }
+            }
+}
+
 TEST(MaskBrushKernels, EveryKindOfDabGivesTheSameBytesOnEveryPath) {
     constexpr int32_t w = 300, h = 200;
     std::vector<uint8_t> start(size_t(w) * h);
