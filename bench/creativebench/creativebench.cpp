@@ -5,7 +5,8 @@
 // box blur, surface blur and channel mixer against OpenCV's GaussianBlur,
 // blur, bilateralFilter (same window) and transform on the same samples;
 // the lens blur against filter2D with its aperture at radius 10, 30 and
-// 100; and the 3D colour table against a plain trilinear reference loop.
+// 100; the 3D colour table against a plain trilinear reference loop; and
+// the per-pixel looks' vector loops against their portable loops.
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "benchstats.h"
+#include "stng_core/simd_dispatch.h"
 #include "vx/effects/VXEffectsColorTable.h"
 #include "vx/effects/VXEffectsCreative.h"
 #include "vx/effects/VXEffectsLooks.h"
@@ -306,6 +308,68 @@ int main(int argc, char** argv) {
         const double ours = t.first, plain = t.second;
         std::printf("3D table lookup: %.1f ms, trilinear reference loop %.1f ms (%.2fx)\n", ours * 1000,
                     plain * 1000, plain / ours);
+    }
+
+    // The per-pixel looks with vector loops against their portable loops on
+    // the same rows of floats, one thread, timed in turns (goal: vector at
+    // least 3x).
+    if (wanted("vector")) {
+        const size_t n = size_t(w) * h / 8, row = 4096;
+        std::vector<float> source(n * 3);
+        for (size_t i = 0; i < source.size(); ++i)
+            source[i] = float((i * 2654435761u) % 1000) / 1000.0f;
+        std::vector<float> planes(source.size());
+        using RowLook = std::function<void(float*, float*, float*, size_t)>;
+        VXEffectsSplitTone classic, normal;
+        normal.style = kVXEffectsSplitToneNormal;
+        const std::vector<std::pair<const char*, RowLook>> looks = {
+            {"split tone classic",
+             [&](float* r, float* g, float* b, size_t m) { VXEffectsSplitToneApply(classic, r, g, b, m); }},
+            {"split tone normal",
+             [&](float* r, float* g, float* b, size_t m) { VXEffectsSplitToneApply(normal, r, g, b, m); }},
+        };
+        for (const auto& [name, look] : looks) {
+            // Row by row, as the render hands them over (each pass over
+            // the last one's colours: still colours of the same spread).
+            std::copy(source.begin(), source.end(), planes.begin());
+            auto pass = [&, look = look] {
+                for (size_t i = 0; i < n; i += row) {
+                    const size_t m = std::min(row, n - i);
+                    look(planes.data() + i, planes.data() + n + i, planes.data() + 2 * n + i, m);
+                }
+            };
+            const benchstats::PairedTimes t = benchstats::pairedMedianTimes(
+                runs, [] {}, pass,
+                [&] {
+                    stng::simd::ForcePortable();
+                    pass();
+                    stng::simd::RestoreDefault();
+                });
+            std::printf("%-28s vector (%s) %8.1f ms  portable %8.1f ms  %.2fx (goal >= 3x)\n", name,
+                        stng::simd::ActiveName(), t.first * 1000, t.second * 1000, t.second / t.first);
+        }
+        // Looks that work on tiles (their positions matter): the whole
+        // render of the 24 MP photo on one worker.
+        VXEffectsVignette round, elliptic;
+        round.frame = elliptic.frame = VXImageGetBounds(full);
+        elliptic.roundness = 0.4f;
+        elliptic.brightness = 0.6f;
+        const std::vector<std::pair<const char*, VXEffectsVignette>> vignettes = {
+            {"vignette normal, round 0", round}, {"vignette normal, round 0.4", elliptic}};
+        VXEffectsRenderOptions one;
+        one.threads = 1;
+        for (const auto& [name, settings] : vignettes) {
+            auto render = [&, settings = settings] { VXEffectsVignetteRender(full, fullOut, settings, one); };
+            const benchstats::PairedTimes t = benchstats::pairedMedianTimes(
+                runs, [] {}, render,
+                [&] {
+                    stng::simd::ForcePortable();
+                    render();
+                    stng::simd::RestoreDefault();
+                });
+            std::printf("%-28s vector (%s) %8.1f ms  portable %8.1f ms  %.2fx (goal >= 3x)\n", name,
+                        stng::simd::ActiveName(), t.first * 1000, t.second * 1000, t.second / t.first);
+        }
     }
 
 #if CREATIVEBENCH_WITH_OPENCV

@@ -122,6 +122,30 @@ size_t lookupTableRows(const float* points, int32_t size, const float lo[3], con
 // how many (from the first; 0 when the portable loops are forced).
 size_t curveRows(const float* table, int32_t points, float* x, size_t n);
 
+// The split tone's classic and normal styles (the others blend modes) on
+// `n` pixels in place: amounts, pivot and colours as the look has clamped
+// them. Whole vectors with the portable loop's floats; answers how many
+// (from the first; 0 when the portable loops are forced).
+struct SplitToneRow {
+    float hiliteAmount, shadowAmount, pivot;
+    float hilite[3], shadow[3];
+    bool classic; // else normal
+};
+size_t splitToneRows(const SplitToneRow& s, float* r, float* g, float* b, size_t n);
+
+// The normal vignette of round or elliptic shape (roundness 0 ... 1) on
+// `n` pixels of one row in place, the first at image column x0: each mixed
+// toward `target` by `amount` times the vignette's weight there (a
+// smoothstep from e0 to e1 of the distance sqrt(u^2 + v^2), u = |x + 0.5 -
+// cx| / ax, v2 = v^2 the row's). Whole vectors with the portable loop's
+// floats; answers how many (from the first; 0 when the portable loops are
+// forced).
+struct VignetteRow {
+    double cx, ax, v2;
+    float e0, e1, amount, target;
+};
+size_t vignetteRows(const VignetteRow& s, int32_t x0, float* r, float* g, float* b, size_t n);
+
 // The dissolve mode's fixed pattern: a threshold 0 ... 1 for each pixel of
 // image coordinates (a pixel shows the top where the weight passes it).
 double dissolveThreshold(int32_t x, int32_t y);

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "VXEffectsLocal.h"
 #include "vx/core/VXLog.h"
 #include "vx/effects/VXEffectsCreative.h"
 #include "vx/effects/VXEffectsMask.h"
@@ -114,11 +115,32 @@ VXResult VXEffectsVignetteRender(VXImageRef input, VXImageRef output, const VXEf
     const float b = s.brightness;
     const float target = b < 0 ? 0.0f : 1.0f;
     const float top[3] = {target, target, target};
+    // The normal mode of round and elliptic shapes runs on vector lanes:
+    // the weight's terms as VXEffectsVignetteWeight makes them.
+    const bool rows = s.mode != kVXEffectsVignetteSoft && s.mode != kVXEffectsVignetteSubtle &&
+                      s.mode != kVXEffectsVignettePriority && !(s.roundness < 0);
+    const double fw = std::max(1, s.frame.width), fh = std::max(1, s.frame.height);
+    const double hw = 0.5 * fw, hh = 0.5 * fh, m = std::sqrt(0.5 * (hw * hw + hh * hh));
+    const double round = std::max(0.0f, s.roundness);
+    const double ax = hw + (m - hw) * round, ay = hh + (m - hh) * round;
+    const float inner = 0.25f + 0.9f * s.midpoint, width = 0.05f + 0.9f * s.feather;
+    vxeffects::VignetteRow row{
+        s.frame.x + s.centerX * fw, ax,           0,     std::max(0.0f, inner - 0.5f * width),
+        inner + 0.5f * width,       std::fabs(b), target};
     return VXEffectsRenderColorAreas(
         input, output, 0, options, [&](const VXRect&, VXEffectsColorTile* t, int32_t) -> VXResult {
             float *r = t->plane(0), *g = t->plane(1), *bl = t->plane(2);
-            for (int32_t y = 0; y < t->rect.height; ++y)
-                for (int32_t x = 0; x < t->rect.width; ++x) {
+            for (int32_t y = 0; y < t->rect.height; ++y) {
+                int32_t x = 0;
+                if (rows) {
+                    vxeffects::VignetteRow here = row;
+                    const double v = std::fabs(t->rect.y + y + 0.5 - (s.frame.y + s.centerY * fh)) / ay;
+                    here.v2 = v * v;
+                    const size_t at = size_t(y) * size_t(t->rect.width);
+                    x = int32_t(vxeffects::vignetteRows(here, t->rect.x, r + at, g + at, bl + at,
+                                                        size_t(t->rect.width)));
+                }
+                for (; x < t->rect.width; ++x) {
                     const size_t i = size_t(y) * size_t(t->rect.width) + size_t(x);
                     float k = VXEffectsVignetteWeight(s, t->rect.x + x, t->rect.y + y) * std::fabs(b);
                     if (k <= 0) continue;
@@ -162,6 +184,7 @@ VXResult VXEffectsVignetteRender(VXImageRef input, VXImageRef output, const VXEf
                     g[i] = c[1];
                     bl[i] = c[2];
                 }
+            }
             return kVXNoErr;
         });
 }
@@ -182,7 +205,14 @@ void VXEffectsSplitToneApply(const VXEffectsSplitTone& raw, float* r, float* g, 
     const int32_t style = s.style >= 0 && s.style <= 6 ? s.style : kVXEffectsSplitToneClassic;
     static constexpr int32_t kModes[6] = {
         0, kBlendColor, kBlendLighten, kBlendDarken, kBlendMultiply, kBlendScreen};
-    for (size_t i = 0; i < n; ++i) {
+    size_t i = 0;
+    if (style == kVXEffectsSplitToneClassic || style == kVXEffectsSplitToneNormal) {
+        vxeffects::SplitToneRow row{ha, sa, pivot, {}, {}, style == kVXEffectsSplitToneClassic};
+        std::copy_n(s.hiliteColor, 3, row.hilite);
+        std::copy_n(s.shadowColor, 3, row.shadow);
+        i = vxeffects::splitToneRows(row, r, g, b, n);
+    }
+    for (; i < n; ++i) {
         float c[3] = {r[i], g[i], b[i]};
         const float y = clamp01(luma(c[0], c[1], c[2]));
         // Highlights above the pivot, shadows below, overlapping softly.

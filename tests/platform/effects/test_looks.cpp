@@ -3,7 +3,8 @@
 // shadows, the photo filter's clean modes and graduated placement, noise
 // reduction on a noisy flat field and an edge, the lens blur's aperture
 // against OpenCV's convolution and its shape; and for every look: 8 and 16
-// bits, the same bytes whatever the tiles and threads.
+// bits, the same bytes whatever the tiles and threads; the per-pixel
+// looks' vector builds give their portable loops' floats.
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,13 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <cstring>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "simd_test_support.h"
 #include "vx/effects/VXEffectsCreative.h"
 #include "vx/effects/VXEffectsLooks.h"
 #include "vx/effects/VXEffectsTexture.h"
@@ -1328,5 +1332,91 @@ TEST(PortraitEnhancer, FurtherEyeAndMouthSettingsWorkWherePlaced) {
         VXEffectsPortraitEnhancer unplaced = s;
         unplaced.face.leftEyePlaced = unplaced.face.rightEyePlaced = unplaced.face.mouthPlaced = false;
         EXPECT_TRUE(VXEffectsPortraitEnhancerIsNeutral(unplaced));
+    }
+}
+
+// Every per-pixel look with vector loops, in each of its ways, on rows of
+// colours across and beyond 0 ... 1 (and not numbers), of lengths that
+// leave every tail: each instruction set's build gives the portable
+// loop's floats, bit for bit.
+TEST(PixelLooks, VectorBuildsGiveThePortableFloats) {
+    using Apply = std::function<void(float*, float*, float*, size_t)>;
+    const auto splitTone = [](int32_t style, float hi, float sh, float balance) {
+        VXEffectsSplitTone s;
+        s.style = style;
+        s.hiliteAmount = hi;
+        s.shadowAmount = sh;
+        s.balance = balance;
+        s.shadowColor[1] = 0.6f;
+        return Apply([s](float* r, float* g, float* b, size_t n) { VXEffectsSplitToneApply(s, r, g, b, n); });
+    };
+    const std::vector<std::pair<std::string, Apply>> looks = {
+        {"split tone classic", splitTone(kVXEffectsSplitToneClassic, 0.5f, 0.5f, 0.5f)},
+        {"split tone classic, highlights only", splitTone(kVXEffectsSplitToneClassic, 1, 0, 0.1f)},
+        {"split tone classic, shadows only", splitTone(kVXEffectsSplitToneClassic, 0, 0.8f, 0.9f)},
+        {"split tone normal", splitTone(kVXEffectsSplitToneNormal, 0.7f, 0.3f, 0.35f)},
+        {"split tone screen (portable on every path)",
+         splitTone(kVXEffectsSplitToneScreen, 0.7f, 0.3f, 0.5f)},
+    };
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> level(-0.25f, 1.25f);
+    for (const auto& look : looks)
+        for (size_t n : {size_t(1), size_t(15), size_t(64), size_t(1001)}) {
+            const Apply& apply = look.second;
+            SCOPED_TRACE(look.first + ", " + std::to_string(n) + " pixels");
+            std::vector<float> rgb(3 * n);
+            for (float& v : rgb)
+                v = level(random);
+            rgb[0] = NAN;
+            if (n > 2) std::fill_n(rgb.begin() + 3, 3, 0.0f);
+            stng::testing::ExpectSameOnEveryPath([&] {
+                std::vector<float> planes = rgb;
+                apply(planes.data(), planes.data() + n, planes.data() + 2 * n, n);
+                std::vector<uint32_t> bits(planes.size());
+                std::memcpy(bits.data(), planes.data(), planes.size() * sizeof(float));
+                return bits;
+            });
+        }
+}
+
+// The vignette's vector rows against its portable loop: round and elliptic
+// shapes, darkening and lightening, off-centre, in a frame that is not the
+// image's, on tiles whose rows leave every tail; the other shapes and modes
+// stay portable on every path.
+TEST(PixelLooks, VignetteVectorRowsGiveThePortableBytes) {
+    Img in;
+    makeRGB(&in, 203, 61, 16,
+            [](int32_t x, int32_t y, int32_t c) { return (x * 311 + y * 977 + c * 4099) % 65536; });
+    struct Case {
+        float brightness, roundness, centerX;
+        int32_t mode;
+    };
+    const Case cases[] = {{-0.5f, 0, 0.5f, kVXEffectsVignetteNormal},
+                          {0.7f, 0.4f, 0.3f, kVXEffectsVignetteNormal},
+                          {-1, 1, 0.8f, kVXEffectsVignetteNormal},
+                          {-0.6f, -0.5f, 0.5f, kVXEffectsVignetteNormal},
+                          {-0.6f, 0.2f, 0.5f, kVXEffectsVignetteSubtle}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("brightness " + std::to_string(c.brightness) + ", roundness " +
+                     std::to_string(c.roundness) + ", mode " + std::to_string(c.mode));
+        VXEffectsVignette s;
+        s.brightness = c.brightness;
+        s.roundness = c.roundness;
+        s.centerX = c.centerX;
+        s.mode = c.mode;
+        s.feather = 0.8f;
+        s.frame = VXRect{-20, 5, 180, 50};
+        VXEffectsRenderOptions o;
+        o.threads = 1;
+        o.tileWidth = 37;
+        o.tileHeight = 16;
+        stng::testing::ExpectSameOnEveryPath([&] {
+            Img out;
+            makeRGB(&out, 203, 61, 16, [](int32_t, int32_t, int32_t) { return 0; });
+            EXPECT_EQ(VXEffectsVignetteRender(in.image, out.image, s, o), kVXNoErr);
+            std::vector<uint16_t> px(size_t(203) * 61 * 3);
+            VXImageRead2(out.image, VXRect{0, 0, 203, 61}, 0, -1, px.data(), 0, 0);
+            return px;
+        });
     }
 }
