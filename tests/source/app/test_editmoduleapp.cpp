@@ -812,6 +812,18 @@ TEST(EditModule, DevelopPanesChangeTheViewWithOneUndoEntryEach) {
     EXPECT_EQ(ask("PCPanes.bundleValue('PCBundleColorTone', 'RAWDecodeWhiteBalanceKey')"), "8");
     EXPECT_EQ(ask("PCPanes.controlState(" + tone + ", 'whiteBalanceComboBox')").section(' ', -1),
               "text=Custom");
+    // The Details header's Reset: one entry for the pane's own settings
+    // (the tone stays); Edit > Undo brings them back.
+    ASSERT_EQ(ask("PCPanes.click('VXCoreStackPaneDetails', 'resetButton')"), "true");
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Reset Details");
+    EXPECT_EQ(ask("PCPanes.bundleValue('PCBundleColorTone', 'RAWDecodeDenoiseVersionKey')"), "0");
+    EXPECT_EQ(ask("PCPanes.bundleValue('PCBundleColorTone', 'RAWDecodeWhiteBalanceKey')"), "8");
+    ask("PCMenus.refreshMenu(1)");
+    EXPECT_EQ(ask("PCMenus.itemText(14)"), "Undo Reset Details");
+    ASSERT_EQ(ask("PCMenus.triggerItem(14)"), "true");
+    EXPECT_EQ(ask("PCPanes.bundleValue('PCBundleColorTone', 'RAWDecodeDenoiseVersionKey')"), "1");
+    EXPECT_EQ(ask("PCPanes.controlState('VXCoreStackPaneDetails', 'versionComboBox')").section(' ', -1),
+              "text=2020");
     // A grey pick: one entry; a pick ended by Escape: none.
     ASSERT_EQ(ask("PCPanes.click(" + tone + ", 'grayDropperButton')"), "true");
     ASSERT_EQ(ask("PCPanes.pickPoints([0.45, 0.5, 0.5, 0.52], true)"), "true");

@@ -69,7 +69,11 @@ VXCoreStackPane* PCPanesScript::findPane(const QString& name) const {
 
 QWidget* PCPanesScript::findControl(const QString& pane, const QString& control) const {
     VXCoreStackPane* p = findPane(pane);
-    return p ? p->findChild<QWidget*>(control) : nullptr;
+    if (!p) return nullptr;
+    if (QWidget* inside = p->findChild<QWidget*>(control)) return inside;
+    // The buttons of the pane's header (its Reset) sit in its frame.
+    QWidget* frame = p->parentWidget();
+    return frame ? frame->findChild<QWidget*>(control) : nullptr;
 }
 
 bool PCPanesScript::slide(const QString& pane, const QString& control, const QVariantList& steps) {

@@ -238,6 +238,8 @@ public:
         if (mPanes) {
             auto* wrapper = new TessolPane();
             wrapper->setBody(details);
+            // Its Reset in the header, as every pane has.
+            if (QWidget* right = details->createBlendHeaderWidget()) wrapper->setRightHeaderWidget(right);
             details->setHeaderName(QCoreApplication::translate("PCView", "Details"));
             mPanes->addPane(wrapper);
             placeDetails();

@@ -13,6 +13,9 @@
 
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
+#include "vx/framework/PCModel.h"
+#include "vx/framework/PCStackCmdResetDetails.h"
+#include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreStackCmd.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
 #include "vx/moduleframework/KMFUndoStack.h"
@@ -236,19 +239,21 @@ VXResult VXCoreStackPaneDetails::updateFromBundle() {
 
 void VXCoreStackPaneDetails::onResetClicked() {
     auto* tone = dynamic_cast<VXCoreStackBundleColorTone*>(bundle());
-    VXCoreStackItem* item = tone ? tone->rawStackItem() : nullptr;
-    if (!item) return;
-    auto* cmd = newChangeCommand();
-    cmd->loadOrigInfoFromBundle();
-    for (const QByteArray& key : ownKeys())
-        item->resetParameter(key.constData());
-    cmd->loadInfoFromBundle();
-    cmd->setApplied(true);
-    cmd->setText(tr("Reset %1").arg(tr("Details")));
-    if (undoStack())
+    if (!tone || !tone->rawStackItem()) return;
+    // The AI noise reduction goes back with the pane's own settings.
+    auto* stack = dynamic_cast<PCStackCtrlr*>(stackCtrlr());
+    VXCoreStackBundle* denoise =
+        stack ? stack->findBundle(QString::fromLatin1(PCModel::kBundleDenoiseAI)) : nullptr;
+    auto* cmd = new PCStackCmdResetDetails(stackCtrlr(), tone, denoise);
+    cmd->setResetKeys(ownKeys());
+    cmd->setStepName(tr("Details"));
+    // The push makes the reset.
+    if (undoStack()) {
         undoStack()->push(cmd);
-    else
+    } else {
+        cmd->redo();
         delete cmd;
+    }
     updateFromBundle();
     notifyStackChanged(false);
 }

@@ -30,6 +30,7 @@
 #include "vx/widgets/TessolToolButton.h"
 #include "vxcorestackpanecolortone.h"
 #include "vxcorestackpanedetails.h"
+#include "vx/framework/PCStackCmdResetDetails.h"
 #include "vxcorestackpanehdrlook.h"
 
 using namespace panestest;
@@ -472,15 +473,28 @@ TEST(DevelopPanes, DetailsChangesAndItsResetAreOneEntryEachAndLeaveTheToneAlone)
     EXPECT_FLOAT_EQ(raw->paramFloat("RAWDecodeDenoiseLuminanceKey"), 0.45f);
     slide(d.lumaNoiseRadiusSlider, {80});
     EXPECT_TRUE(undo.text(2).startsWith("Lumniance Detail")) << undo.text(2).toStdString();
+    // The AI noise reduction's bundle is reset with the pane's settings.
+    VXCoreStackBundle* denoise = nullptr;
+    ASSERT_EQ(stack.ctrlr->insertBundle(PCModel::kGroupDevelop, PCModel::kBundleDenoiseAI, -1, &denoise), 0);
     details->onResetClicked();
     ASSERT_EQ(undo.count(), 4);
     EXPECT_EQ(undo.text(3), "Reset Details");
-    EXPECT_FLOAT_EQ(raw->paramFloat("RAWDecodeDenoiseLuminanceKey"), 0.0f);
-    EXPECT_FLOAT_EQ(raw->paramFloat("RAWDecodeSharpnessKey"), 0.0f);
-    EXPECT_FLOAT_EQ(stack.tone->exposure(), 1.0f);
+    const auto* cmd = dynamic_cast<const PCStackCmdResetDetails*>(undo.command(3));
+    ASSERT_NE(cmd, nullptr);
+    EXPECT_EQ(cmd->firstBundle(), stack.tone);
+    EXPECT_EQ(cmd->secondBundle(), denoise);
     EXPECT_EQ(d.lumaNoiseSlider->value(), 0);
-    undo.undo();
-    EXPECT_FLOAT_EQ(raw->paramFloat("RAWDecodeSharpnessKey"), 0.6f);
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_FLOAT_EQ(raw->paramFloat("RAWDecodeDenoiseLuminanceKey"), 0.0f);
+        EXPECT_FLOAT_EQ(raw->paramFloat("RAWDecodeSharpnessKey"), 0.0f);
+        EXPECT_FLOAT_EQ(stack.tone->exposure(), 1.0f);
+        undo.undo();
+        EXPECT_FLOAT_EQ(raw->paramFloat("RAWDecodeSharpnessKey"), 0.6f);
+        EXPECT_FLOAT_EQ(raw->paramFloat("RAWDecodeDenoiseLuminanceKey"), 0.45f);
+        EXPECT_FLOAT_EQ(stack.tone->exposure(), 1.0f);
+        undo.redo(); // resets again
+    }
+    EXPECT_EQ(undo.count(), 4);
 }
 
 // Alt held while a Details slider moves shows what that slider acts on in
