@@ -253,11 +253,14 @@ VXResult SXHealingBrushToolCtrlr::moveStroke(int32_t index, const QPointF& desti
     const bool withSource = !data.hasSource();
     data.destOffset += QPointF(ddx, ddy);
     data.sourceOffset += QPointF(sdx, sdy) + (withSource ? QPointF(ddx, ddy) : QPointF());
-    // Both ends stay on the photo.
-    VXImageOwner pixels;
-    if (VXCoreStackCtrlr* stack = stackCtrlr(); !stack || stack->createRenderPixels(pixels.out()))
-        return VX_LOG_EVENT(kVXErrNullObject);
-    const VXRect b = VXImageGetBounds(pixels.get());
+    // Both ends stay on the photo (the heal's pixels have its size: no
+    // need to wait for a heal that runs).
+    VXCoreStackCtrlr* stack = stackCtrlr();
+    VXImageRef pixels = !stack                  ? nullptr
+                        : stack->chromaPixels() ? stack->chromaPixels()
+                                                : stack->base100Image();
+    if (!pixels) return VX_LOG_EVENT(kVXErrNullObject);
+    const VXRect b = VXImageGetBounds(pixels);
     for (const QPointF& offset : {data.destOffset, data.sourceOffset}) {
         std::vector<VXEffectsBrushDab> dabs = data.dabs;
         for (VXEffectsBrushDab& d : dabs) {

@@ -3807,7 +3807,9 @@ TEST(EditModule, AHealingStrokeRemovesASpotAndItsSourceMovesAfterTheStroke) {
     ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
     enterEdit(jpeg);
     const QString dir = folderUnderTmp("edit-heal-grabs");
+    // The view shows a heal once the module's job has healed it.
     auto grab = [&](const QString& name) {
+        EXPECT_TRUE(waitFor("SXTools.healsPending()", "false", 60000));
         EXPECT_EQ(ask("SXTools.grabView(" + quoted(dir + "/" + name + ".png") + ")"), "true");
         return QImage(dir + "/" + name + ".png");
     };

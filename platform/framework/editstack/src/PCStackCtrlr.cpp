@@ -1,6 +1,7 @@
 #include "vx/framework/PCStackCtrlr.h"
 
 #include <QByteArray>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <utility>
 
 #include "vx/core/VXLog.h"
+#include "vx/core/VXThreads.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXLayer.h"
@@ -316,6 +318,18 @@ PCStackCtrlr::PCStackCtrlr() {
 }
 
 PCStackCtrlr::~PCStackCtrlr() {
+    if (mHealWorker.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(mHealJobMutex);
+            mHealQuit = true;
+            mHealNext.reset();
+        }
+        mHealJobCv.notify_all();
+        mHealWorker.join();
+    }
+    // What the worker posted goes with its notifier (on its own thread).
+    if (mHealNotifier && mHealNotifier->thread() != QThread::currentThread())
+        mHealNotifier.release()->deleteLater();
     VXLinearImageInfoRelease(mLinearInfo);
     VXDocRawDataRelease(mRawData);
 }
@@ -629,12 +643,7 @@ int64_t PCStackCtrlr::nextRetouchOrder() const {
     return last + 1;
 }
 
-VXResult PCStackCtrlr::createRenderPixels(VXImageRef* outPixels) {
-    if (!outPixels) return VX_LOG_EVENT(kVXErrInternal);
-    *outPixels = nullptr;
-    VXImageRef pixels = mChromaPixels ? mChromaPixels : mBase100Image;
-    if (!pixels || (!healingBrushGroup() && !retouchGroup()))
-        return VXCoreStackCtrlr::createRenderPixels(outPixels);
+std::vector<VXCoreStackHealStrokeData> PCStackCtrlr::strokesFor(VXImageRef pixels) const {
     std::vector<VXCoreStackHealStrokeData> strokes = retouchStrokes();
     for (VXCoreStackHealStrokeData& data : strokes) {
         // Strokes are painted on the pixels as stored; a stack over pixels
@@ -650,12 +659,158 @@ VXResult PCStackCtrlr::createRenderPixels(VXImageRef* outPixels) {
                 data = data.shownUpright(orientation());
         }
     }
+    return strokes;
+}
+
+VXResult PCStackCtrlr::createRenderPixels(VXImageRef* outPixels) {
+    if (!outPixels) return VX_LOG_EVENT(kVXErrInternal);
+    *outPixels = nullptr;
+    VXImageRef pixels = mChromaPixels ? mChromaPixels : mBase100Image;
+    if (!pixels || (!healingBrushGroup() && !retouchGroup()))
+        return VXCoreStackCtrlr::createRenderPixels(outPixels);
+    const std::vector<VXCoreStackHealStrokeData> strokes = strokesFor(pixels);
     std::lock_guard<std::mutex> lock(mHealMutex);
     if (strokes.empty()) {
         mHealCache.clear();
         return VXCoreStackCtrlr::createRenderPixels(outPixels);
     }
     return mHealCache.healedPixels(pixels, strokes, outPixels);
+}
+
+namespace {
+
+// What a heal of `strokes` on `pixels` gives depends on.
+QString healJobKey(VXImageRef pixels, const std::vector<VXCoreStackHealStrokeData>& strokes) {
+    QString key = QString::number(VXImageGetID(pixels));
+    for (const VXCoreStackHealStrokeData& s : strokes)
+        key += QLatin1Char('\n') + s.healKey();
+    return key;
+}
+
+} // namespace
+
+void PCStackCtrlr::setBackgroundHeals(const QString& renderID, QObject* context,
+                                      std::function<void()> healed) {
+    mBackgroundHealRender = renderID;
+    std::lock_guard<std::mutex> lock(mHealJobMutex);
+    if (!mHealNotice) mHealNotice = std::make_shared<HealNotice>();
+    mHealNotice->context = renderID.isEmpty() ? nullptr : context;
+    mHealNotice->healed = renderID.isEmpty() ? std::function<void()>() : std::move(healed);
+    if (!renderID.isEmpty() && !mHealNotifier) mHealNotifier = std::make_unique<QObject>();
+}
+
+bool PCStackCtrlr::updateHealMaps() {
+    VXImageRef pixels = mChromaPixels ? mChromaPixels : mBase100Image;
+    if (mBackgroundHealRender.isEmpty() || !pixels) return healsPending();
+    std::vector<VXCoreStackHealStrokeData> strokes = strokesFor(pixels);
+    QString key = healJobKey(pixels, strokes);
+    std::lock_guard<std::mutex> lock(mHealJobMutex);
+    if (key == mHealShownKey || key == mHealRunningKey || (mHealNext && mHealNext->key == key))
+        return !mHealRunningKey.isEmpty() || mHealNext.has_value();
+    HealJob job;
+    job.pixels.reset(VXImageRetain(pixels));
+    job.strokes = std::move(strokes);
+    job.key = std::move(key);
+    // Only the newest strokes matter: a waiting heal is replaced.
+    mHealNext = std::move(job);
+    if (!mHealWorker.joinable() &&
+        !VXThreads::tryStart(&mHealWorker, "heal worker", [this] { healLoop(); })) {
+        // No thread: healed here, as without background heals.
+        HealJob now = std::move(*mHealNext);
+        mHealNext.reset();
+        VXImageOwner healed;
+        std::lock_guard<std::mutex> heal(mHealMutex);
+        if (VXResult err = mHealCache.healedPixels(now.pixels.get(), now.strokes, healed.out())) {
+            VX_LOG_EVENT(err);
+            return false;
+        }
+        mHealShown = std::move(healed);
+        mHealShownKey = std::move(now.key);
+        mLastHealThread = std::this_thread::get_id();
+        postHealed();
+        return false;
+    }
+    mHealJobCv.notify_all();
+    return true;
+}
+
+bool PCStackCtrlr::healsPending() const {
+    std::lock_guard<std::mutex> lock(mHealJobMutex);
+    return !mHealRunningKey.isEmpty() || mHealNext.has_value();
+}
+
+std::thread::id PCStackCtrlr::lastHealThread() const {
+    std::lock_guard<std::mutex> lock(mHealJobMutex);
+    return mLastHealThread;
+}
+
+void PCStackCtrlr::healLoop() {
+    std::unique_lock<std::mutex> lock(mHealJobMutex);
+    for (;;) {
+        mHealJobCv.wait(lock, [&] { return mHealQuit || mHealNext.has_value(); });
+        if (mHealQuit) return;
+        HealJob job = std::move(*mHealNext);
+        mHealNext.reset();
+        mHealRunningKey = job.key;
+        lock.unlock();
+        VXImageOwner healed;
+        VXResult err = kVXNoErr;
+        {
+            std::lock_guard<std::mutex> heal(mHealMutex);
+            if (job.strokes.empty()) {
+                mHealCache.clear();
+                healed.reset(VXImageRetain(job.pixels.get()));
+            } else {
+                err = mHealCache.healedPixels(job.pixels.get(), job.strokes, healed.out());
+            }
+        }
+        if (err) VX_LOG_EVENT(err);
+        lock.lock();
+        mHealRunningKey.clear();
+        if (!err) {
+            mHealShown = std::move(healed);
+            mHealShownKey = job.key;
+            mLastHealThread = std::this_thread::get_id();
+        }
+        // The view renders again once the newest strokes are healed (or
+        // could not be); the notifier goes with the stack, and with it
+        // what is still posted.
+        if (!mHealNext && !mHealQuit) postHealed();
+    }
+}
+
+void PCStackCtrlr::postHealed() {
+    if (!mHealNotifier) return;
+    QMetaObject::invokeMethod(
+        mHealNotifier.get(),
+        [notice = std::weak_ptr<HealNotice>(mHealNotice)] {
+            const std::shared_ptr<HealNotice> n = notice.lock();
+            if (n && n->context && n->healed) n->healed();
+        },
+        Qt::QueuedConnection);
+}
+
+VXResult PCStackCtrlr::createRenderPixelsFor(const QString& renderID, VXImageRef* outPixels) {
+    if (renderID.isEmpty() || renderID != mBackgroundHealRender) return createRenderPixels(outPixels);
+    if (!outPixels) return VX_LOG_EVENT(kVXErrInternal);
+    *outPixels = nullptr;
+    VXImageRef pixels = mChromaPixels ? mChromaPixels : mBase100Image;
+    if (!pixels || (!healingBrushGroup() && !retouchGroup())) return createRenderPixels(outPixels);
+    const QString key = healJobKey(pixels, strokesFor(pixels));
+    {
+        std::lock_guard<std::mutex> lock(mHealJobMutex);
+        if (key == mHealShownKey && mHealShown) {
+            *outPixels = VXImageRetain(mHealShown.get());
+            return kVXNoErr;
+        }
+        // Until the heal is done: the last heal of these pixels, or the
+        // pixels themselves.
+        const bool sameBase = mHealShown && mHealShownKey.section(QLatin1Char('\n'), 0, 0) ==
+                                                QString::number(VXImageGetID(pixels));
+        *outPixels = VXImageRetain(sameBase ? mHealShown.get() : pixels);
+    }
+    updateHealMaps();
+    return kVXNoErr;
 }
 
 VXCoreStackBundleText* PCStackCtrlr::textBundle() const {

@@ -191,12 +191,16 @@ VXResult VXCoreStackCtrlr::createRenderPixels(VXImageRef* outPixels) {
     return pixels ? kVXNoErr : VX_LOG_EVENT(kVXErrInternal);
 }
 
-VXResult VXCoreStackCtrlr::baseImageForMag(const QString&, float mag, VXCoreImage** outImage) {
+VXResult VXCoreStackCtrlr::createRenderPixelsFor(const QString&, VXImageRef* outPixels) {
+    return createRenderPixels(outPixels);
+}
+
+VXResult VXCoreStackCtrlr::baseImageForMag(const QString& renderID, float mag, VXCoreImage** outImage) {
     if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
     *outImage = nullptr;
     if (!(mag > 0)) return VX_LOG_EVENT(kVXErrInternal);
     VXImageOwner renderPixels;
-    if (VXResult err = createRenderPixels(renderPixels.out())) return err;
+    if (VXResult err = createRenderPixelsFor(renderID, renderPixels.out())) return err;
     VXImageRef pixels = renderPixels.get();
     // Pixels that lie as the file stores them show at the stack's
     // orientation, unless a crop bundle turns them. The turn is part of the

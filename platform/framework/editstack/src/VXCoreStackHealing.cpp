@@ -465,13 +465,9 @@ VXResult VXCoreStackHealPixels(VXImageRef pixels, const std::vector<VXCoreStackH
     return kVXNoErr;
 }
 
-namespace {
-
-QString healKey(const VXCoreStackHealStrokeData& s) {
-    return s.toString() + QLatin1Char('@') + QString::number(s.opacity, 'g', 17);
+QString VXCoreStackHealStrokeData::healKey() const {
+    return toString() + QLatin1Char('@') + QString::number(opacity, 'g', 17);
 }
-
-} // namespace
 
 VXResult VXCoreStackHealCache::update(Healed* healed, VXImageRef original,
                                       const std::vector<VXCoreStackHealStrokeData>& strokes,
@@ -515,7 +511,7 @@ VXResult VXCoreStackHealCache::healedPixels(VXImageRef pixels,
     std::vector<QString> keys;
     keys.reserve(strokes.size());
     for (const VXCoreStackHealStrokeData& s : strokes)
-        keys.push_back(healKey(s));
+        keys.push_back(s.healKey());
     const auto unchanged = [&](const Healed& h) {
         if (!h.image || h.fromID != from || h.patches.size() != keys.size()) return false;
         for (size_t i = 0; i < keys.size(); ++i)

@@ -464,6 +464,16 @@ VXCoreViewController* PCController::coreViewController() {
     return mHost ? mHost->viewController() : nullptr;
 }
 
+void PCController::updateMaps() {
+    PCStackCtrlr* stack = targetStack();
+    if (!stack || !mView) return;
+    if (stack->backgroundHealRender().isEmpty())
+        stack->setBackgroundHeals(PCView::renderID(), this, [this] {
+            if (mDocCtrlr && !mLoading) docChanged(false);
+        });
+    stack->updateHealMaps();
+}
+
 void PCController::docChanged(bool) {
     if (!mDocCtrlr || mLoading) return;
     mRenderedRevision = mStackRevision;

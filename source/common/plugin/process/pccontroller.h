@@ -64,6 +64,9 @@ public:
     void setMode(int32_t mode) override { mMode = mode; }
     void setUndoStackOverride(KMFUndoStack* stack) override { mUndoStackOverride = stack; }
     KMFSettings* settings() override { return mSettings; }
+    // The target stack heals its strokes off the GUI thread for the view,
+    // which renders again once they are healed.
+    void updateMaps() override;
     // A copied mask and a bundle that takes one.
     bool canPasteMask(VXCoreStackBundle* bundle) override;
     void setTargetBundle(VXCoreStackBundle* bundle) override;

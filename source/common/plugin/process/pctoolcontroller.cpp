@@ -645,8 +645,11 @@ void PCToolController::createRetouchGroups() {
         }
         if (auto* brush = dynamic_cast<SXRetouchToolCtrlrBase2*>(tool)) {
             brush->setOptionsBar(hooks);
+            // The heal runs as the module's job; the view shows it when done.
             brush->setChangedCallback([module = mModuleCtrlr] {
-                if (module) module->docChanged(false);
+                if (!module) return;
+                module->updateMaps();
+                module->docChanged(false);
             });
             connect(brush, &SXBrushToolCtrlr2::incrementBrushSize, this,
                     &PCToolController::incrementBrushSize);

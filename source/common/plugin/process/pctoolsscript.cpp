@@ -562,6 +562,16 @@ bool PCToolsScript::redo() {
     return true;
 }
 
+bool PCToolsScript::healsPending() const {
+    PCController* ctrlr = mPlugin ? mPlugin->controller() : nullptr;
+    PCStackCtrlr* stack = ctrlr ? ctrlr->targetStack() : nullptr;
+    if (stack && stack->healsPending()) return true;
+    // The heal's news is posted before it stops pending: the render it
+    // asks for happens here, before the answer.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    return false;
+}
+
 bool PCToolsScript::grabView(const QString& path) const {
     PCController* ctrlr = mPlugin ? mPlugin->controller() : nullptr;
     VXCoreViewController* view = ctrlr ? ctrlr->coreViewController() : nullptr;

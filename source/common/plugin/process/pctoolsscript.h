@@ -90,6 +90,9 @@ public:
     // stroke filled from its edge), "radius",
     // "opacity" (0 ... 1), "feather" (0 ... 1), "mode", "selected"}].
     Q_INVOKABLE QString healStrokes() const;
+    // True while the target photo's heal strokes are being healed for the
+    // view; false once the view has rendered them.
+    Q_INVOKABLE bool healsPending() const;
     // The target photo's retouch bundles (blemish, clone and erase strokes),
     // oldest first: [{"kind" ("blemish", "clone" or "erase"), "name" (the
     // bundle's), "destination" [x, y] (the first dab's centre, layer pixels

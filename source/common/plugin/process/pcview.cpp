@@ -559,6 +559,10 @@ namespace {
 VXRectF shownRect(PCStackDocCtrlr* docCtrlr);
 } // namespace
 
+QString PCView::renderID() {
+    return kRenderID;
+}
+
 VXResult PCView::render(PCStackDocCtrlr* docCtrlr) {
     if (!docCtrlr) return VX_LOG_EVENT(kVXErrNullObject);
     const VXRectF out = shownRect(docCtrlr);

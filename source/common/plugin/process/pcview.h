@@ -58,6 +58,8 @@ public:
     // The quick image of a photo while it loads (the preview or the
     // unavailable picture), `size` being the photo's full size.
     void showPreview(VXImageRef preview, const QSize& size);
+    // The name of the view's renders.
+    static QString renderID();
     // The stack's render at the preview's size; its code.
     VXResult render(PCStackDocCtrlr* docCtrlr);
     // The scale a render for the magnification shown takes (fit, never

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
+
+#include <QCoreApplication>
 
 #include "StackTestSupport.h"
 #include "vx/framework/PCStackCtrlr.h"
@@ -235,6 +239,84 @@ TEST(StackHealing, StrokesSurviveAnArchiveAndTheirSourceStillMoves) {
     cmd->undo();
     EXPECT_EQ(renderAt(loaded.get(), 1), healed);
     delete cmd;
+}
+
+namespace healstack {
+
+std::vector<uint16_t> renderNamed(VXCoreStackCtrlr* stack, const char* renderID) {
+    VXCoreImage* out = nullptr;
+    EXPECT_EQ(stack->createImage(VXCoreStackCreateImageParams(1, renderID), &out), kVXNoErr);
+    VXCoreImageOwner owner(out);
+    return out ? samples(out->vxImage()) : std::vector<uint16_t>();
+}
+
+// Runs posted calls until `done` holds (bounded, so a heal that never ends
+// fails the test instead of hanging it).
+template <class Done> bool runEventsUntil(Done done) {
+    for (int i = 0; i < 600000 && !done(); ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    QCoreApplication::processEvents();
+    return done();
+}
+
+} // namespace healstack
+
+// The view's renders never wait for a heal: the first render after a
+// change starts from the pixels before it while the stack's worker heals;
+// once done the view is told and renders what a waiting render gives, byte
+// for byte. Changes made during a heal are healed after it (the newest
+// only), and a stack released during a heal drops its news.
+TEST(StackHealing, TheViewsHealRunsOnTheWorkerAndEndsWithTheBytesOfAWaitingRender) {
+    int argc = 1;
+    char arg0[] = "vx_editstack_stack_tests";
+    char* argv[] = {arg0, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    HealStack s;
+    const std::vector<uint16_t> before = renderNamed(s.stack.get(), "view");
+    QObject context;
+    int told = 0;
+    s.stack.get()->setBackgroundHeals(QStringLiteral("view"), &context, [&] { ++told; });
+    VXCoreStackBundleHealingStroke* bundle = s.addStroke();
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(renderNamed(s.stack.get(), "view"), before);
+    ASSERT_TRUE(runEventsUntil([&] { return told > 0 && !s.stack.get()->healsPending(); }));
+    EXPECT_NE(s.stack.get()->lastHealThread(), std::thread::id());
+    EXPECT_NE(s.stack.get()->lastHealThread(), std::this_thread::get_id());
+    const std::vector<uint16_t> healed = renderNamed(s.stack.get(), "view");
+    EXPECT_NE(healed, before);
+    PCStackCtrlrOwner waiting(s.reloaded());
+    ASSERT_NE(waiting.get(), nullptr);
+    EXPECT_EQ(renderNamed(waiting.get(), "export"), healed);
+
+    // Two moves of the source in a row: the last one is healed (the first
+    // may be skipped).
+    told = 0;
+    const QPointF source = bundle->strokeData().sourceOffset;
+    bundle->setSourceOffset100(source + QPointF(0, source.y() > 0 ? -20 : 20));
+    s.stack.get()->updateHealMaps();
+    bundle->setSourceOffset100(source + QPointF(source.x() > 0 ? -20 : 20, 0));
+    renderNamed(s.stack.get(), "view");
+    ASSERT_TRUE(runEventsUntil([&] { return told > 0 && !s.stack.get()->healsPending(); }));
+    waiting.reset(s.reloaded());
+    ASSERT_NE(waiting.get(), nullptr);
+    const std::vector<uint16_t> moved = renderNamed(waiting.get(), "export");
+    EXPECT_NE(moved, healed);
+    EXPECT_EQ(renderNamed(s.stack.get(), "view"), moved);
+    // Other renders wait and agree.
+    EXPECT_EQ(renderNamed(s.stack.get(), "export"), moved);
+
+    // Released while it heals: nothing told afterwards, nothing left running.
+    told = 0;
+    {
+        HealStack gone;
+        gone.stack.get()->setBackgroundHeals(QStringLiteral("view"), &context, [&] { ++told; });
+        ASSERT_NE(gone.addStroke(), nullptr);
+        renderNamed(gone.stack.get(), "view");
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told, 0);
 }
 
 TEST(StackHealing, StrokesFromAFileWithNumbersOutOfRangeAreRefused) {

@@ -12,12 +12,19 @@
 // The controller renders in the working profile (ProPhoto, gamma 2.2,
 // 16 bits): configureImage converts the base image once.
 //
-// Threads: as VXCoreStackCtrlr (GUI thread for edits, one render thread).
+// Threads: as VXCoreStackCtrlr (GUI thread for edits, one render thread);
+// with background heals, a heal worker of its own (setBackgroundHeals).
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
+#include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "vx/framework/PCModel.h"
@@ -92,6 +99,28 @@ public:
     // The pixels with the enabled heal and retouch strokes worked in (see
     // retouchStrokes); kept until a stroke or the pixels change.
     VXResult createRenderPixels(VXImageRef* outPixels) override;
+    // Heals worked out off the GUI thread, for the renders named `renderID`
+    // (the edit module's view): such a render never waits for a heal. When
+    // the strokes as they are now are not healed yet, it starts from the
+    // pixels of the last heal that finished (the photo as it was before the
+    // newest stroke changes), and the stack's heal worker heals them; once
+    // the newest strokes are healed, `healed` runs on the thread that made
+    // this call (while `context` lives), which renders again. One heal runs
+    // at a time: changes made meanwhile are healed after it, the newest
+    // only. Every other render (saves, exports, the tools' source search)
+    // waits for the heal as before and gets the same pixels. An empty
+    // `renderID` ends it; a stack being destroyed waits for the heal that
+    // runs and drops the ones waiting.
+    void setBackgroundHeals(const QString& renderID, QObject* context, std::function<void()> healed);
+    QString backgroundHealRender() const { return mBackgroundHealRender; }
+    // Hands the strokes as they are now to the heal worker unless they are
+    // healed already (with background heals on; the module's heal-map
+    // job). True while a heal runs or waits.
+    bool updateHealMaps();
+    bool healsPending() const;
+    // The thread of the last heal the worker finished (tests).
+    std::thread::id lastHealThread() const;
+    VXResult createRenderPixelsFor(const QString& renderID, VXImageRef* outPixels) override;
     // The group when the stack has it (borrowed), else null.
     VXCoreStackGroup* developGroup() const {
         return groupWithClassID(QString::fromLatin1(PCModel::kGroupDevelop));
@@ -250,8 +279,40 @@ private:
     VXColorProfileOwner mMatchPreviewProfile;
     VXLinearImageInfo* mLinearInfo = nullptr; // one reference
     VXDocRawDataRef mRawData = nullptr;       // one reference
+    // The enabled strokes as the render pixels lie (turned for pixels shown
+    // upright).
+    std::vector<VXCoreStackHealStrokeData> strokesFor(VXImageRef pixels) const;
+    // The worker's loop.
+    void healLoop();
+    // Tells mHealNotice's owner, on the GUI thread, that a heal is done
+    // (mHealJobMutex held).
+    void postHealed();
+
     // The healed render pixels and what they were made from.
     std::mutex mHealMutex;
     VXCoreStackHealCache mHealCache;
+    // Background heals (mHealJobMutex guards what the worker shares).
+    struct HealJob {
+        VXImageOwner pixels;
+        std::vector<VXCoreStackHealStrokeData> strokes;
+        QString key;
+    };
+    QString mBackgroundHealRender; // GUI thread
+    // Whom a finished heal tells (read on the GUI thread only).
+    struct HealNotice {
+        QPointer<QObject> context;
+        std::function<void()> healed;
+    };
+    std::shared_ptr<HealNotice> mHealNotice;
+    std::unique_ptr<QObject> mHealNotifier; // receives the worker's posts on the GUI thread
+    mutable std::mutex mHealJobMutex;
+    std::condition_variable mHealJobCv;
+    std::thread mHealWorker;
+    bool mHealQuit = false;
+    std::optional<HealJob> mHealNext; // waiting
+    QString mHealRunningKey;          // empty: none runs
+    VXImageOwner mHealShown;          // the last heal finished
+    QString mHealShownKey;
+    std::thread::id mLastHealThread;
 };
 using PCStackCtrlrOwner = VXHandle<PCStackCtrlr*, VXCoreRelease<PCStackCtrlr>>;

@@ -167,6 +167,10 @@ public:
     // before every bundle (the edit stack's heal strokes). 1005 before
     // loadImage.
     virtual VXResult createRenderPixels(VXImageRef* outPixels);
+    // The pixels a render named `renderID` starts from: createRenderPixels'
+    // unless a derived controller lets such renders start from older ones
+    // while it works the new ones out.
+    virtual VXResult createRenderPixelsFor(const QString& renderID, VXImageRef* outPixels);
     // Retained; null clears (renders then start from the base image).
     void setChromaPixels(VXImageRef image);
     VXColorProfileRef colorProfile() const { return mProfile; }

@@ -62,6 +62,8 @@ struct VXCoreStackHealStrokeData {
     bool hasSource() const { return sourceOffset != destOffset; }
     // A stable serial form (JSON).
     QString toString() const;
+    // What the stroke's heal depends on: its serial form and its opacity.
+    QString healKey() const;
     // False (logged, `out` untouched) for text that is not a stroke or one
     // with numbers that are not finite or out of range (radius not above 0,
     // more than kMaxDabs dabs, a size not above 0, a mode or order out of
