@@ -354,12 +354,26 @@ int main(int argc, char** argv) {
         round.frame = elliptic.frame = VXImageGetBounds(full);
         elliptic.roundness = 0.4f;
         elliptic.brightness = 0.6f;
-        const std::vector<std::pair<const char*, VXEffectsVignette>> vignettes = {
-            {"vignette normal, round 0", round}, {"vignette normal, round 0.4", elliptic}};
         VXEffectsRenderOptions one;
         one.threads = 1;
-        for (const auto& [name, settings] : vignettes) {
-            auto render = [&, settings = settings] { VXEffectsVignetteRender(full, fullOut, settings, one); };
+        VXEffectsPhotoFilter solid, graduated, centred;
+        graduated.type = kVXEffectsPhotoGraduated;
+        graduated.placement.distance = 0;
+        centred.type = kVXEffectsPhotoCenter;
+        centred.mode = kVXEffectsPhotoSubtle;
+        centred.saturation = 0.3f;
+        solid.frame = graduated.frame = centred.frame = VXImageGetBounds(full);
+        using Render = std::function<void()>;
+        const std::vector<std::pair<const char*, Render>> placed = {
+            {"vignette normal, round 0", [&] { VXEffectsVignetteRender(full, fullOut, round, one); }},
+            {"vignette normal, round 0.4", [&] { VXEffectsVignetteRender(full, fullOut, elliptic, one); }},
+            {"photo filter solid", [&] { VXEffectsPhotoFilterRender(full, fullOut, solid, one); }},
+            {"photo filter graduated", [&] { VXEffectsPhotoFilterRender(full, fullOut, graduated, one); }},
+            {"photo filter centred subtle", [&] { VXEffectsPhotoFilterRender(full, fullOut, centred, one); }},
+        };
+        for (const auto& look : placed) {
+            const char* name = look.first;
+            const Render& render = look.second;
             const benchstats::PairedTimes t = benchstats::pairedMedianTimes(
                 runs, [] {}, render,
                 [&] {

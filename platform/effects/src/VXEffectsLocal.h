@@ -146,6 +146,30 @@ struct VignetteRow {
 };
 size_t vignetteRows(const VignetteRow& s, int32_t x0, float* r, float* g, float* b, size_t n);
 
+// The photo filter of one colour (not two) without the polarizer, in its
+// strong (overlay), subtle (soft light) and clean-shadows (multiply, the
+// luminance kept) modes, on `n` pixels of image row y in place, the first
+// at column x0: each mixed toward the filtered colour by `amount` times the
+// cover, then its saturation moved by `saturation` times the cover. The
+// cover: 1 (solid, or a graduated placement over all); graduated, the
+// smoothstep from e0 to e1 (a step at e0 when e1 <= e0) of t = (px dx + py
+// dy) / scale, px and py from the centre (gx, gy); centred, from the
+// smoothstep from e0 to e1 of sqrt((u^2 + v^2) / 2), u = (x + 0.5 - cx) /
+// hw, v2 the row's v^2, inside or outside. Whole vectors with the portable
+// loop's floats; answers how many (from the first; 0 when the portable
+// loops are forced).
+struct PhotoFilterRow {
+    enum Shape : int32_t { kSolid, kGraduated, kCentre };
+    int32_t mode, shape;
+    float color[3], amount, saturation;
+    double gx, gy, dx, dy, scale; // graduated
+    double cx, hw, v2;            // centred
+    float e0, e1;
+    bool outside; // centred: the cover lies outside the circle
+};
+size_t photoFilterRows(const PhotoFilterRow& s, int32_t x0, int32_t y, float* r, float* g, float* b,
+                       size_t n);
+
 // The dissolve mode's fixed pattern: a threshold 0 ... 1 for each pixel of
 // image coordinates (a pixel shows the top where the weight passes it).
 double dissolveThreshold(int32_t x, int32_t y);

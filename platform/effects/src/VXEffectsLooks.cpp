@@ -310,11 +310,52 @@ VXResult VXEffectsPhotoFilterRender(VXImageRef input, VXImageRef output, const V
         s.type != kVXEffectsPhotoCenter)
         s.type = kVXEffectsPhotoSolid;
     const double w = std::max(1, s.frame.width), h = std::max(1, s.frame.height);
+    // One colour without the polarizer runs on vector lanes (but for the
+    // clean highlights' colour blend): the cover's terms as the loop below
+    // makes them.
+    const bool rows =
+        s.type != kVXEffectsPhotoBiColor && s.mode != kVXEffectsPhotoCleanHighlights && !(s.polarizer > 0);
+    vxeffects::PhotoFilterRow row{};
+    row.mode = s.mode;
+    row.shape = vxeffects::PhotoFilterRow::kSolid;
+    std::copy_n(s.color1, 3, row.color);
+    row.amount = s.amount1;
+    row.saturation = s.saturation;
+    const float distance = finite(s.placement.distance, -1, 1, -1);
+    if (s.type == kVXEffectsPhotoGraduated && distance > -1.0f) {
+        row.shape = vxeffects::PhotoFilterRow::kGraduated;
+        const double a = double(finite(s.placement.angle, -3600, 3600, -90)) * kPi / 180.0;
+        row.dx = std::cos(a);
+        row.dy = std::sin(a);
+        row.scale = std::max(0.5 * (std::fabs(row.dx) * w + std::fabs(row.dy) * h), 0.5);
+        row.gx = s.frame.x + 0.5 * w;
+        row.gy = s.frame.y + 0.5 * h;
+        const float ramp = 2.0f * finite(s.placement.transition, 0, 1, 0.5f);
+        row.e0 = ramp < 1e-4f ? distance : distance - 0.5f * ramp;
+        row.e1 = ramp < 1e-4f ? distance : distance + 0.5f * ramp;
+    } else if (s.type == kVXEffectsPhotoCenter) {
+        row.shape = vxeffects::PhotoFilterRow::kCentre;
+        row.cx = s.frame.x + s.centerX * w;
+        row.hw = 0.5 * w;
+        const float half = 0.5f * s.radialTransition;
+        row.e0 = s.radialSize - half;
+        row.e1 = s.radialSize + half;
+        row.outside = s.radialDirection == 0;
+    }
     return VXEffectsRenderColorAreas(
         input, output, 0, options, [&](const VXRect&, VXEffectsColorTile* t, int32_t) -> VXResult {
             float *r = t->plane(0), *g = t->plane(1), *b = t->plane(2);
-            for (int32_t y = 0; y < t->rect.height; ++y)
-                for (int32_t x = 0; x < t->rect.width; ++x) {
+            for (int32_t y = 0; y < t->rect.height; ++y) {
+                int32_t x = 0;
+                if (rows) {
+                    vxeffects::PhotoFilterRow here = row;
+                    const double v = (t->rect.y + y + 0.5 - (s.frame.y + s.centerY * h)) / (0.5 * h);
+                    here.v2 = v * v;
+                    const size_t at = size_t(y) * size_t(t->rect.width);
+                    x = int32_t(vxeffects::photoFilterRows(here, t->rect.x, t->rect.y + y, r + at, g + at,
+                                                           b + at, size_t(t->rect.width)));
+                }
+                for (; x < t->rect.width; ++x) {
                     const size_t i = size_t(y) * size_t(t->rect.width) + size_t(x);
                     const int32_t px = t->rect.x + x, py = t->rect.y + y;
                     float cover = 1.0f;
@@ -359,6 +400,7 @@ VXResult VXEffectsPhotoFilterRender(VXImageRef input, VXImageRef output, const V
                     g[i] = out[1];
                     b[i] = out[2];
                 }
+            }
             return kVXNoErr;
         });
 }

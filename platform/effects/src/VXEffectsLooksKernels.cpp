@@ -11,6 +11,7 @@
 #include "VXEffectsLocal.h"
 #include "stng_core/simd_dispatch.h"
 #include "vx/effects/VXEffectsCreative.h"
+#include "vx/effects/VXEffectsLooks.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace vxeffectslooks {
@@ -89,6 +90,102 @@ size_t VignetteKernel(const vxeffects::VignetteRow& s, int32_t x0, float* r, flo
     return i;
 }
 
+// smoothstep(e0, e1, x) of the looks (a step at e0 when e1 <= e0).
+template <class D> HWY_INLINE hn::Vec<D> smoothstep(D d, float e0, float e1, hn::Vec<D> x) {
+    if (e1 <= e0) return hn::IfThenElse(hn::Ge(x, hn::Set(d, e0)), hn::Set(d, 1.0f), hn::Zero(d));
+    const auto t = clamp01(d, hn::Div(hn::Sub(x, hn::Set(d, e0)), hn::Set(d, e1 - e0)));
+    return hn::Mul(hn::Mul(t, t), hn::Sub(hn::Set(d, 3.0f), hn::Mul(hn::Set(d, 2.0f), t)));
+}
+
+size_t PhotoFilterKernel(const vxeffects::PhotoFilterRow& s, int32_t x0, int32_t y, float* r, float* g,
+                         float* b, size_t n) {
+    // The blend in doubles, as the document's blend modes are; a float for
+    // each of their lanes.
+    const hn::ScalableTag<double> dd;
+    const hn::Rebind<float, decltype(dd)> d;
+    const size_t lanes = hn::Lanes(dd);
+    const auto halfPixel = hn::Set(dd, 0.5), oneD = hn::Set(dd, 1.0), twoD = hn::Set(dd, 2.0);
+    const auto one = hn::Set(d, 1.0f), zero = hn::Zero(d);
+    const auto l0 = hn::Set(d, kVXEffectsLuma[0]), l1 = hn::Set(d, kVXEffectsLuma[1]),
+               l2 = hn::Set(d, kVXEffectsLuma[2]);
+    const auto luma = [&](hn::Vec<decltype(d)> cr, hn::Vec<decltype(d)> cg, hn::Vec<decltype(d)> cb) {
+        return hn::Add(hn::Add(hn::Mul(l0, cr), hn::Mul(l1, cg)), hn::Mul(l2, cb));
+    };
+    double top[3];
+    for (int32_t q = 0; q < 3; ++q) {
+        const float c = s.color[q];
+        top[q] = c > 0.0f ? (c < 1.0f ? c : 1.0f) : 0.0f;
+    }
+    const double pyTerm = (double(y) + 0.5 - s.gy) * s.dy;
+    float* planes[3] = {r, g, b};
+    size_t i = 0;
+    for (; i + lanes <= n; i += lanes) {
+        const auto x = hn::Add(hn::Iota(dd, double(x0) + double(i)), halfPixel);
+        auto cover = one;
+        if (s.shape == vxeffects::PhotoFilterRow::kGraduated) {
+            const auto t = hn::Div(
+                hn::Add(hn::Mul(hn::Sub(x, hn::Set(dd, s.gx)), hn::Set(dd, s.dx)), hn::Set(dd, pyTerm)),
+                hn::Set(dd, s.scale));
+            cover = smoothstep(d, s.e0, s.e1, hn::DemoteTo(d, t));
+        } else if (s.shape == vxeffects::PhotoFilterRow::kCentre) {
+            const auto u = hn::Div(hn::Sub(x, hn::Set(dd, s.cx)), hn::Set(dd, s.hw));
+            const auto dist = hn::DemoteTo(
+                d, hn::Sqrt(hn::Mul(hn::Set(dd, 0.5), hn::Add(hn::Mul(u, u), hn::Set(dd, s.v2)))));
+            const auto inside = hn::Sub(one, smoothstep(d, s.e0, s.e1, dist));
+            cover = s.outside ? hn::Sub(one, inside) : inside;
+        }
+        const hn::Vec<decltype(d)> base[3] = {hn::LoadU(d, r + i), hn::LoadU(d, g + i), hn::LoadU(d, b + i)};
+        hn::Vec<decltype(d)> f[3];
+        for (int32_t q = 0; q < 3; ++q) {
+            const auto bq = hn::PromoteTo(dd, clamp01(d, base[q]));
+            const auto t = hn::Set(dd, top[q]);
+            hn::Vec<decltype(dd)> v;
+            if (s.mode == kVXEffectsPhotoSubtle) {
+                if (top[q] <= 0.5) {
+                    v = hn::Sub(bq, hn::Mul(hn::Mul(hn::Sub(oneD, hn::Mul(twoD, t)), bq), hn::Sub(oneD, bq)));
+                } else {
+                    const auto poly = hn::Mul(
+                        hn::Add(hn::Mul(hn::Sub(hn::Mul(hn::Set(dd, 16.0), bq), hn::Set(dd, 12.0)), bq),
+                                hn::Set(dd, 4.0)),
+                        bq);
+                    const auto dk = hn::IfThenElse(hn::Le(bq, hn::Set(dd, 0.25)), poly, hn::Sqrt(bq));
+                    v = hn::Add(bq, hn::Mul(hn::Sub(hn::Mul(twoD, t), oneD), hn::Sub(dk, bq)));
+                }
+            } else if (s.mode == kVXEffectsPhotoCleanShadows) {
+                v = hn::Mul(bq, t);
+            } else {
+                v = hn::IfThenElse(
+                    hn::Lt(bq, halfPixel), hn::Mul(hn::Mul(twoD, bq), t),
+                    hn::Sub(oneD, hn::Mul(hn::Mul(twoD, hn::Sub(oneD, bq)), hn::Sub(oneD, t))));
+            }
+            f[q] = hn::DemoteTo(d, v);
+        }
+        if (s.mode == kVXEffectsPhotoCleanShadows) {
+            const auto want = luma(base[0], base[1], base[2]), have = luma(f[0], f[1], f[2]);
+            const auto restore = hn::Gt(have, hn::Set(d, 1e-6f));
+            const auto k = hn::Div(want, hn::IfThenElse(restore, have, one));
+            for (auto& fq : f)
+                fq = hn::IfThenElse(restore, hn::Mul(fq, k), fq);
+        }
+        const auto k1 = hn::Mul(cover, hn::Set(d, s.amount));
+        const auto mixes = hn::Gt(k1, zero);
+        hn::Vec<decltype(d)> out[3];
+        for (int32_t q = 0; q < 3; ++q)
+            out[q] = hn::IfThenElse(mixes, hn::Add(base[q], hn::Mul(k1, hn::Sub(f[q], base[q]))), base[q]);
+        if (s.saturation != 0) {
+            const auto sat = hn::Mul(hn::Set(d, s.saturation), cover);
+            const auto k = hn::Add(one, hn::Min(hn::Max(sat, hn::Set(d, -1.0f)), one));
+            const auto moves = hn::Ne(sat, zero);
+            const auto lum = luma(out[0], out[1], out[2]);
+            for (auto& oq : out)
+                oq = hn::IfThenElse(moves, hn::Add(lum, hn::Mul(hn::Sub(oq, lum), k)), oq);
+        }
+        for (int32_t q = 0; q < 3; ++q)
+            hn::StoreU(out[q], d, planes[q] + i);
+    }
+    return i;
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace vxeffectslooks
 HWY_AFTER_NAMESPACE();
@@ -97,6 +194,7 @@ HWY_AFTER_NAMESPACE();
 namespace vxeffectslooks {
 HWY_EXPORT(SplitToneKernel);
 HWY_EXPORT(VignetteKernel);
+HWY_EXPORT(PhotoFilterKernel);
 } // namespace vxeffectslooks
 
 namespace vxeffects {
@@ -109,6 +207,12 @@ size_t splitToneRows(const SplitToneRow& s, float* r, float* g, float* b, size_t
 size_t vignetteRows(const VignetteRow& s, int32_t x0, float* r, float* g, float* b, size_t n) {
     if (stng::simd::PortableForced()) return 0;
     return HWY_DYNAMIC_DISPATCH(vxeffectslooks::VignetteKernel)(s, x0, r, g, b, n);
+}
+
+size_t photoFilterRows(const PhotoFilterRow& s, int32_t x0, int32_t y, float* r, float* g, float* b,
+                       size_t n) {
+    if (stng::simd::PortableForced()) return 0;
+    return HWY_DYNAMIC_DISPATCH(vxeffectslooks::PhotoFilterKernel)(s, x0, y, r, g, b, n);
 }
 
 } // namespace vxeffects

@@ -1379,33 +1379,68 @@ TEST(PixelLooks, VectorBuildsGiveThePortableFloats) {
         }
 }
 
-// The vignette's vector rows against its portable loop: round and elliptic
-// shapes, darkening and lightening, off-centre, in a frame that is not the
-// image's, on tiles whose rows leave every tail; the other shapes and modes
-// stay portable on every path.
-TEST(PixelLooks, VignetteVectorRowsGiveThePortableBytes) {
+// The looks whose vector rows depend on the pixels' places (the vignette,
+// the photo filter) against their portable loops: each shape and mode,
+// off-centre, in a frame that is not the image's, on tiles whose rows
+// leave every tail; the ways that stay portable on every path as well.
+TEST(PixelLooks, PlacedLooksVectorRowsGiveThePortableBytes) {
     Img in;
     makeRGB(&in, 203, 61, 16,
             [](int32_t x, int32_t y, int32_t c) { return (x * 311 + y * 977 + c * 4099) % 65536; });
-    struct Case {
-        float brightness, roundness, centerX;
-        int32_t mode;
-    };
-    const Case cases[] = {{-0.5f, 0, 0.5f, kVXEffectsVignetteNormal},
-                          {0.7f, 0.4f, 0.3f, kVXEffectsVignetteNormal},
-                          {-1, 1, 0.8f, kVXEffectsVignetteNormal},
-                          {-0.6f, -0.5f, 0.5f, kVXEffectsVignetteNormal},
-                          {-0.6f, 0.2f, 0.5f, kVXEffectsVignetteSubtle}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE("brightness " + std::to_string(c.brightness) + ", roundness " +
-                     std::to_string(c.roundness) + ", mode " + std::to_string(c.mode));
+    using Render = std::function<VXResult(VXImageRef, VXImageRef, const VXEffectsRenderOptions&)>;
+    const VXRect frame{-20, 5, 180, 50};
+    const auto vignette = [&](float brightness, float roundness, float centerX, int32_t mode) {
         VXEffectsVignette s;
-        s.brightness = c.brightness;
-        s.roundness = c.roundness;
-        s.centerX = c.centerX;
-        s.mode = c.mode;
+        s.brightness = brightness;
+        s.roundness = roundness;
+        s.centerX = centerX;
+        s.mode = mode;
         s.feather = 0.8f;
-        s.frame = VXRect{-20, 5, 180, 50};
+        s.frame = frame;
+        return Render([s](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& opt) {
+            return VXEffectsVignetteRender(i, o, s, opt);
+        });
+    };
+    const auto photo = [&](int32_t type, int32_t mode, float saturation, float transition, float polarizer) {
+        VXEffectsPhotoFilter s;
+        s.type = type;
+        s.mode = mode;
+        s.saturation = saturation;
+        s.polarizer = polarizer;
+        s.amount1 = 0.8f;
+        s.color1[2] = 0.7f; // a soft light above and below the middle
+        s.placement = VXEffectsGraduated{30, 0.2f, transition};
+        s.radialTransition = transition;
+        s.radialDirection = type == kVXEffectsPhotoCenter && saturation > 0 ? 0 : 1;
+        s.centerX = 0.4f;
+        s.frame = frame;
+        return Render([s](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& opt) {
+            return VXEffectsPhotoFilterRender(i, o, s, opt);
+        });
+    };
+    const std::vector<std::pair<std::string, Render>> looks = {
+        {"vignette round", vignette(-0.5f, 0, 0.5f, kVXEffectsVignetteNormal)},
+        {"vignette elliptic, lighter", vignette(0.7f, 0.4f, 0.3f, kVXEffectsVignetteNormal)},
+        {"vignette circle", vignette(-1, 1, 0.8f, kVXEffectsVignetteNormal)},
+        {"vignette rectangular (portable)", vignette(-0.6f, -0.5f, 0.5f, kVXEffectsVignetteNormal)},
+        {"vignette subtle (portable)", vignette(-0.6f, 0.2f, 0.5f, kVXEffectsVignetteSubtle)},
+        {"photo filter solid strong", photo(kVXEffectsPhotoSolid, kVXEffectsPhotoStrong, 0, 0.5f, 0)},
+        {"photo filter solid subtle, saturation",
+         photo(kVXEffectsPhotoSolid, kVXEffectsPhotoSubtle, 0.4f, 0.5f, 0)},
+        {"photo filter graduated clean shadows",
+         photo(kVXEffectsPhotoGraduated, kVXEffectsPhotoCleanShadows, -0.3f, 0.5f, 0)},
+        {"photo filter graduated, hard edge",
+         photo(kVXEffectsPhotoGraduated, kVXEffectsPhotoStrong, 0.2f, 0, 0)},
+        {"photo filter centred outside", photo(kVXEffectsPhotoCenter, kVXEffectsPhotoSubtle, 0.5f, 0.3f, 0)},
+        {"photo filter centred inside, hard edge",
+         photo(kVXEffectsPhotoCenter, kVXEffectsPhotoStrong, 0, 0, 0)},
+        {"photo filter clean highlights (portable)",
+         photo(kVXEffectsPhotoSolid, kVXEffectsPhotoCleanHighlights, 0, 0.5f, 0)},
+        {"photo filter polarizer (portable)",
+         photo(kVXEffectsPhotoSolid, kVXEffectsPhotoStrong, 0, 0.5f, 0.6f)},
+    };
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.first);
         VXEffectsRenderOptions o;
         o.threads = 1;
         o.tileWidth = 37;
@@ -1413,7 +1448,7 @@ TEST(PixelLooks, VignetteVectorRowsGiveThePortableBytes) {
         stng::testing::ExpectSameOnEveryPath([&] {
             Img out;
             makeRGB(&out, 203, 61, 16, [](int32_t, int32_t, int32_t) { return 0; });
-            EXPECT_EQ(VXEffectsVignetteRender(in.image, out.image, s, o), kVXNoErr);
+            EXPECT_EQ(look.second(in.image, out.image, o), kVXNoErr);
             std::vector<uint16_t> px(size_t(203) * 61 * 3);
             VXImageRead2(out.image, VXRect{0, 0, 203, 61}, 0, -1, px.data(), 0, 0);
             return px;
