@@ -4,6 +4,10 @@
 
 #include "SXDoc.h"
 #include "SXDocMgr.h"
+#include "SXPhotoBuilder.h"
+#include "sxbrowseservices.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "sxhostconfig.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/rawprocessing/VXLumoraLens.h"
 
@@ -38,8 +42,21 @@ void SXInstallDocumentHooks(KMFHost* host) {
         SXDoc::setModuleHost(nullptr);
         SXDoc::setPhotoGuidResolver({});
         SXDoc::setLensMatcher({});
+        SXPhotoBuilder::setCachedPreviewSource({});
+        SXPhotoBuilder::setSettingsKeySource(nullptr);
+        VXQtPhotoBuilder::setFactory(nullptr);
         return;
     }
+    // Cached previews through the host's browse services; the libraries'
+    // builders are the application's.
+    SXPhotoBuilder::setCachedPreviewSource(
+        [host](const VXExploreKey& key, int32_t type, int32_t level, VXImageRef* image) -> VXResult {
+            SXBrowseServices* services = host->browseServices();
+            if (!services) return kVXErrNullObject;
+            return services->readCachedPreview(key, type, level, QString(), image);
+        });
+    SXPhotoBuilder::setSettingsKeySource(SXHostConfig::preferredSettingsKey);
+    VXQtPhotoBuilder::setFactory(SXPhotoBuilder::makePhotoBuilder);
     // Lens names as the lens database knows them (nothing matched: the
     // file's own name stays).
     SXDoc::setLensMatcher([](const SXDoc::LensQuery& q, std::string* lensName) -> VXResult {

@@ -1,258 +1,56 @@
 #include "SXPhotoBuilder.h"
 
 #include <atomic>
-
-#include <QFile>
-#include <QFileInfo>
+#include <mutex>
+#include <utility>
 
 #include "vx/core/VXLog.h"
-#include "vx/document/VXLayer.h"
-#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXCoreStackDocCtrlr.h"
+#include "vx/framework/VXImageCacheDisk.h"
 #include "vx/framework/VXNDService.h"
-#include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXPreviewSvcParams.h"
-#include "vx/imaging/VXImage.h"
 
 namespace {
 
-int32_t depthWanted(VXImageRef image, bool load16Bit) {
-    const int32_t depth = VXImageGetDepth(image);
-    return load16Bit && depth == 8 ? 16 : depth;
-}
+// No image-cache collection was made for the key.
+constexpr VXResult kNoCollection = 1003;
 
-// The image at the wanted depth, with a transparency plane when asked.
-VXResult convertImage(VXImageRef image, int32_t depth, bool addTransparency, VXImageRef* out) {
-    if (addTransparency && VXImageGetTransparency(image) == 0)
-        return VXImageConvertToDepthWithTransparency(image, depth, out);
-    return VXImageConvertToDepth(image, depth, out);
-}
+std::atomic<SXPhotoBuilder::SettingsMigration> sSettingsMigration{nullptr};
+std::atomic<SXPhotoBuilder::SettingsKeySource> sKeySource{nullptr};
+std::mutex sMakerLock;
+SXPhotoBuilder::CacheCollectionMaker sCacheCollectionMaker;
+VXQtPhotoBuilder::CachedPreviewReader sPreviewSource;
 
-bool needsConversion(VXImageRef image, bool load16Bit, bool addTransparency) {
-    return image && (depthWanted(image, load16Bit) != VXImageGetDepth(image) ||
-                     (addTransparency && VXImageGetTransparency(image) == 0));
-}
-
-// A copy of the document with every layer image (and the composite) widened
-// to 16 bits and given transparency as asked; the document itself when
-// nothing needs to change. The document library has no depth change in
-// place: the copy is built layer by layer, keeping what a layer carries.
-VXResult normalizeDoc(VXDocRef doc, bool load16Bit, bool addTransparency, VXDocRef* out) {
-    *out = nullptr;
-    bool change = needsConversion(VXDocGetCompositeImage(doc), load16Bit, addTransparency);
-    for (int32_t i = 0; i < VXDocGetLayerCount(doc) && !change; ++i)
-        change = needsConversion(VXLayerGetImage(VXDocGetLayerAtIndex(doc, i)), load16Bit, addTransparency);
-    if (!change) {
-        *out = VXDocRetain(doc);
-        return kVXNoErr;
+// The browse module's cached preview of a key: 1005 for an empty key, 1026
+// without a browse module, 0 without an image when browse has none.
+VXResult readCachedPreview(const VXExploreKey& key, int32_t previewType, int32_t level, VXImageRef* image) {
+    *image = nullptr;
+    if (!key.isValid()) return VX_LOG_EVENT(kVXErrBadArgument);
+    VXQtPhotoBuilder::CachedPreviewReader source;
+    {
+        std::lock_guard<std::mutex> guard(sMakerLock);
+        source = sPreviewSource;
     }
-    const int32_t depth = load16Bit && VXDocGetDepth(doc) == 8 ? 16 : VXDocGetDepth(doc);
-    int32_t planes = VXDocGetPlanes(doc);
-    const int32_t colorPlanes = VXDocGetColorSpaceType(doc) == kVXColorSpaceRGB ? 3 : 1;
-    if (addTransparency && planes == colorPlanes) ++planes;
-    VXDocOwner made(VXDocCreateWithParams(VXDocGetBounds(doc), VXDocGetColorSpaceType(doc), depth, planes,
-                                          VXDocGetDensityUnit(doc), VXDocGetDensityX(doc),
-                                          VXDocGetDensityY(doc)));
-    if (!made) return VX_LOG_EVENT(kVXErrNoMemory);
-    VXDocSetImageMode(made, VXDocGetImageMode(doc));
-    VXDocSetColorProfile(made, VXDocGetColorProfile(doc));
-    VXDocSetMetaData(made, VXDocGetMetaData(doc));
-    VXDocSetPath(made, VXDocGetPath(doc).c_str());
-    VXDocSetName(made, VXDocGetName(doc).c_str());
-    VXDocSetOriginalDepth(made, VXDocGetOriginalDepth(doc));
-    VXDocSetOptions(made, VXDocGetOptions(doc));
-    // An 8-bit file widened to work on keeps its depth for saving and says
-    // so in the window's title.
-    if (depth == 16 && VXDocGetDepth(doc) == 8) {
-        VXDocSetOptions(made, kVXDocOptionSave8Bit);
-        if (VXDocGetOriginalDepth(doc) <= 0) VXDocSetOriginalDepth(made, 8);
-    }
-    VXDocSetStatus(made, VXDocGetStatus(doc));
-    VXLayerRef target = VXDocGetTargetLayer(doc);
-    for (int32_t i = 0; i < VXDocGetLayerCount(doc); ++i) {
-        VXLayerRef from = VXDocGetLayerAtIndex(doc, i);
-        if (!VXLayerGetImage(from))
-            if (VXResult err = VXLayerCreateImage(from)) return err;
-        VXImageRef image = VXLayerGetImage(from);
-        VXImageOwner converted;
-        if (VXResult err =
-                convertImage(image, depthWanted(image, load16Bit), addTransparency, converted.out()))
-            return err;
-        VXLayerOwner layer(VXLayerCreateWithParams(
-            VXLayerGetName(from).c_str(), VXLayerGetColorSpaceType(from), VXImageGetDepth(converted),
-            VXLayerGetBounds(from), VXImageGetTransparency(converted) > 0 ? 1 : 0, 0));
-        if (!layer) return VX_LOG_EVENT(kVXErrNoMemory);
-        if (VXResult err = VXLayerSetImage(layer, converted)) return err;
-        VXLayerSetVisible(layer, VXLayerGetVisible(from));
-        VXLayerSetOpacity(layer, VXLayerGetOpacity(from));
-        VXLayerSetBlend(layer, VXLayerGetBlend(from));
-        VXLayerSetClipping(layer, VXLayerGetClipping(from));
-        if (VXMaskRef mask = VXLayerGetLayerMask(from); mask && VXMaskGetImage(mask)) {
-            VXImageOwner maskImage;
-            if (VXResult err =
-                    VXImageConvertToDepth(VXMaskGetImage(mask), VXImageGetDepth(converted), maskImage.out()))
-                return err;
-            if (VXResult err = VXLayerCreateLayerMask2(layer, maskImage)) return err;
-        }
-        if (VXResult err = VXDocAddLayer(made, layer, -1, 0)) return err;
-        if (from == target) VXDocSetTargetLayer(made, layer);
-    }
-    if (VXImageRef composite = VXDocGetCompositeImage(doc)) {
-        VXImageOwner converted;
-        if (VXResult err =
-                convertImage(composite, depthWanted(composite, load16Bit), addTransparency, converted.out()))
-            return err;
-        VXDocSetCompositeImage(made, converted);
-    }
-    *out = made.release();
-    return kVXNoErr;
+    if (!source) return kVXErrNullObject;
+    return source(key, previewType, level, image);
 }
 
 } // namespace
 
-SXPhotoBuilder::SXPhotoBuilder() = default;
+SXPhotoBuilder::SXPhotoBuilder() {
+    if (SettingsKeySource key = sKeySource.load(std::memory_order_acquire)) setSettingsKey(key());
+    setCachedPreviewReader(readCachedPreview);
+}
 
 SXPhotoBuilder::~SXPhotoBuilder() {
-    clearResults();
-    VXProgressRelease(mProgress);
+    if (mStackDocCtrlr) mStackDocCtrlr->Release();
 }
 
-void SXPhotoBuilder::setProgress(VXProgress* progress) {
-    VXProgressRetain(progress);
-    VXProgressRelease(mProgress);
-    mProgress = progress;
+void SXPhotoBuilder::setStackDocCtrlr(VXCoreStackDocCtrlr* ctrlr) {
+    if (ctrlr) ctrlr->AddRef();
+    if (VXCoreStackDocCtrlr* old = std::exchange(mStackDocCtrlr, ctrlr)) old->Release();
 }
-
-void SXPhotoBuilder::clearResults() {
-    VXDocRelease(std::exchange(mDoc, nullptr));
-    VXMetaDataRelease(std::exchange(mMetadata, nullptr));
-    if (VXNDSettingsWrapper* settings = std::exchange(mSettings, nullptr)) settings->Release();
-    mSettingsResult = kVXNoErr;
-    mParser = kParserDefault;
-    mGuid.clear();
-    mCorrupt = false;
-    mSettingsMigrated = false;
-}
-
-QByteArray SXPhotoBuilder::photoSettingsData() const {
-    return mSettings ? mSettings->archive() : QByteArray();
-}
-
-const char* SXPhotoBuilder::fileParserName(int32_t parser) {
-    switch (parser) {
-    case kParserLibRaw:
-        return "LibRaw";
-    case kParserImageIO:
-        return "ImageIO";
-    case kParserLumora:
-        return "VXLumora";
-    case kParserDNGSDK:
-        return "Adobe DNG SDK";
-    default:
-        return "Default";
-    }
-}
-
-VXResult SXPhotoBuilder::decodeFile(const VXQtPath& path, VXImageFormatOptionsRef options,
-                                    bool mergeComposite, VXDocRef* outDoc) {
-    *outDoc = nullptr;
-    const QByteArray file = QFile::encodeName(path.toString());
-    if (!QFileInfo(path.toString()).isFile()) return VX_LOG_EVENT(kVXErrFileOpen);
-    VXDocOwner doc;
-    if (VXResult err = VXImageFormatCreateDocFromFile(file.constData(), options, nullptr, doc.out()))
-        return err; // logged by the reader
-    const int32_t type = VXImageFormatGetTypeFromPath(file.constData());
-    if (mergeComposite && (type == kVXImageFormatPSD || type == kVXImageFormatPSB) &&
-        !VXDocGetCompositeImage(doc)) {
-        VXImageOwner merged;
-        if (VXResult err = VXDocCreateFlattenedImage(doc, merged.out())) return err;
-        if (!merged) return VX_LOG_EVENT(kVXErrNoMemory);
-        VXDocSetCompositeImage(doc, merged);
-    }
-    *outDoc = doc.release();
-    return kVXNoErr;
-}
-
-VXResult SXPhotoBuilder::loadFromInfo(VXPhotoLocation* location) {
-    if (!location || !location->isValid()) {
-        clearResults();
-        return VX_LOG_EVENT(kVXErrInternal);
-    }
-    return load(location->path(), location->key());
-}
-
-VXResult SXPhotoBuilder::load(const VXQtPath& path, const VXExploreKey& key) {
-    clearResults();
-    mPath = path;
-    if (path.isEmpty()) return VX_LOG_EVENT(kVXErrInternal);
-    if (VXResult err = VXProgressCheck(mProgress)) return err;
-
-    VXImageFormatOptionsOwner options;
-    if (VXResult err = VXImageFormatOptionsCreate(options.out())) return err;
-    VXImageFormatOptionsSetThreadCount(options, mThreads);
-    VXImageFormatOptionsSetCompositeOnly(options, mLoadComposite);
-    // The layers come with the composite: a caller that takes the layers
-    // may still need the photo as a whole.
-    VXImageFormatOptionsSetAlwaysLoadComposite(options, true);
-    const QByteArray file = QFile::encodeName(path.toString());
-    if (VXImageFormatGetTypeFromPath(file.constData()) == kVXImageFormatCameraRaw) mParser = kParserLibRaw;
-
-    VXDocOwner decoded;
-    const VXResult err = decodeFile(path, options, true, decoded.out());
-    mCorrupt = err == kVXErrFormatCorrupt;
-    if (err) return err;
-    if (VXResult cancelled = VXProgressCheck(mProgress)) return cancelled;
-
-    VXDocOwner doc;
-    if (VXResult failed = normalizeDoc(decoded, mLoad16Bit, mAddTransparency, doc.out())) return failed;
-    decoded.reset();
-    if (VXResult cancelled = VXProgressCheck(mProgress)) return cancelled;
-
-    mMetadata = VXMetaDataRetain(VXDocGetMetaData(doc));
-    mSettingsResult = readSettings(key);
-    // A cancel during the settings read drops the settings with the rest.
-    if (VXResult cancelled = VXProgressCheck(mProgress)) {
-        clearResults();
-        return cancelled;
-    }
-    mDoc = doc.release();
-    return kVXNoErr;
-}
-
-VXResult SXPhotoBuilder::makeParams(const VXExploreKey& key, VXPreviewSvcParams** outParams) {
-    VX_SOFT_ASSERT(outParams, return kVXErrInternal);
-    *outParams = nullptr;
-    clearResults();
-    mPath = VXQtPath();
-    if (!key.isValid()) return VX_LOG_EVENT(kVXErrBadArgument);
-    VXQtPath path;
-    if (key.origin() == VXExploreKey::kOriginClient) {
-        path = VXQtPath(key.value());
-    } else {
-        VXExploreService* catalog = VXExploreService::sharedInstance();
-        if (!catalog || catalog->isShutDown()) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
-        if (VXResult err = catalog->pathForKey(key, &path))
-            return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
-    }
-    mPath = path;
-    mSettingsResult = mRenderSettings ? readSettings(key) : kVXNoErr;
-    auto* params = new VXPreviewSvcParams;
-    params->setUrl(path);
-    params->setKey(key);
-    params->setThreads(mThreads);
-    params->setFlags(kVXPreviewJobRenderPhoto | kVXPreviewJobHighQuality);
-    if (mSettings) params->setPresetData(mSettings->archive());
-    if (!mGuid.isEmpty()) params->setPhotoGUID(mGuid);
-    // Without the fall-back here, a photo waiting in the migration cache is
-    // converted by the job itself, on the preview worker.
-    if (!mUseMigrationFallback) VXPreviewSvc::prepareJob(params);
-    *outParams = params;
-    return kVXNoErr;
-}
-
-namespace {
-std::atomic<SXPhotoBuilder::SettingsMigration> sSettingsMigration{nullptr};
-} // namespace
 
 void SXPhotoBuilder::setSettingsMigration(SettingsMigration migration) {
     sSettingsMigration.store(migration, std::memory_order_release);
@@ -262,30 +60,39 @@ SXPhotoBuilder::SettingsMigration SXPhotoBuilder::settingsMigration() {
     return sSettingsMigration.load(std::memory_order_acquire);
 }
 
-VXResult SXPhotoBuilder::readSettings(const VXExploreKey& key) {
-    VXNDService* settings = VXNDService::sharedInstance();
-    VXExploreService* catalog = VXExploreService::sharedInstance();
-    // Without the services a photo simply has no saved settings.
-    if (!settings || !catalog || catalog->isShutDown()) return kVXNoErr;
-    VXExploreKey photoKey = key;
-    if (!photoKey.isValid()) photoKey = VXExploreKey(mPath.toString(), VXExploreKey::kOriginClient);
-    VXResult err = catalog->guidForKey(photoKey, &mGuid);
-    if (err == kVXErrNotFound) return kVXNoErr; // not in the catalog: no settings
-    if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
-    if (mGuid.isEmpty()) return kVXNoErr;
+void SXPhotoBuilder::setCachedPreviewSource(CachedPreviewReader reader) {
+    std::lock_guard<std::mutex> guard(sMakerLock);
+    sPreviewSource = std::move(reader);
+}
+
+void SXPhotoBuilder::setSettingsKeySource(SettingsKeySource source) {
+    sKeySource.store(source, std::memory_order_release);
+}
+
+void SXPhotoBuilder::setCacheCollectionMaker(CacheCollectionMaker maker) {
+    std::lock_guard<std::mutex> guard(sMakerLock);
+    sCacheCollectionMaker = std::move(maker);
+}
+
+VXQtPhotoBuilder* SXPhotoBuilder::makePhotoBuilder() {
+    return new SXPhotoBuilder;
+}
+
+VXResult SXPhotoBuilder::loadPhotoSettings(const QString& guid, VXNDSettingsWrapper** outSettings) {
+    VX_SOFT_ASSERT(outSettings, return kVXErrInternal);
+    *outSettings = nullptr;
+    mSettingsMigrated = false;
     if (mUseMigrationFallback) {
-        err = loadMigratedPhotoSettings(mGuid, &mSettings);
+        const VXResult err = loadMigratedPhotoSettings(guid, outSettings);
         if (err == kVXErrCancelled) return err;
         // A failed conversion was logged and keeps its entry: the photo then
         // loads with the settings it has.
-        if (!err && mSettings) {
+        if (!err && *outSettings) {
             mSettingsMigrated = true;
             return kVXNoErr;
         }
     }
-    err = settings->getSettingForPhotoCopy(mGuid, &mSettings, mSettingsKey, false);
-    if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
-    return err;
+    return VXQtPhotoBuilder::loadPhotoSettings(guid, outSettings);
 }
 
 VXResult SXPhotoBuilder::loadMigratedPhotoSettings(const QString& guid, VXNDSettingsWrapper** outSettings) {
@@ -295,20 +102,47 @@ VXResult SXPhotoBuilder::loadMigratedPhotoSettings(const QString& guid, VXNDSett
     if (!migrate) return kVXNoErr;
     bool migrated = false;
     // The migration logs its own failures.
-    if (VXResult err = migrate(mPath, guid, mThreads, mProgress, &migrated)) return err;
+    if (VXResult err = migrate(photoPath(), guid, threadCount(), progress(), &migrated)) return err;
     VXNDService* settings = VXNDService::sharedInstance();
     if (!migrated || !settings) return kVXNoErr;
     // The conversion stored the photo's settings: read them back as every
     // later load reads them.
-    const VXResult err = settings->getSettingForPhotoCopy(guid, outSettings, mSettingsKey, false);
+    const VXResult err = settings->getSettingForPhotoCopy(guid, outSettings, settingsKey(), false);
     if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
     return err;
 }
 
-VXResult SXPhotoBuilder::mergeLayers(VXDocRef doc, VXImageRef* outImage) {
-    VX_SOFT_ASSERT(outImage, return kVXErrInternal);
-    *outImage = nullptr;
-    if (!doc) return VX_LOG_EVENT(kVXErrNullObject);
-    // The library's flatten has logged a failure.
-    return VXDocCreateFlattenedImage(doc, outImage);
+VXResult SXPhotoBuilder::makeParamsInternal(const VXQtPath& path, VXPreviewSvcParams** outParams) {
+    if (VXResult err = VXQtPhotoBuilder::makeParamsInternal(path, outParams))
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    bool match = true;
+    if (VXResult err = useMatchRef(&match)) {
+        (*outParams)->Release();
+        *outParams = nullptr;
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    }
+    (*outParams)->setUseMatchRef(match);
+    // Without the fall-back here, a photo waiting in the migration cache is
+    // converted by the job itself, on the preview worker.
+    if (!mUseMigrationFallback) VXPreviewSvc::prepareJob(*outParams);
+    return kVXNoErr;
+}
+
+VXResult SXPhotoBuilder::useMatchRef(bool* outUse) const {
+    VX_SOFT_ASSERT(outUse, return kVXErrInternal);
+    *outUse = true;
+    return kVXNoErr;
+}
+
+VXResult SXPhotoBuilder::imageCacheCollection(const VXExploreKey& key,
+                                              VXImageCacheCollection** outCollection) {
+    VX_SOFT_ASSERT(outCollection, return kVXErrInternal);
+    *outCollection = nullptr;
+    CacheCollectionMaker maker;
+    {
+        std::lock_guard<std::mutex> guard(sMakerLock);
+        maker = sCacheCollectionMaker;
+    }
+    if (key.isValid() && maker) *outCollection = maker(key);
+    return *outCollection ? kVXNoErr : kNoCollection;
 }

@@ -1,69 +1,31 @@
 #pragma once
-// The application's photo builder: loads one photo into a layered document
-// through the image-format readers the document manager uses, with the
-// options set on it (composite or layers, 16 bits, added transparency,
-// thread count, a progress to cancel with), and reads what goes with the
-// photo: its metadata and the settings the settings service keeps for it.
+// The application's photo builder: the framework's loader
+// (VXQtPhotoBuilder) with what this program adds to every load, also the
+// loads the libraries make through the builder factory:
+//   - photo settings read under the program's preferred settings key
+//     (SXHostConfig::preferredSettingsKey, handed in at start-up);
+//   - reference images taken from the browse module's preview caches
+//     (the browse services' readCachedPreview, handed in at start-up);
+//   - the migrated-settings fall-back: a photo the catalog application
+//     handed over gets its settings converted on its first load;
+//   - the match-reference switch of preview parameters;
+//   - the browse module's image-cache collection for a catalog key;
+//   - the stack document controller the fall-back fills.
 //
-// One builder loads one photo, on the caller's thread (the GUI thread or a
-// loading job); it is not shared. A cancelled progress stops the load at its
-// next step with 1007 and nothing more is read: no metadata, no settings.
+// One builder loads one photo, on the caller's thread; it is not shared.
 
-#include <QByteArray>
-#include <QString>
+#include <functional>
 
-#include <cstdint>
+#include "vx/framework/VXQtPhotoBuilder.h"
 
-#include "vx/core/VXProgress.h"
-#include "vx/core/VXResult.h"
-#include "vx/document/VXDoc.h"
-#include "vx/document/VXMetaData.h"
-#include "vx/framework/VXExploreKey.h"
-#include "vx/framework/VXQtPath.h"
-#include "vx/imageformats/VXImageFormat.h"
+class VXCoreStackDocCtrlr;
+class VXImageCacheCollection;
 
-class VXNDSettingsWrapper;
-class VXPhotoLocation;
-class VXPreviewSvcParams;
-
-class SXPhotoBuilder {
+class SXPhotoBuilder : public VXQtPhotoBuilder {
 public:
-    // The decoder that read the photo, as the load log names it.
-    enum FileParser : int32_t {
-        kParserDefault = 0,
-        kParserLibRaw = 1,
-        kParserImageIO = 2,
-        kParserLumora = 3,
-        kParserDNGSDK = 4,
-    };
-
     SXPhotoBuilder();
-    ~SXPhotoBuilder();
-    SXPhotoBuilder(const SXPhotoBuilder&) = delete;
-    SXPhotoBuilder& operator=(const SXPhotoBuilder&) = delete;
+    ~SXPhotoBuilder() override;
 
-    // Layered files: only the flattened composite, as one layer. Either way
-    // the document carries the composite image (merged from the layers of a
-    // Photoshop file that stores none).
-    void setLoadComposite(bool on) { mLoadComposite = on; }
-    // 8-bit photos are widened to 16 bits (v16 = v8 * 257), so nothing done
-    // to the document later loses precision to the file's depth.
-    void setLoad16Bit(bool on) { mLoad16Bit = on; }
-    // Whether the photo's saved non-destructive settings are rendered: off,
-    // makeParams neither reads them nor hands them to the preview job, which
-    // then renders the file's own pixels (an analysis of what the camera
-    // took). On by default.
-    void setRenderNonDestructiveSettings(bool on) { mRenderSettings = on; }
-    // Layers without transparency get an opaque transparency plane.
-    void setAddTransparency(bool on) { mAddTransparency = on; }
-    void setThreadCount(int32_t threads) { mThreads = threads; }
-    // Accepted for the callers that pass it; this build has no graphics-card
-    // data to load.
-    void setLoadGPUData(bool on) { mLoadGPUData = on; }
-    void setProgress(VXProgress* progress); // retained; null: not cancellable
-    // The settings key read from the settings service (empty: the photo's
-    // complete settings).
-    void setSettingsKey(const QString& key) { mSettingsKey = key; }
     // Whether reading the photo's settings may first convert what the
     // catalog application handed over for it (on by default). Off, a photo
     // waiting in the migration cache loads with the settings it has, and
@@ -71,41 +33,34 @@ public:
     // converts it as its compute step, on the preview worker.
     void setUseMigrationFallback(bool on) { mUseMigrationFallback = on; }
     bool useMigrationFallback() const { return mUseMigrationFallback; }
-
-    // Loads the photo at the location (its path, and its catalog key for
-    // the settings). 0; 1005 for a null location or one without a path;
-    // 1007 when cancelled; otherwise the reader's code (logged where found).
-    VXResult loadFromInfo(VXPhotoLocation* location);
-    VXResult load(const VXQtPath& path, const VXExploreKey& key);
-
-    // The parameters of a preview-service job for the photo of a catalog
-    // key (a new object for the caller): its path as the URL (a client key
-    // is its own path; a catalog key is looked up in the catalog), the key,
-    // the photo's saved settings as preset data, the builder's thread
-    // count, and a high-quality rendering of the photo. The caller adds the
-    // size, display transforms, priority and callback. 1005 for an empty key;
-    // the catalog's code when it has no path for the key (1063 without a
-    // catalog). A failed settings read is logged and leaves the job
-    // without settings. Results of an earlier load are dropped.
-    VXResult makeParams(const VXExploreKey& key, VXPreviewSvcParams** outParams);
-
-    // After a load: the document and its metadata (borrowed; null after a
-    // failure), the photo's settings (borrowed; null when it has none), the
-    // decoder, and the result of reading the settings (a failure there is
-    // logged and leaves the photo without settings; the load still succeeds).
-    VXDocRef doc() const { return mDoc; }
-    VXMetaDataRef metadata() const { return mMetadata; }
-    VXNDSettingsWrapper* photoSettings() const { return mSettings; }
-    QByteArray photoSettingsData() const;
-    VXResult settingsResult() const { return mSettingsResult; }
-    int32_t fileParserImpl() const { return mParser; }
-    const VXQtPath& photoPath() const { return mPath; }
-    const QString& photoGuid() const { return mGuid; }
-    // The reader found the file truncated or damaged.
-    bool corrupt() const { return mCorrupt; }
     // The photo's settings were converted by this load from what the
     // catalog application handed over (and are now its stored settings).
     bool settingsMigrated() const { return mSettingsMigrated; }
+    // The controller a caller is filling (retained; null none): after a
+    // load whose settings were converted it holds them too, and the caller
+    // does not apply the builder's settings again.
+    void setStackDocCtrlr(VXCoreStackDocCtrlr* ctrlr);
+    VXCoreStackDocCtrlr* stackDocCtrlr() const { return mStackDocCtrlr; }
+
+    VXResult loadPhotoSettings(const QString& guid, VXNDSettingsWrapper** outSettings) override;
+    VXResult makeParamsInternal(const VXQtPath& path, VXPreviewSvcParams** outParams) override;
+
+    // The browse module's image-cache collection for the key (one
+    // reference). 1003 when none is made (no browse module yet, or an
+    // empty key).
+    VXResult imageCacheCollection(const VXExploreKey& key, VXImageCacheCollection** outCollection);
+    // Whether previews match the photo's reference rendering: true without
+    // settings, and with them too (the colour-tone bundle keeps no switch
+    // against it in this build).
+    VXResult useMatchRef(bool* outUse) const;
+
+    // The migrated-settings fall-back of a settings read: when the migration
+    // cache holds the photo (its path, or a version by its GUID), its
+    // handed-over settings are converted and stored, and `outSettings` gets
+    // them (one reference; null when nothing was migrated). 0 also when
+    // there was nothing to migrate or no migration is installed; 1007 when
+    // cancelled; the migration's code otherwise (logged; the entry stays).
+    VXResult loadMigratedPhotoSettings(const QString& guid, VXNDSettingsWrapper** outSettings);
 
     // A step run before a photo's settings are read: the migration of what
     // the catalog application handed over for the photo (sx_migration
@@ -119,48 +74,29 @@ public:
     static void setSettingsMigration(SettingsMigration migration);
     static SettingsMigration settingsMigration();
 
-    // "LibRaw", "ImageIO", "VXLumora", "Adobe DNG SDK", anything else "Default".
-    static const char* fileParserName(int32_t parser);
+    // The reader of the browse module's cached previews (the application
+    // installs its browse services' at start-up; empty: none, and builders
+    // answer 1026), and the maker of the browse module's image-cache
+    // collections (the browse module sets it with its controller; empty:
+    // none).
+    static void setCachedPreviewSource(CachedPreviewReader reader);
+    // Where the preferred settings key is read when a builder is made (the
+    // application installs SXHostConfig::preferredSettingsKey; null: the
+    // settings service's default key).
+    using SettingsKeySource = QString (*)();
+    static void setSettingsKeySource(SettingsKeySource source);
+    using CacheCollectionMaker = std::function<VXImageCacheCollection*(const VXExploreKey& key)>;
+    static void setCacheCollectionMaker(CacheCollectionMaker maker);
 
-    // Decodes one file as every document load does: by its content, with
-    // the options, and with a composite merged from the layers of a
-    // Photoshop file that carries none when `mergeComposite` is set. The
-    // readers log why a file could not be read.
-    static VXResult decodeFile(const VXQtPath& path, VXImageFormatOptionsRef options, bool mergeComposite,
-                               VXDocRef* outDoc);
-    // The visible layers of a document flattened into one new image of its
-    // bounds (one reference for the caller); the document is not changed.
-    static VXResult mergeLayers(VXDocRef doc, VXImageRef* outImage);
+    // The builder factory the libraries are handed: a new SXPhotoBuilder on
+    // the heap (VXQtPhotoBuilder::setFactory installs it).
+    static VXQtPhotoBuilder* makePhotoBuilder();
 
-    // The migrated-settings fall-back of a settings read: when the migration
-    // cache holds the photo (its path, or a version by its GUID), its
-    // handed-over settings are converted and stored, and `outSettings` gets
-    // them (one reference; null when nothing was migrated). 0 also when
-    // there was nothing to migrate or no migration is installed; 1007 when
-    // cancelled; the migration's code otherwise (logged; the entry stays).
-    VXResult loadMigratedPhotoSettings(const QString& guid, VXNDSettingsWrapper** outSettings);
+protected:
+    void resultsCleared() override { mSettingsMigrated = false; }
 
 private:
-    void clearResults();
-    VXResult readSettings(const VXExploreKey& key);
-
-    bool mLoadComposite = false;
-    bool mLoad16Bit = true;
-    bool mRenderSettings = true;
-    bool mAddTransparency = false;
-    bool mLoadGPUData = false;
-    int32_t mThreads = 0;
-    VXProgress* mProgress = nullptr; // one reference
-    QString mSettingsKey;
     bool mUseMigrationFallback = true;
     bool mSettingsMigrated = false;
-
-    VXDocRef mDoc = nullptr;                  // one reference
-    VXMetaDataRef mMetadata = nullptr;        // one reference
-    VXNDSettingsWrapper* mSettings = nullptr; // one reference
-    VXResult mSettingsResult = kVXNoErr;
-    int32_t mParser = kParserDefault;
-    VXQtPath mPath;
-    QString mGuid;
-    bool mCorrupt = false;
+    VXCoreStackDocCtrlr* mStackDocCtrlr = nullptr; // one reference
 };

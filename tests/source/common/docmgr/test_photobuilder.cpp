@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include "SXPhotoBuilder.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXImageCacheDisk.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPreviewSvc.h"
@@ -187,4 +189,192 @@ TEST(PhotoBuilderMigration, HandedOverSettingsAreConvertedOnTheFirstRead) {
     VXExploreService::setSharedInstance(nullptr);
     catalog->shutdown();
     catalog->Release();
+}
+
+namespace {
+
+const QString& catPhoto() {
+    static const QString path = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg";
+    return path;
+}
+
+// A builder of the framework's loader that steps in where the base asks
+// for its options and parameters.
+class CountingBuilder : public VXQtPhotoBuilder {
+public:
+    int options = 0, params = 0;
+    VXResult makeOptions(const VXQtPath& path, const VXExploreKey& key,
+                         VXImageFormatOptionsRef* outOptions) override {
+        ++options;
+        EXPECT_EQ(path.toString(), catPhoto());
+        return VXQtPhotoBuilder::makeOptions(path, key, outOptions);
+    }
+    VXResult makeParamsInternal(const VXQtPath& path, VXPreviewSvcParams** outParams) override {
+        ++params;
+        if (VXResult err = VXQtPhotoBuilder::makeParamsInternal(path, outParams)) return err;
+        (*outParams)->setPriority(7);
+        return kVXNoErr;
+    }
+};
+
+VXImageRef tinyImage(uint8_t value) {
+    VXImageRef image = nullptr;
+    EXPECT_EQ(
+        VXImageCreateWithParams2(VXRect{0, 0, 2, 2}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &image),
+        0);
+    VXImageFill(image, value);
+    return image;
+}
+
+} // namespace
+
+// The framework's loader calls what a derived builder overrides, takes a
+// document or settings handed to it instead of reading them, loads previews
+// and reference images, renders, and answers honestly for the cloud sync.
+TEST(PhotoBuilderBase, TheLoaderCallsItsOverridesAndTakesWhatItIsGiven) {
+    const VXExploreKey key(catPhoto(), VXExploreKey::kOriginClient);
+    CountingBuilder builder;
+    VXImageRef none = reinterpret_cast<VXImageRef>(0x1);
+    VXColorProfileRef noProfile = nullptr;
+    EXPECT_EQ(builder.render(&none, &noProfile), kVXErrBadArgument); // nothing loaded
+    EXPECT_EQ(none, nullptr);
+    ASSERT_EQ(builder.load(VXQtPath(catPhoto()), key), kVXNoErr);
+    EXPECT_EQ(builder.options, 1);
+    ASSERT_TRUE(builder.doc());
+    EXPECT_EQ(builder.exploreKey(), key);
+    EXPECT_FALSE(builder.isRaw());
+    EXPECT_FALSE(builder.photoSettingsExist());
+    EXPECT_FALSE(builder.loadedFromVarnelSync());
+    // Without settings the render is the photo itself.
+    VXImageRef rendered = nullptr;
+    ASSERT_EQ(builder.render(&rendered, &noProfile), kVXNoErr);
+    VXImageOwner renderedHeld(rendered);
+    VXColorProfileOwner profileHeld(noProfile);
+    EXPECT_TRUE(VXRectEqual(VXImageGetBounds(rendered), VXDocGetBounds(builder.doc())));
+    VXPreviewSvcParams* params = nullptr;
+    ASSERT_EQ(builder.makeParams(key, &params), kVXNoErr);
+    EXPECT_EQ(builder.params, 1);
+    EXPECT_EQ(params->priority(), 7);
+    params->Release();
+
+    // A document and settings handed over: no file is decoded, no settings
+    // read.
+    VXDocOwner given(VXDocCreateWithParams(VXRect{0, 0, 5, 3}, kVXColorSpaceRGB, 16, 3, 1, 72, 72));
+    VXImageOwner pixels(tinyImage(9));
+    VXLayerRef layer = VXDocAddLayerParams(given.get(), "Background", VXRect{0, 0, 2, 2}, 1, 0, 0, -1);
+    ASSERT_EQ(VXLayerSetImage(layer, pixels.get()), 0);
+    auto* settings = new VXNDSettingsWrapper("guid", "key", QByteArray("given"), QDateTime());
+    CountingBuilder handed;
+    handed.setDoc(given.get());
+    handed.setPhotoSettings(settings);
+    settings->Release();
+    ASSERT_EQ(handed.load(VXQtPath(catPhoto()), key), kVXNoErr);
+    EXPECT_EQ(handed.options, 0);
+    EXPECT_TRUE(VXRectEqual(VXDocGetBounds(handed.doc()), VXRect{0, 0, 5, 3}));
+    EXPECT_TRUE(handed.photoSettingsExist());
+    EXPECT_EQ(handed.photoSettingsData(), QByteArray("given"));
+
+    // Previews and reference images: from the caches when the reader has
+    // one, else the file's.
+    VXDocRef previews = nullptr;
+    ASSERT_EQ(builder.loadPreviews(key, 64, &previews, nullptr), kVXNoErr);
+    VXDocOwner previewsHeld(previews);
+    ASSERT_TRUE(VXDocGetBestPreview(previews));
+    EXPECT_EQ(builder.loadPreviews(VXExploreKey(), 64, &previews, nullptr), kVXErrBadArgument);
+    EXPECT_EQ(previews, nullptr);
+    VXExploreKey asked;
+    builder.setCachedPreviewReader([&](const VXExploreKey& k, int32_t, int32_t, VXImageRef* image) {
+        asked = k;
+        *image = tinyImage(200);
+        return VXResult(kVXNoErr);
+    });
+    VXImageRef reference = nullptr;
+    ASSERT_EQ(builder.loadRawRefImage(key, 64, &reference), kVXNoErr);
+    VXImageOwner referenceHeld(reference);
+    EXPECT_EQ(asked, key);
+    EXPECT_EQ(VXImageGetWidth(reference), 2);
+    builder.setCachedPreviewReader([](const VXExploreKey&, int32_t, int32_t, VXImageRef*) {
+        return VXResult(kVXNoErr); // the caches have none
+    });
+    ASSERT_EQ(builder.loadRawRefImage(key, 64, &reference), kVXNoErr);
+    referenceHeld.reset(reference);
+    EXPECT_GT(VXImageGetWidth(reference), 2);
+
+    // The cloud sync is not in this build; nothing of a load is left.
+    EXPECT_EQ(builder.loadWithNimbrel(key, key), kVXErrNotSupported);
+    EXPECT_EQ(builder.doc(), nullptr);
+
+    // The libraries' builders: the framework's own until the application
+    // installs its maker.
+    std::unique_ptr<VXQtPhotoBuilder> plain(VXQtPhotoBuilder::create());
+    EXPECT_EQ(dynamic_cast<SXPhotoBuilder*>(plain.get()), nullptr);
+    VXQtPhotoBuilder::setFactory(SXPhotoBuilder::makePhotoBuilder);
+    std::unique_ptr<VXQtPhotoBuilder> application(VXQtPhotoBuilder::create());
+    EXPECT_NE(dynamic_cast<SXPhotoBuilder*>(application.get()), nullptr);
+    VXQtPhotoBuilder::setFactory(nullptr);
+}
+
+// What the application's builder adds: the preferred settings key, the
+// browse module's cached previews and image-cache collections, the match
+// reference on preview parameters, and the controller it holds.
+TEST(PhotoBuilderApplication, TheProgramsKeyCachesAndControllerComeWithEveryBuilder) {
+    const VXExploreKey key(catPhoto(), VXExploreKey::kOriginClient);
+    {
+        SXPhotoBuilder builder;
+        EXPECT_TRUE(builder.settingsKey().isEmpty());
+    }
+    SXPhotoBuilder::setSettingsKeySource([] { return QStringLiteral("Chromix"); });
+    SXPhotoBuilder keyed;
+    EXPECT_EQ(keyed.settingsKey(), QStringLiteral("Chromix"));
+    SXPhotoBuilder::setSettingsKeySource(nullptr);
+
+    VXPreviewSvcParams* params = nullptr;
+    ASSERT_EQ(keyed.makeParams(key, &params), kVXNoErr);
+    EXPECT_TRUE(params->useMatchRef());
+    params->Release();
+    bool match = false;
+    EXPECT_EQ(keyed.useMatchRef(&match), kVXNoErr);
+    EXPECT_TRUE(match);
+
+    // Image-cache collections come from the browse module's maker.
+    VXImageCacheCollection* collection = reinterpret_cast<VXImageCacheCollection*>(0x1);
+    EXPECT_EQ(keyed.imageCacheCollection(key, &collection), 1003);
+    EXPECT_EQ(collection, nullptr);
+    VXExploreKey made;
+    SXPhotoBuilder::setCacheCollectionMaker([&](const VXExploreKey& k) -> VXImageCacheCollection* {
+        made = k;
+        return nullptr;
+    });
+    EXPECT_EQ(keyed.imageCacheCollection(key, &collection), 1003);
+    EXPECT_EQ(made, key);
+    SXPhotoBuilder::setCacheCollectionMaker({});
+
+    // Cached previews through the installed source; without one the file's.
+    int reads = 0;
+    SXPhotoBuilder::setCachedPreviewSource([&](const VXExploreKey&, int32_t, int32_t, VXImageRef* image) {
+        ++reads;
+        *image = tinyImage(50);
+        return VXResult(kVXNoErr);
+    });
+    SXPhotoBuilder cached;
+    VXImageRef reference = nullptr;
+    ASSERT_EQ(cached.loadRawRefImage(key, 64, &reference), kVXNoErr);
+    VXImageOwner held(reference);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(VXImageGetWidth(reference), 2);
+    SXPhotoBuilder::setCachedPreviewSource({});
+    SXPhotoBuilder uncached;
+    ASSERT_EQ(uncached.loadRawRefImage(key, 64, &reference), kVXNoErr);
+    held.reset(reference);
+    EXPECT_GT(VXImageGetWidth(reference), 2);
+
+    // The controller is kept as long as the builder.
+    auto* ctrlr = new PCStackDocCtrlr();
+    {
+        SXPhotoBuilder holder;
+        holder.setStackDocCtrlr(ctrlr);
+        ctrlr->Release();
+        EXPECT_EQ(holder.stackDocCtrlr(), ctrlr);
+        EXPECT_EQ(holder.stackDocCtrlr()->layerCount(), 0); // still alive
+    }
 }

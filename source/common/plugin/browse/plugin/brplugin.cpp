@@ -14,6 +14,7 @@
 #include "brfolderspane.h"
 #include "brgridcontroller.h"
 #include "SXEmitter.h"
+#include "SXPhotoBuilder.h"
 #include "brlegacyalbumimportcmd.h"
 #include "brmodeladaptor.h"
 #include "vx/framework/VXExploreSearch.h"
@@ -123,6 +124,7 @@ BRPlugin::~BRPlugin() {
     deleteShortcuts();
     if (mState) mState->Release();
     if (mPerformanceStatsTimer) mPerformanceStatsTimer->deleteLater();
+    if (processInstance() == nullptr) SXPhotoBuilder::setCacheCollectionMaker({});
     delete mController;
     mController = nullptr;
     if (mFileOpDelegate) {
@@ -164,6 +166,12 @@ int BRPlugin::startup(KMFHost* host, KMFSettings* settings) {
     const int result = KMFPluginBase::startup(host, settings);
     if (!mController) {
         mController = new BRController(host);
+        // Photo builders take the browse module's image-cache collections.
+        SXPhotoBuilder::setCacheCollectionMaker([](const VXExploreKey& key) -> VXImageCacheCollection* {
+            BRPlugin* plugin = BRPlugin::instance();
+            BRController* controller = plugin ? plugin->controller() : nullptr;
+            return controller ? controller->createCacheCollection(key, nullptr) : nullptr;
+        });
         QGraphicsView* grid =
             host ? qobject_cast<QGraphicsView*>(host->viewForViewIndex(kKMFViewGrid)) : nullptr;
         mController->startup(grid);
