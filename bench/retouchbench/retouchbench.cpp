@@ -1,6 +1,6 @@
 // The text, quick-mask and retouching tools' pixel work on a 24-megapixel
 // (6000 x 4000) photo:
-//   retouchbench [--runs N] [--threads N] [--only text|quickmask|retouch|transform]
+//   retouchbench [--runs N] [--threads N] [--only text|quickmask|retouch|clone|transform]
 // 1. 50 text boxes rendered by the stack's text filter onto a 16-bit image
 //    against QPainter drawing the same 50 documents onto a QImage directly
 //    (goal: at most 1.2x);
@@ -186,7 +186,7 @@ void quickMask(int runs) {
                 radius, refine * 1e3, boxes * 1e3, refine / boxes);
 }
 
-void retouch(int runs) {
+void retouch(int runs, bool cloneOnly) {
     VXImageOwner image(stacktest::makeImage(kW, kH, 3, 0, textureAt));
     PCStackCtrlrOwner stack(new PCStackCtrlr());
     VXCoreStackImageParams params;
@@ -220,7 +220,14 @@ void retouch(int runs) {
     cloneBundle->setStrokeFilter(stroke.dabs, QSize(kW, kH));
     cloneBundle->setFeather(0.5);
     cloneBundle->setOffset(QPointF(-400, 0));
+    // Two strokes a pixel apart in turns: each commit works its own stroke's
+    // coverage out (nothing carries over from the commit before).
+    VXCoreStackRetouchStroke shifted = stroke;
+    for (VXEffectsBrushDab& d : shifted.dabs)
+        d.y += 1;
+    int turn = 0;
     const auto commitClone = [&] {
+        cloneBundle->setStrokeFilter((turn++ % 2 ? shifted : stroke).dabs, QSize(kW, kH));
         VXImageOwner before;
         stack.get()->createRenderPixels(before.out());
         VXRect rect{};
@@ -260,6 +267,7 @@ void retouch(int runs) {
     std::printf("clone stroke commit and undo:   ours %7.1f ms, copyTo %7.1f ms, %.2fx (goal <= 2x); the "
                 "photo's first stroke %7.1f ms\n",
                 clone * 1e3, copy * 1e3, clone / copy, firstClone * 1e3);
+    if (cloneOnly) return;
 
     // One blemish dab of 200 pixels, committed as the blemish brush does:
     // the source searched within the brush's texture size and the tiles
@@ -393,7 +401,8 @@ int main(int argc, char** argv) {
     options.threads = benchstats::argValue(argc, argv, "--threads", 0);
     VXEffectsSetDefaultRenderOptions(options);
     // "--retouch": the retouch lines alone (clone, blemish, heal); "--only
-    // text|quickmask|retouch|transform": that part alone.
+    // text|quickmask|retouch|clone|transform": that part alone (clone: the
+    // clone line of the retouch part).
     const auto flag = [&](const char* name) {
         return std::find_if(argv + 1, argv + argc,
                             [&](const char* a) { return std::strcmp(a, name) == 0; }) != argv + argc;
@@ -405,7 +414,7 @@ int main(int argc, char** argv) {
     const auto part = [&](const char* name) { return !only || std::strcmp(only, name) == 0; };
     if (part("text")) text(runs);
     if (part("quickmask")) quickMask(runs);
-    if (part("retouch")) retouch(runs);
+    if (part("retouch") || part("clone")) retouch(runs, only && std::strcmp(only, "clone") == 0);
     if (part("transform")) transform(runs);
     return 0;
 }

@@ -96,8 +96,14 @@ void VXEffectsRetouchCoverage(const std::vector<VXEffectsBrushDab>& dabs, const 
         for (int32_t y = ya; y < yb; ++y) {
             VXEffectsBrushDabWeightRow(d, xa + 0.5 - d.x, y + 0.5 - d.y, row.data(), row.size());
             float* c = coverage->data() + size_t(y - rect.y) * size_t(rect.width) + size_t(xa - rect.x);
-            for (size_t i = 0; i < row.size(); ++i)
-                c[i] = std::max(c[i], float(double(row[i]) * opacity));
+            if (opacity == 1.0) {
+                // float(double(w) * 1) is w.
+                for (size_t i = 0; i < row.size(); ++i)
+                    c[i] = std::max(c[i], row[i]);
+            } else {
+                for (size_t i = 0; i < row.size(); ++i)
+                    c[i] = std::max(c[i], float(double(row[i]) * opacity));
+            }
         }
     }
 }

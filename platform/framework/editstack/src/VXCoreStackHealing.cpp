@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
 
 #include "VXCoreFilterRegistry.h"
 #include "VXCorePixels.h"
@@ -313,6 +315,48 @@ bool VXCoreStackHealFindSource(VXImageRef pixels, const std::vector<VXEffectsBru
 
 namespace {
 
+// The coverage of the stroke worked out last, with its dabs and rectangle:
+// a commit works a stroke out twice on the same pixels (its undo tiles, then
+// the render healing it in), and the coverage depends on the dabs alone.
+struct CoverageMemo {
+    std::mutex mutex;
+    std::vector<VXEffectsBrushDab> dabs;
+    VXEffectsRetouchRect rect;
+    std::shared_ptr<const std::vector<float>> coverage;
+};
+
+bool sameDabs(const std::vector<VXEffectsBrushDab>& a, const std::vector<VXEffectsBrushDab>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const VXEffectsBrushDab& p, const VXEffectsBrushDab& q) {
+                          return p.x == q.x && p.y == q.y && p.radius == q.radius && p.feather == q.feather &&
+                                 p.opacity == q.opacity;
+                      });
+}
+
+std::shared_ptr<const std::vector<float>> strokeCoverage(const std::vector<VXEffectsBrushDab>& dabs,
+                                                         const VXEffectsRetouchRect& rect) {
+    static CoverageMemo memo;
+    {
+        std::lock_guard<std::mutex> lock(memo.mutex);
+        if (memo.coverage && memo.rect.x == rect.x && memo.rect.y == rect.y &&
+            memo.rect.width == rect.width && memo.rect.height == rect.height && sameDabs(memo.dabs, dabs))
+            return memo.coverage;
+    }
+    auto made = std::make_shared<std::vector<float>>();
+    VXEffectsRetouchCoverage(dabs, rect, made.get());
+    std::lock_guard<std::mutex> lock(memo.mutex);
+    memo.dabs = dabs;
+    memo.rect = rect;
+    memo.coverage = made;
+    return made;
+}
+
+// Rounds a level at least 0 to the nearest (halves up, as lround).
+inline uint16_t roundedLevel(double v) {
+    const int32_t t = int32_t(v);
+    return uint16_t(t + int32_t(v - double(t) >= 0.5));
+}
+
 // What one stroke writes on `image` (read only): the window it changes and
 // that window's pixels before and after. `original` (erase): the pixels
 // from before every stroke. False when it misses the pixels or cannot be
@@ -349,8 +393,7 @@ bool strokeTile(VXImageRef image, VXImageRef original, const VXCoreStackHealStro
         dx = std::clamp(dx, -ax, b.width - aw - ax);
         dy = std::clamp(dy, -ay, b.height - ah - ay);
     }
-    std::vector<float> coverage;
-    VXEffectsRetouchCoverage(dabs, rect, &coverage);
+    const std::shared_ptr<const std::vector<float>> coverage = strokeCoverage(dabs, rect);
     // The window holds the destination, the source and a ring around both;
     // a copy reads its source apart and needs no ring.
     const bool copies = erase || clone || (s.healMode == VXCoreStackHealStrokeData::kStamp && (dx || dy));
@@ -387,35 +430,36 @@ bool strokeTile(VXImageRef image, VXImageRef original, const VXCoreStackHealStro
         if (vxReadPixels(from, VXRect{fb.x + sx0, fb.y + sy0, sx1 - sx0, sy1 - sy0}, &source) ||
             source.planes != planes)
             return false;
-        std::vector<uint16_t> dst(size_t(rect.width) * size_t(rect.height) * size_t(planes));
-        std::vector<uint16_t> src(dst.size());
-        for (int32_t y = 0; y < rect.height; ++y)
-            for (int32_t x = 0; x < rect.width; ++x) {
-                const int32_t lx = local.x + x, ly = local.y + y;
-                const int32_t sx = rect.x + x + dx, sy = rect.y + y + dy;
-                const size_t i = (size_t(y) * size_t(rect.width) + size_t(x)) * size_t(planes);
-                const uint16_t* d =
-                    area.samples.data() + (size_t(ly) * size_t(ww) + size_t(lx)) * size_t(planes);
-                std::copy_n(d, planes, dst.begin() + i);
-                if (sx < sx0 || sy < sy0 || sx >= sx1 || sy >= sy1) {
-                    coverage[size_t(y) * size_t(rect.width) + size_t(x)] = 0;
-                    std::copy_n(d, planes, src.begin() + i);
-                } else {
-                    std::copy_n(source.samples.data() +
-                                    (size_t(sy - sy0) * size_t(sx1 - sx0) + size_t(sx - sx0)) *
-                                        size_t(planes),
-                                planes, src.begin() + i);
+        // Each pixel of the stroke mixed towards its source by its
+        // coverage at the stroke's opacity (a pixel whose source is off the
+        // photo stays).
+        const double opacity = std::isfinite(s.opacity) ? std::clamp(s.opacity, 0.0, 1.0) : 0.0;
+        const int32_t sw = sx1 - sx0;
+        // The columns whose source lies on the photo.
+        const int32_t xFirst = std::max(0, sx0 - (rect.x + dx)),
+                      xEnd = std::min(rect.width, sx1 - (rect.x + dx));
+        for (int32_t y = 0; y < rect.height; ++y) {
+            const int32_t sy = rect.y + y + dy;
+            if (sy < sy0 || sy >= sy1) continue;
+            const float* cov = coverage->data() + size_t(y) * size_t(rect.width);
+            uint16_t* d =
+                area.samples.data() + (size_t(local.y + y) * size_t(ww) + size_t(local.x)) * size_t(planes);
+            const uint16_t* from = source.samples.data() + size_t(sy - sy0) * size_t(sw) * size_t(planes);
+            for (int32_t x = xFirst; x < xEnd; ++x) {
+                const double a = double(cov[x]) * opacity;
+                if (a <= 0) continue;
+                uint16_t* dp = d + size_t(x) * size_t(planes);
+                const uint16_t* sp = from + size_t(rect.x + dx + x - sx0) * size_t(planes);
+                if (a >= 1.0) {
+                    std::copy_n(sp, colour, dp);
+                    continue;
                 }
+                for (int32_t p = 0; p < colour; ++p)
+                    dp[p] =
+                        roundedLevel(std::clamp(dp[p] + (double(sp[p]) - double(dp[p])) * a, 0.0, 65535.0));
             }
-        if (VXEffectsRetouchBlend(dst.data(), src.data(), coverage.data(), coverage.size(), planes, colour,
-                                  s.opacity))
-            return false;
-        for (int32_t y = 0; y < rect.height; ++y)
-            std::copy_n(dst.begin() + size_t(y) * size_t(rect.width) * size_t(planes),
-                        size_t(rect.width) * size_t(planes),
-                        area.samples.begin() +
-                            (size_t(local.y + y) * size_t(ww) + size_t(local.x)) * size_t(planes));
-    } else if (VXEffectsHealRegion(area.samples.data(), ww, wh, planes, colour, local, coverage.data(), dx,
+        }
+    } else if (VXEffectsHealRegion(area.samples.data(), ww, wh, planes, colour, local, coverage->data(), dx,
                                    dy, s.opacity)) {
         return false;
     }
