@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 
 #include "vx/archive/VXUnzip.h"
 #include "vx/core/VXLog.h"
@@ -16,6 +17,29 @@ struct VXZipArchive::Impl {
     std::string path;
     int level = 0;
     int64_t entries = 0;
+    // An archive built in memory: the buffer it is written into (kept past
+    // the archive's close to be read).
+    zip_source_t* memory = nullptr;
+    // Entries' bytes taken over, read when the archive is written, by name.
+    std::list<std::pair<std::string, std::vector<uint8_t>>> held;
+
+    void reset() {
+        if (memory) zip_source_free(memory);
+        memory = nullptr;
+        held.clear();
+    }
+    // Adds an entry reading from `source` (freed here when it is refused).
+    VXResult add(const std::string& name, zip_source_t* source, bool store) {
+        if (!source) return VX_LOG_EVENT(kVXErrFileWrite);
+        const zip_int64_t index =
+            zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            return VX_LOG_EVENT(kVXErrFileWrite);
+        }
+        ++entries;
+        return setMethod(index, store);
+    }
 
     VXResult setMethod(zip_int64_t index, bool store) {
         const int rc =
@@ -28,11 +52,38 @@ struct VXZipArchive::Impl {
 VXZipArchive::VXZipArchive() : d(std::make_unique<Impl>()) {}
 
 VXZipArchive::~VXZipArchive() {
-    if (d->zip) closeArchive();
+    if (d->zip && d->memory)
+        discardArchive();
+    else if (d->zip)
+        closeArchive();
+    d->reset();
+}
+
+bool VXZipArchive::openArchiveInMemory() {
+    if (d->zip) discardArchive();
+    zip_error_t error;
+    zip_error_init(&error);
+    d->memory = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (d->memory) {
+        zip_source_keep(d->memory);
+        d->zip = zip_open_from_source(d->memory, ZIP_TRUNCATE, &error);
+    }
+    if (!d->zip) {
+        VXLog("Zip archive in memory cannot be made: %s", zip_error_strerror(&error));
+        zip_error_fini(&error);
+        d->reset();
+        VX_LOG_EVENT(kVXErrFileWrite);
+        return false;
+    }
+    zip_error_fini(&error);
+    d->path = "(memory)";
+    d->entries = 0;
+    return true;
 }
 
 bool VXZipArchive::openArchive(const std::string& path, bool create) {
     if (d->zip) discardArchive();
+    d->reset();
     int error = 0;
     d->zip = zip_open(path.c_str(), create ? ZIP_CREATE | ZIP_TRUNCATE : ZIP_CREATE, &error);
     if (!d->zip) {
@@ -74,13 +125,34 @@ VXResult VXZipArchive::addToArchive(const std::string& name, const void* data, s
         std::free(copy);
         return VX_LOG_EVENT(kVXErrFileWrite);
     }
-    const zip_int64_t index = zip_file_add(d->zip, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-        zip_source_free(source);
+    return d->add(name, source, store);
+}
+
+VXResult VXZipArchive::addToArchive(const std::string& name, std::vector<uint8_t>&& bytes, bool store) {
+    if (!d->zip) return VX_LOG_EVENT(kVXErrInternal);
+    if (!VXUnzipIsSafeEntryName(name)) {
+        VXLog("Zip entry name refused: %s", name.c_str());
+        return VX_LOG_EVENT(kVXErrInternal);
+    }
+    std::vector<uint8_t>& kept = d->held.emplace_back(name, std::move(bytes)).second;
+    zip_source_t* source = zip_source_buffer(d->zip, kept.data(), kept.size(), 0);
+    if (!source) {
+        d->held.pop_back();
         return VX_LOG_EVENT(kVXErrFileWrite);
     }
-    ++d->entries;
-    return d->setMethod(index, store);
+    return d->add(name, source, store);
+}
+
+VXResult VXZipArchive::addCopyOfEntry(const std::string& name, const std::string& earlier, bool store) {
+    if (!d->zip) return VX_LOG_EVENT(kVXErrInternal);
+    if (!VXUnzipIsSafeEntryName(name)) {
+        VXLog("Zip entry name refused: %s", name.c_str());
+        return VX_LOG_EVENT(kVXErrInternal);
+    }
+    for (const auto& [heldName, bytes] : d->held)
+        if (heldName == earlier)
+            return d->add(name, zip_source_buffer(d->zip, bytes.data(), bytes.size(), 0), store);
+    return VX_LOG_EVENT(kVXErrBadArgument);
 }
 
 VXResult VXZipArchive::addFileToArchive(const std::string& name, const std::string& filePath, bool store) {
@@ -102,25 +174,63 @@ VXResult VXZipArchive::addFileToArchive(const std::string& name, const std::stri
     ::close(fd);
     zip_source_t* source = zip_source_file(d->zip, filePath.c_str(), 0, -1);
     if (!source) return VX_LOG_EVENT(kVXErrFileOpen);
-    const zip_int64_t index = zip_file_add(d->zip, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-        zip_source_free(source);
+    return d->add(name, source, store);
+}
+
+VXResult VXZipArchive::closeArchiveToMemory(std::vector<uint8_t>* outBytes) {
+    if (outBytes) outBytes->clear();
+    if (!d->zip || !d->memory || !outBytes) return VX_LOG_EVENT(kVXErrFileWrite);
+    zip_t* zip = d->zip;
+    d->zip = nullptr;
+    const bool empty = zip_get_num_entries(zip, 0) == 0;
+    if (zip_close(zip) != 0) {
+        VXLog("Zip archive in memory cannot be written: %s", zip_strerror(zip));
+        zip_discard(zip);
+        d->reset();
         return VX_LOG_EVENT(kVXErrFileWrite);
     }
-    ++d->entries;
-    return d->setMethod(index, store);
+    d->held.clear();
+    VXResult err = kVXNoErr;
+    if (empty) {
+        // As a file: the end record alone.
+        static const unsigned char kEnd[22] = {'P', 'K', 5, 6};
+        outBytes->assign(kEnd, kEnd + sizeof kEnd);
+    } else {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_source_stat(d->memory, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+            zip_source_open(d->memory) != 0) {
+            err = VX_LOG_EVENT(kVXErrFileWrite);
+        } else {
+            outBytes->resize(size_t(st.size));
+            if (zip_source_read(d->memory, outBytes->data(), st.size) != zip_int64_t(st.size)) {
+                outBytes->clear();
+                err = VX_LOG_EVENT(kVXErrFileWrite);
+            }
+            zip_source_close(d->memory);
+        }
+    }
+    d->reset();
+    return err;
 }
 
 VXResult VXZipArchive::closeArchive() {
     if (!d->zip) return kVXNoErr;
+    if (d->memory) {
+        // Nowhere to put it: an archive in memory is closed to memory.
+        discardArchive();
+        return VX_LOG_EVENT(kVXErrFileWrite);
+    }
     zip_t* zip = d->zip;
     d->zip = nullptr;
     const bool empty = zip_get_num_entries(zip, 0) == 0;
     if (zip_close(zip) != 0) {
         VXLog("Zip archive %s cannot be written: %s", d->path.c_str(), zip_strerror(zip));
         zip_discard(zip);
+        d->reset();
         return VX_LOG_EVENT(kVXErrFileWrite);
     }
+    d->reset();
     if (empty) {
         // The library writes no file for an archive without entries; an
         // empty archive is still an archive (its end record alone).
@@ -136,6 +246,7 @@ VXResult VXZipArchive::closeArchive() {
 void VXZipArchive::discardArchive() {
     if (d->zip) zip_discard(d->zip);
     d->zip = nullptr;
+    d->reset();
 }
 
 // --- Reading from memory ------------------------------------------------------

@@ -29,6 +29,9 @@ struct VXImageFormatOptions {
     // Internal: files written as parts of another file (the layered photo
     // format's TIFFs) carry no metadata of their own.
     bool skipMetaData = false;
+    // The layered format written to a file: encoded images held in memory
+    // for the archive, at most this many bytes (the rest in scratch files).
+    uint64_t heldEntryBytes = uint64_t(512) << 20;
 };
 
 namespace vxformats {
@@ -47,6 +50,11 @@ public:
     // Writes the document to `path` (a temporary file the caller puts in place).
     virtual VXResult write(const std::string& path, int32_t type, VXDocRef doc,
                            const VXImageFormatOptions& options) {
+        return kVXErrNotSupported;
+    }
+    // Writes the document into memory: the bytes a file of it would hold.
+    virtual VXResult writeToMemory(int32_t type, VXDocRef doc, const VXImageFormatOptions& options,
+                                   std::vector<uint8_t>* outBytes) {
         return kVXErrNotSupported;
     }
     // For a format whose metadata blocks the general reader (Exiv2) does not

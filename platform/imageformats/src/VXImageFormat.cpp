@@ -279,6 +279,9 @@ void VXImageFormatOptionsSetThreadCount(VXImageFormatOptionsRef options, int32_t
 int32_t VXImageFormatOptionsGetThreadCount(VXImageFormatOptionsRef options) {
     return options ? options->threads : 0;
 }
+void VXImageFormatOptionsSetHeldEntryBytes(VXImageFormatOptionsRef options, uint64_t bytes) {
+    if (options) options->heldEntryBytes = bytes;
+}
 void VXImageFormatOptionsSetPreviewTypes(VXImageFormatOptionsRef options, int32_t types) {
     if (options) options->previewTypes = types;
 }
@@ -419,6 +422,29 @@ VXResult VXImageFormatSaveDoc(const char* path, int32_t type, VXImageFormatOptio
         err = logCodecError(kVXErrFileWrite, entry->name, "unexpected failure");
     }
     if (!err) err = temp.commit();
+    return err; // logged where it was found
+}
+
+VXResult VXImageFormatSaveDocToStream(int32_t type, VXImageFormatOptionsRef options, VXDocRef doc,
+                                      VXProgress* progress, std::vector<uint8_t>* outBytes) {
+    (void)progress;
+    if (!outBytes || !doc) return VX_LOG_EVENT(kVXErrNullObject);
+    outBytes->clear();
+    const FormatEntry* entry = entryForType(type);
+    // Only the layered photo format makes its whole file in memory.
+    if (!entry || !entry->canWrite || type != kVXImageFormatVXPhoto) return kVXErrNotSupported;
+    std::unique_ptr<Codec> codec = entry->factory();
+    if (!codec) return VX_LOG_EVENT(kVXErrNotSupported);
+    VXImageFormatOptions defaults;
+    VXResult err = kVXNoErr;
+    try {
+        err = codec->writeToMemory(type, doc, options ? *options : defaults, outBytes);
+    } catch (const std::bad_alloc&) {
+        err = VX_LOG_EVENT(kVXErrNoMemory);
+    } catch (...) {
+        err = logCodecError(kVXErrFileWrite, entry->name, "unexpected failure");
+    }
+    if (err) outBytes->clear();
     return err; // logged where it was found
 }
 

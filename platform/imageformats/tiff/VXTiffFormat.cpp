@@ -464,7 +464,7 @@ public:
             const bool save8 = VXDocGetOptions(doc) == kVXDocOptionSave8Bit;
             if (VXResult err = conformImage(flat, true, !save8, 1, image.out())) return err;
         }
-        VXResult err = writeImage(path, doc, image, options);
+        VXResult err = writeImage(path, nullptr, doc, image, options);
         const VXRect b = VXImageGetBounds(image);
         const bool big = VXImageGetByteSize(image) >= (uint64_t(4) << 30) - (uint64_t(64) << 20);
         image.reset();
@@ -475,6 +475,30 @@ public:
         }
         VXMetaDataOwner md(metaDataForWriting(doc));
         return writeMetaData(path, md, b.width, b.height);
+    }
+
+    // Only without metadata (the metadata module writes its blocks into a
+    // file): the entries of our own layered files.
+    VXResult writeToMemory(int32_t, VXDocRef doc, const VXImageFormatOptions& options,
+                           std::vector<uint8_t>* outBytes) override {
+        outBytes->clear();
+        if (!options.skipMetaData) return kVXErrNotSupported;
+        VXImageOwner image;
+        {
+            VXImageOwner flat;
+            if (VXResult err = flatImage(doc, flat.out())) return err;
+            const bool save8 = VXDocGetOptions(doc) == kVXDocOptionSave8Bit;
+            if (VXResult err = conformImage(flat, true, !save8, 1, image.out())) return err;
+        }
+        WriteStream sink;
+        // Room for the pixels as they are (compressed they take less): the
+        // buffer grows without copies, and pages never written are never
+        // touched.
+        sink.bytes.reserve(size_t(VXImageGetByteSize(image)) + (size_t(1) << 20));
+        if (VXResult err = writeImage(std::string(), &sink, doc, image, options)) return err;
+        sink.bytes.resize(std::max(sink.offset, sink.bytes.size()));
+        *outBytes = std::move(sink.bytes);
+        return kVXNoErr;
     }
 
 private:
@@ -623,7 +647,8 @@ private:
         return kVXNoErr;
     }
 
-    static VXResult writeImage(const std::string& path, VXDocRef doc, VXImageRef image,
+    // Into the file at `path`, or into `sink` when there is one.
+    static VXResult writeImage(const std::string& path, WriteStream* sink, VXDocRef doc, VXImageRef image,
                                const VXImageFormatOptions& options) {
         const VXRect b = VXImageGetBounds(image);
         const int32_t cs = VXImageGetColorSpaceType(image), planes = VXImageGetNumPlanes(image);
@@ -648,7 +673,10 @@ private:
         const bool big = VXImageGetByteSize(image) >= (uint64_t(4) << 30) - (uint64_t(64) << 20);
         gLastError[0] = 0;
         TIFFOpenOptions* o = openOptions();
-        TiffCloser closer{TIFFOpenExt(path.c_str(), big ? "w8" : "w", o)};
+        TiffCloser closer{sink ? TIFFClientOpenExt("memory", big ? "w8" : "w", sink, tiffSinkRead,
+                                                   tiffSinkWrite, tiffSinkSeek, tiffMemClose, tiffSinkSize,
+                                                   tiffSinkMap, tiffMemUnmap, o)
+                               : TIFFOpenExt(path.c_str(), big ? "w8" : "w", o)};
         TIFFOpenOptionsFree(o);
         TIFF* tiff = closer.tiff;
         if (!tiff) return logCodecError(kVXErrFileWrite, "TIFF", gLastError);

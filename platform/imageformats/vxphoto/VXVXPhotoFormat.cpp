@@ -20,6 +20,7 @@
 
 #include <plist/plist.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -172,57 +173,87 @@ VXResult readImage(Archive& archive, const std::string& name, VXImageRef* out) {
 
 // --- Writing ------------------------------------------------------------------
 
-// Writes an image as a TIFF into the scratch folder and adds it to the archive.
-class ScratchFolder;
-VXResult addImage(VXZipArchive& zip, ScratchFolder& scratch, const std::string& name, VXImageRef image,
-                  int32_t depth, int32_t threads);
-
-class ScratchFolder {
+// Where the entries' TIFFs, encoded in memory, wait for the archive: handed
+// to it without a copy, or, for an archive written to a file once `held`
+// bytes wait in memory (a document of many large layers), in a scratch
+// folder made beside the target when the first one needs it.
+class EntryStore {
 public:
-    explicit ScratchFolder(const std::string& near) {
-        if (!VXFileMgr::createTempFolder(VXFileMgr::folderOf(near), &mPath)) mPath.clear();
-    }
-    ~ScratchFolder() {
+    // `near`: the target file; empty for an archive in memory.
+    EntryStore(std::string near, uint64_t held) : mNear(std::move(near)), mHeldLimit(held) {}
+    ~EntryStore() {
         if (mPath.empty()) return;
         for (const auto& f : mFiles)
             ::unlink(f.c_str());
         ::rmdir(mPath.c_str());
         VXFileMgr::releaseTemp(mPath);
     }
-    bool ok() const { return !mPath.empty(); }
-    // A new file name inside the folder, removed with it.
-    std::string next() {
+    EntryStore(const EntryStore&) = delete;
+    EntryStore& operator=(const EntryStore&) = delete;
+
+    // Adds the encoded TIFF of `image` at `depth` as the entry `name`.
+    VXResult add(VXZipArchive& zip, const std::string& name, VXImageRef image, int32_t depth,
+                 std::vector<uint8_t>&& bytes) {
+        Written w{image, depth, {}, {}};
+        if (mNear.empty() || mHeld + bytes.size() <= mHeldLimit) {
+            mHeld += bytes.size();
+            w.entry = name; // the archive keeps the bytes
+            mWritten.push_back(w);
+            return zip.addToArchive(name, std::move(bytes), true);
+        }
+        if (mPath.empty() && !VXFileMgr::createTempFolder(VXFileMgr::folderOf(mNear), &mPath)) {
+            mPath.clear();
+            return VX_LOG_EVENT(kVXErrFileWrite);
+        }
         mFiles.push_back(mPath + "/" + std::to_string(mFiles.size()) + ".tif");
-        return mFiles.back();
+        w.path = mFiles.back();
+        if (VXResult err = writeFile(w.path, bytes)) return err;
+        bytes = std::vector<uint8_t>();
+        mWritten.push_back(w);
+        return zip.addFileToArchive(name, w.path, true);
     }
-    // The file already written for `image` at `depth` (a composite that is
-    // its only layer's image), or empty.
-    std::string written(VXImageRef image, int32_t depth) const {
+    // Adds the entry already encoded for `image` at `depth` (a composite
+    // that is its only layer's own image) as `name`; false when there is none.
+    bool addAgain(VXZipArchive& zip, const std::string& name, VXImageRef image, int32_t depth,
+                  VXResult* result) {
         for (const Written& w : mWritten)
-            if (w.image == image && w.depth == depth) return w.path;
-        return {};
-    }
-    void remember(VXImageRef image, int32_t depth, const std::string& path) {
-        mWritten.push_back(Written{image, depth, path});
+            if (w.image == image && w.depth == depth) {
+                *result = w.entry.empty() ? zip.addFileToArchive(name, w.path, true)
+                                          : zip.addCopyOfEntry(name, w.entry, true);
+                return true;
+            }
+        return false;
     }
 
 private:
+    static VXResult writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        if ((f && std::fclose(f) != 0) || !ok) {
+            VXLog("Cannot write the scratch file %s.", path.c_str());
+            return VX_LOG_EVENT(kVXErrFileWrite);
+        }
+        return kVXNoErr;
+    }
+
     struct Written {
         VXImageRef image; // held by the document being written
         int32_t depth;
-        std::string path;
+        std::string path;  // a scratch file, or
+        std::string entry; // the entry whose bytes the archive holds
     };
-    std::string mPath;
+    std::string mNear, mPath;
     std::vector<std::string> mFiles;
     std::vector<Written> mWritten;
+    uint64_t mHeldLimit, mHeld = 0;
 };
 
-VXResult addImage(VXZipArchive& zip, ScratchFolder& scratch, const std::string& name, VXImageRef image,
+// Encodes an image as a TIFF and adds it to the archive.
+VXResult addImage(VXZipArchive& zip, EntryStore& store, const std::string& name, VXImageRef image,
                   int32_t depth, int32_t threads) {
     // The same pixels make the same TIFF (it carries no place, no metadata):
-    // written once, stored under both names.
-    if (const std::string same = scratch.written(image, depth); !same.empty())
-        return zip.addFileToArchive(name, same, true);
+    // encoded once, stored under both names.
+    if (VXResult again = kVXNoErr; store.addAgain(zip, name, image, depth, &again)) return again;
     VXDocOwner doc;
     {
         VXImageOwner conformed;
@@ -244,17 +275,16 @@ VXResult addImage(VXZipArchive& zip, ScratchFolder& scratch, const std::string& 
         }
         VXDocSetCompositeImage(doc, placed);
     }
-    const std::string path = scratch.next();
     VXImageFormatOptions options;
     options.compressType = kVXCompressZSTDInternal; // several times faster than LZW or deflate
     options.skipMetaData = true;
     options.threads = threads; // the strips' bytes do not depend on it
-    VXResult err = makeTiffCodec()->write(path, kVXImageFormatTIFF, doc, options);
+    std::vector<uint8_t> bytes;
+    VXResult err = makeTiffCodec()->writeToMemory(kVXImageFormatTIFF, doc, options, &bytes);
     doc.reset();
     if (err) return err;
-    scratch.remember(image, depth, path);
     // The TIFF is compressed already.
-    return zip.addFileToArchive(name, path, true);
+    return store.add(zip, name, image, depth, std::move(bytes));
 }
 
 VXResult addBytes(VXZipArchive& zip, const std::string& name, const void* data, size_t size, bool store) {
@@ -453,14 +483,34 @@ public:
 
     VXResult write(const std::string& path, int32_t type, VXDocRef doc,
                    const VXImageFormatOptions& options) override {
-        const int32_t depth = VXDocGetOptions(doc) == kVXDocOptionSave8Bit ? 8 : VXDocGetDepth(doc);
-        ScratchFolder scratch(path);
-        if (!scratch.ok()) return VX_LOG_EVENT(kVXErrFileWrite);
+        EntryStore store(path, options.heldEntryBytes);
         VXZipArchive zip;
         if (!zip.openArchive(path, true)) return kVXErrFileWrite; // the archive logged why
+        if (VXResult err = writeEntries(zip, store, doc, options)) return err;
+        // The entries are written into the archive here, before the scratch
+        // files go.
+        return zip.closeArchive();
+    }
+
+    // The archive built in memory (proxies): no file on the way.
+    VXResult writeToMemory(int32_t, VXDocRef doc, const VXImageFormatOptions& options,
+                           std::vector<uint8_t>* outBytes) override {
+        outBytes->clear();
+        EntryStore store(std::string(), 0);
+        VXZipArchive zip;
+        if (!zip.openArchiveInMemory()) return kVXErrFileWrite; // the archive logged why
+        if (VXResult err = writeEntries(zip, store, doc, options)) return err;
+        return zip.closeArchiveToMemory(outBytes);
+    }
+
+private:
+    // Every entry, the manifest last; the archive is given up on a failure.
+    static VXResult writeEntries(VXZipArchive& zip, EntryStore& store, VXDocRef doc,
+                                 const VXImageFormatOptions& options) {
+        const int32_t depth = VXDocGetOptions(doc) == kVXDocOptionSave8Bit ? 8 : VXDocGetDepth(doc);
         PlistHolder manifest;
         manifest.p = plist_new_dict();
-        VXResult err = writeParts(zip, scratch, doc, depth, options.threads, manifest.p);
+        VXResult err = writeParts(zip, store, doc, depth, options.threads, manifest.p);
         if (!err) {
             char* xml = nullptr;
             uint32_t length = 0;
@@ -468,17 +518,11 @@ public:
             err = xml ? addBytes(zip, "manifest.plist", xml, length, false) : VX_LOG_EVENT(kVXErrNoMemory);
             if (xml) plist_to_xml_free(xml);
         }
-        if (err) {
-            zip.discardArchive();
-            return err;
-        }
-        // The scratch TIFFs are read into the archive here, before the
-        // scratch folder goes.
-        return zip.closeArchive();
+        if (err) zip.discardArchive();
+        return err;
     }
 
-private:
-    static VXResult writeParts(VXZipArchive& zip, ScratchFolder& scratch, VXDocRef doc, int32_t depth,
+    static VXResult writeParts(VXZipArchive& zip, EntryStore& store, VXDocRef doc, int32_t depth,
                                int32_t threads, plist_t manifest) {
         if (VXResult err = addBytes(zip, "mimetype", kMimeType, sizeof kMimeType - 1, true)) return err;
         const VXRect db = VXDocGetBounds(doc);
@@ -534,7 +578,7 @@ private:
                 if (VXImageGetColorSpaceType(image) != VXDocGetColorSpaceType(doc))
                     return logCodecError(kVXErrUnsupportedMode, "Layered Photo",
                                          "a layer of another colour space");
-                if (VXResult err = addImage(zip, scratch, base + ".tif", image, depth, threads)) return err;
+                if (VXResult err = addImage(zip, store, base + ".tif", image, depth, threads)) return err;
                 plist_dict_set_item(l, "image", plist_new_string((base + ".tif").c_str()));
             }
             if (VXMaskRef mask = VXLayerGetLayerMask(layer)) {
@@ -547,7 +591,7 @@ private:
                 plist_dict_set_item(m, "trimask", plist_new_bool(VXMaskGetTrimask(mask)));
                 setInt(m, "defaultColor", VXMaskGetDefaultColor(mask));
                 if (maskImage) {
-                    if (VXResult err = addImage(zip, scratch, base + "-mask.tif", maskImage, depth, threads))
+                    if (VXResult err = addImage(zip, store, base + "-mask.tif", maskImage, depth, threads))
                         return err;
                     plist_dict_set_item(m, "image", plist_new_string((base + "-mask.tif").c_str()));
                 }
@@ -556,7 +600,7 @@ private:
         if (VXDocGetLayerCount(doc) > 0 || VXDocGetCompositeImage(doc)) {
             VXImageOwner composite;
             if (VXResult err = flatImage(doc, composite.out())) return err;
-            if (VXResult err = addImage(zip, scratch, "composite.tif", composite, depth, threads)) return err;
+            if (VXResult err = addImage(zip, store, "composite.tif", composite, depth, threads)) return err;
             plist_dict_set_item(manifest, "composite", plist_new_string("composite.tif"));
         }
         return kVXNoErr;

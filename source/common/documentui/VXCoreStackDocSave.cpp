@@ -1,12 +1,13 @@
 #include "VXCoreStackDocSave.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QThread>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "GXStackCtrlr.h"
 #include "VXCoreDocExporter.h"
@@ -16,7 +17,7 @@
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackParams.h"
 #include "vx/imageformats/VXImageFormat.h"
-#include "vx/core/VXFileMgr.h"
+#include "vx/corefoundation/CFData.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXLayer.h"
@@ -402,18 +403,13 @@ VXResult VXCoreStackDocSave::createProxyData(VXCoreStackDocCtrlr* doc, double sc
     if (VXResult err = VXImageFormatOptionsCreate(options.out())) return VX_LOG_EVENT(err);
     VXImageFormatOptionsSetJpegQuality(options.get(), std::clamp(mProxyQuality, 1, 100));
     VXImageFormatOptionsSetThreadCount(options.get(), std::max(1, threads));
-    // The bytes of the document as the layered format writes it, through a
-    // private temporary.
-    VXFileMgr::TempFile temp(QDir::tempPath().toStdString(), ".vxphoto",
-                             VXFileMgr::TempFile::Kind::kInPrivateFolder);
-    if (!temp.ok()) return VX_LOG_EVENT(kVXErrFileWrite);
+    // The bytes of the document as the layered format writes it, made in
+    // memory.
+    std::vector<uint8_t> bytes;
     if (VXResult err =
-            VXImageFormatSaveDoc(temp.path().c_str(), kVXImageFormatVXPhoto, options.get(), native, progress))
+            VXImageFormatSaveDocToStream(kVXImageFormatVXPhoto, options.get(), native, progress, &bytes))
         return err;
-    QFile file(QString::fromStdString(temp.path()));
-    if (!file.open(QIODevice::ReadOnly)) return VX_LOG_EVENT(kVXErrFileWrite);
-    const QByteArray bytes = file.readAll();
-    *outData =
-        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), CFIndex(bytes.size()));
+    // Handed over, not copied.
+    *outData = VXCFDataCreateShared(std::make_shared<const std::vector<UInt8>>(std::move(bytes)));
     return *outData ? kVXNoErr : VX_LOG_EVENT(kVXErrNoMemory);
 }

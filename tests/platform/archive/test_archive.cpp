@@ -169,6 +169,50 @@ TEST(VXZipArchive, AnArchiveWithoutEntriesIsStillWrittenAndReadable) {
     EXPECT_EQ(VXUnzipSetFirstFileCurrent(unzip), kVXErrNotFound);
 }
 
+// An archive made in memory: entries taken over without a copy, one entry
+// with another's bytes, read back by the reader of the same bytes; an empty
+// one is still an archive, and one cannot be closed to a file.
+TEST(VXZipArchive, AnArchiveMadeInMemoryHoldsItsEntriesAndOnlyClosesToMemory) {
+    std::vector<uint8_t> big(200000);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = uint8_t(i * 13 % 253);
+    const std::vector<uint8_t> expected = big;
+    std::vector<uint8_t> bytes;
+    {
+        VXZipArchive zip;
+        ASSERT_TRUE(zip.openArchiveInMemory());
+        EXPECT_EQ(zip.addToArchive("mimetype", "type", 4, true), kVXNoErr);
+        EXPECT_EQ(zip.addToArchive("layers/0.tif", std::move(big), true), kVXNoErr);
+        EXPECT_EQ(zip.addCopyOfEntry("composite.tif", "layers/0.tif", true), kVXNoErr);
+        EXPECT_EQ(zip.addCopyOfEntry("other.tif", "mimetype", true), kVXErrBadArgument); // not taken over
+        EXPECT_EQ(zip.addCopyOfEntry("../out.tif", "layers/0.tif", true), kVXErrInternal);
+        EXPECT_EQ(zip.entryCount(), 3);
+        ASSERT_EQ(zip.closeArchiveToMemory(&bytes), kVXNoErr);
+    }
+    VXZipMemoryReader reader(bytes.data(), bytes.size());
+    ASSERT_TRUE(reader.ok());
+    std::vector<uint8_t> entry;
+    ASSERT_TRUE(reader.readEntry("layers/0.tif", &entry, 1 << 20));
+    EXPECT_TRUE(entry == expected);
+    ASSERT_TRUE(reader.readEntry("composite.tif", &entry, 1 << 20));
+    EXPECT_TRUE(entry == expected);
+    ASSERT_TRUE(reader.readEntry("mimetype", &entry, 100));
+    EXPECT_EQ(std::string(entry.begin(), entry.end()), "type");
+    EXPECT_FALSE(reader.readEntry("other.tif", &entry, 100));
+
+    VXZipArchive empty;
+    ASSERT_TRUE(empty.openArchiveInMemory());
+    ASSERT_EQ(empty.closeArchiveToMemory(&bytes), kVXNoErr);
+    EXPECT_EQ(bytes.size(), 22u);
+    EXPECT_TRUE(VXZipMemoryReader(bytes.data(), bytes.size()).ok());
+
+    VXZipArchive nowhere;
+    ASSERT_TRUE(nowhere.openArchiveInMemory());
+    EXPECT_EQ(nowhere.addToArchive("a", "1", 1), kVXNoErr);
+    EXPECT_EQ(nowhere.closeArchive(), kVXErrFileWrite);
+    EXPECT_FALSE(nowhere.isOpen());
+}
+
 TEST(VXUnzip, HostileAndDamagedArchivesWriteNothingOutsideTheFolder) {
     const fs::path dir = scratch("hostile");
     const fs::path out = dir / "deep/out";

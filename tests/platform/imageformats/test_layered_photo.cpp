@@ -104,6 +104,45 @@ TEST(LayeredPhoto, ItsImagesAreTheSameOnAnyWorkerCountAndAnOnlyLayerIsEncodedOnc
     VXImageRelease(image);
 }
 
+// The same document whether its images wait for the archive in memory or
+// in scratch files (which go with the save), or the whole file is made in
+// memory; only the layered format makes its file in memory.
+TEST(LayeredPhoto, ItIsTheSameDocumentWrittenThroughMemoryScratchFilesOrToBytes) {
+    DocPtr doc = layeredDoc(16, 300, 200);
+    const std::string folder = tempPath("held");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (uint64_t held : {uint64_t(512) << 20, uint64_t(0)}) {
+        SCOPED_TRACE(held);
+        const std::string path = folder + "/held-" + std::to_string(held) + ".vxphoto";
+        VXImageFormatOptionsRef options = nullptr;
+        ASSERT_EQ(VXImageFormatOptionsCreate(&options), kVXNoErr);
+        VXImageFormatOptionsSetHeldEntryBytes(options, held);
+        ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatVXPhoto, options, doc.get(), nullptr),
+                  kVXNoErr);
+        VXImageFormatOptionsRelease(options);
+        DocPtr back = readDoc(path);
+        ASSERT_TRUE(back);
+        expectSameLayers(doc.get(), back.get());
+    }
+    // The two files and nothing else: no scratch folder is left.
+    std::vector<std::string> names = filesIn(folder);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"held-0.vxphoto", "held-536870912.vxphoto"}));
+
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(VXImageFormatSaveDocToStream(kVXImageFormatVXPhoto, nullptr, doc.get(), nullptr, &bytes),
+              kVXNoErr);
+    EXPECT_EQ(VXImageFormatGetTypeFromData(bytes.data(), bytes.size()), kVXImageFormatVXPhoto);
+    VXDocRef fromBytes = nullptr;
+    ASSERT_EQ(VXImageFormatCreateDocFromStream(bytes.data(), bytes.size(), 0, nullptr, &fromBytes), kVXNoErr);
+    DocPtr fromBytesOwner(fromBytes);
+    expectSameLayers(doc.get(), fromBytes);
+    EXPECT_EQ(VXImageFormatSaveDocToStream(kVXImageFormatJPEG, nullptr, doc.get(), nullptr, &bytes),
+              kVXErrNotSupported);
+    EXPECT_TRUE(bytes.empty());
+}
+
 // The catalog and the Info pane read a layered photo's metadata and size
 // from its archive, as they read a JPEG's from its header, without
 // decoding a layer; a damaged archive gives its code and nothing.

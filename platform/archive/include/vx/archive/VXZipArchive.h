@@ -26,6 +26,8 @@ public:
     // there when it is closed, otherwise entries are added to an existing one.
     // False (logged) when it cannot be opened.
     bool openArchive(const std::string& path, bool create);
+    // Opens a new archive built in memory, for closeArchiveToMemory.
+    bool openArchiveInMemory();
     bool isOpen() const;
     // The deflate level of entries added from now on: 1 (fastest) to 9; 0
     // for the library's default.
@@ -35,6 +37,12 @@ public:
     // when store is set). 1005 for a name a reader would refuse (absolute,
     // climbing out with "..", empty); 1202 when the archive refuses it.
     VXResult addToArchive(const std::string& name, const void* data, size_t length, bool store = false);
+    // The same taking the bytes over (no copy); they are freed when the
+    // archive is closed or given up.
+    VXResult addToArchive(const std::string& name, std::vector<uint8_t>&& bytes, bool store = false);
+    // Adds an entry with the content of an entry added before from bytes
+    // taken over (no copy). 1005 when there is no such entry.
+    VXResult addCopyOfEntry(const std::string& name, const std::string& earlier, bool store = false);
     // Adds an entry whose content is read from a file when the archive is
     // closed; the file must stay until then. 1201 when the file cannot be
     // opened for reading now (logged with its path).
@@ -45,6 +53,9 @@ public:
     // Writes the archive and closes it. 1202 (logged with the reason) when
     // it cannot be written: nothing is left at the path then.
     VXResult closeArchive();
+    // Closes an archive opened in memory and hands over its bytes. 1202
+    // (logged) when it cannot be written, or was not opened in memory.
+    VXResult closeArchiveToMemory(std::vector<uint8_t>* outBytes);
     // Gives the archive up: nothing is written.
     void discardArchive();
 

@@ -63,6 +63,10 @@ int32_t VXImageFormatOptionsGetCompressType(VXImageFormatOptionsRef options);
 // that many workers when it is above 1; the bytes are the same.
 void VXImageFormatOptionsSetThreadCount(VXImageFormatOptionsRef options, int32_t threads);
 int32_t VXImageFormatOptionsGetThreadCount(VXImageFormatOptionsRef options);
+// The layered format written to a file: how many bytes of its encoded
+// images wait in memory for the archive (default 512 MiB); the rest wait in
+// scratch files beside the target.
+void VXImageFormatOptionsSetHeldEntryBytes(VXImageFormatOptionsRef options, uint64_t bytes);
 
 // The previews a preview read may answer with: a picture that a file embeds
 // (an EXIF thumbnail, a camera's JPEG preview in a raw file), or one made by
@@ -94,6 +98,11 @@ VXResult VXImageFormatCreateDocFromStream(const void* data, size_t size, int32_t
 // above 30000 pixels a side with kVXErrImageTooLarge (PSB takes them).
 VXResult VXImageFormatSaveDoc(const char* path, int32_t type, VXImageFormatOptionsRef options, VXDocRef doc,
                               VXProgress* progress);
+// The bytes a file of `type` would hold, made in memory without a file on
+// the way (the layered photo format); kVXErrNotSupported for types that
+// write only to files.
+VXResult VXImageFormatSaveDocToStream(int32_t type, VXImageFormatOptionsRef options, VXDocRef doc,
+                                      VXProgress* progress, std::vector<uint8_t>* outBytes);
 
 // A copy scaled to fit within maxWidth x maxHeight (never enlarged), 8 bits,
 // without transparency (composited over white).
