@@ -11,6 +11,7 @@
 
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreStackCmd.h"
+#include "PCUndoCmdLineMask.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
 #include "vx/framework/VXCoreStackMaskLine.h"
 #include "vx/framework/VXCoreView.h"
@@ -216,7 +217,7 @@ bool SXLineMaskToolCtrlr::beginEdit() {
     return true;
 }
 
-void SXLineMaskToolCtrlr::commitEdit() {
+void SXLineMaskToolCtrlr::commitEdit(const VXLineMaskShape* outline) {
     VXCoreStackCtrlr* s = stackCtrlr();
     if (!s || !s->maskEditOpen()) return;
     VXCoreStackCmd* command = nullptr;
@@ -226,10 +227,16 @@ void SXLineMaskToolCtrlr::commitEdit() {
     }
     if (!command) return; // nothing changed
     command->setValueTextLineMask();
+    QUndoCommand* step = command;
+    if (outline)
+        if (auto* change = dynamic_cast<VXCoreStackCmdBundleChange*>(command)) {
+            step = new PCUndoCmdLineMaskAddBundle(this, change, *outline, VXLineMaskShape());
+            step->setText(command->text());
+        }
     if (KMFUndoStack* undo = mUndoStack.data())
-        undo->push(command);
+        undo->push(step);
     else
-        delete command; // nothing can take it back: it stays done
+        delete step; // nothing can take it back: it stays done
     emit updateEditMenu();
 }
 
@@ -272,7 +279,8 @@ VXResult SXLineMaskToolCtrlr::applyLineMask(bool invert) {
         line->Release();
         return err;
     }
-    commitEdit();
+    const VXLineMaskShape filled = mOutline;
+    commitEdit(&filled);
     mOutline.clear();
     mState = kEditing;
     selectLineMask(line);

@@ -21,7 +21,8 @@
 // a menu action, a deletion, an opacity or feather gesture) is one "Line
 // Mask" step on the module's undo stack; the outline being drawn is the
 // tool's own until it fills the mask. An undo that gives back an equal
-// line mask keeps it selected (found again by its unique id).
+// line mask keeps it selected (found again by its unique id). Undoing a
+// fill gives the closed outline back (to fill again), redoing it clears it.
 //
 // GUI thread only.
 
@@ -125,7 +126,9 @@ private:
     void setHovered(VXCoreStackMaskBundleLine* line);
     void refreshSelection();
     bool beginEdit();
-    void commitEdit();
+    // With `outline`: the closed outline that was filled into the mask; its
+    // step gives it back on undo.
+    void commitEdit(const VXLineMaskShape* outline = nullptr);
     void editSelected(const std::function<void(VXCoreStackMaskBundleLine*)>& change);
     void updateBar();
     void redraw(bool image);

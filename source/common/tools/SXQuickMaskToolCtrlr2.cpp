@@ -1,5 +1,7 @@
 #include "SXQuickMaskToolCtrlr2.h"
 
+#include "PCUndoCmdQuickMask.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -30,30 +32,6 @@
 #include "vx/widgets/TessolToolOptionsBars.h"
 
 namespace {
-
-// One step of the tool's own stack: the state before and after. The first
-// redo (the push) finds the state made already.
-class SXQuickMaskStep : public QUndoCommand {
-public:
-    SXQuickMaskStep(SXQuickMaskToolCtrlr2* tool, SXQuickMaskToolCtrlr2::State before,
-                    SXQuickMaskToolCtrlr2::State after, const QString& text)
-        : QUndoCommand(text), mTool(tool), mBefore(std::move(before)), mAfter(std::move(after)) {}
-    void redo() override {
-        if (mFirst) {
-            mFirst = false;
-            return;
-        }
-        if (mTool) mTool->setState(mAfter);
-    }
-    void undo() override {
-        if (mTool) mTool->setState(mBefore);
-    }
-
-private:
-    QPointer<SXQuickMaskToolCtrlr2> mTool;
-    SXQuickMaskToolCtrlr2::State mBefore, mAfter;
-    bool mFirst = true;
-};
 
 // The keep and drop tints.
 const QColor kKeep(40, 220, 60);
@@ -272,7 +250,8 @@ void SXQuickMaskToolCtrlr2::endQuickStroke() {
     }
     const State before = mState;
     (mStrokeKeep ? mState.keep : mState.drop).push_back(dabs);
-    pushStep(before, mState, mStrokeKeep ? tr("Keep Stroke") : tr("Drop Stroke"));
+    pushStep(PCUndoCmdQuickMask::kStroke, before, mState,
+             mStrokeKeep ? tr("Keep Stroke") : tr("Drop Stroke"));
     refresh();
 }
 
@@ -300,8 +279,9 @@ void SXQuickMaskToolCtrlr2::tabletRelease(QTabletEvent* event) {
     SXBrushToolCtrlr2::tabletRelease(event);
 }
 
-void SXQuickMaskToolCtrlr2::pushStep(const State& before, const State& after, const QString& text) {
-    auto* step = new SXQuickMaskStep(this, before, after, text);
+void SXQuickMaskToolCtrlr2::pushStep(int32_t kind, const State& before, const State& after,
+                                     const QString& text) {
+    auto* step = new PCUndoCmdQuickMask(kind, this, before, after, text);
     if (mLocalUndo)
         mLocalUndo->push(step);
     else
@@ -446,7 +426,7 @@ void SXQuickMaskToolCtrlr2::apply() {
     after.appliedDrop.insert(after.appliedDrop.end(), mState.drop.begin(), mState.drop.end());
     after.mask = mask;
     mState = after;
-    pushStep(before, after, tr("Apply Quick Mask"));
+    pushStep(PCUndoCmdQuickMask::kComputedMask, before, after, tr("Apply Quick Mask"));
     rebuildUnderlay();
     refresh();
 }
@@ -455,7 +435,7 @@ void SXQuickMaskToolCtrlr2::reset() {
     if (!canReset()) return;
     const State before = mState;
     mState = State();
-    pushStep(before, mState, tr("Reset Quick Mask"));
+    pushStep(PCUndoCmdQuickMask::kReset, before, mState, tr("Reset Quick Mask"));
     rebuildUnderlay();
     refresh();
 }

@@ -111,7 +111,8 @@ private:
     void extendQuickStroke(const QPointF& local);
     void endQuickStroke();
     void dabAt(const QPointF& image);
-    void pushStep(const State& before, const State& after, const QString& text);
+    // Kinds as PCUndoCmdQuickMask has them.
+    void pushStep(int32_t kind, const State& before, const State& after, const QString& text);
     bool sizeUp();
     void rebuildUnderlay();
     void paintDabIntoUnderlay(const VXEffectsBrushDab& dab, bool keep);

@@ -3672,6 +3672,21 @@ TEST(EditModule, ALineMaskOutlineMasksTheFilterInTheViewAndTheSavedPhoto) {
     EXPECT_EQ(curves(), 0);
     ASSERT_EQ(ask("SXTools.redo()"), "true");
     EXPECT_EQ(curves(), 1);
+    // Edit > Undo of the curve and of the fill: no line mask, and the closed
+    // outline is back to be filled again; Edit > Redo fills it again.
+    for (int i = 0; i < 2; ++i) {
+        ask("PCMenus.refreshMenu(1)");
+        EXPECT_EQ(ask("PCMenus.itemText(14)"), "Undo Line Mask");
+        ASSERT_EQ(ask("PCMenus.triggerItem(14)"), "true");
+    }
+    EXPECT_TRUE(lines()["lines"].toArray().isEmpty()) << ask("SXTools.lineMasks()").toStdString();
+    EXPECT_TRUE(lines()["outlineClosed"].toBool()) << ask("SXTools.lineMasks()").toStdString();
+    for (int i = 0; i < 2; ++i) {
+        ask("PCMenus.refreshMenu(1)");
+        ASSERT_EQ(ask("PCMenus.triggerItem(15)"), "true");
+    }
+    EXPECT_EQ(curves(), 1);
+    EXPECT_FALSE(lines()["outlineClosed"].toBool()) << ask("SXTools.lineMasks()").toStdString();
     backToBrowse();
     const QString rendered = dir + "/saved.png";
     ASSERT_EQ(ask("PCPlugin.saveStoredRendering(" + quoted(jpeg) + ", " + quoted(rendered) + ")"), "true");

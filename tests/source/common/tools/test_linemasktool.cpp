@@ -10,6 +10,7 @@
 
 #include "SXCursorChanger.h"
 #include "SXLineMaskToolCtrlr.h"
+#include "PCUndoCmdLineMask.h"
 #include "StackTestSupport.h"
 #include "vx/framework/VXCoreStackMaskLine.h"
 #include "vx/framework/VXCoreView.h"
@@ -151,12 +152,24 @@ TEST(LineMaskTool, AnOutlineDrawnAndClosedFillsItsInsideOrOutsideAsOneStep) {
         EXPECT_EQ(c.coveredOutside, out > 1000) << out;
         if (!c.coveredInside) EXPECT_EQ(0, in);
         if (!c.coveredOutside) EXPECT_EQ(0, out);
-        // The undo takes the whole line mask away and the selection with it.
+        const std::vector<uint16_t> masked = rig.render();
+        EXPECT_NE(dynamic_cast<const PCUndoCmdLineMaskAddBundle*>(rig.undo.command(0)), nullptr);
+        // The undo takes the whole line mask away and the selection with it,
+        // and gives the closed outline back to be filled again.
         rig.undo.undo();
         EXPECT_EQ(0, rig.stack->lineMaskCount());
         rig.mouse(QEvent::MouseMove, {10, 10});
         EXPECT_EQ(nullptr, rig.tool->selectedLineMask());
         EXPECT_EQ(unmasked, rig.render());
+        EXPECT_EQ(SXLineMaskToolCtrlr::kClosed, rig.tool->state());
+        EXPECT_EQ(4, rig.tool->outline().count());
+        // Redo: the line mask again, the outline gone.
+        rig.undo.redo();
+        EXPECT_EQ(1, rig.stack->lineMaskCount());
+        EXPECT_FALSE(rig.tool->outline().hasPoints());
+        EXPECT_EQ(SXLineMaskToolCtrlr::kIdle, rig.tool->state());
+        EXPECT_EQ(masked, rig.render());
+        EXPECT_EQ(1, rig.undo.count());
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "SXCursorChanger.h"
 #include "SXQuickMaskToolCtrlr2.h"
+#include "PCUndoCmdQuickMask.h"
 #include "SXRefineBrushToolCtrlr2.h"
 #include "StackTestSupport.h"
 #include "sxsettings.h"
@@ -131,6 +132,14 @@ TEST(QuickMaskTool, ApplyResetAndDoneFollowTheStrokesAndTheMask) {
     EXPECT_EQ(r.tool->state().mask, mask);
     r.tool->reset();
     EXPECT_EQ(r.buttons(), (B{false, false, false}));
+    // The steps by kind: two strokes, the built mask, the reset.
+    std::vector<int32_t> kinds;
+    for (int i = 0; i < r.local->count(); ++i) {
+        const auto* step = dynamic_cast<const PCUndoCmdQuickMask*>(r.local->command(i));
+        kinds.push_back(step ? step->kind() : 0);
+    }
+    EXPECT_EQ(kinds, (std::vector<int32_t>{PCUndoCmdQuickMask::kStroke, PCUndoCmdQuickMask::kStroke,
+                                           PCUndoCmdQuickMask::kComputedMask, PCUndoCmdQuickMask::kReset}));
     r.local->undo();
     EXPECT_EQ(r.tool->state().mask, mask);
     EXPECT_EQ(r.moduleUndo.count(), 0); // nothing reaches the module meanwhile
