@@ -385,6 +385,7 @@ VXResult SXFrameworkStartupServices::ndInitialize(const SXNDParams& p) {
     auto* params = new VXNDServiceParams;
     params->setMachineUUID(p.machineUUID);
     params->setWriteSidecarFiles(p.writeSidecarFiles);
+    params->setEditSettingsKey(SXHostConfig::preferredSettingsKey());
     params->setDatabaseLocation(VXQtPath(p.databaseLocation, true));
     params->setUserPresetFileLocation(VXQtPath(p.userPresetLocation, true));
     params->setFactoryPresetFileLocation(VXQtPath(p.factoryPresetLocation, true));
@@ -625,7 +626,7 @@ VXResult SXFrameworkPhotoServices::readSettingKinds(const QString& guid, bool* h
     VXNDService* nd = VXNDService::sharedInstanceAddRef();
     if (!nd) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
     VXNDSettingsWrapper* wrapper = nullptr;
-    VXResult err = nd->getSettingForPhotoCopy(guid, &wrapper, QString(), false);
+    VXResult err = nd->getEditSettingsForPhotoCopy(guid, &wrapper, false);
     nd->Release();
     if (err || !wrapper) return err;
     *hasSettings = true;

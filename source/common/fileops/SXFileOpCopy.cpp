@@ -1,9 +1,12 @@
 #include "SXFileOpCopy.h"
 
+#include <cstdio>
+
 #include "sxexploreitemanddescendants.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QDirIterator>
 #include <QFileInfo>
 
@@ -172,7 +175,23 @@ VXResult SXFileOpCopy::performGroup(SXFileOpItemGroup& group, int index) {
             rememberCatalogState(item, target);
             removeFromCatalog(target);
         }
-        const VXResult err = VXQtPathUtils::copyFile(source, target, [this] { return cancelRequested(); });
+        VXResult err = kVXNoErr;
+        if (target.extension().toLower() == QLatin1String("varnel") && item.location.isFile) {
+            // A settings sidecar at the target (left by a photo that is gone,
+            // or written for the new copy by the settings service as the
+            // catalog learns of it, perhaps while this one is copied) gives
+            // way to the one that travels with the photo: copied aside, then
+            // put in its place in one rename.
+            const VXQtPath aside = asideNameFor(target);
+            err = VXQtPathUtils::copyFile(source, aside, [this] { return cancelRequested(); });
+            if (!err && ::rename(QFile::encodeName(aside.toString()).constData(),
+                                 QFile::encodeName(target.toString()).constData()) != 0) {
+                err = VX_LOG_EVENT(kVXErrFileWrite);
+                VXQtPathUtils::deleteItem(aside);
+            }
+        } else {
+            err = VXQtPathUtils::copyFile(source, target, [this] { return cancelRequested(); });
+        }
         if (err) {
             if (!item.replacedPath.isEmpty() &&
                 VXQtPathUtils::restoreRecycledItem(target, item.replacedPath) == kVXNoErr) {

@@ -48,9 +48,11 @@ VXResult SXExploreSvcListener::SidecarTools::writeSidecar(const QString& guid) {
     VXNDService* settings = VXNDService::sharedInstance();
     if (!settings) return kVXNoErr;
     VXNDSettingsWrapper* stored = nullptr;
-    if (const VXResult err = settings->getSettingForPhotoCopy(guid, &stored, QString(), false)) return err;
+    if (const VXResult err = settings->getEditSettingsForPhotoCopy(guid, &stored, false)) return err;
     if (!stored) return kVXNoErr; // no settings, no sidecar
-    const VXResult err = settings->setSettingForPhoto(guid, stored->archive(), QString(),
+    // Stored again under their own key, which writes the sidecar when
+    // sidecars are written.
+    const VXResult err = settings->setSettingForPhoto(guid, stored->archive(), stored->key(),
                                                       QStringLiteral("SXExploreSvcListener"));
     stored->Release();
     return err;

@@ -298,6 +298,10 @@ VXResult SXFileOp::moveWithCatalog(SXFileOpItem& item, const VXQtPath& source, c
     return done;
 }
 
+VXQtPath SXFileOp::asideNameFor(const VXQtPath& path) {
+    return asideName(path);
+}
+
 void SXFileOp::rememberCatalogState(SXFileOpItem& item, const VXQtPath& path) {
     if (!VXExploreService::sharedInstance()) return;
     auto state = std::make_shared<SXExploreItemAndDescendants>();
@@ -358,13 +362,25 @@ VXResult SXFileOpMove::performGroup(SXFileOpItemGroup& group, int index) {
                 if (const VXResult err = VXQtPathUtils::moveFile(target, aside)) return err;
             }
         }
-        VXResult err = kVXNoErr;
-        if (item.keepSource)
-            err = VXQtPathUtils::copyFile(source, target, [this] { return cancelRequested(); });
-        else if (mIsUndo && !item.leftBehind.isEmpty())
-            err = moveBackWhatMoved(item, source, target);
-        else
-            err = moveWithCatalog(item, source, target);
+        const auto transfer = [&]() -> VXResult {
+            if (item.keepSource)
+                return VXQtPathUtils::copyFile(source, target, [this] { return cancelRequested(); });
+            if (mIsUndo && !item.leftBehind.isEmpty()) return moveBackWhatMoved(item, source, target);
+            return moveWithCatalog(item, source, target);
+        };
+        VXResult err = transfer();
+        // A settings sidecar written at the target while the group was under
+        // way (the settings service writes one for the photo's new copy as
+        // the catalog learns of it) gives way to the one that travels with
+        // the photo, as a stale one does.
+        if (err == kVXErrFileExists && staleSettings && aside.isEmpty() && exists(target) &&
+            !VXQtPathUtils::isFolder(target.toString())) {
+            aside = asideName(target);
+            if (VXQtPathUtils::moveFile(target, aside) == kVXNoErr)
+                err = transfer();
+            else
+                aside = VXQtPath();
+        }
         // Moved: the copy is whole. The move goes on; the report names what
         // stayed.
         if (err == kVXErrMovedLeftFiles) err = kVXNoErr;

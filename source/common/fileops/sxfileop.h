@@ -80,6 +80,8 @@ protected:
     // Keeps in the item what the catalog knows of a path (and below it)
     // before it is forgotten, so a restore can write it back.
     static void rememberCatalogState(SXFileOpItem& item, const VXQtPath& path);
+    // A hidden free name beside the path, for a target set aside.
+    static VXQtPath asideNameFor(const VXQtPath& path);
     // Forgets the catalog entry of a path (nothing when it has none).
     VXResult removeFromCatalog(const VXQtPath& path);
 

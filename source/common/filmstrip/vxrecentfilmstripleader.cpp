@@ -83,7 +83,7 @@ VXResult VXRecentFilmstripLeader::presetFor(const VXExploreKey& key, VXNDPresetW
         return err;
     }
     VXNDSettingsWrapper* settings = nullptr;
-    if (const VXResult err = mSettingsSvc->getSettingForPhotoCopy(guid, &settings, QString(), true)) {
+    if (const VXResult err = mSettingsSvc->getEditSettingsForPhotoCopy(guid, &settings, true)) {
         VX_LOG_EVENT(err);
         return err;
     }

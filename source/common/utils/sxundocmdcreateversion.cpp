@@ -303,31 +303,33 @@ VXResult SXUndoCmdCreateVersion::copySettings(const QString& sourceGuid, const Q
                                               const QByteArray* settings) {
     if (versionGuid.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
     if (!mSettings) return VX_LOG_EVENT(kVXErrNullObject);
-    QByteArray archive;
+    // Given settings are the open edits of the photo, which the edit module
+    // keeps under the product's key; otherwise the version takes every
+    // module's settings of its photo, so no module's edits stay behind.
+    QMap<QString, QByteArray> byKey;
     if (settings) {
-        archive = *settings;
-    } else {
-        VXNDSettingsWrapper* stored = nullptr;
-        if (VXResult err = mSettings->getSettingForPhotoCopy(sourceGuid, &stored, QString(), false))
-            return err;
-        if (!stored) return kVXNoErr; // nothing edited: nothing to copy
-        archive = stored->archive();
-        stored->Release();
+        byKey.insert(mSettings->params() ? mSettings->params()->editSettingsKey() : QString(), *settings);
+    } else if (VXResult err = mSettings->getAllSettingsForPhoto(sourceGuid, &byKey)) {
+        return err;
     }
-    if (archive.isEmpty()) return kVXNoErr;
-    // The version's stack must not share identifiers with its photo's.
-    CFRef<CFDataRef> data(
-        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(archive.constData()), CFIndex(archive.size())));
-    CFDataRef uniqueRaw = nullptr;
-    if (VXResult err = PCStackDocCtrlr::createUniqueArchive(data.get(), uniqueRaw)) return err;
-    CFRef<CFDataRef> unique(uniqueRaw);
-    if (!uniqueRaw) {
-        VX_LOG_EVENT(kVXErrNotFound);
-        return kVXNoErr;
+    for (auto it = byKey.constBegin(); it != byKey.constEnd(); ++it) {
+        const QByteArray& archive = it.value();
+        if (archive.isEmpty()) continue;
+        // The version's stack must not share identifiers with its photo's.
+        CFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(archive.constData()),
+                                           CFIndex(archive.size())));
+        CFDataRef uniqueRaw = nullptr;
+        if (VXResult err = PCStackDocCtrlr::createUniqueArchive(data.get(), uniqueRaw)) return err;
+        CFRef<CFDataRef> unique(uniqueRaw);
+        if (!uniqueRaw) {
+            VX_LOG_EVENT(kVXErrNotFound);
+            continue;
+        }
+        const QByteArray bytes(reinterpret_cast<const char*>(CFDataGetBytePtr(uniqueRaw)),
+                               int(CFDataGetLength(uniqueRaw)));
+        if (VXResult err = mSettings->setSettingForPhoto(versionGuid, bytes, it.key(), source())) return err;
     }
-    const QByteArray bytes(reinterpret_cast<const char*>(CFDataGetBytePtr(uniqueRaw)),
-                           int(CFDataGetLength(uniqueRaw)));
-    return mSettings->setSettingForPhoto(versionGuid, bytes, QString(), source());
+    return kVXNoErr;
 }
 
 VXResult SXUndoCmdCreateVersion::placeInContainers(const VXExploreKey& sourceKey,

@@ -9,6 +9,7 @@
 #include "sxutils.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXPhotoLocation.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/widgets/TessolMessageBox.h"
 
@@ -32,6 +33,8 @@ bool SXUtils::isImageEditorHost(int32_t kind) {
 void SXUtils::setNDESettingsKey(const QString& key) {
     SXHostConfig::setPreferredSettingsKey(key);
     if (VXPreviewSvc* previews = VXPreviewSvc::sharedInstance()) previews->setPreferredNDESettingsKey(key);
+    if (VXNDService* settings = VXNDService::sharedInstance())
+        if (VXNDServiceParams* params = settings->params()) params->setEditSettingsKey(key);
 }
 
 QString SXUtils::ndeSettingsKey() {

@@ -108,7 +108,7 @@ VXResult SXUtils::getPhotoSettingsData(const VXExploreKey& key, QString* setting
     VXNDService* settings = VXNDService::sharedInstanceAddRef();
     if (!settings) return VX_LOG_EVENT(kVXErrNullObject);
     VXNDSettingsWrapper* stored = nullptr;
-    const VXResult err = settings->getSettingForPhotoCopy(guid, &stored, QString(), false);
+    const VXResult err = settings->getEditSettingsForPhotoCopy(guid, &stored, false);
     settings->Release();
     if (err) return VX_LOG_EVENT(err);
     if (stored && !stored->archive().isEmpty()) {

@@ -2516,6 +2516,36 @@ TEST(EditModule, ACopyMadeInBrowseOpensWithItsPhotosEdits) {
     quit(app);
 }
 
+// Edits stored on leaving the module are the photo's edits for the rest of
+// the program too: the sidecar written beside the photo (a new user's
+// settings write them) carries them, byte for byte as the catalog holds them.
+TEST(EditModule, TheSidecarBesideAnEditedPhotoCarriesItsEdits) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-sidecar");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    const QByteArray original = hashesUnder(photos).value("photo 000.jpg");
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleColorTone')"), "0") << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleColorTone', 'ToneEnhancerExposure', 0.75)"), "0");
+    ASSERT_EQ(ask("SXMainWindow.clickFooterButton('Done')"), "true") << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    const QStringList stored = ask("PCPlugin.storedSettings(" + quoted(jpeg) + ")").split(' ');
+    ASSERT_EQ(stored.size(), 2) << stored.join(' ').toStdString();
+    QString sidecar;
+    for (int attempt = 0; attempt < 100 && sidecar.isEmpty(); ++attempt) {
+        for (const QString& name : hashesUnder(photos).keys())
+            if (name.endsWith(".varnel")) sidecar = photos + "/" + name;
+        if (sidecar.isEmpty()) QThread::msleep(100);
+    }
+    ASSERT_FALSE(sidecar.isEmpty()) << hashesUnder(photos).keys().join(", ").toStdString();
+    EXPECT_EQ(QFileInfo(sidecar).size(), stored[0].toLongLong());
+    EXPECT_EQ(hashesUnder(photos).value("photo 000.jpg"), original);
+    quit(app);
+}
+
 // A photo brightened in the edit module: back in browse, the grid's cell
 // shows it with its new settings, not the picture it had before.
 TEST(EditModule, TheGridShowsAnEditedPhotoWithItsSettings) {

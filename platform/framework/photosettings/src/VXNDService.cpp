@@ -272,6 +272,32 @@ VXResult VXNDService::getSettingForPhotoCopy(const QString& guid, VXNDSettingsWr
     return kVXNoErr;
 }
 
+VXResult VXNDService::getEditSettingsForPhotoCopy(const QString& guid, VXNDSettingsWrapper** settings,
+                                                  bool create) {
+    if (!settings) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *settings = nullptr;
+    const QString defaultKey = QString::fromLatin1(kDefaultSettingsKey);
+    const QString own = editSettingsKey();
+    if (const VXResult err = getSettingForPhotoCopy(guid, settings, own, false)) return err;
+    if (*settings && !(*settings)->archive().isEmpty()) return kVXNoErr;
+    if (own != defaultKey) {
+        VXNDSettingsWrapper* fallback = nullptr;
+        if (const VXResult err = getSettingForPhotoCopy(guid, &fallback, defaultKey, false)) {
+            if (*settings) (*settings)->Release();
+            *settings = nullptr;
+            return err;
+        }
+        if (fallback && !fallback->archive().isEmpty()) {
+            if (*settings) (*settings)->Release();
+            *settings = fallback;
+            return kVXNoErr;
+        }
+        if (fallback) fallback->Release();
+    }
+    if (!*settings && create) *settings = new VXNDSettingsWrapper(guid, own, QByteArray(), QDateTime());
+    return kVXNoErr;
+}
+
 VXResult VXNDService::getSettingTypesForPhoto(const QString& guid, QStringList* types) {
     if (!types) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     types->clear();
@@ -323,16 +349,36 @@ VXResult VXNDService::setSettingForPhoto(const QString& guid, const QByteArray& 
             "INSERT OR REPLACE INTO photo_settings(guid, key, archive, modified) VALUES(?, ?, ?, ?)");
         s.bind(1, guid).bind(2, k).bind(3, archive).bind(4, nowText());
         if (VXResult err = s.exec()) return err;
-        // The sidecar beside the photo carries the default settings.
+        // The sidecar beside the photo carries its edits: the settings under
+        // the edit module's key, else the default ones.
         if (mParamsRef && mParamsRef->writeSidecarFiles() && mParamsRef->sidecarPathResolver() &&
-            k == QLatin1String(kDefaultSettingsKey)) {
-            if (VXResult err = writeSidecarLocked(guid, archive)) return err;
+            (k == QLatin1String(kDefaultSettingsKey) || k == editSettingsKey())) {
+            if (VXResult err = writeSidecarLocked(guid, sidecarArchiveLocked(guid))) return err;
         }
     }
     VXNDServiceMsg msg;
     msg.records.append({VXNDServiceRecord::kPhotoSettingsChanged, guid, context});
     d->bus.post(msg);
     return kVXNoErr;
+}
+
+QString VXNDService::editSettingsKey() const {
+    const QString key = mParamsRef ? mParamsRef->editSettingsKey() : QString();
+    return key.isEmpty() ? QString::fromLatin1(kDefaultSettingsKey) : key;
+}
+
+QByteArray VXNDService::sidecarArchiveLocked(const QString& guid) {
+    const QString own = editSettingsKey();
+    VXSQLiteStatement s =
+        d->db.prepare("SELECT key, archive FROM photo_settings WHERE guid = ? AND key IN (?, ?)");
+    s.bind(1, guid).bind(2, own).bind(3, QString::fromLatin1(kDefaultSettingsKey));
+    QByteArray fallback;
+    while (s.next()) {
+        const QByteArray archive = s.blob(1);
+        if (s.text(0) == own && !archive.isEmpty()) return archive;
+        fallback = archive;
+    }
+    return fallback;
 }
 
 VXResult VXNDService::writeSidecarLocked(const QString& guid, const QByteArray& archive) {
@@ -363,12 +409,8 @@ VXResult VXNDService::writeSidecarLocked(const QString& guid, const QByteArray& 
 VXResult VXNDService::updateSidecar(const QString& guid, bool force) {
     if (guid.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     if (!force && !(mParamsRef && mParamsRef->writeSidecarFiles())) return kVXNoErr;
-    VXNDSettingsWrapper* stored = nullptr;
-    if (VXResult err = getSettingForPhotoCopy(guid, &stored, QString(), false)) return err;
-    const QByteArray archive = stored ? stored->archive() : QByteArray();
-    if (stored) stored->Release();
     VX_ND_GUARD();
-    return writeSidecarLocked(guid, archive);
+    return writeSidecarLocked(guid, sidecarArchiveLocked(guid));
 }
 
 VXResult VXNDService::applySync(VXNDApplyParams* params, VXImageRef* outImage) {
@@ -601,16 +643,14 @@ VXResult VXNDService::updateFromSidecarByPhotoPath(const VXQtPath& photoPath, bo
     if (!f.exists()) return kVXNoErr;
     if (!f.open(QIODevice::ReadOnly)) return VXLogEvent(kVXErrFileOpen, __FILE__, __LINE__);
     const QByteArray archive = f.readAll();
-    VXNDSettingsWrapper* current = nullptr;
-    if (VXResult err = getSettingForPhotoCopy(guid, &current, QString(), false)) return err;
-    const bool same = current && current->archive() == archive;
-    if (current) current->Release();
-    if (same) return kVXNoErr;
     {
+        // A sidecar that differs from the photo's edits holds edits made
+        // elsewhere: they become the photo's edits.
         VX_ND_GUARD();
+        if (sidecarArchiveLocked(guid) == archive) return kVXNoErr;
         VXSQLiteStatement s = d->db.prepare(
             "INSERT OR REPLACE INTO photo_settings(guid, key, archive, modified) VALUES(?, ?, ?, ?)");
-        s.bind(1, guid).bind(2, QString::fromLatin1(kDefaultSettingsKey)).bind(3, archive).bind(4, nowText());
+        s.bind(1, guid).bind(2, editSettingsKey()).bind(3, archive).bind(4, nowText());
         if (VXResult err = s.exec()) return err;
     }
     if (updated) *updated = true;

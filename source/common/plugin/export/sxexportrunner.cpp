@@ -1750,7 +1750,7 @@ VXResult SXExportRunner::writeVarnelSidecar(SXExportPhoto* photo, SXExportParams
         if (data && !pluginID.isEmpty()) {
             const QByteArray archive(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
                                      int(CFDataGetLength(data)));
-            if (VXResult err = service->setSettingForPhoto(result->mGuid, archive, QString(),
+            if (VXResult err = service->setSettingForPhoto(result->mGuid, archive, pluginID,
                                                            QStringLiteral("SXExportRunner::exportOriginal")))
                 return VX_LOG_EVENT(err);
         }

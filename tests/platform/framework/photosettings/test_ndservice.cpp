@@ -248,6 +248,56 @@ TEST(NDService, SidecarsAreWrittenReadBackAndRemoved) {
     params->Release();
 }
 
+// With the edit module's key set, a photo's edits are the settings under
+// it, else the default ones (older builds); its sidecar carries them, and a
+// sidecar changed elsewhere comes back under that key.
+TEST(NDService, EditsUnderTheEditKeyComeFirstAndGoIntoTheSidecar) {
+    const QString dir = testfiles::tempRoot("nd-");
+    QDir().mkpath(dir + "/photos");
+    for (const char* name : {"old", "both", "none"})
+        write(dir + "/photos/" + name + ".jpg", "jpeg");
+    VXNDServiceParams* params = makeParams(dir, true);
+    params->setEditSettingsKey("module");
+    auto* service = new VXNDService();
+    ASSERT_EQ(service->open(params), kVXNoErr);
+    ASSERT_EQ(service->setSettingForPhoto("old", "older edits", QString(), QString()), kVXNoErr);
+    ASSERT_EQ(service->setSettingForPhoto("both", "module edits", "module", QString()), kVXNoErr);
+    ASSERT_EQ(service->setSettingForPhoto("both", "older edits", QString(), QString()), kVXNoErr);
+    ASSERT_EQ(service->setSettingForPhoto("both", "another module's", "other", QString()), kVXNoErr);
+    const auto edits = [&](const QString& guid, bool create) {
+        VXNDSettingsWrapper* w = nullptr;
+        EXPECT_EQ(service->getEditSettingsForPhotoCopy(guid, &w, create), kVXNoErr);
+        const QString text = w ? w->key() + "=" + QString::fromLatin1(w->archive()) : QString("null");
+        if (w) w->Release();
+        return text;
+    };
+    EXPECT_EQ(edits("old", false), "default=older edits");
+    EXPECT_EQ(edits("both", false), "module=module edits");
+    EXPECT_EQ(edits("none", false), "null");
+    EXPECT_EQ(edits("none", true), "module=");
+    const QString sidecar = dir + "/photos/both." + VXNDService::kSidecarExtension;
+    // Written again under the default key, the module's edits stay in it.
+    EXPECT_EQ(readAll(sidecar), QByteArray("module edits"));
+    EXPECT_EQ(readAll(dir + "/photos/old." + VXNDService::kSidecarExtension), QByteArray("older edits"));
+    ASSERT_EQ(service->updateSidecar("both", true), kVXNoErr);
+    EXPECT_EQ(readAll(sidecar), QByteArray("module edits"));
+
+    bool updated = true;
+    ASSERT_EQ(service->updateFromSidecarByPhotoPath(VXQtPath(dir + "/photos/both.jpg"), &updated), kVXNoErr);
+    EXPECT_FALSE(updated);
+    write(sidecar, "edited elsewhere");
+    ASSERT_EQ(service->updateFromSidecarByPhotoPath(VXQtPath(dir + "/photos/both.jpg"), &updated), kVXNoErr);
+    EXPECT_TRUE(updated);
+    EXPECT_EQ(edits("both", false), "module=edited elsewhere");
+    QMap<QString, QByteArray> all;
+    ASSERT_EQ(service->getAllSettingsForPhoto("both", &all), kVXNoErr);
+    EXPECT_EQ(all.value("default"), QByteArray("older edits"));
+    EXPECT_EQ(all.value("other"), QByteArray("another module's"));
+    service->shutdown();
+    service->Release();
+    params->Release();
+}
+
 TEST(NDService, PresetsAreIngestedAndAPresetIdNeverReachesOutsideItsFolder) {
     const QString dir = testfiles::tempRoot("nd-");
     write(dir + "/Factory/f1.vxpreset", "Factory One\nBasics\nARCHIVE1");

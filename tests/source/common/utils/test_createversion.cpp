@@ -242,6 +242,38 @@ TEST_F(CreateVersion, SuppliedSettingsAreUsedOnlyOnePerPhoto) {
     EXPECT_TRUE(storedSettings(guidOf(command.created()[1])).isEmpty());
 }
 
+// A version takes every module's settings of its photo (the edit module
+// keeps its own key), each with identifiers of its own; open edits handed
+// over go under the edit module's key.
+TEST_F(CreateVersion, EveryModulesSettingsGoWithTheVersion) {
+    ASSERT_NE(settings()->params(), nullptr);
+    settings()->params()->setEditSettingsKey("module");
+    struct Reset {
+        VXNDServiceParams* params;
+        ~Reset() { params->setEditSettingsKey(QString()); }
+    } reset{settings()->params()};
+    const VXExploreKey a = photo("IMG_0001.jpg");
+    const VXExploreKey b = photo("IMG_0002.jpg");
+    const QByteArray grain = grainSettings();
+    ASSERT_EQ(settings()->setSettingForPhoto(guidOf(a), grain, "module", QString()), kVXNoErr);
+    ASSERT_EQ(settings()->setSettingForPhoto(guidOf(a), grain, QString(), QString()), kVXNoErr);
+    SXUndoCmdCreateVersion copied({a}, {}, VXExploreKey(), nullptr, {});
+    copied.redo();
+    ASSERT_EQ(copied.created().size(), 1);
+    QMap<QString, QByteArray> byKey;
+    ASSERT_EQ(settings()->getAllSettingsForPhoto(guidOf(copied.created()[0]), &byKey), kVXNoErr);
+    EXPECT_EQ(byKey.keys(), (QStringList{"default", "module"}));
+    for (const QByteArray& archive : byKey) {
+        EXPECT_FALSE(archive.isEmpty());
+        EXPECT_NE(archive, grain);
+    }
+    SXUndoCmdCreateVersion handed({b}, {grain}, VXExploreKey(), nullptr, {});
+    handed.redo();
+    ASSERT_EQ(handed.created().size(), 1);
+    ASSERT_EQ(settings()->getAllSettingsForPhoto(guidOf(handed.created()[0]), &byKey), kVXNoErr);
+    EXPECT_EQ(byKey.keys(), QStringList{"module"});
+}
+
 // A version that renders as its photo (its settings copied, or none like
 // the photo) is handed on for its previews; one given settings of its own is
 // not, and a failed copy never costs the version.

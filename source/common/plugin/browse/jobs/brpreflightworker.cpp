@@ -73,7 +73,7 @@ void BRPreflightWorker::resumeFSM() {
 bool BRPreflightWorker::hasEditSettings(const QString& guid) const {
     if (!mSettings || guid.isEmpty()) return false;
     VXNDSettingsWrapper* settings = nullptr;
-    const VXResult err = mSettings->getSettingForPhotoCopy(guid, &settings, QString(), false);
+    const VXResult err = mSettings->getEditSettingsForPhotoCopy(guid, &settings, false);
     VX_LOG_EVENT(err);
     if (!settings) return false;
     const bool has = !settings->archive().isEmpty();

@@ -175,7 +175,7 @@ VXResult BRPlugin::updatePreviewsForEdit(const QString& photoId, VXImage* image,
 
     VXRefOwner<VXNDSettingsWrapper> settings;
     if (settingsService)
-        if (VXResult err = settingsService->getSettingForPhotoCopy(photoId, settings.out(), QString(), false))
+        if (VXResult err = settingsService->getEditSettingsForPhotoCopy(photoId, settings.out(), false))
             return VX_LOG_EVENT(err);
     // A photo the catalog cannot read leaves every cache as it was.
     VXRefOwner<VXExplorePhoto> photo;

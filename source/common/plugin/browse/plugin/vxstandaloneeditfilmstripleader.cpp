@@ -420,8 +420,7 @@ VXResult VXStandaloneEditFilmstripLeader::settingsFor(const VXExploreKey& key, V
         return err;
     }
     VXNDSettingsWrapper* settings = nullptr;
-    if (const VXResult err =
-            mSettingsSvc->getSettingForPhotoCopy(guid, &settings, QString(), kCreateSettings)) {
+    if (const VXResult err = mSettingsSvc->getEditSettingsForPhotoCopy(guid, &settings, kCreateSettings)) {
         VX_LOG_EVENT(err);
         return err;
     }
@@ -459,8 +458,7 @@ void VXStandaloneEditFilmstripLeader::updatePhotoSettings(const VXExploreKey& ke
         return;
     }
     VXNDSettingsWrapper* settings = nullptr;
-    if (const VXResult err =
-            mSettingsSvc->getSettingForPhotoCopy(guid, &settings, QString(), kCreateSettings)) {
+    if (const VXResult err = mSettingsSvc->getEditSettingsForPhotoCopy(guid, &settings, kCreateSettings)) {
         VX_LOG_EVENT(err);
         return;
     }
@@ -498,7 +496,7 @@ void VXStandaloneEditFilmstripLeader::reprocess() {
         if (dynamic_cast<VXExplorePhoto*>(item)) {
             QString settingsID;
             VXNDSettingsWrapper* settings = nullptr;
-            if (const VXResult err = mSettingsSvc->getSettingForPhotoCopy(guid, &settings, QString(), false))
+            if (const VXResult err = mSettingsSvc->getEditSettingsForPhotoCopy(guid, &settings, false))
                 VX_LOG_EVENT(err);
             // The settings record has no identifier of its own (see
             // settingsFor): its previews are filed under the empty one.

@@ -290,6 +290,10 @@ public:
         mErrorDialog = std::move(callback);
     }
     void setPhotoSettingPresetTypes(const QStringList& types) { mPresetTypes = types; }
+    // The key the product's edit module keeps a photo's edits under (empty:
+    // the default key). A photo's sidecar carries the settings under it, else
+    // the default ones, and a changed sidecar read back is stored under it.
+    void setEditSettingsKey(const QString& key) { mEditSettingsKey = key; }
     void setPhotoMetadataTools(VXNDPhotoMetadataTools* tools); // retained
 
     QString machineUUID() const { return mMachineUUID; }
@@ -303,6 +307,7 @@ public:
         return mErrorDialog;
     }
     QStringList photoSettingPresetTypes() const { return mPresetTypes; }
+    QString editSettingsKey() const { return mEditSettingsKey; }
     VXNDPhotoMetadataTools* photoMetadataTools() const { return mTools; }
 
 protected:
@@ -318,6 +323,7 @@ private:
     IVXNDSidecarPathResolver* mResolver = nullptr;
     std::function<void(const QString&, const QString&)> mErrorDialog;
     QStringList mPresetTypes;
+    QString mEditSettingsKey;
     VXNDPhotoMetadataTools* mTools = nullptr;
 };
 
@@ -447,6 +453,10 @@ public:
     VXResult open(VXNDServiceParams* params);
     // The sidecar's write, under the service's lock.
     VXResult writeSidecarLocked(const QString& guid, const QByteArray& archive);
+    // The key of the settings a sidecar carries (the params' edit key, else
+    // the default one), and those settings, read under the service's lock.
+    QString editSettingsKey() const;
+    QByteArray sidecarArchiveLocked(const QString& guid);
     bool wasDatabaseRestored() const;
     VXNDServiceParams* params() const { return mParamsRef; }
 
@@ -455,6 +465,11 @@ public:
     // empty GUID.
     VXResult getSettingForPhotoCopy(const QString& guid, VXNDSettingsWrapper** settings, const QString& key,
                                     bool create);
+    // A photo's edits: its settings under the edit key of the parameters,
+    // else under the default key (where older builds put them); 0 with a
+    // null wrapper when it has neither (create makes an empty one under the
+    // edit key). 1005 for an empty GUID.
+    VXResult getEditSettingsForPhotoCopy(const QString& guid, VXNDSettingsWrapper** settings, bool create);
     // The keys of every setting stored for a photo (the default key among
     // them when it has default settings), in key order. 1005 for an empty
     // GUID.
