@@ -160,6 +160,18 @@ VXResult syncWritten(const QList<VXQtPath>& files, const QStringList& folders,
     return kVXNoErr;
 }
 
+// Syncs each file, on a few threads at once as syncWritten does: each
+// file's result.
+std::vector<VXResult> syncEach(const QList<VXQtPath>& files) {
+    std::vector<VXResult> results(size_t(files.size()), kVXNoErr);
+    std::atomic<qsizetype> next{0};
+    VXThreads::runParts(int(std::clamp<qsizetype>(files.size(), 1, 16)), "syncing imported files", [&](int) {
+        for (qsizetype k = next++; k < files.size(); k = next++)
+            results[size_t(k)] = VXQtPathUtils::syncItem(files[k]);
+    });
+    return results;
+}
+
 // The folder and those above it up to `root` (which comes last): each one
 // that may have gained an entry when a file went into `folder`.
 void addFoldersUpTo(const QString& folder, const QString& root, QStringList* out) {
@@ -451,6 +463,7 @@ VXResult BRImportJob::run() {
     const PhaseClock::time_point started = PhaseClock::now();
     PhaseClock::time_point mark = started;
     mPhases = Phases();
+    mSidecarSyncFailure = kVXNoErr;
     mPhases.queued = mStartClock.isValid() ? double(mStartClock.elapsed()) : 0.0;
     const VXResult prepared = prepare();
     lap(&mPhases.prepare, &mark);
@@ -555,9 +568,10 @@ VXResult BRImportJob::run() {
         // recorded as imported (its unstaged backups were synced as they
         // were copied).
         if (!staged.isEmpty() || !awaiting.isEmpty()) {
-            if (VXResult err =
-                    syncWritten(stagedFiles(staged) + stagedSidecarFiles(), writtenFolders(awaiting),
-                                [&] { placeStagedSidecars(&awaiting); })) {
+            if (VXResult err = mSidecarSyncFailure ? mSidecarSyncFailure
+                                                   : syncWritten(stagedFiles(staged) + stagedSidecarFiles(),
+                                                                 writtenFolders(awaiting),
+                                                                 [&] { placeStagedSidecars(&awaiting); })) {
                 // Nothing of this batch is known to be on the disk: none of
                 // it goes into place; the previous one stays unrecorded.
                 const BRImportJobItem* first = !awaiting.isEmpty() ? awaiting.first() : staged.first();
@@ -582,8 +596,10 @@ VXResult BRImportJob::run() {
     }
     // The last batch in place reaches the disk before it is recorded.
     if (!awaiting.isEmpty()) {
-        const VXResult synced = syncWritten(stagedSidecarFiles(), writtenFolders(awaiting),
-                                            [&] { placeStagedSidecars(&awaiting); });
+        const VXResult synced = mSidecarSyncFailure
+                                    ? mSidecarSyncFailure
+                                    : syncWritten(stagedSidecarFiles(), writtenFolders(awaiting),
+                                                  [&] { placeStagedSidecars(&awaiting); });
         mStagedSidecars.clear();
         lap(&mPhases.syncs, &mark);
         if (synced != kVXNoErr) {
@@ -736,6 +752,13 @@ struct BRImportJob::SidecarWrite {
     VXExploreMetadataProperties properties;
     std::optional<VXExploreMetadataProperties> previous; // the record stored before
     VXResult result = kVXNoErr;
+    // Written ahead and not (yet) the copy's: left in the working folder.
+    bool unused = false;
+    // A staged sidecar written ahead: its time (which its rename keeps), its
+    // sync's result and the errno of its rename into place (-1: not tried).
+    QDateTime modified;
+    VXResult synced = kVXNoErr;
+    int renamed = -1;
 };
 
 QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& staged, bool* stopped,
@@ -758,20 +781,83 @@ QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& s
     lap(&mPhases.placing, &mark);
     // h: the catalog learns them a few dozen at a time, each group in one
     // transaction (others wait for the catalog meanwhile, so a group stays
-    // short); each group's sidecars are written on helper threads, off the
-    // catalog's lock, while the next group is catalogued.
+    // short). Meanwhile helper threads write the sidecars, off the
+    // catalog's lock: each new copy's from the start, as the group's
+    // addition will catalogue the copy (with the item's record), and any
+    // other once its group's rows are in. A sidecar written ahead for a
+    // copy the addition did not take (or whose group failed) is not its
+    // sidecar: it stays unused in the working folder.
     const bool movesItems = !mParams->mCopyFiles && !mParams->mSourceFolder.isEmpty();
     QList<BRImportJobItem*> catalogued;
-    // At most two sidecars an item (its copy's and its backup's): with the
-    // room kept, adding one never moves those the helpers are writing.
+    // At most two sidecars an item's side (written ahead, and from its
+    // update): with the room kept, adding one never moves those the helpers
+    // are writing.
     std::vector<SidecarWrite> sidecars;
-    sidecars.reserve(size_t(inPlace.size()) * 2);
+    sidecars.reserve(size_t(inPlace.size()) * 4);
     HandOver writes;
-    VXThreads::runParts(helperThreads() + 1, "writing the sidecars of imported photos", [&](int part) {
+    QHash<QPair<BRImportJobItem*, bool>, size_t> ahead; // the item, a backup: its sidecar written ahead
+    for (BRImportJobItem* item : inPlace) {
+        if (!item->metadata) continue;
+        for (const bool backup : {false, true}) {
+            if (backup ? item->backupName.isEmpty() : movesItems && item->sourceKey.isValid()) continue;
+            const VXQtPath target = backup ? item->backupFolder.append(item->backupName)
+                                           : item->destinationFolder.append(item->finalName);
+            SidecarWrite sidecar;
+            sidecar.item = item;
+            sidecar.backup = backup;
+            sidecar.image = QDir::cleanPath(target.toString()).toStdString();
+            stageSidecarWrite(&sidecar);
+            sidecar.properties = *item->metadata;
+            sidecar.unused = true;
+            ahead.insert({item, backup}, sidecars.size());
+            writes.push(qsizetype(sidecars.size()));
+            sidecars.push_back(std::move(sidecar));
+        }
+    }
+    auto aheadOf = [&](BRImportJobItem* item, bool backup) -> SidecarWrite* {
+        const auto it = ahead.constFind({item, backup});
+        return it == ahead.constEnd() ? nullptr : &sidecars[*it];
+    };
+    // The staged sidecars written ahead are synced together once all are
+    // written, beside the catalog's work, and each goes into place once its
+    // copy's group is catalogued with it; the others are synced with the
+    // next round of syncs.
+    const size_t aheadCount = sidecars.size();
+    std::mutex aheadLock;
+    std::condition_variable aheadWritten;
+    size_t aheadLeft = aheadCount;
+    HandOver placeable; // sidecars written ahead whose group is in
+    const int writers = helperThreads();
+    VXThreads::runParts(writers + 2, "writing the sidecars of imported photos", [&](int part) {
+        if (part > writers) {
+            {
+                std::unique_lock<std::mutex> lock(aheadLock);
+                aheadWritten.wait(lock, [&] { return aheadLeft == 0; });
+            }
+            QList<VXQtPath> files;
+            std::vector<size_t> synced;
+            for (size_t k = 0; k < aheadCount; ++k)
+                if (!sidecars[k].result && !sidecars[k].staged.empty()) {
+                    files << VXQtPath(QString::fromStdString(sidecars[k].staged));
+                    synced.push_back(k);
+                }
+            const std::vector<VXResult> results = syncEach(files);
+            for (size_t k = 0; k < synced.size(); ++k)
+                sidecars[synced[k]].synced = results[k];
+            for (qsizetype k = placeable.take(); k >= 0; k = placeable.take()) {
+                SidecarWrite& w = sidecars[size_t(k)];
+                if (w.result || w.synced || w.staged.empty()) continue;
+                const QString from = QString::fromStdString(w.staged);
+                const QString to = QString::fromStdString(VXMetaDataSidecarPathForImage(w.image));
+                w.renamed = VXFileSys::renameOver(QFile::encodeName(from).toStdString(),
+                                                  QFile::encodeName(to).toStdString());
+            }
+            return;
+        }
         if (part > 0) {
-            // A staged sidecar is synced with the next round of syncs and
-            // only then renamed to its name; one written in place (a side
-            // without a working folder) is synced before it takes its name.
+            // A staged sidecar is synced before it is renamed to its name;
+            // one written in place (a side without a working folder) is
+            // synced before it takes its name.
             for (qsizetype k = writes.take(); k >= 0; k = writes.take()) {
                 SidecarWrite& w = sidecars[size_t(k)];
                 const std::string target =
@@ -780,6 +866,12 @@ QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& s
                 if (!w.staged.empty()) batched.emplace();
                 w.result = VXExploreMetadataWriteSidecarFile(target, w.base, w.properties,
                                                              w.previous ? &*w.previous : nullptr);
+                if (!w.result && !w.staged.empty() &&
+                    !VXQtPathUtils::fileStatus(QString::fromStdString(w.staged), nullptr, &w.modified))
+                    w.result = kVXErrFileOpen;
+                if (size_t(k) >= aheadCount) continue;
+                std::lock_guard<std::mutex> lock(aheadLock);
+                if (--aheadLeft == 0) aheadWritten.notify_all();
             }
             return;
         }
@@ -817,14 +909,16 @@ QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& s
             QList<BRImportJobItem*> done;
             const size_t groupSidecars = sidecars.size();
             for (BRImportJobItem* item : group) {
-                if (VXResult err = registerCopy(item, item->destinationFolder.append(item->finalName), false,
-                                                &sidecars, addedKeys.value({item, false}))) {
+                if (VXResult err =
+                        registerCopy(item, item->destinationFolder.append(item->finalName), false, &sidecars,
+                                     addedKeys.value({item, false}), aheadOf(item, false))) {
                     record(kLevelFatal, err, tr("Error saving %1 to destination.").arg(item->newName));
                     continue;
                 }
                 if (!item->backupName.isEmpty())
-                    if (VXResult err = registerCopy(item, item->backupFolder.append(item->backupName), true,
-                                                    &sidecars, addedKeys.value({item, true}))) {
+                    if (VXResult err =
+                            registerCopy(item, item->backupFolder.append(item->backupName), true, &sidecars,
+                                         addedKeys.value({item, true}), aheadOf(item, true))) {
                         record(kLevelFatal, err, tr("Error saving %1 to backup.").arg(item->newName));
                         continue;
                     }
@@ -835,15 +929,23 @@ QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& s
                 // imported, and no sidecar of it is written.
                 record(kLevelFatal, err, tr("Error saving %1 to destination.").arg(group.first()->newName));
                 sidecars.resize(groupSidecars);
+                for (BRImportJobItem* item : group)
+                    for (const bool backup : {false, true})
+                        if (SidecarWrite* written = aheadOf(item, backup)) written->unused = true;
                 *stopped = true;
                 break;
             }
             catalogued << done;
             for (size_t k = groupSidecars; k < sidecars.size(); ++k)
                 writes.push(qsizetype(k));
+            for (BRImportJobItem* item : group)
+                for (const bool backup : {false, true})
+                    if (const SidecarWrite* written = aheadOf(item, backup); written && !written->unused)
+                        placeable.push(qsizetype(written - sidecars.data()));
         }
         lap(&mPhases.catalogWrites, &writing);
         writes.close();
+        placeable.close();
     });
     lap(&mPhases.catalog, &mark);
     if (!sidecars.empty()) {
@@ -1322,7 +1424,7 @@ QString BRImportJob::newStagedSidecar(bool backup, const QString& suffix) const 
 QList<VXQtPath> BRImportJob::stagedSidecarFiles() const {
     QList<VXQtPath> files;
     for (const StagedSidecar& s : mStagedSidecars)
-        files << VXQtPath(s.staged);
+        if (!s.renameError) files << VXQtPath(s.staged);
     return files;
 }
 
@@ -1332,7 +1434,9 @@ void BRImportJob::placeStagedSidecars(QList<BRImportJobItem*>* items) {
         if (failed.contains(s.item)) continue;
         const std::string from = QFile::encodeName(s.staged).toStdString();
         const std::string to = QFile::encodeName(s.final).toStdString();
-        int err = s.replace ? VXFileSys::renameOver(from, to) : VXFileSys::renameNoReplace(from, to);
+        int err = s.renameError ? s.renameError
+                  : s.replace   ? VXFileSys::renameOver(from, to)
+                                : VXFileSys::renameNoReplace(from, to);
         if (err == EEXIST && !s.replace) {
             // A file of that name stays, and so does the original.
             s.item->sourceSidecars.removeAll(s.source);
@@ -1400,11 +1504,14 @@ VXResult BRImportJob::saveToBackup(BRImportJobItem* item) {
 }
 
 VXResult BRImportJob::registerCopy(BRImportJobItem* item, const VXQtPath& target, bool backup,
-                                   std::vector<SidecarWrite>* sidecars, const VXExploreKey& added) {
+                                   std::vector<SidecarWrite>* sidecars, const VXExploreKey& added,
+                                   SidecarWrite* ahead) {
     if (added.isValid()) {
         // The catalog holds the copy with the item's record: the sidecar
         // gets the same.
-        if (item->metadata) {
+        if (ahead) {
+            ahead->unused = false;
+        } else if (item->metadata) {
             SidecarWrite sidecar;
             sidecar.item = item;
             sidecar.backup = backup;
@@ -1503,16 +1610,27 @@ QSet<BRImportJobItem*> BRImportJob::recordSidecars(const std::vector<SidecarWrit
     QSet<BRImportJobItem*> failed;
     VXExploreService::WriteBatch batch(mCatalog);
     for (const SidecarWrite& s : sidecars) {
+        if (s.unused) continue;
         VXResult err = s.result;
         if (!err) {
-            // The staged file keeps its time when it is renamed into place.
+            // A staged file keeps its time when it is renamed into place.
             const QString sidecar = QString::fromStdString(VXMetaDataSidecarPathForImage(s.image));
             const QString written = s.staged.empty() ? sidecar : QString::fromStdString(s.staged);
-            QDateTime modified;
-            if (!VXQtPathUtils::fileStatus(written, nullptr, &modified)) err = kVXErrFileOpen;
+            QDateTime modified = s.modified;
+            if (s.staged.empty() && !VXQtPathUtils::fileStatus(written, nullptr, &modified))
+                err = kVXErrFileOpen;
             if (!err) err = mCatalog->fastForwardMetafiles(VXQtPath(sidecar), modified);
-            if (!s.staged.empty())
+            if (s.synced) {
+                // Its bytes are not known to be on the disk (and a second
+                // sync would not tell again): the next round fails with it.
+                if (!mSidecarSyncFailure) mSidecarSyncFailure = s.synced;
+            } else if (s.renamed > 0) {
+                // Told when the batch's names are made durable, as the
+                // other sidecars' failures are.
+                mStagedSidecars.append({s.item, s.backup, written, sidecar, true, QString(), s.renamed});
+            } else if (s.renamed < 0 && !s.staged.empty()) {
                 mStagedSidecars.append({s.item, s.backup, written, sidecar, true, QString()});
+            }
         }
         if (!err || failed.contains(s.item)) continue;
         VXLogEvent(err, __FILE__, __LINE__);

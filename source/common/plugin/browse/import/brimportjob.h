@@ -175,19 +175,23 @@ private:
     // of them goes into place.
     QList<VXQtPath> stagedFiles(const QList<BRImportJobItem*>& items) const;
     // A sidecar staged in a working folder for an item in place: synced
-    // with the next round of syncs, then renamed to its name (`replace`: a
-    // written sidecar, which took in what stood there; else a copy, which
-    // leaves a file of that name alone), before the item is recorded as
-    // imported.
+    // with the next round of syncs (or, written ahead, beside the catalog's
+    // work), then renamed to its name (`replace`: a written sidecar, which
+    // took in what stood there; else a copy, which leaves a file of that
+    // name alone), before the item is recorded as imported.
     struct StagedSidecar {
         BRImportJobItem* item = nullptr;
         bool backup = false;
         QString staged;
         QString final;
         bool replace = false;
-        QString source; // the original a copy was made of
+        QString source;      // the original a copy was made of
+        int renameError = 0; // synced and renamed already, which failed with this errno
     };
     QList<StagedSidecar> mStagedSidecars;
+    // The first failed sync of a sidecar synced beside the catalog's work:
+    // the next round of syncs fails with it (a second sync would not tell).
+    VXResult mSidecarSyncFailure = kVXNoErr;
     mutable int64_t mStagedSidecarNames = 0;
     // A new name for a sidecar in the destination's or the backup's working
     // folder; empty when that side has none (its sidecars are then written
@@ -223,15 +227,19 @@ private:
     VXResult correctedCaptureDate(const BRImportJobItem* item, QDateTime* out) const;
     VXResult saveToDestination(BRImportJobItem* item);
     VXResult saveToBackup(BRImportJobItem* item);
-    // A copy's sidecar, written once its group's catalog rows are in.
+    // A copy's sidecar: written ahead, as the catalog's addition of the copy
+    // with the item's record will have it, or once its group's catalog rows
+    // are in.
     struct SidecarWrite;
-    // added: the key of the copy's item when the group's addition made it
-    // with the item's record (nothing is read or written again then).
     // The volume of a source file that went offline, for its record; empty
     // when it cannot be named.
     QString offlineVolumeOf(const QString& path) const;
+    // added: the key of the copy's item when the group's addition made it
+    // with the item's record (nothing is read or written again then; the
+    // sidecar written `ahead` for it, if any, is the copy's).
     VXResult registerCopy(BRImportJobItem* item, const VXQtPath& target, bool backup,
-                          std::vector<SidecarWrite>* sidecars, const VXExploreKey& added = VXExploreKey());
+                          std::vector<SidecarWrite>* sidecars, const VXExploreKey& added = VXExploreKey(),
+                          SidecarWrite* ahead = nullptr);
     // Records the written sidecars' times in the catalog; the items whose
     // sidecar failed (*full: one failed for want of room).
     QSet<BRImportJobItem*> recordSidecars(const std::vector<SidecarWrite>& sidecars, bool* full);

@@ -938,6 +938,63 @@ TEST_F(Import, ACopyIsOnTheDiskBeforeItGoesIntoPlaceAndBeforeItIsRecordedAsImpor
     }
 }
 
+// A copy's sidecar that does not reach the disk, or its name, is told once
+// and keeps its photo from being recorded as imported: a failed sync of a
+// sidecar fails the run's last round of syncs (the photos stay in place,
+// none remembered, the card not ejected), a failed rename only that photo.
+TEST_F(Import, ASidecarThatMissesTheDiskOrItsNameIsToldAndItsPhotoIsNotRecordedAsImported) {
+    struct Case {
+        const char* name;
+        const char* step; // the step of the file layer that fails for staged sidecars
+        int failures;     // how many times it fails (0: always)
+        int imported;
+        int sidecars; // in place at the end
+    };
+    const Case cases[] = {
+        {"every sidecar's sync fails", "sync", 0, 0, 0},
+        {"the first sidecar's rename fails", "rename", 1, 5, 4},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString card = openCard(makeCard(QStringLiteral("SIDECAR%1").arg(++n)), false);
+        dest = root + QStringLiteral("/SidecarDest%1").arg(n);
+        QDir().mkpath(dest);
+        auto left = std::make_shared<std::atomic<int>>(c.failures);
+        const bool always = c.failures == 0;
+        const std::string step = c.step;
+        VXFileSys::setFaultHook([=](const char* at, const std::string& path) {
+            if (at != step || path.find("/.sidecar-") == std::string::npos) return 0;
+            return always || (*left)-- > 0 ? EIO : 0;
+        });
+        BRImportParams* params = cardParams(card);
+        params->mEjectWhenDone = true;
+        const QJsonObject report = runBackground(params);
+        VXFileSys::setFaultHook({});
+        params->Release();
+        const QJsonArray records = report.value("records").toArray();
+        ASSERT_EQ(records.size(), 1) << QJsonDocument(report).toJson().toStdString();
+        EXPECT_EQ(records[0].toObject().value("level").toInt(), 3);
+        EXPECT_EQ(records[0].toObject().value("message").toString(),
+                  "Error saving IMG_0001.JPG to destination.");
+        EXPECT_EQ(report.value("imported").toInt(), c.imported);
+        EXPECT_EQ(filesUnder(dest).filter(QRegularExpression("\\.(JPG|MP4)$")).size(), 6);
+        EXPECT_EQ(filesUnder(dest).filter(QRegularExpression("\\.xmp$")).size(), c.sidecars)
+            << filesUnder(dest).join(",").toStdString();
+        EXPECT_FALSE(holdsTemporary(dest));
+        if (c.imported == 0) EXPECT_FALSE(volumes.ejected().contains(card));
+        ManagerRef manager;
+        for (const char* name : {"IMG_0001.JPG", "IMG_0002.JPG"}) {
+            BRImportItem* item = manager->itemForKey(card, card + "/DCIM/100TEST/" + name);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(manager->alreadyImported(item->fileName, item->creationDate),
+                      c.imported > 0 && QString(name) != "IMG_0001.JPG")
+                << name;
+            item->Release();
+        }
+    }
+}
+
 // Each staged copy (the destination's and the backup's) and each sidecar
 // (written for a copy, or the card's carried with it) is synced before it
 // is renamed to its name, and every folder that gained a name (the
