@@ -773,6 +773,28 @@ TEST_F(Import, TwoFilesOfOneNameBothLandTheSecondUnderAFreeName) {
     EXPECT_TRUE(QFileInfo::exists(dest + "/IMG_0001 2.xmp"));
 }
 
+// A copy that lands under a free name because its own is taken gets its
+// sidecar under that name; the photo already there keeps its sidecar as it
+// was (no sidecar meant for the name the copy did not take lands on it).
+TEST_F(Import, ACopyUnderAFreeNameGetsItsSidecarThereAndTheTakenNamesSidecarStays) {
+    const QString card = openCard(makeCard(), false);
+    ASSERT_EQ(writePhotoFixture("jpg", dest + "/IMG_0001.JPG", {}), "");
+    const QByteArray own = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/><!-- the user's own -->";
+    ASSERT_TRUE(writeFile(dest + "/IMG_0001.xmp", own));
+    BRImportParams* params = cardParams(card);
+    const QJsonObject report = runBackground(params);
+    params->Release();
+    EXPECT_EQ(report.value("imported").toInt(), 6) << QJsonDocument(report).toJson().toStdString();
+    QFile kept(dest + "/IMG_0001.xmp");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), own);
+    EXPECT_EQ(sha(dest + "/IMG_0001 2.JPG"), sha(card + "/DCIM/100TEST/IMG_0001.JPG"));
+    QFile written(dest + "/IMG_0001 2.xmp");
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("beach"));
+    EXPECT_FALSE(holdsTemporary(dest));
+}
+
 TEST_F(Import, AFileWhoseNameIsNotUtf8IsImportedNotSkipped) {
     const QString card = makeCard();
     // An older card's Latin-1 name: "café.JPG" with a lone 0xE9 byte.
