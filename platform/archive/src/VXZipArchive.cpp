@@ -7,26 +7,127 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <algorithm>
 #include <list>
 
 #include "vx/archive/VXUnzip.h"
 #include "vx/core/VXLog.h"
+
+namespace {
+
+// The target of an archive built in memory: the library writes it here
+// (seeking back over headers), and the bytes are handed over as they are.
+struct MemorySink {
+    std::vector<uint8_t> committed, writing;
+    uint64_t readAt = 0, writeAt = 0;
+    size_t expected = 0; // room made when a write begins
+    zip_error_t error;
+
+    MemorySink() { zip_error_init(&error); }
+    ~MemorySink() { zip_error_fini(&error); }
+};
+
+zip_int64_t memorySinkCallback(void* user, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* sink = static_cast<MemorySink*>(user);
+    switch (command) {
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(
+            ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+            ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_BEGIN_WRITE,
+            ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE,
+            ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, ZIP_SOURCE_SUPPORTS, -1);
+    case ZIP_SOURCE_STAT: {
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &sink->error);
+        if (!st) return -1;
+        zip_stat_init(st);
+        st->size = sink->committed.size();
+        st->mtime = std::time(nullptr);
+        st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_OPEN:
+        sink->readAt = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const uint64_t n = std::min<uint64_t>(length, sink->committed.size() - sink->readAt);
+        if (n) std::memcpy(data, sink->committed.data() + sink->readAt, size_t(n));
+        sink->readAt += n;
+        return zip_int64_t(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_SEEK: {
+        const zip_int64_t at =
+            zip_source_seek_compute_offset(sink->readAt, sink->committed.size(), data, length, &sink->error);
+        if (at < 0) return -1;
+        sink->readAt = uint64_t(at);
+        return 0;
+    }
+    case ZIP_SOURCE_TELL:
+        return zip_int64_t(sink->readAt);
+    case ZIP_SOURCE_BEGIN_WRITE:
+        sink->writing.clear();
+        sink->writing.reserve(sink->expected);
+        sink->writeAt = 0;
+        return 0;
+    case ZIP_SOURCE_WRITE:
+        if (sink->writeAt + length > sink->writing.size())
+            sink->writing.resize(size_t(sink->writeAt + length));
+        if (length) std::memcpy(sink->writing.data() + sink->writeAt, data, size_t(length));
+        sink->writeAt += length;
+        return zip_int64_t(length);
+    case ZIP_SOURCE_SEEK_WRITE: {
+        const zip_int64_t at =
+            zip_source_seek_compute_offset(sink->writeAt, sink->writing.size(), data, length, &sink->error);
+        if (at < 0) return -1;
+        sink->writeAt = uint64_t(at);
+        return 0;
+    }
+    case ZIP_SOURCE_TELL_WRITE:
+        return zip_int64_t(sink->writeAt);
+    case ZIP_SOURCE_COMMIT_WRITE:
+        sink->committed = std::move(sink->writing);
+        sink->writing = std::vector<uint8_t>();
+        return 0;
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+        sink->writing = std::vector<uint8_t>();
+        return 0;
+    case ZIP_SOURCE_REMOVE:
+        sink->committed = std::vector<uint8_t>();
+        return 0;
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&sink->error, data, length);
+    case ZIP_SOURCE_FREE:
+        return 0; // the archive owns the sink
+    default:
+        zip_error_set(&sink->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+} // namespace
 
 struct VXZipArchive::Impl {
     zip_t* zip = nullptr;
     std::string path;
     int level = 0;
     int64_t entries = 0;
-    // An archive built in memory: the buffer it is written into (kept past
-    // the archive's close to be read).
+    // An archive built in memory: the source it is written through (kept
+    // past the archive's close) and the bytes it writes.
     zip_source_t* memory = nullptr;
-    // Entries' bytes taken over, read when the archive is written, by name.
+    std::unique_ptr<MemorySink> sink;
+    // Entries' bytes taken over, read when the archive is written, by name;
+    // the bytes of all entries added from memory.
     std::list<std::pair<std::string, std::vector<uint8_t>>> held;
+    size_t addedBytes = 0;
 
     void reset() {
         if (memory) zip_source_free(memory);
         memory = nullptr;
+        sink.reset();
         held.clear();
+        addedBytes = 0;
     }
     // Adds an entry reading from `source` (freed here when it is refused).
     VXResult add(const std::string& name, zip_source_t* source, bool store) {
@@ -63,7 +164,8 @@ bool VXZipArchive::openArchiveInMemory() {
     if (d->zip) discardArchive();
     zip_error_t error;
     zip_error_init(&error);
-    d->memory = zip_source_buffer_create(nullptr, 0, 0, &error);
+    d->sink = std::make_unique<MemorySink>();
+    d->memory = zip_source_function_create(&memorySinkCallback, d->sink.get(), &error);
     if (d->memory) {
         zip_source_keep(d->memory);
         d->zip = zip_open_from_source(d->memory, ZIP_TRUNCATE, &error);
@@ -125,6 +227,7 @@ VXResult VXZipArchive::addToArchive(const std::string& name, const void* data, s
         std::free(copy);
         return VX_LOG_EVENT(kVXErrFileWrite);
     }
+    d->addedBytes += length;
     return d->add(name, source, store);
 }
 
@@ -140,6 +243,7 @@ VXResult VXZipArchive::addToArchive(const std::string& name, std::vector<uint8_t
         d->held.pop_back();
         return VX_LOG_EVENT(kVXErrFileWrite);
     }
+    d->addedBytes += kept.size();
     return d->add(name, source, store);
 }
 
@@ -150,8 +254,10 @@ VXResult VXZipArchive::addCopyOfEntry(const std::string& name, const std::string
         return VX_LOG_EVENT(kVXErrInternal);
     }
     for (const auto& [heldName, bytes] : d->held)
-        if (heldName == earlier)
+        if (heldName == earlier) {
+            d->addedBytes += bytes.size();
             return d->add(name, zip_source_buffer(d->zip, bytes.data(), bytes.size(), 0), store);
+        }
     return VX_LOG_EVENT(kVXErrBadArgument);
 }
 
@@ -183,6 +289,9 @@ VXResult VXZipArchive::closeArchiveToMemory(std::vector<uint8_t>* outBytes) {
     zip_t* zip = d->zip;
     d->zip = nullptr;
     const bool empty = zip_get_num_entries(zip, 0) == 0;
+    // Room for the entries (stored ones take their size, deflated less) and
+    // their headers: the archive is written without growing its buffer.
+    d->sink->expected = d->addedBytes + size_t(d->entries) * 256 + 4096;
     if (zip_close(zip) != 0) {
         VXLog("Zip archive in memory cannot be written: %s", zip_strerror(zip));
         zip_discard(zip);
@@ -195,20 +304,10 @@ VXResult VXZipArchive::closeArchiveToMemory(std::vector<uint8_t>* outBytes) {
         // As a file: the end record alone.
         static const unsigned char kEnd[22] = {'P', 'K', 5, 6};
         outBytes->assign(kEnd, kEnd + sizeof kEnd);
+    } else if (d->sink->committed.empty()) {
+        err = VX_LOG_EVENT(kVXErrFileWrite);
     } else {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_source_stat(d->memory, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
-            zip_source_open(d->memory) != 0) {
-            err = VX_LOG_EVENT(kVXErrFileWrite);
-        } else {
-            outBytes->resize(size_t(st.size));
-            if (zip_source_read(d->memory, outBytes->data(), st.size) != zip_int64_t(st.size)) {
-                outBytes->clear();
-                err = VX_LOG_EVENT(kVXErrFileWrite);
-            }
-            zip_source_close(d->memory);
-        }
+        *outBytes = std::move(d->sink->committed);
     }
     d->reset();
     return err;
