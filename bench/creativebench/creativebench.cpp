@@ -320,6 +320,11 @@ int main(int argc, char** argv) {
             source[i] = float((i * 2654435761u) % 1000) / 1000.0f;
         std::vector<float> planes(source.size());
         using RowLook = std::function<void(float*, float*, float*, size_t)>;
+        VXEffectsReplaceColor replace;
+        const float yellow[3] = {0.9f, 0.8f, 0.1f}, green[3] = {0.1f, 0.8f, 0.2f};
+        std::copy_n(yellow, 3, replace.source);
+        std::copy_n(green, 3, replace.dest);
+        replace.range = 1;
         VXEffectsSplitTone classic, normal;
         normal.style = kVXEffectsSplitToneNormal;
         const std::vector<std::pair<const char*, RowLook>> looks = {
@@ -327,6 +332,8 @@ int main(int argc, char** argv) {
              [&](float* r, float* g, float* b, size_t m) { VXEffectsSplitToneApply(classic, r, g, b, m); }},
             {"split tone normal",
              [&](float* r, float* g, float* b, size_t m) { VXEffectsSplitToneApply(normal, r, g, b, m); }},
+            {"replace colour", [&](float* r, float* g, float* b,
+                                   size_t m) { VXEffectsReplaceColorApply(replace, r, g, b, m); }},
         };
         for (const auto& [name, look] : looks) {
             // Row by row, as the render hands them over (each pass over

@@ -170,6 +170,17 @@ struct PhotoFilterRow {
 size_t photoFilterRows(const PhotoFilterRow& s, int32_t x0, int32_t y, float* r, float* g, float* b,
                        size_t n);
 
+// Replace colour on `n` pixels in place: the source's and destination's
+// hue (degrees), saturation and value, the hue window, the amount, the hue
+// turn and whether the source is a grey, as the look works them out. Whole
+// vectors with the portable loop's floats; answers how many (from the
+// first; 0 when the portable loops are forced).
+struct ReplaceColorRow {
+    float hs, ss, vs, hd, sd, vd, window, amount, turn;
+    bool greySource;
+};
+size_t replaceColorRows(const ReplaceColorRow& s, float* r, float* g, float* b, size_t n);
+
 // The dissolve mode's fixed pattern: a threshold 0 ... 1 for each pixel of
 // image coordinates (a pixel shows the top where the weight passes it).
 double dissolveThreshold(int32_t x, int32_t y);

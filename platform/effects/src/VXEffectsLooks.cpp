@@ -1003,7 +1003,9 @@ void VXEffectsReplaceColorApply(const VXEffectsReplaceColor& s, float* r, float*
     float dh = k.hd - k.hs;
     if (dh > 180.0f) dh -= 360.0f;
     if (dh < -180.0f) dh += 360.0f;
-    for (size_t i = 0; i < n; ++i) {
+    const vxeffects::ReplaceColorRow row{k.hs, k.ss,     k.vs,     k.hd, k.sd,
+                                         k.vd, k.window, k.amount, dh,   k.greySource};
+    for (size_t i = vxeffects::replaceColorRows(row, r, g, b, n); i < n; ++i) {
         float h, sat, v;
         toHSV(clamp01(r[i]), clamp01(g[i]), clamp01(b[i]), &h, &sat, &v);
         const float w = replaceWeight(k, h, sat, v) * k.amount;

@@ -186,6 +186,80 @@ size_t PhotoFilterKernel(const vxeffects::PhotoFilterRow& s, int32_t x0, int32_t
     return i;
 }
 
+size_t ReplaceColorKernel(const vxeffects::ReplaceColorRow& s, float* r, float* g, float* b, size_t n) {
+    const hn::ScalableTag<float> d;
+    const hn::RebindToSigned<decltype(d)> di;
+    const size_t lanes = hn::Lanes(d);
+    const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f), tiny = hn::Set(d, 1e-6f);
+    const auto full = hn::Set(d, 360.0f), halfTurn = hn::Set(d, 180.0f), sixty = hn::Set(d, 60.0f);
+    constexpr float kGrey = 0.06f; // the look's grey saturation
+    float* planes[3] = {r, g, b};
+    size_t i = 0;
+    for (; i + lanes <= n; i += lanes) {
+        const hn::Vec<decltype(d)> own[3] = {hn::LoadU(d, r + i), hn::LoadU(d, g + i), hn::LoadU(d, b + i)};
+        const auto cr = clamp01(d, own[0]), cg = clamp01(d, own[1]), cb = clamp01(d, own[2]);
+        // Hue, saturation and value.
+        const auto mx = hn::Max(hn::Max(cr, cg), cb), mn = hn::Min(hn::Min(cr, cg), cb);
+        const auto span = hn::Sub(mx, mn);
+        const auto v = mx;
+        const auto sat =
+            hn::IfThenElse(hn::Gt(mx, tiny), hn::Div(span, hn::IfThenElse(hn::Gt(mx, tiny), mx, one)), zero);
+        const auto grey = hn::Le(span, tiny);
+        const auto safe = hn::IfThenElse(grey, one, span);
+        auto hue = hn::IfThenElse(hn::Eq(mx, cr), hn::Div(hn::Sub(cg, cb), safe),
+                                  hn::IfThenElse(hn::Eq(mx, cg),
+                                                 hn::Add(hn::Set(d, 2.0f), hn::Div(hn::Sub(cb, cr), safe)),
+                                                 hn::Add(hn::Set(d, 4.0f), hn::Div(hn::Sub(cr, cg), safe))));
+        hue = hn::Mul(hue, sixty);
+        hue = hn::IfThenElse(hn::Lt(hue, zero), hn::Add(hue, full), hue);
+        const auto h = hn::IfThenElse(grey, zero, hue);
+        // The weight.
+        hn::Vec<decltype(d)> weight;
+        if (s.greySource) {
+            const auto ws = hn::Sub(one, smoothstep(d, 0.5f * kGrey, kGrey, sat));
+            const auto wv =
+                hn::Sub(one, smoothstep(d, 0.1f + 0.2f * (s.window / 60.0f), 0.2f + 0.4f * (s.window / 60.0f),
+                                        hn::Abs(hn::Sub(v, hn::Set(d, s.vs)))));
+            weight = hn::Mul(ws, wv);
+        } else {
+            auto dh = hn::Abs(hn::Sub(h, hn::Set(d, s.hs)));
+            dh = hn::IfThenElse(hn::Gt(dh, halfTurn), hn::Sub(full, dh), dh);
+            const auto wh = hn::Sub(one, smoothstep(d, 0.5f * s.window, s.window, dh));
+            const auto ws = smoothstep(d, 0.5f * kGrey, 2.0f * kGrey, sat);
+            const auto wv = smoothstep(d, 0.02f, 0.08f, v);
+            weight = hn::IfThenElse(hn::Ge(dh, hn::Set(d, s.window)), zero, hn::Mul(hn::Mul(wh, ws), wv));
+        }
+        const auto w = hn::Mul(weight, hn::Set(d, s.amount));
+        const auto moves = hn::Gt(w, zero);
+        if (hn::AllFalse(d, moves)) continue; // untouched: every byte stays
+        auto h2 = s.greySource ? hn::Set(d, s.hd) : hn::Add(h, hn::Mul(w, hn::Set(d, s.turn)));
+        const auto s2 = clamp01(d, hn::Add(sat, hn::Mul(w, hn::Set(d, s.sd - s.ss))));
+        const auto v2 = clamp01(d, hn::Add(v, hn::Mul(w, hn::Set(d, s.vd - s.vs))));
+        // Back to red, green and blue. The hue lies within (-360, 720):
+        // its remainder of a full turn is exact as one subtraction.
+        h2 = hn::IfThenElse(hn::Ge(h2, full), hn::Sub(h2, full), h2);
+        h2 = hn::IfThenElse(hn::Lt(h2, zero), hn::Add(h2, full), h2);
+        const auto c = hn::Mul(v2, s2), hp = hn::Div(h2, sixty);
+        const auto pairs = hn::ConvertTo(d, hn::ConvertTo(di, hn::Mul(hp, hn::Set(d, 0.5f))));
+        const auto rem = hn::Sub(hp, hn::Mul(pairs, hn::Set(d, 2.0f)));
+        const auto x = hn::Mul(c, hn::Sub(one, hn::Abs(hn::Sub(rem, one))));
+        const auto k = hn::Min(hn::ConvertTo(di, hp), hn::Set(di, 5));
+        const auto is = [&](int32_t slot) { return hn::RebindMask(d, hn::Eq(k, hn::Set(di, slot))); };
+        const auto k0 = is(0), k1 = is(1), k2 = is(2), k3 = is(3), k4 = is(4);
+        // Slots 0 ... 5: (c, x, 0), (x, c, 0), (0, c, x), (0, x, c), (x, 0, c), (c, 0, x).
+        const auto nr = hn::IfThenElse(
+            k0, c, hn::IfThenElse(k1, x, hn::IfThenElse(hn::Or(k2, k3), zero, hn::IfThenElse(k4, x, c))));
+        const auto ng = hn::IfThenElse(hn::Or(k0, k3), x, hn::IfThenElse(hn::Or(k1, k2), c, zero));
+        const auto nb =
+            hn::IfThenElse(hn::Or(k0, k1), zero, hn::IfThenElse(hn::Or(k2, hn::Not(hn::Or(k3, k4))), x, c));
+        const auto m = hn::Sub(v2, c);
+        const hn::Vec<decltype(d)> made[3] = {hn::Add(nr, m), hn::Add(ng, m), hn::Add(nb, m)};
+        for (int32_t q = 0; q < 3; ++q)
+            hn::StoreU(hn::IfThenElse(moves, made[q], own[q]), d, planes[q] + i);
+    }
+    return i;
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace vxeffectslooks
 HWY_AFTER_NAMESPACE();
@@ -195,6 +269,7 @@ namespace vxeffectslooks {
 HWY_EXPORT(SplitToneKernel);
 HWY_EXPORT(VignetteKernel);
 HWY_EXPORT(PhotoFilterKernel);
+HWY_EXPORT(ReplaceColorKernel);
 } // namespace vxeffectslooks
 
 namespace vxeffects {
@@ -213,6 +288,11 @@ size_t photoFilterRows(const PhotoFilterRow& s, int32_t x0, int32_t y, float* r,
                        size_t n) {
     if (stng::simd::PortableForced()) return 0;
     return HWY_DYNAMIC_DISPATCH(vxeffectslooks::PhotoFilterKernel)(s, x0, y, r, g, b, n);
+}
+
+size_t replaceColorRows(const ReplaceColorRow& s, float* r, float* g, float* b, size_t n) {
+    if (stng::simd::PortableForced()) return 0;
+    return HWY_DYNAMIC_DISPATCH(vxeffectslooks::ReplaceColorKernel)(s, r, g, b, n);
 }
 
 } // namespace vxeffects

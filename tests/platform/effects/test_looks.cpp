@@ -1350,7 +1350,23 @@ TEST(PixelLooks, VectorBuildsGiveThePortableFloats) {
         s.shadowColor[1] = 0.6f;
         return Apply([s](float* r, float* g, float* b, size_t n) { VXEffectsSplitToneApply(s, r, g, b, n); });
     };
+    const auto replace = [](float sr, float sg, float sb, float dr, float dg, float db, float range,
+                            float amount) {
+        VXEffectsReplaceColor s;
+        const float source[3] = {sr, sg, sb}, dest[3] = {dr, dg, db};
+        std::copy_n(source, 3, s.source);
+        std::copy_n(dest, 3, s.dest);
+        s.range = range;
+        s.amount = amount;
+        return Apply(
+            [s](float* r, float* g, float* b, size_t n) { VXEffectsReplaceColorApply(s, r, g, b, n); });
+    };
     const std::vector<std::pair<std::string, Apply>> looks = {
+        {"replace colour yellow to green", replace(0.9f, 0.8f, 0.1f, 0.1f, 0.8f, 0.2f, 0.5f, 1)},
+        {"replace colour red to blue, the widest range",
+         replace(0.8f, 0.1f, 0.1f, 0.1f, 0.2f, 0.9f, 1, 0.6f)},
+        {"replace colour magenta to a grey", replace(0.8f, 0.1f, 0.7f, 0.5f, 0.5f, 0.5f, 0.3f, 1)},
+        {"replace colour a grey to orange", replace(0.5f, 0.5f, 0.5f, 1.0f, 0.5f, 0.1f, 0.7f, 1)},
         {"split tone classic", splitTone(kVXEffectsSplitToneClassic, 0.5f, 0.5f, 0.5f)},
         {"split tone classic, highlights only", splitTone(kVXEffectsSplitToneClassic, 1, 0, 0.1f)},
         {"split tone classic, shadows only", splitTone(kVXEffectsSplitToneClassic, 0, 0.8f, 0.9f)},
