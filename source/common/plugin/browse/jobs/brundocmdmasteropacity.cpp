@@ -52,7 +52,8 @@ void BRUndoCmdMasterOpacity::undo() {
     PCUndoCmdPhotoSettings::undo();
 }
 
-VXResult BRUndoCmdMasterOpacity::buildSettings(const QString& guid, const PCUndoCmdPhotoSettingsSaved& before,
+VXResult BRUndoCmdMasterOpacity::buildSettings(const QString& guid,
+                                               const PCUndoCmdResetPhotoSettingsItem& before,
                                                QByteArray* after, bool* remove) {
     *remove = false;
     PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());

@@ -40,8 +40,8 @@ public:
     static float opacityOfArchive(const QByteArray& archive);
 
 protected:
-    VXResult buildSettings(const QString& guid, const PCUndoCmdPhotoSettingsSaved& before, QByteArray* after,
-                           bool* remove) override;
+    VXResult buildSettings(const QString& guid, const PCUndoCmdResetPhotoSettingsItem& before,
+                           QByteArray* after, bool* remove) override;
 
 private:
     void setStackOpacity(float opacity);

@@ -178,14 +178,14 @@ void PCUndoCmdPhotoSettings::run() {
 VXResult PCUndoCmdPhotoSettings::capture(VXNDService* service) {
     // Everything is read before anything is written: a failing read
     // changes no photo.
-    QMap<QString, PCUndoCmdPhotoSettingsSaved> saved;
+    QMap<QString, PCUndoCmdResetPhotoSettingsItem> saved;
     for (int32_t i = 0; i < mGuids.size(); ++i) {
         const QString& guid = mGuids.at(i);
         VXNDSettingsWrapper* stored = nullptr;
         if (VXResult err = callHook(-1 - i, guid)) return VX_LOG_EVENT(err);
         if (VXResult err = service->getSettingForPhotoCopy(guid, &stored, settingsKey(), false))
             return VX_LOG_EVENT(err);
-        PCUndoCmdPhotoSettingsSaved before;
+        PCUndoCmdResetPhotoSettingsItem before;
         if (stored) {
             before.archive = stored->archive();
             before.hadSettings = !before.archive.isEmpty();
@@ -202,7 +202,7 @@ VXResult PCUndoCmdPhotoSettings::capture(VXNDService* service) {
                 it->key = keys.value(it.key());
         QList<VXExploreKey> unsized;
         if (wantsGeometry())
-            for (const PCUndoCmdPhotoSettingsSaved& before : saved)
+            for (const PCUndoCmdResetPhotoSettingsItem& before : saved)
                 if (!before.hadSettings && before.key.isValid()) unsized << before.key;
         QList<VXExploreBaseItem*> items;
         if (!unsized.isEmpty() &&
@@ -275,7 +275,7 @@ VXResult PCUndoCmdPhotoSettings::forward(VXNDService* service) {
             break;
         }
         const QString& guid = mGuids.at(i);
-        const PCUndoCmdPhotoSettingsSaved before = mSaved.value(guid);
+        const PCUndoCmdResetPhotoSettingsItem before = mSaved.value(guid);
         QByteArray after;
         bool remove = false;
         err = buildSettings(guid, before, &after, &remove);
@@ -339,7 +339,7 @@ VXResult PCUndoCmdPhotoSettings::restore(VXNDService* service, const QStringList
         stale.clear();
     };
     for (const QString& guid : guids) {
-        const PCUndoCmdPhotoSettingsSaved before = mSaved.value(guid);
+        const PCUndoCmdResetPhotoSettingsItem before = mSaved.value(guid);
         VXResult err = callHook(kRestoreHookIndex + step, guid);
         if (err == kVXNoErr && !batch) batch = std::make_unique<VXNDService::WriteBatch>(service);
         if (err == kVXNoErr)
@@ -387,7 +387,7 @@ PCUndoCmdPaste::PCUndoCmdPaste(const QByteArray& archive, bool partial, const QS
     setText(QObject::tr("Apply Settings"));
 }
 
-VXResult PCUndoCmdPaste::buildSettings(const QString& guid, const PCUndoCmdPhotoSettingsSaved& before,
+VXResult PCUndoCmdPaste::buildSettings(const QString& guid, const PCUndoCmdResetPhotoSettingsItem& before,
                                        QByteArray* after, bool* remove) {
     *remove = false;
     // The copied settings, only the chosen groups: the same for every photo,
@@ -493,7 +493,7 @@ VXResult PCUndoCmdResetPhotoSettings::resetArchive(const QByteArray& archive, in
 }
 
 VXResult PCUndoCmdResetPhotoSettings::buildSettings(const QString& guid,
-                                                    const PCUndoCmdPhotoSettingsSaved& before,
+                                                    const PCUndoCmdResetPhotoSettingsItem& before,
                                                     QByteArray* after, bool* remove) {
     *remove = false;
     // A photo without settings has nothing to reset.
@@ -584,7 +584,7 @@ void PCUndoCmdDeleteBundle::putBack() {
     mDeleted = nullptr;
 }
 
-VXResult PCUndoCmdDeleteBundle::buildSettings(const QString&, const PCUndoCmdPhotoSettingsSaved& before,
+VXResult PCUndoCmdDeleteBundle::buildSettings(const QString&, const PCUndoCmdResetPhotoSettingsItem& before,
                                               QByteArray* after, bool* remove) {
     *remove = false;
     if (!before.hadSettings) return kVXErrCancelled; // nothing to delete from

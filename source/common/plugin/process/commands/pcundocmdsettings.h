@@ -43,8 +43,9 @@ VXResult load(PCStackDocCtrlr* doc, const QByteArray& archive);
 VXResult archiveOf(PCStackDocCtrlr* doc, QByteArray* out);
 } // namespace pcundocmdsettings
 
-// What one photo had before a run changed it.
-struct PCUndoCmdPhotoSettingsSaved {
+// What one photo had before a run changed it (a paste, a reset or a
+// master-opacity change: every run over photos' settings keeps these).
+struct PCUndoCmdResetPhotoSettingsItem {
     bool hadSettings = false;
     QByteArray archive;
     // The photo's catalog key (invalid when the catalog has none), whose
@@ -84,7 +85,7 @@ protected:
                            bool cancellable);
     void run() override;
     // The new settings of a photo from what it had; 1007 leaves it alone.
-    virtual VXResult buildSettings(const QString& guid, const PCUndoCmdPhotoSettingsSaved& before,
+    virtual VXResult buildSettings(const QString& guid, const PCUndoCmdResetPhotoSettingsItem& before,
                                    QByteArray* after, bool* remove) = 0;
     // The captured settings of every photo (once, before the first run),
     // with the photos' keys; with `wantsGeometry`, the size and turn of
@@ -101,7 +102,7 @@ protected:
     bool mCancellable = false;
     bool mUndoMode = false;
     bool mCaptured = false;
-    QMap<QString, PCUndoCmdPhotoSettingsSaved> mSaved;
+    QMap<QString, PCUndoCmdResetPhotoSettingsItem> mSaved;
     QStringList mDone;
     VXResult mResult = kVXNoErr;
     static VXResult sLastResult;
@@ -118,8 +119,8 @@ public:
                    const QStringList& guids, Completion completion = {});
 
 protected:
-    VXResult buildSettings(const QString& guid, const PCUndoCmdPhotoSettingsSaved& before, QByteArray* after,
-                           bool* remove) override;
+    VXResult buildSettings(const QString& guid, const PCUndoCmdResetPhotoSettingsItem& before,
+                           QByteArray* after, bool* remove) override;
     bool wantsGeometry() const override { return true; }
 
 private:
@@ -149,8 +150,8 @@ public:
     static VXResult resetArchive(const QByteArray& archive, int32_t part, QByteArray* out);
 
 protected:
-    VXResult buildSettings(const QString& guid, const PCUndoCmdPhotoSettingsSaved& before, QByteArray* after,
-                           bool* remove) override;
+    VXResult buildSettings(const QString& guid, const PCUndoCmdResetPhotoSettingsItem& before,
+                           QByteArray* after, bool* remove) override;
 
 private:
     int32_t mKind = 0;
@@ -177,8 +178,8 @@ public:
     VXResult stackResult() const { return mStackResult; }
 
 protected:
-    VXResult buildSettings(const QString& guid, const PCUndoCmdPhotoSettingsSaved& before, QByteArray* after,
-                           bool* remove) override;
+    VXResult buildSettings(const QString& guid, const PCUndoCmdResetPhotoSettingsItem& before,
+                           QByteArray* after, bool* remove) override;
 
 private:
     VXResult deleteFromStack();
