@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "vx/core/VXLog.h"
+#include "vx/effects/VXEffectsRender.h"
 
 float VXEffectsQuickMaskCalcScale(double width, double height, float fraction) {
     if (!(width > 0) || !(height > 0)) return 1.0f;
@@ -62,6 +63,50 @@ VXResult VXEffectsQuickMaskBuild(const VXEffectsQuickMaskInput& in, std::vector<
     return kVXNoErr;
 }
 
+namespace {
+
+// Rows of the guided filter: q for rows first ... end - 1 of the whole
+// image, from the rows within twice the radius around them (what their
+// windows reach), written into `out`. The box means of a band alone reflect
+// at the band's edges; only rows whose windows lie inside the band (or end
+// at the image's own edge, where the whole image reflects too) are kept.
+void guidedRows(const float* guide, const uint8_t* mask, int32_t width, int32_t height, int32_t radius,
+                double epsilon, int32_t first, int32_t end, uint8_t* out) {
+    const int32_t top = std::max(0, first - 2 * radius), bottom = std::min(height, end + 2 * radius);
+    const int32_t rows = bottom - top;
+    const cv::Mat I(rows, width, CV_32FC1, const_cast<float*>(guide) + size_t(top) * size_t(width));
+    const cv::Mat p8(rows, width, CV_8UC1, const_cast<uint8_t*>(mask) + size_t(top) * size_t(width));
+    cv::Mat p;
+    p8.convertTo(p, CV_32F, 1.0 / 255.0);
+    const cv::Size window(2 * radius + 1, 2 * radius + 1);
+    auto mean = [&](const cv::Mat& m) {
+        cv::Mat r;
+        cv::boxFilter(m, r, CV_32F, window, cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+        return r;
+    };
+    const cv::Mat meanI = mean(I), meanP = mean(p);
+    const cv::Mat corrI = mean(I.mul(I)), corrIP = mean(I.mul(p));
+    // a and b for the rows the second means read: one radius around the
+    // rows made.
+    const int32_t aTop = std::max(top, first - radius) - top, aEnd = std::min(bottom, end + radius) - top;
+    const cv::Range ab(aTop, aEnd);
+    const cv::Mat mI = meanI.rowRange(ab), mP = meanP.rowRange(ab);
+    const cv::Mat varI = corrI.rowRange(ab) - mI.mul(mI);
+    const cv::Mat covIP = corrIP.rowRange(ab) - mI.mul(mP);
+    const cv::Mat a = covIP / (varI + epsilon);
+    const cv::Mat b = mP - a.mul(mI);
+    const cv::Range made(first - top - aTop, end - top - aTop);
+    const cv::Mat q = mean(a).rowRange(made).mul(I.rowRange(first - top, end - top)) + mean(b).rowRange(made);
+    for (int32_t y = 0; y < end - first; ++y) {
+        const float* row = q.ptr<float>(y);
+        uint8_t* o = out + size_t(first + y) * size_t(width);
+        for (int32_t x = 0; x < width; ++x)
+            o[x] = uint8_t(std::clamp(std::lround(row[x] * 255.0f), 0L, 255L));
+    }
+}
+
+} // namespace
+
 VXResult VXEffectsGuidedFilterMask(const std::vector<uint8_t>& mask, const std::vector<float>& guide,
                                    int32_t width, int32_t height, int32_t radius, double epsilon,
                                    std::vector<uint8_t>* out) {
@@ -69,38 +114,33 @@ VXResult VXEffectsGuidedFilterMask(const std::vector<uint8_t>& mask, const std::
     if (!out || n == 0 || mask.size() != n || guide.size() != n || radius < 1 || !(epsilon > 0))
         return VX_LOG_EVENT(kVXErrInternal);
     try {
-        cv::Mat I(height, width, CV_32FC1, const_cast<float*>(guide.data()));
-        cv::Mat p8(height, width, CV_8UC1, const_cast<uint8_t*>(mask.data()));
-        cv::Mat p;
-        p8.convertTo(p, CV_32F, 1.0 / 255.0);
-        const cv::Size window(2 * radius + 1, 2 * radius + 1);
-        auto mean = [&](const cv::Mat& m) {
-            cv::Mat r;
-            cv::boxFilter(m, r, CV_32F, window, cv::Point(-1, -1), true, cv::BORDER_REFLECT);
-            return r;
-        };
-        const cv::Mat meanI = mean(I), meanP = mean(p);
-        const cv::Mat corrI = mean(I.mul(I)), corrIP = mean(I.mul(p));
-        const cv::Mat varI = corrI - meanI.mul(meanI);
-        const cv::Mat covIP = corrIP - meanI.mul(meanP);
-        cv::Mat a = covIP / (varI + epsilon);
-        cv::Mat b = meanP - a.mul(meanI);
-        const cv::Mat q = mean(a).mul(I) + mean(b);
         out->resize(n);
-        for (int32_t y = 0; y < height; ++y) {
-            const float* row = q.ptr<float>(y);
-            for (int32_t x = 0; x < width; ++x)
-                (*out)[size_t(y) * size_t(width) + size_t(x)] =
-                    uint8_t(std::clamp(std::lround(row[x] * 255.0f), 0L, 255L));
-        }
-    } catch (const std::exception& e) {
-        VXLogWithParams(kVXLogError, "VXEffectsQuickMask", kVXErrNoMemory, "refine failed: %s", e.what());
-        return kVXErrNoMemory;
-    } catch (...) {
-        VXLogWithParams(kVXLogError, "VXEffectsQuickMask", kVXErrNoMemory, "refine failed");
-        return kVXErrNoMemory;
+    } catch (const std::bad_alloc&) {
+        return VX_LOG_EVENT(kVXErrNoMemory);
     }
-    return kVXNoErr;
+    // Bands of rows side by side on the effects' workers. The bands are of
+    // a fixed height, so the result does not depend on the number of
+    // workers.
+    VXEffectsRenderOptions options = VXEffectsGetDefaultRenderOptions();
+    options.tileWidth = 0;
+    options.tileHeight = std::max<int32_t>(256, 4 * radius);
+    const VXRect all{0, 0, width, height};
+    const VXResult err = VXEffectsRenderTiles(
+        all, all, 0, options, [&](const VXRect& band, const VXRect&, int32_t) -> VXResult {
+            try {
+                guidedRows(guide.data(), mask.data(), width, height, radius, epsilon, band.y,
+                           band.y + band.height, out->data());
+            } catch (const std::exception& e) {
+                VXLogWithParams(kVXLogError, "VXEffectsQuickMask", kVXErrNoMemory, "refine failed: %s",
+                                e.what());
+                return kVXErrNoMemory;
+            } catch (...) {
+                VXLogWithParams(kVXLogError, "VXEffectsQuickMask", kVXErrNoMemory, "refine failed");
+                return kVXErrNoMemory;
+            }
+            return kVXNoErr;
+        });
+    return err;
 }
 
 int32_t VXEffectsQuickMaskRefineRadius(int32_t width, int32_t height) {

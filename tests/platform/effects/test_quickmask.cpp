@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
 #include "vx/effects/VXEffectsQuickMask.h"
+#include "vx/effects/VXEffectsRender.h"
 
 namespace {
 
@@ -145,4 +147,83 @@ TEST(QuickMask, TheBuildScaleKeepsLargePhotosSmall) {
     ASSERT_EQ(up.size(), size_t(W) * H * 4);
     EXPECT_EQ(up[size_t(H) * W * 2 + W], 255); // the centre
     EXPECT_EQ(up[0], 0);
+}
+
+namespace {
+
+// Box means of a w x h plane over (2r + 1)^2 windows, reflected at the
+// edges (fedcba|abcdef), in double through a summed-area table.
+std::vector<double> boxMeans(const std::vector<double>& v, int w, int h, int r) {
+    const int pw = w + 2 * r, ph = h + 2 * r;
+    auto reflect = [](int i, int n) { return i < 0 ? -i - 1 : i >= n ? 2 * n - i - 1 : i; };
+    std::vector<double> sat(size_t(pw + 1) * size_t(ph + 1), 0.0);
+    for (int y = 0; y < ph; ++y)
+        for (int x = 0; x < pw; ++x)
+            sat[size_t(y + 1) * size_t(pw + 1) + size_t(x + 1)] =
+                v[size_t(reflect(y - r, h)) * size_t(w) + size_t(reflect(x - r, w))] +
+                sat[size_t(y) * size_t(pw + 1) + size_t(x + 1)] +
+                sat[size_t(y + 1) * size_t(pw + 1) + size_t(x)] - sat[size_t(y) * size_t(pw + 1) + size_t(x)];
+    std::vector<double> out(size_t(w) * size_t(h));
+    const int k = 2 * r + 1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            auto at = [&](int yy, int xx) { return sat[size_t(yy) * size_t(pw + 1) + size_t(xx)]; };
+            out[size_t(y) * size_t(w) + size_t(x)] =
+                (at(y + k, x + k) - at(y, x + k) - at(y + k, x) + at(y, x)) / double(k * k);
+        }
+    return out;
+}
+
+} // namespace
+
+// The filter of a photo many bands of rows high (the bands are worked on
+// side by side) is the whole photo's filter from its definition, within a
+// level, and the same whatever the number of workers.
+TEST(QuickMask, TheGuidedFilterOfATallPhotoIsTheWholePhotosFilter) {
+    constexpr int w = 150, h = 1100, r = 9;
+    constexpr double eps = 1e-3;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> noise(-0.05, 0.05);
+    std::vector<float> guide(size_t(w) * h);
+    std::vector<uint8_t> mask(guide.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool inside = std::hypot(x - 75.0, (y % 300) - 150.0) < 60;
+            guide[size_t(y) * w + x] = float(std::clamp((inside ? 0.7 : 0.3) + noise(rng), 0.0, 1.0));
+            mask[size_t(y) * w + x] = std::hypot(x - 78.0, (y % 300) - 147.0) < 62 ? 255 : 0;
+        }
+    std::vector<double> I(guide.begin(), guide.end()), p(mask.size()), II(I.size()), IP(I.size());
+    for (size_t i = 0; i < p.size(); ++i) {
+        p[i] = mask[i] / 255.0;
+        II[i] = I[i] * I[i];
+        IP[i] = I[i] * p[i];
+    }
+    const std::vector<double> mI = boxMeans(I, w, h, r), mP = boxMeans(p, w, h, r);
+    const std::vector<double> mII = boxMeans(II, w, h, r), mIP = boxMeans(IP, w, h, r);
+    std::vector<double> a(I.size()), b(I.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        a[i] = (mIP[i] - mI[i] * mP[i]) / (mII[i] - mI[i] * mI[i] + eps);
+        b[i] = mP[i] - a[i] * mI[i];
+    }
+    const std::vector<double> ma = boxMeans(a, w, h, r), mb = boxMeans(b, w, h, r);
+
+    std::vector<uint8_t> refined;
+    ASSERT_EQ(VXEffectsGuidedFilterMask(mask, guide, w, h, r, eps, &refined), kVXNoErr);
+    int off = 0, worst = 0;
+    for (size_t i = 0; i < refined.size(); ++i) {
+        const double q = std::clamp((ma[i] * I[i] + mb[i]) * 255.0, 0.0, 255.0);
+        const int d = int(std::lround(std::abs(refined[i] - q)));
+        worst = std::max(worst, d);
+        off += d > 1;
+    }
+    EXPECT_EQ(off, 0) << "the worst pixel is " << worst << " levels off";
+
+    VXEffectsRenderOptions options = VXEffectsGetDefaultRenderOptions();
+    const VXEffectsRenderOptions kept = options;
+    options.threads = 1;
+    VXEffectsSetDefaultRenderOptions(options);
+    std::vector<uint8_t> oneWorker;
+    ASSERT_EQ(VXEffectsGuidedFilterMask(mask, guide, w, h, r, eps, &oneWorker), kVXNoErr);
+    VXEffectsSetDefaultRenderOptions(kept);
+    EXPECT_EQ(oneWorker, refined);
 }
