@@ -13,6 +13,7 @@
 #include "vx/framework/VXCoreStackPortrait.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
+#include "vx/framework/VXCoreViewOverlayPortrait.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolPortraitHUD.h"
 #include "sxsettings.h"
@@ -25,55 +26,25 @@ QString faceToolTr(const char* text) {
     return QCoreApplication::translate("SXFaceToolCtrlr2", text);
 }
 
-// The tool's layer: the face's box and points over the photo, and the
-// presses that place them.
-class FaceLayer : public VXCoreViewLayer {
+} // namespace
+
+// The layer draws the placements as the filters hold them now (an undo
+// changes them behind the tool's back).
+class SXFaceToolCtrlr2::FaceOverlay : public VXCoreViewOverlayPortrait {
 public:
-    explicit FaceLayer(SXFaceToolCtrlr2* tool) : mTool(tool) {}
+    explicit FaceOverlay(const SXFaceToolCtrlr2* tool) : mTool(tool) {}
     void paintOverlay(QPainter& painter, const VXCoreViewController& controller) override {
-        if (!mTool || mTool->part() == SXFaceToolCtrlr2::kNone || !mTool->overlayBundle()) return;
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        auto local = [&](const QPointF& p) { return controller.riToLocal(p); };
-        const QRectF box = mTool->shownFaceBox();
-        if (box.isValid()) {
-            const QRectF shown(local(box.topLeft()), local(box.bottomRight()));
-            painter.setPen(QPen(QColor(255, 255, 255, 220), 1.5, Qt::DashLine));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(shown);
-            if (mTool->part() == SXFaceToolCtrlr2::kFace) {
-                // The handles that adjust it: corners and the sides' middles.
-                painter.setPen(QPen(Qt::black, 1));
-                painter.setBrush(Qt::white);
-                const QPointF c = shown.center();
-                for (const QPointF& h :
-                     {shown.topLeft(), QPointF(c.x(), shown.top()), shown.topRight(),
-                      QPointF(shown.right(), c.y()), shown.bottomRight(), QPointF(c.x(), shown.bottom()),
-                      shown.bottomLeft(), QPointF(shown.left(), c.y())})
-                    painter.drawRect(QRectF(h - QPointF(3.5, 3.5), QSizeF(7, 7)));
-            }
-        }
-        auto mark = [&](const QPointF& p, const QColor& color) {
-            const QPointF at = local(p);
-            painter.setPen(QPen(Qt::black, 3));
-            painter.drawEllipse(at, 6, 6);
-            painter.setPen(QPen(color, 2));
-            painter.drawEllipse(at, 6, 6);
-            painter.drawLine(at - QPointF(9, 0), at + QPointF(9, 0));
-            painter.drawLine(at - QPointF(0, 9), at + QPointF(0, 9));
-        };
-        for (const QPointF& p : mTool->shownPoints())
-            mark(p, QColor(90, 200, 255));
-        for (const QPointF& p : mTool->pendingPoints())
-            mark(p, QColor(255, 210, 60));
-        painter.restore();
+        if (mTool) mTool->syncOverlay();
+        VXCoreViewOverlayPortrait::paintOverlay(painter, controller);
     }
 
 private:
-    SXFaceToolCtrlr2* mTool;
+    QPointer<const SXFaceToolCtrlr2> mTool;
 };
 
-} // namespace
+SXFaceToolCtrlr2::SXFaceToolCtrlr2() : mUnplacedOverlay(std::make_unique<FaceOverlay>(this)) {
+    mOverlay = mUnplacedOverlay.get();
+}
 
 SXFaceToolCtrlr2::~SXFaceToolCtrlr2() {
     if (mBundle) mBundle->Release();
@@ -84,7 +55,8 @@ VXResult SXFaceToolCtrlr2::Init(KMFCursorChanger* cursorChanger, KMFHost* host,
                                 VXCoreViewController* controller) {
     if (VXResult err = SXToolCtrlr2::Init(cursorChanger, host, controller)) return err;
     if (!controller) return kVXNoErr;
-    auto* layer = new FaceLayer(this);
+    VXCoreViewOverlayPortrait* layer = mUnplacedOverlay ? mUnplacedOverlay.release() : new FaceOverlay(this);
+    mOverlay = layer;
     layer->setMouseCB([this](QMouseEvent* event) { onMouse(event); });
     layer->setKeyCB([](QKeyEvent*) {});
     if (VXCoreView* view = controller->view()) {
@@ -126,7 +98,63 @@ void SXFaceToolCtrlr2::SetVisible(bool on) {
 
 void SXFaceToolCtrlr2::UpdateCursor() {
     if (!IsEnabled() || !IsVisible() || !cursorChanger()) return;
-    cursorChanger()->SetCursor(QCursor(Qt::CrossCursor));
+    if (mHoverPart == VXCoreViewOverlayPortrait::kNone || mPart == kNone)
+        cursorChanger()->SetCursor(QCursor(Qt::CrossCursor));
+    else
+        setCursorForPart(cursorChanger(), mHoverPart);
+}
+
+void SXFaceToolCtrlr2::setCursorForPart(KMFCursorChanger* changer, int part) {
+    if (!changer) return;
+    switch (part) {
+    case 0:
+    case 5:
+    case 10:
+    case VXCoreViewOverlayPortrait::kBoxTopLeft:
+    case VXCoreViewOverlayPortrait::kBoxBottomRight:
+        changer->SetArrows135Cursor();
+        break;
+    case VXCoreViewOverlayPortrait::kBoxTop:
+    case VXCoreViewOverlayPortrait::kBoxBottom:
+    case 6:
+    case 7:
+    case 11:
+    case 12:
+        changer->SetArrows90Cursor();
+        break;
+    case VXCoreViewOverlayPortrait::kBoxTopRight:
+    case VXCoreViewOverlayPortrait::kBoxBottomLeft:
+        changer->SetArrows45Cursor();
+        break;
+    case VXCoreViewOverlayPortrait::kBoxInside:
+        changer->SetHandPointingCursor();
+        break;
+    case VXCoreViewOverlayPortrait::kRightEye:
+        changer->SetRightEyeCursor();
+        break;
+    case VXCoreViewOverlayPortrait::kLeftEye:
+        changer->SetLeftEyeCursor();
+        break;
+    case VXCoreViewOverlayPortrait::kLeftMouth:
+        changer->SetLeftMouthCursor();
+        break;
+    case VXCoreViewOverlayPortrait::kRightMouth:
+        changer->SetRightMouthCursor();
+        break;
+    case VXCoreViewOverlayPortrait::kBoxLeft:
+    case VXCoreViewOverlayPortrait::kBoxRight:
+    case 8:
+    case 9:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+        changer->SetArrows0Cursor();
+        break;
+    default:
+        changer->SetArrowCursor();
+        break;
+    }
 }
 
 QString SXFaceToolCtrlr2::hudMessage() const {
@@ -180,7 +208,36 @@ void SXFaceToolCtrlr2::showHud() {
     mHud->showAt(settings ? settings->portraitHUDPosition() : QPoint());
 }
 
+void SXFaceToolCtrlr2::syncOverlay() const {
+    if (!mOverlay) return;
+    const auto editing = VXCoreViewOverlayPortrait::Editing(mBundle ? int(mPart) : int(kNone));
+    if (mOverlay->editing() != editing) mOverlay->setEditing(editing);
+    mOverlay->setFace(faceBox());
+    auto point = [&](const char* key, const char* enabled, QPointF* at) {
+        VXCoreStackItem* item = filter(key);
+        const std::vector<float> v = item ? item->paramFloats(key) : std::vector<float>();
+        if (v.size() < 2 || !item->paramBool(enabled)) return false;
+        *at = QPointF(v[0], v[1]);
+        return true;
+    };
+    QPointF left, right, mouthLeft, mouthRight;
+    const bool leftOn = point("EyeEnhancerLeftCenter", "EyeEnhancerLeftEnabled", &left);
+    const bool rightOn = point("EyeEnhancerRightCenter", "EyeEnhancerRightEnabled", &right);
+    const bool mouthOn = point("MouthEnhancerLeft", "MouthEnhancerMouthEnabled", &mouthLeft) &&
+                         point("MouthEnhancerRight", "MouthEnhancerMouthEnabled", &mouthRight);
+    mOverlay->setEyes(left, leftOn, right, rightOn);
+    mOverlay->setMouth(mouthLeft, mouthRight, mouthOn);
+    mOverlay->setPending(mPending);
+}
+
+int SXFaceToolCtrlr2::partAt(const QPointF& point, double reach) const {
+    if (!mOverlay) return VXCoreViewOverlayPortrait::kNone;
+    syncOverlay();
+    return mOverlay->hitTest(point, reach);
+}
+
 void SXFaceToolCtrlr2::repaint() {
+    syncOverlay();
     if (VXCoreViewController* controller = viewController())
         if (VXCoreView* view = controller->view()) view->update();
 }
@@ -278,61 +335,6 @@ void SXFaceToolCtrlr2::placeFaceBox(const QPointF& from, const QPointF& to) {
     });
 }
 
-int SXFaceToolCtrlr2::faceBoxPart(const QRectF& box, const QPointF& p, double reach) {
-    if (!box.isValid() || !std::isfinite(p.x()) || !std::isfinite(p.y())) return kBoxOutside;
-    reach = std::max(0.0, reach);
-    const bool across = p.x() >= box.left() - reach && p.x() <= box.right() + reach;
-    const bool down = p.y() >= box.top() - reach && p.y() <= box.bottom() + reach;
-    if (!across || !down) return kBoxOutside;
-    const bool left = std::fabs(p.x() - box.left()) <= reach, right = std::fabs(p.x() - box.right()) <= reach;
-    const bool top = std::fabs(p.y() - box.top()) <= reach, bottom = std::fabs(p.y() - box.bottom()) <= reach;
-    if (top && left) return kBoxTopLeft;
-    if (top && right) return kBoxTopRight;
-    if (bottom && right) return kBoxBottomRight;
-    if (bottom && left) return kBoxBottomLeft;
-    if (top) return kBoxTop;
-    if (bottom) return kBoxBottom;
-    if (left) return kBoxLeft;
-    if (right) return kBoxRight;
-    return box.contains(p) ? kBoxInside : kBoxOutside;
-}
-
-QRectF SXFaceToolCtrlr2::movedFaceBox(const QRectF& box, int part, const QPointF& from, const QPointF& to) {
-    const QPointF d = to - from;
-    double l = box.left(), t = box.top(), r = box.right(), b = box.bottom();
-    switch (part) {
-    case kBoxInside:
-        return box.translated(d);
-    case kBoxTopLeft:
-        l += d.x(), t += d.y();
-        break;
-    case kBoxTop:
-        t += d.y();
-        break;
-    case kBoxTopRight:
-        r += d.x(), t += d.y();
-        break;
-    case kBoxRight:
-        r += d.x();
-        break;
-    case kBoxBottomRight:
-        r += d.x(), b += d.y();
-        break;
-    case kBoxBottom:
-        b += d.y();
-        break;
-    case kBoxBottomLeft:
-        l += d.x(), b += d.y();
-        break;
-    case kBoxLeft:
-        l += d.x();
-        break;
-    default:
-        return QRectF(from, to).normalized();
-    }
-    return QRectF(QPointF(l, t), QPointF(r, b)).normalized();
-}
-
 double SXFaceToolCtrlr2::handleReach() const {
     constexpr double kPoints = 8;
     VXCoreViewController* controller = viewController();
@@ -348,12 +350,13 @@ double SXFaceToolCtrlr2::handleReach() const {
 void SXFaceToolCtrlr2::dragFaceBox(const QPointF& from, const QPointF& to, double reach) {
     if (mPart != kFace || !filter("PortraitEnhancerFaceBounds")) return;
     const QRectF box = faceBox();
-    const int part = faceBoxPart(box, from, reach < 0 ? handleReach() : reach);
-    if (part == kBoxOutside) {
+    const int part = mOverlay ? partAt(from, reach < 0 ? handleReach() : reach)
+                              : int(VXCoreViewOverlayPortrait::kBoxBeside);
+    if (part == VXCoreViewOverlayPortrait::kBoxBeside) {
         placeFaceBox(from, to);
         return;
     }
-    const QRectF moved = movedFaceBox(box, part, from, to);
+    const QRectF moved = VXCoreViewOverlayPortrait::movedBox(box, part, from, to);
     if (moved == box || moved.width() < 4 || moved.height() < 4) return;
     change(faceToolTr("Face Box"), [&] {
         filter("PortraitEnhancerFaceBounds")
@@ -363,9 +366,7 @@ void SXFaceToolCtrlr2::dragFaceBox(const QPointF& from, const QPointF& to, doubl
 }
 
 QRectF SXFaceToolCtrlr2::shownFaceBox() const {
-    const QRectF box = faceBox();
-    if (!mDragging) return box;
-    return movedFaceBox(box, mDragPart, mDragFrom, mDragTo);
+    return mOverlay ? mOverlay->shownFace() : faceBox();
 }
 
 namespace {
@@ -394,18 +395,17 @@ bool readPoint(VXCoreStackItem* item, const PointKeys& keys, int i, QPointF* out
 } // namespace
 
 int SXFaceToolCtrlr2::placedPointAt(const QPointF& p, double reach) const {
-    const PointKeys* keys = pointKeys(mPart);
-    VXCoreStackItem* item = keys ? filter(keys->point[0]) : nullptr;
-    if (!keys || !item || !mPending.isEmpty()) return -1;
-    int best = -1;
-    double nearest = std::max(0.0, reach);
-    for (int i = 0; i < 2; ++i) {
-        QPointF at;
-        if (!readPoint(item, *keys, i, &at)) continue;
-        const double d = std::hypot(at.x() - p.x(), at.y() - p.y());
-        if (d <= nearest) best = i, nearest = d;
+    if (!mOverlay || !pointKeys(mPart) || !mBundle) return -1;
+    switch (partAt(p, reach)) {
+    case VXCoreViewOverlayPortrait::kLeftEye:
+    case VXCoreViewOverlayPortrait::kLeftMouth:
+        return 0;
+    case VXCoreViewOverlayPortrait::kRightEye:
+    case VXCoreViewOverlayPortrait::kRightMouth:
+        return 1;
+    default:
+        return -1;
     }
-    return best;
 }
 
 void SXFaceToolCtrlr2::dragPlacedPoint(const QPointF& from, const QPointF& to, double reach) {
@@ -434,17 +434,16 @@ void SXFaceToolCtrlr2::dragPlacedPoint(const QPointF& from, const QPointF& to, d
 }
 
 QVector<QPointF> SXFaceToolCtrlr2::shownPoints() const {
-    QVector<QPointF> points = placedPoints();
-    const PointKeys* keys = pointKeys(mPart);
-    VXCoreStackItem* item = keys ? filter(keys->point[0]) : nullptr;
-    if (!mDragging || mPointDrag < 0 || !keys || !item) return points;
-    QPointF at;
-    if (!readPoint(item, *keys, mPointDrag, &at)) return points;
-    for (QPointF& p : points)
-        if (p == at) {
-            p = at + (mDragTo - mDragFrom);
-            break;
-        }
+    QVector<QPointF> points;
+    if (!mOverlay) return points;
+    const bool eyes = mPart == kEyes || mPart == kFace, mouth = mPart == kMouth || mPart == kFace;
+    for (const int part :
+         {int(VXCoreViewOverlayPortrait::kLeftEye), int(VXCoreViewOverlayPortrait::kRightEye),
+          int(VXCoreViewOverlayPortrait::kLeftMouth), int(VXCoreViewOverlayPortrait::kRightMouth)}) {
+        const bool eye = part <= VXCoreViewOverlayPortrait::kLeftEye;
+        QPointF at;
+        if ((eye ? eyes : mouth) && mOverlay->shownPointOf(part, &at)) points << at;
+    }
     return points;
 }
 
@@ -460,30 +459,38 @@ void SXFaceToolCtrlr2::onMouse(QMouseEvent* event) {
     if (!event || mPart == kNone) return;
     QPointF at;
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonPress: {
         if (event->button() != Qt::LeftButton || !photoPoint(event->localPos(), &at)) return;
-        if (mPart == kFace) {
+        const int part = partAt(at, handleReach());
+        if (mPart == kFace || part != VXCoreViewOverlayPortrait::kNone) {
+            // A box part or a placed point taken: it follows the pointer.
             mDragging = true;
             mDragFrom = mDragTo = at;
-            mDragPart = faceBoxPart(faceBox(), at, handleReach());
-        } else if ((mPointDrag = placedPointAt(at, handleReach())) >= 0) {
-            // A placed point taken: it follows the pointer.
-            mDragging = true;
-            mDragFrom = mDragTo = at;
+            mDragPart = part;
+            mPointDrag = mPart == kFace ? -1 : placedPointAt(at, handleReach());
+            if (mOverlay) mOverlay->drag(at, at, part);
         } else {
             placePoint(at);
         }
         break;
+    }
     case QEvent::MouseMove:
-        if (mDragging && photoPoint(event->localPos(), &at)) {
+        if (!photoPoint(event->localPos(), &at)) break;
+        if (mDragging) {
+            if (mOverlay) mOverlay->drag(at, mDragTo, mDragPart);
             mDragTo = at;
             repaint();
+        } else if (mOverlay) {
+            // Hovering: the cursor tells what a press would take.
+            mHoverPart = partAt(at, handleReach());
+            UpdateCursor();
         }
         break;
     case QEvent::MouseButtonRelease:
         if (!mDragging) return;
         mDragging = false;
         if (photoPoint(event->localPos(), &at)) mDragTo = at;
+        if (mOverlay) mOverlay->endDrag();
         if (mPart == kFace) {
             dragFaceBox(mDragFrom, mDragTo);
         } else if (mPointDrag >= 0) {

@@ -20,7 +20,10 @@
 #include <QRectF>
 #include <QVector>
 
+#include <memory>
+
 #include "SXToolCtrlr2.h"
+#include "vx/framework/VXCoreViewOverlayPortrait.h"
 
 class KMFUndoStack;
 class QMouseEvent;
@@ -33,7 +36,7 @@ class SXFaceToolCtrlr2 : public SXToolCtrlr2 {
 public:
     enum Part { kNone = -1, kFace = 0, kEyes = 1, kMouth = 2 };
 
-    SXFaceToolCtrlr2() = default;
+    SXFaceToolCtrlr2();
 
     VXResult Init(KMFCursorChanger* cursorChanger, KMFHost* host, VXCoreViewController* controller) override;
     void OrderIn() override;
@@ -58,25 +61,6 @@ public:
     // A face box dragged from one corner to the other (photo pixels).
     void placeFaceBox(const QPointF& from, const QPointF& to);
 
-    // What a press takes of the face box: its corners and sides (within
-    // `reach` of them), its inside, or nothing (a new box is drawn).
-    enum BoxPart {
-        kBoxOutside = 0,
-        kBoxTopLeft,
-        kBoxTop,
-        kBoxTopRight,
-        kBoxRight,
-        kBoxBottomRight,
-        kBoxBottom,
-        kBoxBottomLeft,
-        kBoxLeft,
-        kBoxInside
-    };
-    static int faceBoxPart(const QRectF& box, const QPointF& point, double reach);
-    // The box after the part was dragged from one point to another: the
-    // inside moves it, a corner or a side moves those edges (a box dragged
-    // inside out is turned the right way), outside draws a new one.
-    static QRectF movedFaceBox(const QRectF& box, int part, const QPointF& from, const QPointF& to);
     // A drag in the face part from a press to a release (photo pixels):
     // the box adjusted by the part under the press, one "Face Box" step;
     // nothing for a drag that changes nothing or leaves a box under 4
@@ -106,6 +90,13 @@ public:
 
     // What the layer's mouse callback runs (tests call it directly).
     void onMouse(QMouseEvent* event);
+    // The layer: what it draws and what lies under the pointer (null
+    // before Init with a view).
+    VXCoreViewOverlayPortrait* overlay() const { return mOverlay; }
+    // What a press at a photo point takes (the layer's part code).
+    int partAt(const QPointF& point, double reach) const;
+    // The cursor over a part of the layer's hit test.
+    static void setCursorForPart(KMFCursorChanger* changer, int part);
 
 public slots:
     void setOverlayBundle(VXCoreStackBundle* bundle);
@@ -125,6 +116,9 @@ private:
     VXCoreStackItem* filter(const char* key) const;
     void setPart(Part part);
     void showHud();
+    // The layer gets the face's placements as the filters hold them.
+    class FaceOverlay;
+    void syncOverlay() const;
     void repaint();
     bool photoPoint(const QPointF& local, QPointF* out) const;
     // One undo step for the change `write` makes to the face's filter.
@@ -138,6 +132,9 @@ private:
     bool mActive = false; // the current tool
     bool mDragging = false;
     QPointF mDragFrom, mDragTo;
-    int mDragPart = kBoxOutside;
-    int mPointDrag = -1; // the placed point being dragged
+    int mDragPart = -1;                           // the layer's part being dragged
+    int mPointDrag = -1;                          // the placed point being dragged (0 left, 1 right)
+    int mHoverPart = -1;                          // the layer's part under the pointer
+    QPointer<VXCoreViewOverlayPortrait> mOverlay; // the tool's layer
+    std::unique_ptr<VXCoreViewOverlayPortrait> mUnplacedOverlay; // until Init hands it to the view
 };

@@ -231,19 +231,23 @@ TEST(PortraitPane, TheFaceBoxIsAdjustedByItsHandlesAsOneEntryEach) {
         int part;
         QRectF box; // from the box found
     } cases[] = {
-        {"inside", {90, 90}, {100, 95}, SXFaceToolCtrlr2::kBoxInside, {50, 35, 100, 120}},
-        {"bottom right", {138, 152}, {158, 172}, SXFaceToolCtrlr2::kBoxBottomRight, {40, 30, 120, 140}},
-        {"left side", {43, 90}, {33, 90}, SXFaceToolCtrlr2::kBoxLeft, {30, 30, 110, 120}},
-        {"top side", {90, 27}, {90, 47}, SXFaceToolCtrlr2::kBoxTop, {40, 50, 100, 100}},
+        {"inside", {90, 90}, {100, 95}, VXCoreViewOverlayPortrait::kBoxInside, {50, 35, 100, 120}},
+        {"bottom right",
+         {138, 152},
+         {158, 172},
+         VXCoreViewOverlayPortrait::kBoxBottomRight,
+         {40, 30, 120, 140}},
+        {"left side", {43, 90}, {33, 90}, VXCoreViewOverlayPortrait::kBoxLeft, {30, 30, 110, 120}},
+        {"top side", {90, 27}, {90, 47}, VXCoreViewOverlayPortrait::kBoxTop, {40, 50, 100, 100}},
         {"top left past the far corner",
          {40, 30},
          {160, 170},
-         SXFaceToolCtrlr2::kBoxTopLeft,
+         VXCoreViewOverlayPortrait::kBoxTopLeft,
          {140, 150, 20, 20}},
-        {"outside", {10, 10}, {30, 25}, SXFaceToolCtrlr2::kBoxOutside, {10, 10, 20, 15}},
+        {"outside", {10, 10}, {30, 25}, VXCoreViewOverlayPortrait::kBoxBeside, {10, 10, 20, 15}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.part, SXFaceToolCtrlr2::faceBoxPart(found, c.from, 8)) << c.what;
+        EXPECT_EQ(c.part, tool->partAt(c.from, 8)) << c.what;
         const int before = stack.undo.index();
         tool->dragFaceBox(c.from, c.to, 8);
         ASSERT_EQ(before + 1, stack.undo.index()) << c.what;
@@ -259,14 +263,88 @@ TEST(PortraitPane, TheFaceBoxIsAdjustedByItsHandlesAsOneEntryEach) {
     tool->dragFaceBox({140, 90}, {41, 90}, 8);
     EXPECT_EQ(before, stack.undo.index());
     EXPECT_EQ(found, tool->faceBox());
-    // Without a box every press draws one.
-    EXPECT_EQ(SXFaceToolCtrlr2::kBoxOutside, SXFaceToolCtrlr2::faceBoxPart(QRectF(), {90, 90}, 8));
     // The eye button takes over; the session's end lets go of the face.
     b.form->eyeToolButton->click();
     EXPECT_FALSE(b.form->faceToolButton->isChecked());
     EXPECT_EQ(SXFaceToolCtrlr2::kEyes, tool->part());
     emit b.host.hub.clearOneShotToolSession();
     EXPECT_EQ(SXFaceToolCtrlr2::kNone, tool->part());
+}
+
+namespace {
+
+// The cursor resource a changer was last asked for ("arrow" and "cross"
+// for the plain ones).
+class CursorRecorder : public KMFCursorChanger {
+public:
+    void SetCursor(const QCursor&) override { last = QStringLiteral("cursor"); }
+    void SetCursorImage(const QString& resource, int, int) override {
+        last = resource.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0);
+    }
+    QCursor GetCursor() const override { return QCursor(); }
+    void SetBlankCursor() override { last = QStringLiteral("blank"); }
+    void SetArrowCursor() override { last = QStringLiteral("arrow"); }
+    void SetCrossCursor() override { last = QStringLiteral("cross"); }
+    QString last;
+};
+
+} // namespace
+
+// Hovering over a part of the face tool's layer shows what a press takes:
+// the cursor of each part code, the plain arrow for none.
+TEST(PortraitPane, EachPartOfTheFaceLayerHasItsCursor) {
+    const QString k135 = "Arrows135", k90 = "Arrows90", k45 = "Arrows45", k0 = "Arrows0";
+    const QString expected[] = {
+        k135,
+        k90,
+        k90,
+        k0,
+        k0, // 0 ... 4 (1 ... 4 the box's sides)
+        k135,
+        k90,
+        k90,
+        k0,
+        k0, // 5 ... 9
+        k135,
+        k90,
+        k90,
+        k0,
+        k0, // 10 ... 14
+        k0,
+        k0, // 15, 16
+        "RightEye",
+        "LeftEye", // 17, 18
+        "LeftMouth",
+        "RightMouth", // 19, 20
+        k135,
+        k45,
+        k135,
+        k45, // 21 ... 24 the box's corners
+        "HandPointing",
+        "arrow", // 25 inside, 26 beside
+    };
+    CursorRecorder changer;
+    for (int part = 0; part < 27; ++part) {
+        changer.last.clear();
+        SXFaceToolCtrlr2::setCursorForPart(&changer, part);
+        EXPECT_EQ(expected[part], changer.last) << part;
+    }
+    for (const int part : {-1, 27, 100}) {
+        SXFaceToolCtrlr2::setCursorForPart(&changer, part);
+        EXPECT_EQ(QStringLiteral("arrow"), changer.last) << part;
+    }
+    // What the tool's hit test answers on the pane's face.
+    StyleStore store;
+    FaceStack stack(true);
+    Bound b(stack);
+    SXFaceToolCtrlr2* tool = b.host.faces.face;
+    b.form->eyeToolButton->click();
+    EXPECT_EQ(VXCoreViewOverlayPortrait::kLeftEye, tool->partAt({72, 77}, 8));
+    EXPECT_EQ(VXCoreViewOverlayPortrait::kRightEye, tool->partAt({108, 75}, 8));
+    b.form->faceToolButton->click();
+    EXPECT_EQ(VXCoreViewOverlayPortrait::kBoxBottomRight, tool->partAt({140, 150}, 8));
+    emit b.host.hub.clearOneShotToolSession();
+    EXPECT_EQ(VXCoreViewOverlayPortrait::kNone, tool->partAt({140, 150}, 8));
 }
 
 // Placed eyes and mouth corners dragged to correct them: the point moves
