@@ -80,8 +80,22 @@ VXResult VXCoreStackCtrlr::createBundleInstance(const VXCoreStackBundleInfo* inf
 
 // ---- change messages --------------------------------------------------------------
 
+VXCoreStackChangeMsg::Change& VXCoreStackChangeMsg::Changes::add() {
+    if (mMore.empty() && mCount == 0) {
+        mCount = 1;
+        return mOne;
+    }
+    if (mMore.empty()) {
+        mMore.reserve(4);
+        mMore.push_back(std::move(mOne));
+        mOne = Change();
+        mCount = 0;
+    }
+    return mMore.emplace_back();
+}
+
 void VXCoreStackChangeMsg::addChange(int32_t kind, VXCoreStackNode* node, CFDictionaryRef oldInfo) {
-    Change change;
+    Change& change = mChanges.add();
     change.kind = kind;
     if (node) {
         change.classID = node->classID();
@@ -91,8 +105,7 @@ void VXCoreStackChangeMsg::addChange(int32_t kind, VXCoreStackNode* node, CFDict
                 change.groupClassID = group->classID();
         }
     }
-    change.oldInfo = CFRef<CFDictionaryRef>::retain(oldInfo);
-    mChanges.push_back(std::move(change));
+    if (oldInfo) change.oldInfo = CFRef<CFDictionaryRef>::retain(oldInfo);
 }
 
 void VXCoreStackChangeMsg::setCropRotation(int32_t previousOrientation, int32_t orientation, int32_t width,

@@ -235,3 +235,47 @@ TEST_F(Fixture, ACopiedMaskPastesOntoAnotherBundleAndBadRequestsAreRefused) {
     ASSERT_EQ(ctrlr.get()->invertMask(plain), kVXNoErr);
     EXPECT_FALSE(sharpen->maskGroup()->maskSettings()->inverted);
 }
+
+// A change message keeps what it is told in order: the first change, the
+// ones that follow it (kept apart from the first until a second comes), the
+// bundle's group, and its settings before, held for as long as the
+// message or a copy of it lives.
+TEST(StackChangeMsg, ChangesComeInTheOrderTheyWereAddedAndCopiesKeepThem) {
+    VXImageOwner image(makeImage(8, 8, 3, 0, [](int32_t x, int32_t, int32_t) { return 5000 * x; }));
+    VXCoreStackCtrlrOwner ctrlr(makeStack(image.get(), {kTestCrop}));
+    VXCoreStackBundle* crop = ctrlr.get()->cropBundle();
+    ASSERT_TRUE(crop && crop->group());
+    const CFRef<CFDictionaryRef> before = infoOf(crop);
+    const CFIndex held = CFGetRetainCount(before.get());
+
+    VXCoreStackChangeMsg empty;
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_EQ(empty.changes().begin(), empty.changes().end());
+
+    VXCoreStackChangeMsg msg(QStringLiteral("test"));
+    msg.addChange(VXCoreStackChangeMsg::kChangeSettings, crop, before.get());
+    ASSERT_EQ(msg.changes().size(), 1u);
+    EXPECT_EQ(msg.changes()[0].oldInfo.get(), before.get());
+    msg.addChange(VXCoreStackChangeMsg::kChangeStack, nullptr);
+    for (int32_t i = 0; i < 5; ++i)
+        msg.addChange(VXCoreStackChangeMsg::kChangeMoved, crop->group());
+    {
+        const VXCoreStackChangeMsg copy = msg;
+        for (const VXCoreStackChangeMsg* m : {static_cast<const VXCoreStackChangeMsg*>(&msg), &copy}) {
+            std::vector<int32_t> kinds;
+            for (const VXCoreStackChangeMsg::Change& change : m->changes())
+                kinds.push_back(change.kind);
+            EXPECT_EQ(kinds, (std::vector<int32_t>{3, 1, 5, 5, 5, 5, 5}));
+            const VXCoreStackChangeMsg::Change& first = m->changes()[0];
+            EXPECT_EQ(first.classID, crop->classID());
+            EXPECT_EQ(first.uniqueID, crop->uniqueID());
+            EXPECT_EQ(first.groupClassID, crop->group()->classID());
+            EXPECT_EQ(first.oldInfo.get(), before.get());
+            EXPECT_TRUE(m->changes()[1].classID.isEmpty());
+            EXPECT_FALSE(m->changes()[1].oldInfo);
+            EXPECT_EQ(m->changes()[6].classID, crop->group()->classID());
+        }
+        EXPECT_EQ(CFGetRetainCount(before.get()), held + 2);
+    }
+    EXPECT_EQ(CFGetRetainCount(before.get()), held + 1);
+}

@@ -88,13 +88,30 @@ public:
         QString uniqueID;
         CFRef<CFDictionaryRef> oldInfo; // the bundle's settings before, or null
     };
+    // The changes in the order they were added. Most messages carry one,
+    // which is kept without a heap block of its own.
+    class Changes {
+    public:
+        const Change* begin() const { return mMore.empty() ? &mOne : mMore.data(); }
+        const Change* end() const { return begin() + size(); }
+        size_t size() const { return mMore.empty() ? mCount : mMore.size(); }
+        bool empty() const { return size() == 0; }
+        const Change& operator[](size_t i) const { return begin()[i]; }
+        // A new, empty change at the end.
+        Change& add();
+
+    private:
+        Change mOne;
+        size_t mCount = 0; // of mOne, while mMore is empty
+        std::vector<Change> mMore;
+    };
 
     VXCoreStackChangeMsg() = default;
     explicit VXCoreStackChangeMsg(const QString& name) : mName(name) {}
 
     // `oldInfo` is retained.
     void addChange(int32_t kind, VXCoreStackNode* node, CFDictionaryRef oldInfo = nullptr);
-    const std::vector<Change>& changes() const { return mChanges; }
+    const Changes& changes() const { return mChanges; }
     bool isEmpty() const { return mChanges.empty(); }
     const QString& name() const { return mName; }
     bool markAllDirty() const { return mMarkAllDirty; }
@@ -113,7 +130,7 @@ public:
 
 private:
     QString mName;
-    std::vector<Change> mChanges;
+    Changes mChanges;
     bool mMarkAllDirty = false;
     bool mLiveUpdate = false;
     bool mCropChanged = false;
