@@ -377,14 +377,15 @@ void transform(int runs) {
         VXEffectsHomography::scaling(0.9, 0.9) * VXEffectsHomography::translation(-kW / 2.0, -kH / 2.0);
     VXEffectsHomography back;
     forward.inverse(&back);
-    const double ours =
-        benchstats::medianTime(runs, [&] { VXEffectsWarpPerspective(image.get(), out.get(), back); });
     std::vector<uint16_t> px = stacktest::samples(image.get());
     cv::Mat src(kH, kW, CV_16UC3, px.data()), dst;
     cv::Mat m = (cv::Mat_<double>(2, 3) << forward.m[0], forward.m[1], forward.m[2], forward.m[3],
                  forward.m[4], forward.m[5]);
-    const double cvTime =
-        benchstats::medianTime(runs, [&] { cv::warpAffine(src, dst, m, src.size(), cv::INTER_CUBIC); });
+    // The two sides in turns, so both see the same load.
+    const benchstats::PairedTimes t = benchstats::pairedMedianTimes(
+        runs, [] {}, [&] { VXEffectsWarpPerspective(image.get(), out.get(), back); },
+        [&] { cv::warpAffine(src, dst, m, src.size(), cv::INTER_CUBIC); });
+    const double ours = t.first, cvTime = t.second;
     std::printf("transformed layer, 24 MP:       ours %7.1f ms, warpAffine %7.1f ms, %.2fx (goal <= 1.5x)\n",
                 ours * 1e3, cvTime * 1e3, ours / cvTime);
 }
