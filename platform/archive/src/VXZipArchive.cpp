@@ -1,14 +1,18 @@
 #include "vx/archive/VXZipArchive.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <list>
 
 #include "vx/archive/VXUnzip.h"
@@ -106,6 +110,170 @@ zip_int64_t memorySinkCallback(void* user, void* data, zip_uint64_t length, zip_
     }
 }
 
+// The target of an archive written to a file: a new file beside it, put in
+// its place when the archive is complete. Writes gather in a large buffer
+// (the library hands them over a few kilobytes at a time), so a photo's
+// archive of hundreds of megabytes is written in a few hundred calls.
+struct FileSink {
+    explicit FileSink(std::string target) : path(std::move(target)) { zip_error_init(&error); }
+    ~FileSink() {
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(temp.c_str());
+        }
+        zip_error_fini(&error);
+    }
+
+    bool flush() {
+        size_t done = 0;
+        while (done < buffer.size()) {
+            const ssize_t n =
+                ::pwrite(fd, buffer.data() + done, buffer.size() - done, off_t(bufferAt + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                zip_error_set(&error, ZIP_ER_WRITE, errno);
+                return false;
+            }
+            done += size_t(n);
+        }
+        bufferAt += buffer.size();
+        extent = std::max(extent, bufferAt);
+        buffer.clear();
+        return true;
+    }
+    // The end of what is written so far.
+    uint64_t end() const { return std::max(extent, bufferAt + buffer.size()); }
+    bool begin() {
+        // The new file takes the mode of the one it replaces, or the usual
+        // one for new files.
+        struct stat st;
+        const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0666;
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            static std::atomic<uint32_t> serial{0};
+            temp = path + "." + std::to_string(::getpid()) + "-" + std::to_string(serial++) + "-" +
+                   std::to_string(uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            if (fd < 0 && errno != EEXIST) break;
+        }
+        if (fd < 0) {
+            zip_error_set(&error, ZIP_ER_TMPOPEN, errno);
+            return false;
+        }
+        if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 0777);
+        buffer.reserve(kBuffer);
+        bufferAt = writeAt = extent = 0;
+        return true;
+    }
+    bool write(const void* data, size_t length) {
+        if (writeAt != bufferAt + buffer.size()) {
+            // After a seek: what was gathered goes first.
+            if (!flush()) return false;
+            bufferAt = writeAt;
+        }
+        if (buffer.size() + length > kBuffer && !flush()) return false;
+        if (length >= kBuffer) {
+            buffer.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
+            if (!flush()) return false;
+        } else {
+            const auto* p = static_cast<const uint8_t*>(data);
+            buffer.insert(buffer.end(), p, p + length);
+        }
+        writeAt += length;
+        return true;
+    }
+    bool commit() {
+        if (!flush()) return false;
+        const int closed = ::close(fd);
+        fd = -1;
+        if (closed != 0) {
+            zip_error_set(&error, ZIP_ER_WRITE, errno);
+            ::unlink(temp.c_str());
+            return false;
+        }
+        if (::rename(temp.c_str(), path.c_str()) != 0) {
+            zip_error_set(&error, ZIP_ER_RENAME, errno);
+            ::unlink(temp.c_str());
+            return false;
+        }
+        return true;
+    }
+    void rollback() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        ::unlink(temp.c_str());
+        buffer.clear();
+    }
+
+    static constexpr size_t kBuffer = size_t(4) << 20;
+    std::string path, temp;
+    int fd = -1;
+    std::vector<uint8_t> buffer;
+    uint64_t bufferAt = 0; // the file offset of the buffer's first byte
+    uint64_t writeAt = 0, extent = 0;
+    zip_error_t error;
+};
+
+zip_int64_t fileSinkCallback(void* user, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* sink = static_cast<FileSink*>(user);
+    switch (command) {
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(
+            ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+            ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_BEGIN_WRITE,
+            ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE,
+            ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, ZIP_SOURCE_SUPPORTS, -1);
+    case ZIP_SOURCE_STAT: {
+        // A new archive: nothing of the file there is read.
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &sink->error);
+        if (!st) return -1;
+        zip_stat_init(st);
+        st->size = 0;
+        st->mtime = std::time(nullptr);
+        st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_OPEN:
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_READ:
+    case ZIP_SOURCE_SEEK:
+    case ZIP_SOURCE_TELL:
+        return 0;
+    case ZIP_SOURCE_BEGIN_WRITE:
+        return sink->begin() ? 0 : -1;
+    case ZIP_SOURCE_WRITE:
+        return sink->write(data, size_t(length)) ? zip_int64_t(length) : -1;
+    case ZIP_SOURCE_SEEK_WRITE: {
+        const zip_int64_t at =
+            zip_source_seek_compute_offset(sink->writeAt, sink->end(), data, length, &sink->error);
+        if (at < 0) return -1;
+        sink->writeAt = uint64_t(at);
+        return 0;
+    }
+    case ZIP_SOURCE_TELL_WRITE:
+        return zip_int64_t(sink->writeAt);
+    case ZIP_SOURCE_COMMIT_WRITE:
+        return sink->commit() ? 0 : -1;
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+        sink->rollback();
+        return 0;
+    case ZIP_SOURCE_REMOVE:
+        // An archive without entries: nothing is written here (the caller
+        // writes the end record).
+        if (::unlink(sink->path.c_str()) != 0 && errno != ENOENT) {
+            zip_error_set(&sink->error, ZIP_ER_REMOVE, errno);
+            return -1;
+        }
+        return 0;
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&sink->error, data, length);
+    case ZIP_SOURCE_FREE:
+        return 0; // the archive owns the sink
+    default:
+        zip_error_set(&sink->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
 } // namespace
 
 struct VXZipArchive::Impl {
@@ -117,6 +285,9 @@ struct VXZipArchive::Impl {
     // past the archive's close) and the bytes it writes.
     zip_source_t* memory = nullptr;
     std::unique_ptr<MemorySink> sink;
+    // A new archive written to a file: the source it is written through.
+    zip_source_t* file = nullptr;
+    std::unique_ptr<FileSink> fileSink;
     // Entries' bytes taken over, read when the archive is written, by name;
     // the bytes of all entries added from memory.
     std::list<std::pair<std::string, std::vector<uint8_t>>> held;
@@ -126,6 +297,9 @@ struct VXZipArchive::Impl {
         if (memory) zip_source_free(memory);
         memory = nullptr;
         sink.reset();
+        if (file) zip_source_free(file);
+        file = nullptr;
+        fileSink.reset();
         held.clear();
         addedBytes = 0;
     }
@@ -187,7 +361,28 @@ bool VXZipArchive::openArchive(const std::string& path, bool create) {
     if (d->zip) discardArchive();
     d->reset();
     int error = 0;
-    d->zip = zip_open(path.c_str(), create ? ZIP_CREATE | ZIP_TRUNCATE : ZIP_CREATE, &error);
+    if (create) {
+        zip_error_t e;
+        zip_error_init(&e);
+        d->fileSink = std::make_unique<FileSink>(path);
+        d->file = zip_source_function_create(&fileSinkCallback, d->fileSink.get(), &e);
+        if (d->file) {
+            zip_source_keep(d->file);
+            d->zip = zip_open_from_source(d->file, ZIP_TRUNCATE, &e);
+        }
+        if (!d->zip) {
+            VXLog("Zip archive %s cannot be opened: %s", path.c_str(), zip_error_strerror(&e));
+            zip_error_fini(&e);
+            d->reset();
+            VX_LOG_EVENT(kVXErrFileWrite);
+            return false;
+        }
+        zip_error_fini(&e);
+        d->path = path;
+        d->entries = 0;
+        return true;
+    }
+    d->zip = zip_open(path.c_str(), ZIP_CREATE, &error);
     if (!d->zip) {
         zip_error_t e;
         zip_error_init_with_code(&e, error);

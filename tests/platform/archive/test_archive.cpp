@@ -169,6 +169,44 @@ TEST(VXZipArchive, AnArchiveWithoutEntriesIsStillWrittenAndReadable) {
     EXPECT_EQ(VXUnzipSetFirstFileCurrent(unzip), kVXErrNotFound);
 }
 
+// An archive written over a file: entries larger than the writer's buffer
+// and small ones after them come back whole, the file keeps its mode, and
+// nothing but the archive is left in the folder.
+TEST(VXZipArchive, AnArchiveReplacingAFileKeepsItsModeAndLeavesNothingElse) {
+    const fs::path dir = scratch("replace");
+    const fs::path target = dir / "r.zip";
+    writeAll(target, "an earlier file");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    std::vector<uint8_t> big(9u << 20);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = uint8_t((i * 2654435761u) >> 24);
+    const std::vector<uint8_t> expected = big;
+    {
+        VXZipArchive zip;
+        ASSERT_TRUE(zip.openArchive(target.string(), true));
+        EXPECT_EQ(zip.addToArchive("a.txt", "first", 5), kVXNoErr);
+        EXPECT_EQ(zip.addToArchive("big.bin", std::move(big), true), kVXNoErr);
+        EXPECT_EQ(zip.addCopyOfEntry("again.bin", "big.bin", true), kVXNoErr);
+        EXPECT_EQ(zip.addToArchive("z.txt", "last", 4), kVXNoErr);
+        ASSERT_EQ(zip.closeArchive(), kVXNoErr);
+    }
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    const std::string bytes = readAll(target);
+    VXZipMemoryReader reader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(reader.ok());
+    std::vector<uint8_t> entry;
+    for (const char* name : {"big.bin", "again.bin"}) {
+        ASSERT_TRUE(reader.readEntry(name, &entry, 16u << 20)) << name;
+        EXPECT_TRUE(entry == expected) << name;
+    }
+    ASSERT_TRUE(reader.readEntry("z.txt", &entry, 100));
+    EXPECT_EQ(std::string(entry.begin(), entry.end()), "last");
+    ASSERT_TRUE(reader.readEntry("a.txt", &entry, 100));
+    EXPECT_EQ(std::string(entry.begin(), entry.end()), "first");
+}
+
 // An archive made in memory: entries taken over without a copy, one entry
 // with another's bytes, read back by the reader of the same bytes; an empty
 // one is still an archive, and one cannot be closed to a file.
