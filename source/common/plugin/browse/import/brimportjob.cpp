@@ -779,7 +779,7 @@ QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& s
         }
     }
     lap(&mPhases.placing, &mark);
-    // h: the catalog learns them a few dozen at a time, each group in one
+    // h: the catalog learns them a few hundred at a time, each group in one
     // transaction (others wait for the catalog meanwhile, so a group stays
     // short). Meanwhile helper threads write the sidecars, off the
     // catalog's lock: each new copy's from the start, as the group's

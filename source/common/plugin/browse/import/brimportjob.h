@@ -154,7 +154,10 @@ private:
     // of up to 1,024 photos (and 1 GB) goes in one batch, two syncs in all.
     static constexpr int32_t kBatchItems = 1024;
     static constexpr qint64 kBatchBytes = qint64(1) << 30;
-    static constexpr qsizetype kCatalogGroup = 64;              // items catalogued in one transaction
+    // Items catalogued in one transaction, each table's rows of them in one
+    // statement (fewer statements write fewer full-text segments); others
+    // wait for the catalog meanwhile.
+    static constexpr qsizetype kCatalogGroup = 256;
     static constexpr qint64 kSidecarReserve = qint64(64) << 10; // a staged item's sidecars
     enum Step { kStepDone, kStepSkipped, kStepStop, kStepCancelled };
     // b: the item's file fetched into the working folder (or read in place).
