@@ -2679,7 +2679,8 @@ TEST(EditModule, ItsMenusComeAndGoWithItAndRotateUndoes) {
 }
 
 // With the diagnostics switch "debugui" on, File > Save Proxy Jpeg2000...
-// writes a half-size layered photo where the user says. A cancelled quality
+// writes a half-size layered photo where the user says, and Save VXPhoto...
+// the photo as a layered photo beside it. A cancelled quality
 // dialog asks for no file; a Cancel in the "Saving" progress leaves no file
 // (nor a temporary) and the next save goes on as usual; the open photo
 // stays as it was.
@@ -2744,9 +2745,18 @@ TEST(EditModule, SaveProxyWritesAHalfSizeLayeredPhotoAndACancelLeavesNoFile) {
     const QImage grown = half.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     EXPECT_GT(greyCorrelation(grown, shown), 0.9);
     EXPECT_LT(greyCorrelation(grown, shown.mirrored(false, true)), 0.5);
+    // File > Save VXPhoto...: the photo as a layered photo beside it, at
+    // its full size; the photo itself stays as it was.
+    ask("PCMenus.refreshMenu(0)");
+    ASSERT_EQ(ask("PCMenus.itemState(12)"), "e v");
+    ASSERT_EQ(ask("PCMenus.triggerItem(12)"), "true");
+    const QString layered = photos + "/photo 000.vxphoto";
+    ASSERT_TRUE(QFileInfo::exists(layered)) << AppHost::logText().toStdString();
+    EXPECT_EQ(readWithTheApplicationsReader(layered).size(), shown.size());
     QMap<QString, QByteArray> after = hashesUnder(photos);
     after.remove("proxy.vxphoto");
-    EXPECT_EQ(after, before) << "only the proxy was added";
+    after.remove("photo 000.vxphoto");
+    EXPECT_EQ(after, before) << "only the proxy and the layered photo were added";
     EXPECT_EQ(ask("PCPlugin.documentState()"), "ready");
     quit(app);
 }

@@ -460,6 +460,12 @@ public:
     // when the file dialog is cancelled; 1026 without a photo; a failure
     // is told to the user.
     VXResult saveProxy(int32_t compressType);
+    // File > Save VXPhoto... (a developer entry as the proxies): the open
+    // document written as a layered photo where leaving would write it (a
+    // layered photo over itself, any other photo as a new .vxphoto beside
+    // it, never over another file); the module goes on with the photo it
+    // has open. 1026 without a photo; a failure is told to the user.
+    VXResult saveLayeredDocument();
     // The file name a proxy of `baseName` is proposed under.
     static QString proxyFileName(const QString& baseName, int32_t compressType, int32_t quality);
     // The layered-photo compression type the menu's proxy entries pass.

@@ -15,6 +15,9 @@
 #include "SXDoc.h"
 #include "SXCropToolCtrlr2.h"
 #include "SXQuickExport.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/imageformats/VXImageFormat.h"
+#include "vx/framework/VXExploreService.h"
 #include "SXFormatOptions.h"
 #include "VXCoreStackDocSave.h"
 #include "vx/core/VXProgress.h"
@@ -342,6 +345,24 @@ VXResult PCController::saveProxy(int32_t compressType) {
         return err;
     }
     VXLogWithParams(kVXLogInfo, "PCController", 0, "Proxy saved as %s.", target.toUtf8().constData());
+    return kVXNoErr;
+}
+
+VXResult PCController::saveLayeredDocument() {
+    if (!mDocCtrlr || mLoading) return kVXErrNullObject;
+    QWidget* parent = mHost ? mHost->mainWindow() : TessolApplication::dialogParent();
+    const QString path = layeredSavePath();
+    VXCoreStackDocSaveOwner saver(new VXCoreStackDocSave());
+    saver.get()->setFileType(kVXImageFormatVXPhoto);
+    if (VXResult err = saver.get()->save(parent, path, mDocCtrlr, nullptr)) {
+        // Logged by the saver; written through a temporary, so nothing is
+        // left half written.
+        if (err != kVXErrCancelled) SXQuickExport::showSaveError(parent, path, err);
+        return err;
+    }
+    if (VXExploreService* catalog = VXExploreService::sharedInstance())
+        if (VXResult err = catalog->catalogFileAsync(VXQtPath(path))) VX_LOG_EVENT(err);
+    VXLogWithParams(kVXLogInfo, "PCController", 0, "Layered photo saved as %s.", path.toUtf8().constData());
     return kVXNoErr;
 }
 

@@ -401,6 +401,8 @@ VXResult PCMenuView::buildFileMenu() {
                  [c](bool) { c->saveProxy(PCController::kProxyCompressionJpeg2000); });
         addEntry(menu, kPCEntrySaveProxyFromFile, pcTr("Save Proxy From File Jpeg2000..."), {}, "saveProxy",
                  [c](bool) { c->saveProxy(PCController::kProxyCompressionJpeg2000); });
+        addEntry(menu, kPCEntrySaveLayered, pcTr("Save VXPhoto..."), {}, "saveLayeredDocument",
+                 [c](bool) { c->saveLayeredDocument(); });
     }
     menu->addSeparator();
     addEntry(menu, kPCEntryExit, pcMt(VXMenuText::kFileMenuExit), VXKeySequence::kExit, "onQuit",
@@ -1045,6 +1047,7 @@ void PCMenuView::validateFileMenu() {
     }
     setEnabled(kPCEntrySaveProxy, canRunDocumentCommand());
     setEnabled(kPCEntrySaveProxyFromFile, canRunDocumentCommand());
+    setEnabled(kPCEntrySaveLayered, canRunDocumentCommand());
     setEnabled(kPCEntryExportWithPrevious,
                exportAllowed && mController && !mController->exportPresets().isEmpty());
     // The two exits of the window stay reachable.
