@@ -428,6 +428,12 @@ void TessolHSliderEditWidgetBase::refreshText(bool evenWithKeyboard) {
         text =
             QStringLiteral("%1 - %2").arg(textForPosition(mTrack->position(TessolHSliderBase::kHandleLower)),
                                           textForPosition(mTrack->position(TessolHSliderBase::kHandleUpper)));
+    // A range's two values need more than one value's field: it grows to
+    // show them whole (and stays so, so the row does not jump as they move).
+    if (!(handles & TessolHSliderBase::kHandleMiddle)) {
+        const int needed = mEdit->fontMetrics().horizontalAdvance(text) + 12;
+        if (needed > mEdit->minimumWidth()) mEdit->setFixedWidth(needed);
+    }
     if (evenWithKeyboard || !mEdit->hasFocus() || mEdit->isReadOnly()) mEdit->setText(text);
 }
 

@@ -268,9 +268,9 @@ void VXCoreStackOptionsWidget::buildForm() {
     buttons->setObjectName(QStringLiteral("maskingOptionsButtonsWidget"));
     auto* bg = new QGridLayout(buttons);
     bg->setObjectName(QStringLiteral("gridLayout"));
-    bg->setHorizontalSpacing(8);
+    bg->setHorizontalSpacing(4);
     bg->setVerticalSpacing(4);
-    bg->setContentsMargins(6, 0, 6, 0);
+    bg->setContentsMargins(6, 0, 0, 0);
     const struct {
         int index;
         const char* name;
@@ -289,6 +289,13 @@ void VXCoreStackOptionsWidget::buildForm() {
         button->setObjectName(QLatin1String(b.name));
         button->setText(b.text);
         button->setMinimumHeight(20);
+        // The three columns share what the side panel leaves beside the
+        // thumbnail: a narrow panel narrows the buttons, not the panel's
+        // other rows (a button's own width would push the value fields out
+        // of sight).
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        button->setHorizontalPadding(4);
+        button->setMinimumWidth(44);
         bg->addWidget(button, b.row, b.column);
         mMaskButtons[b.index] = button;
     }

@@ -4,6 +4,8 @@
 // entries it should leave.
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "panes_test_util.h"
@@ -342,4 +344,28 @@ TEST_F(Options, MaskCommandsReachTheModuleAndChangeNothingInThePane) {
     EXPECT_FALSE(w->maskButton(kVXMaskButtonPaste)->isEnabled());
     pane->onMaskingContextMenu(QPoint(10, 10));
     EXPECT_EQ(QStringLiteral("menuControllerAction"), host.calls.back());
+}
+
+// The masking section fits a narrow side panel: its buttons narrow with it
+// rather than widening the section past the panel (which hid the value
+// fields and the third column of buttons), and a range's field shows both
+// its values whole.
+TEST_F(Options, TheMaskingSectionFitsANarrowPanelWithItsValuesWhole) {
+    pane->maskButton()->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(w->maskingSection()->isVisible());
+    EXPECT_LE(w->minimumSizeHint().width(), 240);
+    auto* window = w->findChild<TessolGradientHSliderEditWidget*>("maskingOptionsWindowSlider");
+    ASSERT_TRUE(window);
+    auto* field = window->findChild<QLineEdit*>();
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), "0 - 100");
+    EXPECT_GE(field->width(), field->fontMetrics().horizontalAdvance(field->text()) + 8);
+    for (const char* name :
+         {"maskingOptionsInvertButton", "maskingOptionsCopyButton", "maskingOptionsPasteButton"}) {
+        auto* button = w->findChild<QPushButton*>(name);
+        ASSERT_TRUE(button) << name;
+        EXPECT_LE(button->geometry().right(), w->width()) << name;
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text())) << name;
+    }
 }
