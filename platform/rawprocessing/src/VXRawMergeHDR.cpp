@@ -658,41 +658,33 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
             inverse[size_t(i)] = 1.0f / rel[size_t(i)];
         const Tables& tab = tables();
         forRows(h, [&](int y) {
-            // This row of every frame.
+            // This row of every frame: each frame's light over its exposure,
+            // weighted by how well it saw the place times its exposure (a
+            // short exposure's light, scaled up, carries its noise scaled up
+            // with it: photon noise grows as the square root of the light,
+            // so a longer one that saw well counts more).
             constexpr int kMaxFrames = 64;
             const float* disp[kMaxFrames];
-            const cv::Vec3f* lin[kMaxFrames];
-            const int used = std::min(n, kMaxFrames);
-            for (int i = 0; i < used; ++i) {
+            const float* lin[kMaxFrames];
+            vxrawmerge::RadianceRow row;
+            row.frames = std::min(n, kMaxFrames);
+            for (int i = 0; i < row.frames; ++i) {
                 disp[i] = frames[size_t(i)].display.ptr<float>(y);
-                lin[i] = frames[size_t(i)].linear.ptr<cv::Vec3f>(y);
+                lin[i] = frames[size_t(i)].linear.ptr<float>(y);
             }
-            cv::Vec3f* out = radiance.ptr<cv::Vec3f>(y);
-            for (int x = 0; x < w; ++x) {
-                float r = 0, g = 0, b = 0, wsum = 0;
-                for (int i = 0; i < used; ++i) {
-                    // Each frame's light over its exposure, weighted by how
-                    // well it saw the place times its exposure: a short
-                    // exposure's light, scaled up, carries its noise scaled
-                    // up with it (photon noise grows as the square root of
-                    // the light), so a longer one that saw well counts more.
-                    const float wt = tab.weightAt(disp[i][x]);
-                    if (wt <= 0) continue;
-                    r += lin[i][x][0] * wt;
-                    g += lin[i][x][1] * wt;
-                    b += lin[i][x][2] * wt;
-                    wsum += wt * rel[size_t(i)];
-                }
-                if (wsum > 0) {
-                    const float k = 1.0f / wsum;
-                    out[x] = cv::Vec3f(r * k, g * k, b * k);
-                } else {
-                    // No frame exposed it well: bright places come from the
-                    // darkest frame, dark ones from the brightest.
-                    const int pick = disp[darkest][x] >= kClipHigh ? darkest : brightest;
-                    out[x] = lin[pick][x] * inverse[size_t(pick)];
-                }
-            }
+            row.display = disp;
+            row.linear = lin;
+            row.relative = rel.data();
+            row.inverse = inverse.data();
+            // No frame exposed a place well: bright places come from the
+            // darkest frame, dark ones from the brightest.
+            row.darkest = darkest;
+            row.brightest = brightest;
+            row.weights = tab.weight;
+            row.weightSteps = Tables::kWeights;
+            row.clipLow = kClipLow;
+            row.clipHigh = kClipHigh;
+            vxrawmerge::radianceRow(row, size_t(w), radiance.ptr<float>(y));
         });
         if (cancelled()) return kVXErrCancelled;
 

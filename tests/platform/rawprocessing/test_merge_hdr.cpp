@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <cmath>
 #include <random>
 #include <vector>
 
+#include "VXRawMergeKernels.h"
+#include "simd_test_support.h"
 #include "vx/rawprocessing/VXLumoraRawData.h"
 #include "vx/rawprocessing/VXRawMergeHDR.h"
 #include "vx/rawprocessing/VXRawThreads.h"
@@ -597,4 +600,88 @@ TEST(LumoraRawData, AnImageBecomesLightThroughItsProfileAndBadInputIsRefused) {
     EXPECT_EQ(data, nullptr);
     VXProgressRelease(progress);
     VXLumoraRelease(nullptr);
+}
+
+// The radiance merge's row kernel gives its portable loop's bytes on every
+// build: places every frame weighs, places only some see, places none sees
+// (clipped bright, black dark), NaN display values and a row length no
+// vector divides.
+TEST(RawMergeHDR, TheRadianceRowGivesThePortableBytesOnEveryPath) {
+    constexpr int kFrames = 3;
+    constexpr size_t kN = 203;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    std::vector<float> display[kFrames], linear[kFrames];
+    for (int i = 0; i < kFrames; ++i) {
+        display[i].resize(kN);
+        linear[i].resize(kN * 3);
+        for (size_t x = 0; x < kN; ++x) {
+            float z = u(rng);
+            // Every seventh place clipped in every frame, every eleventh
+            // black in every frame, one NaN.
+            if (x % 7 == 0) z = 0.999f;
+            if (x % 11 == 0) z = 0.001f;
+            if (x == 50 && i == 1) z = std::nanf("");
+            display[i][x] = z;
+            for (int c = 0; c < 3; ++c)
+                linear[i][x * 3 + size_t(c)] = u(rng) * 0.9f + 0.01f * float(c);
+        }
+    }
+    std::vector<float> weights(4097);
+    for (size_t k = 0; k < weights.size(); ++k) {
+        const float z = float(k) / 4096.0f;
+        weights[k] = z >= 0.985f || z <= 0.004f ? 0.0f : std::exp(-12.5f * (z - 0.5f) * (z - 0.5f)) + 1e-4f;
+    }
+    const float rel[kFrames] = {0.25f, 1.0f, 4.0f}, inverse[kFrames] = {4.0f, 1.0f, 0.25f};
+    const float* disp[kFrames] = {display[0].data(), display[1].data(), display[2].data()};
+    const float* lin[kFrames] = {linear[0].data(), linear[1].data(), linear[2].data()};
+    vxrawmerge::RadianceRow row;
+    row.display = disp;
+    row.linear = lin;
+    row.relative = rel;
+    row.inverse = inverse;
+    row.frames = kFrames;
+    row.darkest = 0;
+    row.brightest = 2;
+    row.weights = weights.data();
+    row.weightSteps = 4096;
+    row.clipLow = 0.004f;
+    row.clipHigh = 0.985f;
+    auto bytes = [&] {
+        std::vector<float> out(kN * 3, -1.0f);
+        vxrawmerge::radianceRow(row, kN, out.data());
+        std::vector<uint32_t> bits(out.size());
+        std::memcpy(bits.data(), out.data(), out.size() * sizeof(float));
+        return bits;
+    };
+    stng::testing::ExpectSameOnEveryPath(bytes);
+    // What the places none sees take: the darkest frame's light where it
+    // clipped, the brightest's where it is black.
+    std::vector<float> out(kN * 3);
+    vxrawmerge::radianceRow(row, kN, out.data());
+    EXPECT_FLOAT_EQ(out[7 * 3], linear[0][7 * 3] * 4.0f);
+    EXPECT_FLOAT_EQ(out[11 * 3 + 1], linear[2][11 * 3 + 1] * 0.25f);
+    // A place all three see: their light over their exposures, weighted.
+    const size_t x = 1;
+    float r = 0, wsum = 0;
+    for (int i = 0; i < kFrames; ++i) {
+        const float wt = weights[size_t(int(display[i][x] * 4096.0f + 0.5f))];
+        if (wt <= 0) continue;
+        r += linear[i][x * 3] * wt;
+        wsum += wt * rel[i];
+    }
+    ASSERT_GT(wsum, 0.0f);
+    EXPECT_FLOAT_EQ(out[x * 3], r * (1.0f / wsum));
+
+    // The whole merge gives the same bytes on every path.
+    stng::testing::ExpectSameOnEveryPath([] {
+        MergeOut m;
+        mergeInto(&m, {{-2, 0, 0, true, 0}, {0, 0, 0, true, 1}, {2, 0, 0, true, 2}}, 16, false, 2, true);
+        EXPECT_EQ(m.result, 0);
+        std::vector<uint16_t> pixels(size_t(kW) * kH * 3);
+        for (int y = 0; y < kH; ++y)
+            std::memcpy(&pixels[size_t(y) * kW * 3], VXImageGetSamplePointer(m.image.get(), 0, y, 0),
+                        size_t(kW) * 6);
+        return pixels;
+    });
 }
