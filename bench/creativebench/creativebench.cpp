@@ -370,10 +370,13 @@ int main(int argc, char** argv) {
         centred.mode = kVXEffectsPhotoSubtle;
         centred.saturation = 0.3f;
         solid.frame = graduated.frame = centred.frame = VXImageGetBounds(full);
+        VXEffectsVintage vintage;
+        vintage.saturation = -0.3f;
         using Render = std::function<void()>;
         const std::vector<std::pair<const char*, Render>> placed = {
             {"vignette normal, round 0", [&] { VXEffectsVignetteRender(full, fullOut, round, one); }},
             {"vignette normal, round 0.4", [&] { VXEffectsVignetteRender(full, fullOut, elliptic, one); }},
+            {"vintage with saturation", [&] { VXEffectsVintageRender(full, fullOut, vintage, one); }},
             {"photo filter solid", [&] { VXEffectsPhotoFilterRender(full, fullOut, solid, one); }},
             {"photo filter graduated", [&] { VXEffectsPhotoFilterRender(full, fullOut, graduated, one); }},
             {"photo filter centred subtle", [&] { VXEffectsPhotoFilterRender(full, fullOut, centred, one); }},

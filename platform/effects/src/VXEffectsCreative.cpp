@@ -667,7 +667,8 @@ float VXEffectsApplyTone(float v, float highlights, float shadows, float whites,
 void VXEffectsApplySaturation(float saturation, float* r, float* g, float* b, size_t n) {
     if (!std::isfinite(saturation) || saturation == 0) return;
     const float k = 1.0f + std::clamp(saturation, -1.0f, 1.0f);
-    for (size_t i = 0; i < n; ++i) {
+    // Single pixels (the looks' own loops) skip the vector rows' call.
+    for (size_t i = n >= 16 ? vxeffects::saturationRows(k, r, g, b, n) : 0; i < n; ++i) {
         const float y = luma(r[i], g[i], b[i]);
         r[i] = y + (r[i] - y) * k;
         g[i] = y + (g[i] - y) * k;

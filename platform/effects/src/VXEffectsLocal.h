@@ -181,6 +181,15 @@ struct ReplaceColorRow {
 };
 size_t replaceColorRows(const ReplaceColorRow& s, float* r, float* g, float* b, size_t n);
 
+// The saturation step of the looks on `n` pixels in place: each colour
+// moved from its luminance by the factor k (1 + the saturation). And the
+// vintage look's own curves on three rows of `n` samples each (clamped to
+// 0 ... 1, NaN as 0), mixed in by `amount`. Whole vectors with the
+// portable loops' floats; answer how many (from the first; 0 when the
+// portable loops are forced).
+size_t saturationRows(float k, float* r, float* g, float* b, size_t n);
+size_t vintageRows(float amount, float* r, float* g, float* b, size_t n);
+
 // The dissolve mode's fixed pattern: a threshold 0 ... 1 for each pixel of
 // image coordinates (a pixel shows the top where the weight passes it).
 double dissolveThreshold(int32_t x, int32_t y);

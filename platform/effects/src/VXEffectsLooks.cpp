@@ -448,8 +448,9 @@ VXResult VXEffectsVintageRender(VXImageRef input, VXImageRef output, const VXEff
             input, output, options, [&](float* r, float* g, float* b, size_t n) {
                 if (!(s.amount > 0)) return;
                 float* p[3] = {r, g, b};
+                const size_t done = own ? 0 : vxeffects::vintageRows(s.amount, r, g, b, n);
                 for (int32_t c = 0; c < 3; ++c)
-                    for (size_t i = 0; i < n; ++i) {
+                    for (size_t i = done; i < n; ++i) {
                         const float v = clamp01(p[c][i]);
                         if (own) {
                             const float curved =
@@ -472,12 +473,14 @@ VXResult VXEffectsVintageRender(VXImageRef input, VXImageRef output, const VXEff
                             VXEffectsSampleCurve(s.curves[1 + c], VXEffectsSampleCurve(s.curves[0], v));
                         p[c][i] = v + s.amount * (curved - v);
                     }
-            else if (s.amount > 0)
+            else if (s.amount > 0) {
+                const size_t done = vxeffects::vintageRows(s.amount, p[0], p[1], p[2], n);
                 for (int32_t c = 0; c < 3; ++c)
-                    for (size_t i = 0; i < n; ++i) {
+                    for (size_t i = done; i < n; ++i) {
                         const float v = clamp01(p[c][i]);
                         p[c][i] = v + s.amount * (vintageComposite(vintageChannel(c, v)) - v);
                     }
+            }
             VXEffectsApplySaturation(s.saturation, p[0], p[1], p[2], n);
             if (s.grainAmount > 0) {
                 // Anchored to the image at 100 %.

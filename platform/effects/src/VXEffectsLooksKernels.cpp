@@ -260,6 +260,51 @@ size_t ReplaceColorKernel(const vxeffects::ReplaceColorRow& s, float* r, float* 
     return i;
 }
 
+size_t SaturationKernel(float factor, float* r, float* g, float* b, size_t n) {
+    const hn::ScalableTag<float> d;
+    const size_t lanes = hn::Lanes(d);
+    const auto k = hn::Set(d, factor);
+    const auto l0 = hn::Set(d, kVXEffectsLuma[0]), l1 = hn::Set(d, kVXEffectsLuma[1]),
+               l2 = hn::Set(d, kVXEffectsLuma[2]);
+    size_t i = 0;
+    for (; i + lanes <= n; i += lanes) {
+        const auto cr = hn::LoadU(d, r + i), cg = hn::LoadU(d, g + i), cb = hn::LoadU(d, b + i);
+        const auto y = hn::Add(hn::Add(hn::Mul(l0, cr), hn::Mul(l1, cg)), hn::Mul(l2, cb));
+        hn::StoreU(hn::Add(y, hn::Mul(hn::Sub(cr, y), k)), d, r + i);
+        hn::StoreU(hn::Add(y, hn::Mul(hn::Sub(cg, y), k)), d, g + i);
+        hn::StoreU(hn::Add(y, hn::Mul(hn::Sub(cb, y), k)), d, b + i);
+    }
+    return i;
+}
+
+size_t VintageKernel(float amount, float* r, float* g, float* b, size_t n) {
+    const hn::ScalableTag<float> d;
+    const size_t lanes = hn::Lanes(d);
+    const auto a = hn::Set(d, amount), one = hn::Set(d, 1.0f), four = hn::Set(d, 4.0f);
+    // The print's curves: warm mid reds, a touch of green, blue raised in the
+    // shadows and lowered in the highlights, then faded blacks and dimmed
+    // whites.
+    const auto bumpRed = hn::Set(d, 0.07f), bumpGreen = hn::Set(d, 0.02f);
+    const auto blueLow = hn::Set(d, 0.12f), blueSlope = hn::Set(d, 0.76f);
+    const auto fadeLow = hn::Set(d, 0.07f), fadeSlope = hn::Set(d, 0.86f);
+    float* planes[3] = {r, g, b};
+    size_t i = 0;
+    for (; i + lanes <= n; i += lanes)
+        for (int32_t c = 0; c < 3; ++c) {
+            const auto v = clamp01(d, hn::LoadU(d, planes[c] + i));
+            hn::Vec<decltype(d)> channel;
+            if (c == 2) {
+                channel = hn::Add(blueLow, hn::Mul(blueSlope, v));
+            } else {
+                const auto bump = hn::Mul(hn::Mul(four, v), hn::Sub(one, v));
+                channel = hn::Add(v, hn::Mul(c == 0 ? bumpRed : bumpGreen, bump));
+            }
+            const auto curved = hn::Add(fadeLow, hn::Mul(fadeSlope, channel));
+            hn::StoreU(hn::Add(v, hn::Mul(a, hn::Sub(curved, v))), d, planes[c] + i);
+        }
+    return i;
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace vxeffectslooks
 HWY_AFTER_NAMESPACE();
@@ -270,6 +315,8 @@ HWY_EXPORT(SplitToneKernel);
 HWY_EXPORT(VignetteKernel);
 HWY_EXPORT(PhotoFilterKernel);
 HWY_EXPORT(ReplaceColorKernel);
+HWY_EXPORT(SaturationKernel);
+HWY_EXPORT(VintageKernel);
 } // namespace vxeffectslooks
 
 namespace vxeffects {
@@ -293,6 +340,16 @@ size_t photoFilterRows(const PhotoFilterRow& s, int32_t x0, int32_t y, float* r,
 size_t replaceColorRows(const ReplaceColorRow& s, float* r, float* g, float* b, size_t n) {
     if (stng::simd::PortableForced()) return 0;
     return HWY_DYNAMIC_DISPATCH(vxeffectslooks::ReplaceColorKernel)(s, r, g, b, n);
+}
+
+size_t saturationRows(float k, float* r, float* g, float* b, size_t n) {
+    if (stng::simd::PortableForced()) return 0;
+    return HWY_DYNAMIC_DISPATCH(vxeffectslooks::SaturationKernel)(k, r, g, b, n);
+}
+
+size_t vintageRows(float amount, float* r, float* g, float* b, size_t n) {
+    if (stng::simd::PortableForced()) return 0;
+    return HWY_DYNAMIC_DISPATCH(vxeffectslooks::VintageKernel)(amount, r, g, b, n);
 }
 
 } // namespace vxeffects

@@ -1367,6 +1367,10 @@ TEST(PixelLooks, VectorBuildsGiveThePortableFloats) {
          replace(0.8f, 0.1f, 0.1f, 0.1f, 0.2f, 0.9f, 1, 0.6f)},
         {"replace colour magenta to a grey", replace(0.8f, 0.1f, 0.7f, 0.5f, 0.5f, 0.5f, 0.3f, 1)},
         {"replace colour a grey to orange", replace(0.5f, 0.5f, 0.5f, 1.0f, 0.5f, 0.1f, 0.7f, 1)},
+        {"saturation raised",
+         [](float* r, float* g, float* b, size_t n) { VXEffectsApplySaturation(0.6f, r, g, b, n); }},
+        {"saturation lowered",
+         [](float* r, float* g, float* b, size_t n) { VXEffectsApplySaturation(-0.8f, r, g, b, n); }},
         {"split tone classic", splitTone(kVXEffectsSplitToneClassic, 0.5f, 0.5f, 0.5f)},
         {"split tone classic, highlights only", splitTone(kVXEffectsSplitToneClassic, 1, 0, 0.1f)},
         {"split tone classic, shadows only", splitTone(kVXEffectsSplitToneClassic, 0, 0.8f, 0.9f)},
@@ -1396,7 +1400,8 @@ TEST(PixelLooks, VectorBuildsGiveThePortableFloats) {
 }
 
 // The looks whose vector rows depend on the pixels' places (the vignette,
-// the photo filter) against their portable loops: each shape and mode,
+// the photo filter) or run on whole tiles (vintage) against their portable
+// loops: each shape and mode,
 // off-centre, in a frame that is not the image's, on tiles whose rows
 // leave every tail; the ways that stay portable on every path as well.
 TEST(PixelLooks, PlacedLooksVectorRowsGiveThePortableBytes) {
@@ -1434,6 +1439,15 @@ TEST(PixelLooks, PlacedLooksVectorRowsGiveThePortableBytes) {
             return VXEffectsPhotoFilterRender(i, o, s, opt);
         });
     };
+    const auto vintage = [](float amount, float saturation, float grain) {
+        VXEffectsVintage s;
+        s.amount = amount;
+        s.saturation = saturation;
+        s.grainAmount = grain;
+        return Render([s](VXImageRef i, VXImageRef o, const VXEffectsRenderOptions& opt) {
+            return VXEffectsVintageRender(i, o, s, opt);
+        });
+    };
     const std::vector<std::pair<std::string, Render>> looks = {
         {"vignette round", vignette(-0.5f, 0, 0.5f, kVXEffectsVignetteNormal)},
         {"vignette elliptic, lighter", vignette(0.7f, 0.4f, 0.3f, kVXEffectsVignetteNormal)},
@@ -1452,6 +1466,9 @@ TEST(PixelLooks, PlacedLooksVectorRowsGiveThePortableBytes) {
          photo(kVXEffectsPhotoCenter, kVXEffectsPhotoStrong, 0, 0, 0)},
         {"photo filter clean highlights (portable)",
          photo(kVXEffectsPhotoSolid, kVXEffectsPhotoCleanHighlights, 0, 0.5f, 0)},
+        {"vintage", vintage(0.7f, 0, 0)},
+        {"vintage with saturation", vintage(0.5f, -0.4f, 0)},
+        {"vintage with grain", vintage(1, 0.3f, 0.3f)},
         {"photo filter polarizer (portable)",
          photo(kVXEffectsPhotoSolid, kVXEffectsPhotoStrong, 0, 0.5f, 0.6f)},
     };
