@@ -248,7 +248,7 @@ VXResult SXFrameworkStartupServices::registerModel() {
                                                CFIndex(archive.size())));
             PCStackSettingsOwner settings(new PCStackSettings());
             if (VXResult err = settings.get()->load(data.get())) return err;
-            *bits = settings.get()->settingsKindBits();
+            *bits = settings.get()->settingsFlags();
             return VXResult(kVXNoErr);
         });
     // The edit module's backups of a photo being edited: its layered photo,
@@ -639,7 +639,7 @@ VXResult SXFrameworkPhotoServices::readSettingKinds(const QString& guid, bool* h
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(archive.constData()), CFIndex(archive.size())));
     PCStackSettingsOwner settings(new PCStackSettings());
     if (VXResult parsed = settings.get()->load(data.get())) return parsed; // logged there
-    *kinds = settings.get()->settingsKindBits() & kSXEditKindsAll;
+    *kinds = settings.get()->settingsFlags() & kSXEditKindsAll;
     return kVXNoErr;
 }
 

@@ -74,7 +74,7 @@ VXResult BRController::loadAvailableSettings(const VXExploreKey& key, BRContextS
     const VXResult err = PCStackDocCtrlr::availableSettings(found, rect, &parsed);
     PCStackSettingsOwner owner(parsed);
     if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
-    const uint32_t bits = parsed->settingsKindBits();
+    const uint32_t bits = parsed->settingsFlags();
     settings->available = {{3, (bits & 8u) != 0},
                            {4, (bits & 16u) != 0},
                            {6, parsed->groupClassIDs().contains(QLatin1String(PCModel::kGroupSky))},

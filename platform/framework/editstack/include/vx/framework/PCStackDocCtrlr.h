@@ -197,7 +197,7 @@ public:
     // develop, 16 effects, 32 portrait, 64 crop, 256 local adjustments
     // (a group counts when it holds an enabled bundle; the crop when it
     // turns or cuts the photo); 0 for a stack without any.
-    uint32_t settingsKindBits() const { return mKindBits; }
+    uint32_t settingsFlags() const { return mKindBits; }
     // The area the settings leave of a photo of `rect` (orientation 1):
     // turned by the crop's orientation, then cut to the crop rectangle when
     // it has one.
