@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "vx/core/VXLog.h"
 #include "vx/framework/PCModel.h"
 #include "vx/framework/VXCoreStackCmd.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
@@ -17,6 +18,7 @@
 #include "vx/widgets/TessolToolButton.h"
 #include "vxcorestackoptionswidget.h"
 #include "vxcorestackpane.h"
+#include "vxcorestackpaneemitter.h"
 #include "vxcorestackpanestack.h"
 #include "vxmodulectrlr.h"
 #include "vxpanecf.h"
@@ -119,22 +121,30 @@ void VXCoreStackPane::onBlendingOptionsResetButtonClicked() {
 
 void VXCoreStackPane::connectDropper(bool blending) {
     disconnectDropper(blending);
-    if (!mEmitter) return;
+    auto* hub = qobject_cast<VXCoreStackPaneEmitter*>(mEmitter.data());
+    if (!hub) {
+        // A host whose hub sends no dropper colours: the session would
+        // never end with a colour.
+        if (mEmitter)
+            VXLogWithParams(kVXLogError, "VXCoreStackPane", kVXErrNotSupported,
+                            "the module's hub sends no dropper colours");
+        return;
+    }
     QList<QMetaObject::Connection>& c = mDropperConnections[blending ? 0 : 1];
     if (blending) {
-        c << connect(mEmitter, SIGNAL(dropperColorChanging(QColor)), this,
-                     SLOT(onBlendingOptionsRangeDropperChanging(QColor)));
-        c << connect(mEmitter, SIGNAL(dropperColorChanged(QColor)), this,
-                     SLOT(onBlendingOptionsRangeDropperChanged(QColor)));
-        c << connect(mEmitter, SIGNAL(clearOneShotToolSession()), this,
-                     SLOT(onBlendingOptionsRangeDropperClear()));
+        c << connect(hub, &VXCoreStackPaneEmitter::dropperColorChanging, this,
+                     &VXCoreStackPane::onBlendingOptionsRangeDropperChanging);
+        c << connect(hub, &VXCoreStackPaneEmitter::dropperColorChanged, this,
+                     &VXCoreStackPane::onBlendingOptionsRangeDropperChanged);
+        c << connect(hub, &VXCoreStackPaneEmitter::clearOneShotToolSession, this,
+                     &VXCoreStackPane::onBlendingOptionsRangeDropperClear);
     } else {
-        c << connect(mEmitter, SIGNAL(dropperColorChanging(QColor)), this,
-                     SLOT(onMaskingOptionsRangeDropperChanging(QColor)));
-        c << connect(mEmitter, SIGNAL(dropperColorChanged(QColor)), this,
-                     SLOT(onMaskingOptionsRangeDropperChanged(QColor)));
-        c << connect(mEmitter, SIGNAL(clearOneShotToolSession()), this,
-                     SLOT(onMaskingOptionsRangeDropperClear()));
+        c << connect(hub, &VXCoreStackPaneEmitter::dropperColorChanging, this,
+                     &VXCoreStackPane::onMaskingOptionsRangeDropperChanging);
+        c << connect(hub, &VXCoreStackPaneEmitter::dropperColorChanged, this,
+                     &VXCoreStackPane::onMaskingOptionsRangeDropperChanged);
+        c << connect(hub, &VXCoreStackPaneEmitter::clearOneShotToolSession, this,
+                     &VXCoreStackPane::onMaskingOptionsRangeDropperClear);
     }
 }
 

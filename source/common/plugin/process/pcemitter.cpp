@@ -1,6 +1,6 @@
 #include "pcemitter.h"
 
-PCEmitter::PCEmitter() : QObject(nullptr) {
+PCEmitter::PCEmitter() : VXCoreStackPaneEmitter(nullptr) {
     // The hub's signals name the colour and point types by their edit-module
     // names; panes that connect by text spell them QColor and QPointF. Known
     // by both names, either spelling finds the signal.

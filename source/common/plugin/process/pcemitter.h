@@ -22,13 +22,16 @@
 #include "SXEmitter.h"
 #include "vx/core/CBaseCore.h"
 #include "vx/framework/VXCoreStackTypes.h"
+#include "vxcorestackpaneemitter.h"
 
 class QShortcut;
 
 // Colour values the tools hand to the panes (points are VXPointF).
 using VXColor = QColor;
 
-class PCEmitter : public QObject, public CBaseCore {
+// The signals the panes hear (droppers, the end of a one-shot session) are
+// VXCoreStackPaneEmitter's, so the panes connect by member pointers.
+class PCEmitter : public VXCoreStackPaneEmitter, public CBaseCore {
     Q_OBJECT
 public:
     PCEmitter();
@@ -43,10 +46,6 @@ signals:
     void imageStructureChanged();
     void centerPointChanging(float x, float y);
     void centerPointChanged(float x, float y);
-    void dropperColorChanging(VXColor color);
-    void dropperColorChanged(VXColor color);
-    void compositeDropperColorChanging(VXColor color);
-    void compositeDropperColorChanged(VXColor color);
     void keystoneApply(VXPointF topLeft, VXPointF topRight, VXPointF bottomLeft, VXPointF bottomRight);
     void levelAngleChanged(float& angle);
     void movePositionChanging(float dx, float dy);
@@ -111,7 +110,6 @@ signals:
     void zoomStopChanged(VXPreviewZoomStop stop);
     void maskModeAltered(VXPreviewContentMode mode);
     void showHideMaskSignal(bool show);
-    void clearOneShotToolSession();
     void resetAllMasks();
     void showToolbarCommitWidget();
     void hideToolbarCommitWidget();

@@ -17,6 +17,7 @@
 #include "GXStackCtrlr.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/PCModel.h"
+#include "vxcorestackpaneemitter.h"
 #include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/imaging/VXImage.h"
@@ -34,14 +35,9 @@ namespace panestest {
 using scalora_test::LogCapture;
 
 // The module's signal hub as panes connect to it.
-class FakeEmitter : public QObject {
+class FakeEmitter : public VXCoreStackPaneEmitter {
     Q_OBJECT
 signals:
-    void dropperColorChanging(const QColor& color);
-    void dropperColorChanged(const QColor& color);
-    void compositeDropperColorChanging(const QColor& color);
-    void compositeDropperColorChanged(const QColor& color);
-    void clearOneShotToolSession();
     void selectMaskBrushTool();
     void selectAdjustmentTool();
     void faceFeaturesAdded();

@@ -37,7 +37,8 @@ TEST(Emitter, DeclaresEveryHubSignalAndDropsItsConnectionsWhenDestroyed) {
     auto* emitter = new PCEmitter;
     const QMetaObject* meta = emitter->metaObject();
     int signalCount = 0;
-    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+    // Its own and those the panes hear (declared by its base).
+    for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i)
         signalCount += meta->method(i).methodType() == QMetaMethod::Signal;
     EXPECT_EQ(89, signalCount);
     QObject listener;

@@ -30,6 +30,7 @@
 #include "vxassettreeview.h"
 #include "pccleanupbrushoptionsbars.h"
 #include "pcemitter.h"
+#include "vxcorestackpaneemitter.h"
 #include "pcmaskbugoptionsbar.h"
 #include "pcmaskingbrushoptionsbar.h"
 #include "pcoptionsbarlinemask.h"
@@ -220,6 +221,18 @@ TEST(ToolPaletteTools, RegisteredToolsBringTheirGroupsAndShutdownTakesThemBack) 
     EXPECT_TRUE(QObject::connect(module.hub, SIGNAL(dropperColorChanging(QColor)), &picked, SLOT(trigger())));
     emit module.tool(PCToolController::kSlotEyeDropper)->colorSelectedChanging(QColor(Qt::blue));
     EXPECT_EQ(1, picks);
+    // The panes' range droppers hear the hub as the panes' emitter: the
+    // colours arrive through its member pointers.
+    auto* paneHub = qobject_cast<VXCoreStackPaneEmitter*>(static_cast<QObject*>(module.hub));
+    ASSERT_NE(nullptr, paneHub);
+    QList<QColor> heard;
+    QObject::connect(paneHub, &VXCoreStackPaneEmitter::dropperColorChanging,
+                     [&](QColor c) { heard.append(c); });
+    QObject::connect(paneHub, &VXCoreStackPaneEmitter::dropperColorChanged,
+                     [&](QColor c) { heard.append(c); });
+    emit module.tool(PCToolController::kSlotEyeDropper)->colorSelectedChanging(QColor(10, 20, 30));
+    emit module.tool(PCToolController::kSlotEyeDropper)->colorSelected(QColor(40, 50, 60));
+    EXPECT_EQ((QList<QColor>{QColor(10, 20, 30), QColor(40, 50, 60)}), heard);
 
     // Each tool keeps its own pressure key: the quick mask's saved switch
     // survives the start (it was reset from the masking brush's before).

@@ -1,0 +1,3 @@
+#include "vxcorestackpaneemitter.h"
+
+VXCoreStackPaneEmitter::VXCoreStackPaneEmitter(QObject* parent) : QObject(parent) {}
