@@ -110,6 +110,20 @@ VXResult normalizeDoc(VXDocRef doc, bool load16Bit, bool addTransparency, VXDocR
     return kVXNoErr;
 }
 
+// The file of a key: a client key is its own path; a catalog key is looked
+// up in the catalog (1063 without one).
+VXResult pathOfKey(const VXExploreKey& key, VXQtPath* path) {
+    if (key.origin() == VXExploreKey::kOriginClient) {
+        *path = VXQtPath(key.value());
+        return kVXNoErr;
+    }
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!catalog || catalog->isShutDown()) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
+    if (VXResult err = catalog->pathForKey(key, path))
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    return kVXNoErr;
+}
+
 } // namespace
 
 VXQtPhotoBuilder::VXQtPhotoBuilder() = default;
@@ -270,14 +284,7 @@ VXResult VXQtPhotoBuilder::makeParams(const VXExploreKey& key, VXPreviewSvcParam
     mPath = VXQtPath();
     if (!key.isValid()) return VX_LOG_EVENT(kVXErrBadArgument);
     VXQtPath path;
-    if (key.origin() == VXExploreKey::kOriginClient) {
-        path = VXQtPath(key.value());
-    } else {
-        VXExploreService* catalog = VXExploreService::sharedInstance();
-        if (!catalog || catalog->isShutDown()) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
-        if (VXResult err = catalog->pathForKey(key, &path))
-            return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
-    }
+    if (VXResult err = pathOfKey(key, &path)) return err;
     mPath = path;
     mKey = key;
     mSettingsResult = mRenderSettings ? readSettings(key) : kVXNoErr;
@@ -360,14 +367,7 @@ VXResult VXQtPhotoBuilder::loadPreviews(const VXExploreKey& key, int32_t size, V
     *outDoc = nullptr;
     VXQtPath path;
     if (!key.isValid()) return VX_LOG_EVENT(kVXErrBadArgument);
-    if (key.origin() == VXExploreKey::kOriginClient) {
-        path = VXQtPath(key.value());
-    } else {
-        VXExploreService* catalog = VXExploreService::sharedInstance();
-        if (!catalog || catalog->isShutDown()) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
-        if (VXResult err = catalog->pathForKey(key, &path))
-            return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
-    }
+    if (VXResult err = pathOfKey(key, &path)) return err;
     if (!QFileInfo(path.toString()).isFile()) return VX_LOG_EVENT(kVXErrBadArgument);
     if (VXResult err = VXProgressCheck(progress)) return err;
     // The reader logs why a file gave none.
