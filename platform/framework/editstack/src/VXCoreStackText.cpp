@@ -26,6 +26,10 @@
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 double textClamp01(double v) {
@@ -438,20 +442,37 @@ private:
     QRgb mLastKey = 0;
 };
 
+// The first pixel from `x` on that is not transparent (`width` when none
+// is), four at a time where the processor compares them so.
+inline int32_t textNextShown(const QRgb* in, int32_t x, int32_t width) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (x + 4 <= width && _mm_movemask_epi8(_mm_cmpeq_epi32(
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), zero)) == 0xFFFF)
+        x += 4;
+#endif
+    while (x < width && in[x] == 0)
+        ++x;
+    return x;
+}
+
 // One row of a drawn box mixed over the output's samples by its coverage:
 // `out` the first colour sample of the row's first pixel, `col` the bytes
 // from one pixel to the next, `plane` the offsets of the colour planes.
-template <typename T>
-void textMixRow(const QRgb* in, int32_t width, const TextColours& colours, uint8_t* out, size_t col,
-                const size_t* plane, int32_t colors) {
+// `N` colour planes (0: `colors` of them).
+template <typename T, int N>
+void textMixRowOf(const QRgb* in, int32_t width, const TextColours& colours, uint8_t* out, size_t col,
+                  const size_t* plane, int32_t colors) {
     const double top = sizeof(T) == 1 ? 255.0 : 65535.0;
+    const int32_t n = N > 0 ? N : colors;
+    size_t at[4] = {};
+    for (int32_t c = 0; c < n && c < 4; ++c)
+        at[c] = plane[c];
     int32_t x = 0;
     while (x < width) {
+        x = textNextShown(in, x, width);
+        if (x >= width) break;
         const QRgb p = in[x];
-        if (p == 0) {
-            ++x;
-            continue;
-        }
         // A run of one colour (a background, a glyph's inside).
         int32_t end = x + 1;
         while (end < width && in[end] == p)
@@ -460,19 +481,37 @@ void textMixRow(const QRgb* in, int32_t width, const TextColours& colours, uint8
         uint8_t* px = out + size_t(x) * col;
         if (e.a == 1.0) {
             // v (1 - a) + t a is t itself.
-            for (; x < end; ++x, px += col)
-                for (int32_t c = 0; c < colors; ++c)
-                    *reinterpret_cast<T*>(px + plane[c]) = T(e.out[c < 3 ? c : 0]);
+            if constexpr (N == 3) {
+                const T o0 = T(e.out[0]), o1 = T(e.out[1]), o2 = T(e.out[2]);
+                for (; x < end; ++x, px += col) {
+                    *reinterpret_cast<T*>(px + at[0]) = o0;
+                    *reinterpret_cast<T*>(px + at[1]) = o1;
+                    *reinterpret_cast<T*>(px + at[2]) = o2;
+                }
+            } else {
+                for (; x < end; ++x, px += col)
+                    for (int32_t c = 0; c < n; ++c)
+                        *reinterpret_cast<T*>(px + plane[c]) = T(e.out[c < 3 ? c : 0]);
+            }
         } else if (e.a > 0) {
             const double a = e.a;
             for (; x < end; ++x, px += col)
-                for (int32_t c = 0; c < colors; ++c) {
-                    T& v = *reinterpret_cast<T*>(px + plane[c]);
+                for (int32_t c = 0; c < n; ++c) {
+                    T& v = *reinterpret_cast<T*>(px + (N > 0 ? at[c] : plane[c]));
                     v = textRounded<T>(std::clamp(v * (1.0 - a) + e.t[c < 3 ? c : 0] * a, 0.0, top));
                 }
         }
         x = end;
     }
+}
+
+template <typename T>
+void textMixRow(const QRgb* in, int32_t width, const TextColours& colours, uint8_t* out, size_t col,
+                const size_t* plane, int32_t colors) {
+    if (colors == 3)
+        textMixRowOf<T, 3>(in, width, colours, out, col, plane, colors);
+    else
+        textMixRowOf<T, 0>(in, width, colours, out, col, plane, colors);
 }
 
 // One box of a render: laid out, drawn on a transparent canvas of its own
@@ -557,10 +596,17 @@ VXResult VXCoreFilterText::render(VXImageRef output, const VXRectF& rect) {
         textDraw(*box.element, doc.get(), box.frame, scale,
                  QPointF(box.whole.x() - in.x, box.whole.y() - in.y), &box.patch);
         box.colours.clear();
+        // Transparent pixels and runs of one colour pass by in this loop.
+        QRgb last = 0;
+        const int32_t width = box.whole.width();
         for (int32_t y = 0; y < box.whole.height(); ++y) {
             const QRgb* row = reinterpret_cast<const QRgb*>(box.patch.constScanLine(y));
-            for (int32_t x = 0; x < box.whole.width(); ++x)
-                if (row[x]) box.colours.add(row[x]);
+            for (int32_t x = textNextShown(row, 0, width); x < width; x = textNextShown(row, x + 1, width)) {
+                const QRgb p = row[x];
+                if (p == last) continue;
+                last = p;
+                box.colours.add(p);
+            }
         }
         if (box.colours.empty()) {
             box.whole = QRect();
