@@ -325,13 +325,16 @@ int main(int argc, char** argv) {
         std::copy_n(yellow, 3, replace.source);
         std::copy_n(green, 3, replace.dest);
         replace.range = 1;
-        VXEffectsSplitTone classic, normal;
+        VXEffectsSplitTone classic, normal, screen;
         normal.style = kVXEffectsSplitToneNormal;
+        screen.style = kVXEffectsSplitToneScreen;
         const std::vector<std::pair<const char*, RowLook>> looks = {
             {"split tone classic",
              [&](float* r, float* g, float* b, size_t m) { VXEffectsSplitToneApply(classic, r, g, b, m); }},
             {"split tone normal",
              [&](float* r, float* g, float* b, size_t m) { VXEffectsSplitToneApply(normal, r, g, b, m); }},
+            {"split tone screen",
+             [&](float* r, float* g, float* b, size_t m) { VXEffectsSplitToneApply(screen, r, g, b, m); }},
             {"replace colour", [&](float* r, float* g, float* b,
                                    size_t m) { VXEffectsReplaceColorApply(replace, r, g, b, m); }},
         };

@@ -122,14 +122,17 @@ size_t lookupTableRows(const float* points, int32_t size, const float lo[3], con
 // how many (from the first; 0 when the portable loops are forced).
 size_t curveRows(const float* table, int32_t points, float* x, size_t n);
 
-// The split tone's classic and normal styles (the others blend modes) on
-// `n` pixels in place: amounts, pivot and colours as the look has clamped
-// them. Whole vectors with the portable loop's floats; answers how many
-// (from the first; 0 when the portable loops are forced).
+// The split tone's classic and normal styles and those of the separable
+// blend modes (not the colour blend) on `n` pixels in place: amounts, pivot and colours as the look has
+// clamped them. Whole vectors with the portable loop's floats; answers how many (from the first; 0 when the
+// portable loops are forced).
 struct SplitToneRow {
     float hiliteAmount, shadowAmount, pivot;
     float hilite[3], shadow[3];
     bool classic; // else normal
+    // Or, above 0, the blend mode the colours are laid on with (multiply,
+    // screen, darken or lighten).
+    int32_t mode = 0;
 };
 size_t splitToneRows(const SplitToneRow& s, float* r, float* g, float* b, size_t n);
 

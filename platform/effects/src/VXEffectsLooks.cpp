@@ -206,8 +206,10 @@ void VXEffectsSplitToneApply(const VXEffectsSplitTone& raw, float* r, float* g, 
     static constexpr int32_t kModes[6] = {
         0, kBlendColor, kBlendLighten, kBlendDarken, kBlendMultiply, kBlendScreen};
     size_t i = 0;
-    if (style == kVXEffectsSplitToneClassic || style == kVXEffectsSplitToneNormal) {
+    if (style != kVXEffectsSplitToneColor) {
         vxeffects::SplitToneRow row{ha, sa, pivot, {}, {}, style == kVXEffectsSplitToneClassic};
+        if (style != kVXEffectsSplitToneClassic && style != kVXEffectsSplitToneNormal)
+            row.mode = kModes[style];
         std::copy_n(s.hiliteColor, 3, row.hilite);
         std::copy_n(s.shadowColor, 3, row.shadow);
         i = vxeffects::splitToneRows(row, r, g, b, n);

@@ -23,7 +23,72 @@ template <class D> HWY_INLINE hn::Vec<D> clamp01(D d, hn::Vec<D> v) {
     return hn::IfThenElse(hn::Gt(v, hn::Zero(d)), hn::IfThenElse(hn::Lt(v, one), v, one), hn::Zero(d));
 }
 
+// smoothstep(e0, e1, x) of the looks (a step at e0 when e1 <= e0).
+template <class D> HWY_INLINE hn::Vec<D> smoothstep(D d, float e0, float e1, hn::Vec<D> x) {
+    if (e1 <= e0) return hn::IfThenElse(hn::Ge(x, hn::Set(d, e0)), hn::Set(d, 1.0f), hn::Zero(d));
+    const auto t = clamp01(d, hn::Div(hn::Sub(x, hn::Set(d, e0)), hn::Set(d, e1 - e0)));
+    return hn::Mul(hn::Mul(t, t), hn::Sub(hn::Set(d, 3.0f), hn::Mul(hn::Set(d, 2.0f), t)));
+}
+
+// The split tone laid on by a blend mode: the blend in doubles, as the
+// document's blend modes are, a float for each of their lanes.
+size_t SplitToneBlendKernel(const vxeffects::SplitToneRow& s, float* r, float* g, float* b, size_t n) {
+    const hn::ScalableTag<double> dd;
+    const hn::Rebind<float, decltype(dd)> d;
+    const size_t lanes = hn::Lanes(dd);
+    const auto l0 = hn::Set(d, kVXEffectsLuma[0]), l1 = hn::Set(d, kVXEffectsLuma[1]),
+               l2 = hn::Set(d, kVXEffectsLuma[2]);
+    const auto one = hn::Set(d, 1.0f), half = hn::Set(d, 0.5f);
+    const auto oneD = hn::Set(dd, 1.0);
+    const float* colours[2] = {s.hilite, s.shadow};
+    double top[2][3];
+    for (int32_t k = 0; k < 2; ++k)
+        for (int32_t q = 0; q < 3; ++q) {
+            const float c = colours[k][q];
+            top[k][q] = c > 0.0f ? (c < 1.0f ? c : 1.0f) : 0.0f;
+        }
+    float* planes[3] = {r, g, b};
+    size_t i = 0;
+    for (; i + lanes <= n; i += lanes) {
+        const hn::Vec<decltype(d)> c[3] = {hn::LoadU(d, r + i), hn::LoadU(d, g + i), hn::LoadU(d, b + i)};
+        const auto y = clamp01(d, hn::Add(hn::Add(hn::Mul(l0, c[0]), hn::Mul(l1, c[1])), hn::Mul(l2, c[2])));
+        const auto wh = smoothstep(d, s.pivot - 0.35f, s.pivot + 0.35f, y);
+        const hn::Vec<decltype(d)> weights[2] = {hn::Mul(hn::Set(d, s.hiliteAmount), wh),
+                                                 hn::Mul(hn::Set(d, s.shadowAmount), hn::Sub(one, wh))};
+        hn::Vec<decltype(d)> out[3] = {c[0], c[1], c[2]};
+        for (int32_t k = 0; k < 2; ++k) {
+            const auto used = hn::Gt(weights[k], hn::Zero(d));
+            const auto kw = hn::Mul(half, weights[k]);
+            for (int32_t q = 0; q < 3; ++q) {
+                const auto bq = hn::PromoteTo(dd, clamp01(d, c[q]));
+                const auto t = hn::Set(dd, top[k][q]);
+                hn::Vec<decltype(dd)> v;
+                switch (s.mode) {
+                case 1: // multiply
+                    v = hn::Mul(bq, t);
+                    break;
+                case 2: // screen
+                    v = hn::Sub(oneD, hn::Mul(hn::Sub(oneD, bq), hn::Sub(oneD, t)));
+                    break;
+                case 4: // darken
+                    v = hn::Min(bq, t);
+                    break;
+                default: // lighten
+                    v = hn::Max(bq, t);
+                    break;
+                }
+                const auto mixed = hn::DemoteTo(d, v);
+                out[q] = hn::IfThenElse(used, hn::Add(out[q], hn::Mul(kw, hn::Sub(mixed, c[q]))), out[q]);
+            }
+        }
+        for (int32_t q = 0; q < 3; ++q)
+            hn::StoreU(out[q], d, planes[q] + i);
+    }
+    return i;
+}
+
 size_t SplitToneKernel(const vxeffects::SplitToneRow& s, float* r, float* g, float* b, size_t n) {
+    if (s.mode > 0) return SplitToneBlendKernel(s, r, g, b, n);
     const hn::ScalableTag<float> d;
     const size_t lanes = hn::Lanes(d);
     const auto l0 = hn::Set(d, kVXEffectsLuma[0]), l1 = hn::Set(d, kVXEffectsLuma[1]),
@@ -88,13 +153,6 @@ size_t VignetteKernel(const vxeffects::VignetteRow& s, int32_t x0, float* r, flo
         }
     }
     return i;
-}
-
-// smoothstep(e0, e1, x) of the looks (a step at e0 when e1 <= e0).
-template <class D> HWY_INLINE hn::Vec<D> smoothstep(D d, float e0, float e1, hn::Vec<D> x) {
-    if (e1 <= e0) return hn::IfThenElse(hn::Ge(x, hn::Set(d, e0)), hn::Set(d, 1.0f), hn::Zero(d));
-    const auto t = clamp01(d, hn::Div(hn::Sub(x, hn::Set(d, e0)), hn::Set(d, e1 - e0)));
-    return hn::Mul(hn::Mul(t, t), hn::Sub(hn::Set(d, 3.0f), hn::Mul(hn::Set(d, 2.0f), t)));
 }
 
 size_t PhotoFilterKernel(const vxeffects::PhotoFilterRow& s, int32_t x0, int32_t y, float* r, float* g,

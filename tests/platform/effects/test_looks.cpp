@@ -1375,8 +1375,11 @@ TEST(PixelLooks, VectorBuildsGiveThePortableFloats) {
         {"split tone classic, highlights only", splitTone(kVXEffectsSplitToneClassic, 1, 0, 0.1f)},
         {"split tone classic, shadows only", splitTone(kVXEffectsSplitToneClassic, 0, 0.8f, 0.9f)},
         {"split tone normal", splitTone(kVXEffectsSplitToneNormal, 0.7f, 0.3f, 0.35f)},
-        {"split tone screen (portable on every path)",
-         splitTone(kVXEffectsSplitToneScreen, 0.7f, 0.3f, 0.5f)},
+        {"split tone screen", splitTone(kVXEffectsSplitToneScreen, 0.7f, 0.3f, 0.5f)},
+        {"split tone multiply", splitTone(kVXEffectsSplitToneMultiply, 0.4f, 1, 0.6f)},
+        {"split tone lighten", splitTone(kVXEffectsSplitToneLighten, 1, 0.5f, 0.2f)},
+        {"split tone darken", splitTone(kVXEffectsSplitToneDarken, 0.6f, 0.6f, 0.5f)},
+        {"split tone colour (portable on every path)", splitTone(kVXEffectsSplitToneColor, 0.7f, 0.3f, 0.5f)},
     };
     std::mt19937 random(7);
     std::uniform_real_distribution<float> level(-0.25f, 1.25f);
