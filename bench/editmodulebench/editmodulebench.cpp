@@ -6,7 +6,9 @@
 // Then, on the loaded document with a film grain: its full-size render on
 // the calling thread, the layered save against the image layer's plain
 // write of the same native document (goal at most 1.2x), and the proxy at
-// half size against the photo builder's load (goal at most 1.2x).
+// half size against the photo builder's load (goal at most 1.2x); the
+// stack's full-size render through renderJob (a worker under the modal
+// progress) against renderJobSync on the calling thread (goal at most 1.05x).
 //
 //   editmodulebench [--runs N] [--megapixels M]
 
@@ -26,6 +28,7 @@
 #include "benchphoto.h"
 #include "benchstats.h"
 #include "pcdocloadjob.h"
+#include "pcpixelcreator.h"
 #include "pcdocmgr.h"
 #include "VXCoreStackDocSave.h"
 #include "vx/corefoundation/CFRef.h"
@@ -34,6 +37,7 @@
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCorePixelCreator.h"
 #include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreStackParams.h"
 #include "vx/imageformats/VXImageFormat.h"
@@ -61,7 +65,7 @@ int main(int argc, char** argv) {
     if (catalog->discoverPhoto(VXQtPath(photo), &found) || catalog->keyFromPath(VXQtPath(photo), &key))
         return 4;
 
-    std::vector<double> builder, stack, preview, ready, render, layered, plain, proxy;
+    std::vector<double> builder, stack, preview, ready, render, layered, plain, proxy, viaJob, syncJob;
     for (int run = 0; run < runs; ++run) {
         {
             const auto start = Clock::now();
@@ -117,6 +121,22 @@ int main(int argc, char** argv) {
             out->Release();
         }
         {
+            // The same stack's full-size render as the module's outputs run
+            // it (a worker under the modal progress) and on this thread,
+            // the two in turn.
+            for (int side = 0; side < 2; ++side) {
+                const bool worker = (side + run) % 2 == 0;
+                // A new amount each time: no render is kept to answer with.
+                static_cast<VXCoreStackBundleFilmGrain*>(grain)->setGrainAmount(0.5f + 0.01f * float(side));
+                VXCorePixelJobOwner job(new VXCorePixelJob(doc->targetPCStackCtrlr()));
+                const auto t = Clock::now();
+                const VXResult err = worker ? renderJob(pixelCreator(), job.get(), nullptr, QString())
+                                            : pixelCreator()->renderJobSync(job.get());
+                if (err || !job.get()->image()) return 16;
+                (worker ? viaJob : syncJob).push_back(ms(t));
+            }
+        }
+        {
             const QString path = dir.filePath(QStringLiteral("layered-%1.vxphoto").arg(run));
             VXCoreStackDocSaveOwner saver(new VXCoreStackDocSave());
             saver.get()->mFormat = 10;
@@ -153,6 +173,9 @@ int main(int argc, char** argv) {
                 b > 0 ? r / b : 0);
     const double rd = median(render), ls = median(layered), ps = median(plain), px = median(proxy);
     std::printf("  film grain render, 100 %%  %9.1f ms  (on the calling thread)\n", rd);
+    const double vj = median(viaJob), sj = median(syncJob);
+    std::printf("  renderJob, film grain     %9.1f ms  (%.2fx renderJobSync's %.1f ms; goal <= 1.05x)\n", vj,
+                sj > 0 ? vj / sj : 0, sj);
     std::printf("  layered save              %9.1f ms  (%.2fx a TIFF write of the native document %.1f ms; "
                 "goal <= 1.2x)\n",
                 ls, ps > 0 ? ls / ps : 0, ps);
