@@ -3306,6 +3306,93 @@ TEST(EditModule, TheMaskBrushesRefineALuminosityMaskAndACropIsOneStep) {
     quit(app);
 }
 
+// What the view shows after each stroke on a local adjustment (the Mask
+// Brush painting it in across the photo, over the render's tile borders,
+// then the Blur and Chisel Brushes and a pen's eraser end over the same
+// band) is a fresh render of the photo at the view's scale, pixel for pixel.
+TEST(EditModule, TheViewAfterEachMaskStrokeIsAFreshRenderOfThePhoto) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-stroke-render");
+    // Large enough that the view's render has several tiles.
+    QImage texture(1600, 1000, QImage::Format_RGB32);
+    for (int y = 0; y < texture.height(); ++y)
+        for (int x = 0; x < texture.width(); ++x)
+            texture.setPixel(x, y,
+                             qRgb(90 + (x * 7 + y * 3) % 120, 80 + (x / 9 + y / 5) % 100, 60 + (x ^ y) % 90));
+    const QString jpeg = photos + "/texture.jpg";
+    ASSERT_TRUE(texture.save(jpeg, "JPEG", 92));
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    ASSERT_EQ(ask("PCPlugin.selectTab('Local')"), "true");
+    ASSERT_EQ(ask("PCPanes.clickHeader('addButton')"), "true");
+    ASSERT_TRUE(waitFor("PCPanes.shownPanes('Local').join(',')",
+                        "VXCoreStackPaneAdjustmentNew:PCBundleAdjustmentNew"));
+    int steps = ask("PCPlugin.undoCount()").toInt();
+    ASSERT_EQ(ask("PCPanes.slide('VXCoreStackPaneAdjustmentNew', 'exposureSlider', [-0.25, -0.5])"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.undoCount()", QString::number(steps + 1)));
+    const int w = ask("PCPlugin.imageWidth()").toInt(), h = ask("PCPlugin.imageHeight()").toInt();
+    ASSERT_GT(w, 0);
+    ASSERT_GT(h, 0);
+    // Slanting down across the middle the view shows at half size, over
+    // the tile borders at the middle of the render.
+    // The refining brushes cross the band's edges, steeply.
+    const auto line = [&](double x0, double y0, double x1, double y1) {
+        QStringList path;
+        for (int i = 0; i <= 40; ++i)
+            path << QString::number(w * (x0 + (x1 - x0) * i / 40))
+                 << QString::number(h * (y0 + (y1 - y0) * i / 40));
+        return "[" + path.join(", ") + "]";
+    };
+    const QString along = line(0.32, 0.36, 0.68, 0.64);
+    const QString dir = folderUnderTmp("edit-stroke-render-grabs");
+    // At half size the view's render spans several tiles each way.
+    EXPECT_EQ(ask("PCPlugin.zoomStop('z50p')"), "0.5");
+    struct Step {
+        int tool;
+        const char* how; // a mouse drag, or the pen's eraser end
+        QString points;
+        const char* text;
+    };
+    const Step road[] = {
+        {1, "drag", along, "Mask Brush Stroke"},
+        {8, "drag", line(0.45, 0.28, 0.55, 0.72), "Blur Brush Stroke"},
+        {7, "drag", line(0.6, 0.28, 0.66, 0.72), "Chisel Brush Stroke"},
+        {1, "eraser", along, "Mask Brush Stroke"},
+    };
+    QImage previous;
+    int n = 0;
+    for (const Step& s : road) {
+        SCOPED_TRACE(s.text);
+        ASSERT_EQ(ask(QString("SXTools.selectTool(%1)").arg(s.tool)), "true");
+        steps = ask("PCPlugin.undoCount()").toInt();
+        const QString stroke = QString(s.how) == "drag" ? "SXTools.drag(" + s.points + ", '')"
+                                                        : "SXTools.tablet(" + s.points + ", [1], 'eraser')";
+        ASSERT_EQ(ask(stroke), "true");
+        ASSERT_TRUE(waitFor("PCPlugin.undoCount()", QString::number(steps + 1)))
+            << AppHost::logText().toStdString();
+        EXPECT_EQ(ask("SXTools.undoTexts().pop()"), s.text);
+        const QString name = dir + QString("/%1").arg(n++);
+        ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(name + "-shown.png") + ")"), "true");
+        ASSERT_EQ(ask("PCPlugin.grabFreshRender(" + quoted(name + "-fresh.png") + ")"), "true");
+        const QImage shown(name + "-shown.png"), fresh(name + "-fresh.png");
+        ASSERT_EQ(shown.size(), fresh.size());
+        ASSERT_GT(shown.width(), 512) << "the render should span more than one tile";
+        ASSERT_GT(shown.height(), 256) << "the render should span more than one row of tiles";
+        EXPECT_NE(shown, previous) << "the stroke changed nothing in the view";
+        int differ = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != fresh.pixel(x, y) && differ++ < 3)
+                    ADD_FAILURE() << "the view differs from a fresh render at " << x << "," << y;
+        EXPECT_EQ(differ, 0);
+        previous = shown;
+    }
+    shot("edit-module-stroke-render");
+    backToBrowse();
+    quit(app);
+}
+
 // The mask-bug tool on a black-and-white filter: a "Vignette" bug placed by
 // a click and widened by its side handle, each one undo step; the saved
 // photo keeps its colour in the middle and is grey in the corners.

@@ -15,6 +15,7 @@
 #include "pcdocloadjob.h"
 #include "pcdocmgr.h"
 #include "pcprocessswitches.h"
+#include "pcpixelcreator.h"
 #include "pcview.h"
 #include "SXDoc.h"
 #include "SXDocEditOptions.h"
@@ -671,6 +672,26 @@ int PCPlugin::undoCount() const {
 
 bool PCPlugin::grabView(const QString& path) const {
     const QImage image = mController->moduleView()->shownImage();
+    return !image.isNull() && image.save(path, "PNG");
+}
+
+bool PCPlugin::grabFreshRender(const QString& path) const {
+    PCStackDocCtrlr* doc = mController->stackDocCtrlr();
+    PCView* view = mController->moduleView();
+    if (!doc || !view || !(view->renderedScale() > 0.0f)) return false;
+    for (int32_t i = 0; i < doc->layerCount(); ++i)
+        if (VXCoreStackLayer* layer = doc->layerAtIndex(i))
+            if (VXCoreStackCtrlr* stack = layer->imageStackCtrlr()) stack->markAllDirty();
+    VXCoreImage* made = nullptr;
+    if (doc->createImage(VXCoreStackCreateImageParams(view->renderedScale(), PCView::renderID()), &made) ||
+        !made) {
+        VXCoreRelease(made);
+        return false;
+    }
+    VXCoreViewController* shown = mController->coreViewController();
+    const QImage image = PCPixelCreator::displayImage(made->vxImage(), shown ? shown->softProof() : nullptr,
+                                                      shown ? shown->displayProfileName() : QString());
+    made->Release();
     return !image.isNull() && image.save(path, "PNG");
 }
 

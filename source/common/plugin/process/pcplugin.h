@@ -149,6 +149,10 @@ public:
     Q_INVOKABLE int undoCount() const;
     // Writes what the view shows (a PNG); false when it shows nothing.
     Q_INVOKABLE bool grabView(const QString& path) const;
+    // Renders the photo anew, every bundle's kept output dropped first, at
+    // the scale the view was last rendered at and as the view converts it,
+    // and writes it (a PNG): what the view should show. False without a photo.
+    Q_INVOKABLE bool grabFreshRender(const QString& path) const;
     Q_INVOKABLE QStringList tabNames() const;
     Q_INVOKABLE QString selectedTab() const;
     Q_INVOKABLE bool selectTab(const QString& name);

@@ -425,3 +425,83 @@ TEST(LocalAdjustment, ACopiedMaskGroupIsIndependentOfTheOriginal) {
     EXPECT_EQ(rendered(stack.get()), half);
     EXPECT_EQ(local->maskGroup(), copy);
 }
+
+// What the view shows after a stroke is what a fresh render of the same
+// settings gives: the renders made while the stroke was painted (one after
+// each flush, as the view asks) leave nothing stale behind, wherever the
+// stroke crosses the render's tiles, for every kind of brush and for an
+// eraser stroke after a paint stroke.
+TEST(LocalAdjustment, TheRenderAfterAStrokeIsAFreshRenderOfTheSameMask) {
+    constexpr int32_t w = 300, h = 200;
+    constexpr float viewScale = 0.75f;
+    struct Stroke {
+        int32_t kind;
+        uint32_t mode;
+        double amount;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Stroke> strokes;
+    };
+    const Case cases[] = {
+        {"paint", {{kVXBrushKindPaint, kVXBrushModeIn, 0}}},
+        {"paint then erase",
+         {{kVXBrushKindPaint, kVXBrushModeIn, 0}, {kVXBrushKindPaint, kVXBrushModeOut, 0}}},
+        {"paint then blur", {{kVXBrushKindPaint, kVXBrushModeIn, 0}, {kVXBrushKindBlur, kVXBrushModeOut, 4}}},
+        {"paint then chisel",
+         {{kVXBrushKindPaint, kVXBrushModeIn, 0}, {kVXBrushKindChisel, kVXBrushModeOut, 3}}},
+    };
+    const VXEffectsRenderOptions saved = VXEffectsGetDefaultRenderOptions();
+    // Tiles smaller than the photo, so the strokes cross their borders.
+    VXEffectsSetDefaultRenderOptions(VXEffectsRenderOptions{96, 64, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VXImageOwner image(localPhoto(w, h, 8));
+        PCStackCtrlrOwner stack(localStack(image.get()));
+        auto* local = dynamic_cast<VXCoreStackBundleAdjustmentNew*>(
+            addLocal(stack.get(), PCModel::kBundleAdjustmentNew));
+        ASSERT_TRUE(local);
+        local->setAmount("AdjustmentRawExposure", -0.5f);
+        rendered(stack.get(), viewScale);
+        KMFUndoStack undo;
+        int32_t n = 0;
+        for (const Stroke& s : c.strokes) {
+            VXCoreStackMaskStroke stroke;
+            ASSERT_EQ(stroke.begin(stack.get(), local, s.kind, s.mode, s.amount), kVXNoErr);
+            // Across the photo, a little lower each time: over tile rows and columns.
+            for (double x = 20; x <= w - 20; x += 6) {
+                const double y = 60 + 0.2 * x + 10 * n;
+                ASSERT_EQ(stroke.addDab(VXEffectsBrushDab{x, y, 28, 0.5, 1}), kVXNoErr);
+                if (int32_t(x) % 24 == 20) {
+                    ASSERT_EQ(stroke.flush(), kVXNoErr);
+                    rendered(stack.get(), viewScale);
+                }
+            }
+            VXCoreStackCmd* step = nullptr;
+            ASSERT_EQ(stroke.end(&step), kVXNoErr);
+            ASSERT_TRUE(step);
+            undo.push(step);
+            ++n;
+        }
+        const std::vector<uint16_t> shown = rendered(stack.get(), viewScale);
+
+        // The same settings and mask on a stack that never rendered.
+        PCStackCtrlrOwner fresh(localStack(image.get()));
+        auto* again = dynamic_cast<VXCoreStackBundleAdjustmentNew*>(
+            addLocal(fresh.get(), PCModel::kBundleAdjustmentNew));
+        ASSERT_TRUE(again);
+        again->setAmount("AdjustmentRawExposure", -0.5f);
+        VXCoreStackMaskBitmap mask;
+        ASSERT_EQ(VXCoreStackReadMaskBitmap(stack.get(), local, &mask), kVXNoErr);
+        ASSERT_EQ(VXCoreStackWriteMaskBitmap(fresh.get(), again, mask), kVXNoErr);
+        const std::vector<uint16_t> reference = rendered(fresh.get(), viewScale);
+        ASSERT_EQ(shown.size(), reference.size());
+        const int32_t rw = int32_t(std::lround(w * viewScale));
+        int32_t differ = 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (shown[i] != reference[i] && differ++ < 3)
+                ADD_FAILURE() << "stale at " << (i / 3) % size_t(rw) << "," << (i / 3) / size_t(rw);
+        EXPECT_EQ(differ, 0);
+    }
+    VXEffectsSetDefaultRenderOptions(saved);
+}
