@@ -14,6 +14,7 @@
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreStackCmd.h"
 #include "vx/framework/VXCoreStackConfig.h"
+#include "vx/framework/VXCoreImageBuilder.h"
 #include "vx/framework/VXCoreStackHealing.h"
 #include "vx/framework/VXCoreFilterLineMaskOverlay.h"
 #include "vx/framework/VXCoreViewController.h"
@@ -28,12 +29,6 @@ QString healText(const char* text) {
 }
 
 const QString kHealModeKey = QStringLiteral("HealingBrushMode");
-
-bool dabsCover(const std::vector<VXEffectsBrushDab>& dabs, double x, double y) {
-    for (const VXEffectsBrushDab& d : dabs)
-        if (std::hypot(x - d.x, y - d.y) <= d.radius) return true;
-    return false;
-}
 
 } // namespace
 
@@ -92,11 +87,7 @@ std::vector<SXHealStroke> SXHealingBrushToolCtrlr::strokes() const {
         SXHealStroke s;
         s.id = int32_t(list.size()) + 1;
         s.bundle = bundle;
-        s.dabs = VXCoreStackHealDabs(data);
-        for (VXEffectsBrushDab& d : s.dabs) {
-            d.x += data.destOffset.x();
-            d.y += data.destOffset.y();
-        }
+        s.border = VXCoreHierarchicalBorder(VXCoreStackHealDabs(data)).translated(data.destOffset);
         s.opacity = data.opacity;
         s.mode = data.healMode;
         s.dx = int32_t(std::lround(data.sourceOffset.x() - data.destOffset.x()));
@@ -150,9 +141,9 @@ float SXHealingBrushToolCtrlr::healOpacity() const {
 SXHealingBrushToolCtrlr::Hit SXHealingBrushToolCtrlr::hitTestStrokes(const std::vector<SXHealStroke>& s,
                                                                      const QPointF& p) {
     for (int32_t i = int32_t(s.size()) - 1; i >= 0; --i) {
-        if (dabsCover(s[size_t(i)].dabs, p.x(), p.y())) return Hit{i, kDestination};
-        if (s[size_t(i)].hasSource() &&
-            dabsCover(s[size_t(i)].dabs, p.x() - s[size_t(i)].dx, p.y() - s[size_t(i)].dy))
+        const SXHealStroke& stroke = s[size_t(i)];
+        if (stroke.border.isInteriorPointWS(p)) return Hit{i, kDestination};
+        if (stroke.hasSource() && stroke.border.isInteriorPointWS(p - QPointF(stroke.dx, stroke.dy)))
             return Hit{i, kSource};
     }
     return Hit{};
@@ -160,10 +151,10 @@ SXHealingBrushToolCtrlr::Hit SXHealingBrushToolCtrlr::hitTestStrokes(const std::
 
 QPointF SXHealingBrushToolCtrlr::handlePoint(int32_t index, int32_t part) const {
     const std::vector<SXHealStroke> list = strokes();
-    if (index < 0 || index >= int32_t(list.size()) || list[size_t(index)].dabs.empty()) return {};
+    if (index < 0 || index >= int32_t(list.size()) || list[size_t(index)].border.isEmpty()) return {};
     const SXHealStroke& s = list[size_t(index)];
     // On the outline, left of the first dab, where it hides nothing healed.
-    QPointF p(s.dabs.front().x - s.dabs.front().radius, s.dabs.front().y);
+    QPointF p = s.border.representativePointWS();
     if (part == kSource) p += QPointF(s.dx, s.dy);
     return layerToView(p);
 }
@@ -175,7 +166,7 @@ SXHealingBrushToolCtrlr::Hit SXHealingBrushToolCtrlr::hitTestHandles(const QPoin
                std::fabs(viewPoint.y() - centre.y()) <= kHandleSide / 2;
     };
     for (int32_t i = int32_t(list.size()) - 1; i >= 0; --i) {
-        if (list[size_t(i)].dabs.empty()) continue;
+        if (list[size_t(i)].border.isEmpty()) continue;
         if (list[size_t(i)].hasSource() && within(handlePoint(i, kSource))) return Hit{i, kSource};
         if (within(handlePoint(i, kDestination))) return Hit{i, kDestination};
     }
@@ -399,24 +390,18 @@ void SXHealingBrushToolCtrlr::keyRelease(QKeyEvent* event) {
 
 void SXHealingBrushToolCtrlr::paint(QPainter& painter) {
     if (!IsVisible()) return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
+    VXCoreImageBuilder builder(painter);
     const int32_t selected = selectedIndex();
-    auto outline = [&](const std::vector<VXEffectsBrushDab>& dabs, QPointF shift) {
-        QPainterPath path;
-        path.setFillRule(Qt::WindingFill);
-        for (const VXEffectsBrushDab& d : dabs) {
-            const QPointF c = layerToView(QPointF(d.x, d.y) + shift);
-            const QPointF e = layerToView(QPointF(d.x + d.radius, d.y) + shift);
-            const double r = std::hypot(e.x() - c.x(), e.y() - c.y());
-            path.addEllipse(c, r, r);
-        }
-        return path.simplified();
-    };
+    // The view shows the layer scaled and moved: a stroke's outline is its
+    // border's, each point taken to the view.
+    const QPointF origin = layerToView(QPointF(0, 0));
+    const QPointF unit = layerToView(QPointF(1, 1)) - origin;
+    const QTransform toView(unit.x(), 0, 0, unit.y(), origin.x(), origin.y());
     const std::vector<SXHealStroke> strokes = this->strokes();
     for (int32_t i = 0; i < int32_t(strokes.size()); ++i) {
         if (mSelectedOnly && i != selected && i != mHover) continue;
         const SXHealStroke& s = strokes[size_t(i)];
+        if (s.border.isEmpty()) continue;
         QPointF dest, src(s.dx, s.dy);
         if (mDrag.index == i) {
             const QPointF by = mDragNow - mDragStart;
@@ -428,55 +413,55 @@ void SXHealingBrushToolCtrlr::paint(QPainter& painter) {
             }
             src += dest;
         }
-        const QPainterPath d = outline(s.dabs, dest);
-        // A stroke filled from its edge shows its destination alone.
-        const QPainterPath from = s.hasSource() ? outline(s.dabs, src) : QPainterPath();
+        const QList<QPolygonF> outline = s.border.borderVecInWorld();
+        const QTransform atDest = QTransform::fromTranslate(dest.x(), dest.y()) * toView;
+        const QTransform atSource = QTransform::fromTranslate(src.x(), src.y()) * toView;
         const bool on = i == selected;
         const QColor colour = on ? QColor(Qt::white) : QColor(255, 255, 255, 150);
         // The handles: the selected stroke's red destination square (not
         // while it is dragged) and green source square, each with a black
         // core; the hovered stroke's red and green squares; every other
         // stroke's grey destination square; the outlines go over them.
-        if (!s.dabs.empty()) {
-            const QPointF r(s.dabs.front().x - s.dabs.front().radius, s.dabs.front().y);
-            const QPointF t = layerToView(r + dest), f = layerToView(r + src);
-            auto square = [&](const QPointF& c, double side, const QColor& fill) {
-                painter.fillRect(QRectF(c - QPointF(side / 2, side / 2), QSizeF(side, side)), fill);
-            };
-            const double e = kHandleSide, core = kHandleSide / 2;
-            if (on) {
-                if (mDrag.index < 0) {
-                    square(t, e, Qt::red);
-                    square(t, core, Qt::black);
-                }
-                if (s.hasSource()) {
-                    square(f, e, Qt::green);
-                    square(f, core, Qt::black);
-                }
-            } else if (i == mHover) {
+        const QPointF r = s.border.representativePointWS();
+        const QPointF t = layerToView(r + dest), f = layerToView(r + src);
+        auto square = [&](const QPointF& c, double side, const QColor& fill) {
+            builder.fillRect(QRectF(c - QPointF(side / 2, side / 2), QSizeF(side, side)), fill);
+        };
+        const double e = kHandleSide, core = kHandleSide / 2;
+        if (on) {
+            if (mDrag.index < 0) {
                 square(t, e, Qt::red);
-                if (s.hasSource()) square(f, e, Qt::green);
-            } else {
-                square(t, e, QColor(128, 128, 128));
+                square(t, core, Qt::black);
             }
+            if (s.hasSource()) {
+                square(f, e, Qt::green);
+                square(f, core, Qt::black);
+            }
+        } else if (i == mHover) {
+            square(t, e, Qt::red);
+            if (s.hasSource()) square(f, e, Qt::green);
+        } else {
+            square(t, e, QColor(128, 128, 128));
         }
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(QColor(0, 0, 0, 150), on ? 3 : 2));
-        painter.drawPath(d);
-        painter.drawPath(from);
-        painter.setPen(QPen(colour, on ? 1.5 : 1, Qt::SolidLine));
-        painter.drawPath(d);
-        painter.setPen(QPen(colour, on ? 1.5 : 1, Qt::DashLine));
-        painter.drawPath(from);
+        // A dark rim under each outline; a stroke filled from its edge
+        // shows its destination alone, the source dashed.
+        const QColor rim(0, 0, 0, 150);
+        for (const QPolygonF& part : outline) {
+            builder.setPointSet(part, rim, on ? 3 : 2, atDest);
+            if (s.hasSource()) builder.setPointSet(part, rim, on ? 3 : 2, atSource);
+            builder.setPointSet(part, colour, on ? 1.5 : 1, atDest);
+            if (s.hasSource()) builder.setPointSet(part, colour, on ? 1.5 : 1, atSource, true, Qt::DashLine);
+        }
         // The arrow from the source to the destination.
-        if (on && !s.dabs.empty() && s.hasSource()) {
-            const QPointF a = from.boundingRect().center(), b = d.boundingRect().center();
-            painter.setPen(QPen(colour, 1));
-            painter.drawLine(a, b);
+        if (on && s.hasSource()) {
+            const QPointF middle = s.border.boundsWS().center();
+            const QPointF a = atSource.map(middle), b = atDest.map(middle);
+            builder.setPointSet(QPolygonF(QVector<QPointF>{a, b}), colour, 1, QTransform(), false);
             const double ang = std::atan2(b.y() - a.y(), b.x() - a.x());
             for (double side : {-0.5, 0.5})
-                painter.drawLine(b, b - QPointF(std::cos(ang + side), std::sin(ang + side)) * 8);
+                builder.setPointSet(QPolygonF(QVector<QPointF>{
+                                        b, b - QPointF(std::cos(ang + side), std::sin(ang + side)) * 8}),
+                                    colour, 1, QTransform(), false);
         }
     }
-    painter.restore();
 }

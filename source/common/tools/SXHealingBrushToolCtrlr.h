@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "SXRetouchToolCtrlr2.h"
+#include "vx/framework/VXCoreHierarchicalBorder.h"
 
 class KMFSettings;
 class QPainter;
@@ -40,7 +41,7 @@ class PCStackCtrlr;
 struct SXHealStroke {
     int32_t id = 0;                                   // its place, oldest first
     VXCoreStackBundleHealingStroke* bundle = nullptr; // borrowed
-    std::vector<VXEffectsBrushDab> dabs;              // the destination, layer pixels
+    VXCoreHierarchicalBorder border;                  // the destination, layer pixels
     double opacity = 1;                               // 0 ... 1
     int32_t mode = 0;                                 // 0 heal, 1 stamp
     int32_t dx = 0, dy = 0;                           // the source: the destination moved by this

@@ -262,14 +262,14 @@ void VXCoreStackBundleHealingStroke::setDestOffset100(const QPointF& offset) {
     setStrokeData(d);
 }
 
-std::vector<VXEffectsBrushDab> VXCoreStackBundleHealingStroke::strokeBorder(double scale) const {
+VXCoreHierarchicalBorder VXCoreStackBundleHealingStroke::strokeBorder(double scale) const {
     std::vector<VXEffectsBrushDab> dabs = strokeData().dabs;
     for (VXEffectsBrushDab& d : dabs) {
         d.x *= scale;
         d.y *= scale;
         d.radius *= scale;
     }
-    return dabs;
+    return VXCoreHierarchicalBorder(std::move(dabs));
 }
 
 VXResult VXCoreStackBundleHealingStroke::createFiltersImage(const VXCoreStackCreateImageParams&,

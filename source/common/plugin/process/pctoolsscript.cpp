@@ -323,8 +323,8 @@ QString PCToolsScript::healStrokes() const {
     const std::vector<SXHealStroke> strokes = tool ? tool->strokes() : std::vector<SXHealStroke>();
     for (size_t i = 0; i < strokes.size(); ++i) {
         const SXHealStroke& s = strokes[i];
-        if (s.dabs.empty()) continue;
-        const VXEffectsBrushDab& d = s.dabs.front();
+        if (s.border.isEmpty()) continue;
+        const VXEffectsBrushDab& d = s.border.dabs().front();
         QJsonObject o;
         o[QStringLiteral("destination")] = QJsonArray{d.x, d.y};
         o[QStringLiteral("source")] =

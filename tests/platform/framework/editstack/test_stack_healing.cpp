@@ -12,11 +12,14 @@
 #include <thread>
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
 
 #include "StackTestSupport.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreStackCmd.h"
 #include "vx/framework/VXCoreStackConfig.h"
+#include "vx/framework/VXCoreImageBuilder.h"
 #include "vx/framework/VXCoreStackHealing.h"
 
 using namespace stacktest;
@@ -683,4 +686,63 @@ TEST(StackRetouch, AStrokeThatChangesNoPixelHasNoTile) {
         image.get(), image.get(), dabAt(20, 20, 6, D::kClone, QPointF(50, 0)), &rect, &before, &after));
     EXPECT_EQ(before.size(), size_t(rect.width) * size_t(rect.height) * 3);
     EXPECT_NE(before, after);
+}
+
+// A stroke's border: inside tests over its runs of dabs (a long stroke
+// whose dabs fill several runs, points just in and out of a dab, in the gap
+// between two parts), the handle's point, and one closed outline per
+// separate part on the dabs' rims; the bundle's border follows its scale.
+TEST(StrokeBorder, InsideTestsHandlePointAndOutlinesFollowTheDabs) {
+    std::vector<VXEffectsBrushDab> dabs;
+    for (int i = 0; i < 70; ++i) // one part, three runs
+        dabs.push_back({100.0 + i * 2, 50.0, 10.0});
+    dabs.push_back({400, 50, 5}); // a second part
+    const VXCoreHierarchicalBorder border(dabs);
+    const struct {
+        QPointF point;
+        bool inside;
+    } cases[] = {{{100, 50}, true},    {{90.5, 50}, true}, {{89.4, 50}, false}, {{238, 59.9}, true},
+                 {{238, 60.2}, false}, {{300, 50}, false}, {{404.9, 50}, true}, {{400, 55.2}, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(border.isInteriorPointWS(c.point), c.inside) << c.point.x() << "," << c.point.y();
+    EXPECT_EQ(border.representativePointWS(), QPointF(90, 50));
+    const QList<QPolygonF> outlines = border.borderVecInWorld();
+    ASSERT_EQ(outlines.size(), 2);
+    for (const QPolygonF& outline : outlines) {
+        EXPECT_TRUE(outline.isClosed());
+        for (const QPointF& p : outline) { // on some dab's rim, inside none
+            double nearest = 1e9;
+            for (const VXEffectsBrushDab& d : dabs)
+                nearest = std::min(nearest, std::hypot(p.x() - d.x, p.y() - d.y) - d.radius);
+            EXPECT_NEAR(nearest, 0, 0.3) << p.x() << "," << p.y();
+        }
+    }
+    EXPECT_TRUE(border.translated({5, -5}).isInteriorPointWS({95.5, 45}));
+    EXPECT_FALSE(VXCoreHierarchicalBorder().isInteriorPointWS({0, 0}));
+    EXPECT_TRUE(VXCoreHierarchicalBorder().borderVecInWorld().isEmpty());
+
+    auto* stroke = new VXCoreStackBundleHealingStroke();
+    stroke->setStrokeFilter(dabs, QSize(1000, 200));
+    const VXCoreHierarchicalBorder half = stroke->strokeBorder(0.5);
+    stroke->Release();
+    EXPECT_TRUE(half.isInteriorPointWS({200, 25}));
+    EXPECT_FALSE(half.isInteriorPointWS({100, 50}));
+}
+
+// The image builder draws an outline through its matrix and fills
+// rectangles on the image it was given, and nothing without one.
+TEST(ImageBuilder, OutlinesAndRectanglesLandWhereTheMatrixPutsThem) {
+    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    VXCoreImageBuilder builder;
+    builder.fillRect({0, 0, 5, 5}, Qt::red); // no image yet: dropped
+    builder.setLatestImage(&image);
+    builder.fillRect({30, 30, 5, 5}, Qt::green);
+    builder.setPointSet(QPolygonF(QRectF(1, 1, 4, 4)), Qt::white, 1, QTransform::fromScale(4, 4));
+    builder.setLatestImage(nullptr);
+    EXPECT_EQ(image.pixel(32, 32), qRgb(0, 255, 0));
+    EXPECT_EQ(image.pixel(2, 2), qRgb(0, 0, 0));
+    EXPECT_GT(qGray(image.pixel(4, 10)), 100);  // the left side, at x = 4
+    EXPECT_GT(qGray(image.pixel(20, 10)), 100); // the right side, at x = 20
+    EXPECT_EQ(image.pixel(12, 12), qRgb(0, 0, 0));
 }

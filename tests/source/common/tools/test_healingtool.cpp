@@ -162,14 +162,14 @@ TEST(HealingTool, DraggedEndsMoveByThePointersMovementEachOneStep) {
     ASSERT_EQ(2, r.undo.count());
     EXPECT_EQ(first.dx, r.tool->strokes()[0].dx);
     EXPECT_EQ(first.dy + 12, r.tool->strokes()[0].dy);
-    EXPECT_EQ(first.dabs[0].x, r.tool->strokes()[0].dabs[0].x);
+    EXPECT_EQ(first.border.dabs()[0].x, r.tool->strokes()[0].border.dabs()[0].x);
     EXPECT_NE(healed, r.pixels());
     EXPECT_NEAR(30000, r.mean(kDotX, kDotY, 3), 1500);
     // The destination dragged away: the dot is back, the source stays.
     r.drag({kDotX + 0.5, kDotY + 0.5}, {kDotX - 30 + 0.5, kDotY + 0.5});
     ASSERT_EQ(3, r.undo.count());
     EXPECT_EQ(5000, r.at(kDotX, kDotY));
-    EXPECT_EQ(first.dabs[0].x - 30, r.tool->strokes()[0].dabs[0].x);
+    EXPECT_EQ(first.border.dabs()[0].x - 30, r.tool->strokes()[0].border.dabs()[0].x);
     EXPECT_EQ(first.dx + 30, r.tool->strokes()[0].dx);
     // Undo takes each move back exactly.
     r.undo.undo();
@@ -241,9 +241,9 @@ TEST(HealingTool, TheBarRetunesTheSelectedStrokeEachOneStep) {
     EXPECT_LT(r.mean(kDotX, kDotY, 2), 25000);
     r.tool->setHealFeather(80);
     ASSERT_EQ(3, r.undo.count());
-    EXPECT_NEAR(0.8, r.tool->strokes()[0].dabs[0].feather, 1e-6);
+    EXPECT_NEAR(0.8, r.tool->strokes()[0].border.dabs()[0].feather, 1e-6);
     r.undo.undo();
-    EXPECT_NEAR(0.0, r.tool->strokes()[0].dabs[0].feather, 1e-6);
+    EXPECT_NEAR(0.0, r.tool->strokes()[0].border.dabs()[0].feather, 1e-6);
     r.undo.undo();
     EXPECT_EQ(healed, r.pixels());
 }

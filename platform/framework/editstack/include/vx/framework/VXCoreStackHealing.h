@@ -33,6 +33,7 @@
 
 #include <vector>
 
+#include "vx/framework/VXCoreHierarchicalBorder.h"
 #include "vx/effects/VXEffectsMaskBrush.h"
 #include "vx/framework/VXCoreStackNode.h"
 #include "vx/imaging/VXImage.h"
@@ -96,8 +97,9 @@ public:
     void setDestOffset100(const QPointF& offset);
     QPointF sourceOffsetScaled(double scale) const { return strokeData().sourceOffset * scale; }
     QPointF destOffsetScaled(double scale) const { return strokeData().destOffset * scale; }
-    // The dabs at `scale` (no offset): the shape both outlines share.
-    std::vector<VXEffectsBrushDab> strokeBorder(double scale) const;
+    // The stroke's border at `scale` (no offset): the shape both outlines
+    // share.
+    VXCoreHierarchicalBorder strokeBorder(double scale) const;
 
     // The mode every stroke of the class has (-1: the stored one).
     virtual int32_t fixedMode() const { return -1; }
