@@ -366,9 +366,12 @@ int main(int argc, char** argv) {
         elliptic.brightness = 0.6f;
         VXEffectsRenderOptions one;
         one.threads = 1;
-        VXEffectsPhotoFilter solid, graduated, centred;
+        VXEffectsPhotoFilter solid, graduated, centred, two;
         graduated.type = kVXEffectsPhotoGraduated;
         graduated.placement.distance = 0;
+        two.type = kVXEffectsPhotoBiColor;
+        two.placement.distance = 0;
+        two.frame = VXImageGetBounds(full);
         centred.type = kVXEffectsPhotoCenter;
         centred.mode = kVXEffectsPhotoSubtle;
         centred.saturation = 0.3f;
@@ -382,6 +385,7 @@ int main(int argc, char** argv) {
             {"vintage with saturation", [&] { VXEffectsVintageRender(full, fullOut, vintage, one); }},
             {"photo filter solid", [&] { VXEffectsPhotoFilterRender(full, fullOut, solid, one); }},
             {"photo filter graduated", [&] { VXEffectsPhotoFilterRender(full, fullOut, graduated, one); }},
+            {"photo filter two colours", [&] { VXEffectsPhotoFilterRender(full, fullOut, two, one); }},
             {"photo filter centred subtle", [&] { VXEffectsPhotoFilterRender(full, fullOut, centred, one); }},
         };
         for (const auto& look : placed) {

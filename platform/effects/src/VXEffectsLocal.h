@@ -149,7 +149,7 @@ struct VignetteRow {
 };
 size_t vignetteRows(const VignetteRow& s, int32_t x0, float* r, float* g, float* b, size_t n);
 
-// The photo filter of one colour (not two) without the polarizer, in its
+// The photo filter of one or two colours without the polarizer, in its
 // strong (overlay), subtle (soft light) and clean-shadows (multiply, the
 // luminance kept) modes, on `n` pixels of image row y in place, the first
 // at column x0: each mixed toward the filtered colour by `amount` times the
@@ -165,6 +165,10 @@ struct PhotoFilterRow {
     enum Shape : int32_t { kSolid, kGraduated, kCentre };
     int32_t mode, shape;
     float color[3], amount, saturation;
+    // Two colours: the second mixed in by amount2 times 1 - the cover, and
+    // the saturation moved everywhere.
+    bool twoColours;
+    float color2[3], amount2;
     double gx, gy, dx, dy, scale; // graduated
     double cx, hw, v2;            // centred
     float e0, e1;

@@ -312,19 +312,21 @@ VXResult VXEffectsPhotoFilterRender(VXImageRef input, VXImageRef output, const V
         s.type != kVXEffectsPhotoCenter)
         s.type = kVXEffectsPhotoSolid;
     const double w = std::max(1, s.frame.width), h = std::max(1, s.frame.height);
-    // One colour without the polarizer runs on vector lanes (but for the
+    // Without the polarizer the filter runs on vector lanes (but for the
     // clean highlights' colour blend): the cover's terms as the loop below
     // makes them.
-    const bool rows =
-        s.type != kVXEffectsPhotoBiColor && s.mode != kVXEffectsPhotoCleanHighlights && !(s.polarizer > 0);
+    const bool rows = s.mode != kVXEffectsPhotoCleanHighlights && !(s.polarizer > 0);
     vxeffects::PhotoFilterRow row{};
     row.mode = s.mode;
     row.shape = vxeffects::PhotoFilterRow::kSolid;
     std::copy_n(s.color1, 3, row.color);
     row.amount = s.amount1;
     row.saturation = s.saturation;
+    row.twoColours = s.type == kVXEffectsPhotoBiColor;
+    std::copy_n(s.color2, 3, row.color2);
+    row.amount2 = s.amount2;
     const float distance = finite(s.placement.distance, -1, 1, -1);
-    if (s.type == kVXEffectsPhotoGraduated && distance > -1.0f) {
+    if ((s.type == kVXEffectsPhotoGraduated || row.twoColours) && distance > -1.0f) {
         row.shape = vxeffects::PhotoFilterRow::kGraduated;
         const double a = double(finite(s.placement.angle, -3600, 3600, -90)) * kPi / 180.0;
         row.dx = std::cos(a);

@@ -169,10 +169,11 @@ size_t PhotoFilterKernel(const vxeffects::PhotoFilterRow& s, int32_t x0, int32_t
     const auto luma = [&](hn::Vec<decltype(d)> cr, hn::Vec<decltype(d)> cg, hn::Vec<decltype(d)> cb) {
         return hn::Add(hn::Add(hn::Mul(l0, cr), hn::Mul(l1, cg)), hn::Mul(l2, cb));
     };
-    double top[3];
+    double tops[2][3];
     for (int32_t q = 0; q < 3; ++q) {
-        const float c = s.color[q];
-        top[q] = c > 0.0f ? (c < 1.0f ? c : 1.0f) : 0.0f;
+        const float c = s.color[q], c2 = s.color2[q];
+        tops[0][q] = c > 0.0f ? (c < 1.0f ? c : 1.0f) : 0.0f;
+        tops[1][q] = c2 > 0.0f ? (c2 < 1.0f ? c2 : 1.0f) : 0.0f;
     }
     const double pyTerm = (double(y) + 0.5 - s.gy) * s.dy;
     float* planes[3] = {r, g, b};
@@ -193,45 +194,57 @@ size_t PhotoFilterKernel(const vxeffects::PhotoFilterRow& s, int32_t x0, int32_t
             cover = s.outside ? hn::Sub(one, inside) : inside;
         }
         const hn::Vec<decltype(d)> base[3] = {hn::LoadU(d, r + i), hn::LoadU(d, g + i), hn::LoadU(d, b + i)};
-        hn::Vec<decltype(d)> f[3];
-        for (int32_t q = 0; q < 3; ++q) {
-            const auto bq = hn::PromoteTo(dd, clamp01(d, base[q]));
-            const auto t = hn::Set(dd, top[q]);
-            hn::Vec<decltype(dd)> v;
-            if (s.mode == kVXEffectsPhotoSubtle) {
-                if (top[q] <= 0.5) {
-                    v = hn::Sub(bq, hn::Mul(hn::Mul(hn::Sub(oneD, hn::Mul(twoD, t)), bq), hn::Sub(oneD, bq)));
+        // The base laid under a colour by the mode.
+        const auto filtered = [&](const double top[3], hn::Vec<decltype(d)> f[3]) {
+            for (int32_t q = 0; q < 3; ++q) {
+                const auto bq = hn::PromoteTo(dd, clamp01(d, base[q]));
+                const auto t = hn::Set(dd, top[q]);
+                hn::Vec<decltype(dd)> v;
+                if (s.mode == kVXEffectsPhotoSubtle) {
+                    if (top[q] <= 0.5) {
+                        v = hn::Sub(bq,
+                                    hn::Mul(hn::Mul(hn::Sub(oneD, hn::Mul(twoD, t)), bq), hn::Sub(oneD, bq)));
+                    } else {
+                        const auto poly = hn::Mul(
+                            hn::Add(hn::Mul(hn::Sub(hn::Mul(hn::Set(dd, 16.0), bq), hn::Set(dd, 12.0)), bq),
+                                    hn::Set(dd, 4.0)),
+                            bq);
+                        const auto dk = hn::IfThenElse(hn::Le(bq, hn::Set(dd, 0.25)), poly, hn::Sqrt(bq));
+                        v = hn::Add(bq, hn::Mul(hn::Sub(hn::Mul(twoD, t), oneD), hn::Sub(dk, bq)));
+                    }
+                } else if (s.mode == kVXEffectsPhotoCleanShadows) {
+                    v = hn::Mul(bq, t);
                 } else {
-                    const auto poly = hn::Mul(
-                        hn::Add(hn::Mul(hn::Sub(hn::Mul(hn::Set(dd, 16.0), bq), hn::Set(dd, 12.0)), bq),
-                                hn::Set(dd, 4.0)),
-                        bq);
-                    const auto dk = hn::IfThenElse(hn::Le(bq, hn::Set(dd, 0.25)), poly, hn::Sqrt(bq));
-                    v = hn::Add(bq, hn::Mul(hn::Sub(hn::Mul(twoD, t), oneD), hn::Sub(dk, bq)));
+                    v = hn::IfThenElse(
+                        hn::Lt(bq, halfPixel), hn::Mul(hn::Mul(twoD, bq), t),
+                        hn::Sub(oneD, hn::Mul(hn::Mul(twoD, hn::Sub(oneD, bq)), hn::Sub(oneD, t))));
                 }
-            } else if (s.mode == kVXEffectsPhotoCleanShadows) {
-                v = hn::Mul(bq, t);
-            } else {
-                v = hn::IfThenElse(
-                    hn::Lt(bq, halfPixel), hn::Mul(hn::Mul(twoD, bq), t),
-                    hn::Sub(oneD, hn::Mul(hn::Mul(twoD, hn::Sub(oneD, bq)), hn::Sub(oneD, t))));
+                f[q] = hn::DemoteTo(d, v);
             }
-            f[q] = hn::DemoteTo(d, v);
-        }
-        if (s.mode == kVXEffectsPhotoCleanShadows) {
-            const auto want = luma(base[0], base[1], base[2]), have = luma(f[0], f[1], f[2]);
-            const auto restore = hn::Gt(have, hn::Set(d, 1e-6f));
-            const auto k = hn::Div(want, hn::IfThenElse(restore, have, one));
-            for (auto& fq : f)
-                fq = hn::IfThenElse(restore, hn::Mul(fq, k), fq);
-        }
+            if (s.mode == kVXEffectsPhotoCleanShadows) {
+                const auto want = luma(base[0], base[1], base[2]), have = luma(f[0], f[1], f[2]);
+                const auto restore = hn::Gt(have, hn::Set(d, 1e-6f));
+                const auto k = hn::Div(want, hn::IfThenElse(restore, have, one));
+                for (int32_t q = 0; q < 3; ++q)
+                    f[q] = hn::IfThenElse(restore, hn::Mul(f[q], k), f[q]);
+            }
+        };
+        hn::Vec<decltype(d)> f[3], out[3];
+        filtered(tops[0], f);
         const auto k1 = hn::Mul(cover, hn::Set(d, s.amount));
         const auto mixes = hn::Gt(k1, zero);
-        hn::Vec<decltype(d)> out[3];
         for (int32_t q = 0; q < 3; ++q)
             out[q] = hn::IfThenElse(mixes, hn::Add(base[q], hn::Mul(k1, hn::Sub(f[q], base[q]))), base[q]);
+        if (s.twoColours) {
+            // The second colour where the first is not.
+            filtered(tops[1], f);
+            const auto k2 = hn::Mul(hn::Sub(one, cover), hn::Set(d, s.amount2));
+            const auto second = hn::Gt(k2, zero);
+            for (int32_t q = 0; q < 3; ++q)
+                out[q] = hn::IfThenElse(second, hn::Add(out[q], hn::Mul(k2, hn::Sub(f[q], base[q]))), out[q]);
+        }
         if (s.saturation != 0) {
-            const auto sat = hn::Mul(hn::Set(d, s.saturation), cover);
+            const auto sat = hn::Mul(hn::Set(d, s.saturation), s.twoColours ? one : cover);
             const auto k = hn::Add(one, hn::Min(hn::Max(sat, hn::Set(d, -1.0f)), one));
             const auto moves = hn::Ne(sat, zero);
             const auto lum = luma(out[0], out[1], out[2]);
