@@ -552,8 +552,11 @@ private:
                 size_t dPlane) const;
     void runRowTo8(const uint8_t* s, uint8_t* d, int32_t width, size_t sCol, size_t sPlane, size_t dCol,
                    size_t dPlane) const;
+    void runRow16(const uint8_t* s, uint8_t* d, int32_t width, size_t sCol, size_t sPlane, size_t dCol,
+                  size_t dPlane) const;
 #if defined(__x86_64__)
     int32_t runRowTo8Wide(const uint8_t* s, uint8_t* d, int32_t width) const;
+    int32_t runRow16Wide(const uint8_t* s, uint8_t* d, int32_t width) const;
 #endif
 
     int32_t mSrcDepth = 16, mDstDepth = 16;
@@ -805,6 +808,60 @@ void MatrixShaperTransform::runRow(const uint8_t* s, uint8_t* d, int32_t width, 
     }
 }
 
+// The 16-bit to 16-bit road (a photo's way into the working space): the
+// same arithmetic as encode(), with every table and factor a local, since
+// a sample's store may alias any member and would have them read again.
+void MatrixShaperTransform::runRow16(const uint8_t* s, uint8_t* d, int32_t width, size_t sCol, size_t sPlane,
+                                     size_t dCol, size_t dPlane) const {
+    const float* in0 = mIn[0].data();
+    const float* in1 = mIn[1].data();
+    const float* in2 = mIn[2].data();
+    const float* out0 = mOut[0].data();
+    const float* out1 = mOut[1].data();
+    const float* out2 = mOut[2].data();
+    const float m0 = mMatrix[0], m1 = mMatrix[1], m2 = mMatrix[2], m3 = mMatrix[3], m4 = mMatrix[4],
+                m5 = mMatrix[5], m6 = mMatrix[6], m7 = mMatrix[7], m8 = mMatrix[8];
+    const float z0 = mOutZero[0], z1 = mOutZero[1], z2 = mOutZero[2];
+    constexpr uint32_t kFirst = kLowestExponent << kMantissaBits;
+    constexpr uint32_t kFracMask = (1u << kLowBits) - 1;
+    constexpr float kFracScale = 1.0f / float(1u << kLowBits);
+    auto result = [](const float* table, float zero, float linear) -> uint16_t {
+        linear = std::min(linear, 1.0f);
+        float v;
+        if (!(linear >= 0x1p-40f)) {
+            v = zero;
+        } else {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &linear, sizeof bits);
+            const float* t = table + ((bits >> kLowBits) - kFirst);
+            v = t[0] + (t[1] - t[0]) * (float(bits & kFracMask) * kFracScale);
+        }
+        return uint16_t(std::clamp(v + 0.5f, 0.0f, 65535.0f));
+    };
+    int32_t x = 0;
+#if defined(__x86_64__)
+    // Packed RGB rows, the photo's own layout: sixteen pixels at a time.
+    if (sCol == 6 && sPlane == 2 && dCol == 6 && dPlane == 2 && haveWideTo8()) {
+        x = runRow16Wide(s, d, width);
+        s += size_t(x) * sCol;
+        d += size_t(x) * dCol;
+    }
+#endif
+    for (; x < width; ++x, s += sCol, d += dCol) {
+        uint16_t v0, v1, v2;
+        std::memcpy(&v0, s, sizeof v0);
+        std::memcpy(&v1, s + sPlane, sizeof v1);
+        std::memcpy(&v2, s + 2 * sPlane, sizeof v2);
+        const float r = in0[v0], g = in1[v1], b = in2[v2];
+        const uint16_t o0 = result(out0, z0, m0 * r + m1 * g + m2 * b);
+        const uint16_t o1 = result(out1, z1, m3 * r + m4 * g + m5 * b);
+        const uint16_t o2 = result(out2, z2, m6 * r + m7 * g + m8 * b);
+        std::memcpy(d, &o0, sizeof o0);
+        std::memcpy(d + dPlane, &o1, sizeof o1);
+        std::memcpy(d + 2 * dPlane, &o2, sizeof o2);
+    }
+}
+
 // The 16-bit to 8-bit road of the 8-bit tables, the one a photo's way out
 // of the working space takes. Every table and factor is a local: a byte
 // store may alias any member, which would have them read again for every
@@ -867,12 +924,17 @@ bool haveWideTo8() {
 struct WideTo8Orders {
     alignas(64) uint16_t planes[3][32]; // plane c of 16 pixels from the two loads (48 samples)
     alignas(64) uint8_t interleave[64]; // RGB bytes from the three planes' 16 bytes each
-    constexpr WideTo8Orders() : planes{}, interleave{} {
+    // RGB samples 0-31 and 32-47 from the three planes' 16 samples each
+    // (planes 0 and 1 in the first vector, plane 2 in the second).
+    alignas(64) uint16_t interleave16[2][32];
+    constexpr WideTo8Orders() : planes{}, interleave{}, interleave16{} {
         for (int c = 0; c < 3; ++c)
             for (int i = 0; i < 32; ++i)
                 planes[c][i] = uint16_t(i < 16 ? 3 * i + c : 0);
         for (int j = 0; j < 64; ++j)
             interleave[j] = uint8_t(j < 48 ? (j % 3) * 16 + j / 3 : 0);
+        for (int j = 0; j < 64; ++j)
+            interleave16[j / 32][j % 32] = uint16_t(j < 48 ? (j % 3) * 16 + j / 3 : 0);
     }
 };
 
@@ -953,6 +1015,75 @@ MatrixShaperTransform::runRowTo8Wide(const uint8_t* s, uint8_t* d, int32_t width
     }
     return x;
 }
+
+// runRow16 for sixteen pixels at a time of packed 16-bit RGB into packed
+// 16-bit RGB: lane by lane the same table reads and the same rounded
+// products, sums and interpolation in the same order (never fused into one
+// multiply-add), so the samples are the same. Returns the pixels done.
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi"))) int32_t
+MatrixShaperTransform::runRow16Wide(const uint8_t* s, uint8_t* d, int32_t width) const {
+    static constexpr WideTo8Orders kOrders;
+    constexpr int kRound = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+    constexpr uint32_t kFirst = kLowestExponent << kMantissaBits;
+    const float* in[3] = {mIn[0].data(), mIn[1].data(), mIn[2].data()};
+    const float* out[3] = {mOut[0].data(), mOut[1].data(), mOut[2].data()};
+    __m512 m[9];
+    for (int i = 0; i < 9; ++i)
+        m[i] = _mm512_set1_ps(mMatrix[i]);
+    const __m512 zero[3] = {_mm512_set1_ps(mOutZero[0]), _mm512_set1_ps(mOutZero[1]),
+                            _mm512_set1_ps(mOutZero[2])};
+    const __m512i order[3] = {_mm512_load_si512(kOrders.planes[0]), _mm512_load_si512(kOrders.planes[1]),
+                              _mm512_load_si512(kOrders.planes[2])};
+    const __m512i interleave[2] = {_mm512_load_si512(kOrders.interleave16[0]),
+                                   _mm512_load_si512(kOrders.interleave16[1])};
+    const __m512 one = _mm512_set1_ps(1.0f), lowest = _mm512_set1_ps(0x1p-40f);
+    const __m512 half = _mm512_set1_ps(0.5f), top = _mm512_set1_ps(65535.0f), none = _mm512_setzero_ps();
+    const __m512 fracScale = _mm512_set1_ps(1.0f / float(1u << kLowBits));
+    const __m512i first = _mm512_set1_epi32(int32_t(kFirst)),
+                  lowMask = _mm512_set1_epi32((1 << kLowBits) - 1);
+    const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odd = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+    int32_t x = 0;
+    for (; x + 16 <= width; x += 16, s += 96, d += 96) {
+        const __m512i a = _mm512_loadu_si512(s);
+        const __m512i b = _mm512_maskz_loadu_epi16(0xFFFF, s + 64);
+        __m512 linearIn[3];
+        for (int c = 0; c < 3; ++c) {
+            const __m512i v =
+                _mm512_cvtepu16_epi32(_mm512_castsi512_si256(_mm512_permutex2var_epi16(a, order[c], b)));
+            linearIn[c] = _mm512_i32gather_ps(v, in[c], 4);
+        }
+        __m256i samples[3];
+        for (int c = 0; c < 3; ++c) {
+            __m512 linear = _mm512_add_round_ps(
+                _mm512_add_round_ps(_mm512_mul_round_ps(m[3 * c], linearIn[0], kRound),
+                                    _mm512_mul_round_ps(m[3 * c + 1], linearIn[1], kRound), kRound),
+                _mm512_mul_round_ps(m[3 * c + 2], linearIn[2], kRound), kRound);
+            linear = _mm512_min_ps(linear, one);
+            const __mmask16 inTable = _mm512_cmp_ps_mask(linear, lowest, _CMP_GE_OQ);
+            const __m512i bits = _mm512_castps_si512(linear);
+            const __m512i index = _mm512_maskz_sub_epi32(inTable, _mm512_srli_epi32(bits, kLowBits), first);
+            const __m512 frac =
+                _mm512_mul_round_ps(_mm512_cvtepi32_ps(_mm512_and_si512(bits, lowMask)), fracScale, kRound);
+            // Each entry with the next one, as one 64-bit read.
+            const __m512i pairs0 = _mm512_i32gather_epi64(_mm512_castsi512_si256(index), out[c], 4);
+            const __m512i pairs1 = _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(index, 1), out[c], 4);
+            const __m512 t0 = _mm512_castsi512_ps(_mm512_permutex2var_epi32(pairs0, even, pairs1));
+            const __m512 t1 = _mm512_castsi512_ps(_mm512_permutex2var_epi32(pairs0, odd, pairs1));
+            __m512 v = _mm512_add_round_ps(
+                t0, _mm512_mul_round_ps(_mm512_sub_round_ps(t1, t0, kRound), frac, kRound), kRound);
+            v = _mm512_mask_mov_ps(zero[c], inTable, v);
+            v = _mm512_min_ps(_mm512_max_ps(_mm512_add_round_ps(v, half, kRound), none), top);
+            samples[c] = _mm512_cvtepi32_epi16(_mm512_cvttps_epi32(v));
+        }
+        const __m512i low = _mm512_inserti64x4(_mm512_castsi256_si512(samples[0]), samples[1], 1);
+        const __m512i high = _mm512_castsi256_si512(samples[2]);
+        _mm512_storeu_si512(d, _mm512_permutex2var_epi16(low, interleave[0], high));
+        _mm512_mask_storeu_epi16(d + 64, __mmask32(0xFFFF),
+                                 _mm512_permutex2var_epi16(low, interleave[1], high));
+    }
+    return x;
+}
 #pragma GCC diagnostic pop
 #endif
 
@@ -969,8 +1100,7 @@ void MatrixShaperTransform::run(VXImageRef src, VXImageRef dst, const VXRect& ar
             runRow<uint16_t, uint8_t>(s, d, w, src->colBytes, src->planeStride, dst->colBytes,
                                       dst->planeStride);
         else if (mSrcDepth == 16)
-            runRow<uint16_t, uint16_t>(s, d, w, src->colBytes, src->planeStride, dst->colBytes,
-                                       dst->planeStride);
+            runRow16(s, d, w, src->colBytes, src->planeStride, dst->colBytes, dst->planeStride);
         else
             runRow<uint8_t, uint16_t>(s, d, w, src->colBytes, src->planeStride, dst->colBytes,
                                       dst->planeStride);

@@ -357,6 +357,60 @@ TEST(VXColorProfile, SixteenBitConversionsMatchTheFullPipeline) {
     }
 }
 
+// Packed 16-bit rows (a photo going into the working space) may be
+// converted many pixels at a time where the processor allows it; they must
+// give, sample for sample, what planar rows give one pixel at a time: on
+// every 16-bit level, near black, out of the smaller gamut, and on rows of
+// a width that is no multiple of sixteen.
+TEST(VXColorProfile, PackedSixteenBitRowsConvertLikePlanarOnes) {
+    const int w = 509, h = 200;
+    ImagePtr src[2];
+    const int layouts[2] = {kVXImageInterleaved, kVXImagePlanar};
+    for (int l = 0; l < 2; ++l) {
+        VXImageRef image = nullptr;
+        ASSERT_EQ(VXImageCreateWithParams2({0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0, layouts[l], &image),
+                  kVXNoErr);
+        src[l].reset(image);
+    }
+    uint32_t seed = 7;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t i = uint32_t(y) * w + x;
+            for (int c = 0; c < 3; ++c) {
+                seed = seed * 1664525u + 1013904223u;
+                uint32_t v = i < 65536 ? (c == 0 ? i : (i * (c + 2) * 7919u) & 0xFFFF) : seed >> 16;
+                if (i >= 65536 && y % 5 == 0) v %= 1024;                                        // near black
+                if (i >= 65536 && y % 5 == 1) v = (x % 3 == c) ? 65535 - (seed >> 24) : v % 64; // saturated
+                for (const ImagePtr& image : src)
+                    *reinterpret_cast<uint16_t*>(VXImageGetSamplePointer(image.get(), x, y, c)) = uint16_t(v);
+            }
+        }
+    const uint32_t pairs[][2] = {{kVXColorProfileSRGB, kVXColorProfileProPhoto22},
+                                 {kVXColorProfileAdobeRGB, kVXColorProfileProPhoto22},
+                                 {kVXColorProfileProPhoto22, kVXColorProfileSRGB},
+                                 {kVXColorProfileSRGB, kVXColorProfileProPhotoLinear}};
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(std::to_string(pair[0]) + " -> " + std::to_string(pair[1]));
+        ProfilePtr from = standard(pair[0]), to = standard(pair[1]);
+        ImagePtr dst[2];
+        for (int l = 0; l < 2; ++l) {
+            VXImageRef image = nullptr;
+            ASSERT_EQ(VXImageCreateWithParams2({0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0, layouts[l], &image),
+                      kVXNoErr);
+            dst[l].reset(image);
+            ASSERT_EQ(
+                VXColorProfileConvertProfile2(from.get(), to.get(), src[l].get(), image, {0, 0, w, h}, 2, 0),
+                kVXNoErr);
+        }
+        int differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c)
+                    differing += sample(dst[0].get(), x, y, c) != sample(dst[1].get(), x, y, c);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 // 8-bit results of 16-bit pixels come from tables of their own; they must
 // be the 16-bit results reduced to 8 bits as lcms2 reduces them, for every
 // grey level and for colours across the range, near black and outside the
