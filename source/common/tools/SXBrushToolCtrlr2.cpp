@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreView.h"
@@ -163,6 +164,7 @@ void SXBrushToolCtrlr2::setUndoStack(KMFUndoStack* stack) {
 void SXBrushToolCtrlr2::OrderOut() {
     // Leaving mid-stroke keeps the stroke as its own step.
     if (strokeOpen()) endStroke();
+    mAltFromPress = false;
     if (mAltToggle) endToggle(false);
     if (mEraserToggle) endToggle(true);
     if (VXCoreViewOverlayRoundBrush* b = roundBrush()) b->setPointer(QPointF(), false);
@@ -290,7 +292,15 @@ double SXBrushToolCtrlr2::imageRadius() const {
 }
 
 void SXBrushToolCtrlr2::mousePress(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && !mPenDown) beginStrokeAt(event->localPos());
+    if (event->button() != Qt::LeftButton || mPenDown) return;
+    // Alt pressed while the keyboard was elsewhere (a panel's control had
+    // the focus) reaches the view only with the press: it flips this
+    // stroke's mode as a held Alt does.
+    if (mAltTogglesMode && !mAltToggle && (event->modifiers() & Qt::AltModifier)) {
+        beginToggle(false);
+        mAltFromPress = true;
+    }
+    beginStrokeAt(event->localPos());
 }
 
 void SXBrushToolCtrlr2::mouseMove(QMouseEvent* event) {
@@ -298,9 +308,11 @@ void SXBrushToolCtrlr2::mouseMove(QMouseEvent* event) {
 }
 
 void SXBrushToolCtrlr2::mouseRelease(QMouseEvent* event) {
-    if (!strokeOpen() || mPenDown) return;
-    addStrokeTo(event->localPos());
-    endStroke();
+    if (strokeOpen() && !mPenDown) {
+        addStrokeTo(event->localPos());
+        endStroke();
+    }
+    if (std::exchange(mAltFromPress, false) && mAltToggle) endToggle(false);
 }
 
 void SXBrushToolCtrlr2::tabletPress(QTabletEvent* event) {

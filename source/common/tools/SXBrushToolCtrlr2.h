@@ -171,6 +171,7 @@ private:
     int32_t mSpacing = 0;
     bool mAltToggle = false;
     bool mEraserToggle = false;
+    bool mAltFromPress = false; // the Alt toggle came with the stroke's press
     int32_t mSizeLimit = kMaximumSize;
     float mStrokeBaseOpacity = -1;
     int32_t mStrokeBaseSize = 0;

@@ -85,11 +85,12 @@ template <typename Tool> struct BrushRig {
         return b.data;
     }
     uint8_t at(int x, int y) const { return mask()[size_t(y) * kW + x]; }
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier; // the mouse events' keys
     void mouse(QEvent::Type type, QPointF p) {
         QMouseEvent e(type, p, p, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                       type == QEvent::MouseButtonRelease ? Qt::MouseButtons()
                                                          : Qt::MouseButtons(Qt::LeftButton),
-                      Qt::NoModifier);
+                      modifiers);
         tool->layer()->mouseEvent(&e);
     }
     void pen(QEvent::Type type, QPointF p, double pressure, bool eraser = false) {
@@ -306,7 +307,8 @@ TEST(MaskBrush, EachStrokeChangesTheMaskOnlyUnderItAsOneStep) {
         bool pen;
         bool alt;
         uint8_t start;
-        int direction; // +1 painted in, -1 painted out
+        int direction;         // +1 painted in, -1 painted out
+        bool pressAlt = false; // Alt came only with the mouse events (the keyboard was elsewhere)
     };
     const Case cases[] = {
         {"in, mouse", kVXBrushModeIn, false, false, false, 0, +1},
@@ -316,6 +318,8 @@ TEST(MaskBrush, EachStrokeChangesTheMaskOnlyUnderItAsOneStep) {
         {"in, pen, pressure on opacity", kVXBrushModeIn, false, true, false, 0, +1},
         {"in, Alt held: out", kVXBrushModeIn, false, false, true, 255, -1},
         {"out, Alt held: in", kVXBrushModeOut, false, false, true, 0, +1},
+        {"in, Alt with the press only: out", kVXBrushModeIn, false, false, false, 255, -1, true},
+        {"out, Alt with the press only: in", kVXBrushModeOut, false, false, false, 0, +1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -332,7 +336,12 @@ TEST(MaskBrush, EachStrokeChangesTheMaskOnlyUnderItAsOneStep) {
             rig.tool->layer()->keyEvent(&alt);
         }
         const std::vector<uint8_t> before = rig.mask();
+        if (c.pressAlt) rig.modifiers = Qt::AltModifier;
         rig.stroke(c.pen);
+        if (c.pressAlt) {
+            EXPECT_FALSE(rig.tool->altToggleActive());
+            EXPECT_EQ(c.mode, rig.tool->brushMode()); // only that stroke flipped
+        }
         if (c.alt) {
             QKeyEvent alt(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
             rig.tool->layer()->keyEvent(&alt);
