@@ -756,43 +756,26 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
                 const cv::Mat other = logLum(i);
                 const cv::Mat otherRgb = logRgb(i);
                 forRows(dh, [&](int y) {
-                    const cv::Vec3f* kl = judged[size_t(keep)].linear.ptr<cv::Vec3f>(y);
-                    const cv::Vec3f* il = judged[size_t(i)].linear.ptr<cv::Vec3f>(y);
-                    const cv::Vec3f* kc = baseRgb.ptr<cv::Vec3f>(y);
-                    const cv::Vec3f* ic = otherRgb.ptr<cv::Vec3f>(y);
-                    const float* zbs = judged[size_t(keep)].display.ptr<float>(y);
-                    const float* zis = judged[size_t(i)].display.ptr<float>(y);
-                    const float* ol = other.ptr<float>(y);
-                    const float* bl = baseLog.ptr<float>(y);
-                    uint8_t* gm = found.ptr<uint8_t>(y);
-                    for (int x = 0; x < dw; ++x) {
-                        const float zb = zbs[x], zi = zis[x];
-                        // Channels both frames hold well, with a margin for
-                        // the cameras' colour processing.
-                        bool colour = false;
-                        for (int c = 0; c < 3 && !colour; ++c) {
-                            const float a = il[x][c], b = kl[x][c];
-                            if (a < 0.02f || a > 0.9f || b < 0.02f || b > 0.9f) continue;
-                            colour =
-                                std::abs(ic[x][c] - kc[x][c]) > stops + 0.25f + kGhostNoise / std::min(a, b);
-                        }
-                        if (colour) {
-                            gm[x] = 255;
-                            continue;
-                        }
-                        if (tab.weightAt(zi) < 0.05f) continue;
-                        const float allow = stops + kGhostNoise / std::max(std::min(zi, zb), 0.01f);
-                        if (zb >= kClipHigh) {
-                            // A clipped base only says its light is at
-                            // least its white: less than that disagrees.
-                            // Its channels' mean is at least a third of
-                            // its white.
-                            if (whiteMeanLog - ol[x] > allow) gm[x] = 255;
-                            continue;
-                        }
-                        if (tab.weightAt(zb) <= 0) continue;
-                        if (std::abs(ol[x] - bl[x]) > allow) gm[x] = 255;
-                    }
+                    vxrawmerge::GhostRow row;
+                    row.keepLinear = judged[size_t(keep)].linear.ptr<float>(y);
+                    row.otherLinear = judged[size_t(i)].linear.ptr<float>(y);
+                    row.keepRgb = baseRgb.ptr<float>(y);
+                    row.otherRgb = otherRgb.ptr<float>(y);
+                    row.keepDisplay = judged[size_t(keep)].display.ptr<float>(y);
+                    row.otherDisplay = judged[size_t(i)].display.ptr<float>(y);
+                    row.keepLog = baseLog.ptr<float>(y);
+                    row.otherLog = other.ptr<float>(y);
+                    row.weights = tab.weight;
+                    row.weightSteps = Tables::kWeights;
+                    row.clipLow = kClipLow;
+                    row.clipHigh = kClipHigh;
+                    row.stops = stops;
+                    row.noise = kGhostNoise;
+                    // A clipped base only says its light is at least its
+                    // white: less than that disagrees. Its channels' mean is
+                    // at least a third of its white.
+                    row.whiteMeanLog = whiteMeanLog;
+                    vxrawmerge::ghostRow(row, size_t(dw), found.ptr<uint8_t>(y));
                 });
             }
             // Single pixels are noise; places are grown a little so their

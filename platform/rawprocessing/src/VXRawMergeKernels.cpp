@@ -1,5 +1,6 @@
-// The HDR merge's vector kernels (the alignment's bitmap comparison and the
-// radiance merge), one build per instruction set, dispatched once per row.
+// The HDR merge's vector kernels (the alignment's bitmap comparison, the
+// radiance merge and the ghost judging), one build per instruction set,
+// dispatched once per row.
 // Integer counts give the portable loop's numbers; the radiance merge does
 // the portable loop's float arithmetic in its order (no fused multiply-add:
 // the file is built with -ffp-contract=off), so every build gives its bytes.
@@ -7,6 +8,9 @@
 #define HWY_TARGET_INCLUDE "VXRawMergeKernels.cpp" // this very file
 #include <hwy/foreach_target.h>
 #include <hwy/highway.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "VXRawMergeKernels.h"
 #include "stng_core/simd_dispatch.h"
@@ -45,6 +49,38 @@ void radianceRowPortable(const RadianceRow& row, size_t from, size_t to, float* 
             for (int c = 0; c < 3; ++c)
                 o[c] = l[c] * row.inverse[pick];
         }
+    }
+}
+
+void ghostRowPortable(const GhostRow& row, size_t from, size_t to, uint8_t* map) {
+    const float steps = float(row.weightSteps);
+    auto weightAt = [&](float z) {
+        if (!(z < row.clipHigh) || !(z > row.clipLow)) return 0.0f;
+        return row.weights[int(z * steps + 0.5f)];
+    };
+    for (size_t x = from; x < to; ++x) {
+        const float zb = row.keepDisplay[x], zi = row.otherDisplay[x];
+        // Channels both frames hold well, with a margin for the cameras'
+        // colour processing.
+        bool colour = false;
+        for (size_t c = 0; c < 3 && !colour; ++c) {
+            const float a = row.otherLinear[3 * x + c], b = row.keepLinear[3 * x + c];
+            if (a < 0.02f || a > 0.9f || b < 0.02f || b > 0.9f) continue;
+            colour = std::abs(row.otherRgb[3 * x + c] - row.keepRgb[3 * x + c]) >
+                     row.stops + 0.25f + row.noise / std::min(a, b);
+        }
+        if (colour) {
+            map[x] = 255;
+            continue;
+        }
+        if (weightAt(zi) < 0.05f) continue;
+        const float allow = row.stops + row.noise / std::max(std::min(zi, zb), 0.01f);
+        if (zb >= row.clipHigh) {
+            if (row.whiteMeanLog - row.otherLog[x] > allow) map[x] = 255;
+            continue;
+        }
+        if (weightAt(zb) <= 0) continue;
+        if (std::abs(row.otherLog[x] - row.keepLog[x]) > allow) map[x] = 255;
     }
 }
 
@@ -119,6 +155,70 @@ void RadianceRowKernel(const RadianceRow& row, size_t n, float* out) {
     radianceRowPortable(row, x, n, out);
 }
 
+void GhostRowKernel(const GhostRow& row, size_t n, uint8_t* map) {
+    const hn::ScalableTag<float> d;
+    const hn::RebindToSigned<decltype(d)> di;
+    const hn::Rebind<uint8_t, decltype(d)> d8;
+    const size_t lanes = hn::Lanes(d);
+    using V = hn::Vec<decltype(d)>;
+    const V zero = hn::Zero(d);
+    const auto half = hn::Set(d, 0.5f);
+    const auto steps = hn::Set(d, float(row.weightSteps));
+    const auto lo = hn::Set(d, row.clipLow), hi = hn::Set(d, row.clipHigh);
+    const auto low = hn::Set(d, 0.02f), high = hn::Set(d, 0.9f);
+    const auto colourAllow = hn::Set(d, row.stops + 0.25f);
+    const auto stops = hn::Set(d, row.stops);
+    const auto noise = hn::Set(d, row.noise);
+    const auto floor = hn::Set(d, 0.01f);
+    const auto seenWeight = hn::Set(d, 0.05f);
+    const auto whiteMeanLog = hn::Set(d, row.whiteMeanLog);
+    const auto mark = hn::Set(di, 255);
+    // The table's weight where a display value is inside the clipping
+    // points, else 0 (those places read the table's first entry, unused).
+    auto weightAt = [&](V z) {
+        const auto inside = hn::And(hn::Lt(z, hi), hn::Gt(z, lo));
+        const auto index = hn::IfThenElseZero(hn::RebindMask(di, inside),
+                                              hn::ConvertTo(di, hn::Add(hn::Mul(z, steps), half)));
+        return hn::IfThenElseZero(inside, hn::GatherIndex(d, row.weights, index));
+    };
+    // std::min's and std::max's choice (the first unless the second is
+    // less / the first less), NaN included.
+    auto smaller = [](V a, V b) { return hn::IfThenElse(hn::Lt(b, a), b, a); };
+    auto larger = [](V a, V b) { return hn::IfThenElse(hn::Lt(a, b), b, a); };
+    size_t x = 0;
+    for (; x + lanes <= n; x += lanes) {
+        V ar, ag, ab, br, bg, bb, cr, cg, cb, kr, kg, kb;
+        hn::LoadInterleaved3(d, row.otherLinear + 3 * x, ar, ag, ab);
+        hn::LoadInterleaved3(d, row.keepLinear + 3 * x, br, bg, bb);
+        hn::LoadInterleaved3(d, row.otherRgb + 3 * x, cr, cg, cb);
+        hn::LoadInterleaved3(d, row.keepRgb + 3 * x, kr, kg, kb);
+        // A channel counts unless one of its lights is out of range (NaN
+        // is not, as in the portable loop).
+        auto differs = [&](V a, V b, V c, V k) {
+            const auto out =
+                hn::Or(hn::Or(hn::Lt(a, low), hn::Gt(a, high)), hn::Or(hn::Lt(b, low), hn::Gt(b, high)));
+            const auto beyond =
+                hn::Gt(hn::Abs(hn::Sub(c, k)), hn::Add(colourAllow, hn::Div(noise, smaller(a, b))));
+            return hn::AndNot(out, beyond);
+        };
+        const auto colour =
+            hn::Or(hn::Or(differs(ar, br, cr, kr), differs(ag, bg, cg, kg)), differs(ab, bb, cb, kb));
+        const auto zb = hn::LoadU(d, row.keepDisplay + x), zi = hn::LoadU(d, row.otherDisplay + x);
+        const auto ol = hn::LoadU(d, row.otherLog + x), bl = hn::LoadU(d, row.keepLog + x);
+        const auto seen = hn::Not(hn::Lt(weightAt(zi), seenWeight));
+        const auto allow = hn::Add(stops, hn::Div(noise, larger(smaller(zi, zb), floor)));
+        const auto clipped = hn::Ge(zb, hi);
+        const auto belowWhite = hn::Gt(hn::Sub(whiteMeanLog, ol), allow);
+        const auto kept = hn::Gt(weightAt(zb), zero);
+        const auto apart = hn::And(kept, hn::Gt(hn::Abs(hn::Sub(ol, bl)), allow));
+        const auto light = hn::And(seen, hn::Or(hn::And(clipped, belowWhite), hn::AndNot(clipped, apart)));
+        const auto marked = hn::RebindMask(di, hn::Or(colour, light));
+        const auto bytes = hn::DemoteTo(d8, hn::IfThenElseZero(marked, mark));
+        hn::StoreU(hn::Or(hn::LoadU(d8, map + x), bytes), d8, map + x);
+    }
+    ghostRowPortable(row, x, n, map);
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace vxrawmerge
 HWY_AFTER_NAMESPACE();
@@ -127,6 +227,12 @@ HWY_AFTER_NAMESPACE();
 namespace vxrawmerge {
 HWY_EXPORT(CountDisagreementsKernel);
 HWY_EXPORT(RadianceRowKernel);
+HWY_EXPORT(GhostRowKernel);
+
+void ghostRow(const GhostRow& row, size_t n, uint8_t* map) {
+    if (stng::simd::PortableForced()) return ghostRowPortable(row, 0, n, map);
+    HWY_DYNAMIC_DISPATCH(GhostRowKernel)(row, n, map);
+}
 
 void radianceRow(const RadianceRow& row, size_t n, float* out) {
     if (stng::simd::PortableForced()) return radianceRowPortable(row, 0, n, out);

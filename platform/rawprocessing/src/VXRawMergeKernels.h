@@ -36,4 +36,32 @@ void radianceRow(const RadianceRow& row, size_t n, float* out);
 // The loop every build must match, from pixel `from` to `to`.
 void radianceRowPortable(const RadianceRow& row, size_t from, size_t to, float* out);
 
+// One row of the ghost judging: where another frame disagrees with the kept
+// one, the row's ghost map byte becomes 255 (others stay as they are). A
+// frame disagrees in colour where a channel both hold well (linear light in
+// 0.02 ... 0.9) differs in log light by more than `stops` + 0.25 + `noise`
+// over the smaller light; else in brightness, where the other frame saw the
+// place well (weight at least 0.05) and its log brightness differs from the
+// kept one's by more than `stops` + `noise` over the darker display value
+// (at least 0.01); a clipped kept frame only says its light is at least its
+// white (`whiteMeanLog`), so only less than that disagrees.
+struct GhostRow {
+    const float* keepLinear;  // red, green, blue per pixel
+    const float* otherLinear; // red, green, blue per pixel
+    const float* keepRgb;     // per channel: log2 light (blurred)
+    const float* otherRgb;
+    const float* keepDisplay; // display values
+    const float* otherDisplay;
+    const float* keepLog; // log2 brightness (blurred)
+    const float* otherLog;
+    const float* weights = nullptr; // weightSteps + 1 entries over display values 0 ... 1
+    int weightSteps = 0;
+    float clipLow = 0, clipHigh = 1;
+    float stops = 0, noise = 0, whiteMeanLog = 0;
+};
+// Marks the `n` pixels' disagreements in `map`.
+void ghostRow(const GhostRow& row, size_t n, uint8_t* map);
+// The loop every build must match, from pixel `from` to `to`.
+void ghostRowPortable(const GhostRow& row, size_t from, size_t to, uint8_t* map);
+
 } // namespace vxrawmerge

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -600,6 +601,111 @@ TEST(LumoraRawData, AnImageBecomesLightThroughItsProfileAndBadInputIsRefused) {
     EXPECT_EQ(data, nullptr);
     VXProgressRelease(progress);
     VXLumoraRelease(nullptr);
+}
+
+// The ghost judging's row kernel gives its portable loop's bytes on every
+// build (places that disagree in colour or brightness, clipped and black
+// display values, NaN, a row length no vector divides) and marks what the
+// judging says: colour held by both, brightness where the other frame saw
+// well, a clipped kept frame only against less than its white; bytes
+// already marked stay marked.
+TEST(RawMergeHDR, TheGhostRowGivesThePortableBytesOnEveryPath) {
+    constexpr size_t kN = 203;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    std::normal_distribution<float> apart(0.0f, 1.0f);
+    std::vector<float> keepLinear(kN * 3), otherLinear(kN * 3), keepRgb(kN * 3), otherRgb(kN * 3);
+    std::vector<float> keepDisplay(kN), otherDisplay(kN), keepLog(kN), otherLog(kN);
+    for (size_t x = 0; x < kN; ++x) {
+        keepDisplay[x] = x % 7 == 0 ? 0.999f : x % 11 == 0 ? 0.001f : u(rng);
+        otherDisplay[x] = x % 5 == 0 ? 0.999f : u(rng);
+        keepLog[x] = -5.0f * u(rng);
+        otherLog[x] = keepLog[x] + apart(rng);
+        for (size_t c = 0; c < 3; ++c) {
+            keepLinear[x * 3 + c] = u(rng) * 0.95f;
+            otherLinear[x * 3 + c] = u(rng) * 0.95f;
+            keepRgb[x * 3 + c] = -5.0f * u(rng);
+            otherRgb[x * 3 + c] = keepRgb[x * 3 + c] + apart(rng);
+        }
+    }
+    keepDisplay[60] = std::nanf("");
+    otherLinear[61 * 3 + 1] = std::nanf("");
+    otherLog[62] = std::nanf("");
+    std::vector<float> weights(4097);
+    for (size_t k = 0; k < weights.size(); ++k) {
+        const float z = float(k) / 4096.0f;
+        weights[k] = z >= 0.985f || z <= 0.004f ? 0.0f : std::exp(-12.5f * (z - 0.5f) * (z - 0.5f)) + 1e-4f;
+    }
+    vxrawmerge::GhostRow row;
+    row.keepLinear = keepLinear.data();
+    row.otherLinear = otherLinear.data();
+    row.keepRgb = keepRgb.data();
+    row.otherRgb = otherRgb.data();
+    row.keepDisplay = keepDisplay.data();
+    row.otherDisplay = otherDisplay.data();
+    row.keepLog = keepLog.data();
+    row.otherLog = otherLog.data();
+    row.weights = weights.data();
+    row.weightSteps = 4096;
+    row.clipLow = 0.004f;
+    row.clipHigh = 0.985f;
+    row.stops = 0.75f;
+    row.noise = 0.02f;
+    row.whiteMeanLog = -1.5f;
+    auto judge = [&] {
+        std::vector<uint8_t> map(kN, 0);
+        for (size_t x = 0; x < kN; x += 13)
+            map[x] = 255;
+        vxrawmerge::ghostRow(row, kN, map.data());
+        return map;
+    };
+    const std::vector<uint8_t> portable = [&] {
+        stng::testing::ScopedKernelPath scope(0);
+        return judge();
+    }();
+    const auto marked = size_t(std::count(portable.begin(), portable.end(), 255));
+    EXPECT_GT(marked, kN / 4);
+    EXPECT_LT(marked, kN * 3 / 4);
+    stng::testing::ExpectSameOnEveryPath(judge);
+
+    // Hand-set places: (keep display, other display, other log over the
+    // kept one's, other's green log over the kept one's, other's green
+    // light, whether it is marked).
+    struct Place {
+        float zb, zi, logApart, greenApart, otherGreen;
+        uint8_t expected;
+    };
+    const Place places[] = {
+        {0.5f, 0.5f, 0.0f, 2.0f, 0.5f, 255},        // colour alone
+        {0.5f, 0.5f, 0.0f, 2.0f, 0.95f, 0},         // colour in a channel one frame does not hold
+        {0.5f, 0.5f, 2.0f, 0.0f, 0.5f, 255},        // brightness
+        {0.5f, 0.5f, 0.5f, 0.0f, 0.5f, 0},          // within the threshold
+        {0.5f, 0.999f, 2.0f, 0.0f, 0.5f, 0},        // the other frame did not see the place
+        {0.999f, 0.5f, -2.0f, 0.0f, 0.5f, 255},     // less than the clipped kept frame's white
+        {0.999f, 0.5f, 1.0f, 0.0f, 0.5f, 0},        // more than it
+        {0.001f, 0.5f, 2.0f, 0.0f, 0.5f, 0},        // the kept frame black
+        {0.5f, 0.5f, 0.0f, 2.0f, std::nanf(""), 0}, // a NaN light gives no threshold
+    };
+    for (size_t p = 0; p < std::size(places); ++p) {
+        const size_t x = 1 + p;
+        keepDisplay[x] = places[p].zb;
+        otherDisplay[x] = places[p].zi;
+        // Against the white where the kept frame clipped.
+        otherLog[x] = (places[p].zb > 0.9f ? row.whiteMeanLog : keepLog[x]) + places[p].logApart;
+        for (size_t c = 0; c < 3; ++c) {
+            keepLinear[x * 3 + c] = otherLinear[x * 3 + c] = 0.5f;
+            otherRgb[x * 3 + c] = keepRgb[x * 3 + c];
+        }
+        otherLinear[x * 3 + 1] = places[p].otherGreen;
+        otherRgb[x * 3 + 1] += places[p].greenApart;
+    }
+    stng::testing::ForEachKernelPath([&](const char* path) {
+        const std::vector<uint8_t> map = judge();
+        for (size_t p = 0; p < std::size(places); ++p)
+            EXPECT_EQ(int(map[1 + p]), int(places[p].expected)) << path << ", place " << p;
+        for (size_t x = 0; x < kN; x += 13)
+            EXPECT_EQ(map[x], 255) << path;
+    });
 }
 
 // The radiance merge's row kernel gives its portable loop's bytes on every
