@@ -476,3 +476,41 @@ VXResult VXEffectsHealRegion(uint16_t* image, int32_t width, int32_t height, int
     }
     return kVXNoErr;
 }
+
+bool VXEffectsHealLeavesRegion(const uint16_t* image, int32_t width, int32_t height, int32_t planes,
+                               int32_t colorPlanes, const VXEffectsRetouchRect& rect, const float* coverage,
+                               int32_t dx, int32_t dy, double opacity) {
+    if (!image || !coverage || rect.empty() || planes <= 0 || colorPlanes <= 0 || colorPlanes > planes)
+        return true;
+    if (!std::isfinite(opacity) || opacity <= 0) return true;
+    const VXEffectsRetouchRect area = grown(rect, kRing, width, height);
+    VXEffectsRetouchRect src = area;
+    src.x += dx;
+    src.y += dy;
+    if (!inside(src, width, height)) return true;
+    const std::vector<uint8_t> cls = classify(area, rect, coverage);
+    if (std::none_of(cls.begin(), cls.end(), [](uint8_t c) { return c == 2; }) ||
+        std::none_of(cls.begin(), cls.end(), [](uint8_t c) { return c == 1; }))
+        return true;
+    // Without a source the region is filled from its edge alone (a source
+    // of zeros).
+    const bool fromEdge = dx == 0 && dy == 0;
+    auto at = [&](int32_t x, int32_t y) {
+        return image + (size_t(y) * size_t(width) + size_t(x)) * size_t(planes);
+    };
+    std::vector<int32_t> difference;
+    for (int32_t y = 0; y < area.height; ++y)
+        for (int32_t x = 0; x < area.width; ++x) {
+            if (!cls[size_t(y) * size_t(area.width) + size_t(x)]) continue;
+            const uint16_t* d = at(area.x + x, area.y + y);
+            const uint16_t* s = fromEdge ? nullptr : at(area.x + x + dx, area.y + y + dy);
+            if (difference.empty()) {
+                for (int32_t p = 0; p < colorPlanes; ++p)
+                    difference.push_back(int32_t(d[p]) - (s ? int32_t(s[p]) : 0));
+                continue;
+            }
+            for (int32_t p = 0; p < colorPlanes; ++p)
+                if (int32_t(d[p]) - (s ? int32_t(s[p]) : 0) != difference[size_t(p)]) return false;
+        }
+    return true;
+}

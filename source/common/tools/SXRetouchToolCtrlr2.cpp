@@ -308,13 +308,15 @@ bool SXRetouchToolCtrlrBlemish2::setUpStroke(VXCoreStackBundleHealingStroke* bun
     if (!blemish || !stack) return false;
     blemish->setTextureSize(stroke.searchRadius);
     // The source whose surroundings match the stroke's best, looked for once.
+    // The heal itself is solved by the stack's heal worker: here it is only
+    // told whether it may change anything.
     auto* find = new PCStackConfigOpRetouch();
     find->initSingle(bundle, stack->modelID(), pixels);
     find->setOriginal(original);
+    find->setSourceOnly(true);
     VXCoreStackConfig config;
     config.addOp(find);
     const VXResult err = config.apply();
-    const bool changes = !err && !VXRectEmpty(find->tileRect());
     find->Release();
     if (err) {
         if (err != kVXErrNotFound && err != kVXErrCancelled) VX_LOG_EVENT(err);
@@ -322,7 +324,7 @@ bool SXRetouchToolCtrlrBlemish2::setUpStroke(VXCoreStackBundleHealingStroke* bun
     }
     if (!bundle->strokeData().hasSource() && coversWholePhoto(stroke.dabs, VXImageGetBounds(pixels)))
         return false;
-    return changes;
+    return VXCoreStackHealStrokeMayChange(pixels, original, bundle->strokeData());
 }
 
 // ---- Clone ---------------------------------------------------------------------------

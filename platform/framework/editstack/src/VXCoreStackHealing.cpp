@@ -360,9 +360,10 @@ inline uint16_t roundedLevel(double v) {
 // What one stroke writes on `image` (read only): the window it changes and
 // that window's pixels before and after. `original` (erase): the pixels
 // from before every stroke. False when it misses the pixels or cannot be
-// worked out.
+// worked out. With `probed`, a heal is not solved: *probed is set and the
+// answer is whether the heal may change the window (area left as before).
 bool strokeTile(VXImageRef image, VXImageRef original, const VXCoreStackHealStrokeData& s, VXRect* outRect,
-                VXCorePixels* outArea, std::vector<uint16_t>* outBefore) {
+                VXCorePixels* outArea, std::vector<uint16_t>* outBefore, bool* probed = nullptr) {
     const VXRect b = VXImageGetBounds(image);
     if (s.imageSize.isEmpty()) return false;
     // The strokes were painted on pixels of imageSize; these may be smaller.
@@ -459,6 +460,11 @@ bool strokeTile(VXImageRef image, VXImageRef original, const VXCoreStackHealStro
                         roundedLevel(std::clamp(dp[p] + (double(sp[p]) - double(dp[p])) * a, 0.0, 65535.0));
             }
         }
+    } else if (probed) {
+        *probed = true;
+        *outRect = VXRect{b.x + x0, b.y + y0, ww, wh};
+        return !VXEffectsHealLeavesRegion(area.samples.data(), ww, wh, planes, colour, local,
+                                          coverage->data(), dx, dy, s.opacity);
     } else if (VXEffectsHealRegion(area.samples.data(), ww, wh, planes, colour, local, coverage->data(), dx,
                                    dy, s.opacity)) {
         return false;
@@ -495,6 +501,17 @@ bool VXCoreStackHealStrokeTile(VXImageRef pixels, VXImageRef original,
     if (area.samples == *outBefore) return false;
     *outAfter = std::move(area.samples);
     return true;
+}
+
+bool VXCoreStackHealStrokeMayChange(VXImageRef pixels, VXImageRef original,
+                                    const VXCoreStackHealStrokeData& stroke) {
+    if (!pixels) return false;
+    VXRect rect{};
+    VXCorePixels area;
+    std::vector<uint16_t> before;
+    bool probed = false;
+    if (!strokeTile(pixels, original, stroke, &rect, &area, &before, &probed)) return false;
+    return probed || area.samples != before;
 }
 
 VXResult VXCoreStackHealPixels(VXImageRef pixels, const std::vector<VXCoreStackHealStrokeData>& strokes,

@@ -746,3 +746,47 @@ TEST(ImageBuilder, OutlinesAndRectanglesLandWhereTheMatrixPutsThem) {
     EXPECT_GT(qGray(image.pixel(20, 10)), 100); // the right side, at x = 20
     EXPECT_EQ(image.pixel(12, 12), qRgb(0, 0, 0));
 }
+
+// Whether a new stroke may change the pixels is told without solving its
+// heal, and agrees with the solved heal: on a flat area, from a source that
+// repeats the region or differs from it by a constant, at no opacity or off
+// the photo nothing changes; on grain, from a source or from the edge, and
+// from a source that does not repeat the region, the heal changes pixels.
+TEST(StackHealing, WhetherAStrokeChangesThePixelsIsToldWithoutSolvingItsHeal) {
+    using namespace healstack;
+    using D = VXCoreStackHealStrokeData;
+    using Fill = uint16_t (*)(int32_t, int32_t, int32_t);
+    const Fill flat = [](int32_t, int32_t, int32_t p) { return uint16_t(20000 + 1000 * p); };
+    // A saw tooth every 40 pixels across on a ramp down.
+    const Fill repeating = [](int32_t x, int32_t y, int32_t p) {
+        return uint16_t(20000 + (x % 40) * 53 + y * 31 + p * 7);
+    };
+    struct Case {
+        const char* name;
+        Fill fill;
+        D stroke;
+        bool changes;
+    } cases[] = {
+        {"grain from a source", grain, dabAt(80, 60, 9, D::kHeal, QPointF(30, 3)), true},
+        {"grain from the edge", grain, dabAt(80, 60, 9, D::kHeal), true},
+        {"flat from a source", flat, dabAt(60, 60, 9, D::kHeal, QPointF(30, 3)), false},
+        {"flat from the edge", flat, dabAt(60, 60, 9, D::kHeal), false},
+        {"a source repeating the region, lower down", repeating, dabAt(30, 30, 9, D::kHeal, QPointF(40, 30)),
+         false},
+        {"a source a quarter tooth away", repeating, dabAt(30, 30, 9, D::kHeal, QPointF(10, 0)), true},
+        {"grain at no opacity", grain, dabAt(80, 60, 9, D::kHeal, QPointF(30, 3), 0.0), false},
+        {"beside the photo", grain, dabAt(-40, -40, 9, D::kHeal, QPointF(30, 0)), false},
+        {"a clone of grain", grain, dabAt(80, 60, 9, D::kClone, QPointF(30, 3)), true},
+        {"an erase where nothing was retouched", grain, dabAt(80, 60, 9, D::kErase), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VXImageOwner image(makeImage(kHealW, kHealH, 3, 0, c.fill));
+        EXPECT_EQ(VXCoreStackHealStrokeMayChange(image.get(), image.get(), c.stroke), c.changes);
+        VXRect rect{};
+        std::vector<uint16_t> before, after;
+        EXPECT_EQ(VXCoreStackHealStrokeTile(image.get(), image.get(), c.stroke, &rect, &before, &after),
+                  c.changes)
+            << "the solved heal";
+    }
+}

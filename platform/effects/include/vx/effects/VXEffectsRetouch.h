@@ -60,3 +60,14 @@ bool VXEffectsHealFindSource(const uint16_t* image, int32_t width, int32_t heigh
 VXResult VXEffectsHealRegion(uint16_t* image, int32_t width, int32_t height, int32_t planes,
                              int32_t colorPlanes, const VXEffectsRetouchRect& rect, const float* coverage,
                              int32_t dx, int32_t dy, double opacity);
+
+// Whether VXEffectsHealRegion with the same arguments would leave every
+// pixel as it is, told without solving (a read of the region, its ring and
+// the source): true when it would refuse them (bad arguments, a source
+// outside the image, no covered pixel), at no opacity, or when the source
+// differs from the region and its ring by the same amount in each colour
+// plane (a flat area, a source that repeats the region), whose correction
+// is that amount everywhere. False when the heal may change something.
+bool VXEffectsHealLeavesRegion(const uint16_t* image, int32_t width, int32_t height, int32_t planes,
+                               int32_t colorPlanes, const VXEffectsRetouchRect& rect, const float* coverage,
+                               int32_t dx, int32_t dy, double opacity);

@@ -168,6 +168,16 @@ bool VXCoreStackHealStrokeTile(VXImageRef pixels, VXImageRef original,
                                const VXCoreStackHealStrokeData& stroke, VXRect* outRect,
                                std::vector<uint16_t>* outBefore, std::vector<uint16_t>* outAfter);
 
+// Whether the stroke may change `pixels`, told without solving a heal (for
+// a caller that must not wait for one): false when it misses them, when
+// VXCoreStackHealStrokeTile would find it changes nothing for a copy or an
+// erase, and for a heal that certainly leaves them as they are (nothing
+// covered, no opacity, no source on the photo, or a source that differs
+// from the region and its ring by the same amount everywhere, as on a flat
+// area).
+bool VXCoreStackHealStrokeMayChange(VXImageRef pixels, VXImageRef original,
+                                    const VXCoreStackHealStrokeData& stroke);
+
 // A copy of `pixels` with the strokes (oldest first) healed into it (one
 // reference in `outPixels`). A stroke that misses the pixels, or whose
 // source left them, is skipped. 1005 for bad arguments.
