@@ -32,6 +32,7 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -44,6 +45,8 @@
 #include "brhdrmgr.h"
 #include "raw_brackets.h"
 #include "VXCoreStackDocSave.h"
+#include "VXRawMergeKernels.h"
+#include "stng_core/simd_dispatch.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
@@ -330,6 +333,78 @@ void rawStages(int runs) {
     }
 }
 
+// The ghost judging alone: one 12 MP frame pair (the kept frame and one
+// other, a third of the places moved) judged row by row on one thread, the
+// vector build against the portable loop in alternating runs.
+void ghostPassAlone(int runs) {
+    constexpr int kW = 4000, kH = 3000;
+    const size_t n = size_t(kW) * kH;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    std::vector<float> keepLinear(n * 3), otherLinear(n * 3), keepRgb(n * 3), otherRgb(n * 3);
+    std::vector<float> keepDisplay(n), otherDisplay(n), keepLog(n), otherLog(n);
+    for (size_t x = 0; x < n; ++x) {
+        const bool moved = u(rng) < 0.33f;
+        keepDisplay[x] = u(rng);
+        otherDisplay[x] = std::min(1.0f, keepDisplay[x] * 1.5f);
+        keepLog[x] = std::log2(std::max(keepDisplay[x], 1e-3f));
+        otherLog[x] = keepLog[x] + (moved ? 2.0f : 0.1f * (u(rng) - 0.5f));
+        for (size_t c = 0; c < 3; ++c) {
+            keepLinear[x * 3 + c] = u(rng) * 0.95f;
+            otherLinear[x * 3 + c] = u(rng) * 0.95f;
+            keepRgb[x * 3 + c] = keepLog[x];
+            otherRgb[x * 3 + c] = otherLog[x];
+        }
+    }
+    std::vector<float> weights(4097);
+    for (size_t k = 0; k < weights.size(); ++k) {
+        const float z = float(k) / 4096.0f;
+        weights[k] = z >= 0.985f || z <= 0.004f ? 0.0f : std::exp(-12.5f * (z - 0.5f) * (z - 0.5f)) + 1e-4f;
+    }
+    std::vector<uint8_t> map(n);
+    auto judge = [&] {
+        std::fill(map.begin(), map.end(), 0);
+        const double t0 = benchstats::now();
+        for (int y = 0; y < kH; ++y) {
+            const size_t o = size_t(y) * kW;
+            vxrawmerge::GhostRow row;
+            row.keepLinear = keepLinear.data() + 3 * o;
+            row.otherLinear = otherLinear.data() + 3 * o;
+            row.keepRgb = keepRgb.data() + 3 * o;
+            row.otherRgb = otherRgb.data() + 3 * o;
+            row.keepDisplay = keepDisplay.data() + o;
+            row.otherDisplay = otherDisplay.data() + o;
+            row.keepLog = keepLog.data() + o;
+            row.otherLog = otherLog.data() + o;
+            row.weights = weights.data();
+            row.weightSteps = 4096;
+            row.clipLow = 0.004f;
+            row.clipHigh = 0.985f;
+            row.stops = 0.75f;
+            row.noise = 0.02f;
+            row.whiteMeanLog = -1.5f;
+            vxrawmerge::ghostRow(row, kW, map.data() + o);
+        }
+        return benchstats::now() - t0;
+    };
+    std::vector<double> vector, portable;
+    std::vector<uint8_t> vectorMap;
+    for (int r = 0; r < runs; ++r) {
+        stng::simd::RestoreDefault();
+        vector.push_back(judge());
+        vectorMap = map;
+        stng::simd::ForcePortable();
+        portable.push_back(judge());
+        stng::simd::RestoreDefault();
+    }
+    const double v = benchstats::median(vector), p = benchstats::median(portable);
+    const double marked = double(std::count(map.begin(), map.end(), 255)) / double(n);
+    std::printf(
+        "ghost judging, 12 MP pair, one thread: vector %.1f ms, portable %.1f ms, %.2fx; marked %.3f; "
+        "same map %s\n",
+        v * 1e3, p * 1e3, p / v, marked, vectorMap == map ? "yes" : "NO");
+}
+
 // The four looks on a merge against OpenCV's Reinhard and Mantiuk tone
 // mappers on the same radiance: how much of the scene's texture each keeps
 // in the deepest shadows (the ground's darkest quarter) and the highlights
@@ -440,6 +515,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (benchstats::argValue(argc, argv, "--looksonly", 0)) {
         looksAgainstToneMappers();
+        return 0;
+    }
+    if (benchstats::argValue(argc, argv, "--ghostonly", 0)) {
+        ghostPassAlone(benchstats::argValue(argc, argv, "--runs", 7));
         return 0;
     }
     if (benchstats::argValue(argc, argv, "--rawonly", 0)) {
