@@ -796,13 +796,13 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
                 const float* zbs = frames[size_t(keep)].display.ptr<float>(y);
                 const cv::Vec3f* bs = frames[size_t(keep)].linear.ptr<cv::Vec3f>(y);
                 cv::Vec3f* rs = radiance.ptr<cv::Vec3f>(y);
+                // Where the kept bracket did not clip, its light is laid
+                // over on vector lanes.
+                vxrawmerge::ghostBlendRow(sa, zbs, bs[0].val, inverse[size_t(keep)], kClipHigh, size_t(w),
+                                          rs[0].val);
                 for (int x = 0; x < w; ++x) {
                     const float a = std::min(1.0f, sa[x] * 1.5f);
-                    if (a <= 0) continue;
-                    if (zbs[x] < kClipHigh) {
-                        rs[x] = rs[x] * (1.0f - a) + bs[x] * (inverse[size_t(keep)] * a);
-                        continue;
-                    }
+                    if (a <= 0 || zbs[x] < kClipHigh) continue;
                     // The kept bracket clipped here: its light is at least
                     // its white, so a frame that saw less saw something
                     // else (a dark thing that moved in front of a bright

@@ -84,6 +84,16 @@ void ghostRowPortable(const GhostRow& row, size_t from, size_t to, uint8_t* map)
     }
 }
 
+void ghostBlendRowPortable(const float* soft, const float* keepDisplay, const float* keepLinear,
+                           float inverse, float clipHigh, size_t from, size_t to, float* radiance) {
+    for (size_t x = from; x < to; ++x) {
+        const float a = std::min(1.0f, soft[x] * 1.5f);
+        if (a <= 0 || !(keepDisplay[x] < clipHigh)) continue;
+        for (size_t c = 0; c < 3; ++c)
+            radiance[3 * x + c] = radiance[3 * x + c] * (1.0f - a) + keepLinear[3 * x + c] * (inverse * a);
+    }
+}
+
 } // namespace vxrawmerge
 #endif
 
@@ -219,6 +229,32 @@ void GhostRowKernel(const GhostRow& row, size_t n, uint8_t* map) {
     ghostRowPortable(row, x, n, map);
 }
 
+void GhostBlendRowKernel(const float* soft, const float* keepDisplay, const float* keepLinear, float inverse,
+                         float clipHigh, size_t n, float* radiance) {
+    const hn::ScalableTag<float> d;
+    using V = hn::Vec<decltype(d)>;
+    const size_t lanes = hn::Lanes(d);
+    const V zero = hn::Zero(d), one = hn::Set(d, 1.0f), grow = hn::Set(d, 1.5f);
+    const V inv = hn::Set(d, inverse), hi = hn::Set(d, clipHigh);
+    size_t x = 0;
+    for (; x + lanes <= n; x += lanes) {
+        const V v = hn::Mul(hn::LoadU(d, soft + x), grow);
+        // std::min(1, v): v unless it is not less than 1.
+        const V a = hn::IfThenElse(hn::Lt(v, one), v, one);
+        const auto blend = hn::AndNot(hn::Le(a, zero), hn::Lt(hn::LoadU(d, keepDisplay + x), hi));
+        if (hn::AllFalse(d, blend)) continue;
+        const V keep = hn::Sub(one, a), take = hn::Mul(inv, a);
+        V r, g, b, kr, kg, kb;
+        hn::LoadInterleaved3(d, radiance + 3 * x, r, g, b);
+        hn::LoadInterleaved3(d, keepLinear + 3 * x, kr, kg, kb);
+        r = hn::IfThenElse(blend, hn::Add(hn::Mul(r, keep), hn::Mul(kr, take)), r);
+        g = hn::IfThenElse(blend, hn::Add(hn::Mul(g, keep), hn::Mul(kg, take)), g);
+        b = hn::IfThenElse(blend, hn::Add(hn::Mul(b, keep), hn::Mul(kb, take)), b);
+        hn::StoreInterleaved3(r, g, b, d, radiance + 3 * x);
+    }
+    ghostBlendRowPortable(soft, keepDisplay, keepLinear, inverse, clipHigh, x, n, radiance);
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace vxrawmerge
 HWY_AFTER_NAMESPACE();
@@ -228,6 +264,14 @@ namespace vxrawmerge {
 HWY_EXPORT(CountDisagreementsKernel);
 HWY_EXPORT(RadianceRowKernel);
 HWY_EXPORT(GhostRowKernel);
+HWY_EXPORT(GhostBlendRowKernel);
+
+void ghostBlendRow(const float* soft, const float* keepDisplay, const float* keepLinear, float inverse,
+                   float clipHigh, size_t n, float* radiance) {
+    if (stng::simd::PortableForced())
+        return ghostBlendRowPortable(soft, keepDisplay, keepLinear, inverse, clipHigh, 0, n, radiance);
+    HWY_DYNAMIC_DISPATCH(GhostBlendRowKernel)(soft, keepDisplay, keepLinear, inverse, clipHigh, n, radiance);
+}
 
 void ghostRow(const GhostRow& row, size_t n, uint8_t* map) {
     if (stng::simd::PortableForced()) return ghostRowPortable(row, 0, n, map);

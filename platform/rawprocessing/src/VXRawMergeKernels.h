@@ -64,4 +64,15 @@ void ghostRow(const GhostRow& row, size_t n, uint8_t* map);
 // The loop every build must match, from pixel `from` to `to`.
 void ghostRowPortable(const GhostRow& row, size_t from, size_t to, uint8_t* map);
 
+// One row of the ghost places' lay-over where the kept frame did not clip
+// (display value below `clipHigh`): the merged light (red, green, blue per
+// pixel) becomes light * (1 - a) + kept light * (inverse * a), with
+// a = min(1, soft * 1.5) from the softened ghost map; places with a <= 0
+// and clipped places are left for the caller.
+void ghostBlendRow(const float* soft, const float* keepDisplay, const float* keepLinear, float inverse,
+                   float clipHigh, size_t n, float* radiance);
+// The loop every build must match, from pixel `from` to `to`.
+void ghostBlendRowPortable(const float* soft, const float* keepDisplay, const float* keepLinear,
+                           float inverse, float clipHigh, size_t from, size_t to, float* radiance);
+
 } // namespace vxrawmerge

@@ -708,6 +708,58 @@ TEST(RawMergeHDR, TheGhostRowGivesThePortableBytesOnEveryPath) {
     });
 }
 
+// The ghost places' lay-over gives its portable loop's bytes on every build
+// (soft values of 0, partial and beyond full, clipped and NaN display values,
+// a row length no vector divides) and leaves clipped places and places
+// outside the map as they were.
+TEST(RawMergeHDR, TheGhostLayOverGivesThePortableBytesOnEveryPath) {
+    constexpr size_t kN = 203;
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    std::vector<float> soft(kN), display(kN), keep(kN * 3), merged(kN * 3);
+    for (size_t x = 0; x < kN; ++x) {
+        // Runs of places outside the map, as most of a frame is.
+        soft[x] = (x / 17) % 3 == 0 ? 0.0f : u(rng);
+        display[x] = x % 9 == 0 ? 0.999f : u(rng);
+        for (size_t c = 0; c < 3; ++c) {
+            keep[x * 3 + c] = u(rng);
+            merged[x * 3 + c] = 4.0f * u(rng);
+        }
+    }
+    display[40] = std::nanf("");
+    soft[40] = 0.5f;
+    const float inverse = 0.3f, clipHigh = 0.985f;
+    auto layOver = [&] {
+        std::vector<float> out = merged;
+        vxrawmerge::ghostBlendRow(soft.data(), display.data(), keep.data(), inverse, clipHigh, kN,
+                                  out.data());
+        std::vector<uint32_t> bits(out.size());
+        std::memcpy(bits.data(), out.data(), out.size() * sizeof(float));
+        return bits;
+    };
+    stng::testing::ExpectSameOnEveryPath(layOver);
+    stng::testing::ForEachKernelPath([&](const char* path) {
+        std::vector<float> out = merged;
+        vxrawmerge::ghostBlendRow(soft.data(), display.data(), keep.data(), inverse, clipHigh, kN,
+                                  out.data());
+        size_t blended = 0;
+        for (size_t x = 0; x < kN; ++x) {
+            const float a = std::min(1.0f, soft[x] * 1.5f);
+            for (size_t c = 0; c < 3; ++c) {
+                const size_t i = x * 3 + c;
+                if (a > 0 && display[x] < clipHigh) {
+                    EXPECT_FLOAT_EQ(out[i], merged[i] * (1.0f - a) + keep[i] * inverse * a)
+                        << path << " " << x;
+                    blended += c == 0;
+                } else {
+                    EXPECT_EQ(out[i], merged[i]) << path << " " << x;
+                }
+            }
+        }
+        EXPECT_GT(blended, kN / 3) << path;
+    });
+}
+
 // The radiance merge's row kernel gives its portable loop's bytes on every
 // build: places every frame weighs, places only some see, places none sees
 // (clipped bright, black dark), NaN display values and a row length no
