@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <vector>
@@ -397,6 +398,36 @@ void ghostPassAlone(int runs) {
         portable.push_back(judge());
         stng::simd::RestoreDefault();
     }
+    // The lay-over of the softened map (the moved third) on the merged light.
+    std::vector<float> soft(n), radiance(n * 3);
+    for (size_t x = 0; x < n; ++x)
+        soft[x] = map[x] ? 0.5f + 0.5f * u(rng) : 0.0f;
+    auto layOver = [&] {
+        std::fill(radiance.begin(), radiance.end(), 0.5f);
+        const double t0 = benchstats::now();
+        for (int y = 0; y < kH; ++y) {
+            const size_t o = size_t(y) * kW;
+            vxrawmerge::ghostBlendRow(soft.data() + o, keepDisplay.data() + o, keepLinear.data() + 3 * o,
+                                      0.3f, 0.985f, kW, radiance.data() + 3 * o);
+        }
+        return benchstats::now() - t0;
+    };
+    std::vector<double> blendVector, blendPortable;
+    std::vector<float> vectorRadiance;
+    for (int r = 0; r < runs; ++r) {
+        stng::simd::RestoreDefault();
+        blendVector.push_back(layOver());
+        vectorRadiance = radiance;
+        stng::simd::ForcePortable();
+        blendPortable.push_back(layOver());
+        stng::simd::RestoreDefault();
+    }
+    const double bv = benchstats::median(blendVector), bp = benchstats::median(blendPortable);
+    std::printf("ghost lay-over, 12 MP, one thread: vector %.1f ms, portable %.1f ms, %.2fx; same light %s\n",
+                bv * 1e3, bp * 1e3, bp / bv,
+                std::memcmp(vectorRadiance.data(), radiance.data(), radiance.size() * sizeof(float)) == 0
+                    ? "yes"
+                    : "NO");
     const double v = benchstats::median(vector), p = benchstats::median(portable);
     const double marked = double(std::count(map.begin(), map.end(), 255)) / double(n);
     std::printf(
