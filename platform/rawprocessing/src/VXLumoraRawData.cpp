@@ -137,6 +137,17 @@ void VXLumoraReleaseOpaque(void* data) {
 
 namespace {
 
+// The camera and lens a parsed file names, and whether the lens database
+// knows them. Our stages correct no lens: whatever the database knows is
+// left to the develop settings.
+void nameLensOf(const VXRawFileSupport& file, VXLumoraRawData* data) {
+    data->lens = file.lensQuery();
+    data->info.setLensInfo(file.cameraName(), data->lens.lensModel, data->lens.data.focalLength,
+                           data->lens.data.fNumber, 0);
+    std::string match;
+    data->lensKnown = VXLumoraGetLensMatch2(data->lens, &match, nullptr);
+}
+
 // A raw file through our stages into a record; `nameLens` also names the
 // lens and asks the lens database about it.
 VXResult decodeRawFile(const std::string& path, bool halfSize, int32_t threads,
@@ -158,15 +169,7 @@ VXResult decodeRawFile(const std::string& path, bool halfSize, int32_t threads,
     data->proxy->createLinearImageInfo(&data->info);
     // The caller's cancel flag may not outlive this call.
     data->proxy->setCancelPtr(nullptr);
-    if (nameLens) {
-        data->lens = file.lensQuery();
-        data->info.setLensInfo(file.cameraName(), data->lens.lensModel, data->lens.data.focalLength,
-                               data->lens.data.fNumber, 0);
-        // Our stages correct no lens: whatever the database knows is left
-        // to the develop settings.
-        std::string match;
-        data->lensKnown = VXLumoraGetLensMatch2(data->lens, &match, nullptr);
-    }
+    if (nameLens) nameLensOf(file, data.get());
     *outData = data.release();
     return kVXNoErr;
 }
@@ -177,6 +180,18 @@ VXResult VXLumoraDecodeForRaw(const std::string& path, bool halfSize, int32_t th
                               const std::atomic<bool>* cancel, VXLumoraRawData** outData) {
     if (!outData) return VX_LOG_EVENT(kVXErrBadArgument);
     return decodeRawFile(path, halfSize, threads, cancel, true, outData);
+}
+
+VXResult VXLumoraDescribeRaw(const std::string& path, VXLumoraRawData** outData) {
+    if (!outData) return VX_LOG_EVENT(kVXErrBadArgument);
+    *outData = nullptr;
+    VXRawFileSupport file;
+    if (!file.parseFile(path)) return VX_LOG_EVENT(kVXErrNotFound);
+    std::unique_ptr<VXLumoraRawData> data(new (std::nothrow) VXLumoraRawData);
+    if (!data) return VX_LOG_EVENT(kVXErrNoMemory);
+    nameLensOf(file, data.get());
+    *outData = data.release();
+    return kVXNoErr;
 }
 
 VXResult VXLumoraDecodeForHDR(const std::string& path, bool halfSize, int32_t threads,

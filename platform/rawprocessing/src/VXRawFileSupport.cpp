@@ -1,3 +1,4 @@
+#include <atomic>
 #include "vx/rawprocessing/VXRawFileSupport.h"
 
 #include <libraw/libraw.h>
@@ -34,9 +35,20 @@ bool VXRawFileSupport::parseFile(const std::string& path) {
     return true;
 }
 
+namespace {
+std::atomic<int64_t> gUnpacks{0};
+} // namespace
+
+int64_t VXRawFileSupport::unpackCount() {
+    return gUnpacks.load();
+}
+
 bool VXRawFileSupport::decodeFile() {
     if (!mParsed || cancelled()) return false;
-    if (!mDecoded) mDecoded = mImpl->raw.unpack() == LIBRAW_SUCCESS;
+    if (!mDecoded) {
+        gUnpacks.fetch_add(1);
+        mDecoded = mImpl->raw.unpack() == LIBRAW_SUCCESS;
+    }
     return mDecoded;
 }
 

@@ -15,6 +15,7 @@
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXPreviewSvcParams.h"
 #include "vx/imaging/VXImage.h"
+#include "vx/rawprocessing/VXLumoraRawData.h"
 
 namespace {
 
@@ -39,6 +40,18 @@ bool needsConversion(VXImageRef image, bool load16Bit, bool addTransparency) {
 // to 16 bits and given transparency as asked; the document itself when
 // nothing needs to change. The document library has no depth change in
 // place: the copy is built layer by layer, keeping what a layer carries.
+// The header-only record of a raw file, in the document's record slot; a
+// raw the raw-processing layer cannot parse opens without one.
+VXResult attachRawRecord(const VXQtPath& path, VXDocRef doc) {
+    VXLumoraRawData* data = nullptr;
+    if (VXLumoraDescribeRaw(QFile::encodeName(path.toString()).toStdString(), &data)) return kVXNoErr;
+    VXDocRawDataRef record = VXDocRawDataCreate(data, VXLumoraReleaseOpaque);
+    if (!record) return VX_LOG_EVENT(kVXErrNoMemory);
+    VXDocSetRawRecord(doc, record);
+    VXDocRawDataRelease(record);
+    return kVXNoErr;
+}
+
 VXResult normalizeDoc(VXDocRef doc, bool load16Bit, bool addTransparency, VXDocRef* out) {
     *out = nullptr;
     bool change = needsConversion(VXDocGetCompositeImage(doc), load16Bit, addTransparency);
@@ -265,6 +278,11 @@ VXResult VXQtPhotoBuilder::load(const VXQtPath& path, const VXExploreKey& key) {
     if (VXResult failed = normalizeDoc(decoded, mLoad16Bit, mAddTransparency, doc.out())) return failed;
     decoded.reset();
     if (VXResult cancelled = VXProgressCheck(mProgress)) return cancelled;
+
+    // A raw's record (its lens and what the lens database knows of it) comes
+    // from the file's headers: the pixels above are the one decode.
+    if (path.isRawPhoto() && !mGivenDoc && !VXDocGetRawRecord(doc))
+        if (VXResult err = attachRawRecord(path, doc)) return err;
 
     mMetadata = VXMetaDataRetain(VXDocGetMetaData(doc));
     mSettingsResult = readSettings(key);

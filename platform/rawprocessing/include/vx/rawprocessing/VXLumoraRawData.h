@@ -5,7 +5,8 @@
 //   proxy          the proxy builder that read the photo (its white balance
 //                  and source light answer relative and Kelvin white
 //                  balances); the caller may take it over (takeProxy);
-//   image          16-bit RGB proportional to light, in sRGB primaries;
+//   image          16-bit RGB proportional to light, in sRGB primaries
+//                  (null in a record read from the file's headers only);
 //   info           what the samples are (VXRawLinearImageInfo), always
 //                  linear here: a sample times 2^mergeLevel is the light
 //                  relative to the white of the bracket the photo was based on;
@@ -53,6 +54,11 @@ struct VXLumoraRawData {
 // raw or cannot be unpacked; 1007 when cancelled.
 VXResult VXLumoraDecodeForRaw(const std::string& path, bool halfSize, int32_t threads,
                               const std::atomic<bool>* cancel, VXLumoraRawData** outData);
+// The record of a raw file whose pixels are decoded elsewhere (an open
+// through the format layer): the file is parsed, not unpacked, so it has no
+// image or proxy, only its lens and what the lens database knows of it.
+// 1016 for a file that is not raw.
+VXResult VXLumoraDescribeRaw(const std::string& path, VXLumoraRawData** outData);
 // Linear pixels kept with their record (a merged photo's layer): `image`
 // (RGB or grey, 8 or 16 bits; transparency dropped) decoded by `info`'s
 // encoding into light. `flags` 0. 1005 for a null or unusable image or no

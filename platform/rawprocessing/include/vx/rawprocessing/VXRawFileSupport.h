@@ -39,6 +39,9 @@ public:
     bool parseFile(const std::string& path);
     // False when the sensor data cannot be unpacked (truncated, corrupt).
     bool decodeFile();
+    // How many files this process has unpacked (every decodeFile that
+    // reached LibRaw's unpack), for callers that check a road decodes once.
+    static int64_t unpackCount();
     bool parsed() const { return mParsed; }
     bool decoded() const { return mDecoded; }
     // The developed size (before the orientation).

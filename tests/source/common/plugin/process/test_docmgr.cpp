@@ -19,7 +19,13 @@
 #include "catalog_fixture.h"
 #include "file_fixture.h"
 #include "pcbackupmgr.h"
+#include "pcdocloadjob.h"
 #include "pcdocmgr.h"
+#include "raw_brackets.h"
+#include "vx/document/VXDoc.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/rawprocessing/VXLumoraRawData.h"
+#include "vx/rawprocessing/VXRawFileSupport.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXPhotoLocation.h"
@@ -237,4 +243,43 @@ TEST_F(DocMgrFixture, ALoadEndsWithDocReadyAndACancelledOneReportsNothingLoaded)
     }
     item->Release();
     here->Release();
+}
+
+// The edit module's open of a raw gives its stack the photo-raw record, read
+// from the file's headers beside the one decode; a JPEG gets none.
+TEST_F(DocMgrFixture, ARawOpensWithItsRecordAndIsDecodedOnce) {
+    const QString raw = root + "/photos/shot.dng";
+    stng::testing::RawBracketSpec spec;
+    spec.light = [](int x, int y, int plane) { return 0.1 + 0.6 * (x + y * plane) / 150.0; };
+    ASSERT_TRUE(stng::testing::writeCfaDng(raw.toStdString(), spec));
+    struct Case {
+        QString path;
+        bool record;
+    };
+    for (const Case& c : {Case{raw, true}, Case{photo, false}}) {
+        PCDocMgr::LoadRequest request;
+        request.path = VXQtPath(c.path);
+        const int64_t unpacks = VXRawFileSupport::unpackCount();
+        PCStackDocCtrlr* ctrlr = nullptr;
+        VXDocRef doc = nullptr;
+        ASSERT_EQ(PCDocLoadJob::run(request, &ctrlr, nullptr, &doc), kVXNoErr) << c.path.toStdString();
+        EXPECT_EQ(VXRawFileSupport::unpackCount(), unpacks) << "the open decodes the raw once";
+        ASSERT_TRUE(ctrlr && doc);
+        PCStackCtrlr* stack = ctrlr->targetPCStackCtrlr();
+        ASSERT_TRUE(stack);
+        EXPECT_EQ(stack->rawData() != nullptr, c.record) << c.path.toStdString();
+        EXPECT_EQ(stack->rawData(), VXDocGetRawRecord(doc));
+        if (c.record) {
+            const auto* data =
+                static_cast<const VXLumoraRawData*>(VXDocRawDataGetLumoraData(stack->rawData()));
+            ASSERT_TRUE(data);
+            EXPECT_EQ(data->image, nullptr);
+            EXPECT_EQ(data->proxy, nullptr);
+            EXPECT_FALSE(data->lensCorrectionApplied);
+            // The record decides: a lens the database does not know gets no profile.
+            EXPECT_EQ(stack->rawDataAllowsLensProfile(), data->lensKnown);
+        }
+        VXDocRelease(doc);
+        ctrlr->Release();
+    }
 }
