@@ -950,10 +950,48 @@ struct WideTo8Orders {
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 #pragma GCC diagnostic ignored "-Wuninitialized"
+// The steps both wide roads below share. wideLinearIn: sixteen packed
+// 16-bit pixels to linear light through the input tables. wideChannel: one
+// output channel's matrix row over them in its rounded order (never fused),
+// clamped at 1, with each lane's output-table index (0 below the table, the
+// mask telling which lanes are in it) and its low mantissa bits.
+struct WideChannel {
+    __m512i index, low;
+    __mmask16 inTable;
+};
+
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi"))) inline void
+wideLinearIn(const uint8_t* s, const __m512i order[3], const float* const in[3], __m512 linearIn[3]) {
+    const __m512i a = _mm512_loadu_si512(s);
+    const __m512i b = _mm512_maskz_loadu_epi16(0xFFFF, s + 64);
+    for (int c = 0; c < 3; ++c) {
+        const __m512i v =
+            _mm512_cvtepu16_epi32(_mm512_castsi512_si256(_mm512_permutex2var_epi16(a, order[c], b)));
+        linearIn[c] = _mm512_i32gather_ps(v, in[c], 4);
+    }
+}
+
+template <int LowBits>
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi"))) inline WideChannel
+wideChannel(const __m512* row, const __m512 linearIn[3], uint32_t first) {
+    constexpr int kRound = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+    __m512 linear =
+        _mm512_add_round_ps(_mm512_add_round_ps(_mm512_mul_round_ps(row[0], linearIn[0], kRound),
+                                                _mm512_mul_round_ps(row[1], linearIn[1], kRound), kRound),
+                            _mm512_mul_round_ps(row[2], linearIn[2], kRound), kRound);
+    linear = _mm512_min_ps(linear, _mm512_set1_ps(1.0f));
+    WideChannel out;
+    out.inTable = _mm512_cmp_ps_mask(linear, _mm512_set1_ps(0x1p-40f), _CMP_GE_OQ);
+    const __m512i bits = _mm512_castps_si512(linear);
+    out.index = _mm512_maskz_sub_epi32(out.inTable, _mm512_srli_epi32(bits, LowBits),
+                                       _mm512_set1_epi32(int32_t(first)));
+    out.low = _mm512_and_si512(bits, _mm512_set1_epi32((1 << LowBits) - 1));
+    return out;
+}
+
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi"))) int32_t
 MatrixShaperTransform::runRowTo8Wide(const uint8_t* s, uint8_t* d, int32_t width) const {
     static constexpr WideTo8Orders kOrders;
-    constexpr int kRound = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
     constexpr uint32_t kFirst = kLowestExponent << kMantissaBits;
     const float* in[3] = {mIn[0].data(), mIn[1].data(), mIn[2].data()};
     const long long* out[3] = {reinterpret_cast<const long long*>(mTo8[0].data()),
@@ -967,32 +1005,17 @@ MatrixShaperTransform::runRowTo8Wide(const uint8_t* s, uint8_t* d, int32_t width
     const __m512i order[3] = {_mm512_load_si512(kOrders.planes[0]), _mm512_load_si512(kOrders.planes[1]),
                               _mm512_load_si512(kOrders.planes[2])};
     const __m512i interleave = _mm512_load_si512(kOrders.interleave);
-    const __m512 one = _mm512_set1_ps(1.0f), lowest = _mm512_set1_ps(0x1p-40f);
-    const __m512i first = _mm512_set1_epi32(int32_t(kFirst)),
-                  lowMask = _mm512_set1_epi32((1 << kLowBits) - 1);
     const __m512i byteMask = _mm512_set1_epi64(0xFF), stepMask = _mm512_set1_epi64((1 << kStepBits) - 1),
                   one64 = _mm512_set1_epi64(1);
     int32_t x = 0;
     for (; x + 16 <= width; x += 16, s += 96, d += 48) {
-        const __m512i a = _mm512_loadu_si512(s);
-        const __m512i b = _mm512_maskz_loadu_epi16(0xFFFF, s + 64);
         __m512 linearIn[3];
-        for (int c = 0; c < 3; ++c) {
-            const __m512i v =
-                _mm512_cvtepu16_epi32(_mm512_castsi512_si256(_mm512_permutex2var_epi16(a, order[c], b)));
-            linearIn[c] = _mm512_i32gather_ps(v, in[c], 4);
-        }
+        wideLinearIn(s, order, in, linearIn);
         __m128i bytes[3];
         for (int c = 0; c < 3; ++c) {
-            __m512 linear = _mm512_add_round_ps(
-                _mm512_add_round_ps(_mm512_mul_round_ps(m[3 * c], linearIn[0], kRound),
-                                    _mm512_mul_round_ps(m[3 * c + 1], linearIn[1], kRound), kRound),
-                _mm512_mul_round_ps(m[3 * c + 2], linearIn[2], kRound), kRound);
-            linear = _mm512_min_ps(linear, one);
-            const __mmask16 inTable = _mm512_cmp_ps_mask(linear, lowest, _CMP_GE_OQ);
-            const __m512i bits = _mm512_castps_si512(linear);
-            const __m512i index = _mm512_maskz_sub_epi32(inTable, _mm512_srli_epi32(bits, kLowBits), first);
-            const __m512i low = _mm512_and_si512(bits, lowMask);
+            const WideChannel ch = wideChannel<kLowBits>(m + 3 * c, linearIn, kFirst);
+            const __m512i index = ch.index, low = ch.low;
+            const __mmask16 inTable = ch.inTable;
             __m128i halves[2];
             for (int h = 0; h < 2; ++h) {
                 const __m256i index8 =
@@ -1036,35 +1059,20 @@ MatrixShaperTransform::runRow16Wide(const uint8_t* s, uint8_t* d, int32_t width)
                               _mm512_load_si512(kOrders.planes[2])};
     const __m512i interleave[2] = {_mm512_load_si512(kOrders.interleave16[0]),
                                    _mm512_load_si512(kOrders.interleave16[1])};
-    const __m512 one = _mm512_set1_ps(1.0f), lowest = _mm512_set1_ps(0x1p-40f);
     const __m512 half = _mm512_set1_ps(0.5f), top = _mm512_set1_ps(65535.0f), none = _mm512_setzero_ps();
     const __m512 fracScale = _mm512_set1_ps(1.0f / float(1u << kLowBits));
-    const __m512i first = _mm512_set1_epi32(int32_t(kFirst)),
-                  lowMask = _mm512_set1_epi32((1 << kLowBits) - 1);
     const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
     const __m512i odd = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
     int32_t x = 0;
     for (; x + 16 <= width; x += 16, s += 96, d += 96) {
-        const __m512i a = _mm512_loadu_si512(s);
-        const __m512i b = _mm512_maskz_loadu_epi16(0xFFFF, s + 64);
         __m512 linearIn[3];
-        for (int c = 0; c < 3; ++c) {
-            const __m512i v =
-                _mm512_cvtepu16_epi32(_mm512_castsi512_si256(_mm512_permutex2var_epi16(a, order[c], b)));
-            linearIn[c] = _mm512_i32gather_ps(v, in[c], 4);
-        }
+        wideLinearIn(s, order, in, linearIn);
         __m256i samples[3];
         for (int c = 0; c < 3; ++c) {
-            __m512 linear = _mm512_add_round_ps(
-                _mm512_add_round_ps(_mm512_mul_round_ps(m[3 * c], linearIn[0], kRound),
-                                    _mm512_mul_round_ps(m[3 * c + 1], linearIn[1], kRound), kRound),
-                _mm512_mul_round_ps(m[3 * c + 2], linearIn[2], kRound), kRound);
-            linear = _mm512_min_ps(linear, one);
-            const __mmask16 inTable = _mm512_cmp_ps_mask(linear, lowest, _CMP_GE_OQ);
-            const __m512i bits = _mm512_castps_si512(linear);
-            const __m512i index = _mm512_maskz_sub_epi32(inTable, _mm512_srli_epi32(bits, kLowBits), first);
-            const __m512 frac =
-                _mm512_mul_round_ps(_mm512_cvtepi32_ps(_mm512_and_si512(bits, lowMask)), fracScale, kRound);
+            const WideChannel ch = wideChannel<kLowBits>(m + 3 * c, linearIn, kFirst);
+            const __m512i index = ch.index;
+            const __mmask16 inTable = ch.inTable;
+            const __m512 frac = _mm512_mul_round_ps(_mm512_cvtepi32_ps(ch.low), fracScale, kRound);
             // Each entry with the next one, as one 64-bit read.
             const __m512i pairs0 = _mm512_i32gather_epi64(_mm512_castsi512_si256(index), out[c], 4);
             const __m512i pairs1 = _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(index, 1), out[c], 4);
