@@ -37,6 +37,7 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
+#include "vx/framework/VXPhotoSettingsCacheMgr.h"
 #include "vx/framework/VXNimbrel.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXQtPathUtils.h"
@@ -729,6 +730,10 @@ VXResult SXRestore::restoreFromBackup(SXRestoreContext* context, const VXQtPath&
             VXLogEvent(e, __FILE__, __LINE__);
 
         if (progress) progress->beginStage(1, tr("Updating Caches"), 11);
+        // What the photo-settings cache kept was made from the settings that
+        // were replaced; a failure to drop it is only logged.
+        if (VXPhotoSettingsCacheMgr* cache = VXPhotoSettingsCacheMgr::sharedInstance())
+            if (VXResult e = cache->purge(nullptr)) VXLogEvent(e, __FILE__, __LINE__);
         // Extras, common assets and favourites: each only when the backup
         // holds it, moved aside only when there is one here, and all rolled
         // back with the databases on a later failure.

@@ -7,9 +7,12 @@
 #include <thread>
 
 #include "sxlrmigrationcachemgr.h"
+#include "pcundocmdsettings.h"
+#include "sxhostconfig.h"
 #include "sxphotosettingslookup.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/IVXExploreWatcher.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPreviewSvc.h"
@@ -416,10 +419,18 @@ void SXFrameworkFileOpBridgeServices::folderRenamed(const VXQtPath& oldPath, con
             logged(watcher->folderRenamed(oldPath, newPath), __LINE__);
 }
 
-VXResult SXFrameworkFileOpBridgeServices::releasePhotoSettingsCacheRefs(const QString&) {
-    // Edit stacks are opened per document here; no shared cache keeps a
-    // removed photo's settings alive, so there is nothing to let go of.
-    return kVXNoErr;
+VXResult SXFrameworkFileOpBridgeServices::releasePhotoSettingsCacheRefs(const QString& photoGuid) {
+    // What the photo-settings cache keeps for the photo's edit settings
+    // goes with the photo.
+    VXNDService* service = VXNDService::sharedInstance();
+    if (!service || photoGuid.isEmpty()) return kVXNoErr;
+    VXNDSettingsWrapper* stored = nullptr;
+    if (VXResult err =
+            service->getSettingForPhotoCopy(photoGuid, &stored, SXHostConfig::preferredSettingsKey(), false))
+        return logged(err, __LINE__);
+    const VXResult err = removePhotoSettingsCacheRefs(stored);
+    if (stored) stored->Release();
+    return err;
 }
 
 VXResult SXFrameworkFileOpBridgeServices::rekeyPhotoSettings(const VXExploreKey& oldKey,

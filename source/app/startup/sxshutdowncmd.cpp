@@ -20,6 +20,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXImageCache.h"
 #include "vx/framework/VXNDService.h"
+#include "vx/framework/VXPhotoSettingsCacheMgr.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXQtServer.h"
 #include "vx/widgets/TessolProgressMgr.h"
@@ -111,6 +112,9 @@ void SXShutdownCmd::run() {
             stage(progress, "Stopping ES listener", "Shutdown: Stopping ES listener.\n");
             state->exploreListener->shutdown();
         }
+        stage(progress, "Stopping the photo settings cache",
+              "Shutdown: Stopping the photo settings cache.\n");
+        VXPhotoSettingsCacheMgr::sharedInstance()->shutdown();
         stage(progress, "Stopping data sources", "Shutdown: Stopping data sources.\n");
         catalog->shutdownDataSources();
         stage(progress, "Stopping metadata extractor", "Shutdown: Stopping metadata extractor.\n");

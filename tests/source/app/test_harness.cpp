@@ -117,10 +117,11 @@ TEST(ScaloraHarness, StartsHeadlessAnswersTheServerAndShutsDownInOrder) {
     // and the settings service closed last.
     expectInOrder(log, {"Starting Shutdown.", "Shutdown: Stopping the task manager.",
                         "Shutdown: Stopping preview discovery.", "Shutdown: Stopping preview generation.",
-                        "Shutdown: Stopping ND listener.", "Shutdown: Stopping data sources.",
-                        "Shutdown: Stopping metadata extractor.", "Shutdown: Flushing ES messages.",
-                        "Shutdown: Shutting down Explore Service.", "Shutdown: Shutting down ND Service.",
-                        "Shutdown: Shutting down the cache manager.", "Shutdown complete in "});
+                        "Shutdown: Stopping ND listener.", "Shutdown: Stopping the photo settings cache.",
+                        "Shutdown: Stopping data sources.", "Shutdown: Stopping metadata extractor.",
+                        "Shutdown: Flushing ES messages.", "Shutdown: Shutting down Explore Service.",
+                        "Shutdown: Shutting down ND Service.", "Shutdown: Shutting down the cache manager.",
+                        "Shutdown complete in "});
     EXPECT_FALSE(log.contains("shutdown() error"));
     EXPECT_TRUE(log.contains(QRegularExpression("Shutdown complete in \\d+ ms\\.")));
     // The settings were written at quit, with this run counted.

@@ -12,9 +12,12 @@
 #include "vx/document/VXMetaData.h"
 #include "vx/effects/VXEffectsMask.h"
 #include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/PCStackDocSnapShot.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreStackArchive.h"
 #include "vx/framework/VXCoreStackParams.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/framework/VXPhotoSettingsCacheMgr.h"
 
 namespace {
 
@@ -75,17 +78,19 @@ VXResult PCStackDocCtrlr::orientAsCatalog(int32_t orientation) {
     return kVXNoErr;
 }
 
-VXResult PCStackDocCtrlr::mergeArchive(int32_t mode, CFDataRef archive) {
-    if (mode != 0 || !archive) return VX_LOG_EVENT(kVXErrInternal);
-    VXCoreStackCtrlr* stack = targetStackCtrlr();
+namespace {
+
+// Merges an archive's groups into a stack's settings, on the two property
+// lists, loaded back in one step so a bad archive leaves the stack
+// untouched. `only` (empty: all) filters the archive's groups; `sync`
+// drops the stack's groups first.
+VXResult mergeIntoStack(VXCoreStackCtrlr* stack, CFDataRef archive, const QStringList& only, bool sync) {
+    if (!archive) return VX_LOG_EVENT(kVXErrInternal);
     if (!stack) return VX_LOG_EVENT(kVXErrNullObject);
     CFRef<CFTypeRef> presetHolder;
     CFDictionaryRef preset = readArchive(archive, &presetHolder);
     if (!preset) return VX_LOG_EVENT(kVXErrUnreadable);
 
-    // The stack as it stands, as an archive: the merge is done on the two
-    // property lists and loaded back in one step, so a bad preset leaves the
-    // stack untouched.
     CFDataRef currentData = nullptr;
     if (VXResult err = stack->createArchive(nullptr, currentData)) return err;
     CFRef<CFDataRef> currentHolder(currentData);
@@ -93,18 +98,24 @@ VXResult PCStackDocCtrlr::mergeArchive(int32_t mode, CFDataRef archive) {
     CFDictionaryRef current = readArchive(currentData, &currentPlist);
     if (!current) return VX_LOG_EVENT(kVXErrInternal);
 
-    CFArrayRef presetGroups = groupsOf(preset);
-    CFArrayRef currentGroups = groupsOf(current);
+    CFArrayRef allPresetGroups = groupsOf(preset);
+    CFRef<CFMutableArrayRef> presetGroups(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    for (CFIndex j = 0; allPresetGroups && j < CFArrayGetCount(allPresetGroups); ++j) {
+        CFTypeRef group = CFArrayGetValueAtIndex(allPresetGroups, j);
+        if (classOf(group).isEmpty()) continue; // not a group: outside input
+        if (only.isEmpty() || only.contains(classOf(group))) CFArrayAppendValue(presetGroups.get(), group);
+    }
+    CFArrayRef currentGroups = sync ? nullptr : groupsOf(current);
     CFRef<CFMutableArrayRef> merged(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     const CFIndex nCurrent = currentGroups ? CFArrayGetCount(currentGroups) : 0;
-    const CFIndex nPreset = presetGroups ? CFArrayGetCount(presetGroups) : 0;
+    const CFIndex nPreset = CFArrayGetCount(presetGroups.get());
     std::vector<bool> used(size_t(nPreset), false);
     for (CFIndex i = 0; i < nCurrent; ++i) {
         CFTypeRef group = CFArrayGetValueAtIndex(currentGroups, i);
         const QString cls = classOf(group);
         for (CFIndex j = 0; j < nPreset; ++j) {
-            if (!used[size_t(j)] && classOf(CFArrayGetValueAtIndex(presetGroups, j)) == cls) {
-                group = CFArrayGetValueAtIndex(presetGroups, j);
+            if (!used[size_t(j)] && classOf(CFArrayGetValueAtIndex(presetGroups.get(), j)) == cls) {
+                group = CFArrayGetValueAtIndex(presetGroups.get(), j);
                 used[size_t(j)] = true;
                 break;
             }
@@ -115,7 +126,7 @@ VXResult PCStackDocCtrlr::mergeArchive(int32_t mode, CFDataRef archive) {
     // group of a greater weight: develop before effects), not at the end.
     for (CFIndex j = 0; j < nPreset; ++j) {
         if (used[size_t(j)]) continue;
-        CFTypeRef group = CFArrayGetValueAtIndex(presetGroups, j);
+        CFTypeRef group = CFArrayGetValueAtIndex(presetGroups.get(), j);
         const float weight = PCStackCtrlr::groupWeight(classOf(group));
         CFIndex at = CFArrayGetCount(merged.get());
         if (weight > 0)
@@ -129,15 +140,24 @@ VXResult PCStackDocCtrlr::mergeArchive(int32_t mode, CFDataRef archive) {
 
     CFRef<CFMutableDictionaryRef> root(CFDictionaryCreateMutableCopy(nullptr, 0, current));
     CFDictionarySetValue(root.get(), CFSTR("Groups"), merged.get());
-    // The target bundle named by the preset, when the stack names none.
+    // The target bundle named by the preset, when the stack names none (or
+    // when the stack's settings are replaced).
     CFTypeRef target = CFDictionaryGetValue(root.get(), CFSTR("TargetBundle"));
-    if (vxstackcf::toQString(target).isEmpty()) {
+    if (sync) CFDictionaryRemoveValue(root.get(), CFSTR("TargetBundle"));
+    if (sync || vxstackcf::toQString(target).isEmpty()) {
         if (CFTypeRef presetTarget = CFDictionaryGetValue(preset, CFSTR("TargetBundle")))
             CFDictionarySetValue(root.get(), CFSTR("TargetBundle"), presetTarget);
     }
     CFRef<CFDataRef> mergedData(CFPropertyListCreateXMLData(nullptr, root.get()));
     if (!mergedData) return VX_LOG_EVENT(kVXErrNoMemory);
     return stack->configureArchive(nullptr, mergedData.get());
+}
+
+} // namespace
+
+VXResult PCStackDocCtrlr::mergeArchive(int32_t mode, CFDataRef archive) {
+    if (mode != 0 || !archive) return VX_LOG_EVENT(kVXErrInternal);
+    return mergeIntoStack(targetStackCtrlr(), archive, {}, false);
 }
 
 VXResult PCStackDocCtrlr::createArchive(IVXCoreStackCreateArchiveDelegate* delegate, CFDataRef& data) {
@@ -757,4 +777,386 @@ VXResult PCStackDocCtrlr::availableSettings(CFDataRef settings, VXRect& rect, PC
     rect = parsed.get()->availableRect(rect);
     if (outSettings) *outSettings = parsed.release();
     return kVXNoErr;
+}
+
+// ---- settings of one layer --------------------------------------------------------
+
+PCStackCtrlr* PCStackDocCtrlr::layerStack(int32_t index) const {
+    VXCoreStackLayer* layer = layerAtIndex(index);
+    auto* stack = layer ? dynamic_cast<PCStackCtrlr*>(layer->imageStackCtrlr()) : nullptr;
+    if (!stack) VX_LOG_EVENT(kVXErrInternal);
+    return stack;
+}
+
+VXResult PCStackDocCtrlr::mergeArchiveFiltered(int32_t layer, const QStringList& groupIDs,
+                                               CFDataRef archive) {
+    PCStackCtrlr* stack = layerStack(layer);
+    if (!stack) return kVXErrInternal;
+    return mergeIntoStack(stack, archive, groupIDs, false);
+}
+
+VXResult PCStackDocCtrlr::syncArchive(int32_t layer, CFDataRef archive) {
+    PCStackCtrlr* stack = layerStack(layer);
+    if (!stack) return kVXErrInternal;
+    return mergeIntoStack(stack, archive, {}, true);
+}
+
+VXResult PCStackDocCtrlr::mergeArchive(int32_t layer, CFDataRef archive, PCStackDocSnapShot** before,
+                                       PCStackDocSnapShot** after) {
+    if (before) *before = nullptr;
+    if (after) *after = nullptr;
+    PCStackCtrlr* stack = layerStack(layer);
+    if (!stack) return kVXErrInternal;
+    // What the merge changes: the archive's groups and, since a merge loads
+    // the stack anew, the stack's own.
+    PCStackSettingsOwner parsed(new PCStackSettings());
+    if (VXResult err = parsed.get()->load(archive)) return err;
+    QStringList ids;
+    if (VXResult err = getGroupIDs(layer, ids)) return err;
+    for (const QString& id : parsed.get()->groupClassIDs())
+        if (!id.isEmpty() && !ids.contains(id)) ids << id;
+    PCStackDocSnapShotOwner shotBefore;
+    if (before)
+        if (VXResult err = createSnapShot(layer, ids, shotBefore.out())) return err;
+    if (VXResult err = mergeIntoStack(stack, archive, {}, false)) return err;
+    if (after)
+        if (VXResult err = createSnapShot(layer, ids, after)) return err;
+    if (before) *before = shotBefore.release();
+    return kVXNoErr;
+}
+
+QStringList PCStackDocCtrlr::groupIDsForPart(int32_t part) {
+    switch (part) {
+    case 2:
+        return {QLatin1String(PCModel::kGroupEffects)};
+    case 3:
+    case 5: // the crop bundle lives at the end of the develop group
+        return {QLatin1String(PCModel::kGroupDevelop)};
+    case 4:
+        return {QLatin1String(PCModel::kGroupRetouch)};
+    case 6:
+        return {QLatin1String(PCModel::kGroupText)};
+    case 7:
+        return {QLatin1String(PCModel::kGroupAdjustment)};
+    case 8:
+        return {QLatin1String(PCModel::kGroupPortrait)};
+    case 9:
+        return {QLatin1String(PCModel::kGroupLayer)};
+    case 10:
+        return {QLatin1String(PCModel::kGroupSky)};
+    default:
+        return {};
+    }
+}
+
+VXResult PCStackDocCtrlr::reset(int32_t layer, int32_t part, bool) {
+    if (part < 1 || part > 10) return VX_LOG_EVENT(kVXErrInternal);
+    PCStackCtrlr* stack = layerStack(layer);
+    if (!stack) return kVXErrInternal;
+    if (part == 5) {
+        for (int32_t i = 0; i < stack->groupCount(); ++i)
+            if (VXCoreStackGroup* group = stack->groupAtIndex(i))
+                for (int32_t b = group->bundleCount() - 1; b >= 0; --b)
+                    if (VXCoreStackBundle* bundle = group->bundleAtIndex(b))
+                        if (bundle->classID() == QLatin1String(PCModel::kBundleCrop))
+                            group->removeNode(bundle);
+        return kVXNoErr;
+    }
+    const QStringList groups = groupIDsForPart(part);
+    for (int32_t i = stack->groupCount() - 1; i >= 0; --i) {
+        VXCoreStackGroup* group = stack->groupAtIndex(i);
+        if (group && (groups.isEmpty() || groups.contains(group->classID()))) stack->removeGroup(group);
+    }
+    if (VXCoreStackBundle* target = stack->targetBundle())
+        if (!target->group() || stack->indexOfGroup(target->group()) < 0) stack->setTargetBundle(nullptr);
+    return kVXNoErr;
+}
+
+VXResult PCStackDocCtrlr::getGroupIDs(int32_t layer, QStringList& groupIDs) const {
+    PCStackCtrlr* stack = layerStack(layer);
+    if (!stack) return kVXErrInternal;
+    for (int32_t i = 0; i < stack->groupCount(); ++i)
+        if (VXCoreStackGroup* group = stack->groupAtIndex(i))
+            if (!groupIDs.contains(group->classID())) groupIDs << group->classID();
+    return kVXNoErr;
+}
+
+VXResult PCStackDocCtrlr::createSnapShot(int32_t layer, const QStringList& groupIDs,
+                                         PCStackDocSnapShot** outShot) {
+    if (!outShot) return VX_LOG_EVENT(kVXErrInternal);
+    *outShot = nullptr;
+    PCStackCtrlr* stack = layerStack(layer);
+    if (!stack) return kVXErrInternal;
+    QStringList ids = groupIDs;
+    if (ids.isEmpty())
+        if (VXResult err = getGroupIDs(layer, ids)) return err;
+    PCStackDocSnapShotOwner shot(new PCStackDocSnapShot());
+    shot.get()->setLayerIndex(layer);
+    PCStackSnapShot* image = shot.get()->imageStackSnapShot();
+    bool targetInList = false;
+    for (const QString& id : ids) {
+        auto* recorded = new PCStackSnapShotGroup();
+        VXResult err = kVXNoErr;
+        if (VXCoreStackGroup* group = stack->groupWithClassID(id)) {
+            err = recorded->load(group);
+            if (stack->targetBundle() && stack->targetBundle()->group() == group) targetInList = true;
+        } else {
+            recorded->loadAbsent(id);
+        }
+        if (!err) image->addGroup(recorded);
+        recorded->Release();
+        if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    }
+    if (targetInList) image->setTargetBundleID(stack->targetBundle()->uniqueID());
+    *outShot = shot.release();
+    return kVXNoErr;
+}
+
+VXResult PCStackDocCtrlr::createSnapShotForPart(int32_t layer, int32_t part, PCStackDocSnapShot** outShot) {
+    if (outShot) *outShot = nullptr;
+    if (part < 1 || part > 10) return VX_LOG_EVENT(kVXErrInternal);
+    return createSnapShot(layer, groupIDsForPart(part), outShot);
+}
+
+namespace {
+
+// One recorded group back in `stack`: the group object recorded (or the
+// stack's group of its class), its bundles exactly those recorded, in
+// their order, each with the settings it had.
+VXResult restoreGroup(PCStackCtrlr* stack, PCStackSnapShotGroup* recorded, int32_t recordedIndex,
+                      VXCoreStackChangeMsg* msg) {
+    VXCoreStackGroup* live = stack->groupWithClassID(recorded->classID());
+    if (!recorded->present()) {
+        if (live) {
+            if (msg) msg->addChange(VXCoreStackChangeMsg::kChangeRemoved, live);
+            return stack->removeGroup(live);
+        }
+        return kVXNoErr;
+    }
+    if (live && recorded->group() && live != recorded->group()) {
+        // A group of that class made since (a load of the stack): the
+        // recorded one takes its place.
+        const int32_t at = stack->indexOfGroup(live);
+        if (VXResult err = stack->removeGroup(live)) return VX_LOG_EVENT(err);
+        if (VXResult err = stack->insertGroupAtIndex(recorded->group(), at)) return VX_LOG_EVENT(err);
+        live = recorded->group();
+    } else if (!live) {
+        if (recorded->group()) {
+            const float weight = recorded->group()->weight();
+            int32_t at = std::min(recordedIndex, stack->groupCount());
+            if (weight > 0) {
+                at = 0;
+                while (at < stack->groupCount() && stack->groupAtIndex(at)->weight() <= weight)
+                    ++at;
+            }
+            if (VXResult err = stack->insertGroupAtIndex(recorded->group(), at)) return VX_LOG_EVENT(err);
+            live = recorded->group();
+        } else if (VXResult err = stack->makeGroup(recorded->classID(), &live)) {
+            return err;
+        }
+    }
+    live->setEnabled(recorded->enabled());
+    // Bundles not recorded leave; the recorded ones come back in order.
+    std::vector<VXCoreStackBundle*> wanted;
+    for (PCStackSnapShotItem* item : recorded->items())
+        if (item->original()) wanted.push_back(item->original());
+    for (int32_t i = live->bundleCount() - 1; i >= 0; --i) {
+        VXCoreStackBundle* bundle = live->bundleAtIndex(i);
+        if (bundle && std::find(wanted.begin(), wanted.end(), bundle) == wanted.end()) {
+            if (msg) msg->addChange(VXCoreStackChangeMsg::kChangeRemoved, bundle);
+            live->removeNode(bundle);
+        }
+    }
+    int32_t place = 0;
+    for (PCStackSnapShotItem* item : recorded->items()) {
+        VXCoreStackBundle* bundle = item->original();
+        if (!bundle) continue;
+        VXCoreStackBundleOwner hold(VXCoreRetain(bundle));
+        if (bundle->group() && bundle->group() != live) bundle->group()->removeNode(bundle);
+        const int32_t now = live->indexOfNode(bundle);
+        if (now < 0) {
+            if (VXResult err = live->insertNodeAtIndex(bundle, place)) return VX_LOG_EVENT(err);
+            if (msg) msg->addChange(VXCoreStackChangeMsg::kChangeInserted, bundle);
+        } else if (now != place) {
+            if (VXResult err = live->moveNode(now, place)) return VX_LOG_EVENT(err);
+            if (msg) msg->addChange(VXCoreStackChangeMsg::kChangeMoved, bundle);
+        }
+        ++place;
+        // Settings reloaded only where they differ: an unchanged bundle
+        // keeps its cached renders.
+        CFMutableDictionaryRef nowInfo = nullptr;
+        if (VXResult err = bundle->createInfoUndo(&nowInfo)) return err;
+        CFRef<CFMutableDictionaryRef> held(nowInfo);
+        if (item->info() && !CFEqual(nowInfo, item->info())) {
+            if (VXResult err = bundle->reloadInfo(item->info())) return err;
+            if (msg) msg->addChange(VXCoreStackChangeMsg::kChangeSettings, bundle, nowInfo);
+        }
+    }
+    return kVXNoErr;
+}
+
+} // namespace
+
+VXResult PCStackDocCtrlr::applySnapShot(int32_t layer, PCStackDocSnapShot* shot) {
+    if (!shot) return VX_LOG_EVENT(kVXErrInternal);
+    PCStackCtrlr* stack = layerStack(layer);
+    if (!stack) return kVXErrInternal;
+    VXCoreStackChangeMsg msg(QStringLiteral("applySnapShot"));
+    const std::vector<PCStackSnapShotGroup*>& groups = shot->imageStackSnapShot()->groups();
+    for (size_t i = 0; i < groups.size(); ++i)
+        if (VXResult err = restoreGroup(stack, groups[i], int32_t(i), &msg)) return err;
+    const QString& targetID = shot->imageStackSnapShot()->targetBundleID();
+    if (!targetID.isEmpty()) {
+        if (VXCoreStackBundle* target = stack->bundleWithUniqueID(targetID)) stack->setTargetBundle(target);
+    } else if (VXCoreStackBundle* target = stack->targetBundle()) {
+        if (!target->group() || stack->indexOfGroup(target->group()) < 0) stack->setTargetBundle(nullptr);
+    }
+    if (msg.changes().empty()) msg.addChange(VXCoreStackChangeMsg::kChangeSettings, nullptr);
+    stack->sendChangeMsg(msg);
+    stack->stackChanged(false);
+    return kVXNoErr;
+}
+
+namespace {
+
+// The one filter a style preset holds: the first bundle of its archive, or
+// the bundle whose settings the data is. 1003 when there is none.
+VXResult filterOf(CFDataRef data, VXCoreStackBundleOwner* out) {
+    if (!data) return VX_LOG_EVENT(kVXErrInternal);
+    CFRef<CFTypeRef> holder;
+    CFDictionaryRef root = readArchive(data, &holder);
+    if (!root) return VX_LOG_EVENT(kVXErrUnreadable);
+    if (groupsOf(root)) {
+        PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+        if (VXResult err = doc.get()->loadArchive(data)) return err;
+        PCStackCtrlr* stack = doc.get()->targetPCStackCtrlr();
+        // The effects' first filter, else the first bundle of any group.
+        std::vector<VXCoreStackGroup*> groups;
+        if (stack && stack->effectsGroup()) groups.push_back(stack->effectsGroup());
+        for (int32_t g = 0; stack && g < stack->groupCount(); ++g)
+            groups.push_back(stack->groupAtIndex(g));
+        for (VXCoreStackGroup* group : groups)
+            if (group)
+                if (VXCoreStackBundle* bundle = group->bundleAtIndex(0)) {
+                    out->reset(VXCoreRetain(bundle));
+                    group->removeNode(bundle);
+                    bundle->setFlag(kVXCoreStackFlagFixed, false);
+                    return kVXNoErr;
+                }
+        return VX_LOG_EVENT(kVXErrUnreadable);
+    }
+    const QString classID = classOf(root);
+    if (classID.isEmpty()) return VX_LOG_EVENT(kVXErrUnreadable);
+    VXCoreStackNode* node = nullptr;
+    if (VXCoreStackNode::createNodeOfType(kVXCoreStackNodeBundle, classID, &node) != kVXNoErr || !node)
+        return VX_LOG_EVENT(kVXErrUnreadable);
+    out->reset(static_cast<VXCoreStackBundle*>(node));
+    out->get()->setClassID(classID);
+    if (out->get()->loadInfo(nullptr, root) != kVXNoErr) return VX_LOG_EVENT(kVXErrUnreadable);
+    return kVXNoErr;
+}
+
+} // namespace
+
+VXResult PCStackDocCtrlr::insertFilterArchive(int32_t layer, CFDataRef filter, int32_t index) {
+    PCStackCtrlr* stack = layerStack(layer);
+    if (!stack) return kVXErrInternal;
+    VXCoreStackBundleOwner bundle;
+    if (VXResult err = filterOf(filter, &bundle)) return err;
+    VXCoreStackGroup* effects = nullptr;
+    if (VXResult err = stack->makeEffectsGroup(&effects)) return err;
+    bundle.get()->setUniqueID(stack->newNodeID());
+    const int32_t at = index < 0 || index > effects->bundleCount() ? effects->bundleCount() : index;
+    if (VXResult err = effects->insertNodeAtIndex(bundle.get(), at)) return VX_LOG_EVENT(err);
+    stack->setTargetBundle(bundle.get());
+    VXCoreStackChangeMsg msg(QStringLiteral("insertFilterArchive"));
+    msg.addChange(VXCoreStackChangeMsg::kChangeInserted, bundle.get());
+    stack->sendChangeMsg(msg);
+    stack->stackChanged(false);
+    return kVXNoErr;
+}
+
+VXResult PCStackDocCtrlr::replaceFilterArchive(int32_t layer, CFDataRef filter, PCStackDocSnapShot** before,
+                                               PCStackDocSnapShot** after) {
+    if (before) *before = nullptr;
+    if (after) *after = nullptr;
+    PCStackCtrlr* stack = layerStack(layer);
+    if (!stack) return kVXErrInternal;
+    // The filter is read before anything changes.
+    VXCoreStackBundleOwner bundle;
+    if (VXResult err = filterOf(filter, &bundle)) return err;
+    const QStringList ids{QLatin1String(PCModel::kGroupEffects)};
+    PCStackDocSnapShotOwner shotBefore;
+    if (VXResult err = createSnapShot(layer, ids, shotBefore.out())) return err;
+    VXCoreStackGroup* effects = nullptr;
+    if (VXResult err = stack->makeEffectsGroup(&effects)) return err;
+    for (int32_t i = effects->bundleCount() - 1; i >= 0; --i)
+        if (VXCoreStackBundle* old = effects->bundleAtIndex(i)) effects->removeNode(old);
+    bundle.get()->setUniqueID(stack->newNodeID());
+    if (VXResult err = effects->insertNodeAtIndex(bundle.get(), -1)) {
+        applySnapShot(layer, shotBefore.get());
+        return VX_LOG_EVENT(err);
+    }
+    stack->setTargetBundle(bundle.get());
+    stack->stackChanged(false);
+    if (after)
+        if (VXResult err = createSnapShot(layer, ids, after)) return err;
+    if (before) *before = shotBefore.release();
+    return kVXNoErr;
+}
+
+VXResult PCStackDocCtrlr::insertEffectsGroupFromSnapShot(int32_t layer, PCStackDocSnapShot* shot,
+                                                         int32_t index) {
+    if (!shot) return VX_LOG_EVENT(kVXErrInternal);
+    PCStackCtrlr* stack = layerStack(layer);
+    if (!stack) return kVXErrInternal;
+    std::vector<VXCoreStackBundle*> filters;
+    for (PCStackSnapShotGroup* group : shot->imageStackSnapShot()->groups())
+        if (group->present() && group->classID() == QLatin1String(PCModel::kGroupEffects))
+            for (PCStackSnapShotItem* item : group->items())
+                if (item->original()) filters.push_back(item->original());
+    if (filters.empty()) return kVXNoErr;
+    VXCoreStackGroup* effects = nullptr;
+    if (VXResult err = stack->makeEffectsGroup(&effects)) return err;
+    int32_t at = index < 0 || index > effects->bundleCount() ? effects->bundleCount() : index;
+    VXCoreStackChangeMsg msg(QStringLiteral("insertEffectsGroupFromSnapShot"));
+    for (VXCoreStackBundle* filter : filters) {
+        VXCoreStackBundleOwner hold(VXCoreRetain(filter));
+        if (filter->group()) filter->group()->removeNode(filter);
+        filter->setUniqueID(stack->newNodeID());
+        filter->setFlag(kVXCoreStackFlagFixed, false);
+        if (VXResult err = effects->insertNodeAtIndex(filter, at++)) return VX_LOG_EVENT(err);
+        msg.addChange(VXCoreStackChangeMsg::kChangeInserted, filter);
+    }
+    stack->setTargetBundle(filters.front());
+    stack->sendChangeMsg(msg);
+    stack->stackChanged(false);
+    return kVXNoErr;
+}
+
+VXResult PCStackDocCtrlr::loadArchiveWithUsage(CFDataRef archive, int32_t usage) {
+    if (!archive) return VX_LOG_EVENT(kVXErrInternal);
+    if (usage != kVXNDUsageStyle) return loadArchive(archive);
+    if (mLayers.empty())
+        if (VXResult err = addLayer(mDocPath.filename())) return err;
+    const int32_t layer = indexOfLayer(mTargetLayer);
+    return insertFilterArchive(layer, archive, -1);
+}
+
+VXResult PCStackDocCtrlr::removeCacheRefs(VXPhotoSettingsCacheMgr* cache) {
+    if (!cache) return VX_LOG_EVENT(kVXErrInternal);
+    // The cache keeps its entries by the stack's model identifier and by
+    // its bundles' unique identifiers.
+    QStringList owners;
+    for (VXCoreStackLayer* layer : mLayers) {
+        VXCoreStackCtrlr* stack = layer->imageStackCtrlr();
+        if (!stack) continue;
+        if (!stack->modelID().isEmpty()) owners << stack->modelID();
+        for (int32_t g = 0; g < stack->groupCount(); ++g)
+            if (VXCoreStackGroup* group = stack->groupAtIndex(g))
+                for (int32_t b = 0; b < group->bundleCount(); ++b)
+                    if (VXCoreStackBundle* bundle = group->bundleAtIndex(b))
+                        if (!bundle->uniqueID().isEmpty()) owners << bundle->uniqueID();
+    }
+    return cache->removeRefs(owners);
 }

@@ -1,11 +1,13 @@
 #include "vx/framework/PCStackSnapShot.h"
 
 #include "VXCoreStackCF.h"
+#include "vx/framework/PCStackDocSnapShot.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
 
 PCStackSnapShotItem::~PCStackSnapShotItem() {
     VXCoreRelease(mBundle);
+    VXCoreRelease(mOriginal);
 }
 
 VXResult PCStackSnapShotItem::load(VXCoreStackBundle* bundle, int32_t index) {
@@ -18,6 +20,9 @@ VXResult PCStackSnapShotItem::load(VXCoreStackBundle* bundle, int32_t index) {
     mUniqueID = bundle->uniqueID();
     mIndex = index;
     mPermanent = bundle->isFixed();
+    VXCoreRetain(bundle);
+    VXCoreRelease(mOriginal);
+    mOriginal = bundle;
     VXCoreRelease(mBundle);
     mBundle = nullptr;
     if (!mPermanent) {
@@ -43,12 +48,23 @@ void PCStackSnapShotGroup::clear() {
     for (PCStackSnapShotItem* item : mItems)
         item->Release();
     mItems.clear();
+    VXCoreRelease(mGroup);
+    mGroup = nullptr;
+    mPresent = false;
+}
+
+void PCStackSnapShotGroup::loadAbsent(const QString& classID) {
+    clear();
+    mClassID = classID;
 }
 
 VXResult PCStackSnapShotGroup::load(VXCoreStackGroup* group) {
     if (!group) return VX_LOG_EVENT(kVXErrInternal);
     clear();
     mClassID = group->classID();
+    mPresent = true;
+    mEnabled = group->enabled();
+    mGroup = VXCoreRetain(group);
     for (int32_t i = 0; i < group->bundleCount(); ++i) {
         auto* item = new PCStackSnapShotItem();
         mItems.push_back(item);
@@ -65,4 +81,19 @@ PCStackSnapShot::~PCStackSnapShot() {
 
 void PCStackSnapShot::addGroup(PCStackSnapShotGroup* group) {
     if (group) mGroups.push_back(VXCoreRetain(group));
+}
+
+PCStackDocSnapShot::PCStackDocSnapShot()
+    : mDocStack(new PCStackSnapShot()), mImageStack(new PCStackSnapShot()) {}
+
+PCStackDocSnapShot::~PCStackDocSnapShot() {
+    mDocStack->Release();
+    mImageStack->Release();
+}
+
+QStringList PCStackDocSnapShot::groupIDs() const {
+    QStringList ids;
+    for (PCStackSnapShotGroup* group : mImageStack->groups())
+        ids << group->classID();
+    return ids;
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QSet>
 #include <QSize>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include <utility>
 
 #include "commands/pcundocmdalignlayers.h"
+#include "commands/pcundocmdapplypreset.h"
 #include "commands/pcundocmdmergelayers.h"
 #include "commands/pcundocmdstackgroups.h"
 #include "pcalignlayers.h"
@@ -1480,70 +1482,25 @@ VXResult PCController::setDocumentLoading(bool loading) {
 
 // ---- presets of the host's preset browser ----
 
-namespace {
-
-// The target layer's settings before and after a preset was merged in: undo
-// loads the first, redo the second.
-class PCUndoCmdApplyPreset : public QUndoCommand {
-public:
-    PCUndoCmdApplyPreset(PCStackDocCtrlr* doc, const QByteArray& before, const QByteArray& after,
-                         std::function<void()> changed, const QString& name)
-        : mDoc(doc), mBefore(before), mAfter(after), mChanged(std::move(changed)) {
-        mDoc->AddRef();
-        setText(QCoreApplication::translate("PCController", "Apply Preset %1").arg(name));
-    }
-    ~PCUndoCmdApplyPreset() override { mDoc->Release(); }
-    void redo() override {
-        if (std::exchange(mFirst, false)) return; // merged before the push
-        load(mAfter);
-    }
-    void undo() override { load(mBefore); }
-
-private:
-    void load(const QByteArray& bytes) {
-        CFRef<CFDataRef> data(
-            CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), CFIndex(bytes.size())));
-        if (VXResult err = mDoc->loadArchive(data.get())) VX_LOG_EVENT(err);
-        if (mChanged) mChanged();
-    }
-    PCStackDocCtrlr* mDoc;
-    QByteArray mBefore, mAfter;
-    std::function<void()> mChanged;
-    bool mFirst = true;
-};
-
-} // namespace
-
-VXResult PCController::applyPresetById(const QString& presetId, int32_t) {
+VXResult PCController::applyPresetById(const QString& presetId, int32_t mode) {
     if (presetId.isEmpty()) return kVXNoErr;
     if (!mDocCtrlr) return kVXErrNullObject;
     VXNDService* service = VXNDService::sharedInstance();
     if (!service) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
+    // Gone or unreadable presets answer here, before anything is pushed.
     VXNDPresetOwner preset;
     if (VXResult err = service->getPresetCopy(presetId, preset.out())) return err;
     if (!preset) return kVXErrNotFound;
-    const QByteArray bytes = preset.get()->data();
-    CFRef<CFDataRef> data(
-        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), CFIndex(bytes.size())));
-    CFDataRef before = nullptr;
-    if (VXResult err = mDocCtrlr->createArchive(nullptr, before)) return VX_LOG_EVENT(err);
-    CFRef<CFDataRef> heldBefore(before);
-    if (VXResult err = mDocCtrlr->mergeArchive(0, data.get()))
-        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
-    CFDataRef after = nullptr;
-    if (VXResult err = mDocCtrlr->createArchive(nullptr, after)) return VX_LOG_EVENT(err);
-    CFRef<CFDataRef> heldAfter(after);
-    auto changed = [this] {
+    const int32_t layer = std::max(0, mDocCtrlr->indexOfLayer(mDocCtrlr->targetLayer()));
+    // Mode 1 inserts the preset's filters; every other mode applies it.
+    auto cmd = std::make_unique<PCUndoCmdApplyPreset>(mDocCtrlr, layer, presetId.toStdString(), mode == 1);
+    cmd->setChanged([this] {
         listenToStack(targetStack());
         mView->rebuildPanes();
         docChanged(false);
-    };
-    auto* cmd =
-        new PCUndoCmdApplyPreset(mDocCtrlr, bytesOf(before), bytesOf(after), changed, preset.get()->name());
-    if (undoStack())
-        undoStack()->push(cmd);
-    else
-        delete cmd;
-    changed();
-    return kVXNoErr;
+    });
+    // The push's redo applies it; a preset that cannot be applied leaves no
+    // step behind.
+    pushOrRun(cmd.release());
+    return PCUndoCmdApplyPreset::lastResult();
 }

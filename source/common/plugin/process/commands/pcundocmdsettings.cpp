@@ -17,6 +17,7 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
+#include "vx/framework/VXPhotoSettingsCacheMgr.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXQtThreads.h"
 #include "vx/widgets/TessolProgressMgr.h"
@@ -72,32 +73,33 @@ VXResult load(PCStackDocCtrlr* doc, const QByteArray& archive) {
     return doc->targetPCStackCtrlr() ? kVXNoErr : kVXErrUnreadable;
 }
 
-// Takes away the groups (every group for an empty list) of the document's
-// target stack, or keeps only them with `keep`.
-void removeGroups(PCStackDocCtrlr* doc, const QStringList& groups, bool keep) {
+// Keeps only the listed groups of the document's target stack (a copied
+// archive cut to what is pasted).
+void keepGroups(PCStackDocCtrlr* doc, const QStringList& groups) {
     PCStackCtrlr* stack = doc->targetPCStackCtrlr();
     if (!stack) return;
     for (int32_t i = stack->groupCount() - 1; i >= 0; --i) {
         VXCoreStackGroup* group = stack->groupAtIndex(i);
-        if (!group) continue;
-        const bool listed = groups.isEmpty() || groups.contains(group->classID());
-        if (keep ? !listed : listed) stack->removeGroup(group);
+        if (group && !groups.contains(group->classID())) stack->removeGroup(group);
     }
-}
-
-void removeCrop(PCStackDocCtrlr* doc) {
-    PCStackCtrlr* stack = doc->targetPCStackCtrlr();
-    if (!stack) return;
-    for (int32_t i = 0; i < stack->groupCount(); ++i)
-        if (VXCoreStackGroup* group = stack->groupAtIndex(i))
-            for (int32_t b = group->bundleCount() - 1; b >= 0; --b)
-                if (VXCoreStackBundle* bundle = group->bundleAtIndex(b))
-                    if (bundle->classID() == QLatin1String(PCModel::kBundleCrop)) group->removeNode(bundle);
 }
 
 } // namespace pcundocmdsettings
 
 using namespace pcundocmdsettings;
+
+VXResult removePhotoSettingsCacheRefs(const QByteArray& archive) {
+    if (archive.isEmpty()) return kVXNoErr;
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    if (VXResult err = load(doc.get(), archive)) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    if (VXResult err = doc.get()->removeCacheRefs(VXPhotoSettingsCacheMgr::sharedInstance()))
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    return kVXNoErr;
+}
+
+VXResult removePhotoSettingsCacheRefs(const VXNDSettingsWrapper* settings) {
+    return settings ? removePhotoSettingsCacheRefs(settings->archive()) : kVXNoErr;
+}
 
 VXResult PCUndoCmdPhotoSettings::sLastResult = kVXNoErr;
 
@@ -395,7 +397,7 @@ VXResult PCUndoCmdPaste::buildSettings(const QString& guid, const PCUndoCmdReset
     if (mPasted.isEmpty()) {
         PCStackDocCtrlrOwner copied(new PCStackDocCtrlr());
         if (VXResult err = load(copied.get(), mArchive)) return VX_LOG_EVENT(err);
-        if (!mGroups.isEmpty()) removeGroups(copied.get(), mGroups, true);
+        if (!mGroups.isEmpty()) keepGroups(copied.get(), mGroups);
         if (VXResult err = archiveOf(copied.get(), &mPasted)) return err;
     }
     const CFRef<CFDataRef> pastedData = dataOf(mPasted);
@@ -406,7 +408,6 @@ VXResult PCUndoCmdPaste::buildSettings(const QString& guid, const PCUndoCmdReset
         // A photo's stored settings that cannot be read fail the photo:
         // they are not replaced blindly.
         if (VXResult err = load(doc.get(), before.archive)) return VX_LOG_EVENT(err);
-        if (!mPartial) removeGroups(doc.get(), {}, false);
     } else {
         int32_t width = before.width, height = before.height, orientation = before.orientation;
         if (!before.sized)
@@ -424,7 +425,12 @@ VXResult PCUndoCmdPaste::buildSettings(const QString& guid, const PCUndoCmdReset
         if (VXResult err = doc.get()->initializeWithEmptyLayer(VXRect{0, 0, width, height}, orientation))
             return VX_LOG_EVENT(err);
     }
-    if (VXResult err = doc.get()->mergeArchive(0, pastedData.get())) return VX_LOG_EVENT(err);
+    // A photo without settings gets the chosen groups over its empty
+    // settings whether the paste merges or replaces.
+    const VXResult err = before.hadSettings && !mPartial
+                             ? doc.get()->syncArchive(0, pastedData.get())
+                             : doc.get()->mergeArchiveFiltered(0, mGroups, pastedData.get());
+    if (err) return VX_LOG_EVENT(err);
     if (VXResult err = archiveOf(doc.get(), after)) return err;
     if (!geometry.isEmpty()) mFresh.insert(geometry, *after);
     return kVXNoErr;
@@ -459,36 +465,14 @@ QString PCUndoCmdResetPhotoSettings::partLabel(int32_t part) {
 }
 
 QStringList PCUndoCmdResetPhotoSettings::groupsForPart(int32_t part) {
-    switch (part) {
-    case 2:
-        return {QLatin1String(PCModel::kGroupEffects)};
-    case 3:
-        return {QLatin1String(PCModel::kGroupDevelop)};
-    case 4:
-        return {QStringLiteral("PCGroupRetouch")};
-    case 6:
-        return {QStringLiteral("PCGroupText")};
-    case 7:
-        return {QLatin1String(PCModel::kGroupAdjustment)};
-    case 8:
-        return {QLatin1String(PCModel::kGroupPortrait)};
-    case 9:
-        return {QLatin1String(PCModel::kGroupLayer)};
-    case 10:
-        return {QLatin1String(PCModel::kGroupSky)};
-    default:
-        return {};
-    }
+    return PCStackDocCtrlr::groupIDsForPart(part);
 }
 
 VXResult PCUndoCmdResetPhotoSettings::resetArchive(const QByteArray& archive, int32_t part, QByteArray* out) {
     if (part < 1 || part > 10) return VX_LOG_EVENT(kVXErrBadArgument);
     PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
     if (VXResult err = load(doc.get(), archive)) return VX_LOG_EVENT(err);
-    if (part == 5)
-        removeCrop(doc.get());
-    else
-        removeGroups(doc.get(), groupsForPart(part), false);
+    if (VXResult err = doc.get()->reset(0, part, true)) return err;
     return archiveOf(doc.get(), out);
 }
 
@@ -510,6 +494,8 @@ VXResult PCUndoCmdResetPhotoSettings::buildSettings(const QString& guid,
     }
     if (mKind == 10) {
         *remove = true;
+        // What the cache keeps for those settings goes with them.
+        if (VXResult err = removePhotoSettingsCacheRefs(before.archive)) VX_LOG_EVENT(err);
         return kVXNoErr;
     }
     const int32_t part = partForKind(mKind);

@@ -35,6 +35,7 @@ class PCStackDocCtrlr;
 class VXCoreStackBundle;
 class VXCoreStackCtrlr;
 class VXNDService;
+class VXNDSettingsWrapper;
 
 namespace pcundocmdsettings {
 // A photo's stored settings loaded into an empty document (1003 for
@@ -42,6 +43,14 @@ namespace pcundocmdsettings {
 VXResult load(PCStackDocCtrlr* doc, const QByteArray& archive);
 VXResult archiveOf(PCStackDocCtrlr* doc, QByteArray* out);
 } // namespace pcundocmdsettings
+
+// Drops what the photo-settings cache keeps for a photo's settings (its
+// settings archive, or the wrapper the settings service gives; 0 for none
+// or empty ones): the settings are loaded into an edit document of their
+// own, which names its stacks' cache owners. Settings that cannot be read
+// answer 1003. Any thread.
+VXResult removePhotoSettingsCacheRefs(const QByteArray& archive);
+VXResult removePhotoSettingsCacheRefs(const VXNDSettingsWrapper* settings);
 
 // What one photo had before a run changed it (a paste, a reset or a
 // master-opacity change: every run over photos' settings keeps these).

@@ -31,7 +31,9 @@
 #include "vx/imaging/VXImagingTypes.h"
 
 class PCStackCtrlr;
+class PCStackDocSnapShot;
 class PCStackSettings;
+class VXPhotoSettingsCacheMgr;
 struct VXDoc;
 
 class PCStackDocCtrlr : public VXCoreStackDocCtrlr {
@@ -51,6 +53,70 @@ public:
     // otherwise); 1005 for null data, 1026 without a target layer, 1003 for
     // data that is not an archive (the stack then stays as it was).
     VXResult mergeArchive(int32_t mode, CFDataRef archive);
+
+    // ---- settings of one layer (`layer`: its index in the document) ----
+    // The same merges into the stack of a given layer; 1005 for a layer the
+    // document does not have.
+    // Only the archive's groups of the listed classes (an empty list: all
+    // of them) are merged; the stack's other groups stay.
+    VXResult mergeArchiveFiltered(int32_t layer, const QStringList& groupIDs, CFDataRef archive);
+    // The layer's settings become the archive's: every group of the stack
+    // goes, those of the archive come in. The stack keeps its orientation
+    // and dimensions (the photo's own).
+    VXResult syncArchive(int32_t layer, CFDataRef archive);
+    // mergeArchiveFiltered of every group, with snapshots of the groups it
+    // changes before and after (each optional; one reference each).
+    VXResult mergeArchive(int32_t layer, CFDataRef archive, PCStackDocSnapShot** before,
+                          PCStackDocSnapShot** after);
+    // Resets a part of the layer's settings (PCStackDocCtrlr::groupIDsForPart:
+    // 1 every group, 5 the crop, 9 the layer's groups, the others one group
+    // each): the part's groups go, the crop bundle alone for part 5. 1005
+    // for part 0 or one outside 1 ... 10. `keepOrientation` is accepted for
+    // callers that pass it; the stack's orientation always stays.
+    VXResult reset(int32_t layer, int32_t part, bool keepOrientation);
+    // The group classes a part covers (empty for every group: parts 1 and
+    // 9; the crop's group for 5).
+    static QStringList groupIDsForPart(int32_t part);
+    // Appends the class identifiers of the layer's stack's groups, in
+    // order.
+    VXResult getGroupIDs(int32_t layer, QStringList& groupIDs) const;
+    // A snapshot of the listed groups of the layer's stack (a class the
+    // stack has no group of is recorded as absent); an empty list records
+    // every group. `outShot` receives one reference.
+    VXResult createSnapShot(int32_t layer, const QStringList& groupIDs, PCStackDocSnapShot** outShot);
+    // The same for what a reset of the part changes (every group for parts
+    // 1 and 9).
+    VXResult createSnapShotForPart(int32_t layer, int32_t part, PCStackDocSnapShot** outShot);
+    // Puts the recorded groups back as they were: the recorded group and
+    // bundle objects themselves in their places with their settings, the
+    // bundles added since taken out, a group recorded as absent removed;
+    // groups not recorded are left alone. The stack is told of the change.
+    // 1005 for a null snapshot or a layer the document does not have.
+    VXResult applySnapShot(int32_t layer, PCStackDocSnapShot* shot);
+    // A single filter (a style preset: an archive whose first bundle is the
+    // filter, or one bundle's settings) inserted into the layer's effects
+    // group at `index` (-1 or past the end: last), made when the stack has
+    // none; it becomes the target bundle. 1003 for data that holds no
+    // filter this build can make.
+    VXResult insertFilterArchive(int32_t layer, CFDataRef filter, int32_t index);
+    // The layer's effects group holds only that filter afterwards, with
+    // snapshots of the effects group before and after (each optional).
+    VXResult replaceFilterArchive(int32_t layer, CFDataRef filter, PCStackDocSnapShot** before,
+                                  PCStackDocSnapShot** after);
+    // The filters of the effects group a snapshot recorded (of another
+    // document, which gives them up) inserted in order into the layer's
+    // effects group from `index` (-1 or past the end: last), made when the
+    // stack has none; the first becomes the target bundle. A snapshot
+    // without effects inserts nothing.
+    VXResult insertEffectsGroupFromSnapShot(int32_t layer, PCStackDocSnapShot* shot, int32_t index);
+    // Loads a preset by its usage (VXNDUsage): a style (3) becomes the
+    // target layer's effects group holding its filter; any other the
+    // target layer's settings as loadArchive does.
+    VXResult loadArchiveWithUsage(CFDataRef archive, int32_t usage);
+    // Drops what the photo-settings cache keeps for the stacks of this
+    // document (by their model and node identifiers). 1005 for a null
+    // cache.
+    VXResult removeCacheRefs(VXPhotoSettingsCacheMgr* cache);
 
     // ---- settings archives ----
     // The target layer's archive (`data` receives new data the caller
@@ -166,6 +232,9 @@ protected:
     ~PCStackDocCtrlr() override = default;
 
 private:
+    // The edit stack of the layer at `index`, or null (logged 1005).
+    PCStackCtrlr* layerStack(int32_t index) const;
+
     int32_t mOriginalOrientation = 1;
     int32_t mRawDataOrientation = 1;
     int32_t mSettingsOrientation = 1;
