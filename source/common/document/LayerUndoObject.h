@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+#include "LayerUndoImage.h"
 #include "vx/core/CBaseCore.h"
 #include "vx/core/VXOrientation.h"
 #include "vx/imaging/VXImage.h"

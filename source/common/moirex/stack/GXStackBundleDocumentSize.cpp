@@ -7,6 +7,7 @@
 #include "GXModel.h"
 #include "GXStackCtrlr.h"
 #include "GXTileTracker.h"
+#include "LayerUndoImage.h"
 #include "MXAction.h"
 #include "MXCustomDataSource.h"
 #include "vx/core/VXLog.h"
@@ -278,7 +279,8 @@ VXResult GXStackBundleDocumentSize::updateImage100(VXImageRef image) {
     if (!photo) return VX_LOG_EVENT(kVXErrNullObject);
     mImage100 = std::move(photo);
     VXImageRef full = mImage100.get();
-    const VXRect b = VXImageGetBounds(full);
+    const VXImageParams params = readImageParams(full);
+    const VXRect b = params.bounds;
     // The data source is given a destination of the photo's size; renders
     // and preview jobs attach their own targets before they write, so it
     // stays unfilled (its pages are never touched, it costs no memory). No
@@ -287,10 +289,8 @@ VXResult GXStackBundleDocumentSize::updateImage100(VXImageRef image) {
     // of another size is scaled from the half-size copy like any other).
     VXImageOwner resized;
     VXResult err = VXImageCreateWithParams2(
-        b, VXImageGetDepth(full), VXImageGetNumPlanes(full), VXImageGetColorSpaceType(full),
-        VXImageGetTransparency(full),
-        VXImageGetDataSourceType(full) == kVXImagePlanar ? kVXImagePlanar : kVXImageInterleaved,
-        resized.out());
+        b, params.depth, params.numPlanes, params.colorSpaceType, params.transparency,
+        params.type == kVXImagePlanar ? kVXImagePlanar : kVXImageInterleaved, resized.out());
     if (err) return err;
     VXImageSetName(resized.get(), "GXStackBundleDocumentSize::updateImage100_resizedImage");
     mMipMap.clear();
@@ -306,7 +306,7 @@ VXResult GXStackBundleDocumentSize::updateImage100(VXImageRef image) {
     if (mProgressive) {
         if (mModel) {
             err = mModel->setSource(b.width, b.height, mModel->resolution(0),
-                                    VXImageGetNumPlanes(full) * VXImageGetPlaneBytes(full), kGXMaxDimension);
+                                    params.numPlanes * params.planeBytes, kGXMaxDimension);
             mDataSource->setScaleX(1);
             mDataSource->setScaleY(1);
             mDataSource->updateOutputScene();

@@ -887,6 +887,51 @@ TEST(DocumentTools, ToolManagerMakesToolsOnceAndKeepsTheBusyCursor) {
 
 // --- Undo records -------------------------------------------------------------------
 
+TEST(DocumentUndo, ImageParamsReadTheLayoutAndWhiteFillsEveryRow) {
+    // Table: bounds, depth, planes, transparency, layout.
+    const struct {
+        VXRect bounds;
+        int32_t depth, planes, transparency, layout;
+    } rows[] = {{{0, 0, 5, 3}, 8, 3, 0, kVXImageInterleaved},
+                {{2, 1, 4, 6}, 16, 4, 1, kVXImageInterleaved},
+                {{0, 0, 7, 2}, 8, 1, 0, kVXImagePlanar}};
+    for (const auto& row : rows) {
+        VXImageRef image = nullptr;
+        ASSERT_EQ(kVXNoErr, VXImageCreateWithParams2(row.bounds, row.depth, row.planes, kVXColorSpaceRGB,
+                                                     row.transparency, row.layout, &image));
+        const VXImageParams p = readImageParams(image);
+        EXPECT_EQ(p.width, row.bounds.width);
+        EXPECT_EQ(p.height, row.bounds.height);
+        EXPECT_TRUE(VXRectEqual(p.bounds, row.bounds));
+        EXPECT_EQ(p.depth, row.depth);
+        EXPECT_EQ(p.numPlanes, row.planes);
+        EXPECT_EQ(p.loPlane, 0);
+        EXPECT_EQ(p.hiPlane, row.planes - 1);
+        EXPECT_EQ(p.transparency, row.transparency);
+        EXPECT_EQ(p.planeBytes, row.depth / 8);
+        EXPECT_EQ(p.rowBytes, int32_t(VXImageGetRowBytes(image)));
+        EXPECT_EQ(p.type, row.layout);
+        EXPECT_EQ(p.padding, 0);
+        EXPECT_DOUBLE_EQ(p.rate, 1.0);
+        EXPECT_EQ(p.imageID, int32_t(VXImageGetID(image)));
+        // White: every sample of every row, transparency included.
+        fillImageWhite(image);
+        for (int32_t y = row.bounds.y; y < row.bounds.y + row.bounds.height; ++y)
+            for (int32_t x = row.bounds.x; x < row.bounds.x + row.bounds.width; ++x)
+                for (int32_t plane = 0; plane < row.planes; ++plane) {
+                    const uint8_t* s = VXImageGetSamplePointer(image, x, y, plane);
+                    ASSERT_NE(s, nullptr);
+                    for (int32_t b = 0; b < p.planeBytes; ++b)
+                        ASSERT_EQ(s[b], 255) << x << "," << y << " plane " << plane;
+                }
+        VXImageRelease(image);
+    }
+    const VXImageParams none = readImageParams(nullptr);
+    EXPECT_EQ(none.width, 0);
+    EXPECT_EQ(none.hiPlane, -1);
+    fillImageWhite(nullptr); // nothing happens
+}
+
 TEST(DocumentUndo, LayerRecordsHoldIndexAndBrushMask) {
     Ref<SXDoc> doc(makeDoc(8, 8));
     const int32_t a = addLayer(doc.get(), "A");
