@@ -183,6 +183,7 @@ VXResult VXCoreStackDocBuilder::addEmptyCanvas(PCStackDocCtrlr* docCtrlr) {
     if (VXResult err = loadStack(stack.get(), image.get(), rect)) return err;
     VXCoreStackLayer* layer = nullptr;
     if (VXResult err = docCtrlr->addLayer(QStringLiteral("Layer 1"), stack.get(), &layer)) return err;
+    layer->setFlag(kVXCoreStackFlagPlaceholder, true);
     docCtrlr->setTargetLayer(layer);
     docCtrlr->setCanvasRectAt100(rect);
     return kVXNoErr;

@@ -23,7 +23,10 @@
 #include "pcemitter.h"
 #include "pcmergelayers.h"
 #include "pcplugin.h"
+#include "vx/moduleframework/KMFFilmstrip.h"
 #include "pctoolcontroller.h"
+#include "pcndprogressprovider.h"
+#include "pcupdatethumbnailmgr.h"
 #include "pcview.h"
 #include "pcdocloader.h"
 #include "VXCoreStackDocSave.h"
@@ -600,6 +603,8 @@ VXResult PCController::activate(KMFHost* host, KMFSettings* settings, const QStr
     mHost = host;
     mSettings = settings;
     if (VXResult err = mView->buildContainer(host, this)) return err;
+    // The layers panel's thumbnails follow the stack once the user pauses.
+    PCUpdateThumbnailMgr::instance()->setView(mView);
     mView->connectPreviewControls();
     addPaletteTools();
     if (IVXPresetBrowser* browser = host ? host->presetBrowser() : nullptr) {
@@ -611,6 +616,13 @@ VXResult PCController::activate(KMFHost* host, KMFSettings* settings, const QStr
         });
     }
     installDropTarget(true);
+    // The filmstrip's commands (turns, versions) go through the module, its
+    // undo stack and a progress of its own while the module is current.
+    if (KMFFilmstrip* strip = host ? host->filmstrip() : nullptr) {
+        PCNDProgressProvider* progress = PCNDProgressProvider::newProgressProvider(this);
+        strip->setModuleContext(mPlugin, mUndoStack, progress);
+        progress->Release(); // the strip holds its own
+    }
     const VXResult err = switchPersonality(personaId);
     applySoloMode();
     installShortcuts();
@@ -692,6 +704,10 @@ void PCController::onStackMessage(const VXCoreStackChangeMsg& msg) {
     // change the panes; any change re-renders. Both are done once the
     // event that made the change is over (a pane may be what sends it).
     ++mStackRevision;
+    // The target layer's thumbnails show its stack: they follow once the
+    // changes pause.
+    if (VXCoreStackLayer* layer = mDocCtrlr ? mDocCtrlr->targetLayer() : nullptr)
+        PCUpdateThumbnailMgr::instance()->add(layer);
     for (const VXCoreStackChangeMsg::Change& change : msg.changes())
         if (change.kind == VXCoreStackChangeMsg::kChangeInserted ||
             change.kind == VXCoreStackChangeMsg::kChangeRemoved ||
@@ -724,6 +740,8 @@ VXResult PCController::deactivate() {
     }
     removeShortcuts();
     installDropTarget(false);
+    if (KMFFilmstrip* strip = mHost ? mHost->filmstrip() : nullptr)
+        strip->setModuleContext(nullptr, nullptr, nullptr);
     if (IVXPresetBrowser* browser = mHost ? mHost->presetBrowser() : nullptr) browser->removeListener(this);
     if (mPresetMenuContext) {
         mPresetMenuContext->forgetController();
@@ -732,6 +750,8 @@ VXResult PCController::deactivate() {
         mPresetMenuContext = nullptr;
     }
     listenToStack(nullptr);
+    // Nothing waits for thumbnails of a document that goes.
+    if (PCUpdateThumbnailMgr::instance()->view() == mView) PCUpdateThumbnailMgr::instance()->setView(nullptr);
     if (mDocCtrlr) mDocCtrlr->Release();
     mDocCtrlr = nullptr;
     mGuid.clear();
@@ -1108,6 +1128,10 @@ QString PCController::layeredSavePath() const {
 
 VXResult PCController::save() {
     mLayeredSavePath.clear();
+    // A new canvas still without layers is kept or deleted first; a deleted
+    // one has nothing left to save.
+    if (const VXResult empty = checkEmptyDocumentOnClose())
+        return empty == kVXErrDocAlreadyClosed ? kVXNoErr : empty;
     if (!mDocCtrlr || !hasLayerChanges()) return saveSettingsIfChanged();
     if (!isLayeredPhoto(mDocCtrlr)) confirmLayeredSave(false);
     const QString path = layeredSavePath();

@@ -326,6 +326,17 @@ public:
     // The layers differ from those the photo opened with (not built: the
     // layer commands come later).
     bool hasLayerChanges() const;
+    // Before a document is closed (or saved on leaving): a document without
+    // layers of its own (only the stand-in of a new canvas) asks "Please
+    // add a layer before you close the file." with Cancel (1007: its photo
+    // is selected in browse and the filmstrip, the file stays) and "Delete
+    // File" (1059: the file goes to the trash). 0 for a document with
+    // layers, and while the main window is closing (the file stays as last
+    // saved: nothing is deleted without the user's word); 1059 without a
+    // question when the file is gone already.
+    VXResult checkEmptyDocumentOnClose();
+    // Every layer of the document is a stand-in (a new canvas).
+    bool isEmptyDocument() const;
     // A film-grain or sharpening bundle at the end of the effects group
     // (one undoable step); its code.
     VXResult insertBundle(const QString& classID);
@@ -356,6 +367,8 @@ public:
     // without a photo or when it cannot be made).
     QByteArray settingsArchive();
     bool isLoading() const { return mLoading; }
+    // A document is open and its load is over.
+    bool docReady() const { return mDocCtrlr && !mLoading; }
 
     // ---- keyboard shortcuts (pccontrollershortcuts.cpp) ----
     // The module's keys on the main window while it is current: the mask

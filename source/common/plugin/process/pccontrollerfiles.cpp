@@ -8,18 +8,23 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <cmath>
 
 #include "pcplugin.h"
 #include "pctoolcontroller.h"
 #include "pcview.h"
+#include "SXDocumentUINeighbours.h"
+#include "sxpluginmgr.h"
+#include "sxpluginneighbours.h"
 #include "sxfileopservice.h"
 #include "sxhostconfig.h"
 #include "sximageformatlist.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackNode.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPhotoLocation.h"
@@ -231,6 +236,50 @@ VXResult PCController::deleteSelectedPhotos() {
     const VXExploreKey open = mPlugin ? mPlugin->docKey() : VXExploreKey();
     if (open.isValid() && gone.contains(open)) mPlugin->openNextAfterDelete(nextPhotoAfter(order, gone));
     return err;
+}
+
+bool PCController::isEmptyDocument() const {
+    if (!mDocCtrlr || mDocCtrlr->layerCount() < 1) return mDocCtrlr != nullptr;
+    for (int32_t i = 0; i < mDocCtrlr->layerCount(); ++i) {
+        VXCoreStackLayer* layer = mDocCtrlr->layerAtIndex(i);
+        if (!layer || !layer->hasFlag(kVXCoreStackFlagPlaceholder)) return false;
+    }
+    return true;
+}
+
+VXResult PCController::checkEmptyDocumentOnClose() {
+    if (!isEmptyDocument()) return kVXNoErr;
+    const QString path = mDocCtrlr->docPath().toString();
+    if (path.isEmpty() || !QFileInfo::exists(path)) return kVXErrDocAlreadyClosed;
+    // Quitting asks nothing more: the file stays as it was last saved.
+    // Deleting it unasked would lose a document the user made.
+    SXPluginMgr* plugins = SXPluginMgr::instance();
+    if (plugins && plugins->window() && plugins->window()->isClosing()) return kVXNoErr;
+    TessolMessageBox box(QMessageBox::Warning, QString(),
+                         tr("Please add a layer before you close the file.  "), QMessageBox::NoButton,
+                         TessolApplication::dialogParent());
+    QPushButton* keep = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+    QPushButton* remove = box.addButton(tr("Delete File"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    const auto& neighbours = SXDocumentUINeighbours::instance();
+    const QString key = mDocCtrlr->docKey().value();
+    if (box.clickedButton() != remove) {
+        // The empty document stays, shown where the user finds it again.
+        if (!key.isEmpty()) {
+            if (neighbours.selectKeys) neighbours.selectKeys(QStringList{key});
+            if (neighbours.showInFilmstrip) neighbours.showInFilmstrip(key);
+        }
+        return kVXErrCancelled;
+    }
+    // To the trash (undoable, as every delete of the application), and out
+    // of the catalog with it.
+    SXFileOpService* ops = SXFileOpService::instance();
+    const VXResult err = ops ? VXResult(ops->trashPaths({path})) : VX_LOG_EVENT(kVXErrNullObject);
+    if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    if (neighbours.selectKeys) neighbours.selectKeys(QStringList());
+    return kVXErrDocAlreadyClosed;
 }
 
 bool PCController::canUndoDelete() const {

@@ -282,7 +282,11 @@ int PCPlugin::openDoc2(VXPhotoLocation* location, KMFRunInfo&) {
 }
 
 int PCPlugin::closeDoc2(KMFRunInfo&, KMFExitMode) {
-    return kVXNoErr;
+    // A new canvas left without layers is kept (1007 stops the switch) or
+    // deleted (1059) first.
+    const VXResult err = mController->checkEmptyDocumentOnClose();
+    if (err && err != kVXErrCancelled && err != kVXErrDocAlreadyClosed) VX_LOG_EVENT(err);
+    return err;
 }
 
 void PCPlugin::onDocReady(PCDocMsg message) {

@@ -64,9 +64,10 @@ public:
     // Another photo picked in the filmstrip while the module is current: the
     // photo on screen keeps its edit as its settings, then the picked one
     // opens (a photo outside the catalog, a host's single image and the
-    // photo already shown change nothing). Closing for such a switch has
-    // nothing to do of its own.
+    // photo already shown change nothing).
     int openDoc2(VXPhotoLocation* location, KMFRunInfo& runInfo) override;
+    // Closing for such a switch: a new canvas still without layers is kept
+    // or deleted first (PCController::checkEmptyDocumentOnClose).
     int closeDoc2(KMFRunInfo& runInfo, KMFExitMode mode) override;
     int photoExploreKey(VXExploreKey& key) override;
     int canSwitchPersonality(bool& allowed) override;
@@ -211,6 +212,12 @@ public:
     // for a disabled one (the mask thumbnail the row shows).
     Q_INVOKABLE QStringList layerMaskRows() const;
     Q_INVOKABLE int layerOpacityShown() const;
+    // The layers panel's thumbnails: how many it has rendered, how many
+    // layers wait for new ones (PCUpdateThumbnailMgr), and a row's
+    // thumbnail written as a PNG (false without one).
+    Q_INVOKABLE int layerThumbnailRenders() const;
+    Q_INVOKABLE int layerThumbnailsWaiting() const;
+    Q_INVOKABLE bool saveLayerThumbnail(int row, const QString& path) const;
     Q_INVOKABLE bool clickLayerRow(int row);
     Q_INVOKABLE bool doubleClickLayerRow(int row);
     // The quick view browser as shown: "<title>: name|name..." (its rows),

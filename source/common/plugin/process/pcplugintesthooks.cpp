@@ -1,6 +1,8 @@
 // The edit module's test-route hooks of the Effects tab's header pane and
 // its filter picker.
 #include "pcplugin.h"
+
+#include "pcupdatethumbnailmgr.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/widgets/TessolKeyMimeType.h"
 #include <QDropEvent>
@@ -154,6 +156,21 @@ QStringList PCPlugin::layerMaskRows() const {
 int PCPlugin::layerOpacityShown() const {
     PCViewLayers* panel = mController->moduleView()->layersPanel();
     return panel && panel->options() ? panel->options()->opacitySlider()->value() : -1;
+}
+
+int PCPlugin::layerThumbnailRenders() const {
+    PCViewLayers* panel = mController->moduleView()->layersPanel();
+    return panel ? panel->thumbnailRenders() : -1;
+}
+
+int PCPlugin::layerThumbnailsWaiting() const {
+    return PCUpdateThumbnailMgr::instance()->pendingCount();
+}
+
+bool PCPlugin::saveLayerThumbnail(int row, const QString& path) const {
+    PCViewLayers* panel = mController->moduleView()->layersPanel();
+    const QPixmap shown = panel ? panel->rowThumbnail(row) : QPixmap();
+    return !shown.isNull() && shown.save(path, "PNG");
 }
 
 bool PCPlugin::clickLayerRow(int row) {

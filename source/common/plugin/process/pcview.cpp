@@ -18,6 +18,8 @@
 #include "pcpixelcreator.h"
 #include "txsubview.h"
 #include "pcsubview.h"
+#include "pccontroller.h"
+#include "pcupdatethumbnailmgr.h"
 #include "pcviewlayers.h"
 #include "vx/core/VXLog.h"
 #include "vx/effects/VXEffectsMask.h"
@@ -452,6 +454,7 @@ protected:
 PCView::PCView(QObject* parent) : QObject(parent) {}
 
 PCView::~PCView() {
+    if (PCUpdateThumbnailMgr::instance()->view() == this) PCUpdateThumbnailMgr::instance()->setView(nullptr);
     for (auto& [id, sub] : mSubViews)
         sub->Release();
     if (mContainer) delete mContainer.data();
@@ -837,6 +840,11 @@ void PCView::showLayersPanel(bool on) {
 void PCView::setSoloPaneEnabled(bool on) {
     for (auto& [id, sub] : mSubViews)
         sub->setSoloPaneEnabled(on);
+}
+
+bool PCView::documentReady() const {
+    auto* controller = dynamic_cast<PCController*>(mController);
+    return controller && controller->docReady();
 }
 
 void PCView::rebuildLayers() {

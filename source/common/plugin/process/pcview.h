@@ -91,6 +91,9 @@ public:
     // The tab widget of a persona's panes, or null.
     QWidget* personaPage(const QString& personaId) const;
 
+    // The controller's document is open and not loading (the layers
+    // panel's thumbnails render only then).
+    bool documentReady() const;
     // The layers panel follows the document's layers.
     void rebuildLayers();
     PCViewLayers* layersPanel() const { return mLayers; }

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "pcpixelcreator.h"
+#include "pcprocessswitches.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
@@ -210,18 +211,17 @@ void PCViewLayers::rebuild() {
             row.thumbnail = new QLabel(row.widget);
             row.thumbnail->setFixedSize(kThumbnail, kThumbnail);
             row.thumbnail->setAlignment(Qt::AlignCenter);
-            row.thumbnail->setPixmap(layerThumbnail(doc, layer));
             h->addWidget(row.thumbnail);
             if (layer->layerMask()) {
                 row.mask = new QLabel(row.widget);
                 row.mask->setObjectName(QStringLiteral("layerMask"));
                 row.mask->setFixedSize(kThumbnail, kThumbnail);
                 row.mask->setAlignment(Qt::AlignCenter);
-                row.mask->setPixmap(maskThumbnail(layer));
                 row.mask->setToolTip(layer->layerMaskEnabled() ? layersText("Layer mask")
                                                                : layersText("Layer mask (off)"));
                 h->addWidget(row.mask);
             }
+            renderThumbnails(row, doc);
             row.name = new QLabel(layer->name().isEmpty() ? layersText("Layer") : layer->name(), row.widget);
             row.name->setObjectName(QStringLiteral("layerName"));
             h->addWidget(row.name, 1);
@@ -242,6 +242,29 @@ void PCViewLayers::rebuild() {
     }
     updateListHeight();
     refreshControls();
+}
+
+void PCViewLayers::renderThumbnails(Row& row, VXCoreStackDocCtrlr* doc) {
+    if (!processModuleSwitches().paneThumbnails.load()) {
+        row.thumbnail->setPixmap(QPixmap());
+        if (row.mask) row.mask->setPixmap(QPixmap());
+        return;
+    }
+    ++mThumbnailRenders;
+    row.thumbnail->setPixmap(layerThumbnail(doc, row.layer));
+    if (row.mask) row.mask->setPixmap(maskThumbnail(row.layer));
+}
+
+void PCViewLayers::updateLayerThumbnails(VXCoreStackLayer* layer) {
+    VXCoreStackDocCtrlr* doc = mCommands ? mCommands->layersDocCtrlr() : nullptr;
+    if (!doc || !layer) return;
+    for (Row& row : mRows)
+        if (row.layer == layer) renderThumbnails(row, doc);
+}
+
+QPixmap PCViewLayers::rowThumbnail(int row) const {
+    if (row < 0 || row >= mRows.size() || !mRows[row].thumbnail) return {};
+    return mRows[row].thumbnail->pixmap(Qt::ReturnByValue);
 }
 
 void PCViewLayers::refreshControls() {

@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPixmap>
 #include <QPoint>
 #include <QPointer>
 #include <QStringList>
@@ -23,6 +24,7 @@ class QToolButton;
 class QVBoxLayout;
 class QWidget;
 class TessolScrollArea;
+class VXCoreStackDocCtrlr;
 class VXCoreStackLayer;
 class VXCoreStackPaneLayerButtonsWidget;
 class VXCoreStackPaneLayerOptionsWidget;
@@ -63,6 +65,13 @@ public:
     // A drag of row `from` onto row `to` with the mouse: the layer moves
     // there (one undo step).
     bool dragRow(int from, int to);
+    // The layer's row renders its thumbnails again (the layer and its
+    // mask); nothing for a layer without a row.
+    void updateLayerThumbnails(VXCoreStackLayer* layer);
+    // How many layer thumbnails the panel has rendered (tests).
+    int thumbnailRenders() const { return mThumbnailRenders; }
+    // The layer thumbnail a row shows (top first; null without one).
+    QPixmap rowThumbnail(int row) const;
     VXCoreStackPaneLayerOptionsWidget* options() const { return mOptions; }
     VXCoreStackPaneLayerButtonsWidget* buttons() const { return mButtons; }
 
@@ -80,6 +89,9 @@ private:
     };
     void refreshControls();
     void updateListHeight();
+    // The row's layer and mask thumbnails from the layer as it is now
+    // (cleared while the "pane_thumbnails" switch is off).
+    void renderThumbnails(Row& row, VXCoreStackDocCtrlr* doc);
     // The row under a point of the screen, or -1.
     int rowAt(const QPoint& globalPos) const;
 
@@ -98,4 +110,5 @@ private:
     int mDragRow = -1;
     QPoint mDragStart;
     bool mDragging = false;
+    int mThumbnailRenders = 0;
 };

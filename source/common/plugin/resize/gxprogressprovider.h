@@ -1,30 +1,21 @@
 #pragma once
 // The shared modal progress for the non-destructive commands of the resize
-// module's menus: begins over the host's main window with a title and the
-// cancel button allowed or not, runs, and ends. Reference counted; GUI
-// thread only.
+// module's menus, over the host's main window (the active window without a
+// host). Reference counted; begun and run on the GUI thread.
 
-#include <QString>
-
-#include "vx/core/CBaseCore.h"
+#include "sxndprogressprovider.h"
 #include "vx/core/VXHandle.h"
 #include "vx/framework/VXCoreStackTypes.h"
 
 class GXController;
-class TessolProgressMgr;
 
-class GXProgressProvider : public CBaseCore {
+class GXProgressProvider : public SXNDProgressProvider {
 public:
     explicit GXProgressProvider(GXController* controller);
 
-    // The shared progress with the title, over the host's main window (none
-    // without a host); answers the progress.
-    TessolProgressMgr* beginProgress(const QString& title, bool cancelEnabled);
-    void runProgress();
-    void endProgress();
-
 protected:
     ~GXProgressProvider() override = default;
+    QWidget* progressParent() const override;
 
 private:
     GXController* mController = nullptr; // not owned

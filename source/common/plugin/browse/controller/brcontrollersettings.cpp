@@ -11,6 +11,7 @@
 
 #include "brcapturedatedialog.h"
 #include "brcontroller.h"
+#include "brndmenucontext.h"
 #include "brundocmdapplypreset.h"
 #include "brundocmdmasteropacity.h"
 #include "brgridcontroller.h"
@@ -105,6 +106,10 @@ std::function<void()> BRController::settingsChangedCallback(const QStringList& g
 }
 
 int32_t BRController::pushSettingsCommand(PCUndoCmdPhotoSettings* command) {
+    // Its runs show browse's progress over the main window.
+    auto* progress = new BRNDProgressProvider(this);
+    command->setProgressProvider(progress);
+    progress->Release(); // the command holds its own
     BRPlugin* plugin = BRPlugin::existingInstance();
     if (!plugin || !plugin->undoStack()) {
         command->redo();

@@ -166,30 +166,7 @@ void BRNDMenuContext::menuItemVisibleState(QMap<int, int32_t>& states) {
 
 BRNDProgressProvider::BRNDProgressProvider(BRController* controller) : mController(controller) {}
 
-bool BRNDProgressProvider::beginProgress(const QString& title, bool cancelEnabled) {
-    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
-    if (!progress) return false;
+QWidget* BRNDProgressProvider::progressParent() const {
     KMFHost* host = mController ? mController->host() : nullptr;
-    progress->beginProgress(host ? host->mainWindow() : nullptr, 0);
-    progress->setDelay(1000);
-    progress->setTitle(title);
-    progress->setCancelEnabled(cancelEnabled);
-    progress->setCancelButtonVisible(cancelEnabled);
-    return true;
-}
-
-int32_t BRNDProgressProvider::runProgress() {
-    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
-    if (!progress) return kVXErrNotSupported;
-    progress->runProgressIndeterminate(QString());
-    return progress->cancelled() ? kVXErrCancelled : kVXNoErr;
-}
-
-void BRNDProgressProvider::endProgress() {
-    if (TessolProgressMgr* progress = TessolProgressMgr::sharedInstance()) progress->endProgress();
-}
-
-bool BRNDProgressProvider::progressCancelled() const {
-    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
-    return progress && progress->cancelled();
+    return host ? host->mainWindow() : nullptr;
 }

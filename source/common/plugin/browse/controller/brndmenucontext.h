@@ -15,7 +15,7 @@
 
 #include "vx/core/CBaseCore.h"
 #include "vx/framework/IVXNDPluginMenuContext.h"
-#include "vx/framework/IVXNDProgressProvider.h"
+#include "sxndprogressprovider.h"
 
 class BRController;
 class TessolProgressMgr;
@@ -58,20 +58,14 @@ private:
     BRController* mController;
 };
 
-class BRNDProgressProvider : public IVXNDProgressProvider {
+class BRNDProgressProvider : public SXNDProgressProvider {
 public:
     explicit BRNDProgressProvider(BRController* controller);
 
-    // The shared progress with the title over the main window (shown after
-    // a second, so short runs flash nothing); false without a progress
-    // manager.
-    bool beginProgress(const QString& title, bool cancelEnabled) override;
-    int32_t runProgress() override;
-    void endProgress() override;
-    bool progressCancelled() const override;
-
 protected:
     ~BRNDProgressProvider() override = default;
+    // The main window.
+    QWidget* progressParent() const override;
 
 private:
     BRController* mController;

@@ -20,6 +20,7 @@
 #include "vx/framework/VXPhotoSettingsCacheMgr.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXQtThreads.h"
+#include "sxndprogressprovider.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
 namespace pcundocmdsettings {
@@ -116,26 +117,45 @@ PCUndoCmdPhotoSettings::PCUndoCmdPhotoSettings(const QStringList& guids, Complet
 
 PCUndoCmdPhotoSettings::~PCUndoCmdPhotoSettings() {
     if (QThread::isRunning()) wait();
+    if (mProgress) mProgress->Release();
+}
+
+namespace {
+// The progress of a command that was lent none.
+class ActiveWindowProgress : public SXNDProgressProvider {
+protected:
+    QWidget* progressParent() const override { return QApplication::activeWindow(); }
+};
+} // namespace
+
+void PCUndoCmdPhotoSettings::setProgressProvider(IVXNDProgressProvider* progress) {
+    if (progress) progress->AddRef();
+    if (mProgress) mProgress->Release();
+    mProgress = progress;
+}
+
+IVXNDProgressProvider* PCUndoCmdPhotoSettings::progress() const {
+    static ActiveWindowProgress* fallback = new ActiveWindowProgress();
+    return mProgress ? mProgress : fallback;
+}
+
+bool PCUndoCmdPhotoSettings::runUnderProgress(bool cancellable) {
+    IVXNDProgressProvider* progress = this->progress();
+    const bool shown = progress->beginProgress(mTitle, cancellable);
+    const bool started = VXQtThreads::start(this);
+    // The thread ends the progress; one that never started cannot.
+    if (!started) progress->endProgress();
+    if (shown) (void)progress->runProgress();
+    progress->endProgress();
+    wait();
+    return started;
 }
 
 void PCUndoCmdPhotoSettings::redo() {
     mUndoMode = false;
     const bool first = !mCaptured;
-    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
-    progress->beginProgress(QApplication::activeWindow(), 0);
-    // Short runs flash no dialog.
-    progress->setDelay(1000);
     // Only a paste's forward run can stop halfway (it is then rolled back).
-    progress->setCancelEnabled(mCancellable);
-    progress->setCancelButtonVisible(mCancellable);
-    progress->setTitle(mTitle);
-    const bool started = VXQtThreads::start(this);
-    if (!started) progress->endProgress();
-    progress->runProgressIndeterminate(mTitle);
-    progress->endProgress();
-    progress->setDelay(2000);
-    wait();
-    if (!started) mResult = VX_LOG_EVENT(kVXErrSystemObject);
+    if (!runUnderProgress(mCancellable)) mResult = VX_LOG_EVENT(kVXErrSystemObject);
     sLastResult = mResult;
     // A run that failed or was cancelled changed nothing: the stack does
     // not keep it.
@@ -145,19 +165,7 @@ void PCUndoCmdPhotoSettings::redo() {
 
 void PCUndoCmdPhotoSettings::undo() {
     mUndoMode = true;
-    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
-    progress->beginProgress(QApplication::activeWindow(), 0);
-    progress->setDelay(1000);
-    progress->setCancelEnabled(false);
-    progress->setCancelButtonVisible(false);
-    progress->setTitle(mTitle);
-    const bool started = VXQtThreads::start(this);
-    if (!started) progress->endProgress();
-    progress->runProgressIndeterminate(mTitle);
-    progress->endProgress();
-    progress->setDelay(2000);
-    wait();
-    if (!started) mResult = VX_LOG_EVENT(kVXErrSystemObject);
+    if (!runUnderProgress(false)) mResult = VX_LOG_EVENT(kVXErrSystemObject);
     sLastResult = mResult;
     if (mResult == kVXNoErr && mCompletion) mCompletion();
 }
@@ -174,7 +182,7 @@ void PCUndoCmdPhotoSettings::run() {
         if (mResult == kVXNoErr) mResult = forward(service);
     }
     if (service) service->Release();
-    TessolProgressMgr::sharedInstance()->endProgress();
+    progress()->endProgress();
 }
 
 VXResult PCUndoCmdPhotoSettings::capture(VXNDService* service) {
@@ -272,7 +280,7 @@ VXResult PCUndoCmdPhotoSettings::forward(VXNDService* service) {
         return failed;
     };
     for (int32_t i = 0; i < mGuids.size(); ++i) {
-        if (mCancellable && progress->cancelled()) {
+        if (mCancellable && this->progress()->progressCancelled()) {
             err = kVXErrCancelled;
             break;
         }

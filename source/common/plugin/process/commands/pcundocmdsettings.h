@@ -31,6 +31,7 @@
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
 
+class IVXNDProgressProvider;
 class PCStackDocCtrlr;
 class VXCoreStackBundle;
 class VXCoreStackCtrlr;
@@ -74,6 +75,9 @@ public:
 
     void redo() override;
     void undo() override;
+    // The module's progress the runs are shown under (retained; null: the
+    // shared progress over the active window).
+    void setProgressProvider(IVXNDProgressProvider* progress);
     VXResult result() const { return mResult; }
     QStringList photoGuids() const { return mGuids; }
     // The photos the last forward run finished.
@@ -100,12 +104,17 @@ protected:
     // with the photos' keys; with `wantsGeometry`, the size and turn of
     // the photos without settings too, all read in a few statements.
     VXResult capture(VXNDService* service);
+    // Runs the command's thread under the progress and waits for it (GUI
+    // thread); false when the thread could not start.
+    bool runUnderProgress(bool cancellable);
+    IVXNDProgressProvider* progress() const;
     virtual bool wantsGeometry() const { return false; }
     VXResult forward(VXNDService* service);
     VXResult restore(VXNDService* service, const QStringList& guids);
     static VXResult geometryOf(const QString& guid, int32_t* width, int32_t* height, int32_t* orientation);
 
     QStringList mGuids;
+    IVXNDProgressProvider* mProgress = nullptr; // one reference
     Completion mCompletion;
     QString mTitle;
     bool mCancellable = false;

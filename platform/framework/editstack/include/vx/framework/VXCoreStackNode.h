@@ -81,6 +81,9 @@ enum : uint32_t {
     kVXCoreStackFlagFixed = 1u << 0,      // cannot be removed (permanent in snapshots)
     kVXCoreStackFlagResettable = 1u << 1, // a group reset resets it
     kVXCoreStackFlagHidden = 1u << 2,     // not shown in stack lists
+    // A layer of a document that has none (a new canvas): transparent
+    // pixels that stand in until the user adds a layer.
+    kVXCoreStackFlagPlaceholder = 1u << 3,
 };
 
 class VXCoreStackNode : public CBaseCore {

@@ -1,0 +1,262 @@
+// The edit module's upkeep around its document: the layers panel's
+// thumbnails made again once the user pauses (PCUpdateThumbnailMgr), the
+// progress it lends the filmstrip's long commands (PCNDProgressProvider),
+// and the question before a new canvas without layers is closed.
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include "pccontroller.h"
+#include "pcndprogressprovider.h"
+#include "pcupdatethumbnailmgr.h"
+#include "pcview.h"
+#include "pcviewlayers.h"
+#include "sxpluginmgr.h"
+#include "sxpluginneighbours.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackNode.h"
+#include "vx/moduleframework/KMFFilmstrip.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+namespace upkeep {
+
+class Strip : public KMFFilmstrip {
+public:
+    KMFPluginInterface* module = nullptr;
+    KMFUndoStack* undo = nullptr;
+    IVXNDProgressProvider* progress = nullptr; // one reference while set
+    int contexts = 0;
+    bool isAvailable() const override { return true; }
+    QList<VXExploreKey> sortedSelectionKeys() const override { return {}; }
+    VXExploreKey currentKey(QList<VXExploreKey>*) const override { return {}; }
+    ~Strip() override {
+        if (progress) progress->Release();
+    }
+    void setModuleContext(KMFPluginInterface* m, KMFUndoStack* u, IVXNDProgressProvider* p) override {
+        ++contexts;
+        module = m;
+        undo = u;
+        if (p) p->AddRef();
+        if (progress) progress->Release();
+        progress = p;
+    }
+};
+
+class Host : public KMFHost {
+public:
+    Strip strip;
+    QWidget window;
+    KMFFilmstrip* filmstrip() override { return &strip; }
+    QWidget* mainWindow() override { return &window; }
+};
+
+// A module controller up on a host with a document of `layers` layers.
+struct Module {
+    explicit Module(bool newCanvas = false) {
+        EXPECT_EQ(controller.activate(&host, nullptr, QString()), kVXNoErr);
+        PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+        EXPECT_EQ(doc.get()->initializeWithEmptyLayer(VXRect{0, 0, 64, 48}, 1), kVXNoErr);
+        if (newCanvas) doc.get()->layerAtIndex(0)->setFlag(kVXCoreStackFlagPlaceholder, true);
+        doc.get()->setDocPath(VXQtPath(path));
+        (void)controller.onDocumentReady(doc.get(), QStringLiteral("guid"));
+    }
+    ~Module() { (void)controller.deactivate(); }
+    VXCoreStackLayer* layer() const { return controller.stackDocCtrlr()->layerAtIndex(0); }
+    QString path;
+    Host host;
+    KMFUndoStack undo;
+    PCController controller{&undo};
+};
+
+// The manager's clock, moved by hand, and the mouse buttons it sees.
+struct Clock {
+    Clock() {
+        PCUpdateThumbnailMgr* m = PCUpdateThumbnailMgr::instance();
+        m->setClockForTesting([this] { return now; });
+        m->setMouseButtonsForTesting([this] { return buttons; });
+    }
+    ~Clock() {
+        PCUpdateThumbnailMgr* m = PCUpdateThumbnailMgr::instance();
+        m->clear();
+        m->setClockForTesting({});
+        m->setMouseButtonsForTesting({});
+    }
+    void after(int ms) { now = now.addMSecs(ms); }
+    QDateTime now = QDateTime::fromMSecsSinceEpoch(1700000000000);
+    Qt::MouseButtons buttons = Qt::NoButton;
+};
+
+} // namespace upkeep
+
+using upkeep::Clock;
+using upkeep::Host;
+using upkeep::Module;
+
+TEST(PCUpdateThumbnailMgr, WithoutAViewALayerAddedIsNotHeld) {
+    Clock clock;
+    PCUpdateThumbnailMgr* m = PCUpdateThumbnailMgr::instance();
+    m->setView(nullptr);
+    VXCoreStackLayerOwner layer(new VXCoreStackLayer());
+    const int32_t refs = layer.get()->RefCount();
+    for (int i = 0; i < 3; ++i)
+        m->add(layer.get());
+    EXPECT_EQ(layer.get()->RefCount(), refs) << "no reference kept for a view that never comes";
+    EXPECT_EQ(m->pendingCount(), 0);
+    EXPECT_FALSE(m->isWaiting());
+    m->add(nullptr);
+    EXPECT_EQ(m->scheduleUpdate(nullptr), kVXNoErr);
+}
+
+TEST(PCUpdateThumbnailMgr, ALayerChangedThriceIsRenderedOnceAfterAPauseWithNoButtonHeld) {
+    Clock clock;
+    Module module;
+    PCUpdateThumbnailMgr* m = PCUpdateThumbnailMgr::instance();
+    ASSERT_EQ(m->view(), module.controller.moduleView()) << "the module's view is the target while it is up";
+    PCViewLayers* panel = module.controller.moduleView()->layersPanel();
+    ASSERT_TRUE(panel);
+    m->clear();
+    VXCoreStackLayer* layer = module.layer();
+    const int32_t refs = layer->RefCount();
+    const int renders = panel->thumbnailRenders();
+    for (int i = 0; i < 3; ++i) {
+        m->add(layer);
+        clock.after(100);
+    }
+    EXPECT_EQ(layer->RefCount(), refs + 1) << "one reference however often it is added";
+    EXPECT_EQ(m->pendingCount(), 1);
+    EXPECT_TRUE(m->isWaiting());
+
+    m->tick(); // 200 ms after the last addition
+    EXPECT_EQ(panel->thumbnailRenders(), renders);
+    clock.after(400);
+    clock.buttons = Qt::LeftButton; // a stroke goes on
+    m->tick();
+    EXPECT_EQ(panel->thumbnailRenders(), renders);
+    EXPECT_EQ(m->pendingCount(), 1);
+    clock.buttons = Qt::NoButton;
+    clock.after(300); // released, but only 300 ms after the stroke was seen
+    m->tick();
+    EXPECT_EQ(panel->thumbnailRenders(), renders);
+    clock.after(300);
+    m->tick();
+    EXPECT_EQ(panel->thumbnailRenders(), renders + 1) << "its row rendered once";
+    EXPECT_EQ(m->pendingCount(), 0);
+    EXPECT_FALSE(m->isWaiting());
+    EXPECT_EQ(layer->RefCount(), refs);
+}
+
+TEST(PCUpdateThumbnailMgr, WaitingLayersStayWhileTheDocumentLoadsAndGoWithTheModule) {
+    Clock clock;
+    VXCoreStackLayer* layer = nullptr;
+    int32_t refs = 0;
+    {
+        Module module;
+        PCUpdateThumbnailMgr* m = PCUpdateThumbnailMgr::instance();
+        PCViewLayers* panel = module.controller.moduleView()->layersPanel();
+        layer = module.layer();
+        layer->AddRef(); // kept to count its references after the module let go
+        refs = layer->RefCount();
+        const int renders = panel->thumbnailRenders();
+        module.controller.setDocumentLoading(true);
+        m->add(layer);
+        clock.after(2000);
+        m->tick();
+        EXPECT_EQ(m->pendingCount(), 1) << "nothing renders while the document is not ready";
+        EXPECT_EQ(panel->thumbnailRenders(), renders);
+        module.controller.setDocumentLoading(false);
+    }
+    EXPECT_EQ(PCUpdateThumbnailMgr::instance()->view(), nullptr);
+    EXPECT_EQ(PCUpdateThumbnailMgr::instance()->pendingCount(), 0);
+    EXPECT_LT(layer->RefCount(), refs) << "let go with the module";
+    layer->Release();
+}
+
+TEST(PCNDProgressProvider, TheFilmstripWorksThroughTheModuleWhileItIsUp) {
+    Host* host = nullptr;
+    {
+        Module module;
+        host = &module.host;
+        auto& strip = module.host.strip;
+        EXPECT_EQ(strip.undo, &module.undo);
+        ASSERT_TRUE(strip.progress);
+        EXPECT_EQ(strip.progress->RefCount(), 1) << "the strip holds the only reference";
+        // The shared progress over the host's main window, Cancel as asked.
+        ASSERT_TRUE(strip.progress->beginProgress(QStringLiteral("Pasting settings"), false));
+        TessolProgressMgr* shared = TessolProgressMgr::sharedInstance();
+        EXPECT_EQ(shared->title(), "Pasting settings");
+        EXPECT_EQ(shared->delay(), 1000) << "short runs flash no dialog";
+        strip.progress->endProgress(); // the worker was done at once
+        EXPECT_EQ(strip.progress->runProgress(), kVXNoErr);
+        EXPECT_FALSE(strip.progress->progressCancelled());
+        (void)module.controller.deactivate();
+        EXPECT_EQ(strip.progress, nullptr) << "deactivation takes the context back";
+        EXPECT_EQ(strip.module, nullptr);
+    }
+    (void)host;
+}
+
+namespace upkeep {
+
+class ClosingWindow : public SXPluginWindow {
+public:
+    bool isClosing() const override { return closing; }
+    bool closing = false;
+};
+
+} // namespace upkeep
+
+// A new canvas never given a layer: what leaving it does with its file,
+// for each answer (and none while the main window closes).
+TEST(PCController, ANewCanvasWithoutLayersIsDeletedOnlyOnDeleteFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    upkeep::ClosingWindow window;
+    SXPluginMgr::instance()->setWindow(&window);
+    const struct {
+        const char* name;
+        bool newCanvas, fileThere, closing;
+        const char* answer; // "" when no question may come
+        VXResult result;
+        bool fileAfter;
+    } cases[] = {
+        {"a photo's layer", false, true, false, "", kVXNoErr, true},
+        {"the file is gone", true, false, false, "", kVXErrDocAlreadyClosed, false},
+        {"Cancel", true, true, false, "Cancel", kVXErrCancelled, true},
+        {"Delete File", true, true, false, "Delete File", kVXErrDocAlreadyClosed, false},
+        {"quitting", true, true, true, "", kVXNoErr, true},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + ".vxphoto");
+        if (c.fileThere) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("canvas");
+        }
+        window.closing = c.closing;
+        QStringList asked;
+        TessolDialogSeam::setResponder([&](const TessolDialogRequest& request) {
+            asked << request.text;
+            const int index = request.customButtons.indexOf(QString::fromLatin1(c.answer));
+            return index >= 0 ? TessolDialogSeam::customButtonAnswer(index) : int(QMessageBox::Cancel);
+        });
+        Module module(c.newCanvas);
+        module.controller.stackDocCtrlr()->setDocPath(VXQtPath(path));
+        EXPECT_EQ(module.controller.checkEmptyDocumentOnClose(), c.result) << c.name;
+        TessolDialogSeam::setResponder({});
+        if (*c.answer) {
+            EXPECT_EQ(asked, QStringList{"Please add a layer before you close the file.  "}) << c.name;
+        } else {
+            EXPECT_TRUE(asked.isEmpty()) << c.name;
+        }
+        EXPECT_EQ(QFile::exists(path), c.fileAfter) << c.name;
+    }
+    SXPluginMgr::instance()->setWindow(nullptr);
+}
