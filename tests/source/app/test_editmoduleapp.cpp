@@ -1627,6 +1627,48 @@ TEST(EditModule, LayersPanelDuplicatesDimsHidesAndDeletesLayers) {
 // Layer menu, or a double click on the row) changes its colour as one step.
 // Leaving writes the layered photo, which reopens with the fill layer still
 // editable.
+// A filter change on the target layer shows in its thumbnail in the
+// layers panel once the changes pause: one render for a burst of changes,
+// and only the changed layer's.
+TEST(EditModule, TheLayerThumbnailFollowsAFilterChangeOnceTheChangesPause) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-layer-thumbnails");
+    copyPhotos(photos, 1);
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(photos + "/photo 000.jpg");
+    ask("answerDialog({button: 'Add Layer'})");
+    ASSERT_EQ(ask("PCPlugin.clickLayerButton('duplicate')"), "true");
+    ask("answerDialog(null)");
+    ASSERT_EQ(ask("PCPlugin.layerRows().length"), "2");
+    ASSERT_TRUE(waitFor("PCPlugin.layerThumbnailsWaiting()", "0"));
+    const QString dir = folderUnderTmp("edit-layer-thumbnails-grabs");
+    auto thumbnail = [&](int row, const QString& name) {
+        const QString path = dir + "/" + name + ".png";
+        EXPECT_EQ(ask(QString("PCPlugin.saveLayerThumbnail(%1, %2)").arg(row).arg(quoted(path))), "true");
+        return QImage(path);
+    };
+    const QImage copyBefore = thumbnail(0, "copy-before"), photoBefore = thumbnail(1, "photo-before");
+    const int renders = ask("PCPlugin.layerThumbnailRenders()").toInt();
+    // A filter and two changes in one go: the copy waits, nothing rendered
+    // yet.
+    EXPECT_EQ(ask("[PCPlugin.insertBundle('PCBundleColorTone'),"
+                  " PCPlugin.setBundleValue('PCBundleColorTone', 'ToneEnhancerExposure', 0.5),"
+                  " PCPlugin.setBundleValue('PCBundleColorTone', 'ToneEnhancerExposure', 1),"
+                  " PCPlugin.layerThumbnailsWaiting(), PCPlugin.layerThumbnailRenders()].join(',')"),
+              QString("0,0,0,1,%1").arg(renders));
+    ASSERT_TRUE(waitFor("PCPlugin.layerThumbnailsWaiting()", "0", 5000));
+    EXPECT_EQ(ask("PCPlugin.layerThumbnailRenders()").toInt(), renders + 1);
+    const QImage copyAfter = thumbnail(0, "copy-after"), photoAfter = thumbnail(1, "photo-after");
+    shot("edit-module-layer-thumbnail-after-exposure");
+    const QList<double> before = meanRGB(copyBefore), after = meanRGB(copyAfter);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_GT(after[c], before[c] + 10.0) << "the brighter copy, channel " << c;
+    EXPECT_EQ(photoAfter, photoBefore) << "the layer below did not change";
+    backToBrowse();
+    quit(app);
+}
+
 TEST(EditModule, AColorFillLayerIsOneStepAndKeepsItsColourEditableInTheSavedPhoto) {
     freshProfile();
     const QString photos = folderUnderTmp("edit-colorfill");
@@ -3049,8 +3091,45 @@ TEST(EditModule, BrowsesNewCanvasOpensAnEmptyLayeredPhotoInTheEditModule) {
     const QImage canvas(dir + "/canvas.png");
     ASSERT_FALSE(canvas.isNull());
     EXPECT_EQ(qAlpha(canvas.pixel(canvas.width() / 2, canvas.height() / 2)), 0) << "transparent";
-    backToBrowse();
-    quit(app);
+
+    // Left without a layer, it asks first: Cancel stays with the canvas
+    // (its file kept), "Delete File" sends the file to the trash and
+    // leaves.
+    const QString question = "Please add a layer before you close the file.";
+    const QString file = photos + "/" + canvases().value(0);
+    ask("answerDialog({button: 'Cancel'})");
+    ASSERT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Browse')"), "true");
+    ask("answerDialog(null)");
+    EXPECT_EQ(AppHost::logText().count(question), 1) << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.documentState()"), "ready");
+    EXPECT_TRUE(QFile::exists(file));
+    ask("answerDialog({button: 'Delete File'})");
+    ASSERT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Browse')"), "true");
+    ask("answerDialog(null)");
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    EXPECT_EQ(AppHost::logText().count(question), 2);
+    EXPECT_FALSE(QFile::exists(file));
+    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/";
+    EXPECT_TRUE(QFile::exists(trash + QFileInfo(file).fileName())) << "undoable, not gone for good";
+
+    // Quitting from another empty canvas asks nothing and leaves its file
+    // as it was written.
+    ask("answerDialog({button: 'accept'})");
+    ASSERT_EQ(ask(QString("BRMenus.triggerItem(%1)").arg(id)), "true");
+    ask("answerDialog(null)");
+    ASSERT_EQ(canvases().size(), 1) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("PCPlugin.documentState()", "ready", 60000)) << AppHost::logText().toStdString();
+    const QString second = photos + "/" + canvases().value(0);
+    auto readAll = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray written = readAll(second);
+    ask("SXMainWindow.close()");
+    app.waitForExit(30000);
+    EXPECT_EQ(AppHost::logText().count(question), 2) << AppHost::logText().toStdString();
+    EXPECT_TRUE(QFile::exists(second));
+    EXPECT_EQ(readAll(second), written);
 }
 
 // Layer > Filters on a new user's photo with the project's test filters in

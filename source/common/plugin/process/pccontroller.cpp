@@ -483,6 +483,9 @@ void PCController::docChanged(bool) {
     if (!mDocCtrlr || mLoading) return;
     mRenderedRevision = mStackRevision;
     mView->render(mDocCtrlr);
+    // The target layer's thumbnails show its stack: they follow once the
+    // changes pause.
+    if (VXCoreStackLayer* layer = mDocCtrlr->targetLayer()) PCUpdateThumbnailMgr::instance()->add(layer);
     // The preset previews follow once the settings are quiet (the same
     // settings as before make nothing again).
     if (mPlugin) mPlugin->schedulePreviewUpdate(false, false);
@@ -704,10 +707,6 @@ void PCController::onStackMessage(const VXCoreStackChangeMsg& msg) {
     // change the panes; any change re-renders. Both are done once the
     // event that made the change is over (a pane may be what sends it).
     ++mStackRevision;
-    // The target layer's thumbnails show its stack: they follow once the
-    // changes pause.
-    if (VXCoreStackLayer* layer = mDocCtrlr ? mDocCtrlr->targetLayer() : nullptr)
-        PCUpdateThumbnailMgr::instance()->add(layer);
     for (const VXCoreStackChangeMsg::Change& change : msg.changes())
         if (change.kind == VXCoreStackChangeMsg::kChangeInserted ||
             change.kind == VXCoreStackChangeMsg::kChangeRemoved ||
@@ -912,6 +911,8 @@ VXResult PCController::setBundleValue(const QString& classID, const QString& key
     } else {
         grain->setGrainSize(float(value));
     }
+    // As a pane's change does: no render keeps the bundle's old output.
+    bundle->invalidate(2, 2);
     cmd->loadInfoFromBundle();
     cmd->setApplied(true);
     if (undoStack())
