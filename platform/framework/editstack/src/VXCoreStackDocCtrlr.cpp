@@ -104,6 +104,19 @@ VXResult VXCoreStackDocCtrlr::removeLayer(VXCoreStackLayer* layer) {
     return kVXNoErr;
 }
 
+VXResult VXCoreStackDocCtrlr::replaceLayersWithSingleLayer(const std::vector<VXCoreStackLayer*>& layers,
+                                                           VXCoreStackLayer* single, int32_t index) {
+    if (!single || indexOfLayer(single) >= 0) return VX_LOG_EVENT(kVXErrInternal);
+    for (VXCoreStackLayer* layer : layers)
+        if (indexOfLayer(layer) < 0) return VX_LOG_EVENT(kVXErrInternal);
+    const bool targeted = std::find(layers.begin(), layers.end(), mTargetLayer) != layers.end();
+    for (VXCoreStackLayer* layer : layers)
+        if (indexOfLayer(layer) >= 0) removeLayer(layer);
+    if (VXResult err = insertLayerAtIndex(single, index)) return err;
+    if (targeted || !mTargetLayer) mTargetLayer = single;
+    return kVXNoErr;
+}
+
 void VXCoreStackDocCtrlr::setTargetLayer(VXCoreStackLayer* layer) {
     if (!layer || indexOfLayer(layer) >= 0) mTargetLayer = layer;
 }

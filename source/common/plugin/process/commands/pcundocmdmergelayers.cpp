@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
+#include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
-#include "vx/framework/VXCoreStackLayerCmd.h"
 
 PCUndoCmdMergeLayers::PCUndoCmdMergeLayers(VXCoreStackDocCtrlr* doc, const QList<VXCoreStackLayer*>& layers,
                                            VXCoreStackLayer* merged, bool replace,
                                            std::function<void()> changed)
-    : mChanged(std::move(changed)) {
+    : mChanged(std::move(changed)), mReplace(replace) {
     setText(replace ? QCoreApplication::translate("PCUndoCmdMergeLayers", "Merge Layers")
                     : QCoreApplication::translate("PCUndoCmdMergeLayers", "Stamp Layers"));
     if (!doc || !merged) return;
@@ -22,33 +22,47 @@ PCUndoCmdMergeLayers::PCUndoCmdMergeLayers(VXCoreStackDocCtrlr* doc, const QList
         return doc->indexOfLayer(a) < doc->indexOfLayer(b);
     });
     if (sorted.isEmpty()) return;
-    // The merged layer goes just above the layer below the lowest listed
-    // one (a merge) or above the highest (a stamp).
-    // The insert comes first, so the document never runs out of layers.
-    const int32_t lowest = doc->indexOfLayer(sorted.first());
-    const int32_t insertAbove = replace ? lowest - 1 : doc->indexOfLayer(sorted.last());
-    auto* insert = new VXCoreStackUndoCmdLayerInsert(doc, insertAbove, {});
-    insert->addLayer(merged);
-    mSteps.emplace_back(insert);
-    if (replace)
-        for (auto it = sorted.rbegin(); it != sorted.rend(); ++it)
-            mSteps.emplace_back(new VXCoreStackUndoCmdLayerDelete(doc, *it, {}));
-    mDoc = doc;
-    mMerged = merged;
+    for (VXCoreStackLayer* layer : sorted) {
+        mLayers.push_back(VXCoreRetain(layer));
+        mIndices.push_back(doc->indexOfLayer(layer));
+    }
+    // The merged layer takes the place of the lowest listed one (a merge)
+    // or goes just above the highest (a stamp).
+    mIndex = replace ? mIndices.front() : mIndices.back() + 1;
+    mDoc = VXCoreRetain(doc);
+    mMerged = VXCoreRetain(merged);
 }
 
-PCUndoCmdMergeLayers::~PCUndoCmdMergeLayers() = default;
+PCUndoCmdMergeLayers::~PCUndoCmdMergeLayers() {
+    for (VXCoreStackLayer* layer : mLayers)
+        layer->Release();
+    VXCoreRelease(mMerged);
+    VXCoreRelease(mDoc);
+}
 
 void PCUndoCmdMergeLayers::redo() {
-    for (auto& step : mSteps)
-        step->redo();
-    // The steps hold the document and the layer.
-    if (mDoc && mMerged) mDoc->setTargetLayer(mMerged);
+    if (!mDoc || !mMerged) return;
+    mPreviousTarget = mDoc->targetLayer();
+    const VXResult err = mReplace ? mDoc->replaceLayersWithSingleLayer(mLayers, mMerged, mIndex)
+                                  : mDoc->insertLayerAtIndex(mMerged, mIndex);
+    if (err) {
+        VX_LOG_EVENT(err);
+        return;
+    }
+    mDoc->setTargetLayer(mMerged);
     if (mChanged) mChanged();
 }
 
 void PCUndoCmdMergeLayers::undo() {
-    for (auto it = mSteps.rbegin(); it != mSteps.rend(); ++it)
-        (*it)->undo();
+    if (!mDoc || !mMerged || mDoc->indexOfLayer(mMerged) < 0) return;
+    if (VXResult err = mDoc->removeLayer(mMerged)) {
+        VX_LOG_EVENT(err);
+        return;
+    }
+    if (mReplace)
+        for (size_t i = 0; i < mLayers.size(); ++i)
+            if (mDoc->indexOfLayer(mLayers[i]) < 0)
+                if (VXResult err = mDoc->insertLayerAtIndex(mLayers[i], mIndices[i])) VX_LOG_EVENT(err);
+    mDoc->setTargetLayer(mPreviousTarget ? mPreviousTarget : mLayers.front());
     if (mChanged) mChanged();
 }

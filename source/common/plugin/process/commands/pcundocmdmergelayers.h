@@ -11,12 +11,10 @@
 #include <QUndoCommand>
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 class VXCoreStackDocCtrlr;
 class VXCoreStackLayer;
-class VXCoreStackLayerCmd;
 
 class PCUndoCmdMergeLayers : public QUndoCommand {
 public:
@@ -27,9 +25,15 @@ public:
     void undo() override;
 
 private:
-    // The steps in order: the deletes (top first), then the insert.
-    std::vector<std::unique_ptr<VXCoreStackLayerCmd>> mSteps;
     std::function<void()> mChanged;
-    VXCoreStackDocCtrlr* mDoc = nullptr; // held by the steps
-    VXCoreStackLayer* mMerged = nullptr; // held by the insert
+    VXCoreStackDocCtrlr* mDoc = nullptr; // one reference
+    VXCoreStackLayer* mMerged = nullptr; // one reference
+    bool mReplace = false;
+    // The listed layers bottom first (one reference each) with their
+    // places before the merge, and the target then (borrowed: one of the
+    // document's layers or of these).
+    std::vector<VXCoreStackLayer*> mLayers;
+    std::vector<int32_t> mIndices;
+    int32_t mIndex = -1; // where the merged layer goes
+    VXCoreStackLayer* mPreviousTarget = nullptr;
 };

@@ -2,7 +2,7 @@
 // of settings into one layer, snapshots that put back the very bundles they
 // recorded, single filters inserted and replaced, the resets of a part, the
 // photo-settings cache's references, and the apply-preset command built on
-// them.
+// them, and the merge of layers that replaces several with one.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <QUndoStack>
 
 #include "pcundocmdapplypreset.h"
+#include "pcundocmdmergelayers.h"
 #include "settings_fixture.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/PCModel.h"
@@ -342,4 +343,48 @@ TEST_F(PresetFixture, AReplacedPresetIsUndoneToTheSameBundlesAndAMissingOneLeave
     EXPECT_EQ(undo.count(), 1) << "a preset that cannot be applied leaves no step";
     EXPECT_EQ(undo.undoText(), "Replace Preset 'Dreamy'");
     EXPECT_EQ(d.effects(), kBlur);
+}
+
+TEST(MergeLayersCommand, AMergeTakesTheListedLayersPlaceAndUndoPutsThemBack) {
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    std::vector<VXCoreStackLayer*> layers(4, nullptr);
+    for (int32_t i = 0; i < 4; ++i)
+        ASSERT_EQ(doc.get()->addLayer(QString("L%1").arg(i), nullptr, &layers[size_t(i)]), kVXNoErr);
+    const auto names = [&doc] {
+        QStringList n;
+        for (int32_t i = 0; i < doc.get()->layerCount(); ++i)
+            n << doc.get()->layerAtIndex(i)->name();
+        return n.join(',');
+    };
+    // Table: replace (merge) or not (stamp), the document after the redo.
+    const struct {
+        bool replace;
+        const char* after;
+        const char* text;
+    } rows[] = {{true, "L0,M,L3", "Merge Layers"}, {false, "L0,L1,L2,M,L3", "Stamp Layers"}};
+    for (const auto& row : rows) {
+        doc.get()->setTargetLayer(layers[3]);
+        VXCoreStackLayerOwner merged(new VXCoreStackLayer());
+        merged.get()->setName("M");
+        int changed = 0;
+        QUndoStack undo;
+        undo.push(new PCUndoCmdMergeLayers(doc.get(), {layers[2], layers[1]}, merged.get(), row.replace,
+                                           [&changed] { ++changed; }));
+        EXPECT_EQ(undo.undoText(), row.text);
+        EXPECT_EQ(names(), row.after);
+        EXPECT_EQ(doc.get()->targetLayer(), merged.get());
+        undo.undo();
+        EXPECT_EQ(names(), "L0,L1,L2,L3");
+        EXPECT_EQ(doc.get()->targetLayer(), layers[3]) << "the target it had";
+        undo.redo();
+        EXPECT_EQ(names(), row.after);
+        undo.undo();
+        EXPECT_EQ(changed, 4);
+    }
+    // A layer the document does not hold changes nothing.
+    VXCoreStackLayerOwner stray(new VXCoreStackLayer()), single(new VXCoreStackLayer());
+    EXPECT_EQ(doc.get()->replaceLayersWithSingleLayer({layers[0], stray.get()}, single.get(), 0),
+              kVXErrInternal);
+    EXPECT_EQ(names(), "L0,L1,L2,L3");
+    EXPECT_EQ(doc.get()->replaceLayersWithSingleLayer({layers[0]}, layers[1], 0), kVXErrInternal);
 }

@@ -100,6 +100,14 @@ public:
     int32_t indexOfLayer(const VXCoreStackLayer* layer) const;
     VXResult insertLayerAtIndex(VXCoreStackLayer* layer, int32_t index);
     VXResult removeLayer(VXCoreStackLayer* layer);
+    // The listed layers go and `single` takes their place at `index` (an
+    // index of the document as it is without them; -1 or past the end:
+    // on top), as a merge leaves the document. 1005 for a null layer, one
+    // already held or a listed layer the document does not hold: nothing
+    // changes then. The target layer becomes `single` when it was one of
+    // the listed ones.
+    VXResult replaceLayersWithSingleLayer(const std::vector<VXCoreStackLayer*>& layers,
+                                          VXCoreStackLayer* single, int32_t index);
     // The target layer (borrowed) or null; setting one not held is ignored.
     VXCoreStackLayer* targetLayer() const { return mTargetLayer; }
     void setTargetLayer(VXCoreStackLayer* layer);
