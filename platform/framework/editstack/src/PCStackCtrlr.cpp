@@ -13,6 +13,7 @@
 #include "vx/corefoundation/CFRef.h"
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXLayer.h"
+#include "vx/framework/VXCoreStackConfig.h"
 #include "vx/framework/VXCoreImage.h"
 #include "VXCorePixels.h"
 #include "VXCoreStackCF.h"
@@ -887,6 +888,12 @@ VXResult PCStackCtrlr::configureDenoiseAI() {
     });
     if (auto* bundle = findBundle(QString::fromLatin1(PCModel::kBundleDenoiseAI))) bundle->setEnabled(false);
     return kVXErrNotSupported;
+}
+
+VXResult PCStackCtrlr::configureForEditing(VXCoreStackConfig* config, float) {
+    const VXResult err = config ? config->apply() : kVXNoErr;
+    stackChanged(true);
+    return err;
 }
 
 VXResult PCStackCtrlr::setCustomWB(float x, float y) {

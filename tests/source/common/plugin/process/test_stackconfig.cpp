@@ -2,15 +2,18 @@
 // worker thread under the modal progress, the first failure stops the rest
 // and is the answer; without operations nothing is shown and the stored
 // result comes back at once; the chroma rebuild brings a stack's renders
-// back to its base pixels.
+// back to its base pixels; the denoise change's undo step.
 
 #include <gtest/gtest.h>
 
 #include <QThread>
+#include <QUndoStack>
 
 #include <vector>
 
 #include "pcstackconfig.h"
+#include "pcundocmddenoiseai.h"
+#include "vx/framework/PCModel.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreStackParams.h"
 #include "vx/imaging/VXImage.h"
@@ -107,4 +110,61 @@ TEST(PCStackConfig, TheChromaRebuildBringsTheRenderBackToTheBaseAndOperationsWit
         op->Release();
         EXPECT_EQ(missing.apply(), expected);
     }
+}
+
+TEST(PCUndoCmdDenoiseAI, ItsTextFollowsTheChangeAndUndoPutsBothBundlesBackWithoutAModel) {
+    VXImageOwner base(uniform(200)), other(uniform(20));
+    PCStackCtrlrOwner stack(new PCStackCtrlr());
+    VXCoreStackImageParams params;
+    params.setBaseImage(base.get());
+    ASSERT_EQ(stack.get()->loadImage(&params), kVXNoErr);
+    ASSERT_EQ(stack.get()->configure(), kVXNoErr);
+    // Stand-ins for the two bundles a denoise change touches (the AI
+    // bundle itself never switches on in this build).
+    VXCoreStackBundle* denoise = nullptr;
+    VXCoreStackBundle* details = nullptr;
+    ASSERT_EQ(stack.get()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleFilmGrain, -1, &denoise),
+              kVXNoErr);
+    ASSERT_EQ(stack.get()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleSharpening, -1, &details),
+              kVXNoErr);
+    const QString name = QStringLiteral("AI Noise Reduction");
+
+    // Table: enabled at creation, enabled after the change, the step's text.
+    const struct {
+        bool before, after;
+        QString text;
+    } rows[] = {{true, true, "Adjust " + name}, {true, false, "Remove " + name}, {false, true, name}};
+    for (const auto& row : rows) {
+        denoise->setEnabled(row.before);
+        denoise->setOpacity(0.5f);
+        details->setOpacity(0.5f);
+        QUndoStack undo;
+        auto* cmd = new PCUndoCmdDenoiseAI(stack.get(), denoise->group(), denoise, details);
+        cmd->setApplied(true);
+        cmd->captureBefore(denoise, details);
+        denoise->setEnabled(row.after);
+        denoise->setOpacity(0.8f);
+        details->setOpacity(0.3f);
+        cmd->captureAfter(denoise, details);
+        undo.push(cmd);
+        EXPECT_EQ(cmd->result(), kVXNoErr);
+        EXPECT_EQ(undo.undoText(), row.text);
+        stack.get()->setChromaPixels(other.get());
+        undo.undo();
+        // No model: the noise reduction's configuration answers 1025, and
+        // both bundles have their settings back all the same.
+        EXPECT_EQ(cmd->result(), kVXErrNotSupported);
+        EXPECT_EQ(denoise->enabled(), row.before);
+        EXPECT_FLOAT_EQ(denoise->opacity(), 0.5f);
+        EXPECT_FLOAT_EQ(details->opacity(), 0.5f);
+        undo.redo();
+        EXPECT_EQ(cmd->result(), kVXNoErr);
+        EXPECT_EQ(denoise->enabled(), row.after);
+        EXPECT_FLOAT_EQ(details->opacity(), 0.3f);
+        EXPECT_EQ(stack.get()->chromaPixels(), base.get()) << "the redo rebuilt the chroma pixels";
+    }
+    // Without the stack's objects nothing happens.
+    PCUndoCmdDenoiseAI lacking(stack.get(), nullptr, nullptr, nullptr);
+    lacking.redo();
+    EXPECT_EQ(lacking.result(), kVXErrNullObject);
 }

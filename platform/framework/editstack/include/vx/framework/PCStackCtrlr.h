@@ -43,6 +43,7 @@ class VXCoreStackBundleText;
 struct VXLinearImageInfo;
 
 class VXCoreStackBundleOverallSettings;
+class VXCoreStackConfig;
 class PCStackCtrlr : public VXCoreStackCtrlr {
 public:
     PCStackCtrlr();
@@ -212,6 +213,13 @@ public:
     // AI noise reduction: no model ships in a Debian package, so it is not
     // available: 1025 (logged once a process), and the bundle stays off.
     VXResult configureDenoiseAI();
+    // The stack made ready for editing again after a change of its
+    // noise reduction: the configuration's operations run (a chroma
+    // rebuild, say; `config` may be null or empty), then every cache is
+    // dropped and the stack renders anew. `scale` is the magnification
+    // the operations work for (1 at 100 %). The configuration's code is
+    // passed up; the stack renders anew either way.
+    VXResult configureForEditing(VXCoreStackConfig* config, float scale);
 
     // White balance from a grey point: the 5 x 5 mean around `x`, `y` (at
     // 100 %) of the image the stack starts from is made grey by the
