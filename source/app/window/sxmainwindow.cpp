@@ -6,6 +6,7 @@
 #include "blctrlr.h"
 #include "blplugin.h"
 #include "brhdrplugin.h"
+#include "pcstacktester.h"
 #include "brfullscreenpreviewcontroller.h"
 
 #include "sxbrowseservices.h"
@@ -920,6 +921,12 @@ VXResult SXMainWindow::initializeServer() {
     if (err)
         VXLogWithParams(kVXLogInitFailure, productCategory().constData(), err,
                         "SXMainWindow::initializeServer() ");
+    {
+        // The edit stack's developer harness: made, its switch read, let go.
+        // Nothing of it runs in the product (a developer runs its routines).
+        PCStackTester tester;
+        static_cast<void>(PCStackTester::leakTestRequested());
+    }
     return err;
 }
 

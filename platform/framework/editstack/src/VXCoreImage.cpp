@@ -1,5 +1,6 @@
 #include "vx/framework/VXCoreImage.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "VXCorePixels.h"
@@ -15,8 +16,21 @@ VXCoreImage* VXCoreImage::imageAdoptingVXImage(VXImageRef image) {
     return new VXCoreImage(image);
 }
 
+namespace {
+std::atomic<int64_t> gLiveImages{0};
+} // namespace
+
+VXCoreImage::VXCoreImage(VXImageRef adopted) : mImage(adopted) {
+    gLiveImages.fetch_add(1, std::memory_order_relaxed);
+}
+
 VXCoreImage::~VXCoreImage() {
     VXImageRelease(mImage);
+    gLiveImages.fetch_sub(1, std::memory_order_relaxed);
+}
+
+int64_t VXCoreImage::liveCount() {
+    return gLiveImages.load(std::memory_order_relaxed);
 }
 
 VXRectF VXCoreImage::extent() const {

@@ -2,7 +2,8 @@
 // worker thread under the modal progress, the first failure stops the rest
 // and is the answer; without operations nothing is shown and the stored
 // result comes back at once; the chroma rebuild brings a stack's renders
-// back to its base pixels; the denoise change's undo step.
+// back to its base pixels; the denoise change's undo step; the stack
+// harness's preset leak test.
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,13 @@
 #include <vector>
 
 #include "pcstackconfig.h"
+#include "pcstacktester.h"
 #include "pcundocmddenoiseai.h"
 #include "vx/framework/PCModel.h"
 #include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/framework/VXCoreStackParams.h"
 #include "vx/imaging/VXImage.h"
 #include "vx/widgets/TessolProgressMgr.h"
@@ -167,4 +172,43 @@ TEST(PCUndoCmdDenoiseAI, ItsTextFollowsTheChangeAndUndoPutsBothBundlesBackWithou
     PCUndoCmdDenoiseAI lacking(stack.get(), nullptr, nullptr, nullptr);
     lacking.redo();
     EXPECT_EQ(lacking.result(), kVXErrNullObject);
+}
+
+TEST(PCStackTester, PresetsOverTheTestImageCountAsPassedWhenTheyLeaveNoImageAlive) {
+    PCStackTester tester;
+    EXPECT_EQ(tester.testImage(), nullptr);
+    EXPECT_FALSE(PCStackTester::leakTestRequested()) << "off unless a developer switches it on";
+    PCStackTester::Preset none{"none", "id-0", QByteArray("x"), kVXNDUsageMerge};
+    EXPECT_EQ(tester.testPreset(none), kVXErrNullObject) << "no test image";
+
+    VXImageOwner image(uniform(120));
+    tester.setTestImage(image.get());
+    // A preset of settings with an effect, a style with one filter, and
+    // bytes that are no preset.
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    ASSERT_EQ(doc.get()->initializeWithEmptyLayer(VXRect{0, 0, 6, 4}, 1), kVXNoErr);
+    VXCoreStackBundle* grain = nullptr;
+    ASSERT_EQ(doc.get()->targetPCStackCtrlr()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleFilmGrain,
+                                                            -1, &grain),
+              kVXNoErr);
+    CFDataRef data = nullptr;
+    ASSERT_EQ(doc.get()->createArchive(nullptr, data), kVXNoErr);
+    const QByteArray archive(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
+                             int(CFDataGetLength(data)));
+    CFRelease(data);
+    const QList<PCStackTester::Preset> presets{
+        {"Grain", "id-1", archive, kVXNDUsageMerge},
+        {"Grain style", "id-2", archive, kVXNDUsageStyle},
+        {"Broken", "id-3", QByteArray("not a preset"), kVXNDUsageMerge}};
+    const int64_t before = VXCoreImage::liveCount();
+    EXPECT_EQ(tester.presetLeakTest(presets), kVXErrUnreadable) << "the broken one's code";
+    EXPECT_EQ(tester.tested(), 3);
+    EXPECT_EQ(tester.passed(), 2);
+    EXPECT_EQ(VXCoreImage::liveCount(), before);
+    // The thread runs the same test.
+    tester.setPresets(presets.mid(0, 2));
+    tester.start();
+    ASSERT_TRUE(tester.wait(30000));
+    EXPECT_EQ(tester.tested(), 2);
+    EXPECT_EQ(tester.passed(), 2);
 }

@@ -32,9 +32,12 @@ public:
     // Names the image (and its pixels) for diagnostics.
     void setName(const char* name);
     const QString& name() const { return mName; }
+    // The core images alive in the process (any thread): a leak check
+    // compares it before and after a piece of work.
+    static int64_t liveCount();
 
 protected:
-    explicit VXCoreImage(VXImageRef adopted) : mImage(adopted) {}
+    explicit VXCoreImage(VXImageRef adopted);
     ~VXCoreImage() override;
 
 private:
