@@ -63,6 +63,14 @@ KMFSettings* KMFRunInfo::takeSettings() {
 void KMFRunInfo::setPreset(KMFPreset* preset) {
     exchange(mPreset, preset);
 }
+KMFPreset* KMFRunInfo::makePreset() {
+    if (!mPreset) {
+        auto* made = new KMFPreset();
+        setPreset(made);
+        made->Release();
+    }
+    return mPreset;
+}
 void KMFRunInfo::setDocCtrlr(VXCoreStackDocCtrlr* ctrlr) {
     exchange(mDocCtrlr, ctrlr);
 }

@@ -516,11 +516,31 @@ int PCPlugin::deactivate(KMFRunInfo& runInfo, KMFExitMode mode) {
                 strip->refreshThumbnail(mShownKey);
         }
     }
+    returnResults(runInfo, mode);
     closeShownDoc();
     mDocMgr->shutdown();
     mPendingLoads = 0;
     (void)err; // told to the user; leaving goes on
     return kVXNoErr;
+}
+
+void PCPlugin::returnResults(KMFRunInfo& runInfo, KMFExitMode mode) {
+    if (!mDoc || mState != QLatin1String("ready")) return;
+    VXResult err = kVXNoErr;
+    if (mode == kKMFExitKeep) {
+        const SXHostConfig* config = SXHostConfig::sharedInstance();
+        if (!runInfo.editSingleImage() || (config && config->isPortraitProduct()))
+            err = storeAllSettings(runInfo);
+        // A document handed over through the conduit takes the edited
+        // layers back.
+        if (!err && mRunMode == 2) err = reloadFromComposite(mDoc);
+    } else if (mode == kKMFExitApply) {
+        err = returnResultsToHost(mDoc, runInfo);
+    }
+    // Logged where it failed; leaving goes on.
+    if (err && err != kVXErrCancelled)
+        VXLogWithParams(kVXLogError, "PCPlugin", err, "results for the host not returned (exit mode %d)",
+                        int(mode));
 }
 
 void PCPlugin::rotate90CW() {

@@ -19,7 +19,11 @@
 #include "pcdocmgr.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/document/VXDoc.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/imaging/VXImage.h"
 
+class KMFDoc;
 class KMFUndoStack;
 class PCController;
 class SXDoc;
@@ -129,6 +133,38 @@ public:
     VXResult setupDoc(PCDocItem* item, SXDoc* opened);
     // Lets go of the module's document; the window closes it on leaving.
     void closeCurrentDoc();
+
+    // ---- results for the host that handed the document over ----
+    // The edit settings into the run's preset: the whole document's, or
+    // its target layer's (0 without a document controller).
+    VXResult storeAllSettings(KMFRunInfo& runInfo);
+    VXResult storeTargetLayerSettings(KMFRunInfo& runInfo);
+    // Leaving with the result applied: by the run's kind of host, the
+    // settings into the run's preset and the edited pixels into `doc`
+    // (the target layer rendered alone for a filter-plug-in host, the
+    // composite into the target layer for the other image editors, the
+    // whole picture for the file-based editor, a burn into a layer of
+    // the product's name for the rest; nothing for the catalog
+    // applications, which take the settings).
+    VXResult returnResultsToHost(KMFDoc* doc, KMFRunInfo& runInfo);
+    // The edited document rendered whole in `profile` (null: the stacks'
+    // working space) at `depth` (0 keeps the render's) and, when `planes`
+    // is not 0 and fewer than the render's, over opaque white without
+    // transparency. One reference for the caller.
+    VXResult renderComposite(VXColorProfileRef profile, int32_t depth, int32_t planes, VXImageRef* outImage);
+    // The host's composite of the edited document ('pp22'); a preview fits
+    // 800 x 800 where renders run on a graphics processor. 1026 without a
+    // document.
+    int createCompositeImage(bool preview, VXImage** image, VXColorProfile** profile, QSize& size,
+                             VXProgress* progress) override;
+    // The edited document as a native layered document, made on a
+    // PCPluginQuickExportThread under "Preparing Photo" (1026 without a
+    // document). One reference for the caller.
+    VXResult exportNativeDoc(VXDoc** outDoc);
+    // The host's document takes the edited layers in place of its own.
+    VXResult reloadFromComposite(KMFDoc* doc);
+    // The name of a layer that carries the result: the product's.
+    static QString productLayerName(const QString& personalityID);
 
     // ---- for functional-test scripts (the test route) ----
     // "none", "preview" (loading), "ready" or "unavailable".
@@ -303,6 +339,13 @@ public slots:
     void onDocReady(PCDocMsg message);
 
 private:
+    VXResult renderTargetLayerForHost(KMFDoc* doc, VXImageRef* outImage, VXImageRef* outMask);
+    VXResult writeIntoHostDoc(KMFDoc* doc, KMFRunInfo& runInfo, VXImageRef image, VXImageRef mask);
+    VXResult compositeIntoTargetLayer(KMFDoc* doc);
+    VXResult burnIntoHostDoc(KMFDoc* doc, KMFRunInfo& runInfo);
+    VXResult renderForFileBasedHost(KMFDoc* doc);
+    // The results of leaving for the host, by exit mode (deactivation).
+    void returnResults(KMFRunInfo& runInfo, KMFExitMode mode);
     void showUnavailable();
     void onLastUpdateTimeout();
     // Gives the preset browser the open photo with its current settings

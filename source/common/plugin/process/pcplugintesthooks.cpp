@@ -3,6 +3,8 @@
 #include "pcplugin.h"
 
 #include "pcupdatethumbnailmgr.h"
+#include "vx/framework/VXCoreView.h"
+#include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/widgets/TessolKeyMimeType.h"
 #include <QDropEvent>

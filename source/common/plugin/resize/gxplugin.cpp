@@ -616,13 +616,7 @@ VXResult GXPlugin::writeSettingsPreset(KMFRunInfo& runInfo) {
     if (VXResult err = stack->savePresetPrefs(dict.get())) return err;
     CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, dict.get()));
     if (!xml) return VX_LOG_EVENT(kVXErrNoMemory);
-    KMFPreset* preset = runInfo.preset();
-    if (!preset) {
-        preset = new KMFPreset();
-        runInfo.setPreset(preset);
-        preset->Release();
-    }
-    preset->setSettingsData(bytesOf(xml.get()));
+    runInfo.makePreset()->setSettingsData(bytesOf(xml.get()));
     return kVXNoErr;
 }
 

@@ -104,6 +104,8 @@ public:
 
     KMFPreset* preset() const { return mPreset; }
     void setPreset(KMFPreset* preset); // retains the new, releases the old
+    // The run's preset, made (empty) when it has none; borrowed.
+    KMFPreset* makePreset();
     VXCoreStackPath stackPath() const { return mStackPath; }
     void setStackPath(const VXCoreStackPath& v) { mStackPath = v; }
     VXCoreStackDocCtrlr* docCtrlr() const { return mDocCtrlr; }
