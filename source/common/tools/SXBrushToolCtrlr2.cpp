@@ -300,7 +300,7 @@ void SXBrushToolCtrlr2::mousePress(QMouseEvent* event) {
         beginToggle(false);
         mAltFromPress = true;
     }
-    beginStrokeAt(event->localPos());
+    beginStrokeAt(event->localPos(), event->modifiers());
 }
 
 void SXBrushToolCtrlr2::mouseMove(QMouseEvent* event) {
@@ -330,7 +330,7 @@ void SXBrushToolCtrlr2::tabletPress(QTabletEvent* event) {
         mOpacity = std::clamp(float(mStrokeBaseOpacity * std::pow(pressure, 3.0)), 0.0f, mStrokeBaseOpacity);
     }
     mPenDown = true;
-    beginStrokeAt(event->posF());
+    beginStrokeAt(event->posF(), event->modifiers());
 }
 
 void SXBrushToolCtrlr2::tabletMove(QTabletEvent* event) {
@@ -367,7 +367,7 @@ void SXBrushToolCtrlr2::tabletRelease(QTabletEvent* event) {
 
 // ---- Strokes ---------------------------------------------------------------------------
 
-bool SXBrushToolCtrlr2::beginStrokeAt(const QPointF& local) {
+bool SXBrushToolCtrlr2::beginStrokeAt(const QPointF& local, Qt::KeyboardModifiers modifiers) {
     VXCoreStackCtrlr* stack = stackCtrlr();
     VXCoreStackBundle* bundle = stack ? stack->targetBundle() : nullptr;
     if (!bundle) {
@@ -375,7 +375,8 @@ bool SXBrushToolCtrlr2::beginStrokeAt(const QPointF& local) {
                         stack ? "no current adjustment to paint the mask of" : "no edit stack to paint on");
         return false;
     }
-    if (VXResult err = stack->beginStroke(mStroke, bundle, strokeKind(), strokeModeCode(), strokeAmount())) {
+    mStrokeModifiers = modifiers;
+    if (VXResult err = stack->beginStroke(mStroke, bundle, strokeParams(modifiers))) {
         if (err != kVXErrNotSupported) VX_LOG_EVENT(err);
         return false;
     }
@@ -388,14 +389,34 @@ bool SXBrushToolCtrlr2::beginStrokeAt(const QPointF& local) {
     return true;
 }
 
-VXEffectsBrushDab SXBrushToolCtrlr2::strokeElementAt(const QPointF& image) const {
-    VXEffectsBrushDab dab;
-    dab.x = image.x();
-    dab.y = image.y();
-    dab.radius = imageRadius();
-    dab.feather = double(mFeather) / 100.0;
-    dab.opacity = double(mOpacity) / 100.0 * double(std::clamp(mFlow, 0, 100)) / 100.0;
-    return dab;
+VXCoreFilterBrushMaskParams SXBrushToolCtrlr2::strokeParams(Qt::KeyboardModifiers modifiers) const {
+    VXCoreFilterBrushMaskParams params;
+    params.paintMode = VXCoreFilterBrushMaskParams::paintModeOfCode(strokeModeCode());
+    if (VXCoreStackCtrlr* stack = stackCtrlr()) params.imageRect = stack->origImageRectAt100();
+    params.opacity = double(baseOpacity()) / 100.0;
+    params.flow = double(std::clamp(mFlow, 0, 100)) / 100.0;
+    params.spacing = mSpacingOn ? double(mSpacing) : 0.0;
+    params.constrain = modifiers.testFlag(Qt::ShiftModifier);
+    params.strokeKind = strokeKind();
+    params.amount = strokeKind() == kVXBrushKindPaint ? 1.0 : strokeAmount();
+    params.feather = double(mFeather) / 100.0;
+    if (VXCoreViewController* c = viewController()) params.magnification = double(c->effectiveMag());
+    return params;
+}
+
+VXCoreFilterStrokeElement SXBrushToolCtrlr2::strokeElementAt(const QPointF& image) const {
+    const double feather = double(mFeather) / 100.0;
+    const double outer = imageRadius();
+    VXCoreFilterStrokeElement e;
+    e.x = image.x();
+    e.y = image.y();
+    e.innerRadius = VXCoreFilterRadialGradientStroke::resizeAsFeather(outer - feather * outer, feather);
+    e.outerRadius = VXCoreFilterRadialGradientStroke::resizeAsFeather(outer, feather);
+    e.feather = feather;
+    // Pressure is in the opacity already; the stroke's flow scales it.
+    e.opacity = double(mOpacity) / 100.0;
+    e.modifiers = uint32_t(mStrokeModifiers);
+    return e;
 }
 
 void SXBrushToolCtrlr2::placeDab(const QPointF& image) {
@@ -435,13 +456,20 @@ void SXBrushToolCtrlr2::redraw() {
 
 void SXBrushToolCtrlr2::endStroke() {
     if (!strokeOpen()) return;
-    VXCoreStackCmd* command = nullptr;
     KMFUndoStack* stack = mUndoStack.data();
-    // Without an undo stack no step could record it: the stroke is taken
-    // back rather than left unrecorded.
     VXCoreStackCtrlr* edits = mStroke.ctrlr();
-    if (edits && edits->endStroke(mStroke, stack ? &command : nullptr) == kVXNoErr && command && stack)
-        stack->push(command);
+    VXCoreStackBundleOwner bundle(VXCoreRetain(mStroke.bundle()));
+    if (!stack || !edits) {
+        // Without an undo stack no step could record it: the stroke is
+        // taken back rather than left unrecorded.
+        VX_LOG_EVENT(kVXErrNullObject);
+        mStroke.cancel();
+    } else if (edits->endStroke(mStroke) == kVXNoErr) {
+        // One stroke, one step: the masks before and after it.
+        VXCoreStackCmd* command = nullptr;
+        if (VXCoreStackCreateStrokeStep(edits, bundle.get(), strokeKind(), &command) == kVXNoErr && command)
+            stack->push(command);
+    }
     if (VXCoreViewController* c = viewController()) c->setNeedsImage(nullptr);
 }
 

@@ -142,14 +142,17 @@ protected:
     virtual void strokeBegan(VXCoreStackMaskStroke& stroke) { (void)stroke; }
 
     // The stroke protocol, at view-local points.
-    bool beginStrokeAt(const QPointF& local);
+    bool beginStrokeAt(const QPointF& local, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void addStrokeTo(const QPointF& local);
     void endStroke();
 
     QPointF localToImage(const QPointF& local) const;
-    // The dab at an image point (100 %) with the brush's radius, feather
-    // and opacity (pressure applied) times its flow.
-    VXEffectsBrushDab strokeElementAt(const QPointF& image) const;
+    // What the stroke beginning now paints with: kind, mode, amount,
+    // opacity, flow, feather, the photo's rectangle, Shift held.
+    VXCoreFilterBrushMaskParams strokeParams(Qt::KeyboardModifiers modifiers) const;
+    // The element at an image point (100 %): the brush's radii and its
+    // opacity (pressure applied; the stroke's flow scales it).
+    VXCoreFilterStrokeElement strokeElementAt(const QPointF& image) const;
     // The brush radius in image pixels at 100 %.
     double imageRadius() const;
 
@@ -178,6 +181,7 @@ private:
     float mOpacityAtPenDown = 0;
     bool mPenDown = false;
     QPointF mLastDab;
+    Qt::KeyboardModifiers mStrokeModifiers;
     double mCarried = 0;
     VXCoreStackMaskStroke mStroke;
     QPointer<KMFUndoStack> mUndoStack;

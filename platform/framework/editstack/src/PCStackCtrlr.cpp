@@ -849,7 +849,7 @@ VXResult PCStackCtrlr::makeSkyMask(VXCoreStackBundle* bundle, bool* found) {
     if (w < 1 || h < 1 || sky->coverage.size() != size_t(w) * size_t(h)) return VX_LOG_EVENT(kVXErrInternal);
     CFRef<CFMutableDictionaryRef> info(vxstackcf::deepCopy(group->info()));
     for (const char* key :
-         {"MaskGradients", "MaskBugs", "LineMasks", "MaskHasLuminosityMask", "MaskInverted"})
+         {"MaskGradients", "MaskBugs", "LineMasks", "MaskHasLuminosityMask", "MaskInverted", "MaskBrush"})
         CFDictionaryRemoveValue(info.get(), vxstackcf::str(key).get());
     CFRef<CFMutableDictionaryRef> bitmap(vxstackcf::newDict());
     vxstackcf::setInt(bitmap.get(), "Width", w);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "VXCoreStackCF.h"
 #include "vx/core/VXLog.h"
@@ -13,18 +14,22 @@ using namespace vxstackcf;
 
 namespace {
 
-VXRect unite(const VXRect& a, const VXRect& b) {
-    if (a.width <= 0 || a.height <= 0) return b;
-    if (b.width <= 0 || b.height <= 0) return a;
-    const int32_t x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    const int32_t x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
-    return VXRect{x0, y0, x1 - x0, y1 - y0};
-}
+VXResult readMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle, VXCoreStackMaskBitmap* out,
+                        bool* asStored);
 
 } // namespace
 
 VXResult VXCoreStackReadMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle,
                                    VXCoreStackMaskBitmap* out) {
+    return readMaskBitmap(ctrlr, bundle, out, nullptr);
+}
+
+namespace {
+
+// `asStored` (optional): the bitmap is the mask's own, nothing baked in.
+VXResult readMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle, VXCoreStackMaskBitmap* out,
+                        bool* asStored) {
+    if (asStored) *asStored = false;
     if (!ctrlr || !bundle || !out) return VX_LOG_EVENT(kVXErrBadArgument);
     if (!bundle->supportsMask()) return VX_LOG_EVENT(kVXErrNotSupported);
     const int32_t w = ctrlr->modelWidth(), h = ctrlr->modelHeight();
@@ -42,6 +47,7 @@ VXResult VXCoreStackReadMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* b
         settings->bitmapY == 0 && settings->bitmapScale == 1 && settings->gradients.empty() &&
         !settings->luminosity && !settings->colorRange && settings->bitmap.size() == size_t(w) * size_t(h)) {
         out->data.assign(settings->bitmap.data(), settings->bitmap.data() + settings->bitmap.size());
+        if (asStored) *asStored = true;
         return kVXNoErr;
     }
     // Bugs alone: nothing painted yet (strokes add to what the bugs cover).
@@ -100,6 +106,8 @@ VXResult VXCoreStackReadMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* b
     return kVXNoErr;
 }
 
+} // namespace
+
 VXResult VXCoreStackWriteMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle,
                                     const VXCoreStackMaskBitmap& bitmap) {
     VXCoreStackMaskBitmap copy;
@@ -109,13 +117,21 @@ VXResult VXCoreStackWriteMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* 
     return VXCoreStackWriteMaskBitmap(ctrlr, bundle, std::move(copy));
 }
 
-VXResult VXCoreStackWriteMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle,
-                                    VXCoreStackMaskBitmap&& bitmap) {
-    if (!ctrlr || !bundle || bitmap.width < 1 || bitmap.height < 1 ||
-        bitmap.data.size() != size_t(bitmap.width) * size_t(bitmap.height))
-        return VX_LOG_EVENT(kVXErrBadArgument);
-    VXCoreStackMaskGroup* group = nullptr;
-    if (VXResult err = ctrlr->makeMask(bundle, group)) return err;
+namespace {
+
+// -1 unless every byte is the same level.
+int32_t uniformLevel(const std::vector<uint8_t>& bytes) {
+    if (bytes.empty()) return -1;
+    if (bytes.size() > 1 && std::memcmp(bytes.data(), bytes.data() + 1, bytes.size() - 1) != 0) return -1;
+    return bytes[0];
+}
+
+// Writes a full-size bitmap at 100 % into the mask's settings; `brush` is
+// the brush mask to keep beside it (null: the one there, if any, with all
+// its strokes now in the bitmap; `keepBrush`: the entry as it stands).
+// `baked`: the bitmap holds the gradients and restrictions, which go.
+VXResult writeMask(VXCoreStackMaskGroup* group, VXCoreStackMaskBitmap&& bitmap,
+                   const VXCoreStackMaskBundleBrush* brush, bool keepBrush, bool baked) {
     CFMutableDictionaryRef info = nullptr;
     if (VXResult err = group->createInfo(&info)) return err;
     CFRef<CFMutableDictionaryRef> owner(info);
@@ -132,13 +148,188 @@ VXResult VXCoreStackWriteMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* 
     bitmap = VXCoreStackMaskBitmap{};
     set(entry.get(), "Data", data.get());
     set(info, "MaskBitmap", entry.get());
-    // The gradients and the restrictions now live in the bitmap.
-    for (const char* key : {"MaskGradients", "MaskHasLuminosityMask", "MaskColorRangeColorValid"})
-        CFDictionaryRemoveValue(info, str(key).get());
-    if (VXResult err = group->loadInfo(info)) return err;
+    if (baked)
+        for (const char* key : {"MaskGradients", "MaskHasLuminosityMask", "MaskColorRangeColorValid"})
+            CFDictionaryRemoveValue(info, str(key).get());
+    if (brush) {
+        CFRef<CFMutableDictionaryRef> b(brush->createInfo());
+        set(info, "MaskBrush", b.get());
+    } else if (!keepBrush) {
+        if (VXCoreStackMaskBundleBrush* held = VXCoreStackMaskBundleBrush::createFromInfo(group->info())) {
+            held->holdAll();
+            CFRef<CFMutableDictionaryRef> b(held->createInfo());
+            set(info, "MaskBrush", b.get());
+            held->Release();
+        } else {
+            CFDictionaryRemoveValue(info, str("MaskBrush").get());
+        }
+    }
+    return group->loadInfo(info);
+}
+
+} // namespace
+
+VXResult VXCoreStackWriteMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle,
+                                    VXCoreStackMaskBitmap&& bitmap) {
+    if (!ctrlr || !bundle || bitmap.width < 1 || bitmap.height < 1 ||
+        bitmap.data.size() != size_t(bitmap.width) * size_t(bitmap.height))
+        return VX_LOG_EVENT(kVXErrBadArgument);
+    VXCoreStackMaskGroup* group = nullptr;
+    if (VXResult err = ctrlr->makeMask(bundle, group)) return err;
+    if (VXResult err = writeMask(group, std::move(bitmap), nullptr, false, true)) return err;
     bundle->invalidate(2, 2);
     return kVXNoErr;
 }
+
+// ---- The brush mask ------------------------------------------------------------------
+
+VXCoreStackMaskBundleBrush::VXCoreStackMaskBundleBrush(int32_t width, int32_t height)
+    : mWidth(width), mHeight(height), mFilter(new VXCoreFilterBrushMask()) {}
+
+VXCoreStackMaskBundleBrush::~VXCoreStackMaskBundleBrush() {
+    VXCoreRelease(mFilter);
+}
+
+void VXCoreStackMaskBundleBrush::setFilter(VXCoreFilterBrushMask* filter) {
+    VXCoreFilterBrushMask* next = filter ? VXCoreRetain(filter) : new VXCoreFilterBrushMask();
+    VXCoreRelease(mFilter);
+    mFilter = next;
+    mBaseHolds = std::min(mBaseHolds, mFilter->strokeCount());
+}
+
+void VXCoreStackMaskBundleBrush::setBase(int32_t fill) {
+    mBaseFill = std::clamp(fill, 0, 255);
+    mBaseBytes.reset();
+}
+
+void VXCoreStackMaskBundleBrush::setBase(std::shared_ptr<const std::vector<uint8_t>> bytes) {
+    mBaseFill = -1;
+    mBaseBytes = std::move(bytes);
+}
+
+void VXCoreStackMaskBundleBrush::holdAll() {
+    mBaseHolds = mFilter->strokeCount();
+    mBaseFill = -1;
+    mBaseBytes.reset();
+}
+
+VXResult VXCoreStackMaskBundleBrush::render(VXCoreStackMaskBitmap* out, bool withoutBlurs) const {
+    if (!out) return VX_LOG_EVENT(kVXErrBadArgument);
+    const size_t n = size_t(mWidth) * size_t(mHeight);
+    if (mWidth < 1 || mHeight < 1) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (mBaseFill >= 0)
+        out->data.assign(n, uint8_t(mBaseFill));
+    else if (mBaseBytes && mBaseBytes->size() == n)
+        out->data = *mBaseBytes;
+    else
+        return VX_LOG_EVENT(kVXErrBadArgument);
+    out->width = mWidth;
+    out->height = mHeight;
+    return VXCoreFilterBrushMaskRender(mFilter, mBaseHolds, out->data.data(), mWidth, mHeight, nullptr,
+                                       withoutBlurs);
+}
+
+CFMutableDictionaryRef VXCoreStackMaskBundleBrush::createInfo() const {
+    CFMutableDictionaryRef d = newDict();
+    setInt(d, "Width", mWidth);
+    setInt(d, "Height", mHeight);
+    setInt(d, "BaseHolds", mBaseHolds);
+    if (hasStrokesToLay()) {
+        CFRef<CFMutableDictionaryRef> base(newDict());
+        if (mBaseFill >= 0) {
+            setInt(base.get(), "Fill", mBaseFill);
+        } else if (mBaseBytes) {
+            CFRef<CFDataRef> data(VXCFDataCreateShared(mBaseBytes));
+            set(base.get(), "Data", data.get());
+        }
+        set(d, "Base", base.get());
+    }
+    CFRef<CFMutableArrayRef> strokes(mFilter->createInfo());
+    set(d, "Strokes", strokes.get());
+    return d;
+}
+
+VXCoreStackMaskBundleBrush* VXCoreStackMaskBundleBrush::createFromInfo(CFDictionaryRef maskInfo) {
+    CFTypeRef v = get(maskInfo, "MaskBrush");
+    if (!v) return nullptr;
+    const auto fail = [](VXCoreStackMaskBundleBrush* made) -> VXCoreStackMaskBundleBrush* {
+        VX_LOG_EVENT(kVXErrBadArgument);
+        VXCoreRelease(made);
+        return nullptr;
+    };
+    if (CFGetTypeID(v) != kCFDictionaryTypeID) return fail(nullptr);
+    const auto d = CFDictionaryRef(v);
+    const int32_t w = toInt(get(d, "Width"), 0), h = toInt(get(d, "Height"), 0);
+    if (w < 1 || h < 1 || w > 100000 || h > 100000) return fail(nullptr);
+    auto* brush = new VXCoreStackMaskBundleBrush(w, h);
+    CFTypeRef strokes = get(d, "Strokes");
+    if (!strokes || CFGetTypeID(strokes) != kCFArrayTypeID ||
+        brush->mFilter->loadInfo(CFArrayRef(strokes)) != kVXNoErr)
+        return fail(brush);
+    brush->mBaseHolds = std::clamp(toInt(get(d, "BaseHolds"), 0), 0, brush->mFilter->strokeCount());
+    if (brush->hasStrokesToLay()) {
+        CFTypeRef base = get(d, "Base");
+        if (!base || CFGetTypeID(base) != kCFDictionaryTypeID) return fail(brush);
+        if (CFTypeRef fill = get(CFDictionaryRef(base), "Fill")) {
+            brush->setBase(toInt(fill, 0));
+        } else {
+            CFTypeRef data = get(CFDictionaryRef(base), "Data");
+            if (!data || CFGetTypeID(data) != CFDataGetTypeID() ||
+                size_t(CFDataGetLength(CFDataRef(data))) != size_t(w) * size_t(h))
+                return fail(brush);
+            if (auto shared = VXCFDataGetShared(CFDataRef(data))) {
+                brush->setBase(std::move(shared));
+            } else {
+                const UInt8* bytes = CFDataGetBytePtr(CFDataRef(data));
+                brush->setBase(std::make_shared<const std::vector<uint8_t>>(
+                    bytes, bytes + CFDataGetLength(CFDataRef(data))));
+            }
+        }
+    }
+    return brush;
+}
+
+VXResult VXCoreStackBundle::invalidateBrushImage() {
+    VXCoreStackMaskGroup* group = maskGroup();
+    VXCoreStackMaskBundleBrush* brush =
+        group ? VXCoreStackMaskBundleBrush::createFromInfo(group->info()) : nullptr;
+    VXResult err = kVXNoErr;
+    if (brush && brush->hasStrokesToLay()) {
+        VXCoreStackMaskBitmap bitmap;
+        err = brush->render(&bitmap);
+        // Gradients placed after the strokes stay on top of them.
+        if (!err) err = writeMask(group, std::move(bitmap), brush, false, false);
+    }
+    VXCoreRelease(brush);
+    invalidate(2, 2);
+    return err;
+}
+
+VXResult VXCoreStackCreateStrokeStep(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle, int32_t kind,
+                                     VXCoreStackCmd** outCommand) {
+    if (!outCommand) return VX_LOG_EVENT(kVXErrBadArgument);
+    *outCommand = nullptr;
+    if (!ctrlr || !bundle) return VX_LOG_EVENT(kVXErrBadArgument);
+    VXCoreStackMaskGroup* after = bundle->strokeAfter();
+    if (!after) {
+        bundle->setStrokeBefore(nullptr);
+        return kVXNoErr; // nothing changed, nothing to record
+    }
+    auto* command = new VXCoreStackCmdBundleChange(ctrlr, VXCoreStackGroupFromBundle(bundle), bundle);
+    command->loadOrigInfoFromBundle();
+    command->loadInfoFromBundle();
+    // The masks the stroke saw: what an undo and a redo load.
+    command->setOrigMask(bundle->strokeBefore() ? bundle->strokeBefore()->info() : nullptr);
+    command->setMask(after->info());
+    command->setValueTextBrushStroke(kind);
+    command->setApplied(true);
+    bundle->setStrokeBefore(nullptr);
+    bundle->setStrokeAfter(nullptr);
+    *outCommand = command;
+    return kVXNoErr;
+}
+
+// ---- A stroke ------------------------------------------------------------------------
 
 VXCoreStackMaskStroke::VXCoreStackMaskStroke() = default;
 
@@ -149,14 +340,19 @@ VXCoreStackMaskStroke::~VXCoreStackMaskStroke() {
 }
 
 void VXCoreStackMaskStroke::clear() {
-    delete mCommand;
-    mCommand = nullptr;
+    VXCoreRelease(mBrush);
+    VXCoreRelease(mRecorded);
     VXCoreRelease(mBundle);
     VXCoreRelease(mCtrlr);
+    mBrush = nullptr;
+    mRecorded = nullptr;
     mBundle = nullptr;
     mCtrlr = nullptr;
     mWorking = VXCoreStackMaskBitmap{};
-    mOriginal.clear();
+    mOriginal.reset();
+    mOriginalFill = -1;
+    mHadMask = false;
+    mWritten = false;
     mTouched = VXRect{};
     mDabs = 0;
     mDirty = false;
@@ -176,41 +372,109 @@ void VXCoreStackMaskStroke::setGuide(std::vector<uint8_t> rgb, int32_t width, in
     mGuide.stride = width * 3;
     mGuide.threshold = std::isfinite(threshold) ? threshold : 4.0;
     mGuide.transition = std::isfinite(transition) ? transition : 10.0;
+    if (mRecorded) {
+        VXCoreFilterBrushMaskParams p = mRecorded->params();
+        p.smartBrush = true;
+        p.smartThreshold = mGuide.threshold;
+        p.smartTransition = mGuide.transition;
+        mRecorded->setParams(p);
+    }
 }
 
 VXResult VXCoreStackMaskStroke::begin(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle, int32_t kind,
                                       uint32_t mode, double amount) {
+    VXCoreFilterBrushMaskParams params;
+    params.strokeKind = kind;
+    params.paintMode = VXCoreFilterBrushMaskParams::paintModeOfCode(mode);
+    params.amount = amount;
+    return begin(ctrlr, bundle, params);
+}
+
+VXResult VXCoreStackMaskStroke::begin(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle,
+                                      const VXCoreFilterBrushMaskParams& params) {
     if (active()) cancel();
     if (!ctrlr || !bundle) return VX_LOG_EVENT(kVXErrBadArgument);
-    if (!std::isfinite(amount) || amount < 0) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (!std::isfinite(params.amount) || params.amount < 0 || !std::isfinite(params.flow) ||
+        params.strokeKind < kVXBrushKindPaint || params.strokeKind > kVXBrushKindBlur)
+        return VX_LOG_EVENT(kVXErrBadArgument);
     VXCoreStackMaskBitmap start;
-    if (VXResult err = VXCoreStackReadMaskBitmap(ctrlr, bundle, &start)) return err;
+    bool asStored = false;
+    if (VXResult err = readMaskBitmap(ctrlr, bundle, &start, &asStored)) return err;
     mCtrlr = VXCoreRetain(ctrlr);
     mBundle = VXCoreRetain(bundle);
-    mCommand = new VXCoreStackCmdBundleChange(ctrlr, bundle->group(), bundle);
-    mCommand->loadOrigInfoFromBundle();
-    mCommand->setValueTextBrushStroke(kind);
+    VXCoreStackMaskGroup* group = bundle->maskGroup();
+    mHadMask = group != nullptr;
+    // The mask before the stroke, for its undo step and for taking it back.
+    VXCoreStackMaskGroup* before = nullptr;
+    if (group && group->createCopy(&before) != kVXNoErr) {
+        VXCoreRelease(before);
+        clear();
+        return VX_LOG_EVENT(kVXErrNoMemory);
+    }
+    bundle->setStrokeBefore(before);
+    bundle->setStrokeAfter(nullptr);
+    VXCoreRelease(before);
+    // The strokes go on those the mask keeps while its bitmap is theirs;
+    // a bitmap made anew from other sources holds them all.
+    mBrush = group ? VXCoreStackMaskBundleBrush::createFromInfo(group->info()) : nullptr;
+    if (mBrush && (!asStored || mBrush->width() != start.width || mBrush->height() != start.height)) {
+        VXCoreStackMaskBundleBrush* fresh = new VXCoreStackMaskBundleBrush(start.width, start.height);
+        fresh->setFilter(mBrush->filter());
+        fresh->holdAll();
+        VXCoreRelease(mBrush);
+        mBrush = fresh;
+    }
+    if (!mBrush) mBrush = new VXCoreStackMaskBundleBrush(start.width, start.height);
+    mOriginalFill = mBrush->hasStrokesToLay() ? -1 : uniformLevel(start.data);
+    // A first stroke's base is the bitmap before it, unless it is all one
+    // level. A blur's erase takes the earlier blur strokes back: it mixes
+    // toward the bitmap the kept strokes give without them.
+    const bool takesBlurBack = params.strokeKind == kVXBrushKindBlur && params.paintMode == 2;
+    if (takesBlurBack && mBrush->hasStrokesToLay()) {
+        VXCoreStackMaskBitmap unblurred;
+        if (VXResult err = mBrush->render(&unblurred, true)) {
+            bundle->setStrokeBefore(nullptr);
+            clear();
+            return err;
+        }
+        mOriginal = std::make_shared<const std::vector<uint8_t>>(std::move(unblurred.data));
+    } else if (takesBlurBack || (!mBrush->hasStrokesToLay() && mOriginalFill < 0)) {
+        mOriginal = std::make_shared<const std::vector<uint8_t>>(start.data);
+    }
+    mRecorded = new VXCoreFilterRadialGradientStroke(params);
     mWorking = std::move(start);
-    mOriginal = mWorking.data;
-    mKind = kind;
-    mMode = mode;
-    mAmount = amount;
+    mKind = params.strokeKind;
+    mMode = params.modeCode();
+    mAmount = params.amount;
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackMaskStroke::addElement(const VXCoreFilterStrokeElement& element) {
+    if (!active()) return VX_LOG_EVENT(kVXErrInternal);
+    VXRect touched{};
+    const VXResult err = VXEffectsApplyBrushDab(
+        mWorking.data.data(), mWorking.width, mWorking.height, mKind, mMode, mAmount,
+        VXCoreFilterRadialGradientStroke::dabOf(mRecorded->params(), element),
+        mOriginal ? mOriginal->data() : nullptr, &touched, mGuide.valid() ? &mGuide : nullptr);
+    if (err) return VX_LOG_EVENT(err);
+    mRecorded->addElement(element);
+    ++mDabs;
+    if (touched.width > 0) {
+        mTouched = VXCoreFilterBrushMaskUniteBounds(mTouched, touched);
+        mDirty = true;
+    }
     return kVXNoErr;
 }
 
 VXResult VXCoreStackMaskStroke::addDab(const VXEffectsBrushDab& dab) {
-    if (!active()) return VX_LOG_EVENT(kVXErrInternal);
-    VXRect touched{};
-    const VXResult err =
-        VXEffectsApplyBrushDab(mWorking.data.data(), mWorking.width, mWorking.height, mKind, mMode, mAmount,
-                               dab, mOriginal.data(), &touched, mGuide.valid() ? &mGuide : nullptr);
-    if (err) return VX_LOG_EVENT(err);
-    ++mDabs;
-    if (touched.width > 0) {
-        mTouched = unite(mTouched, touched);
-        mDirty = true;
-    }
-    return kVXNoErr;
+    VXCoreFilterStrokeElement e;
+    e.x = dab.x;
+    e.y = dab.y;
+    e.outerRadius = dab.radius;
+    e.innerRadius = dab.radius * (1.0 - std::clamp(dab.feather, 0.0, 1.0));
+    e.feather = dab.feather;
+    e.opacity = dab.opacity;
+    return addElement(e);
 }
 
 VXResult VXCoreStackMaskStroke::flush() {
@@ -221,45 +485,102 @@ VXResult VXCoreStackMaskStroke::flush(bool last) {
     if (!active()) return VX_LOG_EVENT(kVXErrInternal);
     if (!mDirty) return kVXNoErr;
     mDirty = false;
-    // The last flush hands the working bitmap over; earlier ones copy it
+    return write(last, BrushEntry::Keep);
+}
+
+VXResult VXCoreStackMaskStroke::write(bool last, BrushEntry entry) {
+    VXCoreStackMaskGroup* group = nullptr;
+    if (VXResult err = mCtrlr->makeMask(mBundle, group)) return err;
+    // The last write hands the working bitmap over; earlier ones copy it
     // (the dabs still to come change it).
-    if (VXResult err = last ? VXCoreStackWriteMaskBitmap(mCtrlr, mBundle, std::move(mWorking))
-                            : VXCoreStackWriteMaskBitmap(mCtrlr, mBundle, mWorking))
+    VXCoreStackMaskBitmap bitmap;
+    if (last) {
+        bitmap = std::move(mWorking);
+    } else {
+        bitmap.width = mWorking.width;
+        bitmap.height = mWorking.height;
+        bitmap.data = mWorking.data;
+    }
+    mWritten = true;
+    if (VXResult err = writeMask(group, std::move(bitmap), entry == BrushEntry::Set ? mBrush : nullptr,
+                                 entry == BrushEntry::Keep, true))
         return err;
+    mBundle->invalidate(2, 2);
     // The module renders the stack again on its messages (a stroke's own
     // step is pushed as already made and says nothing).
     mCtrlr->stackChanged(false);
     return kVXNoErr;
 }
 
-VXResult VXCoreStackMaskStroke::end(VXCoreStackCmd** outCommand) {
-    if (outCommand) *outCommand = nullptr;
+VXResult VXCoreStackMaskStroke::end() {
     if (!active()) return VX_LOG_EVENT(kVXErrInternal);
     if (mTouched.width <= 0) {
         // No pixel changed: nothing was written, nothing to record.
+        mBundle->setStrokeBefore(nullptr);
+        mBundle->setStrokeAfter(nullptr);
         clear();
         return kVXNoErr;
     }
-    VXResult err = outCommand ? flush(true) : kVXNoErr;
-    if (err || !outCommand) {
+    // The first stroke to lay keeps what it was painted on.
+    if (!mBrush->hasStrokesToLay()) {
+        if (mOriginalFill >= 0)
+            mBrush->setBase(mOriginalFill);
+        else
+            mBrush->setBase(mOriginal);
+    }
+    mBrush->filter()->appendStroke(mRecorded);
+    if (!mRecorded->replayable()) mBrush->holdAll();
+    VXResult err = write(true, BrushEntry::Set);
+    VXCoreStackMaskGroup* after = nullptr;
+    if (!err)
+        err = mBundle->maskGroup() ? mBundle->maskGroup()->createCopy(&after) : VXResult(kVXErrInternal);
+    if (err) {
         // The dabs changed the mask but no step can carry it: back to the
         // mask from before the stroke.
-        VX_LOG_EVENT(err ? err : kVXErrInternal);
+        VXCoreRelease(after);
+        VX_LOG_EVENT(err);
         cancel();
-        return err ? err : kVXErrInternal;
+        return err;
     }
-    mCommand->loadInfoFromBundle();
-    mCommand->setApplied(true);
-    mCommand->setValueTextBrushStroke(mKind);
-    *outCommand = mCommand;
-    mCommand = nullptr;
+    mBundle->setStrokeAfter(after);
+    VXCoreRelease(after);
     clear();
     return kVXNoErr;
 }
 
+VXResult VXCoreStackMaskStroke::end(VXCoreStackCmd** outCommand) {
+    if (outCommand) *outCommand = nullptr;
+    if (!active()) return VX_LOG_EVENT(kVXErrInternal);
+    if (!outCommand) {
+        // No step could record it: back to the mask from before.
+        const bool changed = mTouched.width > 0;
+        cancel();
+        return changed ? VX_LOG_EVENT(kVXErrInternal) : kVXNoErr;
+    }
+    VXCoreStackCtrlr* ctrlr = VXCoreRetain(mCtrlr);
+    VXCoreStackBundle* bundle = VXCoreRetain(mBundle);
+    const int32_t kind = mKind;
+    VXResult err = end();
+    if (!err) err = VXCoreStackCreateStrokeStep(ctrlr, bundle, kind, outCommand);
+    VXCoreRelease(bundle);
+    VXCoreRelease(ctrlr);
+    return err;
+}
+
 void VXCoreStackMaskStroke::cancel() {
     if (!active()) return;
-    if (mTouched.width > 0 && mCommand) mCommand->undo();
+    if (mWritten) {
+        VXCoreStackMaskGroup* before = mBundle->strokeBefore();
+        if (before && mBundle->maskGroup()) {
+            if (VXResult err = mBundle->maskGroup()->loadInfo(before->info())) VX_LOG_EVENT(err);
+        } else if (!mHadMask) {
+            mBundle->setMaskGroup(nullptr);
+        }
+        mBundle->invalidate(2, 2);
+        mCtrlr->stackChanged(false);
+    }
+    mBundle->setStrokeBefore(nullptr);
+    mBundle->setStrokeAfter(nullptr);
     clear();
 }
 
@@ -348,4 +669,27 @@ VXResult VXCoreStackCtrlr::endStroke(VXCoreStackMaskStroke& stroke, VXCoreStackC
     if (outCommand) *outCommand = nullptr;
     if (stroke.ctrlr() != this) return VX_LOG_EVENT(kVXErrBadArgument);
     return stroke.end(outCommand);
+}
+
+VXResult VXCoreStackCtrlr::beginStroke(VXCoreStackMaskStroke& stroke, VXCoreStackBundle* bundle,
+                                       const VXCoreFilterBrushMaskParams& params,
+                                       const VXCoreFilterStrokeElement& element) {
+    if (VXResult err = stroke.begin(this, bundle, params)) return err;
+    return stroke.addElement(element);
+}
+
+VXResult VXCoreStackCtrlr::beginStroke(VXCoreStackMaskStroke& stroke, VXCoreStackBundle* bundle,
+                                       const VXCoreFilterBrushMaskParams& params) {
+    return stroke.begin(this, bundle, params);
+}
+
+VXResult VXCoreStackCtrlr::addToStroke(VXCoreStackMaskStroke& stroke,
+                                       const VXCoreFilterStrokeElement& element) {
+    if (stroke.ctrlr() != this) return VX_LOG_EVENT(kVXErrBadArgument);
+    return stroke.addElement(element);
+}
+
+VXResult VXCoreStackCtrlr::endStroke(VXCoreStackMaskStroke& stroke) {
+    if (stroke.ctrlr() != this) return VX_LOG_EVENT(kVXErrBadArgument);
+    return stroke.end();
 }

@@ -461,6 +461,8 @@ VXCoreStackBundle::~VXCoreStackBundle() {
         item->Release();
     }
     VXCoreRelease(mMaskGroup);
+    VXCoreRelease(mStrokeBefore);
+    VXCoreRelease(mStrokeAfter);
     VXCoreRelease(mCachedOutput);
 }
 
@@ -649,6 +651,18 @@ void VXCoreStackBundle::setMaskGroup(VXCoreStackMaskGroup* mask) {
     VXCoreRelease(mMaskGroup);
     mMaskGroup = mask;
     invalidate(2, 2);
+}
+
+void VXCoreStackBundle::setStrokeBefore(VXCoreStackMaskGroup* mask) {
+    VXCoreRetain(mask);
+    VXCoreRelease(mStrokeBefore);
+    mStrokeBefore = mask;
+}
+
+void VXCoreStackBundle::setStrokeAfter(VXCoreStackMaskGroup* mask) {
+    VXCoreRetain(mask);
+    VXCoreRelease(mStrokeAfter);
+    mStrokeAfter = mask;
 }
 
 VXCoreStackCtrlr* VXCoreStackBundle::stackCtrlr() const {

@@ -616,3 +616,259 @@ TEST(MaskBrushStroke, AStrokeOnALuminosityMaskBakesItThenChangesTheEdge) {
         EXPECT_EQ(before.data, undone.data);
     }
 }
+
+namespace {
+
+// The brush mask a mask keeps beside its bitmap (one reference), or null.
+VXCoreStackMaskBundleBrush* brushOf(const MaskRig& rig) {
+    return VXCoreStackMaskBundleBrush::createFromInfo(rig.maskInfo().get());
+}
+
+// The mask's settings with its bitmap's bytes replaced by `level` (the
+// brush mask stays).
+void overwriteBitmap(MaskRig& rig, uint8_t level) {
+    CFRef<CFMutableDictionaryRef> info(CFMutableDictionaryRef(
+        CFPropertyListCreateDeepCopy(nullptr, rig.maskInfo().get(), kCFPropertyListMutableContainers)));
+    auto bitmap = CFMutableDictionaryRef(CFDictionaryGetValue(info.get(), CFSTR("MaskBitmap")));
+    ASSERT_TRUE(bitmap);
+    const std::vector<uint8_t> flat(size_t(kW) * kH, level);
+    CFRef<CFDataRef> data(CFDataCreate(nullptr, flat.data(), CFIndex(flat.size())));
+    CFDictionarySetValue(bitmap, CFSTR("Data"), data.get());
+    ASSERT_EQ(kVXNoErr, rig.bundle->maskGroup()->loadInfo(info.get()));
+}
+
+struct StrokePlan {
+    VXCoreFilterBrushMaskParams params;
+    std::vector<VXCoreFilterStrokeElement> elements;
+};
+
+// Two strokes of a kind across the half mask's edge, the second over the
+// first one's pixels, each in its mode.
+std::vector<StrokePlan> twoStrokes(int32_t kind, const int32_t (&paintModes)[2], double amount) {
+    std::vector<StrokePlan> plans;
+    for (double x : {30.0, 35.5}) {
+        StrokePlan p;
+        p.params.strokeKind = kind;
+        p.params.paintMode = paintModes[plans.size()];
+        p.params.amount = amount;
+        p.params.flow = 0.75;
+        p.params.feather = 0.4;
+        for (double y = 10.25; y <= 38; y += 3.5) {
+            VXCoreFilterStrokeElement e;
+            e.x = x + y * 0.1;
+            e.y = y;
+            e.outerRadius = 5.5;
+            e.innerRadius = 5.5 * 0.6;
+            e.opacity = 0.9;
+            p.elements.push_back(e);
+        }
+        plans.push_back(p);
+    }
+    return plans;
+}
+
+} // namespace
+
+TEST(MaskBrushElements, StrokesAreKeptAndTheBitmapIsTheirRendering) {
+    struct Case {
+        const char* what;
+        int32_t kind;
+        int32_t paintModes[2];
+        double amount;
+    };
+    const Case cases[] = {
+        {"paint in", kVXBrushKindPaint, {0, 1}, 1},
+        {"paint out", kVXBrushKindPaint, {1, 0}, 1},
+        {"erase", kVXBrushKindPaint, {0, 2}, 1},
+        {"chisel out", kVXBrushKindChisel, {0, 0}, 3},
+        {"chisel in", kVXBrushKindChisel, {1, 1}, 2},
+        {"blur", kVXBrushKindBlur, {0, 1}, 2.5},
+        // The erase takes the first stroke's blur back where it reaches.
+        {"blur, then its erase", kVXBrushKindBlur, {0, 2}, 2.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MaskRig rig(halfMask());
+        const std::vector<uint8_t> before = rig.mask();
+        const std::vector<StrokePlan> plans = twoStrokes(c.kind, c.paintModes, c.amount);
+
+        // The bytes the dab rasteriser gives for these strokes, laid
+        // straight on the bitmap as strokes were before they were kept.
+        std::vector<uint8_t> expected = before;
+        std::vector<std::vector<uint8_t>> expectedAfter;
+        // A blur's erase mixes toward the bitmap without the blurs: here
+        // the bitmap before the strokes.
+        for (const StrokePlan& p : plans) {
+            const std::vector<uint8_t> original = before;
+            for (const VXCoreFilterStrokeElement& e : p.elements) {
+                VXEffectsBrushDab dab;
+                dab.x = e.x, dab.y = e.y, dab.radius = e.outerRadius, dab.feather = 0.4;
+                dab.opacity = e.opacity * 0.75;
+                VXRect touched{};
+                ASSERT_EQ(kVXNoErr,
+                          VXEffectsApplyBrushDab(expected.data(), kW, kH, c.kind, p.params.modeCode(),
+                                                 c.amount, dab, original.data(), &touched));
+            }
+            expectedAfter.push_back(expected);
+        }
+        ASSERT_NE(before, expectedAfter[0]);
+        ASSERT_NE(expectedAfter[0], expected);
+
+        KMFUndoStack undo;
+        VXCoreStackCtrlr* edits = rig.ctrlr.get();
+        for (const StrokePlan& p : plans) {
+            VXCoreStackMaskStroke stroke;
+            ASSERT_EQ(kVXNoErr, edits->beginStroke(stroke, rig.bundle, p.params, p.elements[0]));
+            ASSERT_NE(nullptr, rig.bundle->strokeBefore());
+            for (size_t i = 1; i < p.elements.size(); ++i)
+                ASSERT_EQ(kVXNoErr, edits->addToStroke(stroke, p.elements[i]));
+            ASSERT_EQ(kVXNoErr, edits->endStroke(stroke));
+            ASSERT_NE(nullptr, rig.bundle->strokeAfter());
+            VXCoreStackCmd* step = nullptr;
+            ASSERT_EQ(kVXNoErr, VXCoreStackCreateStrokeStep(edits, rig.bundle, c.kind, &step));
+            ASSERT_NE(nullptr, step);
+            EXPECT_EQ(nullptr, rig.bundle->strokeBefore());
+            EXPECT_EQ(nullptr, rig.bundle->strokeAfter());
+            undo.push(step);
+        }
+        // The painted bitmap has the rasteriser's bytes.
+        EXPECT_EQ(expected, rig.mask());
+
+        // The mask keeps both strokes, element for element, on the bitmap
+        // they were painted on.
+        VXCoreStackMaskBundleBrush* brush = brushOf(rig);
+        ASSERT_NE(nullptr, brush);
+        ASSERT_EQ(2, brush->filter()->strokeCount());
+        EXPECT_EQ(0, brush->baseHolds());
+        for (int32_t s = 0; s < 2; ++s) {
+            const VXCoreFilterRadialGradientStroke* kept = brush->filter()->strokeAt(s);
+            EXPECT_EQ(plans[size_t(s)].params, kept->params());
+            EXPECT_EQ(plans[size_t(s)].elements, kept->elements());
+        }
+        VXCoreStackMaskBitmap rendered;
+        ASSERT_EQ(kVXNoErr, brush->render(&rendered));
+        EXPECT_EQ(expected, rendered.data);
+        brush->Release();
+
+        // The bitmap is made again from the strokes alone.
+        overwriteBitmap(rig, 7);
+        ASSERT_NE(expected, rig.mask());
+        ASSERT_EQ(kVXNoErr, rig.bundle->invalidateBrushImage());
+        EXPECT_EQ(expected, rig.mask());
+
+        // Each step gives back the mask it saw; the strokes go with it.
+        undo.undo();
+        EXPECT_EQ(expectedAfter[0], rig.mask());
+        brush = brushOf(rig);
+        ASSERT_NE(nullptr, brush);
+        EXPECT_EQ(1, brush->filter()->strokeCount());
+        brush->Release();
+        undo.undo();
+        EXPECT_EQ(before, rig.mask());
+        brush = brushOf(rig);
+        EXPECT_EQ(nullptr, brush) << "the mask from before strokes were kept";
+        VXCoreRelease(brush);
+        undo.redo();
+        undo.redo();
+        EXPECT_EQ(expected, rig.mask());
+
+        // A saved mask brings its strokes along: another stack's bundle
+        // loads the settings and makes the same bitmap from them.
+        MaskRig other(std::vector<uint8_t>(size_t(kW) * kH, 0));
+        ASSERT_EQ(kVXNoErr, other.bundle->maskGroup()->loadInfo(rig.maskInfo().get()));
+        overwriteBitmap(other, 0);
+        ASSERT_EQ(kVXNoErr, other.bundle->invalidateBrushImage());
+        EXPECT_EQ(expected, other.mask());
+    }
+}
+
+TEST(MaskBrushElements, WhatCannotBeLaidAgainStaysInTheBase) {
+    VXCoreStackMaskBundleBrush* brush = nullptr;
+    // A first stroke on a mask of one level keeps that level, not a copy.
+    {
+        MaskRig rig(std::vector<uint8_t>(size_t(kW) * kH, 0));
+        VXCoreStackMaskStroke stroke;
+        ASSERT_EQ(kVXNoErr, stroke.begin(rig.ctrlr.get(), rig.bundle, kVXBrushKindPaint, kVXBrushModeIn, 1));
+        ASSERT_EQ(kVXNoErr, stroke.addDab(VXEffectsBrushDab{20, 20, 6, 0.5, 1}));
+        VXCoreStackCmd* step = nullptr;
+        ASSERT_EQ(kVXNoErr, stroke.end(&step));
+        ASSERT_NE(nullptr, step);
+        delete step;
+        const CFRef<CFDictionaryRef> info = rig.maskInfo();
+        auto entry = CFDictionaryRef(CFDictionaryGetValue(info.get(), CFSTR("MaskBrush")));
+        ASSERT_TRUE(entry);
+        auto base = CFDictionaryRef(CFDictionaryGetValue(entry, CFSTR("Base")));
+        ASSERT_TRUE(base);
+        EXPECT_TRUE(CFDictionaryGetValue(base, CFSTR("Fill")));
+        EXPECT_FALSE(CFDictionaryGetValue(base, CFSTR("Data")));
+
+        // A smart-brush stroke read the photo as it was shown: it is kept,
+        // and the base holds it.
+        const std::vector<uint8_t> painted = rig.mask();
+        ASSERT_EQ(kVXNoErr, stroke.begin(rig.ctrlr.get(), rig.bundle, kVXBrushKindPaint, kVXBrushModeIn, 1));
+        std::vector<uint8_t> photo(size_t(kW) * kH * 3, 90);
+        stroke.setGuide(photo, kW, kH, 4, 10);
+        ASSERT_EQ(kVXNoErr, stroke.addDab(VXEffectsBrushDab{40, 30, 6, 0.5, 1}));
+        ASSERT_EQ(kVXNoErr, stroke.end(&step));
+        ASSERT_NE(nullptr, step);
+        delete step;
+        const std::vector<uint8_t> smart = rig.mask();
+        ASSERT_NE(painted, smart);
+        brush = brushOf(rig);
+        ASSERT_NE(nullptr, brush);
+        EXPECT_EQ(2, brush->filter()->strokeCount());
+        EXPECT_TRUE(brush->filter()->strokeAt(1)->params().smartBrush);
+        EXPECT_EQ(2, brush->baseHolds());
+        VXCoreRelease(brush);
+        overwriteBitmap(rig, 0);
+        ASSERT_EQ(kVXNoErr, rig.bundle->invalidateBrushImage());
+        EXPECT_EQ(0, rig.mask()[size_t(30) * kW + 40]) << "nothing left to lay: the bitmap stands";
+    }
+    // A whole-mask blur after strokes: the strokes stay kept, in the base.
+    {
+        MaskRig rig(halfMask());
+        VXCoreStackMaskStroke stroke;
+        ASSERT_EQ(kVXNoErr, stroke.begin(rig.ctrlr.get(), rig.bundle, kVXBrushKindPaint, kVXBrushModeOut, 1));
+        ASSERT_EQ(kVXNoErr, stroke.addDab(VXEffectsBrushDab{12, 20, 6, 0.5, 1}));
+        VXCoreStackCmd* step = nullptr;
+        ASSERT_EQ(kVXNoErr, stroke.end(&step));
+        delete step;
+        ASSERT_EQ(kVXNoErr,
+                  VXCoreStackMaskBundleBlur::blurEntireImage(rig.ctrlr.get(), rig.bundle, 3, &step));
+        ASSERT_NE(nullptr, step);
+        delete step;
+        const std::vector<uint8_t> blurred = rig.mask();
+        brush = brushOf(rig);
+        ASSERT_NE(nullptr, brush);
+        EXPECT_EQ(1, brush->filter()->strokeCount());
+        EXPECT_FALSE(brush->hasStrokesToLay());
+        VXCoreRelease(brush);
+        ASSERT_EQ(kVXNoErr, rig.bundle->invalidateBrushImage());
+        EXPECT_EQ(blurred, rig.mask());
+    }
+    // Strokes that cannot be read are not laid: the bitmap is read as it
+    // is, and a new stroke starts the brush mask afresh.
+    {
+        MaskRig rig(halfMask());
+        CFRef<CFMutableDictionaryRef> info(CFMutableDictionaryRef(
+            CFPropertyListCreateDeepCopy(nullptr, rig.maskInfo().get(), kCFPropertyListMutableContainers)));
+        CFRef<CFMutableDictionaryRef> bad(CFDictionaryCreateMutable(
+            nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+        CFDictionarySetValue(bad.get(), CFSTR("Strokes"), CFSTR("not strokes"));
+        CFDictionarySetValue(info.get(), CFSTR("MaskBrush"), bad.get());
+        ASSERT_EQ(kVXNoErr, rig.bundle->maskGroup()->loadInfo(info.get()));
+        EXPECT_EQ(halfMask(), rig.mask());
+        EXPECT_EQ(kVXNoErr, rig.bundle->invalidateBrushImage());
+        EXPECT_EQ(halfMask(), rig.mask());
+        VXCoreStackMaskStroke stroke;
+        ASSERT_EQ(kVXNoErr, stroke.begin(rig.ctrlr.get(), rig.bundle, kVXBrushKindPaint, kVXBrushModeOut, 1));
+        ASSERT_EQ(kVXNoErr, stroke.addDab(VXEffectsBrushDab{12, 20, 6, 0.5, 1}));
+        VXCoreStackCmd* step = nullptr;
+        ASSERT_EQ(kVXNoErr, stroke.end(&step));
+        delete step;
+        brush = brushOf(rig);
+        ASSERT_NE(nullptr, brush);
+        EXPECT_EQ(1, brush->filter()->strokeCount());
+        VXCoreRelease(brush);
+    }
+}

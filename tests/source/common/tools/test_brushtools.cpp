@@ -187,6 +187,48 @@ TEST(BrushTools, EachStrokeByMouseOrPenIsOneStepThatUndoesToTheByte) {
     }
 }
 
+TEST(BrushTools, AStrokeIsKeptInTheMaskWithWhatItWasPaintedWith) {
+    resetSettings();
+    BrushRig<SXBlurBrushToolCtrlr2> rig;
+    const std::vector<uint8_t> before = rig.mask();
+    rig.modifiers = Qt::ShiftModifier;
+    rig.stroke(false);
+    rig.modifiers = Qt::NoModifier;
+    ASSERT_EQ(1, rig.undo.count());
+    const std::vector<uint8_t> blurred = rig.mask();
+    ASSERT_NE(before, blurred);
+    EXPECT_EQ(nullptr, rig.bundle->strokeBefore()) << "the step took the masks over";
+    EXPECT_EQ(nullptr, rig.bundle->strokeAfter());
+    VXCoreStackMaskBundleBrush* brush =
+        VXCoreStackMaskBundleBrush::createFromInfo(rig.bundle->maskGroup()->info());
+    ASSERT_NE(nullptr, brush);
+    ASSERT_EQ(1, brush->filter()->strokeCount());
+    const VXCoreFilterRadialGradientStroke* kept = brush->filter()->strokeAt(0);
+    const VXCoreFilterBrushMaskParams& p = kept->params();
+    EXPECT_EQ(kVXBrushKindBlur, p.strokeKind);
+    EXPECT_EQ(0, p.paintMode) << "'pOUT' from the settings";
+    EXPECT_DOUBLE_EQ(SXBlurBrushToolCtrlr2::blurRadius(30), p.amount);
+    EXPECT_DOUBLE_EQ(1.0, p.opacity);
+    EXPECT_TRUE(p.constrain) << "Shift held at the press";
+    EXPECT_FLOAT_EQ(float(kW), p.imageRect.width);
+    ASSERT_GE(kept->elementCount(), 2);
+    EXPECT_DOUBLE_EQ(200, kept->elementAt(0).x);
+    EXPECT_DOUBLE_EQ(100, kept->elementAt(0).y);
+    EXPECT_DOUBLE_EQ(20, kept->elementAt(0).outerRadius) << "size 40 at 100 %";
+    EXPECT_EQ(uint32_t(Qt::ShiftModifier), kept->elementAt(0).modifiers);
+    brush->Release();
+
+    // The blur brush's erase takes that blur back where it reaches.
+    SXSettings::sharedInstance()->setBlurBrushMode(kVXBrushModeErase);
+    rig.stroke(false);
+    ASSERT_EQ(2, rig.undo.count());
+    const std::vector<uint8_t> erased = rig.mask();
+    EXPECT_EQ(before[150 * kW + 195], erased[150 * kW + 195]);
+    EXPECT_NE(blurred[150 * kW + 195], erased[150 * kW + 195]);
+    rig.undo.undo();
+    EXPECT_EQ(blurred, rig.mask());
+}
+
 TEST(BrushTools, LeavingMidStrokeKeepsItAsOneStep) {
     resetSettings();
     BrushRig<SXChiselBrushToolCtrlr2> rig;

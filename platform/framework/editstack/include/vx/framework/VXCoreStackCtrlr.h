@@ -143,6 +143,8 @@ private:
 class VXCoreStackCmd;
 class VXCoreStackMaskStroke;
 struct VXEffectsBrushDab;
+struct VXCoreFilterBrushMaskParams;
+struct VXCoreFilterStrokeElement;
 struct VXPreviewBugModel;
 struct VXCoreStackBugEdit;
 struct VXCoreStackLineEdit;
@@ -282,6 +284,18 @@ public:
                          uint32_t mode, double amount);
     VXResult addToStroke(VXCoreStackMaskStroke& stroke, const VXEffectsBrushDab& dab);
     VXResult endStroke(VXCoreStackMaskStroke& stroke, VXCoreStackCmd** outCommand);
+    // The same with a brush tool's parameters and its first element; the
+    // end leaves the mask before and after the stroke on the bundle
+    // (strokeBefore, strokeAfter) for the tool's undo step
+    // (VXCoreStackCreateStrokeStep).
+    VXResult beginStroke(VXCoreStackMaskStroke& stroke, VXCoreStackBundle* bundle,
+                         const VXCoreFilterBrushMaskParams& params, const VXCoreFilterStrokeElement& element);
+    // Without its first element (a tool that sets the stroke's smart
+    // brush up before the first dab).
+    VXResult beginStroke(VXCoreStackMaskStroke& stroke, VXCoreStackBundle* bundle,
+                         const VXCoreFilterBrushMaskParams& params);
+    VXResult addToStroke(VXCoreStackMaskStroke& stroke, const VXCoreFilterStrokeElement& element);
+    VXResult endStroke(VXCoreStackMaskStroke& stroke);
     // Makes the base image at 100 % ahead of the first render.
     virtual VXResult primeBaseImages();
     // Makes `image` the stack's base image and chroma pixels (a filter

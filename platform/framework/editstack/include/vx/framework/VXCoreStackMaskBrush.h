@@ -11,9 +11,12 @@
 // masks carry the strokes.
 //
 // A stroke keeps a working copy: dabs change it, flush() hands it to the
-// mask (the view redraws), end() makes the undo step. A stroke that
-// cannot make its step puts the mask from before the stroke back, so no
-// change stays unrecorded. GUI thread only.
+// mask (the view redraws), end() keeps the stroke's elements in the mask's
+// brush mask (VXCoreFilterBrushMask.h) beside the bitmap they painted, and
+// leaves the mask before and after the stroke on the bundle
+// (strokeBefore, strokeAfter) for its undo step. A stroke that cannot end
+// puts the mask from before the stroke back, so no change stays
+// unrecorded. GUI thread only.
 
 #include <QString>
 
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "vx/effects/VXEffectsMaskBrush.h"
+#include "vx/framework/VXCoreFilterBrushMask.h"
 #include "vx/framework/VXCoreStackCmd.h"
 
 struct VXCoreStackMaskBitmap {
@@ -42,8 +46,58 @@ VXResult VXCoreStackReadMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* b
 VXResult VXCoreStackWriteMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle,
                                     const VXCoreStackMaskBitmap& bitmap);
 // The same, taking the bytes over (`bitmap` is left empty): no copy.
+// The mask's brush strokes are kept, all of them now in the bitmap.
 VXResult VXCoreStackWriteMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle,
                                     VXCoreStackMaskBitmap&& bitmap);
+
+// A mask's brush mask: the strokes painted on it and the bitmap they were
+// painted on (its "MaskBrush" entry; VXCoreFilterBrushMask.h). Counted.
+class VXCoreStackMaskBundleBrush : public CBaseCore {
+public:
+    VXCoreStackMaskBundleBrush(int32_t width, int32_t height);
+    // The brush mask of a mask's settings (one reference), or null when
+    // they hold none or it cannot be read (logged).
+    static VXCoreStackMaskBundleBrush* createFromInfo(CFDictionaryRef maskInfo);
+    int32_t width() const { return mWidth; }
+    int32_t height() const { return mHeight; }
+    // The strokes, borrowed; a new copy for the caller; replaced (retained,
+    // null: none). Replacing them drops the base unless some are left to
+    // lay over it.
+    VXCoreFilterBrushMask* filter() const { return mFilter; }
+    VXCoreFilterBrushMask* createBrushMaskFilter() const { return mFilter->createCopy(); }
+    void setFilter(VXCoreFilterBrushMask* filter);
+    // How many of the first strokes the base holds already.
+    int32_t baseHolds() const { return mBaseHolds; }
+    bool hasStrokesToLay() const { return mBaseHolds < mFilter->strokeCount(); }
+    // The bitmap the strokes after baseHolds are laid on: all one level
+    // (`fill`), or its bytes (shared, width x height).
+    void setBase(int32_t fill);
+    void setBase(std::shared_ptr<const std::vector<uint8_t>> bytes);
+    // Every stroke so far is in the bitmap (which then stands as the base).
+    void holdAll();
+    // The base with the strokes to lay laid over it (`withoutBlurs`: but
+    // the blur strokes); 1005 without a base.
+    VXResult render(VXCoreStackMaskBitmap* out, bool withoutBlurs = false) const;
+    // The "MaskBrush" entry (the caller releases it).
+    CFMutableDictionaryRef createInfo() const;
+
+protected:
+    ~VXCoreStackMaskBundleBrush() override;
+
+private:
+    int32_t mWidth = 0, mHeight = 0;
+    VXCoreFilterBrushMask* mFilter = nullptr;
+    int32_t mBaseHolds = 0;
+    int32_t mBaseFill = -1; // -1: the bytes
+    std::shared_ptr<const std::vector<uint8_t>> mBaseBytes;
+};
+
+// The undo step of the stroke that just ended on `bundle`: its mask before
+// and after (the bundle's strokeBefore and strokeAfter, which are cleared),
+// applied, with the text of the stroke's kind. Null in `outCommand` when
+// the stroke changed nothing. 1005 for null arguments.
+VXResult VXCoreStackCreateStrokeStep(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle, int32_t kind,
+                                     VXCoreStackCmd** outCommand);
 
 class VXCoreStackMaskStroke {
 public:
@@ -52,43 +106,66 @@ public:
     VXCoreStackMaskStroke(const VXCoreStackMaskStroke&) = delete;
     VXCoreStackMaskStroke& operator=(const VXCoreStackMaskStroke&) = delete;
 
-    // Starts a stroke of a kind (VXEffectsBrushKind) and mode on the
-    // bundle's mask; `amount` is the chisel's pixels or the blur's sigma.
+    // Starts a stroke on the bundle's mask with the tool's parameters
+    // (kind, mode, amount, flow, feather ...).
+    VXResult begin(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle,
+                   const VXCoreFilterBrushMaskParams& params);
+    // The same with the parameters' defaults but for a kind
+    // (VXEffectsBrushKind), a mode code and `amount` (the chisel's pixels or
+    // the blur's sigma).
     VXResult begin(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle, int32_t kind, uint32_t mode,
                    double amount);
     bool active() const { return mCtrlr != nullptr; }
     VXCoreStackCtrlr* ctrlr() const { return mCtrlr; }
+    VXCoreStackBundle* bundle() const { return mBundle; }
     int32_t kind() const { return mKind; }
     uint32_t mode() const { return mMode; }
     // The smart brush's photo for this stroke's paint dabs (3 bytes a
     // pixel, `width` x `height`, any scale: it is stretched over the
     // bitmap); kept until the stroke ends. An empty buffer turns it off.
+    // A stroke painted with it is kept in the base (it read the photo as
+    // it was shown).
     void setGuide(std::vector<uint8_t> rgb, int32_t width, int32_t height, double threshold,
                   double transition);
     bool hasGuide() const { return mGuide.valid(); }
-    // One dab into the working bitmap (centre and radius at 100 %).
+    // One element into the working bitmap and the stroke (centre and radii
+    // at 100 %).
+    VXResult addElement(const VXCoreFilterStrokeElement& element);
+    // One dab (its opacity times the stroke's flow).
     VXResult addDab(const VXEffectsBrushDab& dab);
+    // The stroke as recorded so far (borrowed; null when none is open).
+    const VXCoreFilterRadialGradientStroke* recorded() const { return mRecorded; }
     // The bounds of every pixel the stroke changed so far (100 %).
     VXRect touched() const { return mTouched; }
     int32_t dabCount() const { return mDabs; }
     // The working bitmap into the mask.
     VXResult flush();
-    // Ends the stroke: its undo step (applied: its first redo changes
-    // nothing), or null when no pixel changed. The caller pushes it.
+    // Ends the stroke: its elements join the mask's brush mask, and the
+    // bundle holds the mask before and after it (none when no pixel
+    // changed). On failure the mask from before is back (logged).
+    VXResult end();
+    // end() and the stroke's undo step (VXCoreStackCreateStrokeStep); a
+    // null `outCommand` takes the stroke back (no step could record it).
     VXResult end(VXCoreStackCmd** outCommand);
     // Ends the stroke with the mask from before it put back.
     void cancel();
     const VXCoreStackMaskBitmap& bitmap() const { return mWorking; }
 
 private:
+    enum class BrushEntry { Keep, Set };
     VXResult flush(bool last);
+    VXResult write(bool last, BrushEntry entry);
     void clear();
 
     VXCoreStackCtrlr* mCtrlr = nullptr; // retained while active
     VXCoreStackBundle* mBundle = nullptr;
-    VXCoreStackCmd* mCommand = nullptr; // the step being recorded
     VXCoreStackMaskBitmap mWorking;
-    std::vector<uint8_t> mOriginal;
+    std::shared_ptr<const std::vector<uint8_t>> mOriginal; // for a blur's erase and the base
+    int32_t mOriginalFill = -1;                            // the bitmap before was all this level
+    VXCoreStackMaskBundleBrush* mBrush = nullptr;
+    VXCoreFilterRadialGradientStroke* mRecorded = nullptr;
+    bool mHadMask = false;
+    bool mWritten = false;
     int32_t mKind = 0;
     uint32_t mMode = 0;
     double mAmount = 0;

@@ -295,6 +295,18 @@ public:
     // mask, null (everything covered) or, for a bundle whose empty mask
     // hides, settings that cover nothing.
     std::shared_ptr<const VXEffectsMaskSettings> maskSettings() const;
+    // The mask as it was before and after the brush stroke being recorded
+    // (copies the stroke's begin and end take; retained, null clears), which
+    // a brush tool hands its undo step and then clears.
+    void setStrokeBefore(VXCoreStackMaskGroup* mask);
+    void setStrokeAfter(VXCoreStackMaskGroup* mask);
+    VXCoreStackMaskGroup* strokeBefore() const { return mStrokeBefore; }
+    VXCoreStackMaskGroup* strokeAfter() const { return mStrokeAfter; }
+    // Makes the mask's bitmap again from its brush strokes (the base they
+    // were painted on and every stroke laid over it in turn) and drops the
+    // cached output; a mask without strokes to lay keeps its bitmap. The
+    // first failure is returned (the mask is left as it was).
+    VXResult invalidateBrushImage();
     // Automatic adjustment: bundles that solve their settings from the image
     // answer whether it is on; setAutoAdjust(on, apply) switches it (apply:
     // the user asked, so the solved values are taken now). The base has
@@ -348,6 +360,8 @@ protected:
     bool mHDRMerge = false;
     bool mDefaultEnabled = true;
     VXCoreStackMaskGroup* mMaskGroup = nullptr;
+    VXCoreStackMaskGroup* mStrokeBefore = nullptr;
+    VXCoreStackMaskGroup* mStrokeAfter = nullptr;
     VXCoreStackGroup* mGroup = nullptr; // borrowed: the group owns the bundle
     struct OwnFlag {
         const char* key;
@@ -443,7 +457,9 @@ VXCoreStackGroup* VXCoreStackGroupFromBundle(const VXCoreStackBundle* bundle);
 // "CenterX", "CenterY", "RadiusX", "RadiusY", "Feather" 0 ... 1 and "Angle"
 // (degrees clockwise); either type "Inverted" and "Opacity" 0 ... 1 (1);
 // coordinates at 100 %, or with "Relative" shares of the photo's width and
-// height, so a preset's gradient fits any photo). No source covers everything; a mask
+// height, so a preset's gradient fits any photo); "MaskBrush", the brush
+// strokes the bitmap was painted with (VXCoreFilterBrushMask.h; whoever
+// writes another bitmap drops it). No source covers everything; a mask
 // whose entries cannot be read covers nothing (and says so in the log once).
 class VXCoreStackMaskGroup : public VXCoreStackNode {
 public:
