@@ -586,9 +586,12 @@ void PCToolController::createRefineGroups() {
                         &PCToolController::onEnableChiselBrushTool);
         }
         PCCleanupBrushOptionsBar* bar = nullptr;
-        if (g.slot == kSlotBlur)
+        if (g.slot == kSlotBlur) {
             bar = mBlurBar = new PCBlurBrushOptionsBar(tool, mModuleCtrlr);
-        else
+            // The blur's third mode, 'eras' (the stored default): without it
+            // the bar shows the first entry while the brush erases.
+            mBlurBar->addNormalBrushMode();
+        } else
             bar = mChiselBar = new PCChiselBrushOptionsBar(tool, mModuleCtrlr);
         if (auto* brush = dynamic_cast<SXBrushToolCtrlr2*>(tool)) {
             brush->setOptionsBar(bar);

@@ -207,6 +207,15 @@ TEST(ToolPaletteTools, RegisteredToolsBringTheirGroupsAndShutdownTakesThemBack) 
     EXPECT_EQ(palette.button(PCToolController::kButtonQuickMask), mask[2].first);
     EXPECT_EQ(static_cast<QWidget*>(palette.quickMaskBar()), mask[2].second);
     EXPECT_EQ(static_cast<QWidget*>(palette.lineMaskBar()), mask[3].second);
+    // The blur bar offers its three modes, the chisel bar two.
+    const PCToolButtonPairs& refine = palette.toolLists().at(QStringLiteral("Refine"));
+    ASSERT_EQ(3, refine.size());
+    auto* chiselBar = qobject_cast<PCChiselBrushOptionsBar*>(refine[1].second);
+    auto* blurBar = qobject_cast<PCBlurBrushOptionsBar*>(refine[2].second);
+    ASSERT_NE(nullptr, chiselBar);
+    ASSERT_NE(nullptr, blurBar);
+    EXPECT_EQ(2, chiselBar->modeWidget()->count());
+    EXPECT_EQ(3, blurBar->modeWidget()->count());
     // The eye dropper forwards its colours to the emitter.
     ASSERT_NE(nullptr, palette.eyeDropperTool());
     QList<QColor> colours;
