@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "StackTestSupport.h"
 #include "simd_test_support.h"
@@ -871,4 +872,59 @@ TEST(MaskBrushElements, WhatCannotBeLaidAgainStaysInTheBase) {
         EXPECT_EQ(1, brush->filter()->strokeCount());
         VXCoreRelease(brush);
     }
+}
+
+TEST(MaskBrushElements, AStrokeReadsBackWhatItKeptAndRefusesWhatCannotBeRead) {
+    VXCoreFilterBrushMaskParams params;
+    params.strokeKind = kVXBrushKindChisel;
+    params.paintMode = 1;
+    params.amount = 4;
+    params.customBrush = QStringLiteral("Round");
+    VXCoreFilterRadialGradientStroke* stroke = new VXCoreFilterRadialGradientStroke(params);
+    stroke->addElement(VXCoreFilterStrokeElement{10, 20, 3, 6, 0.5, 0.5, 0});
+    stroke->addElement(VXCoreFilterStrokeElement{30, 24, 0, 8, 1, -1, uint32_t(Qt::ShiftModifier)});
+    // The scale factor hands the elements out scaled and takes them back.
+    stroke->setScaleFactor(0.5);
+    EXPECT_DOUBLE_EQ(15, stroke->elementAt(1).x);
+    EXPECT_DOUBLE_EQ(4, stroke->elementAt(1).outerRadius);
+    VXCoreFilterStrokeElement moved = stroke->elementAt(1);
+    moved.x = 20;
+    stroke->setElementAt(1, moved);
+    stroke->setScaleFactor(1);
+    EXPECT_DOUBLE_EQ(40, stroke->elementAt(1).x);
+    EXPECT_EQ(0, stroke->elementAt(5).outerRadius) << "out of range";
+    const VXRectF b = stroke->bounds();
+    EXPECT_FLOAT_EQ(4, b.x);
+    EXPECT_FLOAT_EQ(48, b.x + b.width);
+    // Without a feather of its own, an element's radii tell its soft edge.
+    EXPECT_DOUBLE_EQ(1.0, stroke->dabAt(1).feather);
+    EXPECT_DOUBLE_EQ(0.5, stroke->dabAt(0).feather);
+    EXPECT_EQ(0, VXCoreFilterRadialGradientStroke::resizeAsFeather(std::nan(""), 0.5));
+
+    CFRef<CFMutableDictionaryRef> info(stroke->createInfo());
+    VXCoreFilterRadialGradientStroke* back = new VXCoreFilterRadialGradientStroke();
+    ASSERT_EQ(kVXNoErr, back->loadInfo(info.get()));
+    EXPECT_TRUE(*back == *stroke);
+
+    // Settings that cannot be read leave the stroke as it was.
+    const auto broken = [&](const char* key, CFTypeRef value) {
+        CFRef<CFMutableDictionaryRef> bad(CFDictionaryCreateMutableCopy(nullptr, 0, info.get()));
+        CFRef<CFStringRef> k(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
+        CFDictionarySetValue(bad.get(), k.get(), value);
+        return bad;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double nanElement[7] = {nan, 0, 0, 1, 1, -1, 0};
+    CFRef<CFDataRef> nanData(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(nanElement), CFIndex(sizeof(nanElement))));
+    CFRef<CFDataRef> shortData(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(nanElement), 13));
+    CFRef<CFNumberRef> nanNumber(CFNumberCreate(nullptr, kCFNumberFloat64Type, &nan));
+    const CFRef<CFMutableDictionaryRef> bads[] = {
+        broken("Elements", nanData.get()), broken("Elements", shortData.get()),
+        broken("Elements", CFSTR("dabs")), broken("Amount", nanNumber.get())};
+    for (const auto& bad : bads)
+        EXPECT_NE(kVXNoErr, back->loadInfo(bad.get()));
+    EXPECT_TRUE(*back == *stroke);
+    back->Release();
+    stroke->Release();
 }
