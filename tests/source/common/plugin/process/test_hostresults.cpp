@@ -180,3 +180,65 @@ TEST(PCPluginHostResults, TheCompositeAndTheNativeDocumentOfTheEdit) {
     EXPECT_EQ(VXDocGetLayerCount(thread.document()), 1);
     EXPECT_TRUE(VXDocGetLensCorrectionBurned(thread.document()));
 }
+
+// The layer that carries a result is named after the product, or after the
+// run's personality in the suite.
+TEST(PCPluginHostResults, AResultLayerIsNamedAfterTheProduct) {
+    const struct {
+        const char* config;
+        CFStringRef personality;
+        CFStringRef name;
+    } cases[] = {
+        {"<------,01,03,00,------>", kVXKMFPluginIDDevelop, kVXProductDevelop},
+        {"<------,01,03,00,------>", kVXKMFPluginIDChromix, kVXProductChromix},
+        {"<------,01,03,00,------>", kVXKMFPluginIDTovani, kVXProductTovani},
+        {"<------,01,03,00,------>", kVXKMFPluginIDLocalAdjustments, kVXProductPhotavia},
+        {"<------,03,03,00,------>", kVXKMFPluginIDDevelop, kVXProductChromix},
+        {"<------,04,03,00,------>", kVXKMFPluginIDDevelop, kVXProductTovani},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(SXHostConfig::sharedInstance()->loadFromText(c.config), 0);
+        EXPECT_EQ(PCPlugin::productLayerName(VXQtStringFromCF(c.personality)), VXQtStringFromCF(c.name))
+            << c.config << " " << VXQtStringFromCF(c.personality).toStdString();
+    }
+    ASSERT_EQ(SXHostConfig::sharedInstance()->loadFromText("<------,01,03,00,------>"), 0);
+}
+
+// A burn into a layer smaller than the document takes only the part of the
+// picture that lies under the layer.
+TEST(PCPluginHostResults, ABurnIntoASmallerLayerCopiesOnlyWhereItLies) {
+    hostresults::Module module;
+    VXDocOwner native(VXDocCreateWithParams(VXRect{0, 0, hostresults::kW, hostresults::kH}, kVXColorSpaceRGB,
+                                            8, 3, 1, 72, 72));
+    const VXRect small{10, 6, 20, 12};
+    VXLayerRef layer = VXDocAddLayerParams(native.get(), "Small", small, 1, 0, 0, -1);
+    ASSERT_NE(layer, nullptr);
+    VXImageOwner grey;
+    ASSERT_EQ(VXImageCreateWithParams2(small, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, grey.out()), 0);
+    ASSERT_EQ(VXImageFill(grey.get(), 128), kVXNoErr);
+    ASSERT_EQ(VXLayerSetImage(layer, grey.get()), kVXNoErr);
+    auto* doc = new SXDoc();
+    ASSERT_EQ(doc->loadNativeDoc(native.get(), 0, -1, 0, false), kVXNoErr);
+    doc->setTargetLayer(doc->layerIdAtIndex(0));
+    ASSERT_EQ(doc->layerBounds(doc->targetLayerId()).width, small.width);
+
+    VXImageOwner composite;
+    ASSERT_EQ(module.plugin.renderComposite(doc->colorProfile(), 8, 0, composite.out()), kVXNoErr);
+    KMFRunInfo run;
+    run.setConduitHost(kKMFConduitHostNone);
+    run.setApplyToTargetLayer(true);
+    ASSERT_EQ(module.plugin.returnResultsToHost(doc, run), kVXNoErr);
+    VXImageOwner pixels;
+    ASSERT_EQ(doc->layerPixels(doc->targetLayerId(), 0, kKMFPixelsRead, pixels.out()), kVXNoErr);
+    const VXRect p = VXImageGetBounds(pixels.get()), c = VXImageGetBounds(composite.get());
+    ASSERT_EQ(p.width, small.width);
+    // Each corner of the layer holds the picture's pixel at that place.
+    for (const QPoint at : {QPoint(0, 0), QPoint(small.width - 1, small.height - 1)}) {
+        const uint8_t* got = VXImageGetSamplePointer(pixels.get(), p.x + at.x(), p.y + at.y(), 0);
+        const uint8_t* want =
+            VXImageGetSamplePointer(composite.get(), c.x + small.x + at.x(), c.y + small.y + at.y(), 0);
+        EXPECT_EQ(*got, *want) << at.x() << "," << at.y();
+    }
+    EXPECT_TRUE(doc->isModified());
+    doc->Release();
+}
