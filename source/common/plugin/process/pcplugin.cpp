@@ -531,9 +531,10 @@ void PCPlugin::returnResults(KMFRunInfo& runInfo, KMFExitMode mode) {
         const SXHostConfig* config = SXHostConfig::sharedInstance();
         if (!runInfo.editSingleImage() || (config && config->isPortraitProduct()))
             err = storeAllSettings(runInfo);
-        // A document handed over through the conduit takes the edited
-        // layers back.
-        if (!err && mRunMode == 2) err = reloadFromComposite(mDoc);
+        // A document an image editor handed over takes the edited layers
+        // back. A catalog application's photo keeps its file: those take
+        // the settings, and the file must not be written over.
+        if (!err && mRunMode == 2 && runInfo.isPhotoshopStyleHost()) err = reloadFromComposite(mDoc);
     } else if (mode == kKMFExitApply) {
         err = returnResultsToHost(mDoc, runInfo);
     }
