@@ -46,6 +46,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXImageCacheDisk.h"
 #include "vx/framework/VXNDService.h"
+#include "vx/framework/VXPhotoSettingsCacheMgr.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXPreviewSvcEntry.h"
 #include "vx/framework/VXPreviewSvcParams.h"
@@ -591,11 +592,32 @@ TEST_F(BrowseRotate, ResetsChangeTheSettingsOfPhotosThatHaveThemAndUndoGivesThem
         ASSERT_EQ(
             VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(i)), both, editKey(), QString()),
             kVXNoErr);
+    // What the photo-settings cache keeps for those settings goes with
+    // them; another owner's entries stay.
+    QString owner;
+    {
+        PCStackDocCtrlrOwner loaded(new PCStackDocCtrlr());
+        CFRef<CFDataRef> data(
+            CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(both.constData()), CFIndex(both.size())));
+        ASSERT_EQ(loaded.get()->loadArchive(data.get()), kVXNoErr);
+        owner = loaded.get()->targetStackCtrlr()->modelID();
+    }
+    ASSERT_FALSE(owner.isEmpty());
+    ASSERT_TRUE(both.contains(owner.toUtf8())) << "the settings name their stack";
+    VXPhotoSettingsCacheMgr* cache = VXPhotoSettingsCacheMgr::sharedInstance();
+    ASSERT_EQ(cache->store(owner, "retouch", "pixels"), kVXNoErr);
+    ASSERT_EQ(cache->entryCount(owner), 1);
+    ASSERT_EQ(cache->store("another-photo", "retouch", "pixels"), kVXNoErr);
     auto* removeAll = new PCUndoCmdResetPhotoSettings(10, {guid(jpeg(0)), guid(jpeg(1))});
     plugin->undoStack()->push(removeAll);
     EXPECT_EQ(PCUndoCmdPhotoSettings::lastResult(), kVXNoErr);
     EXPECT_TRUE(editSettingsOf(jpeg(0)).isEmpty());
     EXPECT_TRUE(editSettingsOf(jpeg(1)).isEmpty());
+    EXPECT_EQ(cache->entryCount(owner), 0);
+    EXPECT_EQ(cache->entry("another-photo", "retouch"), "pixels");
+    EXPECT_EQ(removePhotoSettingsCacheRefs(QByteArray()), kVXNoErr);
+    EXPECT_EQ(removePhotoSettingsCacheRefs(static_cast<const VXNDSettingsWrapper*>(nullptr)), kVXNoErr);
+    EXPECT_EQ(removePhotoSettingsCacheRefs(QByteArray("not settings")), kVXErrUnreadable);
     plugin->undoStack()->undo();
     EXPECT_EQ(editSettingsOf(jpeg(0)), both);
     EXPECT_EQ(editSettingsOf(jpeg(1)), both);
