@@ -18,10 +18,16 @@
 #include "log_capture.h"
 #include "sxfileopbridgeservices.h"
 #include "sxfileopservice.h"
+#include "settings_fixture.h"
+#include "sxhostconfig.h"
 #include "sxphotosettingslookup.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreParams.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/framework/VXPhotoSettingsCacheMgr.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXPreviewSvcEntry.h"
 #include "vx/widgets/TessolDialogSeam.h"
@@ -400,4 +406,32 @@ TEST_F(Bridge, RenamesAndMovesBetweenWatchedRootsKeepTheirKeysWhileWatchedAndSca
     service->removeDelegate(&probe);
     service->removeDelegate(&bridge);
     ASSERT_EQ(catalog()->watchCatalogedFolders(false), kVXNoErr);
+}
+
+TEST_F(Bridge, ADeletedPhotosSettingsLetGoOfWhatThePhotoSettingsCacheKeeps) {
+    ASSERT_EQ(scalora_test::startSharedSettingsService(mDir.path() + "/nd"), kVXNoErr);
+    SXFrameworkFileOpBridgeServices s;
+    // The photo's edit settings, whose stack owns an entry of the cache.
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    ASSERT_EQ(doc.get()->initializeWithEmptyLayer(VXRect{0, 0, 8, 6}, 1), kVXNoErr);
+    CFDataRef data = nullptr;
+    ASSERT_EQ(doc.get()->createArchive(nullptr, data), kVXNoErr);
+    const QByteArray archive(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
+                             int(CFDataGetLength(data)));
+    CFRelease(data);
+    const QString owner = doc.get()->targetStackCtrlr()->modelID();
+    ASSERT_FALSE(owner.isEmpty());
+    const QString guid = s.photoGuid(mA);
+    ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(
+                  guid, archive, SXHostConfig::preferredSettingsKey(), QString()),
+              kVXNoErr);
+    VXPhotoSettingsCacheMgr* cache = VXPhotoSettingsCacheMgr::sharedInstance();
+    ASSERT_EQ(cache->store(owner, "retouch", "pixels"), kVXNoErr);
+    ASSERT_EQ(cache->store("someone-else", "retouch", "pixels"), kVXNoErr);
+    EXPECT_EQ(s.releasePhotoSettingsCacheRefs(guid), kVXNoErr);
+    EXPECT_EQ(cache->entryCount(owner), 0);
+    EXPECT_EQ(cache->entry("someone-else", "retouch"), "pixels");
+    // A photo without settings has nothing to let go of.
+    EXPECT_EQ(s.releasePhotoSettingsCacheRefs(s.photoGuid(mB)), kVXNoErr);
+    scalora_test::stopSharedSettingsService();
 }
