@@ -790,3 +790,123 @@ TEST(StackHealing, WhetherAStrokeChangesThePixelsIsToldWithoutSolvingItsHeal) {
             << "the solved heal";
     }
 }
+
+namespace healstack {
+
+// FNV-1a over samples: a short name for a set of bytes.
+uint64_t digestOf(const std::vector<uint16_t>& px, uint64_t h = 1469598103934665603ull) {
+    for (const uint16_t v : px) {
+        h = (h ^ (v & 0xFF)) * 1099511628211ull;
+        h = (h ^ (v >> 8)) * 1099511628211ull;
+    }
+    return h;
+}
+
+// A stroke of `n` dabs from (x0, y0) to (x1, y1).
+VXCoreStackHealStrokeData lineStroke(double x0, double y0, double x1, double y1, int n, double radius,
+                                     double feather, int32_t mode, QPointF offset, double opacity,
+                                     int64_t order, double dabOpacityStep = 0) {
+    VXCoreStackHealStrokeData d;
+    for (int i = 0; i < n; ++i) {
+        const double t = n > 1 ? double(i) / (n - 1) : 0.0;
+        d.dabs.push_back({x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, radius, feather,
+                          std::clamp(1.0 - dabOpacityStep * i, 0.0, 1.0)});
+    }
+    d.imageSize = QSize(240, 160);
+    d.healMode = mode;
+    d.feather = feather;
+    d.sourceOffset = offset;
+    d.opacity = opacity;
+    d.order = order;
+    return d;
+}
+
+uint16_t ripples(int32_t x, int32_t y, int32_t p) {
+    const uint32_t h = uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u ^ uint32_t(p) * 97u;
+    return uint16_t(22000 + 9000 * std::sin(x * 0.07 + p) * std::cos(y * 0.05) + int32_t(h % 3001u) - 1500);
+}
+
+} // namespace healstack
+
+// The pixels clone, stamp and erase strokes write, followed through the
+// commit's road (each stroke's tile on the pixels the strokes before it
+// left, the render with it, a render at half size) and back through undo
+// (the strokes taken out newest first), on 16-bit and 8-bit pixels, with
+// and without transparency: the bytes are the ones these strokes have
+// always given (their digests were taken from the plain per-pixel mix
+// before the road was made faster), so a faster road changes no pixel.
+TEST(StackRetouch, CommittedAndUndoneStrokesKeepTheirBytes) {
+    using D = VXCoreStackHealStrokeData;
+    const struct {
+        const char* group;
+        const char* classID;
+        D stroke;
+    } strokes[] = {
+        {PCModel::kGroupRetouch, PCModel::kBundleRetouchClone,
+         lineStroke(40, 50, 120, 50, 9, 20, 0.5, D::kClone, QPointF(60, 70), 1.0, 1)},
+        {PCModel::kGroupRetouch, PCModel::kBundleRetouchClone,
+         lineStroke(200, 100, 250, 125, 7, 15, 0.3, D::kClone, QPointF(30, -10), 0.5, 2)},
+        {PCModel::kGroupRetouch, PCModel::kBundleRetouchErase,
+         lineStroke(60, 45, 90, 58, 5, 12, 0.8, D::kErase, QPointF(), 0.7, 3)},
+        {PCModel::kGroupHealingBrush, PCModel::kBundleHealingStroke,
+         lineStroke(150, 30, 170, 40, 4, 10, 0.6, D::kStamp, QPointF(-50, 60), 0.8, 4)},
+        {PCModel::kGroupRetouch, PCModel::kBundleRetouchClone,
+         lineStroke(20, 140, 100, 130, 12, 9.5, 1.0, D::kClone, QPointF(-15, -100), 0.9, 5, 0.05)},
+        {PCModel::kGroupRetouch, PCModel::kBundleRetouchClone,
+         lineStroke(-5, 10, 30, 12, 6, 14, 0.0, D::kClone, QPointF(40, 5), 1.0, 6)},
+    };
+    const struct {
+        const char* what;
+        int32_t depth, planes, transparency;
+        uint64_t expected;
+    } fixtures[] = {
+        {"16-bit RGB", 16, 3, 0, 0x210e5e615c017ec3ull},
+        {"8-bit RGB", 8, 3, 0, 0x2088ab366275f1d7ull},
+        {"16-bit RGB with transparency", 16, 4, 1, 0xc83b197f390ba127ull},
+    };
+    for (const auto& f : fixtures) {
+        SCOPED_TRACE(f.what);
+        VXImageOwner made(makeImage(240, 160, f.planes, f.transparency, [&](int32_t x, int32_t y, int32_t p) {
+            return p == 3 ? uint16_t(65535 - x * 100) : ripples(x, y, p);
+        }));
+        VXImageOwner image;
+        if (f.depth == 8)
+            ASSERT_EQ(VXImageConvertToDepth(made.get(), 8, image.out()), kVXNoErr);
+        else
+            image = std::move(made);
+        PCStackCtrlrOwner stack(new PCStackCtrlr());
+        VXCoreStackImageParams params;
+        params.setBaseImage(image.get());
+        ASSERT_EQ(stack.get()->loadImage(&params), kVXNoErr);
+        ASSERT_EQ(stack.get()->configure(), kVXNoErr);
+        const std::vector<uint16_t> photo = renderPixels(stack.get());
+        uint64_t h = 1469598103934665603ull;
+        std::vector<VXCoreStackBundleHealingStroke*> added;
+        for (const auto& s : strokes) {
+            // The commit: the tile on the pixels as they are, then the render
+            // with the stroke.
+            VXImageOwner pixels;
+            ASSERT_EQ(stack.get()->createRenderPixels(pixels.out()), kVXNoErr);
+            VXRect rect{};
+            std::vector<uint16_t> before, after;
+            const bool changes =
+                VXCoreStackHealStrokeTile(pixels.get(), image.get(), s.stroke, &rect, &before, &after);
+            h = digestOf({uint16_t(changes), uint16_t(rect.x), uint16_t(rect.y), uint16_t(rect.width),
+                          uint16_t(rect.height)},
+                         digestOf(after, digestOf(before, h)));
+            pixels = VXImageOwner();
+            added.push_back(addBundle(stack.get(), s.group, s.classID, s.stroke));
+            h = digestOf(renderPixels(stack.get()), h);
+        }
+        h = digestOf(renderAt(stack.get(), 0.5f), h);
+        // Undo, newest first.
+        while (!added.empty()) {
+            VXCoreStackBundleHealingStroke* last = added.back();
+            added.pop_back();
+            ASSERT_EQ(last->group()->removeNode(last), kVXNoErr);
+            h = digestOf(renderPixels(stack.get()), h);
+        }
+        EXPECT_EQ(renderPixels(stack.get()), photo) << "all undone";
+        EXPECT_EQ(h, f.expected) << std::hex << h;
+    }
+}
