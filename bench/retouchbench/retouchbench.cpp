@@ -230,9 +230,7 @@ void retouch(int runs, bool cloneOnly) {
         cloneBundle->setStrokeFilter((turn++ % 2 ? shifted : stroke).dabs, QSize(kW, kH));
         VXImageOwner before;
         stack.get()->createRenderPixels(before.out());
-        VXRect rect{};
-        std::vector<uint16_t> from, to;
-        VXCoreStackHealStrokeTile(before.get(), image.get(), cloneBundle->strokeData(), &rect, &from, &to);
+        VXCoreStackHealStrokeMayChange(before.get(), stack.get()->base100Image(), cloneBundle->strokeData());
         before = VXImageOwner();
         retouchGroup->insertNodeAtIndex(cloneBundle, 0);
         VXImageOwner after;

@@ -82,20 +82,31 @@ void VXEffectsRetouchCoverage(const std::vector<VXEffectsBrushDab>& dabs, const 
                               std::vector<float>* coverage) {
     coverage->assign(size_t(std::max(0, rect.width)) * size_t(std::max(0, rect.height)), 0.0f);
     if (rect.empty()) return;
+    VXEffectsRetouchCoverageRows(dabs, rect, 0, rect.height, coverage->data());
+}
+
+void VXEffectsRetouchCoverageRows(const std::vector<VXEffectsBrushDab>& dabs,
+                                  const VXEffectsRetouchRect& rect, int32_t firstRow, int32_t endRow,
+                                  float* coverage) {
+    if (rect.empty() || !coverage) return;
+    firstRow = std::clamp(firstRow, 0, rect.height);
+    endRow = std::clamp(endRow, firstRow, rect.height);
     std::vector<float> row;
     for (const VXEffectsBrushDab& d : dabs) {
         if (!std::isfinite(d.x) || !std::isfinite(d.y) || !(d.radius > 0)) continue;
         const double opacity = std::clamp(d.opacity, 0.0, 1.0);
+        // The dab's rows start where it does in the whole rectangle, so a
+        // pixel's weight is the same whichever rows are asked for.
         const int32_t xa = std::max(rect.x, int32_t(std::floor(d.x - d.radius)));
-        const int32_t ya = std::max(rect.y, int32_t(std::floor(d.y - d.radius)));
+        const int32_t ya = std::max(rect.y + firstRow, int32_t(std::floor(d.y - d.radius)));
         const int32_t xb = std::min(rect.x + rect.width, int32_t(std::ceil(d.x + d.radius)));
-        const int32_t yb = std::min(rect.y + rect.height, int32_t(std::ceil(d.y + d.radius)));
+        const int32_t yb = std::min(rect.y + endRow, int32_t(std::ceil(d.y + d.radius)));
         if (xb <= xa) continue;
         // A row of the dab's weights at a time, through the brush's row kernel.
         row.resize(size_t(xb - xa));
         for (int32_t y = ya; y < yb; ++y) {
             VXEffectsBrushDabWeightRow(d, xa + 0.5 - d.x, y + 0.5 - d.y, row.data(), row.size());
-            float* c = coverage->data() + size_t(y - rect.y) * size_t(rect.width) + size_t(xa - rect.x);
+            float* c = coverage + size_t(y - rect.y) * size_t(rect.width) + size_t(xa - rect.x);
             if (opacity == 1.0) {
                 // float(double(w) * 1) is w.
                 for (size_t i = 0; i < row.size(); ++i)

@@ -241,9 +241,9 @@ SXRetouchToolCtrlrBase2::insertStrokeBundle(const char* groupID, const char* cla
 
 bool SXRetouchToolCtrlrBase2::setUpStroke(VXCoreStackBundleHealingStroke* bundle, VXImageRef pixels,
                                           VXImageRef original, const VXCoreStackRetouchStroke&) {
-    VXRect rect{};
-    std::vector<uint16_t> before, after;
-    return VXCoreStackHealStrokeTile(pixels, original, bundle->strokeData(), &rect, &before, &after);
+    // A copy that changes pixels keeps its tile for the render that takes
+    // the stroke in.
+    return VXCoreStackHealStrokeMayChange(pixels, original, bundle->strokeData());
 }
 
 bool SXRetouchToolCtrlrBase2::commitStroke(const VXCoreStackRetouchStroke& stroke) {

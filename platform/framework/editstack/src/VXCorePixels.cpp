@@ -14,8 +14,14 @@ VXResult vxReadPixels(VXImageRef image, const VXRect& rect, VXCorePixels* out) {
     out->planes = VXImageGetNumPlanes(image);
     out->hasAlpha = VXImageGetTransparency(image) > 0;
     const size_t count = size_t(rect.width) * size_t(rect.height) * size_t(out->planes);
+    // A rectangle inside the image is read whole; only one reaching beyond
+    // it needs its clipped parts cleared first.
+    const bool inside = VXRectContains(VXImageGetBounds(image), rect);
     try {
-        out->samples.assign(count, 0);
+        if (inside && VXImageGetPlaneBytes(image) == 2)
+            out->samples.resize(count);
+        else
+            out->samples.assign(count, 0);
     } catch (const std::bad_alloc&) {
         return VX_LOG_EVENT(kVXErrNoMemory);
     }

@@ -13,6 +13,7 @@
 #include "VXCorePixels.h"
 #include "VXCoreStackCF.h"
 #include "vx/core/VXLog.h"
+#include "vx/effects/VXEffectsRender.h"
 #include "vx/effects/VXEffectsRetouch.h"
 #include "vx/framework/VXCoreImage.h"
 
@@ -318,6 +319,10 @@ namespace {
 // The coverage of the stroke worked out last, with its dabs and rectangle:
 // a commit works a stroke out twice on the same pixels (its undo tiles, then
 // the render healing it in), and the coverage depends on the dabs alone.
+// Rows a band of a stroke's work holds when it is shared out among the
+// effects' workers.
+constexpr int32_t kStrokeBandRows = 16;
+
 struct CoverageMemo {
     std::mutex mutex;
     std::vector<VXEffectsBrushDab> dabs;
@@ -342,8 +347,17 @@ std::shared_ptr<const std::vector<float>> strokeCoverage(const std::vector<VXEff
             memo.rect.width == rect.width && memo.rect.height == rect.height && sameDabs(memo.dabs, dabs))
             return memo.coverage;
     }
-    auto made = std::make_shared<std::vector<float>>();
-    VXEffectsRetouchCoverage(dabs, rect, made.get());
+    auto made = std::make_shared<std::vector<float>>(size_t(rect.width) * size_t(rect.height), 0.0f);
+    // Bands of rows side by side on the effects' workers (the same values as
+    // one pass: each pixel's weights do not depend on the rows asked for).
+    VXEffectsRenderOptions options = VXEffectsGetDefaultRenderOptions();
+    options.tileWidth = 0;
+    options.tileHeight = kStrokeBandRows;
+    const VXRect rows{0, 0, 1, rect.height};
+    VXEffectsRenderTiles(rows, rows, 0, options, [&](const VXRect& band, const VXRect&, int32_t) {
+        VXEffectsRetouchCoverageRows(dabs, rect, band.y, band.y + band.height, made->data());
+        return kVXNoErr;
+    });
     std::lock_guard<std::mutex> lock(memo.mutex);
     memo.dabs = dabs;
     memo.rect = rect;
@@ -355,6 +369,52 @@ std::shared_ptr<const std::vector<float>> strokeCoverage(const std::vector<VXEff
 inline uint16_t roundedLevel(double v) {
     const int32_t t = int32_t(v);
     return uint16_t(t + int32_t(v - double(t) >= 0.5));
+}
+
+// The pixels a copy reads from: straight from the image where its samples
+// are 16-bit and interleaved, else read out into a buffer.
+class CopySource {
+public:
+    bool open(VXImageRef image, const VXRect& rect) {
+        const uint8_t* first = VXImageGetSamplePointer(image, rect.x, rect.y, 0);
+        const int32_t planes = VXImageGetNumPlanes(image);
+        if (first && VXImageGetPlaneBytes(image) == 2 && VXImageGetColBytes(image) == size_t(planes) * 2 &&
+            (planes == 1 || VXImageGetSamplePointer(image, rect.x, rect.y, 1) == first + 2)) {
+            mFirst = first;
+            mRowBytes = VXImageGetRowBytes(image);
+            return true;
+        }
+        if (vxReadPixels(image, rect, &mRead)) return false;
+        mFirst = reinterpret_cast<const uint8_t*>(mRead.samples.data());
+        mRowBytes = size_t(rect.width) * size_t(planes) * 2;
+        return true;
+    }
+    const uint16_t* row(int32_t y) const {
+        return reinterpret_cast<const uint16_t*>(mFirst + size_t(y) * mRowBytes);
+    }
+
+private:
+    const uint8_t* mFirst = nullptr;
+    size_t mRowBytes = 0;
+    VXCorePixels mRead;
+};
+
+// Pixels x0 ... x1 of a row mixed towards their source by their coverage at
+// `opacity` (a pixel at full coverage takes its source's colour samples).
+void copyMixRow(uint16_t* d, const uint16_t* from, const float* cov, int32_t x0, int32_t x1, int32_t planes,
+                int32_t colour, double opacity) {
+    for (int32_t x = x0; x < x1; ++x) {
+        const double a = double(cov[x]) * opacity;
+        if (a <= 0) continue;
+        uint16_t* dp = d + size_t(x) * size_t(planes);
+        const uint16_t* sp = from + size_t(x) * size_t(planes);
+        if (a >= 1.0) {
+            std::copy_n(sp, colour, dp);
+            continue;
+        }
+        for (int32_t p = 0; p < colour; ++p)
+            dp[p] = roundedLevel(std::clamp(dp[p] + (double(sp[p]) - double(dp[p])) * a, 0.0, 65535.0));
+    }
 }
 
 // What one stroke writes on `image` (read only): the window it changes and
@@ -422,44 +482,34 @@ bool strokeTile(VXImageRef image, VXImageRef original, const VXCoreStackHealStro
         VXImageRef from = erase ? original : image;
         if (!from) return false;
         const VXRect fb = VXImageGetBounds(from);
-        if (fb.width != b.width || fb.height != b.height) return false;
+        if (fb.width != b.width || fb.height != b.height || VXImageGetNumPlanes(from) != planes) return false;
         const int32_t sx0 = std::clamp(rect.x + dx, 0, b.width), sy0 = std::clamp(rect.y + dy, 0, b.height);
         const int32_t sx1 = std::clamp(rect.x + dx + rect.width, 0, b.width);
         const int32_t sy1 = std::clamp(rect.y + dy + rect.height, 0, b.height);
         if (sx1 <= sx0 || sy1 <= sy0) return false; // the source is off the photo
-        VXCorePixels source;
-        if (vxReadPixels(from, VXRect{fb.x + sx0, fb.y + sy0, sx1 - sx0, sy1 - sy0}, &source) ||
-            source.planes != planes)
-            return false;
-        // Each pixel of the stroke mixed towards its source by its
-        // coverage at the stroke's opacity (a pixel whose source is off the
-        // photo stays).
         const double opacity = std::isfinite(s.opacity) ? std::clamp(s.opacity, 0.0, 1.0) : 0.0;
-        const int32_t sw = sx1 - sx0;
+        CopySource source;
+        if (!source.open(from, VXRect{fb.x + sx0, fb.y + sy0, sx1 - sx0, sy1 - sy0})) return false;
         // The columns whose source lies on the photo.
         const int32_t xFirst = std::max(0, sx0 - (rect.x + dx)),
                       xEnd = std::min(rect.width, sx1 - (rect.x + dx));
-        for (int32_t y = 0; y < rect.height; ++y) {
-            const int32_t sy = rect.y + y + dy;
-            if (sy < sy0 || sy >= sy1) continue;
-            const float* cov = coverage->data() + size_t(y) * size_t(rect.width);
-            uint16_t* d =
-                area.samples.data() + (size_t(local.y + y) * size_t(ww) + size_t(local.x)) * size_t(planes);
-            const uint16_t* from = source.samples.data() + size_t(sy - sy0) * size_t(sw) * size_t(planes);
-            for (int32_t x = xFirst; x < xEnd; ++x) {
-                const double a = double(cov[x]) * opacity;
-                if (a <= 0) continue;
-                uint16_t* dp = d + size_t(x) * size_t(planes);
-                const uint16_t* sp = from + size_t(rect.x + dx + x - sx0) * size_t(planes);
-                if (a >= 1.0) {
-                    std::copy_n(sp, colour, dp);
-                    continue;
-                }
-                for (int32_t p = 0; p < colour; ++p)
-                    dp[p] =
-                        roundedLevel(std::clamp(dp[p] + (double(sp[p]) - double(dp[p])) * a, 0.0, 65535.0));
+        // Bands of rows side by side on the effects' workers.
+        VXEffectsRenderOptions options = VXEffectsGetDefaultRenderOptions();
+        options.tileWidth = 0;
+        options.tileHeight = kStrokeBandRows;
+        const VXRect rows{0, 0, 1, rect.height};
+        VXEffectsRenderTiles(rows, rows, 0, options, [&](const VXRect& band, const VXRect&, int32_t) {
+            for (int32_t y = band.y; y < band.y + band.height; ++y) {
+                const int32_t sy = rect.y + y + dy;
+                if (sy < sy0 || sy >= sy1) continue;
+                uint16_t* d = area.samples.data() +
+                              (size_t(local.y + y) * size_t(ww) + size_t(local.x)) * size_t(planes);
+                const uint16_t* row = source.row(sy - sy0) + size_t(rect.x + dx - sx0) * size_t(planes);
+                copyMixRow(d, row, coverage->data() + size_t(y) * size_t(rect.width), xFirst, xEnd, planes,
+                           colour, opacity);
             }
-        }
+            return kVXNoErr;
+        });
     } else if (probed) {
         *probed = true;
         *outRect = VXRect{b.x + x0, b.y + y0, ww, wh};
@@ -473,15 +523,77 @@ bool strokeTile(VXImageRef image, VXImageRef original, const VXCoreStackHealStro
     return true;
 }
 
+// The tile of the copy stroke told last to change its pixels (the tool asks
+// so before it commits the stroke), kept for the render that takes the
+// stroke in next: that render writes it instead of working the stroke out
+// again on the same pixels. Keyed by the pixels' and the original's ids;
+// taken once.
+struct TileMemo {
+    std::mutex mutex;
+    int64_t imageID = 0, originalID = 0;
+    VXCoreStackHealStrokeData stroke;
+    VXRect rect{};
+    VXCorePixels after;
+    std::vector<uint16_t> before;
+};
+
+// What a stroke's tile depends on besides the pixels it is worked out on:
+// an erase reads the pixels from before every stroke.
+int64_t originalKey(VXImageRef original, const VXCoreStackHealStrokeData& s) {
+    return s.healMode == VXCoreStackHealStrokeData::kErase && original ? VXImageGetID(original) : 0;
+}
+
+TileMemo& tileMemo() {
+    static TileMemo memo;
+    return memo;
+}
+
+// Tiles above this size are not kept (a stroke over a large part of a big
+// photo is worked out again rather than held twice).
+constexpr size_t kMaxKeptTileSamples = size_t(48) << 20;
+
+void keepTile(VXImageRef image, VXImageRef original, const VXCoreStackHealStrokeData& s, const VXRect& rect,
+              VXCorePixels&& after, std::vector<uint16_t>&& before) {
+    if (after.samples.size() > kMaxKeptTileSamples) return;
+    TileMemo& memo = tileMemo();
+    std::lock_guard<std::mutex> lock(memo.mutex);
+    memo.imageID = VXImageGetID(image);
+    memo.originalID = originalKey(original, s);
+    memo.stroke = s;
+    memo.rect = rect;
+    memo.after = std::move(after);
+    memo.before = std::move(before);
+}
+
+// The kept tile of `s` on these very pixels, taken out of the memo.
+bool takeTile(VXImageRef image, VXImageRef original, const VXCoreStackHealStrokeData& s, VXRect* outRect,
+              VXCorePixels* outAfter, std::vector<uint16_t>* outBefore) {
+    TileMemo& memo = tileMemo();
+    std::lock_guard<std::mutex> lock(memo.mutex);
+    if (memo.imageID == 0 || memo.imageID != VXImageGetID(image) ||
+        memo.originalID != originalKey(original, s) || !(memo.stroke == s))
+        return false;
+    *outRect = memo.rect;
+    *outAfter = std::move(memo.after);
+    *outBefore = std::move(memo.before);
+    memo.imageID = 0;
+    memo.stroke = VXCoreStackHealStrokeData();
+    return true;
+}
+
 // One stroke worked into `image` (in place); false when it changed nothing.
 // With `outRect` and `outBefore`, the rectangle written and its pixels before.
+// `unwritten`: nothing was written into the image since the stroke's tile may
+// have been kept on it, which is then written as it is.
 bool healOne(VXImageRef image, VXImageRef original, const VXCoreStackHealStrokeData& s,
-             VXRect* outRect = nullptr, std::vector<uint16_t>* outBefore = nullptr) {
+             VXRect* outRect = nullptr, std::vector<uint16_t>* outBefore = nullptr, bool unwritten = false) {
     VXRect rect{};
     VXCorePixels area;
     std::vector<uint16_t> before;
     const bool keep = outRect && outBefore;
-    if (!strokeTile(image, original, s, &rect, &area, keep ? &before : nullptr)) return false;
+    if (!(unwritten && takeTile(image, original, s, &rect, &area, &before)) &&
+        !strokeTile(image, original, s, &rect, &area, keep ? &before : nullptr))
+        return false;
     if (vxWritePixels(image, rect, area) != kVXNoErr) return false;
     if (keep) {
         *outRect = rect;
@@ -511,7 +623,10 @@ bool VXCoreStackHealStrokeMayChange(VXImageRef pixels, VXImageRef original,
     std::vector<uint16_t> before;
     bool probed = false;
     if (!strokeTile(pixels, original, stroke, &rect, &area, &before, &probed)) return false;
-    return probed || area.samples != before;
+    if (probed) return true;
+    if (area.samples == before) return false;
+    keepTile(pixels, original, stroke, rect, std::move(area), std::move(before));
+    return true;
 }
 
 VXResult VXCoreStackHealPixels(VXImageRef pixels, const std::vector<VXCoreStackHealStrokeData>& strokes,
@@ -538,15 +653,19 @@ VXResult VXCoreStackHealCache::update(Healed* healed, VXImageRef original,
     while (same < patches.size() && same < keys.size() && patches[same].key == keys[same])
         ++same;
     // Newest first, so each write-back finds the pixels its heal read.
+    // Nothing written into the image yet: a stroke's tile kept on it may be
+    // written as it is.
+    bool unwritten = true;
     for (size_t i = patches.size(); i-- > same;) {
-        const Patch& p = patches[i];
+        Patch& p = patches[i];
         if (VXRectEmpty(p.rect)) continue;
         VXCorePixels back;
         back.width = p.rect.width;
         back.height = p.rect.height;
         back.planes = p.planes;
         back.hasAlpha = VXImageGetTransparency(healed->image.get()) > 0;
-        back.samples = p.before;
+        back.samples = std::move(p.before);
+        unwritten = false;
         if (VXResult err = vxWritePixels(healed->image.get(), p.rect, back)) return VX_LOG_EVENT(err);
     }
     patches.resize(same);
@@ -554,7 +673,10 @@ VXResult VXCoreStackHealCache::update(Healed* healed, VXImageRef original,
         Patch p;
         p.key = keys[i];
         p.planes = VXImageGetNumPlanes(healed->image.get());
-        if (!healOne(healed->image.get(), original, strokes[i], &p.rect, &p.before)) {
+        const bool written =
+            healOne(healed->image.get(), original, strokes[i], &p.rect, &p.before, unwritten);
+        unwritten = unwritten && !written;
+        if (!written) {
             p.rect = VXRect{};
             p.before.clear();
         }

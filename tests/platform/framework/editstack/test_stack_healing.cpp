@@ -894,6 +894,10 @@ TEST(StackRetouch, CommittedAndUndoneStrokesKeepTheirBytes) {
             h = digestOf({uint16_t(changes), uint16_t(rect.x), uint16_t(rect.y), uint16_t(rect.width),
                           uint16_t(rect.height)},
                          digestOf(after, digestOf(before, h)));
+            // As the tool asks before it commits (a copy keeps its tile for
+            // the render).
+            EXPECT_EQ(VXCoreStackHealStrokeMayChange(pixels.get(), stack.get()->base100Image(), s.stroke),
+                      changes);
             pixels = VXImageOwner();
             added.push_back(addBundle(stack.get(), s.group, s.classID, s.stroke));
             h = digestOf(renderPixels(stack.get()), h);
@@ -909,4 +913,29 @@ TEST(StackRetouch, CommittedAndUndoneStrokesKeepTheirBytes) {
         EXPECT_EQ(renderPixels(stack.get()), photo) << "all undone";
         EXPECT_EQ(h, f.expected) << std::hex << h;
     }
+}
+
+// The tile a copy stroke keeps when asked whether it changes the pixels is
+// written by the render that takes the stroke in only onto those very
+// pixels: when an earlier stroke is taken out in the same change, the
+// stroke is worked out anew on the pixels as they are then.
+TEST(StackRetouch, AKeptTileIsWrittenOnlyOntoThePixelsItWasWorkedOutOn) {
+    using D = VXCoreStackHealStrokeData;
+    HealStack s;
+    const D first = lineStroke(40, 50, 90, 60, 6, 14, 0.5, D::kClone, QPointF(50, 30), 1.0, 1);
+    VXCoreStackBundleHealingStroke* earlier =
+        addBundle(s.stack.get(), PCModel::kGroupRetouch, PCModel::kBundleRetouchClone, first);
+    ASSERT_NE(earlier, nullptr);
+    const D over = lineStroke(50, 55, 80, 55, 4, 12, 0.4, D::kClone, QPointF(-30, 20), 0.75, 2);
+    {
+        VXImageOwner pixels;
+        ASSERT_EQ(s.stack.get()->createRenderPixels(pixels.out()), kVXNoErr);
+        EXPECT_TRUE(VXCoreStackHealStrokeMayChange(pixels.get(), s.stack.get()->base100Image(), over));
+    }
+    // The earlier stroke out and the new one in, in one change.
+    ASSERT_EQ(earlier->group()->removeNode(earlier), kVXNoErr);
+    addBundle(s.stack.get(), PCModel::kGroupRetouch, PCModel::kBundleRetouchClone, over);
+    VXImageOwner fresh;
+    ASSERT_EQ(VXCoreStackHealPixels(s.image.get(), {over}, fresh.out()), kVXNoErr);
+    EXPECT_EQ(renderPixels(s.stack.get()), samples(fresh.get()));
 }

@@ -32,6 +32,12 @@ VXEffectsRetouchRect VXEffectsRetouchBounds(const std::vector<VXEffectsBrushDab>
 // of one stroke never build up beyond the brush's opacity.
 void VXEffectsRetouchCoverage(const std::vector<VXEffectsBrushDab>& dabs, const VXEffectsRetouchRect& rect,
                               std::vector<float>* coverage);
+// Rows firstRow ... endRow - 1 of that coverage into `coverage` (the whole
+// rectangle's, row 0 first; those rows cleared to 0 beforehand), the same
+// values: bands of rows may be worked out side by side.
+void VXEffectsRetouchCoverageRows(const std::vector<VXEffectsBrushDab>& dabs,
+                                  const VXEffectsRetouchRect& rect, int32_t firstRow, int32_t endRow,
+                                  float* coverage);
 
 // dst = dst + (src - dst) * coverage * opacity, per colour plane, for
 // `count` pixels; where coverage times opacity is 1 the source is copied
