@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -60,14 +62,118 @@ uint8_t* allocateZeroed(size_t bytes) {
     return p + 64;
 }
 
+namespace {
+
+// Large blocks freed a moment ago, kept for an uncleared block of the same
+// size: renders make and drop images of one size one after another, and the
+// system clears every fresh page of a new mapping (for a 24-megapixel
+// 16-bit image, 144 MB) before the render overwrites it. A kept block is
+// handed back to the system's reclaim (MADV_FREE: its pages go only when
+// memory runs short) and unmapped once it has waited kPoolSeconds.
+constexpr size_t kPoolThreshold = size_t(16) << 20;
+constexpr size_t kPoolBlocks = 2;
+constexpr size_t kPoolBytes = size_t(1) << 30;
+constexpr auto kPoolSeconds = std::chrono::seconds(10);
+
+struct PooledBlock {
+    void* base = nullptr;
+    size_t total = 0;
+    std::chrono::steady_clock::time_point freed;
+};
+
+struct BlockPool {
+    std::mutex mutex;
+    std::vector<PooledBlock> blocks;
+};
+
+BlockPool& blockPool() {
+    static BlockPool* pool = new BlockPool(); // lives as long as the process
+    return *pool;
+}
+
+// Blocks that waited too long, taken out of the pool (the caller unmaps
+// them outside its lock).
+void takeStale(BlockPool& pool, std::vector<PooledBlock>* stale) {
+    const auto now = std::chrono::steady_clock::now();
+    for (size_t i = pool.blocks.size(); i-- > 0;)
+        if (now - pool.blocks[i].freed > kPoolSeconds) {
+            stale->push_back(pool.blocks[i]);
+            pool.blocks.erase(pool.blocks.begin() + std::ptrdiff_t(i));
+        }
+}
+
+void unmapAll(const std::vector<PooledBlock>& blocks) {
+    for (const PooledBlock& b : blocks)
+        munmap(b.base, b.total);
+}
+
+} // namespace
+
+uint8_t* allocateUncleared(size_t bytes) {
+    const size_t total = bytes + 64;
+    if (bytes >= kPoolThreshold) {
+        BlockPool& pool = blockPool();
+        std::vector<PooledBlock> stale;
+        void* found = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(pool.mutex);
+            takeStale(pool, &stale);
+            for (size_t i = 0; i < pool.blocks.size(); ++i)
+                if (pool.blocks[i].total == total) {
+                    found = pool.blocks[i].base;
+                    pool.blocks.erase(pool.blocks.begin() + std::ptrdiff_t(i));
+                    break;
+                }
+        }
+        unmapAll(stale);
+        if (found) {
+            *static_cast<size_t*>(found) = total;
+            return static_cast<uint8_t*>(found) + 64;
+        }
+    }
+    return allocateZeroed(bytes);
+}
+
 void freeBlock(uint8_t* block) {
     if (!block) return;
     uint8_t* base = block - 64;
     size_t total = *reinterpret_cast<size_t*>(base);
-    if (total)
-        munmap(base, total);
-    else
+    if (!total) {
         std::free(base);
+        return;
+    }
+    if (total >= kPoolThreshold + 64) {
+        BlockPool& pool = blockPool();
+        std::vector<PooledBlock> stale;
+        bool kept = false;
+        {
+            std::lock_guard<std::mutex> lock(pool.mutex);
+            takeStale(pool, &stale);
+            size_t held = 0;
+            for (const PooledBlock& b : pool.blocks)
+                held += b.total;
+            if (pool.blocks.size() >= kPoolBlocks || held + total > kPoolBytes) {
+                // The oldest makes room.
+                if (!pool.blocks.empty()) {
+                    stale.push_back(pool.blocks.front());
+                    held -= pool.blocks.front().total;
+                    pool.blocks.erase(pool.blocks.begin());
+                }
+            }
+            if (pool.blocks.size() < kPoolBlocks && held + total <= kPoolBytes) {
+                pool.blocks.push_back(PooledBlock{base, total, std::chrono::steady_clock::now()});
+                kept = true;
+            }
+        }
+        unmapAll(stale);
+        if (kept) {
+#ifdef MADV_FREE
+            madvise(base, total, MADV_FREE);
+#endif
+            return;
+        }
+    }
+    munmap(base, total);
 }
 
 void shrinkBlock(uint8_t* block, size_t bytes) {
@@ -157,7 +263,7 @@ VXResult VXImageCheckDimensions(int64_t width, int64_t height, int32_t depth, in
 
 static VXResult createImage(const VXRect& bounds, int32_t depth, int32_t planes, int32_t colorSpace,
                             int32_t transparency, int32_t layout, void* buffer, size_t rowBytes,
-                            VXImageRef* outImage) {
+                            VXImageRef* outImage, bool cleared = true) {
     if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
     *outImage = nullptr;
     if (!validParams(depth, planes, colorSpace, transparency)) return VX_LOG_EVENT(kVXErrInternal);
@@ -196,7 +302,7 @@ static VXResult createImage(const VXRect& bounds, int32_t depth, int32_t planes,
         image->data = static_cast<uint8_t*>(buffer);
         image->ownsData = false;
     } else {
-        image->data = allocateZeroed(image->byteSize);
+        image->data = cleared ? allocateZeroed(image->byteSize) : allocateUncleared(image->byteSize);
         if (!image->data) {
             delete image;
             return VX_LOG_EVENT(kVXErrNoMemory);
@@ -211,6 +317,12 @@ VXResult VXImageCreateWithParams2(const VXRect& bounds, int32_t depth, int32_t p
     return createImage(bounds, depth, planes, colorSpaceType, transparency,
                        dataSourceType == kVXImagePlanar ? kVXImagePlanar : kVXImageInterleaved, nullptr, 0,
                        outImage);
+}
+
+VXResult VXImageCreateUncleared(const VXRect& bounds, int32_t depth, int32_t planes, int32_t colorSpaceType,
+                                int32_t transparency, VXImageRef* outImage) {
+    return createImage(bounds, depth, planes, colorSpaceType, transparency, kVXImageInterleaved, nullptr, 0,
+                       outImage, false);
 }
 
 VXResult VXImageCreateMemory(const VXRect& bounds, int32_t depth, int32_t planes, int32_t colorSpaceType,
@@ -241,10 +353,15 @@ VXResult VXImageCreateCopy(VXImageRef image, VXImageRef* outImage) {
     if (!image) return VX_LOG_EVENT(kVXErrNullObject);
     if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
     VXImageOwner owner;
-    if (VXResult err = createLike(image, image->bounds, owner.out())) return err;
+    // A copy of every byte needs no cleared block.
+    const bool whole = image->dataSourceType != kVXImageExternal;
+    if (VXResult err =
+            whole ? createImage(image->bounds, image->depth, image->planes, image->colorSpace,
+                                image->transparency, image->dataSourceType, nullptr, 0, owner.out(), false)
+                  : createLike(image, image->bounds, owner.out()))
+        return err;
     VXImageRef copy = owner.get();
-    if (image->dataSourceType != kVXImageExternal && image->byteSize == copy->byteSize &&
-        image->rowBytes == copy->rowBytes) {
+    if (whole && image->byteSize == copy->byteSize && image->rowBytes == copy->rowBytes) {
         std::memcpy(copy->data, image->data, image->byteSize);
     } else if (VXResult err = VXImageBlit(image, image->bounds, copy, copy->bounds, kVXBlitCopy)) {
         return err;

@@ -43,6 +43,9 @@ namespace vximaging {
 // Allocates zeroed memory for `bytes`; large blocks come from the system's
 // zero pages, so untouched parts of a big image cost no memory.
 uint8_t* allocateZeroed(size_t bytes);
+// The same for a caller that writes every byte before it reads one: a large
+// block of the same size freed a moment before may come back as it was left.
+uint8_t* allocateUncleared(size_t bytes);
 void freeBlock(uint8_t* block);
 // Gives back the memory of `block` beyond its first `bytes` where it was
 // mapped from the system (a heap block keeps its size).

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -315,4 +316,42 @@ TEST(VXImage, BlitsAndMipsNeedNoNewThread) {
         GTEST_FAIL() << "the process limit did not stop thread creation here";
     EXPECT_TRUE(outcome.exited) << outcome.describe();
     EXPECT_EQ(outcome.code, 0) << outcome.describe();
+}
+
+// A large block freed a moment ago comes back only to a caller that asked
+// for uncleared samples and only at its own size: an image that starts
+// cleared is cleared whatever was freed before it, and copies (which take
+// uncleared blocks) hold their source's bytes.
+TEST(VXImage, FreedBlocksComeBackOnlyUnclearedAndAtTheirSize) {
+    const VXRect big{0, 0, 2000, 1500}; // 18 MB at 16 bits, 3 planes
+    const size_t count = size_t(big.width) * big.height * 3;
+    const auto firstSample = [](VXImageRef image) { return VXImageGetSamplePointer(image, 0, 0, 0); };
+    const auto freeOne = [&] {
+        ImagePtr a = make(big, 16, 3, kVXColorSpaceRGB, 0);
+        EXPECT_EQ(VXImageFill(a.get(), 0xAB), kVXNoErr);
+        return firstSample(a.get());
+    };
+    uint8_t* freed = freeOne();
+    VXImageRef made = nullptr;
+    ASSERT_EQ(VXImageCreateUncleared(VXRect{0, 0, 2000, 1400}, 16, 3, kVXColorSpaceRGB, 0, &made), kVXNoErr);
+    ImagePtr other(made);
+    EXPECT_NE(firstSample(other.get()), freed) << "another size takes no kept block";
+    ASSERT_EQ(VXImageCreateUncleared(big, 16, 3, kVXColorSpaceRGB, 0, &made), kVXNoErr);
+    ImagePtr same(made);
+    EXPECT_EQ(firstSample(same.get()), freed) << "the block of this size is taken again";
+    fillPattern(same.get());
+    VXImageRef copied = nullptr;
+    ASSERT_EQ(VXImageCreateCopy(same.get(), &copied), kVXNoErr);
+    ImagePtr copy(copied);
+    std::vector<uint16_t> a(count), b(count);
+    ASSERT_EQ(VXImageRead2(same.get(), big, 0, -1, a.data(), 0, 0), kVXNoErr);
+    ASSERT_EQ(VXImageRead2(copy.get(), big, 0, -1, b.data(), 0, 0), kVXNoErr);
+    EXPECT_EQ(a, b) << "a copy holds its source's bytes";
+
+    freeOne();
+    ImagePtr cleared = make(big, 16, 3, kVXColorSpaceRGB, 0);
+    std::vector<uint16_t> px(count, 1);
+    ASSERT_EQ(VXImageRead2(cleared.get(), big, 0, -1, px.data(), 0, 0), kVXNoErr);
+    EXPECT_TRUE(std::all_of(px.begin(), px.end(), [](uint16_t v) { return v == 0; }))
+        << "a cleared image starts at zero whatever was freed before it";
 }

@@ -332,7 +332,9 @@ VXResult VXCoreFilter::outputImage(VXCoreImage** outImage) {
     const VXRect bounds = VXRectFToVXRectISQ(extent);
     if (VXRectEmpty(bounds)) return VX_LOG_EVENT(kVXErrInternal);
     VXImageOwner output;
-    VXResult err = vxCreateImageLike(input, bounds, output.out());
+    // An output that the render overwrites whole needs no cleared memory.
+    const bool overwritten = rendersEveryPixel() && VXRectContains(VXImageGetBounds(input), bounds);
+    VXResult err = vxCreateImageLike(input, bounds, output.out(), !overwritten);
     if (err) return VX_LOG_EVENT(err);
     err = render(output.get(), VXRectFFromVXRect(bounds));
     if (err) return err;

@@ -58,8 +58,11 @@ VXResult vxWritePixels(VXImageRef image, const VXRect& rect, const VXCorePixels&
     return VXImageWrite2(image, rect, 0, -1, bytes.data(), 0, 0);
 }
 
-VXResult vxCreateImageLike(VXImageRef like, const VXRect& bounds, VXImageRef* outImage) {
+VXResult vxCreateImageLike(VXImageRef like, const VXRect& bounds, VXImageRef* outImage, bool cleared) {
     if (!like || !outImage) return VX_LOG_EVENT(kVXErrInternal);
+    if (!cleared)
+        return VXImageCreateUncleared(bounds, VXImageGetDepth(like), VXImageGetNumPlanes(like),
+                                      VXImageGetColorSpaceType(like), VXImageGetTransparency(like), outImage);
     return VXImageCreateWithParams2(bounds, VXImageGetDepth(like), VXImageGetNumPlanes(like),
                                     VXImageGetColorSpaceType(like), VXImageGetTransparency(like),
                                     kVXImageInterleaved, outImage);

@@ -32,8 +32,9 @@ VXResult vxReadPixels(VXImageRef image, const VXRect& rect, VXCorePixels* out);
 // buffer's plane count must equal the image's (1005 otherwise).
 VXResult vxWritePixels(VXImageRef image, const VXRect& rect, const VXCorePixels& pixels);
 // A new interleaved image of `bounds` with the format (depth, planes,
-// colour space, transparency) of `like`.
-VXResult vxCreateImageLike(VXImageRef like, const VXRect& bounds, VXImageRef* outImage);
+// colour space, transparency) of `like`; `cleared` false: its samples start
+// undefined, for a caller that writes every one.
+VXResult vxCreateImageLike(VXImageRef like, const VXRect& bounds, VXImageRef* outImage, bool cleared = true);
 // Separable box blur of the colour planes with radius `r` (window 2r+1),
 // edges clamped; alpha untouched. r <= 0 copies.
 void vxBoxBlur(const VXCorePixels& in, int32_t r, VXCorePixels* out);

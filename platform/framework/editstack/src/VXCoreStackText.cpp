@@ -13,9 +13,11 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "VXCoreFilterRegistry.h"
@@ -514,6 +516,68 @@ void textMixRow(const QRgb* in, int32_t width, const TextColours& colours, uint8
         textMixRowOf<T, 0>(in, width, colours, out, col, plane, colors);
 }
 
+// The canvases boxes are drawn on, kept between renders: a box's canvas is
+// cleared and drawn over anyway, and a fresh one costs the system clearing
+// its pages first. At most kPatchPoolBytes are kept, none longer than
+// kPatchPoolSeconds after its render.
+class PatchPool {
+public:
+    static PatchPool& instance() {
+        static PatchPool* pool = new PatchPool(); // lives as long as the process
+        return *pool;
+    }
+    // A block of at least `pixels` pixels (its size in *capacity); null
+    // without memory.
+    std::unique_ptr<uint32_t[]> take(size_t pixels, size_t* capacity) {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            dropStale();
+            size_t best = mKept.size();
+            for (size_t i = 0; i < mKept.size(); ++i)
+                if (mKept[i].capacity >= pixels && mKept[i].capacity <= pixels * 2 &&
+                    (best == mKept.size() || mKept[i].capacity < mKept[best].capacity))
+                    best = i;
+            if (best < mKept.size()) {
+                Kept k = std::move(mKept[best]);
+                mKept.erase(mKept.begin() + std::ptrdiff_t(best));
+                mBytes -= k.capacity * 4;
+                *capacity = k.capacity;
+                return std::move(k.block);
+            }
+        }
+        *capacity = pixels;
+        return std::unique_ptr<uint32_t[]>(new (std::nothrow) uint32_t[pixels]);
+    }
+    void give(std::unique_ptr<uint32_t[]> block, size_t capacity) {
+        if (!block) return;
+        std::lock_guard<std::mutex> lock(mMutex);
+        dropStale();
+        if (mBytes + capacity * 4 > kPatchPoolBytes) return;
+        mBytes += capacity * 4;
+        mKept.push_back(Kept{std::move(block), capacity, std::chrono::steady_clock::now()});
+    }
+
+private:
+    static constexpr size_t kPatchPoolBytes = size_t(192) << 20;
+    static constexpr auto kPatchPoolSeconds = std::chrono::seconds(10);
+    struct Kept {
+        std::unique_ptr<uint32_t[]> block;
+        size_t capacity = 0;
+        std::chrono::steady_clock::time_point at;
+    };
+    void dropStale() {
+        const auto now = std::chrono::steady_clock::now();
+        for (size_t i = mKept.size(); i-- > 0;)
+            if (now - mKept[i].at > kPatchPoolSeconds) {
+                mBytes -= mKept[i].capacity * 4;
+                mKept.erase(mKept.begin() + std::ptrdiff_t(i));
+            }
+    }
+    std::mutex mMutex;
+    std::vector<Kept> mKept;
+    size_t mBytes = 0;
+};
+
 // One box of a render: laid out, drawn on a transparent canvas of its own
 // (premultiplied ARGB32, sRGB) and its colours converted, apart from the
 // others; then mixed over the output in z-order.
@@ -522,7 +586,9 @@ struct TextBox {
     QRectF frame; // at 100 %
     QRectF at;    // on the output's pixels
     QRect whole;  // the output pixels it covers (empty: none)
-    QImage patch;
+    QImage patch; // over `block`
+    std::unique_ptr<uint32_t[]> block;
+    size_t capacity = 0;
     TextColours colours;
     VXResult err = kVXNoErr;
 };
@@ -587,7 +653,12 @@ VXResult VXCoreFilterText::render(VXImageRef output, const VXRectF& rect) {
             box.whole.setBottom(std::min(box.whole.bottom(), int(std::ceil(bottom)) + 1));
             if (box.whole.isEmpty()) return;
         }
-        box.patch = QImage(box.whole.size(), QImage::Format_ARGB32_Premultiplied);
+        const size_t pixels = size_t(box.whole.width()) * size_t(box.whole.height());
+        box.block = PatchPool::instance().take(pixels, &box.capacity);
+        if (box.block)
+            box.patch =
+                QImage(reinterpret_cast<uchar*>(box.block.get()), box.whole.width(), box.whole.height(),
+                       box.whole.width() * 4, QImage::Format_ARGB32_Premultiplied);
         if (box.patch.isNull()) {
             box.err = kVXErrNoMemory;
             return;
@@ -695,8 +766,10 @@ VXResult VXCoreFilterText::render(VXImageRef output, const VXRectF& rect) {
                     return VX_LOG_EVENT(e);
             }
         }
-        for (size_t i = first; i < end; ++i)
+        for (size_t i = first; i < end; ++i) {
             boxes[i].patch = QImage();
+            PatchPool::instance().give(std::move(boxes[i].block), boxes[i].capacity);
+        }
         first = end;
     }
     return kVXNoErr;

@@ -41,6 +41,12 @@ VXResult VXImageCheckDimensions(int64_t width, int64_t height, int32_t depth, in
 // kVXImageInterleaved or kVXImagePlanar. The pixels start at zero.
 VXResult VXImageCreateWithParams2(const VXRect& bounds, int32_t depth, int32_t planes, int32_t colorSpaceType,
                                   int32_t transparency, int32_t dataSourceType, VXImageRef* outImage);
+// The same (interleaved), but the samples start undefined: for a caller that
+// writes every one of them before any is read. A large block of the same
+// size freed a moment before may be handed out again as it was left, which
+// spares the system clearing fresh memory the caller overwrites anyway.
+VXResult VXImageCreateUncleared(const VXRect& bounds, int32_t depth, int32_t planes, int32_t colorSpaceType,
+                                int32_t transparency, VXImageRef* outImage);
 // The same over a caller's interleaved buffer (rowBytes 0: packed rows). The
 // buffer must outlive the image; the image never frees it.
 VXResult VXImageCreateMemory(const VXRect& bounds, int32_t depth, int32_t planes, int32_t colorSpaceType,

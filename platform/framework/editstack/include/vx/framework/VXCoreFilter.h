@@ -116,6 +116,10 @@ protected:
     // Fills `output` (bounds = `rect` made whole) with the result. The
     // default copies input 0.
     virtual VXResult render(VXImageRef output, const VXRectF& rect);
+    // True for a filter whose render writes every output pixel lying on
+    // input 0 (the default render's copy of the input first, say): the
+    // default output image then starts uncleared where input 0 covers it.
+    virtual bool rendersEveryPixel() const { return false; }
     // Input 0's pixels (borrowed), or null.
     VXImageRef inputVXImage(int index = 0) const;
     // For filters whose neutral settings change nothing: input 0 itself

@@ -117,6 +117,8 @@ public:
 
 protected:
     VXResult render(VXImageRef output, const VXRectF& rect) override;
+    // The render copies the input over the output before the boxes.
+    bool rendersEveryPixel() const override { return true; }
 };
 
 // The text bundle: one text filter; the ids of boxes being edited are kept
