@@ -458,6 +458,20 @@ inline int32_t textNextShown(const QRgb* in, int32_t x, int32_t width) {
     return x;
 }
 
+// The first pixel from `x` on that is not `p` (`width` when none is), four
+// at a time where the processor compares them so.
+inline int32_t textRunEnd(const QRgb* in, int32_t x, int32_t width, QRgb p) {
+#if defined(__SSE2__)
+    const __m128i same = _mm_set1_epi32(int32_t(p));
+    while (x + 4 <= width && _mm_movemask_epi8(_mm_cmpeq_epi32(
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), same)) == 0xFFFF)
+        x += 4;
+#endif
+    while (x < width && in[x] == p)
+        ++x;
+    return x;
+}
+
 // One row of a drawn box mixed over the output's samples by its coverage:
 // `out` the first colour sample of the row's first pixel, `col` the bytes
 // from one pixel to the next, `plane` the offsets of the colour planes.
@@ -476,15 +490,24 @@ void textMixRowOf(const QRgb* in, int32_t width, const TextColours& colours, uin
         if (x >= width) break;
         const QRgb p = in[x];
         // A run of one colour (a background, a glyph's inside).
-        int32_t end = x + 1;
-        while (end < width && in[end] == p)
-            ++end;
+        const int32_t end = textRunEnd(in, x + 1, width, p);
         const TextColours::Entry& e = colours.find(p);
         uint8_t* px = out + size_t(x) * col;
         if (e.a == 1.0) {
             // v (1 - a) + t a is t itself.
             if constexpr (N == 3) {
                 const T o0 = T(e.out[0]), o1 = T(e.out[1]), o2 = T(e.out[2]);
+                if (col == 3 * sizeof(T) && at[0] == 0 && at[1] == sizeof(T) && at[2] == 2 * sizeof(T)) {
+                    // Packed pixels: four at a time from a pattern of them.
+                    T pattern[12];
+                    for (int32_t k = 0; k < 4; ++k) {
+                        pattern[3 * k] = o0;
+                        pattern[3 * k + 1] = o1;
+                        pattern[3 * k + 2] = o2;
+                    }
+                    for (; x + 4 <= end; x += 4, px += 4 * col)
+                        std::memcpy(px, pattern, sizeof(pattern));
+                }
                 for (; x < end; ++x, px += col) {
                     *reinterpret_cast<T*>(px + at[0]) = o0;
                     *reinterpret_cast<T*>(px + at[1]) = o1;
@@ -596,7 +619,6 @@ struct TextBox {
 } // namespace
 
 VXResult VXCoreFilterText::render(VXImageRef output, const VXRectF& rect) {
-    if (VXResult err = VXCoreFilter::render(output, rect)) return err;
     VXCoreImage* input = inputImageAtIndex(0);
     if (!input) return VX_LOG_EVENT(kVXErrInternal);
     const VXRect in = input->bounds();
@@ -631,6 +653,14 @@ VXResult VXCoreFilterText::render(VXImageRef output, const VXRectF& rect) {
     }
     const size_t colBytes = VXImageGetColBytes(output), rowBytes = VXImageGetRowBytes(output);
     const QRect outRect(out.x, out.y, out.width, out.height);
+    // The input's pixels go into the output band by band just before the
+    // boxes are mixed over the band, while its rows are in the cache, where
+    // the output's samples are reached in place and the input covers it;
+    // otherwise whole, first.
+    VXImageRef source = inputVXImage(0);
+    bool copyPending = origin && source && VXRectContains(VXImageGetBounds(source), out);
+    if (!copyPending)
+        if (VXResult err = VXCoreFilter::render(output, rect)) return err;
 
     std::vector<TextBox> boxes;
     for (const VXCoreStackSettingsForTextElement* e : c.inZOrder()) {
@@ -672,8 +702,10 @@ VXResult VXCoreFilterText::render(VXImageRef output, const VXRectF& rect) {
         const int32_t width = box.whole.width();
         for (int32_t y = 0; y < box.whole.height(); ++y) {
             const QRgb* row = reinterpret_cast<const QRgb*>(box.patch.constScanLine(y));
-            for (int32_t x = textNextShown(row, 0, width); x < width; x = textNextShown(row, x + 1, width)) {
+            for (int32_t x = textNextShown(row, 0, width); x < width; x = textNextShown(row, x, width)) {
                 const QRgb p = row[x];
+                // A run of one colour is looked up once.
+                x = textRunEnd(row, x + 1, width, p);
                 if (p == last) continue;
                 last = p;
                 box.colours.add(p);
@@ -727,12 +759,19 @@ VXResult VXCoreFilterText::render(VXImageRef output, const VXRectF& rect) {
             if (boxes[i].err) return VX_LOG_EVENT(boxes[i].err);
             if (!boxes[i].whole.isEmpty()) covered |= boxes[i].whole;
         }
-        if (!covered.isEmpty() && origin) {
+        if ((!covered.isEmpty() || copyPending) && origin) {
             options.tileWidth = 0; // whole rows
             options.tileHeight = 32;
-            const VXRect band{covered.x(), covered.y(), covered.width(), covered.height()};
+            const VXRect band =
+                copyPending ? out : VXRect{covered.x(), covered.y(), covered.width(), covered.height()};
+            const bool copies = copyPending;
+            copyPending = false;
             err = VXEffectsRenderTiles(
                 band, band, 0, options, [&](const VXRect& tile, const VXRect&, int32_t) -> VXResult {
+                    if (copies) {
+                        const VXRect rows{out.x, tile.y, out.width, tile.height};
+                        if (VXResult e = VXImageBlit(source, rows, output, rows, kVXBlitCopy)) return e;
+                    }
                     for (size_t i = first; i < end; ++i) {
                         const TextBox& box = boxes[i];
                         if (box.whole.isEmpty()) continue;
@@ -772,6 +811,9 @@ VXResult VXCoreFilterText::render(VXImageRef output, const VXRectF& rect) {
         }
         first = end;
     }
+    // No box was mixed: the input alone.
+    if (copyPending)
+        if (VXResult err = VXCoreFilter::render(output, rect)) return err;
     return kVXNoErr;
 }
 
