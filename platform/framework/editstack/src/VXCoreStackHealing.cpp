@@ -371,6 +371,51 @@ inline uint16_t roundedLevel(double v) {
     return uint16_t(t + int32_t(v - double(t) >= 0.5));
 }
 
+// Sample buffers of strokes' tiles given back once written, kept for the
+// next tiles: a commit and its undo take and drop a few tiles of the same
+// size, and a fresh buffer of a megabyte or more costs the system clearing
+// its pages. At most kKeptBuffers, kKeptBufferSamples samples in all.
+class TileBuffers {
+public:
+    static TileBuffers& instance() {
+        static TileBuffers* kept = new TileBuffers(); // lives as long as the process
+        return *kept;
+    }
+    // An empty buffer with room for `samples` where one is kept.
+    std::vector<uint16_t> take(size_t samples) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (size_t i = 0; i < mKept.size(); ++i)
+            if (mKept[i].capacity() >= samples && mKept[i].capacity() <= samples * 2) {
+                std::vector<uint16_t> found = std::move(mKept[i]);
+                mKept.erase(mKept.begin() + std::ptrdiff_t(i));
+                mSamples -= found.capacity();
+                found.clear();
+                return found;
+            }
+        return {};
+    }
+    void give(std::vector<uint16_t>&& buffer) {
+        const size_t room = buffer.capacity();
+        if (room < kLeast) return;
+        std::lock_guard<std::mutex> lock(mMutex);
+        while (!mKept.empty() && (mKept.size() >= kKeptBuffers || mSamples + room > kKeptBufferSamples)) {
+            mSamples -= mKept.front().capacity();
+            mKept.erase(mKept.begin());
+        }
+        if (room > kKeptBufferSamples) return;
+        mSamples += room;
+        mKept.push_back(std::move(buffer));
+    }
+
+private:
+    static constexpr size_t kKeptBuffers = 6;
+    static constexpr size_t kKeptBufferSamples = size_t(32) << 20;
+    static constexpr size_t kLeast = size_t(64) << 10; // smaller ones come cheap
+    std::mutex mMutex;
+    std::vector<std::vector<uint16_t>> mKept;
+    size_t mSamples = 0;
+};
+
 // The pixels a copy reads from: straight from the image where its samples
 // are 16-bit and interleaved, else read out into a buffer.
 class CopySource {
@@ -469,8 +514,13 @@ bool strokeTile(VXImageRef image, VXImageRef original, const VXCoreStackHealStro
         y1 = std::min(b.height, std::max(rect.y, rect.y + dy) + rect.height + kRing);
     }
     VXCorePixels& area = *outArea;
+    const size_t windowSamples = size_t(x1 - x0) * size_t(y1 - y0) * size_t(VXImageGetNumPlanes(image));
+    if (area.samples.capacity() < windowSamples) area.samples = TileBuffers::instance().take(windowSamples);
     if (vxReadPixels(image, VXRect{b.x + x0, b.y + y0, x1 - x0, y1 - y0}, &area)) return false;
-    if (outBefore) *outBefore = area.samples;
+    if (outBefore) {
+        if (outBefore->capacity() < windowSamples) *outBefore = TileBuffers::instance().take(windowSamples);
+        *outBefore = area.samples;
+    }
     const int32_t ww = x1 - x0, wh = y1 - y0, planes = area.planes, colour = area.colorPlanes();
     VXEffectsRetouchRect local = rect;
     local.x -= x0;
@@ -561,6 +611,8 @@ void keepTile(VXImageRef image, VXImageRef original, const VXCoreStackHealStroke
     memo.originalID = originalKey(original, s);
     memo.stroke = s;
     memo.rect = rect;
+    TileBuffers::instance().give(std::move(memo.after.samples));
+    TileBuffers::instance().give(std::move(memo.before));
     memo.after = std::move(after);
     memo.before = std::move(before);
 }
@@ -594,7 +646,9 @@ bool healOne(VXImageRef image, VXImageRef original, const VXCoreStackHealStrokeD
     if (!(unwritten && takeTile(image, original, s, &rect, &area, &before)) &&
         !strokeTile(image, original, s, &rect, &area, keep ? &before : nullptr))
         return false;
-    if (vxWritePixels(image, rect, area) != kVXNoErr) return false;
+    const bool written = vxWritePixels(image, rect, area) == kVXNoErr;
+    TileBuffers::instance().give(std::move(area.samples));
+    if (!written) return false;
     if (keep) {
         *outRect = rect;
         *outBefore = std::move(before);
@@ -624,7 +678,11 @@ bool VXCoreStackHealStrokeMayChange(VXImageRef pixels, VXImageRef original,
     bool probed = false;
     if (!strokeTile(pixels, original, stroke, &rect, &area, &before, &probed)) return false;
     if (probed) return true;
-    if (area.samples == before) return false;
+    if (area.samples == before) {
+        TileBuffers::instance().give(std::move(area.samples));
+        TileBuffers::instance().give(std::move(before));
+        return false;
+    }
     keepTile(pixels, original, stroke, rect, std::move(area), std::move(before));
     return true;
 }
@@ -666,7 +724,9 @@ VXResult VXCoreStackHealCache::update(Healed* healed, VXImageRef original,
         back.hasAlpha = VXImageGetTransparency(healed->image.get()) > 0;
         back.samples = std::move(p.before);
         unwritten = false;
-        if (VXResult err = vxWritePixels(healed->image.get(), p.rect, back)) return VX_LOG_EVENT(err);
+        const VXResult err = vxWritePixels(healed->image.get(), p.rect, back);
+        TileBuffers::instance().give(std::move(back.samples));
+        if (err) return VX_LOG_EVENT(err);
     }
     patches.resize(same);
     for (size_t i = same; i < strokes.size(); ++i) {
