@@ -365,12 +365,6 @@ std::shared_ptr<const std::vector<float>> strokeCoverage(const std::vector<VXEff
     return made;
 }
 
-// Rounds a level at least 0 to the nearest (halves up, as lround).
-inline uint16_t roundedLevel(double v) {
-    const int32_t t = int32_t(v);
-    return uint16_t(t + int32_t(v - double(t) >= 0.5));
-}
-
 // Sample buffers of strokes' tiles given back once written, kept for the
 // next tiles: a commit and its undo take and drop a few tiles of the same
 // size, and a fresh buffer of a megabyte or more costs the system clearing
@@ -443,24 +437,6 @@ private:
     size_t mRowBytes = 0;
     VXCorePixels mRead;
 };
-
-// Pixels x0 ... x1 of a row mixed towards their source by their coverage at
-// `opacity` (a pixel at full coverage takes its source's colour samples).
-void copyMixRow(uint16_t* d, const uint16_t* from, const float* cov, int32_t x0, int32_t x1, int32_t planes,
-                int32_t colour, double opacity) {
-    for (int32_t x = x0; x < x1; ++x) {
-        const double a = double(cov[x]) * opacity;
-        if (a <= 0) continue;
-        uint16_t* dp = d + size_t(x) * size_t(planes);
-        const uint16_t* sp = from + size_t(x) * size_t(planes);
-        if (a >= 1.0) {
-            std::copy_n(sp, colour, dp);
-            continue;
-        }
-        for (int32_t p = 0; p < colour; ++p)
-            dp[p] = roundedLevel(std::clamp(dp[p] + (double(sp[p]) - double(dp[p])) * a, 0.0, 65535.0));
-    }
-}
 
 // What one stroke writes on `image` (read only): the window it changes and
 // that window's pixels before and after. `original` (erase): the pixels
@@ -555,8 +531,8 @@ bool strokeTile(VXImageRef image, VXImageRef original, const VXCoreStackHealStro
                 uint16_t* d = area.samples.data() +
                               (size_t(local.y + y) * size_t(ww) + size_t(local.x)) * size_t(planes);
                 const uint16_t* row = source.row(sy - sy0) + size_t(rect.x + dx - sx0) * size_t(planes);
-                copyMixRow(d, row, coverage->data() + size_t(y) * size_t(rect.width), xFirst, xEnd, planes,
-                           colour, opacity);
+                VXEffectsRetouchCopyRow(d, row, coverage->data() + size_t(y) * size_t(rect.width), xFirst,
+                                        xEnd, planes, colour, opacity);
             }
             return kVXNoErr;
         });

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "StackTestSupport.h"
+#include "simd_test_support.h"
 #include "vx/effects/VXEffectsRender.h"
 #include "vx/effects/VXEffectsRetouch.h"
 #include "vx/framework/PCStackCtrlr.h"
@@ -497,4 +498,40 @@ TEST(Retouch, EachColourHealsAsIfAloneOnOneWorkerOrMany) {
             differing += alone[i] != healed[1][i * planes + size_t(p)];
         EXPECT_EQ(0u, differing) << "plane " << p << " took another plane's values";
     }
+}
+
+// The copy strokes' row mix gives the portable loop's bytes on every
+// instruction set: coverages at none, full, beyond full and in between,
+// opacities that make some of them full, rows whose lengths leave tails,
+// colour samples at the range's ends, and layouts the vector build leaves to
+// the portable loop (transparency, grey).
+TEST(RetouchKernels, TheCopyRowGivesThePortableBytesOnEveryPath) {
+    std::mt19937 random(7);
+    for (const int32_t planes : {3, 4, 1})
+        for (const double opacity : {1.0, 0.5, 0.37, 0.0})
+            for (const int32_t n : {1, 7, 37, 250}) {
+                SCOPED_TRACE(testing::Message() << planes << " planes, opacity " << opacity << ", " << n);
+                const int32_t colour = planes == 4 ? 3 : planes;
+                std::vector<uint16_t> dst(size_t(n) * size_t(planes)), src(dst.size());
+                std::vector<float> coverage(static_cast<size_t>(n));
+                for (size_t i = 0; i < dst.size(); ++i) {
+                    const uint32_t r = random();
+                    dst[i] = uint16_t(i % 17 == 0 ? 0 : i % 19 == 0 ? 65535 : r & 0xFFFF);
+                    src[i] = uint16_t(i % 13 == 0 ? 65535 : i % 23 == 0 ? 0 : (r >> 16) & 0xFFFF);
+                }
+                const float levels[] = {0.0f, 1.0f, 1.0000017f, 0.5f, 1e-7f, 0.9999999f};
+                for (int32_t x = 0; x < n; ++x)
+                    coverage[size_t(x)] =
+                        x % 3 == 0 ? levels[size_t(x / 3) % 6] : float(random() % 100001) / 100000.0f;
+                const int32_t x0 = n > 4 ? 2 : 0;
+                std::vector<uint16_t> portable = dst;
+                VXEffectsRetouchCopyRowPortable(portable.data(), src.data(), coverage.data(), x0, n, planes,
+                                                colour, opacity);
+                stng::testing::ForEachKernelPath([&](const char*) {
+                    std::vector<uint16_t> fast = dst;
+                    VXEffectsRetouchCopyRow(fast.data(), src.data(), coverage.data(), x0, n, planes, colour,
+                                            opacity);
+                    EXPECT_EQ(fast, portable) << "the vector build differs from the portable loop";
+                });
+            }
 }

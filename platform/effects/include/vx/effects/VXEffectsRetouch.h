@@ -45,6 +45,19 @@ void VXEffectsRetouchCoverageRows(const std::vector<VXEffectsBrushDab>& dabs,
 VXResult VXEffectsRetouchBlend(uint16_t* dst, const uint16_t* src, const float* coverage, size_t count,
                                int32_t planes, int32_t colorPlanes, double opacity);
 
+// Pixels x0 ... x1 - 1 of a row mixed towards their source (a copy stroke:
+// clone, stamp, erase): with a = coverage[x] * opacity (in doubles), a
+// pixel stays where a <= 0, takes its source's colour samples where a >= 1,
+// and otherwise each colour sample becomes d + (s - d) a held to 0 ...
+// 65535 and rounded to the nearest level (halves up). `dst`, `src` and
+// `coverage` start at pixel 0 of their rows, `planes` samples a pixel of
+// which the first `colorPlanes` are colour. Vector builds chosen at run
+// time give the bytes of the portable loop.
+void VXEffectsRetouchCopyRow(uint16_t* dst, const uint16_t* src, const float* coverage, int32_t x0,
+                             int32_t x1, int32_t planes, int32_t colorPlanes, double opacity);
+void VXEffectsRetouchCopyRowPortable(uint16_t* dst, const uint16_t* src, const float* coverage, int32_t x0,
+                                     int32_t x1, int32_t planes, int32_t colorPlanes, double opacity);
+
 // The offset (dx, dy) of the source patch for healing the region (coverage
 // above zero inside `rect` of an image `width` x `height`): among offsets
 // within `searchRadius` pixels (at least the region's size away, so the
