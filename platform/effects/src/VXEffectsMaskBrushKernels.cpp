@@ -389,6 +389,30 @@ void VXEffectsBrushDabWeightRow(const VXEffectsBrushDab& dab, double dx0, double
     dabWeightRun(s, x0, dy2, out, 0, n);
 }
 
+void VXEffectsBrushDabWeightSpan(const VXEffectsBrushDab& dab, double dx0, double dy, float* out, size_t from,
+                                 size_t to) {
+    if (to <= from) return;
+    const vxeffectsbrush::Shape s = vxeffectsbrush::shapeOf(dab);
+    const float x0 = float(dx0), dy2 = float(dy) * float(dy);
+    if (stng::simd::PortableForced()) {
+        for (size_t i = from; i < to; ++i)
+            out[i] = vxeffectsbrush::weight(s, x0 + float(i), dy2);
+        return;
+    }
+    // The row's own runs (a row of `to` pixels has them where a longer one
+    // does), cut to the span.
+    size_t a = 0, b = 0;
+    if (flatRun(s, dx0, dy, to, &a, &b)) {
+        a = std::max(a, from);
+        b = std::max(b, a);
+        dabWeightRun(s, x0, dy2, out + from, from, a - from);
+        std::fill(out + a, out + b, vxeffectsbrush::weight(s, 0.0f, 0.0f));
+        dabWeightRun(s, x0, dy2, out + b, b, to - b);
+        return;
+    }
+    dabWeightRun(s, x0, dy2, out + from, from, to - from);
+}
+
 void VXEffectsBrushPaintRowPortable(const VXEffectsBrushDab& dab, double dx0, double dy, float goal,
                                     uint8_t* px, size_t n, size_t* first, size_t* end) {
     const vxeffectsbrush::Shape s = vxeffectsbrush::shapeOf(dab);

@@ -87,10 +87,12 @@ void VXEffectsRetouchCoverage(const std::vector<VXEffectsBrushDab>& dabs, const 
 
 void VXEffectsRetouchCoverageRows(const std::vector<VXEffectsBrushDab>& dabs,
                                   const VXEffectsRetouchRect& rect, int32_t firstRow, int32_t endRow,
-                                  float* coverage) {
+                                  float* coverage, double fullAt) {
     if (rect.empty() || !coverage) return;
     firstRow = std::clamp(firstRow, 0, rect.height);
     endRow = std::clamp(endRow, firstRow, rect.height);
+    const bool saturates = std::isfinite(fullAt) && fullAt > 0;
+    const auto full = [&](float c) { return double(c) * fullAt >= 1.0; };
     std::vector<float> row;
     for (const VXEffectsBrushDab& d : dabs) {
         if (!std::isfinite(d.x) || !std::isfinite(d.y) || !(d.radius > 0)) continue;
@@ -102,17 +104,36 @@ void VXEffectsRetouchCoverageRows(const std::vector<VXEffectsBrushDab>& dabs,
         const int32_t xb = std::min(rect.x + rect.width, int32_t(std::ceil(d.x + d.radius)));
         const int32_t yb = std::min(rect.y + endRow, int32_t(std::ceil(d.y + d.radius)));
         if (xb <= xa) continue;
-        // A row of the dab's weights at a time, through the brush's row kernel.
-        row.resize(size_t(xb - xa));
+        const double dx0 = xa + 0.5 - d.x;
+        const size_t n = size_t(xb - xa);
+        row.resize(n);
         for (int32_t y = ya; y < yb; ++y) {
-            VXEffectsBrushDabWeightRow(d, xa + 0.5 - d.x, y + 0.5 - d.y, row.data(), row.size());
+            const double dy = y + 0.5 - d.y;
+            // Only the pixels the dab's circle reaches (a pixel's room beyond
+            // it: outside, every weight is 0 and leaves the coverage as it is).
+            const double reach = d.radius * d.radius - dy * dy;
+            if (reach < -2.0 * d.radius - 1.0) continue;
+            const double half = std::sqrt(std::max(0.0, reach)) + 1.0;
+            size_t from = size_t(std::clamp(std::ceil(-half - dx0), 0.0, double(n)));
+            size_t to = size_t(std::clamp(std::floor(half - dx0) + 1.0, 0.0, double(n)));
             float* c = coverage + size_t(y - rect.y) * size_t(rect.width) + size_t(xa - rect.x);
+            if (saturates) {
+                // Pixels already at full strength stay full whatever this dab
+                // gives them: the ends of the span that are, are passed by.
+                while (from < to && full(c[from]))
+                    ++from;
+                while (to > from && full(c[to - 1]))
+                    --to;
+            }
+            if (from >= to) continue;
+            // The dab's weights through the brush's row kernel.
+            VXEffectsBrushDabWeightSpan(d, dx0, dy, row.data(), from, to);
             if (opacity == 1.0) {
                 // float(double(w) * 1) is w.
-                for (size_t i = 0; i < row.size(); ++i)
+                for (size_t i = from; i < to; ++i)
                     c[i] = std::max(c[i], row[i]);
             } else {
-                for (size_t i = 0; i < row.size(); ++i)
+                for (size_t i = from; i < to; ++i)
                     c[i] = std::max(c[i], float(double(row[i]) * opacity));
             }
         }

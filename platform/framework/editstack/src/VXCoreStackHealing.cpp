@@ -327,6 +327,7 @@ struct CoverageMemo {
     std::mutex mutex;
     std::vector<VXEffectsBrushDab> dabs;
     VXEffectsRetouchRect rect;
+    double fullAt = 0;
     std::shared_ptr<const std::vector<float>> coverage;
 };
 
@@ -338,13 +339,16 @@ bool sameDabs(const std::vector<VXEffectsBrushDab>& a, const std::vector<VXEffec
                       });
 }
 
+// `fullAt`: a copy's opacity, at which its coverage is full (see
+// VXEffectsRetouchCoverageRows); 0 for a heal, which needs it exact.
 std::shared_ptr<const std::vector<float>> strokeCoverage(const std::vector<VXEffectsBrushDab>& dabs,
-                                                         const VXEffectsRetouchRect& rect) {
+                                                         const VXEffectsRetouchRect& rect, double fullAt) {
     static CoverageMemo memo;
     {
         std::lock_guard<std::mutex> lock(memo.mutex);
         if (memo.coverage && memo.rect.x == rect.x && memo.rect.y == rect.y &&
-            memo.rect.width == rect.width && memo.rect.height == rect.height && sameDabs(memo.dabs, dabs))
+            memo.rect.width == rect.width && memo.rect.height == rect.height && memo.fullAt == fullAt &&
+            sameDabs(memo.dabs, dabs))
             return memo.coverage;
     }
     auto made = std::make_shared<std::vector<float>>(size_t(rect.width) * size_t(rect.height), 0.0f);
@@ -355,12 +359,13 @@ std::shared_ptr<const std::vector<float>> strokeCoverage(const std::vector<VXEff
     options.tileHeight = kStrokeBandRows;
     const VXRect rows{0, 0, 1, rect.height};
     VXEffectsRenderTiles(rows, rows, 0, options, [&](const VXRect& band, const VXRect&, int32_t) {
-        VXEffectsRetouchCoverageRows(dabs, rect, band.y, band.y + band.height, made->data());
+        VXEffectsRetouchCoverageRows(dabs, rect, band.y, band.y + band.height, made->data(), fullAt);
         return kVXNoErr;
     });
     std::lock_guard<std::mutex> lock(memo.mutex);
     memo.dabs = dabs;
     memo.rect = rect;
+    memo.fullAt = fullAt;
     memo.coverage = made;
     return made;
 }
@@ -475,10 +480,12 @@ bool strokeTile(VXImageRef image, VXImageRef original, const VXCoreStackHealStro
         dx = std::clamp(dx, -ax, b.width - aw - ax);
         dy = std::clamp(dy, -ay, b.height - ah - ay);
     }
-    const std::shared_ptr<const std::vector<float>> coverage = strokeCoverage(dabs, rect);
     // The window holds the destination, the source and a ring around both;
     // a copy reads its source apart and needs no ring.
     const bool copies = erase || clone || (s.healMode == VXCoreStackHealStrokeData::kStamp && (dx || dy));
+    const double opacity = std::isfinite(s.opacity) ? std::clamp(s.opacity, 0.0, 1.0) : 0.0;
+    const std::shared_ptr<const std::vector<float>> coverage =
+        strokeCoverage(dabs, rect, copies ? opacity : 0.0);
     const int32_t ring = copies ? 0 : kRing;
     int32_t x0 = std::max(0, rect.x - ring), y0 = std::max(0, rect.y - ring);
     int32_t x1 = std::min(b.width, rect.x + rect.width + ring);
@@ -513,7 +520,6 @@ bool strokeTile(VXImageRef image, VXImageRef original, const VXCoreStackHealStro
         const int32_t sx1 = std::clamp(rect.x + dx + rect.width, 0, b.width);
         const int32_t sy1 = std::clamp(rect.y + dy + rect.height, 0, b.height);
         if (sx1 <= sx0 || sy1 <= sy0) return false; // the source is off the photo
-        const double opacity = std::isfinite(s.opacity) ? std::clamp(s.opacity, 0.0, 1.0) : 0.0;
         CopySource source;
         if (!source.open(from, VXRect{fb.x + sx0, fb.y + sy0, sx1 - sx0, sy1 - sy0})) return false;
         // The columns whose source lies on the photo.

@@ -535,3 +535,52 @@ TEST(RetouchKernels, TheCopyRowGivesThePortableBytesOnEveryPath) {
                 });
             }
 }
+
+// A span of a dab's row gives the row's own weights there on every path (so
+// a coverage worked out over the dab's circle alone is the one worked out
+// over its whole square), and a copy's coverage passed by where it is full
+// differs from the plain one only where both are full at the copy's
+// opacity: the mix takes the source there either way.
+TEST(RetouchKernels, SpansOfADabsRowAndACopysCoverageKeepTheirValues) {
+    const struct {
+        double radius, feather, opacity, dx0, dy;
+        size_t from, to;
+    } spans[] = {{100, 0.5, 1, -100.3, 12.5, 3, 150},
+                 {40, 0, 0.8, -40.7, 0.25, 0, 81},
+                 {9.5, 1.0, 0.6, -9.1, -4.5, 5, 12},
+                 {100, 0.3, 1, -201.2, -60.5, 190, 402}};
+    for (const auto& c : spans) {
+        SCOPED_TRACE(c.radius);
+        VXEffectsBrushDab dab;
+        dab.radius = c.radius, dab.feather = c.feather, dab.opacity = c.opacity;
+        const size_t n = std::max(c.to, size_t(2 * c.radius + 3));
+        stng::testing::ForEachKernelPath([&](const char*) {
+            std::vector<float> row(n), span(n, -1.0f);
+            VXEffectsBrushDabWeightRow(dab, c.dx0, c.dy, row.data(), n);
+            VXEffectsBrushDabWeightSpan(dab, c.dx0, c.dy, span.data(), c.from, c.to);
+            for (size_t i = 0; i < n; ++i)
+                ASSERT_EQ(span[i], i >= c.from && i < c.to ? row[i] : -1.0f) << i;
+        });
+    }
+    std::vector<VXEffectsBrushDab> dabs;
+    for (int i = 0; i < 12; ++i)
+        dabs.push_back({40.3 + i * 9.7, 50.6 + (i % 3) * 4.1, 30, 0.5, i % 4 == 3 ? 0.7 : 1.0});
+    const VXEffectsRetouchRect rect = VXEffectsRetouchBounds(dabs, 400, 300);
+    std::vector<float> plain;
+    VXEffectsRetouchCoverage(dabs, rect, &plain);
+    for (const double opacity : {1.0, 0.8, 0.35}) {
+        SCOPED_TRACE(opacity);
+        std::vector<float> copy(plain.size(), 0.0f);
+        VXEffectsRetouchCoverageRows(dabs, rect, 0, rect.height, copy.data(), opacity);
+        size_t full = 0;
+        for (size_t i = 0; i < plain.size(); ++i) {
+            const bool plainFull = double(plain[i]) * opacity >= 1.0;
+            full += plainFull;
+            if (plainFull)
+                ASSERT_GE(double(copy[i]) * opacity, 1.0) << i;
+            else
+                ASSERT_EQ(copy[i], plain[i]) << i;
+        }
+        if (opacity == 1.0) EXPECT_GT(full, plain.size() / 4) << "the stroke's middle is full";
+    }
+}

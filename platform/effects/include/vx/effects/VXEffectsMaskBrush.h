@@ -47,6 +47,10 @@ double VXEffectsBrushDabWeight(const VXEffectsBrushDab& dab, double distance);
 void VXEffectsBrushDabWeightRow(const VXEffectsBrushDab& dab, double dx0, double dy, float* out, size_t n);
 void VXEffectsBrushDabWeightRowPortable(const VXEffectsBrushDab& dab, double dx0, double dy, float* out,
                                         size_t n);
+// Pixels from ... to - 1 of that row alone (`out` at the row's pixel 0):
+// the same weights VXEffectsBrushDabWeightRow gives them.
+void VXEffectsBrushDabWeightSpan(const VXEffectsBrushDab& dab, double dx0, double dy, float* out, size_t from,
+                                 size_t to);
 
 // A dab's blend along a row: out[i] = px[i] + (goal - px[i]) w[i], rounded
 // to the nearest level, where the goal is `goals[i]` held to 0 … 255 or,

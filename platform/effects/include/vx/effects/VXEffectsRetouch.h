@@ -34,10 +34,13 @@ void VXEffectsRetouchCoverage(const std::vector<VXEffectsBrushDab>& dabs, const 
                               std::vector<float>* coverage);
 // Rows firstRow ... endRow - 1 of that coverage into `coverage` (the whole
 // rectangle's, row 0 first; those rows cleared to 0 beforehand), the same
-// values: bands of rows may be worked out side by side.
+// values: bands of rows may be worked out side by side. With `fullAt` above
+// 0 (a copy stroke's opacity), a pixel whose coverage times `fullAt` has
+// reached 1 may keep that coverage where a later dab would raise it: for a
+// copy, whose mix takes the source there either way.
 void VXEffectsRetouchCoverageRows(const std::vector<VXEffectsBrushDab>& dabs,
                                   const VXEffectsRetouchRect& rect, int32_t firstRow, int32_t endRow,
-                                  float* coverage);
+                                  float* coverage, double fullAt = 0);
 
 // dst = dst + (src - dst) * coverage * opacity, per colour plane, for
 // `count` pixels; where coverage times opacity is 1 the source is copied
