@@ -22,6 +22,7 @@
 #include "sxcachestartup.h"
 #include "sxhostconfig.h"
 #include "sxinitchain.h"
+#include "cxstylepreviewctrlr.h"
 #include "sxmainwindow.h"
 #include "sxmainwindowform.h"
 #include "sxnavigator.h"
@@ -469,6 +470,12 @@ VXResult SXMainWindow::initializeFilterBrowser() {
         if (SXSettings* settings = SXSettings::sharedInstance())
             settings->setFilterBrowserLastCategoryV2(key);
     };
+    // The cards of the filters the pointer rests on.
+    if (!mStylePreviewCtrlr) {
+        mStylePreviewCtrlr = new CXStylePreviewCtrlr(mFilterBrowser, mFilterBrowser->minimumHeight(),
+                                                     SXHostConfig::sharedInstance());
+        mStylePreviewCtrlr->loadStyleInfos();
+    }
     return setUpPresetBrowser(setup, &mFilterBrowserFacade);
 }
 

@@ -1,5 +1,7 @@
 #include "sxmainwindow.h"
 
+#include "cxstylepreviewctrlr.h"
+
 #include <algorithm>
 #include "sxrestoremissingfolders.h"
 #include "sxnavigator.h"
@@ -442,6 +444,8 @@ SXMainWindow::~SXMainWindow() {
     mPresetBrowserFacade = nullptr;
     if (mFilterBrowserFacade) mFilterBrowserFacade->releaseBrowser();
     mFilterBrowserFacade = nullptr;
+    delete mStylePreviewCtrlr;
+    mStylePreviewCtrlr = nullptr;
     // A share in its last two seconds, and whatever files of earlier shares
     // a service kept open, go with the window.
     delete mShareJob;

@@ -67,6 +67,7 @@ class SXNimbrelControlCenter;
 class TessolDoubleArrowButton;
 class TessolFilmstrip;
 class TessolFilterBrowser;
+class CXStylePreviewCtrlr;
 class TessolPresetBrowser;
 class TessolPresetBrowserFacade;
 class TessolScrollArea;
@@ -311,6 +312,7 @@ public:
     IVXPresetBrowser* filterBrowser() override;
     TessolPresetBrowserFacade* presetBrowserFacade() const { return mPresetBrowserFacade; }
     TessolPresetBrowserFacade* filterBrowserFacade() const { return mFilterBrowserFacade; }
+    CXStylePreviewCtrlr* stylePreviewCtrlr() const { return mStylePreviewCtrlr; }
     // The category kinds the two browsers answer to.
     static constexpr int32_t kPresetBrowserCategoryKind = 8;
     static constexpr int32_t kFilterBrowserCategoryKind = 128;
@@ -654,6 +656,8 @@ private:
     // One reference each, released with the window.
     TessolPresetBrowserFacade* mPresetBrowserFacade = nullptr;
     TessolPresetBrowserFacade* mFilterBrowserFacade = nullptr;
+    // The filter browser's style cards (owned; made with the browser).
+    CXStylePreviewCtrlr* mStylePreviewCtrlr = nullptr;
     TessolFilmstrip* mFilmstrip = nullptr;
     SXToolViewCtrlr* mToolViewCtrlrBrowse = nullptr;
     SXToolViewCtrlr* mToolViewCtrlrNDE = nullptr;

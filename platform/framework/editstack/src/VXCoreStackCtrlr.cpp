@@ -48,9 +48,14 @@ VXResult VXCoreStackCtrlr::registerBundleInfoMgr(const QString& groupClassID, VX
 
 const VXCoreStackBundleInfo* VXCoreStackCtrlr::bundleInfoWithClassID(VXCoreStackGroup* group,
                                                                      const QString& classID) const {
-    if (!group || !PCModel::isBundleSupported(classID)) return nullptr;
+    return group ? bundleInfoWithClassIDStatic(group->classID(), classID) : nullptr;
+}
+
+const VXCoreStackBundleInfo* VXCoreStackCtrlr::bundleInfoWithClassIDStatic(const QString& groupClassID,
+                                                                           const QString& classID) {
+    if (!PCModel::isBundleSupported(classID)) return nullptr;
     std::lock_guard<std::mutex> lock(infoMutex());
-    auto it = infoMgrs().find(group->classID());
+    auto it = infoMgrs().find(groupClassID);
     return it == infoMgrs().end() ? nullptr : it->second->infoWithClassID(classID);
 }
 

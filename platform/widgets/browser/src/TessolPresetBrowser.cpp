@@ -3,12 +3,15 @@
 #include <QFileIconProvider>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "vx/widgets/VXTheme.h"
+#include "vx/widgets/browser/BrowserItem.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
 #include "vx/widgets/browser/TessolPresetBrowserController.h"
 
@@ -310,16 +313,100 @@ void TessolPresetBrowser::setModuleWidget(QWidget* widget) {
 
 TessolFilterBrowser::TessolFilterBrowser(QWidget* parent) : TessolPresetBrowser(parent) {
     setEmptyText(tr("No filters"));
+    mRestTimer = new QTimer(this);
+    mRestTimer->setObjectName(QStringLiteral("stylePreviewRestTimer"));
+    mRestTimer->setSingleShot(true);
+    mRestTimer->setInterval(kStylePreviewDelayMs);
+    connect(mRestTimer, &QTimer::timeout, this, &TessolFilterBrowser::onRestTimeout);
+    for (QWidget* viewport : {graphicsView()->viewport(), listWidget()->viewport()}) {
+        viewport->setMouseTracking(true);
+        viewport->installEventFilter(this);
+    }
 }
 
 void TessolFilterBrowser::setFilterStylePreviewEnabled(bool enabled) {
     mPreview = enabled;
+    if (!enabled) closeStylePreviewIfShown();
 }
 
 void TessolFilterBrowser::toggleFilterStylePreview(bool enabled) {
     if (mPreview == enabled) return;
-    mPreview = enabled;
+    setFilterStylePreviewEnabled(enabled);
     emit filterStylePreviewSettingChanged(enabled);
+}
+
+QString TessolFilterBrowser::filterNameOf(const VXExploreKey& key) const {
+    VXNDModelAdapter* model = adapter();
+    if (!model || !key.isValid()) return {};
+    // Up to the top-level category (a chain of listed keys; bounded in
+    // case of a cycle).
+    VXExploreKey top = VXNDModelAdapter::isCategoryKey(key) ? key : model->listedUnder(key);
+    for (int depth = 0; top.isValid() && depth < 64; ++depth) {
+        const VXExploreKey up = model->listedUnder(top);
+        if (!up.isValid()) break;
+        top = up;
+    }
+    return top.isValid() ? model->nameOf(top) : QString();
+}
+
+bool TessolFilterBrowser::requestStylePreview(const VXExploreKey& key) {
+    if (!mPreview) return false;
+    const QString name = filterNameOf(key);
+    if (name.isEmpty()) return false;
+    TessolFilterStylePreview::Options options;
+    options.filterName = name;
+    mPreviewed = key;
+    emit showStylePreview(options);
+    return true;
+}
+
+void TessolFilterBrowser::closeStylePreviewIfShown() {
+    mRestTimer->stop();
+    if (!mPreviewed.isValid()) return;
+    mPreviewed = VXExploreKey();
+    emit closeStylePreview();
+}
+
+VXExploreKey TessolFilterBrowser::keyAt(QObject* viewport, const QPoint& pos) const {
+    if (viewport == listWidget()->viewport()) {
+        QListWidgetItem* item = listWidget()->itemAt(pos);
+        return item ? keyOfItem(item) : VXExploreKey();
+    }
+    if (viewport == graphicsView()->viewport() && controller())
+        if (BrowserItem* item = controller()->getItemAtPosition(pos)) return item->key();
+    return {};
+}
+
+void TessolFilterBrowser::onRestTimeout() {
+    if (!mRestViewport) return;
+    const VXExploreKey key = keyAt(mRestViewport.data(), mRestPos);
+    if (key.isValid() && !(key == mPreviewed)) requestStylePreview(key);
+}
+
+bool TessolFilterBrowser::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == graphicsView()->viewport() || watched == listWidget()->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseMove: {
+            if (!mPreview) break;
+            const QPoint pos = static_cast<QMouseEvent*>(event)->pos();
+            // Another row: its card waits for the pointer to rest again.
+            if (mPreviewed.isValid() && !(keyAt(watched, pos) == mPreviewed)) closeStylePreviewIfShown();
+            mRestViewport = watched;
+            mRestPos = pos;
+            if (!mPreviewed.isValid()) mRestTimer->start();
+            break;
+        }
+        case QEvent::Leave:
+        case QEvent::Hide:
+        case QEvent::MouseButtonPress:
+        case QEvent::Wheel:
+            closeStylePreviewIfShown();
+            break;
+        default:
+            break;
+        }
+    }
+    return TessolPresetBrowser::eventFilter(watched, event);
 }
 
 #include "vx/widgets/browser/moc_TessolPresetBrowser.cpp"

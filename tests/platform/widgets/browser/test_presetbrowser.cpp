@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QElapsedTimer>
 #include <QListWidget>
+#include <QMouseEvent>
 
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolFilterStylePreview.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
 #include "vx/widgets/browser/TessolPresetBrowser.h"
 #include "vx/widgets/browser/TessolPresetBrowserController.h"
@@ -434,4 +437,91 @@ TEST(QuickViewBrowser, CellsGrowWithTheGridSettingWithinItsRange) {
         EXPECT_EQ(size.width(), c.width) << c.setting;
         EXPECT_EQ(size.height(), c.width * 3 / 4) << c.setting;
     }
+}
+
+// A filter browser names the filter of a style row by its top-level style
+// category; with its preview on, the pointer resting on a row asks for that
+// filter's card once, and moving off the rows (or turning the preview off)
+// closes it.
+TEST_F(PresetBrowser, AFilterStyleRowAsksForItsFiltersCardWhileThePointerRestsOnIt) {
+    VXNDDefaultStyle grain;
+    grain.categoryType = "filmgrain";
+    grain.categoryName = "Film Grain";
+    grain.pluginID = kResize;
+    grain.name = "Subtle";
+    grain.data = "style";
+    ASSERT_EQ(service->installDefaultStyles({grain}), kVXNoErr);
+
+    TessolFilterBrowser filters;
+    auto* model = new VXNDModelAdapter(&filters);
+    model->setListsStyles(true);
+    model->setPluginFilter({kResize});
+    filters.setController(
+        new TessolPresetBrowserController(2, filters.graphicsView(), model, false, &filters));
+    filters.addModel(model, 128, VXExploreKey(), VXQtPath());
+    filters.setListView();
+    filters.resize(300, 400);
+    filters.show();
+    QStringList asked;
+    int closed = 0;
+    QObject::connect(&filters, &TessolFilterBrowser::showStylePreview,
+                     [&](TessolFilterStylePreview::Options& o) { asked << o.filterName; });
+    QObject::connect(&filters, &TessolFilterBrowser::closeStylePreview, [&] { ++closed; });
+
+    // The top level lists the categories; inside one, its styles.
+    QListWidget* list = filters.listWidget();
+    QListWidgetItem* category = nullptr;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text() == "Film Grain") category = list->item(i);
+    ASSERT_NE(category, nullptr);
+    VXExploreKey categoryKey;
+    for (const VXNDModelAdapter::Row& row : filters.rows())
+        if (row.name == "Film Grain") categoryKey = row.key;
+    EXPECT_EQ(filters.filterNameOf(categoryKey), "Film Grain");
+    EXPECT_EQ(filters.filterNameOf(VXExploreKey()), "");
+
+    // Off: resting asks for nothing.
+    const QPoint at = list->visualItemRect(category).center();
+    auto moveTo = [&](const QPoint& pos) {
+        QMouseEvent move(QEvent::MouseMove, pos, list->viewport()->mapToGlobal(pos), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &move);
+    };
+    auto rest = [] {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < TessolFilterBrowser::kStylePreviewDelayMs + 300)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    moveTo(at);
+    rest();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(filters.requestStylePreview(categoryKey));
+
+    filters.setFilterStylePreviewEnabled(true);
+    moveTo(at);
+    rest();
+    ASSERT_EQ(asked, QStringList{"Film Grain"});
+    EXPECT_TRUE(filters.previewedKey() == categoryKey);
+    // Moving within the same row keeps the card without asking again.
+    moveTo(at + QPoint(1, 0));
+    rest();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(closed, 0);
+    // Below the rows: the card closes, and nothing is asked for there.
+    moveTo(QPoint(at.x(), list->viewport()->height() - 2));
+    rest();
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_FALSE(filters.previewedKey().isValid());
+
+    // A style inside the category names the same filter.
+    ASSERT_TRUE(filters.activateKey(categoryKey));
+    ASSERT_EQ(filters.rows().size(), 1);
+    EXPECT_EQ(filters.filterNameOf(filters.rows()[0].key), "Film Grain");
+    EXPECT_TRUE(filters.requestStylePreview(filters.rows()[0].key));
+    EXPECT_EQ(asked.size(), 2);
+    // Turning the preview off closes the card shown.
+    filters.toggleFilterStylePreview(false);
+    EXPECT_EQ(closed, 2);
 }

@@ -348,6 +348,10 @@ public:
     // The info of a bundle class of the group's kind, or null for a class
     // the group does not offer or one made unsupported (PCModel).
     const VXCoreStackBundleInfo* bundleInfoWithClassID(VXCoreStackGroup* group, const QString& classID) const;
+    // The same by the group's class id, without a stack (registered infos
+    // only).
+    static const VXCoreStackBundleInfo* bundleInfoWithClassIDStatic(const QString& groupClassID,
+                                                                    const QString& classID);
     // A new bundle from an info (registered node factory; class, display
     // name, flags, enabled state and blending options from the info).
     // `bundle` receives one reference. 1005 for a null info; registry

@@ -17,12 +17,14 @@
 
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/widgets/TessolFilterStylePreview.h"
 #include "vx/widgets/browser/VXNDModelAdapter.h"
 
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QStackedWidget;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 class TessolGraphicsView;
@@ -107,6 +109,8 @@ signals:
     void contextMenuRequested(const QPoint& globalPos);
 
 protected:
+    VXExploreKey keyOfItem(const QListWidgetItem* item) const;
+
     QLabel* mEmpty;
     QLabel* mMessage = nullptr;
 
@@ -114,7 +118,6 @@ private:
     void showCategory(const VXExploreKey& category, bool announce);
     void updateViews();
     void fillList();
-    VXExploreKey keyOfItem(const QListWidgetItem* item) const;
 
     QVBoxLayout* mModuleSlot = nullptr;
     QToolButton* mUp = nullptr;
@@ -136,21 +139,54 @@ private:
     QList<VXNDModelAdapter::Row> mRows;
 };
 
+// The filter browser lists the filters' styles. While its style preview is
+// on, the pointer resting on a listed row (a filter's category or one of
+// its styles) asks for the filter's card (showStylePreview, with the
+// filter's English name as the name); moving to another row, leaving the
+// list or turning the preview off closes it (closeStylePreview).
 class TessolFilterBrowser : public TessolPresetBrowser {
     Q_OBJECT
 public:
+    // How long the pointer rests on a row before its card is asked for.
+    static constexpr int kStylePreviewDelayMs = 600;
+
     explicit TessolFilterBrowser(QWidget* parent = nullptr);
     // Whether the description and preview of the selected filter are shown.
     void setFilterStylePreviewEnabled(bool enabled);
     bool isFilterStylePreviewEnabled() const { return mPreview; }
+    // The filter a listed key belongs to: the name of its top-level
+    // category (empty for a key never listed).
+    QString filterNameOf(const VXExploreKey& key) const;
+    // Asks for the card of the filter of `key` as the resting pointer does
+    // (nothing while the preview is off or the key names no filter); true
+    // when it was asked for.
+    bool requestStylePreview(const VXExploreKey& key);
+    // The key whose card was asked for last (invalid once closed).
+    VXExploreKey previewedKey() const { return mPreviewed; }
 
 public slots:
     // The user's toggle: changes the state and reports it.
     void toggleFilterStylePreview(bool enabled);
+    // Closes the card shown, if any.
+    void closeStylePreviewIfShown();
 
 signals:
     void filterStylePreviewSettingChanged(bool enabled);
+    // The card of a filter: the answer completes the options and shows it.
+    void showStylePreview(TessolFilterStylePreview::Options& options);
+    void closeStylePreview();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The listed key under a point of the list's or the grid's viewport.
+    VXExploreKey keyAt(QObject* viewport, const QPoint& pos) const;
+    void onRestTimeout();
+
     bool mPreview = false;
+    QTimer* mRestTimer = nullptr;
+    QPointer<QObject> mRestViewport;
+    QPoint mRestPos;
+    VXExploreKey mPreviewed;
 };
