@@ -54,6 +54,10 @@ void TessolToolbar::setExclusive(bool exclusive) {
     mGroup->setExclusive(exclusive);
 }
 
+void TessolToolbar::setSpacing(int spacing) {
+    mLayout->setSpacing(spacing);
+}
+
 bool TessolToolbar::isExclusive() const {
     return mGroup->exclusive();
 }

@@ -76,6 +76,7 @@ QString VXWidgetsReplaceThemedProperties(const QString& styleSheet) {
     auto name = [](const QColor& c) { return c.name(QColor::HexRgb); };
     QString s = styleSheet;
     // Longer names first: THEME_BACKGROUND_COLOR is a suffix of the others.
+    s.replace(QLatin1String("THEME_PANE_SELECTED_BORDER_COLOR"), name(VXThemeColors::text()));
     s.replace(QLatin1String("THEME_HEADER_BACKGROUND_COLOR"), name(VXThemeColors::headerBackground()));
     s.replace(QLatin1String("THEME_FOOTER_BACKGROUND_COLOR"), name(VXThemeColors::footerBackground()));
     s.replace(QLatin1String("THEME_PANEL_BACKGROUND_COLOR"), name(VXThemeColors::panelBackground()));

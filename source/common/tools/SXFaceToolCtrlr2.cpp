@@ -328,6 +328,12 @@ void SXFaceToolCtrlr2::placeFaceBox(const QPointF& from, const QPointF& to) {
     if (mPart != kFace || !filter("PortraitEnhancerFaceBounds")) return;
     const QRectF box = QRectF(from, to).normalized();
     if (box.width() < 4 || box.height() < 4) return; // a click, not a box
+    // A new face (its group does not hold it yet) is added with its box.
+    if (VXCoreStackGroup* group = VXCoreStackGroupFromBundle(mBundle);
+        !group || group->indexOfNode(mBundle) < 0) {
+        emit faceAdded(VXRectF{float(box.x()), float(box.y()), float(box.width()), float(box.height())});
+        return;
+    }
     change(faceToolTr("Face Box"), [&] {
         filter("PortraitEnhancerFaceBounds")
             ->setParamFloats("PortraitEnhancerFaceBounds",

@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "SXToolCtrlr2.h"
+#include "vx/framework/VXCoreStackTypes.h"
 #include "vx/framework/VXCoreViewOverlayPortrait.h"
 
 class KMFUndoStack;
@@ -107,6 +108,9 @@ public slots:
 
 signals:
     void faceFeaturesAdded();
+    // A box drawn for a face that is not in the stack yet (a face being
+    // added): the box, at 100 %, instead of a change of the face.
+    void faceAdded(VXRectF face);
 
 protected:
     ~SXFaceToolCtrlr2() override;

@@ -1833,9 +1833,9 @@ TEST(EditModule, PhotosDroppedOnTheViewBecomeLayers) {
 }
 
 // A sideways portrait (stored lying on its side, its EXIF turning it
-// upright) opened in the edit module: the Portrait tab's Find Faces finds
-// its face as the photo shows and puts the retouch on the face where it
-// shows, as one undo step; the status line says so. The face's context
+// upright) opened in the edit module: showing the Portrait tab finds its
+// face as the photo shows and puts the retouch on the face where it shows,
+// as one undo step; the face strip shows it checked. The face's context
 // menu deletes it as one more step, which undo takes back.
 TEST(EditModule, FindFacesOnASidewaysPhotoRetouchesTheFaceAsItShows) {
     freshProfile();
@@ -1854,13 +1854,12 @@ TEST(EditModule, FindFacesOnASidewaysPhotoRetouchesTheFaceAsItShows) {
     AppHost app({photos});
     ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
     enterEdit(path);
-    ASSERT_EQ(ask("PCPlugin.selectTab('Portrait')"), "true");
     const int steps = ask("PCPlugin.undoCount()").toInt();
-    ASSERT_EQ(ask("PCPanes.clickHeader('findFacesButton')"), "true") << AppHost::logText().toStdString();
-    ASSERT_TRUE(waitFor("PCPanes.headerText('facesStatusLabel')", "1 face found.", 30000))
-        << ask("PCPanes.headerText('facesStatusLabel')").toStdString() << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("PCPlugin.selectTab('Portrait')"), "true");
+    ASSERT_TRUE(waitFor("PCPanes.faceCount()", "1", 30000)) << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPanes.facesChecked().join(',')"), "true");
     EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
-    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Find Faces");
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Add Face 1");
     // The face of the upright photo: its middle at 129, 103, the eyes side
     // by side at 96, 91 and 136, 92 (on the stored pixels the eye line
     // would stand upright).
@@ -1891,13 +1890,91 @@ TEST(EditModule, FindFacesOnASidewaysPhotoRetouchesTheFaceAsItShows) {
     EXPECT_EQ(ask("PCPanes.faceMenu(1).length"), "0");
     ASSERT_EQ(ask("PCPanes.runFaceMenu(0, 'Delete Face')"), "true");
     EXPECT_EQ(ask("PCPanes.faceCount()"), "0");
-    EXPECT_EQ(ask("PCPanes.headerText('facesStatusLabel')"), "") << "the count found before no longer stands";
     EXPECT_EQ(ask("PCPanes.bundleValues('PCBundleFaceRetouch', 'PortraitEnhancerFaceBounds').length"), "0");
     EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 2);
     EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Delete Face");
     ASSERT_EQ(ask("PCPlugin.undo()"), "0");
-    EXPECT_EQ(ask("PCPanes.faceCount()"), "1");
+    ASSERT_TRUE(waitFor("PCPanes.faceCount()", "1", 5000));
+    EXPECT_EQ(ask("PCPanes.facesChecked().join(',')"), "true");
     EXPECT_EQ(values("PortraitEnhancerFaceBounds"), box);
+    quit(app);
+}
+
+// A photo without faces shown on the Portrait tab: nothing is found, the
+// strip holds only "Add Face", and the photo is left unedited.
+TEST(EditModule, APhotoWithoutFacesOnThePortraitTabStaysUnedited) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-no-faces");
+    const QString path = photos + "/sky.jpg";
+    QImage plain(320, 240, QImage::Format_RGB32);
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            plain.setPixel(x, y, qRgb(40 + x / 3, 90 + y / 4, 200));
+    ASSERT_TRUE(plain.save(path, "JPEG", 92));
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(path);
+    const int steps = ask("PCPlugin.undoCount()").toInt();
+    ASSERT_EQ(ask("PCPlugin.selectTab('Portrait')"), "true");
+    EXPECT_EQ(ask("PCPanes.faceCount()"), "0");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps);
+    EXPECT_EQ(ask("PCPlugin.hasUnsavedChanges()"), "false");
+    quit(app);
+}
+
+// A photo of four faces on the Portrait tab: the strip lists the four found,
+// the first retouched (checked) and the others not; a click on the checked
+// face keeps it checked and adds nothing, a click on another retouches it
+// too (one step). "Add Face" lets the face tool draw a fifth face, one
+// "Change ... - Add Face" step whose undo takes the face and its button away.
+TEST(EditModule, ThePortraitStripListsTheFoundFacesAndAddFaceDrawsANewOne) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-face-strip");
+    const QString path = photos + "/four.jpg";
+    ASSERT_TRUE(QFile::copy(
+        qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/faces/four_faces.jpg", path));
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(path);
+    const int steps = ask("PCPlugin.undoCount()").toInt();
+    ASSERT_EQ(ask("PCPlugin.selectTab('Portrait')"), "true");
+    ASSERT_TRUE(waitFor("PCPanes.faceCount()", "4", 30000)) << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPanes.facesChecked().join(',')"), "true,false,false,false");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
+    EXPECT_EQ(ask("PCPanes.shownPanes('Portrait').filter(function(p) { return "
+                  "p.indexOf('PCBundleFaceRetouch') >= 0; }).length"),
+              "1");
+    // Showing the tab again with a face pane finds nothing more.
+    ASSERT_EQ(ask("PCPlugin.selectTab('Develop')"), "true");
+    ASSERT_EQ(ask("PCPlugin.selectTab('Portrait')"), "true");
+    EXPECT_EQ(ask("PCPanes.faceCount()"), "4");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
+
+    // The checked face stays checked and targeted; nothing is added.
+    ASSERT_EQ(ask("PCPanes.clickFace(0)"), "true");
+    EXPECT_EQ(ask("PCPanes.facesChecked().join(',')"), "true,false,false,false");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
+    // Another face is retouched too.
+    ASSERT_EQ(ask("PCPanes.clickFace(3)"), "true");
+    ASSERT_TRUE(waitFor("PCPanes.facesChecked().filter(function(c) { return c; }).length", "2", 5000));
+    EXPECT_EQ(ask("PCPanes.faceCount()"), "4");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 2);
+    EXPECT_TRUE(ask("PCPanes.undoTexts().pop()").startsWith("Add Face"))
+        << ask("PCPanes.undoTexts().pop()").toStdString();
+    shot("portrait-face-strip");
+
+    // "Add Face": the face tool draws a box and the face is added.
+    ASSERT_EQ(ask("PCPanes.clickHeader('mAddFaceButton')"), "true");
+    ASSERT_EQ(ask("SXTools.drag([20, 20, 90, 110], '')"), "true");
+    ASSERT_TRUE(waitFor("PCPanes.faceCount()", "5", 5000)) << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPanes.facesChecked().filter(function(c) { return c; }).length"), "3")
+        << ask("PCPanes.facesChecked().join(',')").toStdString() << " "
+        << ask("PCPanes.undoTexts().join('|')").toStdString() << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 3);
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Change Face 5 - Add Face");
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    ASSERT_TRUE(waitFor("PCPanes.faceCount()", "4", 5000));
+    EXPECT_EQ(ask("PCPanes.facesChecked().filter(function(c) { return c; }).length"), "2");
     quit(app);
 }
 
@@ -1918,9 +1995,7 @@ TEST(EditModule, TheFaceToolsPanelGuidesThePlacementOfTheMouthAndEyes) {
     ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
     enterEdit(path);
     ASSERT_EQ(ask("PCPlugin.selectTab('Portrait')"), "true");
-    ASSERT_EQ(ask("PCPanes.clickHeader('findFacesButton')"), "true");
-    ASSERT_TRUE(waitFor("PCPanes.headerText('facesStatusLabel')", "1 face found.", 30000))
-        << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("PCPanes.faceCount()", "1", 30000)) << AppHost::logText().toStdString();
     auto hud = [] { return QJsonDocument::fromJson(ask("SXTools.hudState()").toUtf8()).object(); };
     EXPECT_FALSE(hud()["visible"].toBool());
 

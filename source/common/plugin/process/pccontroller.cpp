@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSize>
+#include <QPushButton>
 #include <QTimer>
 #include <QUuid>
 
@@ -23,6 +24,7 @@
 #include "pcemitter.h"
 #include "pcmergelayers.h"
 #include "pcplugin.h"
+#include "txpersona.h"
 #include "vx/moduleframework/KMFFilmstrip.h"
 #include "pctoolcontroller.h"
 #include "pcndprogressprovider.h"
@@ -129,6 +131,9 @@ PCController::PCController(KMFUndoStack* undoStack, QObject* parent)
 
 PCController::~PCController() {
     deactivate();
+    for (auto& [id, persona] : mPersonas)
+        persona->Release();
+    mPersonas.clear();
     if (mPalette) mPalette->Release();
     if (mEmitter) mEmitter->Release();
 }
@@ -605,6 +610,15 @@ void PCController::moveBundle(const QString& groupClassID, int from, int to) {
 VXResult PCController::activate(KMFHost* host, KMFSettings* settings, const QString& personaId) {
     mHost = host;
     mSettings = settings;
+    if (mPersonas.empty()) {
+        QStringList ids;
+        if (const SXHostConfig* config = SXHostConfig::sharedInstance())
+            for (const PCPlugin::PersonaDescription& persona : PCPlugin::personas(*config))
+                ids << persona.personaId;
+        if (VXResult err = createPersonas(ids)) return err;
+    }
+    for (auto& [id, persona] : mPersonas)
+        persona->setHost(host);
     if (VXResult err = mView->buildContainer(host, this)) return err;
     // The layers panel's thumbnails follow the stack once the user pauses.
     PCUpdateThumbnailMgr::instance()->setView(mView);
@@ -769,9 +783,48 @@ VXResult PCController::deactivate() {
 }
 
 VXResult PCController::switchPersonality(const QString& personaId) {
-    mPersonaId = personaId.isEmpty() ? VXQtStringFromCF(kVXKMFPluginIDDevelop) : personaId;
-    mView->selectPersona(mPersonaId);
+    const QString id = personaId.isEmpty() ? VXQtStringFromCF(kVXKMFPluginIDDevelop) : personaId;
+    PCPersona* old = personaWithID(mPersonaId);
+    PCPersona* now = personaWithID(id);
+    mView->selectPersona(id);
+    if (old && old != now) old->hide();
+    mPersonaId = id;
+    if (now) {
+        if (VXResult err = now->show()) return VX_LOG_EVENT(err);
+        if (VXResult err = now->restoreState()) return VX_LOG_EVENT(err);
+    }
     return kVXNoErr;
+}
+
+VXResult PCController::createPersonas(const QStringList& pluginIds) {
+    for (const QString& id : pluginIds) {
+        PCPersona* persona = nullptr;
+        if (id == VXQtStringFromCF(kVXKMFPluginIDTovani)) persona = new TXPersona();
+        // The other personas' sub-views are still the view's own.
+        if (!persona) continue;
+        persona->setLinks(mPalette, nullptr, this);
+        persona->setHost(mHost);
+        auto it = mPersonas.find(id);
+        if (it != mPersonas.end()) it->second->Release();
+        mPersonas[id] = persona;
+    }
+    return kVXNoErr;
+}
+
+PCPersona* PCController::personaWithID(const QString& personaId) const {
+    auto it = mPersonas.find(personaId);
+    return it == mPersonas.end() ? nullptr : it->second;
+}
+
+VXResult PCController::resetSettings(int32_t type, const QString& itemName) {
+    (void)itemName;
+    constexpr int32_t kPortraitSettings = 6;
+    if (type == kPortraitSettings)
+        return resetGroups({QString::fromLatin1(PCModel::kGroupPortrait)},
+                           tr("Reset %1 Settings").arg(tr("Portrait")));
+    static bool logged = false;
+    if (!std::exchange(logged, true)) VX_LOG_EVENT(kVXErrNotSupported);
+    return kVXErrNotSupported;
 }
 
 CFRef<CFDataRef> PCController::currentArchive() {
@@ -815,6 +868,11 @@ VXResult PCController::onDocumentReady(PCStackDocCtrlr* docCtrlr, const QString&
         mPalette->activateTools();
         mPalette->updateToolTargets();
     }
+    // A photo opened on the Portrait tab has its faces looked for once it
+    // shows.
+    QTimer::singleShot(0, mView, [view = QPointer<PCView>(mView)] {
+        if (view) view->findFacesIfShown();
+    });
     return mView->render(mDocCtrlr);
 }
 

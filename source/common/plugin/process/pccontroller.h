@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/IVXNDPluginMenuContext.h"
@@ -34,6 +35,7 @@ class PCPresetBrowserContextMenuContext;
 class PCToolController;
 class PCStackCtrlr;
 class PCStackDocCtrlr;
+class PCPersona;
 class PCView;
 class VXCoreStackUndoCmdLayerInsert;
 class VXPhotoLocation;
@@ -296,7 +298,18 @@ public:
     // follow its stack. `guid` is its catalog GUID; the settings it opened
     // with are what a later save compares against.
     VXResult onDocumentReady(PCStackDocCtrlr* docCtrlr, const QString& guid);
+    // The old persona is hidden, the new one shown and its state restored
+    // (for the personas the controller made).
     VXResult switchPersonality(const QString& personaId);
+    // Makes the personas of the given plug-in identifiers (once; an
+    // identifier whose persona this build has no class for is left to the
+    // view's own sub-view) and links each to the controller.
+    VXResult createPersonas(const QStringList& pluginIds);
+    // The persona made for an identifier, or null (borrowed).
+    PCPersona* personaWithID(const QString& personaId) const;
+    // A persona's settings reset: 6 the portrait settings (one undo step);
+    // other kinds are not built yet (1025, logged once).
+    VXResult resetSettings(int32_t type, const QString& itemName);
     // Stores the photo's settings in the catalog under the edit-settings
     // identifier when they differ from those it opened with. Unchanged
     // settings write nothing.
@@ -524,9 +537,10 @@ private:
     VXDropTargetEventFilter* mDropFilter = nullptr; // child of this
     QPointer<QWidget> mDropTarget;
     bool mDropTargetAccepted = false;
-    PCView* mView = nullptr;              // owned
-    PCEmitter* mEmitter = nullptr;        // one reference
-    PCToolController* mPalette = nullptr; // one reference
+    PCView* mView = nullptr;                 // owned
+    std::map<QString, PCPersona*> mPersonas; // one reference each
+    PCEmitter* mEmitter = nullptr;           // one reference
+    PCToolController* mPalette = nullptr;    // one reference
     bool mPaletteInWell = false;
     KMFHost* mHost = nullptr;
     int32_t mMode = 0;

@@ -22,7 +22,9 @@
 #include "pcview.h"
 #include "vxcorestackpanenoisereduction.h"
 #include "vxcorestackpaneoverallsettings.h"
-#include "vxcorestackpaneportraitfaces.h"
+#include "txsubview.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/widgets/TessolToolButton.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
@@ -185,8 +187,6 @@ QList<QWidget*> shownHeaders(PCPlugin* plugin) {
     if (!container) return headers;
     for (auto* header : container->findChildren<VXCoreStackPaneOverallSettings*>())
         if (header->isVisible()) headers << header;
-    for (auto* header : container->findChildren<VXCoreStackPanePortraitFaces*>())
-        if (header->isVisible()) headers << header;
     return headers;
 }
 
@@ -203,24 +203,29 @@ bool PCPanesScript::clickHeader(const QString& control) {
 }
 
 namespace {
-VXCoreStackPanePortraitFaces* shownFacesPane(PCPlugin* plugin) {
-    for (QWidget* header : shownHeaders(plugin)) {
-        if (auto* faces = qobject_cast<VXCoreStackPanePortraitFaces*>(header)) return faces;
-        if (auto* faces = header->findChild<VXCoreStackPanePortraitFaces*>()) return faces;
-    }
-    return nullptr;
+// The Portrait tab's sub-view and its face buttons.
+TXSubView* portraitSubView(PCPlugin* plugin) {
+    PCView* view = plugin && plugin->controller() ? plugin->controller()->moduleView() : nullptr;
+    return view ? dynamic_cast<TXSubView*>(view->subViewFor(VXQtStringFromCF(kVXKMFPluginIDTovani)))
+                : nullptr;
+}
+TessolToolButton* faceButtonAt(PCPlugin* plugin, int index) {
+    TXSubView* portrait = portraitSubView(plugin);
+    const QList<TessolToolButton*> buttons = portrait ? portrait->faceButtons() : QList<TessolToolButton*>();
+    return index >= 0 && index < buttons.size() ? buttons[index] : nullptr;
 }
 } // namespace
 
 int PCPanesScript::faceCount() const {
-    VXCoreStackPanePortraitFaces* faces = shownFacesPane(mPlugin);
-    return faces ? faces->faceCount() : -1;
+    TXSubView* portrait = portraitSubView(mPlugin);
+    return portrait ? int(portrait->faceButtons().size()) : -1;
 }
 
 QStringList PCPanesScript::faceMenu(int index) const {
     QStringList texts;
-    VXCoreStackPanePortraitFaces* faces = shownFacesPane(mPlugin);
-    if (QMenu* menu = faces ? faces->createFaceMenu(index, faces) : nullptr) {
+    TXSubView* portrait = portraitSubView(mPlugin);
+    TessolToolButton* button = faceButtonAt(mPlugin, index);
+    if (QMenu* menu = portrait && button ? portrait->createFaceMenu(button, nullptr) : nullptr) {
         for (QAction* action : menu->actions())
             texts << action->text();
         delete menu;
@@ -229,8 +234,9 @@ QStringList PCPanesScript::faceMenu(int index) const {
 }
 
 bool PCPanesScript::runFaceMenu(int index, const QString& text) {
-    VXCoreStackPanePortraitFaces* faces = shownFacesPane(mPlugin);
-    QMenu* menu = faces ? faces->createFaceMenu(index, faces) : nullptr;
+    TXSubView* portrait = portraitSubView(mPlugin);
+    TessolToolButton* button = faceButtonAt(mPlugin, index);
+    QMenu* menu = portrait && button ? portrait->createFaceMenu(button, nullptr) : nullptr;
     bool ran = false;
     if (menu)
         for (QAction* action : menu->actions())
@@ -240,6 +246,26 @@ bool PCPanesScript::runFaceMenu(int index, const QString& text) {
             }
     delete menu;
     return ran;
+}
+
+QVariantList PCPanesScript::facesChecked() const {
+    QVariantList checked;
+    if (TXSubView* portrait = portraitSubView(mPlugin))
+        for (TessolToolButton* button : portrait->faceButtons())
+            checked << button->isChecked();
+    return checked;
+}
+
+bool PCPanesScript::clickFace(int index) {
+    TessolToolButton* button = faceButtonAt(mPlugin, index);
+    if (!button || !button->isVisible() || !button->isEnabled()) return false;
+    button->click();
+    return true;
+}
+
+int PCPanesScript::findFaces() {
+    TXSubView* portrait = portraitSubView(mPlugin);
+    return portrait ? portrait->findFaces() : kVXErrNullObject;
 }
 
 QString PCPanesScript::headerText(const QString& control) const {

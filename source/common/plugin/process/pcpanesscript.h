@@ -50,6 +50,12 @@ public:
     Q_INVOKABLE QStringList faceMenu(int index) const;
     Q_INVOKABLE bool runFaceMenu(int index, const QString& text);
     Q_INVOKABLE int faceCount() const;
+    // The Portrait tab's face buttons: checked (a face being retouched) or
+    // not, a click on one, and a search for faces as the tab's first showing
+    // starts it.
+    Q_INVOKABLE QVariantList facesChecked() const;
+    Q_INVOKABLE bool clickFace(int index);
+    Q_INVOKABLE int findFaces();
     // The text of a label or button of the shown tab's header
     // ("facesStatusLabel" ...); empty for none.
     Q_INVOKABLE QString headerText(const QString& control) const;

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "pccontroller.h"
+#include "pcpersona.h"
 #include "pcdocloadjob.h"
 #include "pcdocmgr.h"
 #include "pcprocessswitches.h"
@@ -104,6 +105,13 @@ PCPlugin::PCPlugin(QObject* parent) : IVXPlugin(parent) {
     mUndoStack = new KMFUndoStack();
     mController = new PCController(mUndoStack);
     mController->setPlugin(this);
+    // The personas describe themselves in the plug-in's information.
+    if (const SXHostConfig* config = SXHostConfig::sharedInstance()) {
+        QStringList ids;
+        for (const PersonaDescription& persona : personas(*config))
+            ids << persona.personaId;
+        VX_LOG_EVENT(mController->createPersonas(ids));
+    }
     mDocMgr = new PCDocMgr();
     mDocMgr->setLoader(&PCDocLoadJob::run);
     connect(mDocMgr, &PCDocMgr::docReady, this, &PCPlugin::onDocReady);
@@ -152,6 +160,12 @@ int PCPlugin::pluginInfo(KMFPluginInfo& info) {
         // preset files are not routed to it.
         for (const PersonaDescription& persona : personas(*config)) {
             KMFPluginPersonality personality(qs(kVXKMFPluginIDProcess), persona.personaId);
+            // A persona the controller makes describes itself.
+            if (PCPersona* made = mController ? mController->personaWithID(persona.personaId) : nullptr) {
+                if (VXResult err = made->describePersonality(&info, &personality)) return VX_LOG_EVENT(err);
+                info.addPersonality(personality);
+                continue;
+            }
             personality.setDisplayName(persona.displayName);
             personality.setModuleButtonName(persona.buttonName);
             personality.setModuleButtonToolTip(

@@ -397,8 +397,10 @@ void PCToolController::createTools() {
     // The face tool (index 33) has no button: the portrait pane's eye and
     // mouth tools start it and hear each placed point through the emitter.
     if (KMFToolCtrlrBase* face = obtainTool(kSlotFace, kKMFPreviewerToolFace2, false))
-        if (mEmitter)
+        if (mEmitter) {
             PCToolCall::connectSignal(face, "faceFeaturesAdded()", mEmitter, SIGNAL(faceFeaturesAdded()));
+            PCToolCall::connectSignal(face, "faceAdded(VXRectF)", mEmitter, SIGNAL(faceAdded(VXRectF)));
+        }
     if (config && config->hasCropTool()) createCropGroup();
     createAdjustmentGroups();
     createTransformGroup();

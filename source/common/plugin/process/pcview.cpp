@@ -16,6 +16,8 @@
 
 #include "pcoverallsettingspanes.h"
 #include "pcpixelcreator.h"
+#include "pccontroller.h"
+#include "pcpersona.h"
 #include "txsubview.h"
 #include "pcsubview.h"
 #include "pccontroller.h"
@@ -500,17 +502,22 @@ VXResult PCView::buildContainer(KMFHost* host, IVXModuleCtrlr* controller) {
     // The Sky tab shown for a photo without a sky bundle finds and replaces
     // its sky.
     connect(mTabs, &TessolTabbedWidget::tabSelected, this, [this] { replaceSkyIfShown(true); });
+    // The Portrait tab shown without a face looks for the photo's faces.
+    connect(mTabs, &TessolTabbedWidget::tabSelected, this, [this] { findFacesIfShown(); });
     int row = 0;
     for (const Tab& tab : tabs()) {
         OverallSettingsPanes page;
         setupOverallSettingsPanes(page, container, tab.name);
         mTabs->addTab(tab.name, tab.name, page.container, false);
+        // A persona the controller made makes its own sub-view.
+        auto* edit = dynamic_cast<PCController*>(controller);
+        PCPersona* persona = edit ? edit->personaWithID(tab.personaId) : nullptr;
         PCSubView* sub = row == 0   ? static_cast<PCSubView*>(new PCDevelopSubView())
                          : row == 1 ? static_cast<PCSubView*>(new PCEffectsSubView())
                          : tab.groupId == QLatin1String(PCModel::kGroupAdjustment)
                              ? static_cast<PCSubView*>(new PCLocalSubView())
                          : tab.groupId == QLatin1String(PCModel::kGroupPortrait)
-                             ? static_cast<PCSubView*>(new TXSubView())
+                             ? (persona ? persona->createSubView() : new TXSubView())
                          : tab.groupId == QLatin1String(PCModel::kGroupSky)
                              ? static_cast<PCSubView*>(new PCSkySubView())
                              : new PCPlainSubView(tab.personaId, tab.groupId);
@@ -805,9 +812,20 @@ void PCView::rebuildPanesNow() {
             for (int32_t i = 0; i < group->bundleCount(); ++i)
                 if (VXCoreStackBundle* bundle = group->bundleAtIndex(i)) sub->insertPane(bundle, -1, true);
         sub->createOverallPane(true);
-        if (group && populates) sub->activate();
+        // A sub-view that made its panes with its header shows them too.
+        if ((group && populates) || sub->isPopulated()) sub->activate();
     }
     replaceSkyIfShown();
+}
+
+void PCView::findFacesIfShown() {
+    if (!mController || !mTabs || selectedTab() != tr("Portrait")) return;
+    auto it = mSubViews.find(VXQtStringFromCF(kVXKMFPluginIDTovani));
+    auto* portrait = it == mSubViews.end() ? nullptr : dynamic_cast<TXSubView*>(it->second);
+    // Faces are looked for while the tab has no face pane yet.
+    if (!portrait || !portrait->paneCtrlr() || portrait->paneCtrlr()->paneCount() > 0) return;
+    if (!mController->stackCtrlr()) return;
+    portrait->findFaces();
 }
 
 void PCView::replaceSkyIfShown(bool tabShown) {

@@ -73,6 +73,14 @@ public:
     // found and replaced by the stock sky, one undo step (once a stack).
     // tabShown: the user has just shown the tab (not a rebuild of its panes).
     void replaceSkyIfShown(bool tabShown = false);
+    // The Portrait sub-view finds the photo's faces when its tab is shown
+    // without a face pane.
+    void findFacesIfShown();
+    // The sub-view of a persona's tab (borrowed), or null.
+    PCSubView* subViewFor(const QString& personaId) const {
+        auto it = mSubViews.find(personaId);
+        return it == mSubViews.end() ? nullptr : it->second;
+    }
     // Every pane shows its bundle's settings again (after an undo).
     void refreshPanes();
     // Makes the groups the tabs add to (before the stack's settings are

@@ -30,6 +30,8 @@ public:
 
     void setExclusive(bool exclusive);
     bool isExclusive() const;
+    // The room between the bar's items.
+    void setSpacing(int spacing);
     QButtonGroup* buttonGroup() const { return mGroup; }
 
 private:

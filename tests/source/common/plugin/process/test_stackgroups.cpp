@@ -11,6 +11,23 @@
 #include <algorithm>
 
 #include "face_photos.h"
+#include "file_fixture.h"
+#include "settings_fixture.h"
+#include "module_ctrlr_stub.h"
+#include "txpersona.h"
+#include "txsubview.h"
+#include "vxcorestackpanectrlr.h"
+#include "vx/core/VXProduct.h"
+#include "vx/framework/VXKeySequence.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/moduleframework/KMFPluginInfo.h"
+#include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/TessolPanes.h"
+#include "vx/widgets/TessolToolButton.h"
+#include <QAction>
+#include <QMenu>
 #include "pcundocmdstackgroups.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/effects/VXEffectsMask.h"
@@ -458,4 +475,179 @@ TEST(PCStackCtrlrFaces, ThePortraitGroupListsEachFoundFaceOnce) {
     EXPECT_FALSE(first.get()->mouthEnhancer()->paramBool("MouthEnhancerMouthEnabled"));
     EXPECT_EQ(first.get()->faceBounds(), box);
     EXPECT_EQ(first.get()->addFaceMask(VXRectF{}), kVXErrBadArgument);
+}
+
+namespace {
+
+// The module controller of a Portrait sub-view: the stack and undo stack
+// of a face photo, the target the sub-view sets.
+class PortraitModule : public StubModuleCtrlr {
+public:
+    VXCoreStackCtrlr* stackCtrlr() override { return stack; }
+    KMFUndoStack* undoStack() override { return &undo; }
+    void setTargetBundle(VXCoreStackBundle* bundle) override {
+        if (stack) stack->setTargetBundle(bundle);
+    }
+    PCStackCtrlr* stack = nullptr;
+    KMFUndoStack undo;
+};
+
+// The host's left tabs as the persona arranges them.
+class TabsHost : public KMFHost {
+public:
+    void setLeftTabVisible(const QString& name, bool visible) override {
+        calls << name + (visible ? " shown" : " hidden");
+    }
+    void selectLeftTab(const QString& name) override { calls << name + " selected"; }
+    QStringList calls;
+};
+
+using PCPersonaOwner = VXHandle<PCPersona*, VXCoreRelease<PCPersona>>;
+using TXSubViewOwner = VXHandle<TXSubView*, VXCoreRelease<TXSubView>>;
+
+QList<bool> checkedFaces(TXSubView* sub) {
+    QList<bool> checked;
+    for (TessolToolButton* button : sub->faceButtons())
+        checked << button->isChecked();
+    return checked;
+}
+
+} // namespace
+
+// The Portrait persona describes itself, makes the Portrait sub-view and
+// arranges the host's tabs when it becomes current.
+TEST(PortraitPersona, DescribesItselfAndMakesThePortraitSubView) {
+    PCPersonaOwner persona(new TXPersona());
+    KMFPluginInfo info;
+    KMFPluginPersonality personality;
+    ASSERT_EQ(persona.get()->describePersonality(&info, &personality), kVXNoErr);
+    EXPECT_EQ(personality.pluginID(), VXQtStringFromCF(kVXKMFPluginIDProcess));
+    EXPECT_EQ(personality.personalityID(), VXQtStringFromCF(kVXKMFPluginIDTovani));
+    EXPECT_EQ(personality.displayName(), VXQtStringFromCF(kVXProductTovani));
+    EXPECT_EQ(personality.moduleButtonName(), "Visara");
+    EXPECT_EQ(personality.moduleButtonToolTip(),
+              QString("Switch to %1 (%2)")
+                  .arg(VXQtStringFromCF(kVXProductTovani),
+                       VXKeySequence::kModulePortrait.toString(QKeySequence::PortableText)));
+    EXPECT_EQ(personality.shortcut(), VXKeySequence::kModulePortrait);
+    EXPECT_FLOAT_EQ(personality.sortOrder(), 2.0f);
+    EXPECT_EQ(persona.get()->productId(), VXQtStringFromCF(kVXProductTovani));
+    PCSubView* sub = persona.get()->createSubView();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isPortrait());
+    EXPECT_FALSE(sub->isOverallPaneSelectable());
+    EXPECT_EQ(sub->tabIndex(), 3);
+    EXPECT_EQ(sub->groupId(), PCModel::kGroupPortrait);
+    EXPECT_EQ(sub->personaId(), VXQtStringFromCF(kVXKMFPluginIDTovani));
+    sub->Release();
+    TabsHost host;
+    persona.get()->setHost(&host);
+    EXPECT_EQ(persona.get()->show(), kVXNoErr);
+    EXPECT_EQ(host.calls, (QStringList{"Filters hidden", "Presets selected"}));
+    // Not the edit controller: the reset does nothing.
+    EXPECT_EQ(persona.get()->resetSettings(), kVXNoErr);
+}
+
+// The Portrait sub-view's face strip over a photo of four faces: found
+// faces listed unchecked and the first made a bundle (checked); a click on a
+// checked face keeps it; "Delete Face" takes a retouched face out of the
+// group and the strip in one step, undone in one; a snapshot's removal of a
+// face bundle takes its button away instead of listing it as found.
+TEST(PortraitSubView, FacesAreFoundListedRetouchedAndDeletedInOneStep) {
+    // The face panes' styles live in the settings store.
+    ASSERT_EQ(scalora_test::startSharedSettingsService(testfiles::tempRoot("txsub-")), kVXNoErr);
+    struct StopStore {
+        ~StopStore() { scalora_test::stopSharedSettingsService(); }
+    } stopStore;
+    VXDocOwner photo;
+    PCStackDocCtrlrOwner doc(faceDoc("four_faces.jpg", &photo));
+    PortraitModule module;
+    module.stack = doc.get()->targetPCStackCtrlr();
+    ASSERT_NE(module.stack, nullptr);
+    QWidget parent;
+    auto* header = new TessolPanes(&parent);
+    auto* panes = new TessolPanes(&parent);
+    TXSubViewOwner sub(new TXSubView());
+    ASSERT_EQ(sub.get()->attach(header, panes, &module), kVXNoErr);
+    ASSERT_EQ(sub.get()->createOverallPane(false), kVXNoErr);
+    ASSERT_NE(sub.get()->addFaceButtonWidget(), nullptr);
+    EXPECT_EQ(sub.get()->addFaceButtonWidget()->toolTip(), "Add Face");
+    EXPECT_TRUE(sub.get()->faceButtons().isEmpty());
+    ASSERT_NE(sub.get()->overallPane(), nullptr);
+
+    ASSERT_EQ(sub.get()->findFaces(), kVXNoErr);
+    VXCoreStackGroupPortrait* group = sub.get()->portraitGroup();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(checkedFaces(sub.get()), (QList<bool>{true, false, false, false}));
+    EXPECT_EQ(group->bundleCount(), 1);
+    EXPECT_EQ(group->foundFaceCount(), 3);
+    EXPECT_EQ(module.undo.count(), 1);
+    // Found once: a second search adds no button.
+    ASSERT_EQ(sub.get()->findFaces(), kVXNoErr);
+    EXPECT_EQ(sub.get()->faceButtons().size(), 4);
+
+    TessolToolButton* first = sub.get()->faceButtons()[0];
+    VXCoreStackBundlePortrait* face = sub.get()->faceOf(first);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(first->toolTip(), face->displayName());
+    // A click on the checked face keeps it checked and targets it.
+    module.stack->setTargetBundle(nullptr);
+    first->click();
+    EXPECT_TRUE(first->isChecked());
+    EXPECT_EQ(module.stack->targetBundle(), face);
+    EXPECT_EQ(first->styleSheet(), sub.get()->buttonStyleAlt());
+    EXPECT_EQ(module.undo.count(), 1);
+
+    // The view makes the retouched face's pane; then its deletion is one
+    // step that takes it out of the group and the strip.
+    ASSERT_EQ(sub.get()->paneCtrlr()->createPaneForBundle(face, -1, true), kVXNoErr);
+    QMenu* menu = sub.get()->createFaceMenu(first, nullptr);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), "Delete Face");
+    menu->actions()[0]->trigger();
+    delete menu;
+    EXPECT_EQ(sub.get()->faceButtons().size(), 3);
+    EXPECT_EQ(group->bundleCount(), 0);
+    EXPECT_EQ(group->foundFaceCount(), 3);
+    EXPECT_EQ(module.undo.count(), 2);
+    EXPECT_EQ(module.undo.undoText(), "Delete Face");
+    module.undo.undo();
+    EXPECT_EQ(group->bundleCount(), 1);
+    EXPECT_EQ(group->foundFaceCount(), 3);
+    ASSERT_NE(sub.get()->buttonOf(face), nullptr);
+    EXPECT_TRUE(sub.get()->buttonOf(face)->isChecked());
+    EXPECT_EQ(sub.get()->faceButtons().size(), 4);
+    module.undo.redo();
+    EXPECT_EQ(sub.get()->buttonOf(face), nullptr);
+    module.undo.undo();
+
+    // A found face clicked becomes a bundle (one step).
+    TessolToolButton* other = sub.get()->faceButtons()[2];
+    VXCoreStackBundlePortrait* second = sub.get()->faceOf(other);
+    ASSERT_FALSE(other->isChecked());
+    other->click();
+    EXPECT_TRUE(other->isChecked());
+    EXPECT_EQ(group->bundleCount(), 2);
+    EXPECT_EQ(group->foundFaceCount(), 2);
+
+    // A snapshot that takes the face away removes its button.
+    VXCoreStackBundlePortraitOwner held(second);
+    second->AddRef();
+    ASSERT_EQ(group->removeNode(second), kVXNoErr);
+    VXCoreStackChangeMsg msg(QString::fromLatin1(PCStackCtrlr::kApplySnapShotMsg));
+    msg.addChange(VXCoreStackChangeMsg::kChangeRemoved, second);
+    module.stack->sendChangeMsg(msg);
+    EXPECT_EQ(sub.get()->buttonOf(second), nullptr);
+    EXPECT_EQ(sub.get()->faceButtons().size(), 3);
+    EXPECT_EQ(group->foundFaceCount(), 2) << "not listed as found";
+    // An undo of a face's retouch lists it as found again, unchecked.
+    ASSERT_NE(sub.get()->buttonOf(face), nullptr);
+    ASSERT_TRUE(sub.get()->buttonOf(face)->isChecked());
+    module.undo.undo(); // the second face's retouch: its bundle went with the snapshot
+    module.undo.undo(); // the first face's retouch
+    EXPECT_EQ(group->bundleCount(), 0);
+    ASSERT_NE(sub.get()->buttonOf(face), nullptr);
+    EXPECT_FALSE(sub.get()->buttonOf(face)->isChecked());
+    EXPECT_EQ(group->foundFaceCount(), 3);
 }

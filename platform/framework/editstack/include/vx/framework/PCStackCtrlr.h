@@ -46,6 +46,9 @@ class VXCoreStackBundleOverallSettings;
 class VXCoreStackConfig;
 class PCStackCtrlr : public VXCoreStackCtrlr {
 public:
+    // The name of the change messages a snapshot's application sends.
+    static constexpr const char* kApplySnapShotMsg = "PCStackCtrlr::applySnapShot";
+
     PCStackCtrlr();
 
     // Registers the groups' node factories and bundle infos once per

@@ -25,7 +25,6 @@
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButton.h"
 #include "vxcorestackpaneportrait.h"
-#include "vxcorestackpaneportraitfaces.h"
 
 using namespace panestest;
 
@@ -425,26 +424,6 @@ TEST(PortraitPane, SwitchingOnAnUnplacedSectionStartsItsTool) {
     }
 }
 
-// The faces header says what a search found, in words when it is nothing,
-// and shows one button per face.
-TEST(PortraitPane, FacesHeaderSaysWhatWasFound) {
-    auto* faces = new VXCoreStackPanePortraitFaces();
-    EXPECT_EQ(QStringLiteral("No faces were found in this photo."),
-              VXCoreStackPanePortraitFaces::foundText(0));
-    EXPECT_EQ(QStringLiteral("1 face found."), VXCoreStackPanePortraitFaces::foundText(1));
-    EXPECT_EQ(QStringLiteral("3 faces found."), VXCoreStackPanePortraitFaces::foundText(3));
-    QSignalSpy find(faces, &VXCoreStackPanePortraitFaces::findFacesRequested);
-    faces->findButton()->click();
-    EXPECT_EQ(1, find.count());
-    QImage thumb(20, 20, QImage::Format_RGB32);
-    thumb.fill(Qt::red);
-    faces->setFaces({thumb, QImage()}, {QStringLiteral("Face 1"), QStringLiteral("Face 2")});
-    EXPECT_EQ(2, faces->faceCount());
-    faces->setFaces({}, {});
-    EXPECT_EQ(0, faces->faceCount());
-    delete faces;
-}
-
 // The skin's details follow the expander and the method; the face section
 // follows its box and the eyes placed (the eye-size labels run crosswise to
 // their keys); a mouth placed closed disables the teeth; a face slider's
@@ -748,38 +727,4 @@ TEST(PortraitPane, TheEyeAndMouthToolsShowTheirPictures) {
         EXPECT_TRUE(b->isCheckable());
     }
     EXPECT_EQ(QStringLiteral("Eye"), f.eyeToolButton->text());
-}
-
-// A face's context menu run from its button, whose "Delete Face" makes the
-// strip anew (as the sub-view does once the face is gone): the menu and
-// the old buttons go without touching freed widgets, and the strip shows
-// what is left.
-TEST(PortraitFacesPane, DeleteFaceFromAButtonsMenuRebuildsTheStrip) {
-    VXCoreStackPanePortraitFaces pane;
-    QImage face(40, 40, QImage::Format_RGB32);
-    face.fill(Qt::darkYellow);
-    pane.setFaces({face, face}, {"Face", "Face"});
-    ASSERT_EQ(pane.faceCount(), 2);
-    QList<int> asked;
-    QObject::connect(&pane, &VXCoreStackPanePortraitFaces::deleteFaceRequested, &pane, [&](int index) {
-        asked << index;
-        pane.setFaces({face}, {"Face"});
-    });
-    auto* button = pane.findChild<QPushButton*>("faceButton1");
-    ASSERT_NE(button, nullptr);
-    // The menu runs modally: its entry is chosen once it shows.
-    QTimer::singleShot(0, &pane, [] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        ASSERT_EQ(menu->actions().size(), 1);
-        EXPECT_EQ(menu->actions().first()->text(), "Delete Face");
-        menu->actions().first()->trigger();
-        menu->close();
-    });
-    emit button->customContextMenuRequested(QPoint(4, 4));
-    EXPECT_EQ(asked, QList<int>{1});
-    EXPECT_EQ(pane.faceCount(), 1);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(pane.findChildren<QPushButton*>(QRegularExpression("^faceButton")).size(), 1);
-    EXPECT_EQ(pane.createFaceMenu(1, &pane), nullptr);
 }
