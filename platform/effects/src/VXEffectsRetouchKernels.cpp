@@ -61,6 +61,11 @@ void CopyRow3Kernel(uint16_t* dst, const uint16_t* src, const float* coverage, s
         const auto none = hn::Le(a, zero);
         if (hn::AllTrue(d, none)) continue;
         const auto whole = hn::Ge(a, one);
+        if (hn::AllTrue(d, whole)) {
+            // Every pixel of the block takes its source's samples.
+            std::copy_n(src + 3 * i, 3 * lanes, dst + 3 * i);
+            continue;
+        }
         hn::Vec<decltype(du)> d0, d1, d2, s0, s1, s2;
         hn::LoadInterleaved3(du, dst + 3 * i, d0, d1, d2);
         hn::LoadInterleaved3(du, src + 3 * i, s0, s1, s2);

@@ -316,18 +316,18 @@ bool VXCoreStackHealFindSource(VXImageRef pixels, const std::vector<VXEffectsBru
 
 namespace {
 
-// The coverage of the stroke worked out last, with its dabs and rectangle:
-// a commit works a stroke out twice on the same pixels (its undo tiles, then
-// the render healing it in), and the coverage depends on the dabs alone.
 // Rows a band of a stroke's work holds when it is shared out among the
 // effects' workers.
 constexpr int32_t kStrokeBandRows = 16;
+
+// The coverage of the heal worked out last, with its dabs and rectangle: a
+// heal is worked out more than once on the same pixels (asked whether it
+// changes them, then healed in), and the coverage depends on the dabs alone.
 
 struct CoverageMemo {
     std::mutex mutex;
     std::vector<VXEffectsBrushDab> dabs;
     VXEffectsRetouchRect rect;
-    double fullAt = 0;
     std::shared_ptr<const std::vector<float>> coverage;
 };
 
@@ -339,16 +339,13 @@ bool sameDabs(const std::vector<VXEffectsBrushDab>& a, const std::vector<VXEffec
                       });
 }
 
-// `fullAt`: a copy's opacity, at which its coverage is full (see
-// VXEffectsRetouchCoverageRows); 0 for a heal, which needs it exact.
 std::shared_ptr<const std::vector<float>> strokeCoverage(const std::vector<VXEffectsBrushDab>& dabs,
-                                                         const VXEffectsRetouchRect& rect, double fullAt) {
+                                                         const VXEffectsRetouchRect& rect) {
     static CoverageMemo memo;
     {
         std::lock_guard<std::mutex> lock(memo.mutex);
         if (memo.coverage && memo.rect.x == rect.x && memo.rect.y == rect.y &&
-            memo.rect.width == rect.width && memo.rect.height == rect.height && memo.fullAt == fullAt &&
-            sameDabs(memo.dabs, dabs))
+            memo.rect.width == rect.width && memo.rect.height == rect.height && sameDabs(memo.dabs, dabs))
             return memo.coverage;
     }
     auto made = std::make_shared<std::vector<float>>(size_t(rect.width) * size_t(rect.height), 0.0f);
@@ -359,13 +356,12 @@ std::shared_ptr<const std::vector<float>> strokeCoverage(const std::vector<VXEff
     options.tileHeight = kStrokeBandRows;
     const VXRect rows{0, 0, 1, rect.height};
     VXEffectsRenderTiles(rows, rows, 0, options, [&](const VXRect& band, const VXRect&, int32_t) {
-        VXEffectsRetouchCoverageRows(dabs, rect, band.y, band.y + band.height, made->data(), fullAt);
+        VXEffectsRetouchCoverageRows(dabs, rect, band.y, band.y + band.height, made->data());
         return kVXNoErr;
     });
     std::lock_guard<std::mutex> lock(memo.mutex);
     memo.dabs = dabs;
     memo.rect = rect;
-    memo.fullAt = fullAt;
     memo.coverage = made;
     return made;
 }
@@ -484,8 +480,8 @@ bool strokeTile(VXImageRef image, VXImageRef original, const VXCoreStackHealStro
     // a copy reads its source apart and needs no ring.
     const bool copies = erase || clone || (s.healMode == VXCoreStackHealStrokeData::kStamp && (dx || dy));
     const double opacity = std::isfinite(s.opacity) ? std::clamp(s.opacity, 0.0, 1.0) : 0.0;
-    const std::shared_ptr<const std::vector<float>> coverage =
-        strokeCoverage(dabs, rect, copies ? opacity : 0.0);
+    // A heal's coverage (a copy works its own out band by band, below).
+    const std::shared_ptr<const std::vector<float>> coverage = copies ? nullptr : strokeCoverage(dabs, rect);
     const int32_t ring = copies ? 0 : kRing;
     int32_t x0 = std::max(0, rect.x - ring), y0 = std::max(0, rect.y - ring);
     int32_t x1 = std::min(b.width, rect.x + rect.width + ring);
@@ -525,20 +521,29 @@ bool strokeTile(VXImageRef image, VXImageRef original, const VXCoreStackHealStro
         // The columns whose source lies on the photo.
         const int32_t xFirst = std::max(0, sx0 - (rect.x + dx)),
                       xEnd = std::min(rect.width, sx1 - (rect.x + dx));
-        // Bands of rows side by side on the effects' workers.
+        // Bands of rows side by side on the effects' workers, each working
+        // out its rows' coverage (the same values as the whole rectangle's:
+        // a band spans the rectangle's width) and mixing them while they are
+        // in the cache.
         VXEffectsRenderOptions options = VXEffectsGetDefaultRenderOptions();
         options.tileWidth = 0;
         options.tileHeight = kStrokeBandRows;
         const VXRect rows{0, 0, 1, rect.height};
         VXEffectsRenderTiles(rows, rows, 0, options, [&](const VXRect& band, const VXRect&, int32_t) {
+            thread_local std::vector<float> bandCoverage;
+            bandCoverage.assign(size_t(rect.width) * size_t(band.height), 0.0f);
+            VXEffectsRetouchRect bandRect = rect;
+            bandRect.y += band.y;
+            bandRect.height = band.height;
+            VXEffectsRetouchCoverageRows(dabs, bandRect, 0, band.height, bandCoverage.data(), opacity);
             for (int32_t y = band.y; y < band.y + band.height; ++y) {
                 const int32_t sy = rect.y + y + dy;
                 if (sy < sy0 || sy >= sy1) continue;
                 uint16_t* d = area.samples.data() +
                               (size_t(local.y + y) * size_t(ww) + size_t(local.x)) * size_t(planes);
                 const uint16_t* row = source.row(sy - sy0) + size_t(rect.x + dx - sx0) * size_t(planes);
-                VXEffectsRetouchCopyRow(d, row, coverage->data() + size_t(y) * size_t(rect.width), xFirst,
-                                        xEnd, planes, colour, opacity);
+                VXEffectsRetouchCopyRow(d, row, bandCoverage.data() + size_t(y - band.y) * size_t(rect.width),
+                                        xFirst, xEnd, planes, colour, opacity);
             }
             return kVXNoErr;
         });
