@@ -636,12 +636,12 @@ VXResult VXMetaDataWriteXMPSidecar2(VXMetaDataRef metaData, const std::string& i
     return VXMetaDataWriteXMPSidecarFile(metaData, VXMetaDataSidecarPathForImage(imagePath));
 }
 
-VXResult VXMetaDataWriteXMPSidecarFile(VXMetaDataRef metaData, const std::string& path) {
-    if (!metaData) return VX_LOG_EVENT(kVXErrNullObject);
+VXResult VXMetaDataXMPSidecarPacket(VXMetaDataRef metaData, std::string* packet) {
+    if (!metaData || !packet) return VX_LOG_EVENT(kVXErrNullObject);
     int32_t w = 0, h = 0;
     VXMetaDataGetDimensions(metaData, &w, &h);
-    std::string packet = xmpPacketForWriting(metaData, w, h);
-    if (packet.empty()) {
+    *packet = xmpPacketForWriting(metaData, w, h);
+    if (packet->empty()) {
         // A sidecar always carries the orientation, even without other XMP.
         initExiv2();
         try {
@@ -650,11 +650,15 @@ VXResult VXMetaDataWriteXMPSidecarFile(VXMetaDataRef metaData, const std::string
                 xmp["Xmp.tiff.Orientation"] = std::to_string(VXMetaDataGetOrientation(metaData));
             else
                 xmp["Xmp.xmp.MetadataDate"] = "";
-            packet = encodeXmp(xmp);
+            *packet = encodeXmp(xmp);
         } catch (...) {
             return VX_LOG_EVENT(kVXErrMetadata);
         }
     }
+    return kVXNoErr;
+}
+
+VXResult VXMetaDataWriteXMPSidecarPacket(const std::string& packet, const std::string& path) {
     // A new sidecar goes in whole in one step, with no temporary folder to
     // make and remove (which costs more than the write); one that is there,
     // or a file system without unnamed files, goes through a temporary.
@@ -667,6 +671,12 @@ VXResult VXMetaDataWriteXMPSidecarFile(VXMetaDataRef metaData, const std::string
         if (!out.flush()) return VX_LOG_EVENT(kVXErrFileWrite);
     }
     return temp.commit();
+}
+
+VXResult VXMetaDataWriteXMPSidecarFile(VXMetaDataRef metaData, const std::string& path) {
+    std::string packet;
+    if (VXResult err = VXMetaDataXMPSidecarPacket(metaData, &packet)) return err;
+    return VXMetaDataWriteXMPSidecarPacket(packet, path);
 }
 
 int32_t VXMetaDataRemoveXMPSidecarForImage(VXMetaDataRef metaData, const std::string& imagePath,

@@ -632,10 +632,10 @@ VXResult VXExploreMetadataWriteSidecar(const std::string& imagePath,
     return VXExploreMetadataWriteSidecarFile(sidecar, sidecar, properties, previous);
 }
 
-VXResult VXExploreMetadataWriteSidecarFile(const std::string& sidecarPath, const std::string& basePath,
-                                           const VXExploreMetadataProperties& properties,
-                                           const VXExploreMetadataProperties* previous) {
-    if (sidecarPath.empty()) return VX_LOG_EVENT(kVXErrBadArgument);
+VXResult VXExploreMetadataSidecarPacket(const std::string& basePath,
+                                        const VXExploreMetadataProperties& properties,
+                                        const VXExploreMetadataProperties* previous, std::string* sidecar) {
+    if (!sidecar) return VX_LOG_EVENT(kVXErrBadArgument);
     const std::string packet = xmpPacket(properties);
     VXMetaDataOwner metadata;
     // A sidecar already there keeps what the catalog does not hold; the
@@ -661,7 +661,16 @@ VXResult VXExploreMetadataWriteSidecarFile(const std::string& sidecarPath, const
     // orientation out, as files written from it carry their own pixels'.
     if (properties.orientation >= 1 && properties.orientation <= 8)
         VXMetaDataSetOrientation(metadata.get(), properties.orientation);
-    return VXMetaDataWriteXMPSidecarFile(metadata.get(), sidecarPath);
+    return VXMetaDataXMPSidecarPacket(metadata.get(), sidecar);
+}
+
+VXResult VXExploreMetadataWriteSidecarFile(const std::string& sidecarPath, const std::string& basePath,
+                                           const VXExploreMetadataProperties& properties,
+                                           const VXExploreMetadataProperties* previous) {
+    if (sidecarPath.empty()) return VX_LOG_EVENT(kVXErrBadArgument);
+    std::string sidecar;
+    if (VXResult err = VXExploreMetadataSidecarPacket(basePath, properties, previous, &sidecar)) return err;
+    return VXMetaDataWriteXMPSidecarPacket(sidecar, sidecarPath);
 }
 
 // The update of a metadata edit: the catalog first, then the sidecar.

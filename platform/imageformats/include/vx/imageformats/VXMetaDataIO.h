@@ -57,6 +57,11 @@ VXResult VXMetaDataWriteXMPSidecar2(VXMetaDataRef metaData, const std::string& i
 // The same written as the file `sidecarPath` (a staged sidecar that its
 // caller syncs and renames into the image's sidecar place).
 VXResult VXMetaDataWriteXMPSidecarFile(VXMetaDataRef metaData, const std::string& sidecarPath);
+// The two halves of that write, for a writer that makes the bytes before
+// the file may be written: the sidecar's bytes (the XMP with the named
+// values applied), then those bytes written as the file `sidecarPath`.
+VXResult VXMetaDataXMPSidecarPacket(VXMetaDataRef metaData, std::string* packet);
+VXResult VXMetaDataWriteXMPSidecarPacket(const std::string& packet, const std::string& sidecarPath);
 // Removes the image's sidecar: 0 when removed, 2 when there was none, another
 // errno value when it could not be removed.
 int32_t VXMetaDataRemoveXMPSidecarForImage(VXMetaDataRef metaData, const std::string& imagePath,

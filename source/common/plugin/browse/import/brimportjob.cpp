@@ -507,6 +507,7 @@ VXResult BRImportJob::run() {
                 for (qsizetype k = reads.take(); k >= 0; k = reads.take()) {
                     BRImportJobItem* item = toRead[size_t(k)];
                     extracted[size_t(k)] = extractMetadata(item);
+                    if (!extracted[size_t(k)]) prepareSidecar(item);
                     // The import's own copy starts on its way to the disk
                     // here, off the copying thread.
                     if (VXQtPathUtils::isPathInsideFolder(item->workingPath.toString(), mWorkingFolder))
@@ -531,6 +532,16 @@ VXResult BRImportJob::run() {
                 lastTried = item;
                 switch (stageItem(i, item)) {
                 case kStepDone:
+                    // The card's XMP sidecar, found in the card folder's
+                    // listing (made once, on this thread).
+                    item->cardSidecar.clear();
+                    for (const QString& sidecar :
+                         sidecarsOf(item->downloadPath.isEmpty() ? item->workingPath.toString()
+                                                                 : item->downloadPath.toString(),
+                                    &mListedFolders))
+                        if (QFileInfo(sidecar).suffix().compare(QLatin1String("xmp"), Qt::CaseInsensitive) ==
+                            0)
+                            item->cardSidecar = sidecar;
                     toRead[size_t(fetched.size())] = item;
                     reads.push(fetched.size());
                     fetched << item;
@@ -566,29 +577,17 @@ VXResult BRImportJob::run() {
         // previous batch's staged sidecars durable before any of them goes
         // into place, and the previous batch's names durable before it is
         // recorded as imported (its unstaged backups were synced as they
-        // were copied).
-        if (!staged.isEmpty() || !awaiting.isEmpty()) {
-            if (VXResult err = mSidecarSyncFailure ? mSidecarSyncFailure
-                                                   : syncWritten(stagedFiles(staged) + stagedSidecarFiles(),
-                                                                 writtenFolders(awaiting),
-                                                                 [&] { placeStagedSidecars(&awaiting); })) {
-                // Nothing of this batch is known to be on the disk: none of
-                // it goes into place; the previous one stays unrecorded.
-                const BRImportJobItem* first = !awaiting.isEmpty() ? awaiting.first() : staged.first();
-                record(kLevelFatal, err, tr("Error saving %1 to destination.").arg(first->newName));
+        // were copied). With copies to place it runs in placeBatch, beside
+        // the first writes of their sidecars.
+        if (staged.isEmpty()) {
+            if (!awaiting.isEmpty() && syncBatch(staged, &awaiting, &mark) != kVXNoErr) {
                 stopped = true;
                 lastFailed = true;
-                awaiting.clear();
                 break;
             }
-            mStagedSidecars.clear();
-            lap(&mPhases.syncs, &mark);
-            recordImported(awaiting);
-            awaiting.clear();
-            lap(&mPhases.recording, &mark);
+            continue;
         }
-        if (staged.isEmpty()) continue;
-        const QList<BRImportJobItem*> placed = placeBatch(staged, &stopped, &userCancelled);
+        const QList<BRImportJobItem*> placed = placeBatch(staged, &awaiting, &stopped, &userCancelled);
         mark = PhaseClock::now();
         // The run ended well only when the last item tried is in place.
         lastFailed = stopped || userCancelled || placed.isEmpty() || placed.last() != lastTried;
@@ -754,6 +753,12 @@ struct BRImportJob::SidecarWrite {
     VXResult result = kVXNoErr;
     // Written ahead and not (yet) the copy's: left in the working folder.
     bool unused = false;
+    // Written ahead: its bytes (made beside the metadata's read while the
+    // files were copied, else by the writers while the copies are synced and
+    // put into place), and whether its copy went in under the name it was
+    // made for (else it is never written).
+    std::string packet;
+    bool named = true;
     // A staged sidecar written ahead: its time (which its rename keeps), its
     // sync's result and the errno of its rename into place (-1: not tried).
     QDateTime modified;
@@ -761,62 +766,97 @@ struct BRImportJob::SidecarWrite {
     int renamed = -1;
 };
 
-QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& staged, bool* stopped,
-                                                bool* userCancelled) {
-    // g: the files go into place (destination, sidecars, backup).
-    PhaseClock::time_point mark = PhaseClock::now();
-    QList<BRImportJobItem*> inPlace;
-    for (BRImportJobItem* item : staged) {
-        const Step step = placeItem(item);
-        if (step == kStepDone) {
-            inPlace << item;
-        } else if (step == kStepStop) {
-            *stopped = true;
-            break;
-        } else if (step == kStepCancelled) {
-            *userCancelled = true;
-            break;
-        }
+VXResult BRImportJob::syncBatch(const QList<BRImportJobItem*>& staged, QList<BRImportJobItem*>* awaiting,
+                                PhaseClock::time_point* mark) {
+    if (VXResult err = mSidecarSyncFailure
+                           ? mSidecarSyncFailure
+                           : syncWritten(stagedFiles(staged) + stagedSidecarFiles(),
+                                         writtenFolders(*awaiting), [&] { placeStagedSidecars(awaiting); })) {
+        // Nothing of this batch is known to be on the disk: none of it goes
+        // into place; the previous one stays unrecorded.
+        const BRImportJobItem* first = !awaiting->isEmpty() ? awaiting->first() : staged.first();
+        record(kLevelFatal, err, tr("Error saving %1 to destination.").arg(first->newName));
+        awaiting->clear();
+        return err;
     }
-    lap(&mPhases.placing, &mark);
-    // h: the catalog learns them a few hundred at a time, each group in one
-    // transaction (others wait for the catalog meanwhile, so a group stays
-    // short). Meanwhile helper threads write the sidecars, off the
-    // catalog's lock: each new copy's from the start, as the group's
-    // addition will catalogue the copy (with the item's record), and any
-    // other once its group's rows are in. A sidecar written ahead for a
-    // copy the addition did not take (or whose group failed) is not its
-    // sidecar: it stays unused in the working folder.
+    mStagedSidecars.clear();
+    lap(&mPhases.syncs, mark);
+    recordImported(*awaiting);
+    awaiting->clear();
+    lap(&mPhases.recording, mark);
+    return kVXNoErr;
+}
+
+QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& staged,
+                                                QList<BRImportJobItem*>* awaiting, bool* stopped,
+                                                bool* userCancelled) {
+    PhaseClock::time_point mark = PhaseClock::now();
+    // The sidecars are written off the catalog's lock. Each new copy's is
+    // written ahead, as the group's addition will catalogue the copy (with
+    // the item's record) under the name it is given: its bytes were made
+    // while the files were copied, and its file is written once the copies
+    // are in place (written beside the copies' syncs, the sidecars made
+    // those syncs wait), beside the catalog's writes. Any other sidecar is
+    // written once its group's rows are in. A sidecar written ahead for a
+    // copy that went in under another name is never written; one for a copy
+    // the addition did not take (or whose group failed) is not its sidecar:
+    // it stays unused in the working folder.
     const bool movesItems = !mParams->mCopyFiles && !mParams->mSourceFolder.isEmpty();
-    QList<BRImportJobItem*> catalogued;
     // At most two sidecars an item's side (written ahead, and from its
     // update): with the room kept, adding one never moves those the helpers
     // are writing.
     std::vector<SidecarWrite> sidecars;
-    sidecars.reserve(size_t(inPlace.size()) * 4);
+    sidecars.reserve(size_t(staged.size()) * 4);
     HandOver writes;
     QHash<QPair<BRImportJobItem*, bool>, size_t> ahead; // the item, a backup: its sidecar written ahead
-    for (BRImportJobItem* item : inPlace) {
+    for (BRImportJobItem* item : staged) {
         if (!item->metadata) continue;
+        // The card's XMP sidecar is the base the written one merges.
+        const QString& cardXmp = item->cardSidecar;
         for (const bool backup : {false, true}) {
-            if (backup ? item->backupName.isEmpty() : movesItems && item->sourceKey.isValid()) continue;
-            const VXQtPath target = backup ? item->backupFolder.append(item->backupName)
-                                           : item->destinationFolder.append(item->finalName);
+            if (backup ? item->backupFolder.isEmpty() : movesItems && item->sourceKey.isValid()) continue;
+            const VXQtPath target =
+                (backup ? item->backupFolder : item->destinationFolder).append(item->newName);
             SidecarWrite sidecar;
             sidecar.item = item;
             sidecar.backup = backup;
             sidecar.image = QDir::cleanPath(target.toString()).toStdString();
-            stageSidecarWrite(&sidecar);
+            // Asked now, before anything goes into place beside it: a name
+            // taken (the copy will get another) or a sidecar standing there
+            // (which the written one would merge) is left to the update.
+            struct stat st {};
+            const std::string placed = QFile::encodeName(target.toString()).toStdString();
+            if (::lstat(placed.c_str(), &st) == 0 ||
+                (cardXmp.isEmpty() && ::lstat(VXMetaDataSidecarPathForImage(placed).c_str(), &st) == 0))
+                continue;
+            // Only a side with a working folder writes ahead: nothing is
+            // written beside a copy before it is in place.
+            const QString staging = newStagedSidecar(backup, QStringLiteral("xmp"));
+            if (staging.isEmpty()) continue;
+            sidecar.staged = QFile::encodeName(staging).toStdString();
+            sidecar.base = QFile::encodeName(cardXmp).toStdString();
             sidecar.properties = *item->metadata;
+            sidecar.packet = item->sidecarBytes;
             sidecar.unused = true;
             ahead.insert({item, backup}, sidecars.size());
             writes.push(qsizetype(sidecars.size()));
             sidecars.push_back(std::move(sidecar));
         }
+        item->sidecarBytes = std::string();
     }
+    // Whether a copy went in under the name its sidecar was made ahead for.
+    auto inPlaceAsNamed = [](const SidecarWrite& w) {
+        const VXQtPath target = w.backup ? w.item->backupFolder.append(w.item->backupName)
+                                         : w.item->destinationFolder.append(w.item->finalName);
+        return QDir::cleanPath(target.toString()).toStdString() == w.image;
+    };
+    // The sidecar written ahead for an item's copy; none when the copy went
+    // in under another name.
     auto aheadOf = [&](BRImportJobItem* item, bool backup) -> SidecarWrite* {
         const auto it = ahead.constFind({item, backup});
-        return it == ahead.constEnd() ? nullptr : &sidecars[*it];
+        if (it == ahead.constEnd()) return nullptr;
+        SidecarWrite* w = &sidecars[*it];
+        return w->named ? w : nullptr;
     };
     // The staged sidecars written ahead are synced together once all are
     // written, beside the catalog's work, and each goes into place once its
@@ -826,18 +866,41 @@ QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& s
     std::mutex aheadLock;
     std::condition_variable aheadWritten;
     size_t aheadLeft = aheadCount;
-    HandOver placeable; // sidecars written ahead whose group is in
+    std::atomic<bool> abandoned{false}; // nothing goes into place: the writes ahead are not wanted
+    bool inPlaceKnown = false;          // the copies are in place: the names the sidecars made ahead are for
+    HandOver placeable;                 // sidecars written ahead whose group is in
     const int writers = helperThreads();
+    QList<BRImportJobItem*> catalogued;
     VXThreads::runParts(writers + 2, "writing the sidecars of imported photos", [&](int part) {
         if (part > writers) {
             {
                 std::unique_lock<std::mutex> lock(aheadLock);
-                aheadWritten.wait(lock, [&] { return aheadLeft == 0; });
+                aheadWritten.wait(lock, [&] { return aheadLeft == 0 && (inPlaceKnown || abandoned); });
             }
+            // The files of the sidecars made ahead go in once their copies
+            // are in place (writing them beside the copies' syncs made those
+            // syncs wait for them), on the writers' number of threads.
+            std::vector<size_t> made;
+            if (!abandoned)
+                for (size_t k = 0; k < aheadCount; ++k)
+                    if (!sidecars[k].result && sidecars[k].named) made.push_back(k);
+            std::atomic<size_t> next{0};
+            VXThreads::runParts(int(std::clamp<size_t>(made.size(), 1, size_t(writers))),
+                                "writing the sidecars of imported photos", [&](int) {
+                                    const VXFileMgr::DeferredSync batched;
+                                    for (size_t i = next++; i < made.size(); i = next++) {
+                                        SidecarWrite& w = sidecars[made[i]];
+                                        w.result = VXMetaDataWriteXMPSidecarPacket(w.packet, w.staged);
+                                        if (!w.result &&
+                                            !VXQtPathUtils::fileStatus(QString::fromStdString(w.staged),
+                                                                       nullptr, &w.modified))
+                                            w.result = kVXErrFileOpen;
+                                    }
+                                });
             QList<VXQtPath> files;
             std::vector<size_t> synced;
-            for (size_t k = 0; k < aheadCount; ++k)
-                if (!sidecars[k].result && !sidecars[k].staged.empty()) {
+            for (size_t k : made)
+                if (!sidecars[k].result) {
                     files << VXQtPath(QString::fromStdString(sidecars[k].staged));
                     synced.push_back(k);
                 }
@@ -860,21 +923,71 @@ QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& s
             // synced before it takes its name.
             for (qsizetype k = writes.take(); k >= 0; k = writes.take()) {
                 SidecarWrite& w = sidecars[size_t(k)];
-                const std::string target =
-                    w.staged.empty() ? VXMetaDataSidecarPathForImage(w.image) : w.staged;
-                std::optional<VXFileMgr::DeferredSync> batched;
-                if (!w.staged.empty()) batched.emplace();
-                w.result = VXExploreMetadataWriteSidecarFile(target, w.base, w.properties,
-                                                             w.previous ? &*w.previous : nullptr);
-                if (!w.result && !w.staged.empty() &&
-                    !VXQtPathUtils::fileStatus(QString::fromStdString(w.staged), nullptr, &w.modified))
-                    w.result = kVXErrFileOpen;
+                if (size_t(k) < aheadCount) {
+                    // Made ahead: only its bytes for now, unless made while
+                    // its file was copied.
+                    w.result =
+                        abandoned || !w.packet.empty()
+                            ? (abandoned ? kVXErrCancelled : kVXNoErr)
+                            : VXExploreMetadataSidecarPacket(w.base, w.properties,
+                                                             w.previous ? &*w.previous : nullptr, &w.packet);
+                } else {
+                    const std::string target =
+                        w.staged.empty() ? VXMetaDataSidecarPathForImage(w.image) : w.staged;
+                    std::optional<VXFileMgr::DeferredSync> batched;
+                    if (!w.staged.empty()) batched.emplace();
+                    w.result = VXExploreMetadataWriteSidecarFile(target, w.base, w.properties,
+                                                                 w.previous ? &*w.previous : nullptr);
+                    if (!w.result && !w.staged.empty() &&
+                        !VXQtPathUtils::fileStatus(QString::fromStdString(w.staged), nullptr, &w.modified))
+                        w.result = kVXErrFileOpen;
+                }
                 if (size_t(k) >= aheadCount) continue;
                 std::lock_guard<std::mutex> lock(aheadLock);
                 if (--aheadLeft == 0) aheadWritten.notify_all();
             }
             return;
         }
+        // The syncs before anything goes into place (this batch's copies),
+        // with the previous batch's last steps.
+        if (syncBatch(staged, awaiting, &mark) != kVXNoErr) {
+            *stopped = true;
+            {
+                std::lock_guard<std::mutex> lock(aheadLock);
+                abandoned = true;
+            }
+            aheadWritten.notify_all();
+            writes.close();
+            placeable.close();
+            return;
+        }
+        // g: the files go into place (destination, sidecars, backup).
+        QList<BRImportJobItem*> inPlace;
+        for (BRImportJobItem* item : staged) {
+            const Step step = placeItem(item);
+            if (step == kStepDone) {
+                inPlace << item;
+            } else if (step == kStepStop) {
+                *stopped = true;
+                break;
+            } else if (step == kStepCancelled) {
+                *userCancelled = true;
+                break;
+            }
+        }
+        lap(&mPhases.placing, &mark);
+        {
+            std::lock_guard<std::mutex> lock(aheadLock);
+            for (size_t k = 0; k < aheadCount; ++k) {
+                SidecarWrite& w = sidecars[k];
+                w.named = inPlaceAsNamed(w);
+            }
+            inPlaceKnown = true;
+        }
+        aheadWritten.notify_all();
+        // h: the catalog learns them a few hundred at a time, each group in
+        // one transaction (others wait for the catalog meanwhile, so a group
+        // stays short).
         PhaseClock::time_point writing = PhaseClock::now();
         for (qsizetype from = 0; from < inPlace.size(); from += kCatalogGroup) {
             const QList<BRImportJobItem*> group = inPlace.mid(from, kCatalogGroup);
@@ -1280,9 +1393,38 @@ VXResult BRImportJob::makeName(BRImportJobItem* item) {
 }
 
 VXResult BRImportJob::applyMetadata(BRImportJobItem* item) {
-    if (item->metadata && mParams->metadata())
-        BRMetaDataPresets::mergeInto(*mParams->metadata(), &*item->metadata);
-    return adjustCaptureDate(item);
+    if (!item->metadata) return kVXNoErr;
+    std::optional<VXExploreMetadataProperties> imported = std::move(item->importedMetadata);
+    item->importedMetadata.reset();
+    if (!imported) {
+        imported.emplace();
+        if (VXResult err = importedMetadataOf(item, &*imported)) return VXLogEvent(err, __FILE__, __LINE__);
+    }
+    item->metadata = std::move(imported);
+    return kVXNoErr;
+}
+
+VXResult BRImportJob::importedMetadataOf(const BRImportJobItem* item,
+                                         VXExploreMetadataProperties* out) const {
+    *out = *item->metadata;
+    if (mParams->metadata()) BRMetaDataPresets::mergeInto(*mParams->metadata(), out);
+    QDateTime date;
+    if (VXResult err = correctedCaptureDate(item, &date)) return err;
+    if (date.isValid()) out->setCaptureDate(date);
+    return kVXNoErr;
+}
+
+void BRImportJob::prepareSidecar(BRImportJobItem* item) const {
+    item->importedMetadata.reset();
+    item->sidecarBytes.clear();
+    if (!item->metadata) return;
+    VXExploreMetadataProperties imported;
+    if (importedMetadataOf(item, &imported)) return; // told when the item is named
+    // A sidecar that cannot be made now is made again when it is written.
+    if (VXExploreMetadataSidecarPacket(QFile::encodeName(item->cardSidecar).toStdString(), imported, nullptr,
+                                       &item->sidecarBytes))
+        item->sidecarBytes.clear();
+    item->importedMetadata = std::move(imported);
 }
 
 VXResult BRImportJob::correctedCaptureDate(const BRImportJobItem* item, QDateTime* out) const {
@@ -1308,13 +1450,6 @@ VXResult BRImportJob::correctedCaptureDate(const BRImportJobItem* item, QDateTim
     default:
         break;
     }
-    return kVXNoErr;
-}
-
-VXResult BRImportJob::adjustCaptureDate(BRImportJobItem* item) {
-    QDateTime date;
-    if (VXResult err = correctedCaptureDate(item, &date)) return VXLogEvent(err, __FILE__, __LINE__);
-    if (date.isValid()) item->metadata->setCaptureDate(date);
     return kVXNoErr;
 }
 

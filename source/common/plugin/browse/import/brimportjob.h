@@ -30,10 +30,12 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "brimportsourcemanager.h"
@@ -72,6 +74,12 @@ public:
     VXExploreKey destinationKey; // the destination copy's catalog key
     VXExploreKey backupKey;
     std::optional<VXExploreMetadataProperties> metadata;
+    // Made beside the metadata's read while the files are copied: the record
+    // with the import's changes (which the item takes once it is named) and
+    // the XMP sidecar's bytes for it, merged into the card's sidecar.
+    std::optional<VXExploreMetadataProperties> importedMetadata;
+    std::string sidecarBytes;
+    QString cardSidecar;  // the card's XMP sidecar of the photo (none: empty)
     QDateTime sourceDate; // the duplicate record's date
     bool destinationIsPhoto = false;
 
@@ -165,10 +173,18 @@ private:
     // d to f once its metadata was read (c, with that result): folders,
     // name, metadata changes, the backup copy staged.
     Step finishStaging(BRImportJobItem* item, VXResult extracted);
-    // Puts a staged batch into place, into the catalog and under the edit
-    // preset; the items that went through every step, in order.
-    QList<BRImportJobItem*> placeBatch(const QList<BRImportJobItem*>& staged, bool* stopped,
-                                       bool* userCancelled);
+    // The round of syncs before a staged batch goes into place: its copies
+    // and the previous batch's staged sidecars, then (after those sidecars'
+    // renames) the folders the previous batch (`awaiting`) went into, which
+    // is then recorded as imported. A failure is recorded; nothing of either
+    // batch counts as imported then.
+    VXResult syncBatch(const QList<BRImportJobItem*>& staged, QList<BRImportJobItem*>* awaiting,
+                       std::chrono::steady_clock::time_point* mark);
+    // Syncs (syncBatch), then puts a staged batch into place, into the
+    // catalog and under the edit preset; the items that went through every
+    // step, in order.
+    QList<BRImportJobItem*> placeBatch(const QList<BRImportJobItem*>& staged,
+                                       QList<BRImportJobItem*>* awaiting, bool* stopped, bool* userCancelled);
     Step placeItem(BRImportJobItem* item);
     // The folders the items went into (and those made above them), and the
     // folder a file moved into place by a rename left: synced before the
@@ -225,7 +241,10 @@ private:
     VXResult makeRenameItem(BRImportJobItem* item, SXRenameEngine::RenameEngineContext* context);
     VXResult makeName(BRImportJobItem* item);
     VXResult applyMetadata(BRImportJobItem* item);
-    VXResult adjustCaptureDate(BRImportJobItem* item);
+    // The item's record with the import's metadata and capture date.
+    VXResult importedMetadataOf(const BRImportJobItem* item, VXExploreMetadataProperties* out) const;
+    // Made on a metadata helper once the item's record is read.
+    void prepareSidecar(BRImportJobItem* item) const;
     // The capture date the adjustment gives the item (null: unchanged).
     VXResult correctedCaptureDate(const BRImportJobItem* item, QDateTime* out) const;
     VXResult saveToDestination(BRImportJobItem* item);

@@ -257,6 +257,12 @@ VXResult VXExploreMetadataWriteSidecar(const std::string& imagePath,
 VXResult VXExploreMetadataWriteSidecarFile(const std::string& sidecarPath, const std::string& basePath,
                                            const VXExploreMetadataProperties& properties,
                                            const VXExploreMetadataProperties* previous = nullptr);
+// The bytes that write makes, without writing them (the base is read): for
+// a writer that makes them before the file may be written, then writes them
+// with VXMetaDataWriteXMPSidecarPacket.
+VXResult VXExploreMetadataSidecarPacket(const std::string& basePath,
+                                        const VXExploreMetadataProperties& properties,
+                                        const VXExploreMetadataProperties* previous, std::string* sidecar);
 // The XMP packet of those fields (what the sidecar writer merges), for
 // writers that put the record into a file of their own.
 std::string VXExploreMetadataCreateXMPPacket(const VXExploreMetadataProperties& properties);
