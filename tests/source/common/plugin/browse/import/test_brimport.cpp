@@ -770,7 +770,14 @@ TEST_F(Import, TwoFilesOfOneNameBothLandTheSecondUnderAFreeName) {
     EXPECT_EQ(report.value("imported").toInt(), 7);
     EXPECT_EQ(sha(dest + "/IMG_0001.JPG"), sha(card + "/DCIM/100TEST/IMG_0001.JPG"));
     EXPECT_EQ(sha(dest + "/IMG_0001 2.JPG"), sha(card + "/DCIM/101TEST/IMG_0001.JPG"));
-    EXPECT_TRUE(QFileInfo::exists(dest + "/IMG_0001 2.xmp"));
+    // Each sidecar is its own photo's (the second's capture date), though
+    // both photos were to take the first's name.
+    QFile first(dest + "/IMG_0001.xmp");
+    QFile second(dest + "/IMG_0001 2.xmp");
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(first.readAll().contains("2025-01-01T10:00:00"));
+    EXPECT_TRUE(second.readAll().contains("2025-01-01T10:00:00"));
 }
 
 // A copy that lands under a free name because its own is taken gets its
