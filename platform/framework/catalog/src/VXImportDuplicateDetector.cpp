@@ -57,6 +57,25 @@ VXResult VXImportDuplicateDetector::alreadyImported(const QString& fileName, con
     return s.error();
 }
 
+VXResult VXImportDuplicateDetector::setAlreadyImported(const QList<QPair<QString, QDateTime>>& photos) {
+    if (photos.isEmpty()) return kVXNoErr;
+    std::lock_guard<std::recursive_mutex> lock(d->db.mutex());
+    if (VXResult err = d->db.begin()) return VXLogEvent(err, __FILE__, __LINE__);
+    VXSQLiteStatement s = d->db.prepare("INSERT OR IGNORE INTO imported (name, captured) VALUES (?1, ?2)");
+    VXResult err = s.isValid() ? kVXNoErr : kVXErrInternal;
+    for (qsizetype i = 0; !err && i < photos.size(); ++i) {
+        s.bind(1, photos[i].first).bind(2, secondsOf(photos[i].second));
+        err = s.exec();
+        s.reset();
+    }
+    if (!err) err = d->db.commit();
+    if (err) {
+        d->db.rollback();
+        return VXLogEvent(err, __FILE__, __LINE__);
+    }
+    return kVXNoErr;
+}
+
 VXResult VXImportDuplicateDetector::setAlreadyImported(const QString& fileName, const QDateTime& captured) {
     std::lock_guard<std::recursive_mutex> lock(d->db.mutex());
     VXSQLiteStatement s = d->db.prepare("INSERT OR IGNORE INTO imported (name, captured) VALUES (?1, ?2)");

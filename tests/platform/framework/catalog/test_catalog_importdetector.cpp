@@ -27,6 +27,10 @@ TEST(ImportDuplicateDetector, ImportedPhotosAreKnownAcrossARestart) {
         ASSERT_EQ(VXImportDuplicateDetector::create(path, &d.p), 0);
         EXPECT_EQ(d.p->setAlreadyImported("IMG_0001.JPG", shot), 0);
         EXPECT_EQ(d.p->setAlreadyImported("IMG_0001.JPG", shot), 0); // once is enough
+        // Several together (one of them known already) in one transaction.
+        EXPECT_EQ(
+            d.p->setAlreadyImported({{"IMG_0001.JPG", shot}, {"IMG_0003.JPG", shot}, {"IMG_0004.JPG", shot}}),
+            0);
     }
     Detector d;
     ASSERT_EQ(VXImportDuplicateDetector::create(path, &d.p), 0);
@@ -40,6 +44,9 @@ TEST(ImportDuplicateDetector, ImportedPhotosAreKnownAcrossARestart) {
         {"img_0001.jpg", shot, false},                      // names are exact
         {"IMG_0001.JPG", shot.addSecs(1), false},
         {"IMG_0002.JPG", shot, false},
+        {"IMG_0003.JPG", shot, true},
+        {"IMG_0004.JPG", shot, true},
+        {"IMG_0004.JPG", shot.addSecs(-1), false},
     };
     for (const Case& c : cases) {
         bool imported = !c.imported;

@@ -1173,12 +1173,17 @@ QList<VXQtPath> BRImportJob::stagedFiles(const QList<BRImportJobItem*>& items) c
 }
 
 void BRImportJob::recordImported(const QList<BRImportJobItem*>& items) {
+    QList<QPair<QString, QDateTime>> remembered;
     for (BRImportJobItem* item : items) {
         if (item->removeSource) removeMovedOriginal(item);
         ++mImportedCount;
-        if (mSourceManager && !item->sourceFileName.isEmpty() && item->sourceDate.isValid())
-            mSourceManager->setAlreadyImported(item->sourceFileName, item->sourceDate);
+        if (!item->sourceFileName.isEmpty() && item->sourceDate.isValid())
+            remembered.append({item->sourceFileName, item->sourceDate});
     }
+    // One transaction for the batch.
+    if (mSourceManager && !remembered.isEmpty())
+        if (VXResult err = mSourceManager->setAlreadyImported(remembered))
+            VXLogEvent(err, __FILE__, __LINE__);
 }
 
 void BRImportJob::finished(VXResult result) {

@@ -307,6 +307,14 @@ VXResult IBRImportSourceManager::setAlreadyImported(const QString& fileName, con
     return mDuplicateDetector->setAlreadyImported(fileName, captured);
 }
 
+VXResult IBRImportSourceManager::setAlreadyImported(const QList<QPair<QString, QDateTime>>& photos) {
+    for (const auto& photo : photos)
+        if (photo.first.isEmpty() || !photo.second.isValid())
+            return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (!mDuplicateDetector) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    return mDuplicateDetector->setAlreadyImported(photos);
+}
+
 void IBRImportSourceManager::deliverImporterEvent(const BRImporterEvent& event) {
     IBRImporterListener* listener = nullptr;
     {

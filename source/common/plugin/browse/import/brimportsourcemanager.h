@@ -12,8 +12,10 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -202,6 +204,8 @@ public:
     VXResult createDuplicateDetector(const QString& databasePath);
     bool alreadyImported(const QString& fileName, const QDateTime& captured);
     VXResult setAlreadyImported(const QString& fileName, const QDateTime& captured);
+    // Several photos (name, date) recorded together, in one transaction.
+    VXResult setAlreadyImported(const QList<QPair<QString, QDateTime>>& photos);
     void setDestroyCallback(std::function<void()> callback) { mDestroyCallback = std::move(callback); }
     void setDeviceRefreshSuspended(bool on) { mDeviceRefreshSuspended = on; }
     // Set by the import dialog while it exists: it refreshes its own list,

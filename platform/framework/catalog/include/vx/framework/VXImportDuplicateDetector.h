@@ -7,6 +7,8 @@
 // call from any thread.
 
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <memory>
@@ -25,6 +27,9 @@ public:
     VXResult alreadyImported(const QString& fileName, const QDateTime& captured, bool* imported);
     // Records a photo (recording it twice keeps one row).
     VXResult setAlreadyImported(const QString& fileName, const QDateTime& captured);
+    // Records photos (name, date) in one transaction: all of them or, on a
+    // failure, none.
+    VXResult setAlreadyImported(const QList<QPair<QString, QDateTime>>& photos);
     QString databasePath() const;
 
 protected:
