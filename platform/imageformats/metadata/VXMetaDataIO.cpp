@@ -20,11 +20,27 @@
 
 #include "../src/VXFileUtil.h"
 #include "../src/VXFormatCodec.h"
+#include "VXExiv2Init.h"
 #include "vx/core/VXLog.h"
 #include "vx/imageformats/VXMetaDataIO.h"
 #include "vx/imaging/VXColorProfile.h"
 
 #include <sys/stat.h>
+
+namespace {
+void exivLog(int level, const char* message);
+void xmpLock(void* data, bool lock);
+} // namespace
+
+void vxformats::initExiv2() {
+    static std::once_flag once;
+    static std::mutex xmp;
+    std::call_once(once, [] {
+        Exiv2::XmpParser::initialize(xmpLock, &xmp);
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::error);
+        Exiv2::LogMsg::setHandler(exivLog);
+    });
+}
 
 namespace {
 
@@ -33,14 +49,16 @@ void exivLog(int level, const char* message) {
         VXLogWithParams(kVXLogError, "VXMetaData", kVXErrMetadata, "Exiv2: %s", message);
 }
 
-void initExiv2() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Exiv2::XmpParser::initialize();
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::error);
-        Exiv2::LogMsg::setHandler(exivLog);
-    });
+// The XMP toolkit's lock: each parse or serialization holds it whole.
+void xmpLock(void* data, bool lock) {
+    auto* mutex = static_cast<std::mutex*>(data);
+    if (lock)
+        mutex->lock();
+    else
+        mutex->unlock();
 }
+
+using vxformats::initExiv2;
 
 // Tags that describe how a file stores its pixels: they belong to the file
 // they were read from and must never be carried into another one.

@@ -12,13 +12,13 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "VXExiv2Init.h"
 #include "vx/core/VXLog.h"
 
 namespace {
 
 void initXmpParser() {
-    static std::once_flag once;
-    std::call_once(once, [] { Exiv2::XmpParser::initialize(); });
+    vxformats::initExiv2();
 }
 
 std::string trimmed(std::string s) {

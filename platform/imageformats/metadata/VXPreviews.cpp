@@ -15,6 +15,7 @@
 
 #include "../src/VXFileUtil.h"
 #include "../src/VXFormatCodec.h"
+#include "VXExiv2Init.h"
 #include "vx/core/VXLog.h"
 #include "vx/imageformats/VXImageFormat.h"
 
@@ -22,8 +23,7 @@ namespace vxformats {
 namespace {
 
 void initExiv2Once() {
-    static std::once_flag once;
-    std::call_once(once, [] { Exiv2::XmpParser::initialize(); });
+    initExiv2();
 }
 
 // The bytes of the largest preview the file embeds (a JPEG or TIFF stream);
