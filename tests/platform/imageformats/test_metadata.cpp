@@ -6,7 +6,10 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <atomic>
 #include <set>
+#include <thread>
+#include <vector>
 
 using namespace fmttest;
 
@@ -456,3 +459,46 @@ TEST(MetaData, TheLensNumbersAreRead) {
     EXPECT_FLOAT_EQ(value, 36.0f);
     VXImageRelease(image);
 }
+
+namespace {
+
+// Photos' XMP is parsed and written on several threads at once (an import's
+// metadata helpers): each packet comes out whole and its own, namespaces
+// new to the toolkit included.
+TEST(MetaData, SidecarBytesAreMadeWholeOnSeveralThreadsAtOnce) {
+    constexpr int kThreads = 8;
+    constexpr int kEach = 150;
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &wrong] {
+            for (int i = 0; i < kEach; ++i) {
+                const std::string ns =
+                    "http://example.com/ns" + std::to_string(t) + "-" + std::to_string(i) + "/";
+                const std::string value = "value " + std::to_string(t) + "/" + std::to_string(i);
+                std::string xmp = kXmp;
+                const std::string at = "xmp:Rating=\"4\"";
+                const std::string prefix = "own" + std::to_string(t) + "x" + std::to_string(i);
+                xmp.replace(xmp.find(at), at.size(),
+                            at + " xmlns:" + prefix + "=\"" + ns + "\" " + prefix + ":Note=\"" + value +
+                                "\"");
+                VXMetaDataRef md = nullptr;
+                if (VXMetaDataCreate(&md) != kVXNoErr) {
+                    ++wrong;
+                    continue;
+                }
+                VXMetaDataSetRawXMP(md, xmp);
+                VXMetaDataSetOrientation(md, 6);
+                std::string packet;
+                if (VXMetaDataXMPSidecarPacket(md, &packet) != kVXNoErr || !contains(packet, value) ||
+                    !contains(packet, ns) || !contains(packet, "Cat on a mat"))
+                    ++wrong;
+                VXMetaDataRelease(md);
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+} // namespace
