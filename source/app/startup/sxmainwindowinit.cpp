@@ -40,6 +40,7 @@
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/widgets/browser/TessolFilmstrip.h"
+#include "vx/widgets/browser/TessolFilmstripController.h"
 #include "vx/widgets/browser/TessolBrowserTheme.h"
 #include "brcontroller.h"
 #include "brplugin.h"
@@ -48,6 +49,7 @@
 #include "sxfilmstrip.h"
 #include "sxutils.h"
 #include "vxstandaloneeditfilmstripcontroller.h"
+#include "SXEmitter.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolPanes.h"
 #include "vx/widgets/browser/TessolPresetBrowser.h"
@@ -363,6 +365,11 @@ VXResult SXMainWindow::initializeFilmstrip() {
     if (VXResult err = BRUtils::loadBrowserTheme(themeSettings, &theme)) VX_LOG_EVENT(err);
     mAppFilmstrip->setCellStyle(theme);
     if (theme) theme->Release();
+    // Every selection change in the strip is told through the hub, as
+    // browse's are (the Sync button follows the modules' selections).
+    if (TessolFilmstripController* strip = mFilmstrip->controller())
+        connect(strip, &TessolBrowserController::browseItemSelectionChanged, SXEmitter::instance(),
+                &SXEmitter::browseSelectionChanged);
     // Until a module leads the strip it shows the open documents; picking
     // one makes it the target.
     mDocLeader = new SXDocFilmstripLeader(this);

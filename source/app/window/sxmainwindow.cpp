@@ -1310,6 +1310,9 @@ void SXMainWindow::setResetSyncButtonsVisible(bool sync, bool reset) {
     mUi->mButtonSync->setVisible(sync);
     mUi->mButtonReset->setVisible(reset);
     mUi->mResetSyncButtonsWidget->setVisible(sync || reset);
+    // The module now current answers for the button (the face the last
+    // one left it with is not its own).
+    if (sync) OnUpdateSyncButtonSlot();
 }
 
 void SXMainWindow::setCloseSaveButtonTexts(const QString& closeText, const QString& saveText,
@@ -3373,7 +3376,8 @@ bool SXMainWindow::clickRightBumperButton(const QString& well, const QString& te
 bool SXMainWindow::clickFooterButton(const QString& text) {
     for (QAbstractButton* b :
          {static_cast<QAbstractButton*>(mUi->mButtonSave), static_cast<QAbstractButton*>(mUi->mButtonClose),
-          static_cast<QAbstractButton*>(mUi->mButtonResetAll)})
+          static_cast<QAbstractButton*>(mUi->mButtonResetAll),
+          static_cast<QAbstractButton*>(mUi->mButtonSync)})
         if (b->text() == text) {
             if (!b->isEnabled() || !b->isVisibleTo(this)) return false;
             b->click();
@@ -3418,6 +3422,10 @@ QStringList SXMainWindow::filmstripCells() const {
 }
 
 bool SXMainWindow::clickFilmstripCell(int index) {
+    return clickFilmstripCell(index, false);
+}
+
+bool SXMainWindow::clickFilmstripCell(int index, bool extend) {
     TessolFilmstripController* c = mFilmstrip ? mFilmstrip->controller() : nullptr;
     TessolGraphicsView* view = mFilmstrip ? mFilmstrip->view() : nullptr;
     if (!c || !view || !mFilmstrip->widget()->isVisibleTo(this) || index < 0 || index >= c->itemCount())
@@ -3432,7 +3440,8 @@ bool SXMainWindow::clickFilmstripCell(int index) {
     const QPoint global = view->viewport()->mapToGlobal(at);
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         QMouseEvent event(type, at, global, Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          extend ? Qt::ControlModifier : Qt::NoModifier);
         QCoreApplication::sendEvent(view->viewport(), &event);
     }
     return true;

@@ -201,7 +201,7 @@ public:
     // Clicks the shown button of that well with the text; false when none.
     Q_INVOKABLE bool clickRightBumperButton(const QString& well, const QString& text);
     QWidget* rightBumperWell(const QString& well) const; // null for an unknown name
-    // Clicks the footer's button with the text (Done, Cancel, Reset All) when
+    // Clicks the footer's button with the text (Done, Cancel, Reset All, Sync) when
     // it is shown and enabled, as a user can; false otherwise.
     Q_INVOKABLE bool clickFooterButton(const QString& text);
     // Clicks the navigator pane's button with the text (its tabs: Navigator,
@@ -222,6 +222,8 @@ public:
     // A left click on the strip's cell at the index, as a user's mouse gives
     // it to the strip's view; false without a shown strip or such a cell.
     Q_INVOKABLE bool clickFilmstripCell(int index);
+    // With `extend` the click holds Ctrl: the cell joins the selection.
+    Q_INVOKABLE bool clickFilmstripCell(int index, bool extend);
 
     // ---- The window as the plug-in manager sees it (SXPluginWindow) --------------------------
     bool isClosing() const override { return mClosing; }

@@ -165,6 +165,73 @@ TEST(EditModule, AnotherPhotoPickedInTheFilmstripOpensAndTheEditedOneKeepsItsEdi
     quit(app);
 }
 
+// The footer's Sync button follows the filmstrip: with one photo it is
+// off (it stood on, doing nothing, when the module opened a photo from the
+// command line); with another photo Ctrl-clicked beside the open one it
+// copies the open photo's settings onto that photo, as one undo step that
+// gives the photo its earlier settings back.
+TEST(EditModule, SyncCopiesTheOpenPhotosSettingsToThePhotosSelectedInTheFilmstrip) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-sync");
+    copyPhotos(photos, 3);
+    const QString first = photos + "/photo 000.jpg", second = photos + "/photo 001.jpg",
+                  third = photos + "/photo 002.jpg";
+    {
+        AppHost app({second});
+        ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+        ASSERT_TRUE(waitFor("typeof PCPlugin", "object", 60000));
+        ASSERT_TRUE(waitFor("PCPlugin.documentState()", "ready", 60000)) << AppHost::logText().toStdString();
+        EXPECT_EQ(ask("SXMainWindow.clickFooterButton('Sync')"), "false");
+        quit(app);
+    }
+    freshProfile();
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(first);
+    const QString firstKey = ask("PCPlugin.shownKey()");
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+    ASSERT_EQ(ask("PCMenus.triggerItem(51)"), "true"); // View > Filmstrip
+    ASSERT_TRUE(waitFor("SXMainWindow.filmstripCells().length", "3"));
+    EXPECT_EQ(ask("SXMainWindow.clickFooterButton('Sync')"), "false") << "nothing else selected";
+
+    // Ctrl-click: the second photo opens, the first stays selected.
+    ASSERT_EQ(ask("SXMainWindow.clickFilmstripCell(1, true)"), "true");
+    ASSERT_TRUE(
+        waitFor("PCPlugin.shownKey() != " + quoted(firstKey) + " && PCPlugin.documentState() == 'ready'",
+                "true", 60000))
+        << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleFilmGrain')"), "0");
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleFilmGrain', 'amount', 0.8)"), "0");
+    ASSERT_EQ(ask("PCPlugin.storedSettings(" + quoted(first) + ")"), "none");
+    const int steps = ask("PCPlugin.undoCount()").toInt();
+
+    // The paste dialog accepted with the groups it offers.
+    ask("SXMainWindow.files.answerValueDialogs([{}])");
+    ASSERT_TRUE(waitFor("SXMainWindow.clickFooterButton('Sync')", "true"))
+        << AppHost::logText().toStdString();
+    ask("SXMainWindow.files.answerValueDialogs([])");
+    ASSERT_TRUE(waitFor("PCPlugin.undoCount()", QString::number(steps + 1)));
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Sync Settings");
+    EXPECT_NE(ask("PCPlugin.storedSettings(" + quoted(first) + ")"), "none");
+    EXPECT_EQ(ask("PCPlugin.storedSettings(" + quoted(third) + ")"), "none");
+    EXPECT_EQ(ask("PCPlugin.storedSettings(" + quoted(second) + ")"), "none")
+        << "the open photo's settings are stored when it is left";
+
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_TRUE(waitFor("PCPlugin.storedSettings(" + quoted(first) + ")", "none"));
+    ASSERT_EQ(ask("PCPlugin.redo()"), "0");
+    EXPECT_TRUE(waitFor("PCPlugin.storedSettings(" + quoted(first) + ") != 'none'", "true"));
+
+    // The first photo opens with the second's film grain.
+    ASSERT_EQ(ask("SXMainWindow.clickFilmstripCell(0)"), "true");
+    ASSERT_TRUE(
+        waitFor("PCPlugin.shownKey() == " + quoted(firstKey) + " && PCPlugin.documentState() == 'ready'",
+                "true", 60000))
+        << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.effectsPanes().join(',')"), "PCBundleFilmGrain");
+    quit(app);
+}
+
 // A user's scroll of the Develop panes stays when a click in the filmstrip
 // opens another photo, and the top stays the top.
 TEST(EditModule, ThePanesKeepTheirScrollWhenTheFilmstripOpensAnotherPhoto) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QSize>
@@ -19,6 +20,7 @@
 #include "commands/pcundocmdalignlayers.h"
 #include "commands/pcundocmdapplypreset.h"
 #include "commands/pcundocmdmergelayers.h"
+#include "commands/pcundocmdsettings.h"
 #include "commands/pcundocmdstackgroups.h"
 #include "pcalignlayers.h"
 #include "pcemitter.h"
@@ -62,7 +64,9 @@
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/corefoundation/CFData.h"
 #include "vx/framework/VXNDService.h"
+#include "vx/framework/VXPreviewSvc.h"
 #include "vx/imaging/VXImage.h"
+#include "vx/moduleframework/KMFFilmstrip.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
@@ -387,6 +391,82 @@ VXResult PCController::pasteArchive(const QByteArray& archive, bool withDialog, 
     return kVXNoErr;
 }
 
+namespace {
+
+// The photos selected in the filmstrip other than the open one.
+QList<VXExploreKey> otherSelectedPhotos(KMFHost* host, const VXExploreKey& open) {
+    KMFFilmstrip* strip = host ? host->filmstrip() : nullptr;
+    if (!strip || !strip->isAvailable()) return {};
+    QList<VXExploreKey> selected;
+    const VXExploreKey current = strip->currentKey(&selected);
+    QList<VXExploreKey> others;
+    for (const VXExploreKey& key : std::as_const(selected))
+        if (key.isValid() && key != open && key != current && !others.contains(key)) others << key;
+    return others;
+}
+
+} // namespace
+
+bool PCController::canSyncSettings() const {
+    PCStackCtrlr* stack = targetStack();
+    if (!stack || mLoading || !mDocumentEnabled) return false;
+    return !otherSelectedPhotos(mHost, mPlugin ? mPlugin->docKey() : VXExploreKey()).isEmpty();
+}
+
+VXResult PCController::syncSettings(bool all) {
+    PCStackCtrlr* stack = targetStack();
+    if (!stack || mLoading || !mDocumentEnabled) return kVXErrNullObject;
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    const QList<VXExploreKey> others =
+        otherSelectedPhotos(mHost, mPlugin ? mPlugin->docKey() : VXExploreKey());
+    if (!catalog || others.isEmpty()) return VX_LOG_EVENT(kVXErrNullObject);
+    QStringList groups;
+    bool replace = all;
+    if (!all) {
+        VXCoreStackPresetSettingModel model;
+        model.load(stack);
+        PCPasteSettingsDialog dialog(TessolApplication::dialogParent(), mSettings);
+        if (dialog.run(&model) != QDialog::Accepted) return kVXErrCancelled;
+        groups = model.checkedGroups();
+        if (groups.isEmpty()) return kVXErrCancelled;
+        replace = dialog.replaceSettings();
+    }
+    QStringList guids;
+    QList<VXExploreKey> keys;
+    for (const VXExploreKey& key : others) {
+        QString guid;
+        if (VXResult err = catalog->guidForKey(key, &guid); err || guid.isEmpty()) {
+            if (err != kVXErrCancelled) VX_LOG_EVENT(err ? err : kVXErrNotFound);
+            continue;
+        }
+        guids << guid;
+        keys << key;
+    }
+    if (guids.isEmpty()) return VX_LOG_EVENT(kVXErrNotFound);
+    const QByteArray archive = settingsArchive();
+    if (archive.isEmpty()) return VX_LOG_EVENT(kVXErrNullObject);
+    // The grid and the filmstrip show the photos with their new settings
+    // once the command has run (and again after an undo or redo).
+    QPointer<PCController> self(this);
+    auto refresh = [self, keys] {
+        if (!self) return;
+        VXPreviewSvc* previews = VXPreviewSvc::sharedInstance();
+        KMFFilmstrip* strip = self->mHost ? self->mHost->filmstrip() : nullptr;
+        for (const VXExploreKey& key : keys) {
+            if (previews) previews->invalidate(key);
+            if (strip) strip->refreshThumbnail(key);
+        }
+    };
+    auto* cmd = new PCUndoCmdPaste(archive, !replace, groups, guids, refresh);
+    cmd->setText(tr("Sync Settings"));
+    pushOrRun(cmd);
+    const VXResult err = PCUndoCmdPhotoSettings::lastResult();
+    if (err != kVXNoErr && err != kVXErrCancelled)
+        TessolMessageBox::warning(TessolApplication::dialogParent(), tr("Sync Settings"),
+                                  tr("The settings of the selected photos could not be changed."));
+    return err;
+}
+
 void PCController::menuItemStates(VXNDMenuItemStates& states) {
     PCStackCtrlr* stack = targetStack();
     const bool usable = stack && mDocumentEnabled && !mLoading;
@@ -424,6 +504,10 @@ void PCController::menuItemStates(VXNDMenuItemStates& states) {
             break;
         case IVXNDPluginMenuContext::kItemPasteSettings:
             enabled = usable && canPasteSettings();
+            break;
+        case IVXNDPluginMenuContext::kItemSyncSettings:
+        case IVXNDPluginMenuContext::kItemSyncAllSettings:
+            enabled = usable && canSyncSettings();
             break;
         case IVXNDPluginMenuContext::kItemUpdatePreset: {
             IVXPresetBrowser* browser = presetBrowser();

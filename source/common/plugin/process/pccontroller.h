@@ -117,9 +117,16 @@ public:
     // Layer" on a photo of several layers): nothing without a document, a
     // reset when its groups hold something to reset, Copy and Save as
     // Preset when anything would be copied, Paste with something copied,
-    // Paste from Previous Edit when that preset exists; sync and versions
-    // never (the module has no selection of photos).
+    // Paste from Previous Edit when that preset exists; the syncs with other
+    // photos selected in the filmstrip beside the open one; versions never.
     void menuItemStates(VXNDMenuItemStates& states);
+    // The open photo's settings go to the other photos selected in the
+    // filmstrip as one undo step (their stored settings change; the open
+    // photo's do not): through the paste dialog unless `all`. 1016 without
+    // a document or another selected photo, 1007 when the dialog is
+    // cancelled.
+    bool canSyncSettings() const;
+    VXResult syncSettings(bool all);
     KMFAssetMgr* assetMgr() override;
     QString currentPersonaId() const override { return mPersonaId; }
     QObject* view() override;

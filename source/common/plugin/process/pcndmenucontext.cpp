@@ -90,6 +90,10 @@ IVXNDPluginMenuContext::Command PCNDMenuContext::itemFunction(int32_t item) {
         return on([](PCController* c) {
             c->pastePreviousSettings(QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
         });
+    case kItemSyncSettings:
+        return on([](PCController* c) { c->syncSettings(false); });
+    case kItemSyncAllSettings:
+        return on([](PCController* c) { c->syncSettings(true); });
     case kItemSaveAsPreset:
         return on([](PCController* c) { c->savePreset(); });
     case kItemUpdatePreset:

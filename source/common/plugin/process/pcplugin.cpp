@@ -4,12 +4,14 @@
 #include <mutex>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
 #include <utility>
+#include <vector>
 
 #include "pccontroller.h"
 #include "pcpersona.h"
@@ -27,6 +29,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPhotoLocation.h"
+#include "vx/framework/IVXNDPluginMenuContext.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXExportCacheMgr.h"
 #include "vx/framework/VXQtImageUtils.h"
@@ -317,6 +320,8 @@ void PCPlugin::onDocReady(PCDocMsg message) {
         if (!err && !mAsLayerPhotos.isEmpty()) QTimer::singleShot(0, this, [this] { addAsLayers(); });
     }
     if (item) item->Release();
+    // What the Sync button offers follows the document.
+    if (KMFHost* h = host()) h->updateSyncButton();
 }
 
 void PCPlugin::addAsLayers() {
@@ -556,6 +561,34 @@ void PCPlugin::returnResults(KMFRunInfo& runInfo, KMFExitMode mode) {
     if (err && err != kVXErrCancelled)
         VXLogWithParams(kVXLogError, "PCPlugin", err, "results for the host not returned (exit mode %d)",
                         int(mode));
+}
+
+void PCPlugin::menuItemEnabledState(QMap<VXNDMenuItemId, KMFMenuItemStatus*>& items) {
+    // The window asks by the Settings menu's own numbers (14 paste from the
+    // previous edit, 15 sync): the controller's rules answer.
+    std::vector<VXNDMenuItemState> answers(size_t(items.size()));
+    VXNDMenuItemStates states;
+    size_t i = 0;
+    for (auto it = items.begin(); it != items.end(); ++it, ++i)
+        if (it.value()) states.insert(it.key(), &answers[i]);
+    mController->menuItemStates(states);
+    for (auto it = states.begin(); it != states.end(); ++it) {
+        KMFMenuItemStatus* status = items.value(it.key());
+        status->enabled = it.value()->enabled != 0;
+        if (!it.value()->text.isEmpty()) status->text = it.value()->text;
+    }
+}
+
+void PCPlugin::syncPhotoSettings() {
+    const VXResult err = mController->syncSettings(false);
+    if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
+}
+
+void PCPlugin::pastePhotoSettingsFromPrevious() {
+    // Shift shows the paste dialog first, as in the Settings menu.
+    const VXResult err =
+        mController->pastePreviousSettings(QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
+    if (err && err != kVXErrCancelled && err != kVXErrNotFound) VX_LOG_EVENT(err);
 }
 
 void PCPlugin::rotate90CW() {

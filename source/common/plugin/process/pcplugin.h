@@ -82,6 +82,12 @@ public:
     // step's preset through the edit stack (1005 without one; 1025, the
     // document untouched, for filters this build lacks).
     int apply(KMFBatchInfo& batch) override;
+    // The window's Sync button and its Settings menu entries: the open
+    // photo's settings to the other photos selected in the filmstrip, or
+    // (the button's other face) the previous edit's settings pasted.
+    void menuItemEnabledState(QMap<VXNDMenuItemId, KMFMenuItemStatus*>& items) override;
+    void syncPhotoSettings() override;
+    void pastePhotoSettingsFromPrevious() override;
     // The filmstrip's and browse's turns while the module is current.
     void rotate90CW() override;
     void rotate90CCW() override;
