@@ -1,4 +1,5 @@
 #include "pccontroller.h"
+#include "commands/pccfdata.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,11 +77,7 @@
 
 namespace {
 
-QByteArray bytesOf(CFDataRef data) {
-    return data
-               ? QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)))
-               : QByteArray();
-}
+using pccfdata::bytesOf;
 
 // What the layers are: each one's identity, name, visibility, opacity and
 // blend mode, bottom first.

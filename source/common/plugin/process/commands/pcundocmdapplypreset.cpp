@@ -1,4 +1,5 @@
 #include "pcundocmdapplypreset.h"
+#include "pccfdata.h"
 
 #include <QString>
 
@@ -12,10 +13,7 @@
 
 namespace {
 
-CFRef<CFDataRef> dataOf(const QByteArray& bytes) {
-    return CFRef<CFDataRef>(
-        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), CFIndex(bytes.size())));
-}
+using pccfdata::dataOf;
 
 VXResult logged(VXResult err) {
     return err && err != kVXErrCancelled ? VX_LOG_EVENT(err) : err;

@@ -1,4 +1,5 @@
 #include "pcundocmdsettings.h"
+#include "pccfdata.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -25,6 +26,9 @@
 
 namespace pcundocmdsettings {
 
+using pccfdata::bytesOf;
+using pccfdata::dataOf;
+
 // Where the edit module keeps a photo's edit settings.
 QString settingsKey() {
     return SXHostConfig::preferredSettingsKey();
@@ -43,17 +47,6 @@ PCUndoCmdPhotoSettings::PhotoHook& hook() {
 VXResult callHook(int32_t index, const QString& guid) {
     std::lock_guard<std::mutex> guard(hookLock());
     return hook() ? hook()(index, guid) : kVXNoErr;
-}
-
-CFRef<CFDataRef> dataOf(const QByteArray& bytes) {
-    return CFRef<CFDataRef>(
-        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), CFIndex(bytes.size())));
-}
-
-QByteArray bytesOf(CFDataRef data) {
-    return data
-               ? QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)))
-               : QByteArray();
 }
 
 VXResult archiveOf(PCStackDocCtrlr* doc, QByteArray* out) {
