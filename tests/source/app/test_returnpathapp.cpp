@@ -155,7 +155,7 @@ TEST(ReturnPath, DoneAndCancelComeBackOnThePhotosFolderWithItSelected) {
                 << AppHost::logText().toStdString();
             ask("answerDialog(null)");
             EXPECT_TRUE(waitFor("BRController.currentFolder()", folder))
-                << ask("BRController.currentFolder()").toStdString();
+                << ask("BRController.currentFolder()").toStdString() << AppHost::logText().toStdString();
             EXPECT_TRUE(waitFor("BRController.selectedPaths().join('|')", expected))
                 << ask("BRController.selectedPaths().join('|')").toStdString()
                 << AppHost::logText().toStdString();
