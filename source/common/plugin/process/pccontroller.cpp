@@ -27,6 +27,7 @@
 #include "pcemitter.h"
 #include "pcmergelayers.h"
 #include "pcplugin.h"
+#include "cxpersona.h"
 #include "txpersona.h"
 #include "vx/moduleframework/KMFFilmstrip.h"
 #include "pctoolcontroller.h"
@@ -131,6 +132,9 @@ PCController::PCController(KMFUndoStack* undoStack, QObject* parent)
 }
 
 PCController::~PCController() {
+    // The host may be gone already: the personas arrange nothing more.
+    for (auto& [id, persona] : mPersonas)
+        persona->setHost(nullptr);
     deactivate();
     for (auto& [id, persona] : mPersonas)
         persona->Release();
@@ -828,6 +832,7 @@ void PCController::onStackMessage(const VXCoreStackChangeMsg& msg) {
 }
 
 VXResult PCController::deactivate() {
+    if (PCPersona* current = personaWithID(mPersonaId)) current->hide();
     if (KMFNavigatorCtrlr* navigator = mHost ? mHost->navigatorCtrlr() : nullptr) {
         navigator->setUndoStack(nullptr);
         navigator->showHistoryButton(false);
@@ -867,9 +872,10 @@ VXResult PCController::switchPersonality(const QString& personaId) {
     const QString id = personaId.isEmpty() ? VXQtStringFromCF(kVXKMFPluginIDDevelop) : personaId;
     PCPersona* old = personaWithID(mPersonaId);
     PCPersona* now = personaWithID(id);
+    // Current before the tab shows: the view's tab change comes back here.
+    mPersonaId = id;
     mView->selectPersona(id);
     if (old && old != now) old->hide();
-    mPersonaId = id;
     if (now) {
         if (VXResult err = now->show()) return VX_LOG_EVENT(err);
         if (VXResult err = now->restoreState()) return VX_LOG_EVENT(err);
@@ -881,6 +887,7 @@ VXResult PCController::createPersonas(const QStringList& pluginIds) {
     for (const QString& id : pluginIds) {
         PCPersona* persona = nullptr;
         if (id == VXQtStringFromCF(kVXKMFPluginIDTovani)) persona = new TXPersona();
+        if (id == VXQtStringFromCF(kVXKMFPluginIDChromix)) persona = new CXPersona();
         // The other personas' sub-views are still the view's own.
         if (!persona) continue;
         persona->setLinks(mPalette, nullptr, this);
@@ -899,7 +906,10 @@ PCPersona* PCController::personaWithID(const QString& personaId) const {
 
 VXResult PCController::resetSettings(int32_t type, const QString& itemName) {
     (void)itemName;
-    constexpr int32_t kPortraitSettings = 6;
+    constexpr int32_t kEffectsSettings = 3, kPortraitSettings = 6;
+    if (type == kEffectsSettings)
+        return resetGroups({QString::fromLatin1(PCModel::kGroupEffects)},
+                           tr("Reset %1 Settings").arg(tr("Effects")));
     if (type == kPortraitSettings)
         return resetGroups({QString::fromLatin1(PCModel::kGroupPortrait)},
                            tr("Reset %1 Settings").arg(tr("Portrait")));

@@ -314,7 +314,8 @@ public:
     VXResult createPersonas(const QStringList& pluginIds);
     // The persona made for an identifier, or null (borrowed).
     PCPersona* personaWithID(const QString& personaId) const;
-    // A persona's settings reset: 6 the portrait settings (one undo step);
+    // A persona's settings reset: 3 the effects settings, 6 the portrait
+    // settings (one undo step each);
     // other kinds are not built yet (1025, logged once).
     VXResult resetSettings(int32_t type, const QString& itemName);
     // Stores the photo's settings in the catalog under the edit-settings

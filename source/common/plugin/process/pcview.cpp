@@ -18,6 +18,7 @@
 #include "pcpixelcreator.h"
 #include "pccontroller.h"
 #include "pcpersona.h"
+#include "cxsubview.h"
 #include "txsubview.h"
 #include "pcsubview.h"
 #include "pccontroller.h"
@@ -97,101 +98,6 @@ const QString kRenderID = QStringLiteral("PCViewPreview");
 template <class Pane> VXCoreStackPaneInfo::Factory factoryOf() {
     return [] { return static_cast<VXCoreStackPane*>(new Pane()); };
 }
-
-// The Effects persona's sub-view: the panes of the effects group.
-class PCEffectsSubView : public PCSubView {
-public:
-    PCEffectsSubView() {
-        mPersonaId = VXQtStringFromCF(kVXKMFPluginIDChromix);
-        mGroupId = QString::fromLatin1(PCModel::kGroupEffects);
-    }
-    VXResult attach(TessolPanes* header, TessolPanes* panes, IVXModuleCtrlr* controller) override {
-        if (VXResult err = PCSubView::attach(header, panes, controller)) return err;
-        // The effect panes this build has (registered again after the
-        // pane controller let go of them). A registration made before the
-        // stack had its group takes the filter's name now.
-        auto* stack = controller ? dynamic_cast<PCStackCtrlr*>(controller->stackCtrlr()) : nullptr;
-        const std::pair<const char*, VXCoreStackPaneInfo::Factory> classes[] = {
-            {PCModel::kBundleFilmGrain, factoryOf<VXCoreStackPaneFilmGrain>()},
-            {PCModel::kBundleSharpening, factoryOf<VXCoreStackPaneSharpening>()},
-            {PCModel::kBundleHDRLook, factoryOf<VXCoreStackPaneHDRLook>()},
-            {PCModel::kBundleChannelMixer, factoryOf<VXCoreStackPaneChannelMixer>()},
-            {PCModel::kBundleColorBalance, factoryOf<VXCoreStackPaneColorBalance>()},
-            {PCModel::kBundleBleachBypass, factoryOf<VXCoreStackPaneBleachBypass>()},
-            {PCModel::kBundleAntique, factoryOf<VXCoreStackPaneAntique>()},
-            {PCModel::kBundleBlur, factoryOf<VXCoreStackPaneBlur>()},
-            {PCModel::kBundleGlow, factoryOf<VXCoreStackPaneGlow>()},
-            {PCModel::kBundleGrunge, factoryOf<VXCoreStackPaneGrunge>()},
-            {PCModel::kBundleDynamicContrast, factoryOf<VXCoreStackPaneDynamicContrast>()},
-            {PCModel::kBundleColorAdjustment, factoryOf<VXCoreStackPaneColorAdjustment>()},
-            {PCModel::kBundleColorEnhancer, factoryOf<VXCoreStackPaneColorEnhancer>()},
-            {PCModel::kBundlePhotoFilter, factoryOf<VXCoreStackPanePhotoFilter>()},
-            {PCModel::kBundleTextures, factoryOf<VXCoreStackPaneTextures>()},
-            {PCModel::kBundleSkinRetouching, factoryOf<VXCoreStackPaneSkinRetouching>()},
-            {PCModel::kBundleCrossProcess, factoryOf<VXCoreStackPaneCrossProcess>()},
-            {PCModel::kBundleCurves, factoryOf<VXCoreStackPaneCurves>()},
-            {PCModel::kBundleColorTable, factoryOf<VXCoreStackPaneColorTable>()},
-            {PCModel::kBundleBorders, factoryOf<VXCoreStackPaneBorders>()},
-            {PCModel::kBundleEffectsBlackAndWhite, factoryOf<VXCoreStackPaneEffectsBlackAndWhite>()},
-            {PCModel::kBundleEmpty, factoryOf<VXCoreStackPaneEmpty>()},
-            // The creative effects whose own panes are still to come get
-            // the plain pane (on/off, masking, blending).
-            {PCModel::kBundleVignette, factoryOf<VXCoreStackPaneVignette>()},
-            {PCModel::kBundleSplitTone, factoryOf<VXCoreStackPaneSplitTone>()},
-            {PCModel::kBundleVintage, factoryOf<VXCoreStackPaneVintage>()},
-            {PCModel::kBundleNoiseReduction, factoryOf<VXCoreStackPaneNoiseReduction>()},
-            {PCModel::kBundleLensBlur, factoryOf<VXCoreStackPaneLensBlur>()},
-            {PCModel::kBundleReplaceColor, factoryOf<VXCoreStackPaneReplaceColor>()},
-            {PCModel::kBundleLensFlare, factoryOf<VXCoreStackPaneLensFlare>()},
-            {PCModel::kBundleSunshine, factoryOf<VXCoreStackPaneSunshine>()},
-            {PCModel::kBundleWeather, factoryOf<VXCoreStackPaneWeather>()},
-            {PCModel::kBundleSunFlare, factoryOf<VXCoreStackPaneSunFlare>()},
-            {PCModel::kBundleToneEnhancer, factoryOf<VXCoreStackPaneToneEnhancer>()},
-        };
-        for (const auto& [id, factory] : classes) {
-            const QString classID = QString::fromLatin1(id);
-            VXCoreStackPaneInfo* info = mPaneCtrlr->registerPane(classID, factory, true, false);
-            VXCoreStackGroup* group = stack ? stack->effectsGroup() : nullptr;
-            if (info && info->name.isEmpty() && group)
-                if (const VXCoreStackBundleInfo* bundleInfo = stack->bundleInfoWithClassID(group, classID))
-                    info->name = bundleInfo->displayName;
-            // The placeholder filter is never offered in the filter picker.
-            if (info && classID == QLatin1String(PCModel::kBundleEmpty)) info->listed = false;
-        }
-        return kVXNoErr;
-    }
-    // "Add Filter" with the filter picker, the filters button shown, save
-    // preset; there is no overall-settings bundle in this build, so the
-    // opacity, blending and masking controls stay hidden.
-    TessolPaneControlsWidget* makeOverallSettingsPane(VXCoreStackPaneCtrlr* panes) override {
-        auto* pane = new VXCoreStackPaneOverallSettings();
-        pane->bind(bindInfo(panes));
-        return pane;
-    }
-    void rebindOverallSettingsPane(VXCoreStackPaneCtrlr* panes) override {
-        if (auto* pane = dynamic_cast<VXCoreStackPaneOverallSettings*>(mOverallPane))
-            pane->rebindHeader(bindInfo(panes));
-    }
-    bool isEffects() const override { return true; }
-
-protected:
-    ~PCEffectsSubView() override = default;
-
-private:
-    VXCoreStackPaneOverallSettingsBindInfo bindInfo(VXCoreStackPaneCtrlr* panes) const {
-        VXCoreStackPaneOverallSettingsBindInfo info;
-        info.usesFilterPicker = true;
-        info.showsSavePreset = true;
-        info.showsMasking = true;
-        info.bindsOwnBundle = true;
-        info.showsFiltersButton = true;
-        info.moduleCtrlr = mController;
-        info.paneCtrlr = panes;
-        info.undoStack = mController ? mController->undoStack() : nullptr;
-        info.stackCtrlr = mController ? mController->stackCtrlr() : nullptr;
-        return info;
-    }
-};
 
 // The Develop persona's sub-view: "Tone & Color" and "Details", both on the
 // develop group's colour-tone bundle (the details are that bundle's raw
@@ -502,8 +408,16 @@ VXResult PCView::buildContainer(KMFHost* host, IVXModuleCtrlr* controller) {
     // The Sky tab shown for a photo without a sky bundle finds and replaces
     // its sky.
     connect(mTabs, &TessolTabbedWidget::tabSelected, this, [this] { replaceSkyIfShown(true); });
-    // The Portrait tab shown without a face looks for the photo's faces.
-    connect(mTabs, &TessolTabbedWidget::tabSelected, this, [this] { findFacesIfShown(); });
+    // A tab the user picks makes its persona current (the host's left tabs
+    // follow it); the Portrait tab shown without a face looks for the
+    // photo's faces.
+    connect(mTabs, &TessolTabbedWidget::tabSelected, this, [this] {
+        auto* edit = dynamic_cast<PCController*>(mController);
+        for (const Tab& tab : tabs())
+            if (edit && tab.name == selectedTab() && tab.personaId != edit->currentPersonaId())
+                edit->switchPersonality(tab.personaId);
+        findFacesIfShown();
+    });
     int row = 0;
     for (const Tab& tab : tabs()) {
         OverallSettingsPanes page;
@@ -513,7 +427,7 @@ VXResult PCView::buildContainer(KMFHost* host, IVXModuleCtrlr* controller) {
         auto* edit = dynamic_cast<PCController*>(controller);
         PCPersona* persona = edit ? edit->personaWithID(tab.personaId) : nullptr;
         PCSubView* sub = row == 0   ? static_cast<PCSubView*>(new PCDevelopSubView())
-                         : row == 1 ? static_cast<PCSubView*>(new PCEffectsSubView())
+                         : row == 1 ? (persona ? persona->createSubView() : new CXSubView())
                          : tab.groupId == QLatin1String(PCModel::kGroupAdjustment)
                              ? static_cast<PCSubView*>(new PCLocalSubView())
                          : tab.groupId == QLatin1String(PCModel::kGroupPortrait)

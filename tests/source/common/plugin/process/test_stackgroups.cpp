@@ -14,7 +14,11 @@
 #include "file_fixture.h"
 #include "settings_fixture.h"
 #include "module_ctrlr_stub.h"
+#include "cxpersona.h"
+#include "cxsubview.h"
 #include "txpersona.h"
+#include "vx/framework/IVXPreferences.h"
+#include "vx/moduleframework/KMFSettings.h"
 #include "txsubview.h"
 #include "vxcorestackpanectrlr.h"
 #include "vx/core/VXProduct.h"
@@ -498,8 +502,15 @@ public:
     void setLeftTabVisible(const QString& name, bool visible) override {
         calls << name + (visible ? " shown" : " hidden");
     }
-    void selectLeftTab(const QString& name) override { calls << name + " selected"; }
+    void selectLeftTab(const QString& name) override {
+        calls << name + " selected";
+        selected = name;
+    }
+    bool isLeftTabSelected(const QString& name) override { return name == selected; }
+    KMFSettings* settingsStore() override { return store; }
     QStringList calls;
+    QString selected;
+    KMFSettings* store = nullptr;
 };
 
 using PCPersonaOwner = VXHandle<PCPersona*, VXCoreRelease<PCPersona>>;
@@ -650,4 +661,53 @@ TEST(PortraitSubView, FacesAreFoundListedRetouchedAndDeletedInOneStep) {
     ASSERT_NE(sub.get()->buttonOf(face), nullptr);
     EXPECT_FALSE(sub.get()->buttonOf(face)->isChecked());
     EXPECT_EQ(group->foundFaceCount(), 3);
+}
+
+// The Effects persona shows the filters and their preview toggle while it
+// is current, comes back to the left tab last used in it, and hides both
+// again when another persona becomes current ("Filters" stored whenever
+// "Presets" is not the tab shown).
+TEST(EffectsPersona, ShowsTheFiltersWhileCurrentAndRemembersTheTab) {
+    PCPersonaOwner persona(new CXPersona());
+    KMFPluginInfo info;
+    KMFPluginPersonality personality;
+    ASSERT_EQ(persona.get()->describePersonality(&info, &personality), kVXNoErr);
+    EXPECT_EQ(personality.personalityID(), VXQtStringFromCF(kVXKMFPluginIDChromix));
+    EXPECT_EQ(personality.moduleButtonName(), "Effects");
+    EXPECT_FLOAT_EQ(personality.sortOrder(), 1.0f);
+    EXPECT_EQ(personality.shortcut(), VXKeySequence::kModuleEffects);
+    PCSubView* sub = persona.get()->createSubView();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isEffects());
+    EXPECT_EQ(sub->tabIndex(), 1);
+    sub->Release();
+
+    const QString file = testfiles::tempRoot("cxpersona-") + "/settings.ini";
+    KMFSettings store(file, QSettings::IniFormat);
+    TabsHost host;
+    host.store = &store;
+    persona.get()->setHost(&host);
+    ASSERT_EQ(persona.get()->show(), kVXNoErr);
+    EXPECT_EQ(host.calls,
+              (QStringList{"Filters shown", "preview_toggle shown", "Filters selected", "Presets selected"}));
+    // Nothing stored yet: no tab is chosen.
+    host.calls.clear();
+    ASSERT_EQ(persona.get()->restoreState(), kVXNoErr);
+    EXPECT_TRUE(host.calls.isEmpty());
+    struct Row {
+        const char* shownTab;
+        const char* stored;
+    } rows[] = {{"Presets", "Presets"}, {"Filters", "Filters"}, {"Browse", "Filters"}};
+    for (const Row& r : rows) {
+        host.selected = r.shownTab;
+        host.calls.clear();
+        ASSERT_EQ(persona.get()->hide(), kVXNoErr);
+        EXPECT_EQ(store.value(VXPreferenceKeys::kEffectsModuleTabNameSelected).toString(), r.stored)
+            << r.shownTab;
+        EXPECT_TRUE(host.calls.contains("Filters hidden"));
+        EXPECT_TRUE(host.calls.contains("preview_toggle hidden"));
+        host.calls.clear();
+        ASSERT_EQ(persona.get()->restoreState(), kVXNoErr);
+        EXPECT_EQ(host.calls, QStringList{QString(r.stored) + " selected"});
+    }
 }
