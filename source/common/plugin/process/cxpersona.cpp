@@ -34,20 +34,8 @@ PCSubView* CXPersona::createSubView() {
 
 VXResult CXPersona::describePersonality(KMFPluginInfo* info, KMFPluginPersonality* personality) {
     (void)info;
-    if (!personality) return VX_LOG_EVENT(kVXErrNullObject);
-    const QKeySequence shortcut = VXKeySequence::kModuleEffects;
-    personality->setPluginID(VXQtStringFromCF(kVXKMFPluginIDProcess));
-    personality->setPersonalityID(mPersonaId);
-    personality->setDisplayName(displayName());
-    personality->setModuleButtonName(QCoreApplication::translate("PCPersona", "Effects"));
-    personality->setModuleButtonToolTip(
-        QCoreApplication::translate("PCPersona", "Switch to %1 (%2)")
-            .arg(displayName(), shortcut.toString(QKeySequence::PortableText)));
-    personality->setShortcut(shortcut);
-    // No preset extension yet: the module does not read preset files.
-    personality->setPresetExtension(QString());
-    personality->setSortOrder(1.0f);
-    return kVXNoErr;
+    return fillPersonality(personality, QT_TRANSLATE_NOOP("PCPersona", "Effects"),
+                           VXKeySequence::kModuleEffects, 1.0f);
 }
 
 QString CXPersona::displayName() const {

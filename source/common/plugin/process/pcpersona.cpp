@@ -1,7 +1,11 @@
 #include "pcpersona.h"
 
+#include <QCoreApplication>
+
+#include "vx/core/VXLog.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/moduleframework/KMFPluginInfo.h"
 
 bool PCPersona::isDevelopPersona() const {
     return mPersonaId == VXQtStringFromCF(kVXKMFPluginIDDevelop);
@@ -20,5 +24,21 @@ VXResult PCPersona::removeTools() {
     }
     mToolButtons.clear();
     mToolGroups.clear();
+    return kVXNoErr;
+}
+
+VXResult PCPersona::fillPersonality(KMFPluginPersonality* personality, const char* buttonName,
+                                    const QKeySequence& shortcut, float sortOrder) const {
+    if (!personality) return VX_LOG_EVENT(kVXErrNullObject);
+    const QString name = displayName();
+    personality->setPluginID(VXQtStringFromCF(kVXKMFPluginIDProcess));
+    personality->setPersonalityID(mPersonaId);
+    personality->setDisplayName(name);
+    personality->setModuleButtonName(QCoreApplication::translate("PCPersona", buttonName));
+    personality->setModuleButtonToolTip(QCoreApplication::translate("PCPersona", "Switch to %1 (%2)")
+                                            .arg(name, shortcut.toString(QKeySequence::PortableText)));
+    personality->setShortcut(shortcut);
+    personality->setPresetExtension(QString());
+    personality->setSortOrder(sortOrder);
     return kVXNoErr;
 }

@@ -7,6 +7,7 @@
 //
 // Reference counted; GUI thread only. Operations answer result codes.
 
+#include <QKeySequence>
 #include <QList>
 #include <QString>
 
@@ -59,6 +60,13 @@ public:
 
 protected:
     ~PCPersona() override = default;
+    // Fills an edit persona's personality: the edit module's plug-in id,
+    // this persona's id and display name, the module button (its name
+    // translated in the "PCPersona" context) with its "Switch to" tool tip,
+    // the shortcut and the sort order. No preset extension yet: the module
+    // does not read preset files, so dropped ones are not routed to it.
+    VXResult fillPersonality(KMFPluginPersonality* personality, const char* buttonName,
+                             const QKeySequence& shortcut, float sortOrder) const;
 
     QString mPersonaId;
     QList<KMFToolButtonList> mToolButtons;

@@ -29,21 +29,8 @@ PCSubView* TXPersona::createSubView() {
 
 VXResult TXPersona::describePersonality(KMFPluginInfo* info, KMFPluginPersonality* personality) {
     (void)info;
-    if (!personality) return VX_LOG_EVENT(kVXErrNullObject);
-    const QKeySequence shortcut = VXKeySequence::kModulePortrait;
-    personality->setPluginID(VXQtStringFromCF(kVXKMFPluginIDProcess));
-    personality->setPersonalityID(mPersonaId);
-    personality->setDisplayName(displayName());
-    personality->setModuleButtonName(QCoreApplication::translate("PCPersona", "Visara"));
-    personality->setModuleButtonToolTip(
-        QCoreApplication::translate("PCPersona", "Switch to %1 (%2)")
-            .arg(displayName(), shortcut.toString(QKeySequence::PortableText)));
-    personality->setShortcut(shortcut);
-    // No preset extension yet: the module does not read preset files, so
-    // dropped ones are not routed to it.
-    personality->setPresetExtension(QString());
-    personality->setSortOrder(2.0f);
-    return kVXNoErr;
+    return fillPersonality(personality, QT_TRANSLATE_NOOP("PCPersona", "Visara"),
+                           VXKeySequence::kModulePortrait, 2.0f);
 }
 
 QString TXPersona::displayName() const {
