@@ -79,6 +79,8 @@ void TessolProgressMgr::runProgressIndeterminate(const QString& text) {
         if (!dialog || mEnded) return;
         dialog->show();
         mShown = true;
+        // The run now takes the user's input (below).
+        if (mLoop) mLoop->quit();
     };
     if (mDelay > 0)
         QTimer::singleShot(mDelay, this, show);
@@ -86,8 +88,12 @@ void TessolProgressMgr::runProgressIndeterminate(const QString& text) {
         show();
     QEventLoop loop;
     mLoop = &loop;
-    // The dialog is application-modal, so input reaches only it: its Cancel
-    // button must be pressable while the work runs.
+    // Until the dialog shows nothing modal stands over the windows, so the
+    // user's input waits for the end of the run (a click would otherwise
+    // start other work inside it). The shown dialog is application-modal,
+    // so input reaches only it: its Cancel button must be pressable while
+    // the work runs.
+    if (!mEnded && !mShown) loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (!mEnded) loop.exec();
     mLoop = nullptr;
 }

@@ -184,6 +184,42 @@ TEST(TessolProgressMgr, WorkerStagesAndEndReleaseTheModalRun) {
     EXPECT_FALSE(p->progressRunning());
 }
 
+// A delayed progress shows no dialog for work that ends sooner; work that
+// runs longer gets the dialog, whose Cancel then reaches the work.
+TEST(TessolProgressMgr, ADelayedDialogShowsOnlyForLongerWorkAndCanThenBeCancelled) {
+    app();
+    TessolProgressMgr* p = TessolProgressMgr::sharedInstance();
+    struct Case {
+        const char* name;
+        int workMs; // the worker ends after this, or when cancelled
+        bool shown;
+    };
+    for (const Case c : {Case{"shorter", 20, false}, Case{"longer", 5000, true}}) {
+        SCOPED_TRACE(c.name);
+        p->beginProgress(nullptr, 0);
+        p->setDelay(200);
+        // The shown dialog is cancelled as its button would cancel it.
+        QTimer cancelShown;
+        QObject::connect(&cancelShown, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) emit d->canceled();
+        });
+        cancelShown.start(10);
+        std::thread worker([p, c] {
+            for (int waited = 0; waited < c.workMs && !p->cancelled(); waited += 5)
+                QThread::msleep(5);
+            p->endProgress();
+        });
+        p->runProgressIndeterminate("Working");
+        worker.join();
+        cancelShown.stop();
+        EXPECT_EQ(c.shown, p->dialogShown());
+        EXPECT_EQ(c.shown, p->cancelled());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(p->progressRunning());
+    }
+}
+
 // A worker that is done before the GUI thread runs the progress has only
 // queued its end: the progress still runs when the run begins, a cancel
 // then counts, and what ends the progress from there returns the run.

@@ -28,6 +28,9 @@ public:
 
 SharedProgress gSharedProgress;
 
+// How long a render runs before its progress dialog shows.
+constexpr int kRenderDialogDelayMs = 500;
+
 VXResult renderWithProgress(VXCorePixelCreator* creator, const QList<VXCorePixelJob*>& jobs, QWidget* parent,
                             const QString& title) {
     if (!creator) return VX_LOG_EVENT(kVXErrNullObject);
@@ -39,6 +42,9 @@ VXResult renderWithProgress(VXCorePixelCreator* creator, const QList<VXCorePixel
     progress->setTitle(text);
     progress->setCancelButtonVisible(false);
     progress->setCancelEnabled(false);
+    // Most renders end sooner: they show no dialog (whose drawing and the
+    // display server's round trips would come on top of the render).
+    progress->setDelay(kRenderDialogDelayMs);
     thread->mProgress = &gSharedProgress;
     // No thread to be had: the job runs here, and the progress ends.
     if (!VXQtThreads::startOrRunHere(thread)) progress->endProgress();

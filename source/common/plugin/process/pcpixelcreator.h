@@ -60,7 +60,8 @@ protected:
 VXCorePixelCreator* pixelCreator();
 // Renders one job (a list of jobs, in order) on a worker thread under the
 // shared modal progress titled `title` ("Rendering" when empty); the
-// progress cannot be cancelled. Answers the first job error, 0 when all
+// progress cannot be cancelled, and its dialog shows only once the render
+// has run for half a second. Answers the first job error, 0 when all
 // rendered; a failing job stops the ones after it. A null job is 1026.
 VXResult renderJob(VXCorePixelCreator* creator, VXCorePixelJob* job, QWidget* parent, const QString& title);
 VXResult renderJobs(VXCorePixelCreator* creator, const QList<VXCorePixelJob*>& jobs, QWidget* parent,

@@ -26,7 +26,8 @@ public:
     QString title() const { return mTitle; }
     // How long a running progress waits before its dialog shows, in ms, so
     // that short jobs flash no dialog; beginProgress restores the progress's
-    // own delay (0, at once).
+    // own delay (0, at once). Until the dialog shows the run holds the
+    // user's input back (it arrives once the run has ended).
     void setDelay(int milliseconds);
     int delay() const { return mDelay; }
     // Whether the current (or last) progress showed its dialog.

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,16 @@ public:
     int renders = 0;
     VXResult createImage(const VXCoreStackCreateImageParams& p, VXCoreImage** out) override {
         ++renders;
+        return VXCoreStackCtrlr::createImage(p, out);
+    }
+};
+
+// A stack whose render takes a while.
+class SlowStack : public VXCoreStackCtrlr {
+public:
+    int sleepMs = 0;
+    VXResult createImage(const VXCoreStackCreateImageParams& p, VXCoreImage** out) override {
+        QThread::msleep(sleepMs);
         return VXCoreStackCtrlr::createImage(p, out);
     }
 };
@@ -85,6 +96,27 @@ TEST(PixelCreator, RendersAJobIntoItsDepthAndKeepsTheResult) {
     uint8_t sample = 0;
     VXImageRead2(out, VXRect{2, 2, 1, 1}, 0, 0, &sample, 0, 0);
     EXPECT_EQ(0x80, sample);
+}
+
+// A render that ends within half a second flashes no dialog; a longer one
+// shows it until the render ends.
+TEST(PixelCreator, OnlyALongRenderShowsItsProgressDialog) {
+    struct Case {
+        const char* name;
+        int sleepMs;
+        bool shown;
+    };
+    for (const Case c : {Case{"quick", 0, false}, Case{"long", 900, true}}) {
+        SCOPED_TRACE(c.name);
+        auto* slow = loadedStack(new SlowStack, 4, 4, 0x4000);
+        slow->sleepMs = c.sleepMs;
+        VXCoreStackCtrlrOwner stack(slow);
+        VXCorePixelJobOwner job(new VXCorePixelJob(slow));
+        ASSERT_EQ(0, renderJob(pixelCreator(), job.get(), nullptr, QString()));
+        EXPECT_NE(nullptr, job.get()->image());
+        EXPECT_EQ(c.shown, TessolProgressMgr::sharedInstance()->dialogShown());
+        EXPECT_FALSE(TessolProgressMgr::sharedInstance()->progressRunning());
+    }
 }
 
 TEST(PixelCreator, AFailingJobStopsTheListAndIsTheResult) {
