@@ -1,16 +1,16 @@
-// The edit module's open of a 24-megapixel JPEG on a temporary catalog: the
-// time to the preview (the document manager's first stage: catalog facts,
-// the preview, the stored settings) and to the end of the background load
-// (the photo as an edit stack document), against the photo builder's own
-// load of the same file. Goal: the load at most 1.3 times the builder's.
-// Then, on the loaded document with a film grain: its full-size render on
-// the calling thread, the layered save against the image layer's plain
-// write of the same native document (goal at most 1.2x), and the proxy at
-// half size against the photo builder's load (goal at most 1.2x); the
-// stack's full-size render through renderJob (a worker under the modal
-// progress) against renderJobSync on the calling thread (goal at most 1.05x).
+// The edit module's open of a 24-megapixel JPEG and of a camera raw of the
+// same size (a CFA DNG) on a temporary catalog: the time to the preview (the document manager's first stage:
+// catalog facts, the preview, the stored settings) and to the end of the background load (the photo as an
+// edit stack document), against the photo builder's own load of the same file. Goal: the load at most 1.3
+// times the builder's. Then, on the loaded document with a film grain: its full-size render on the calling
+// thread, the layered save against the image layer's plain write of the same native document (goal at
+// most 1.2x), and the proxy at half size against the photo builder's load (goal at most 1.2x); the stack's
+// full-size render through renderJob (a worker under the modal progress) against renderJobSync on the calling
+// thread (goal at most 1.05x),
+// `--renders` pairs in each run; the settings save as leaving the module
+// makes it, in milliseconds.
 //
-//   editmodulebench [--runs N] [--megapixels M]
+//   editmodulebench [--runs N] [--megapixels M] [--renders N]
 
 #include <QApplication>
 #include <QDir>
@@ -26,10 +26,12 @@
 #include "SXPhotoBuilder.h"
 #include "benchcatalog.h"
 #include "benchphoto.h"
+#include "benchsettings.h"
 #include "benchstats.h"
 #include "pcdocloadjob.h"
 #include "pcpixelcreator.h"
 #include "pcdocmgr.h"
+#include "raw_brackets.h"
 #include "VXCoreStackDocSave.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/document/VXDoc.h"
@@ -45,6 +47,71 @@
 #include "vx/framework/VXPhotoLocation.h"
 
 using namespace benchstats;
+
+namespace {
+
+// One open's times: the photo builder's own load, the edit stack over it,
+// and through the document manager the preview and docReady.
+struct OpenTimes {
+    std::vector<double> builder, stack, preview, ready;
+};
+
+// Times the builder's load and the stack over it, then opens `path`
+// through `mgr` and waits for its docReady; `outItem` receives the open
+// item (the caller releases it). 0, or the step that failed.
+int openOnce(const QString& path, const VXExploreKey& key, OpenTimes* times, PCDocMgr* mgr,
+             PCDocItem** outItem) {
+    const int32_t threads = std::max(1, QThread::idealThreadCount());
+    {
+        const auto start = Clock::now();
+        SXPhotoBuilder load;
+        load.setLoad16Bit(true);
+        load.setLoadComposite(true);
+        load.setThreadCount(threads);
+        if (load.load(VXQtPath(path), key)) return 5;
+        times->builder.push_back(ms(start));
+        // What the edit document adds to the load: the stack over the
+        // loaded photo (its working-space conversion).
+        const auto made = Clock::now();
+        PCStackDocCtrlr* ctrlr = nullptr;
+        if (VXCoreStackDocBuilder::makeDocCtrlr(load.doc(), nullptr, key, threads, false, true, false,
+                                                nullptr, &ctrlr))
+            return 9;
+        times->stack.push_back(ms(made));
+        ctrlr->Release();
+    }
+    mgr->initialize(nullptr);
+    mgr->setLoader(&PCDocLoadJob::run);
+    bool done = false;
+    int result = -1;
+    QObject::connect(mgr, &PCDocMgr::docReady, [&](PCDocMsg m) {
+        done = true;
+        result = m.result;
+    });
+    VXPhotoLocation* location = VXPhotoLocation::createWithKey(key, VXQtPath(path));
+    const auto start = Clock::now();
+    PCDocItem* item = nullptr;
+    const VXResult opened = mgr->openDoc(location, &item);
+    location->Release();
+    if (opened) return 6;
+    times->preview.push_back(ms(start));
+    if (mgr->loadDoc(item, true)) {
+        item->Release();
+        return 7;
+    }
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    times->ready.push_back(ms(start));
+    QObject::disconnect(mgr, &PCDocMgr::docReady, nullptr, nullptr);
+    if (result || !item->docCtrlr()) {
+        item->Release();
+        return 8;
+    }
+    *outItem = item;
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -64,47 +131,40 @@ int main(int argc, char** argv) {
     VXExploreKey key;
     if (catalog->discoverPhoto(VXQtPath(photo), &found) || catalog->keyFromPath(VXQtPath(photo), &key))
         return 4;
+    // A camera raw of the same size: a CFA DNG of a smooth scene, which
+    // LibRaw takes the raw road with.
+    const QString raw = folder + "/IMG_0002.dng";
+    {
+        stng::testing::RawBracketSpec spec;
+        spec.width = w;
+        spec.height = h;
+        const double fw = w, fh = h;
+        spec.light = [fw, fh](int x, int y, int plane) {
+            return 0.05 + 0.6 * (x / fw) * (0.5 + 0.5 * (y / fh)) + 0.05 * plane;
+        };
+        if (!stng::testing::writeCfaDng(raw.toStdString(), spec)) return 17;
+    }
+    VXExploreKey rawKey;
+    if (catalog->discoverPhoto(VXQtPath(raw), &found) || catalog->keyFromPath(VXQtPath(raw), &rawKey))
+        return 18;
+    // The settings service the module's settings save writes to.
+    if (!benchsettings::startService(dir.filePath("settings"))) return 19;
+    const int renders = std::max(1, argValue(argc, argv, "--renders", 3));
 
-    std::vector<double> builder, stack, preview, ready, render, layered, plain, proxy, viaJob, syncJob;
+    std::vector<double> render, layered, plain, proxy, viaJob, syncJob, jobRatios, settingsSave;
+    OpenTimes jpegTimes, rawTimes;
     for (int run = 0; run < runs; ++run) {
         {
-            const auto start = Clock::now();
-            SXPhotoBuilder load;
-            load.setLoad16Bit(true);
-            load.setLoadComposite(true);
-            load.setThreadCount(std::max(1, QThread::idealThreadCount()));
-            if (load.load(VXQtPath(photo), key)) return 5;
-            builder.push_back(ms(start));
-            // What the edit document adds to the load: the stack over the
-            // loaded photo (its working-space conversion).
-            const auto made = Clock::now();
-            PCStackDocCtrlr* ctrlr = nullptr;
-            if (VXCoreStackDocBuilder::makeDocCtrlr(load.doc(), nullptr, key,
-                                                    std::max(1, QThread::idealThreadCount()), false, true,
-                                                    false, nullptr, &ctrlr))
-                return 9;
-            stack.push_back(ms(made));
-            ctrlr->Release();
+            // The raw first, then the JPEG, which stays open for the rest.
+            PCDocMgr rawMgr;
+            PCDocItem* rawItem = nullptr;
+            if (int err = openOnce(raw, rawKey, &rawTimes, &rawMgr, &rawItem)) return 20 + err;
+            rawItem->Release();
+            rawMgr.shutdown();
         }
         PCDocMgr mgr;
-        mgr.initialize(nullptr);
-        mgr.setLoader(&PCDocLoadJob::run);
-        bool done = false;
-        int result = -1;
-        QObject::connect(&mgr, &PCDocMgr::docReady, [&](PCDocMsg m) {
-            done = true;
-            result = m.result;
-        });
-        VXPhotoLocation* location = VXPhotoLocation::createWithKey(key, VXQtPath(photo));
-        const auto start = Clock::now();
         PCDocItem* item = nullptr;
-        if (mgr.openDoc(location, &item)) return 6;
-        preview.push_back(ms(start));
-        if (mgr.loadDoc(item, true)) return 7;
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        ready.push_back(ms(start));
-        if (result || !item->docCtrlr()) return 8;
+        if (int err = openOnce(photo, key, &jpegTimes, &mgr, &item)) return err;
         PCStackDocCtrlr* doc = item->docCtrlr();
         const int32_t threads = std::max(1, QThread::idealThreadCount());
         VXCoreStackBundle* grain = nullptr;
@@ -123,18 +183,38 @@ int main(int argc, char** argv) {
         {
             // The same stack's full-size render as the module's outputs run
             // it (a worker under the modal progress) and on this thread,
-            // the two in turn.
-            for (int side = 0; side < 2; ++side) {
-                const bool worker = (side + run) % 2 == 0;
-                // A new amount each time: no render is kept to answer with.
-                static_cast<VXCoreStackBundleFilmGrain*>(grain)->setGrainAmount(0.5f + 0.01f * float(side));
-                VXCorePixelJobOwner job(new VXCorePixelJob(doc->targetPCStackCtrlr()));
-                const auto t = Clock::now();
-                const VXResult err = worker ? renderJob(pixelCreator(), job.get(), nullptr, QString())
-                                            : pixelCreator()->renderJobSync(job.get());
-                if (err || !job.get()->image()) return 16;
-                (worker ? viaJob : syncJob).push_back(ms(t));
+            // the two in turn, `renders` pairs a run.
+            for (int pair = 0; pair < renders; ++pair) {
+                double times[2] = {0, 0};
+                for (int side = 0; side < 2; ++side) {
+                    const bool worker = (side + run + pair) % 2 == 0;
+                    // A new amount each time: no render is kept to answer with.
+                    static_cast<VXCoreStackBundleFilmGrain*>(grain)->setGrainAmount(
+                        0.5f + 0.01f * float(side + 2 * pair));
+                    VXCorePixelJobOwner job(new VXCorePixelJob(doc->targetPCStackCtrlr()));
+                    const auto t = Clock::now();
+                    const VXResult err = worker ? renderJob(pixelCreator(), job.get(), nullptr, QString())
+                                                : pixelCreator()->renderJobSync(job.get());
+                    if (err || !job.get()->image()) return 16;
+                    times[worker ? 0 : 1] = ms(t);
+                    // The dialog and the thread go with the events their
+                    // deletion waits for, outside the timed part.
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                }
+                viaJob.push_back(times[0]);
+                syncJob.push_back(times[1]);
+                jobRatios.push_back(times[1] > 0 ? times[0] / times[1] : 0);
             }
+        }
+        {
+            // The settings save as leaving the module makes it: the archive
+            // to the settings service, the catalog's orientation and size,
+            // the export cache's rendering.
+            static_cast<VXCoreStackBundleFilmGrain*>(grain)->setGrainAmount(0.4f + 0.01f * float(run));
+            VXCoreStackDocSaveOwner saver(new VXCoreStackDocSave());
+            const auto t = Clock::now();
+            if (saver.get()->saveSettings(doc)) return 19;
+            settingsSave.push_back(ms(t));
         }
         {
             const QString path = dir.filePath(QStringLiteral("layered-%1.vxphoto").arg(run));
@@ -161,21 +241,57 @@ int main(int argc, char** argv) {
             CFRef<CFDataRef> held(data);
         }
         item->Release();
-        location->Release();
         mgr.shutdown();
     }
-    const double b = median(builder), st = median(stack), p = median(preview), r = median(ready);
-    std::printf("editmodulebench: %d MP JPEG (%dx%d), %d runs, medians\n", megapixels, w, h, runs);
-    std::printf("  photo builder load        %9.1f ms\n", b);
-    std::printf("  edit stack over the photo %9.1f ms\n", st);
-    std::printf("  to the preview            %9.1f ms\n", p);
-    std::printf("  to docReady               %9.1f ms  (%.2fx the builder; goal <= 1.3x)\n", r,
-                b > 0 ? r / b : 0);
+    // What the hand-over itself costs: the same two roads on a stack too
+    // small for its render to count.
+    std::vector<double> smallJob, smallSync;
+    {
+        const QString tiny = dir.filePath("tiny.jpg");
+        if (!benchphoto::writeJpeg(tiny, 64, 64)) return 21;
+        SXPhotoBuilder load;
+        load.setLoad16Bit(true);
+        load.setLoadComposite(true);
+        PCStackDocCtrlr* made = nullptr;
+        if (load.load(VXQtPath(tiny), VXExploreKey()) ||
+            VXCoreStackDocBuilder::makeDocCtrlr(load.doc(), nullptr, VXExploreKey(), 1, false, true, false,
+                                                nullptr, &made))
+            return 21;
+        PCStackDocCtrlrOwner small(made);
+        PCStackCtrlr* stack = small.get()->targetPCStackCtrlr();
+        for (int i = 0; i < 4 * renders * runs; ++i) {
+            const bool worker = i % 2 == 0;
+            VXCorePixelJobOwner job(new VXCorePixelJob(stack));
+            const auto t = Clock::now();
+            const VXResult err = worker ? renderJob(pixelCreator(), job.get(), nullptr, QString())
+                                        : pixelCreator()->renderJobSync(job.get());
+            if (err) return 22;
+            (worker ? smallJob : smallSync).push_back(ms(t));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    std::printf("editmodulebench: %d MP (%dx%d), %d runs, medians\n", megapixels, w, h, runs);
+    auto printOpen = [](const char* what, const OpenTimes& t) {
+        const double b = median(t.builder), st = median(t.stack), p = median(t.preview), r = median(t.ready);
+        std::printf("  %s\n", what);
+        std::printf("  photo builder load        %9.1f ms\n", b);
+        std::printf("  edit stack over the photo %9.1f ms\n", st);
+        std::printf("  to the preview            %9.1f ms\n", p);
+        std::printf("  to docReady               %9.1f ms  (%.2fx the builder; goal <= 1.3x)\n", r,
+                    b > 0 ? r / b : 0);
+        return b;
+    };
+    printOpen("camera raw (CFA DNG)", rawTimes);
+    const double b = printOpen("JPEG", jpegTimes);
     const double rd = median(render), ls = median(layered), ps = median(plain), px = median(proxy);
     std::printf("  film grain render, 100 %%  %9.1f ms  (on the calling thread)\n", rd);
     const double vj = median(viaJob), sj = median(syncJob);
-    std::printf("  renderJob, film grain     %9.1f ms  (%.2fx renderJobSync's %.1f ms; goal <= 1.05x)\n", vj,
-                sj > 0 ? vj / sj : 0, sj);
+    std::printf("  renderJob, film grain     %9.1f ms  (%.2fx renderJobSync's %.1f ms, median of the pairs' "
+                "%.2fx; goal <= 1.05x)\n",
+                vj, sj > 0 ? vj / sj : 0, sj, median(jobRatios));
+    std::printf("  renderJob, 64 x 64 stack  %9.2f ms  (renderJobSync's %.2f ms: the hand-over's own cost)\n",
+                median(smallJob), median(smallSync));
+    std::printf("  settings save             %9.1f ms\n", median(settingsSave));
     std::printf("  layered save              %9.1f ms  (%.2fx a TIFF write of the native document %.1f ms; "
                 "goal <= 1.2x)\n",
                 ls, ps > 0 ? ls / ps : 0, ps);
