@@ -544,6 +544,9 @@ void looksAgainstToneMappers() {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // OpenCV's pool is sized as the application sizes it at its start, for
+    // every part (the save's too).
+    VXRawSetThreadCountOnce(0);
     if (benchstats::argValue(argc, argv, "--looksonly", 0)) {
         looksAgainstToneMappers();
         return 0;
@@ -565,8 +568,6 @@ int main(int argc, char** argv) {
     const int maxFrames = benchstats::argValue(argc, argv, "--maxframes", 7);
     std::vector<int> megapixels = {12, 24};
     if (const int mp = benchstats::argValue(argc, argv, "--mp", 0)) megapixels = {mp};
-    // The pool is sized as the application sizes it at its start.
-    VXRawSetThreadCountOnce(0);
     std::printf(
         "frames  MP   ours s   Debevec s  ratio  err ours  err Debevec  align s  AlignMTB s  ratio\n");
     for (int mp : megapixels) {

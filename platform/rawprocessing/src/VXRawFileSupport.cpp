@@ -303,12 +303,28 @@ VXResult VXRawProxyBuilder::buildLinearImage(const VXRawFileSupport& file, bool 
     Mosaic mosaic{};
     std::vector<uint16_t> rgb;
     int32_t w = 0, h = 0;
+    // An upright photo's samples go straight into its image; a turned one's
+    // are turned from a buffer of their own.
+    VXImageOwner direct;
+    uint16_t* samples = nullptr; // the first row's
+    size_t stride = 0;           // samples from one row to the next
     try {
         if (twoByTwoMosaic(raw, &mosaic)) {
             const int32_t vw = sz.width, vh = sz.height;
             w = halfSize ? vw / 2 : vw;
             h = halfSize ? vh / 2 : vh;
             if (w < 1 || h < 1) return VX_LOG_EVENT(kVXErrNotFound);
+            if (!(sz.flip & 7)) {
+                if (VXResult err = VXImageCreateWithParams2(VXRect{0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0,
+                                                            kVXImageInterleaved, direct.out()))
+                    return VX_LOG_EVENT(err);
+                samples = reinterpret_cast<uint16_t*>(VXImageGetSamplePointer(direct.get(), 0, 0, 0));
+                stride = VXImageGetRowBytes(direct.get()) / 2;
+            } else {
+                rgb.resize(size_t(w) * size_t(h) * 3);
+                samples = rgb.data();
+                stride = size_t(w) * 3;
+            }
             const uint16_t* sensor = raw.imgdata.rawdata.raw_image;
             const size_t pitch = sz.raw_pitch / 2;
             // Black per site (the level, the per-colour offsets and the
@@ -340,13 +356,12 @@ VXResult VXRawProxyBuilder::buildLinearImage(const VXRawFileSupport& file, bool 
                 const float b = black(r, c, k);
                 return std::min(1.0f, std::max(0.0f, v - b) / (white - b) * wb[k]);
             };
-            auto put = [&](size_t at, const float cam[3]) {
+            auto put = [&](uint16_t* at, const float cam[3]) {
                 for (int32_t r = 0; r < 3; ++r) {
                     const float v = m[r][0] * cam[0] + m[r][1] * cam[1] + m[r][2] * cam[2];
-                    rgb[at + size_t(r)] = uint16_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 65535.0f));
+                    at[r] = uint16_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 65535.0f));
                 }
             };
-            rgb.resize(size_t(w) * size_t(h) * 3);
             VXResult err = 0;
             if (halfSize) {
                 err = runBands(h, threads, mCancel, [&](int32_t from, int32_t to) {
@@ -361,7 +376,7 @@ VXResult VXRawProxyBuilder::buildLinearImage(const VXRawFileSupport& file, bool 
                                     count[k] += 1;
                                 }
                             const float cam[3] = {sum[0] / count[0], sum[1] / count[1], sum[2] / count[2]};
-                            put((size_t(y) * w + x) * 3, cam);
+                            put(samples + size_t(y) * stride + size_t(x) * 3, cam);
                         }
                 });
             } else {
@@ -416,12 +431,18 @@ VXResult VXRawProxyBuilder::buildLinearImage(const VXRawFileSupport& file, bool 
                 err = runBands(
                     h, threads, mCancel,
                     [&](int32_t from, int32_t to) {
-                        return output.renderStrip(0, from, w, to - from, &rgb[size_t(from) * size_t(w) * 3],
-                                                  size_t(w) * 3);
+                        return output.renderStrip(0, from, w, to - from, samples + size_t(from) * stride,
+                                                  stride);
                     },
                     64);
             }
             if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+            if (direct) {
+                *outImage = direct.release();
+                mBuilt = true;
+                mBuiltCamera = file.cameraName();
+                return 0;
+            }
         } else {
             // Other sensors: LibRaw's interpolation, kept linear and as shot.
             libraw_output_params_t& p = raw.imgdata.params;

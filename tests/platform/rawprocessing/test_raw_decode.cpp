@@ -66,6 +66,7 @@ TEST(RawDecode, CfaDngGivesTheScenesLightAtEverySizeAndOrientation) {
         double maxStops; // at half size red and blue come from one site of a cell
     } cases[] = {
         {"full size", 1, false, 0.15}, {"half size", 1, true, 0.3}, {"turned right", 6, false, 0.15}};
+    VXImageOwner upright; // the full-size decode of orientation 1
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RawBracketSpec spec;
@@ -103,6 +104,19 @@ TEST(RawDecode, CfaDngGivesTheScenesLightAtEverySizeAndOrientation) {
                 }
             }
         EXPECT_LT(worst, c.maxStops);
+        if (!turned && !c.half) upright.reset(VXImageRetain(image));
+        // The same sensor's samples, only turned: the upright decode, written
+        // straight into its image, and the turned one, turned from a buffer,
+        // hold the same bytes.
+        if (turned && upright) {
+            int differing = 0;
+            for (int y = 0; y < kRawH; ++y)
+                for (int x = 0; x < kRawW; ++x)
+                    for (int p = 0; p < 3; ++p)
+                        differing +=
+                            rawSample(image, kRawH - 1 - y, x, p) != rawSample(upright.get(), x, y, p);
+            EXPECT_EQ(differing, 0);
+        }
     }
 }
 

@@ -209,6 +209,9 @@ VXResult BRHDRMgr::saveFullMerge(BRHDRItems* items, const QString& path, CFDataR
     VXCoreStackDocSaveOwner saver(new VXCoreStackDocSave());
     VXResult result = [&]() -> VXResult {
         if (VXResult err = items->merge(true, cancel)) return err;
+        // The brackets' full-size pixels are in the merge now: they go
+        // before the look renders and the file is written.
+        items->releaseFullImages();
         if (cancel && cancel->load()) return kVXErrCancelled;
         PCStackCtrlr* full = nullptr;
         if (VXResult err = createLookStack(items->mergedImage(), &full)) return err;
