@@ -134,6 +134,7 @@
 #include "vx/widgets/browser/TessolBrowserLayout.h"
 #include "vx/widgets/browser/IFilmstripLeader.h"
 #include "vx/widgets/browser/TessolFilmstrip.h"
+#include "vx/widgets/browser/BrowserItem.h"
 #include "vx/widgets/browser/TessolFilmstripController.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
 #include "vx/widgets/TessolGroupButtonsWidget.h"
@@ -3445,6 +3446,14 @@ bool SXMainWindow::clickFilmstripCell(int index, bool extend) {
         QCoreApplication::sendEvent(view->viewport(), &event);
     }
     return true;
+}
+
+bool SXMainWindow::saveFilmstripCellImage(int index, const QString& path) const {
+    TessolFilmstripController* c = mFilmstrip ? mFilmstrip->controller() : nullptr;
+    if (!c || !mFilmstrip->widget()->isVisibleTo(this) || index < 0 || index >= c->itemCount()) return false;
+    const BrowserItem* item = c->browserItemForKey(c->keyAt(index));
+    const QImage drawn = item ? item->drawnImage() : QImage();
+    return !drawn.isNull() && drawn.save(path, "PNG");
 }
 
 double SXMainWindow::viewMagnification() const {

@@ -224,6 +224,10 @@ public:
     Q_INVOKABLE bool clickFilmstripCell(int index);
     // With `extend` the click holds Ctrl: the cell joins the selection.
     Q_INVOKABLE bool clickFilmstripCell(int index, bool extend);
+    // The picture the strip's cell at the index showed when it was last
+    // painted, written as PNG to the path; false without a shown strip, such
+    // a cell or a picture in it (an empty cell).
+    Q_INVOKABLE bool saveFilmstripCellImage(int index, const QString& path) const;
 
     // ---- The window as the plug-in manager sees it (SXPluginWindow) --------------------------
     bool isClosing() const override { return mClosing; }

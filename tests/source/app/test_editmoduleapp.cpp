@@ -232,6 +232,74 @@ TEST(EditModule, SyncCopiesTheOpenPhotosSettingsToThePhotosSelectedInTheFilmstri
     quit(app);
 }
 
+// The strip's cell of a photo edited and then left for another one by a
+// click in the strip shows the photo with its new settings: a picture (not
+// an empty cell) brighter than the one before the exposure change, which no
+// hover or scroll has to bring; back in browse the grid's cell shows it too.
+TEST(EditModule, TheFilmstripCellOfAnEditedPhotoShowsItsNewRendering) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-strip-render");
+    copyPhotos(photos, 3);
+    const QString first = photos + "/photo 000.jpg";
+    const QString cells = folderUnderTmp("edit-strip-render-cells");
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(first);
+    const QString firstKey = ask("PCPlugin.shownKey()");
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+    ASSERT_EQ(ask("PCMenus.triggerItem(51)"), "true"); // View > Filmstrip
+    ASSERT_TRUE(waitFor("SXMainWindow.filmstripCells().length", "3"));
+    const QString before = cells + "/before.png";
+    ASSERT_TRUE(waitFor("SXMainWindow.saveFilmstripCellImage(0, " + quoted(before) + ")", "true"));
+    const QList<double> original = meanRGB(QImage(before));
+
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleColorTone')"), "0");
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleColorTone', 'ToneEnhancerExposure', 1)"), "0");
+    ASSERT_EQ(ask("SXMainWindow.clickFilmstripCell(1)"), "true");
+    ASSERT_TRUE(
+        waitFor("PCPlugin.shownKey() != " + quoted(firstKey) + " && PCPlugin.documentState() == 'ready'",
+                "true", 60000))
+        << AppHost::logText().toStdString();
+    EXPECT_NE(ask("PCPlugin.storedSettings(" + quoted(first) + ")"), "none");
+
+    // The cell as drawn, until it shows the new rendering (or 30 s).
+    const auto brighter = [&original](const QString& path) {
+        const QImage image(path);
+        if (image.isNull()) return false;
+        const QList<double> mean = meanRGB(image);
+        for (int c = 0; c < 3; ++c)
+            if (mean[c] < original[c] + 15) return false;
+        return true;
+    };
+    const QString after = cells + "/after.png";
+    bool shown = false;
+    QString drawn;
+    for (int i = 0; i < 150 && !shown; ++i) {
+        QFile::remove(after);
+        drawn = ask("SXMainWindow.saveFilmstripCellImage(0, " + quoted(after) + ")");
+        shown = drawn == "true" && brighter(after);
+        if (!shown) QThread::msleep(200);
+    }
+    EXPECT_TRUE(shown) << (drawn == "true" ? "the cell keeps the earlier picture" : "the cell is empty");
+
+    // Browse comes back with the strip under the detail view; the grid
+    // button shows the grid.
+    backToBrowse();
+    ASSERT_EQ(ask("BRController.switchToViewMode(0)"), "true");
+    ASSERT_TRUE(waitFor("BRController.viewMode()", "0"));
+    const QString grid = cells + "/grid.png";
+    bool gridShown = false;
+    for (int i = 0; i < 150 && !gridShown; ++i) {
+        QFile::remove(grid);
+        gridShown =
+            ask("BRController.saveGridThumbnail(" + quoted(first) + ", " + quoted(grid) + ")") == "true" &&
+            brighter(grid);
+        if (!gridShown) QThread::msleep(200);
+    }
+    EXPECT_TRUE(gridShown) << "the grid's cell of the edited photo";
+    quit(app);
+}
+
 // A user's scroll of the Develop panes stays when a click in the filmstrip
 // opens another photo, and the top stays the top.
 TEST(EditModule, ThePanesKeepTheirScrollWhenTheFilmstripOpensAnotherPhoto) {

@@ -87,6 +87,7 @@ void BrowserItem::release() {
     mLeftText.clear();
     mRightText.clear();
     mBottomText.clear();
+    mDrawnImage = QImage();
     mShowRotate = false;
     hide();
 }

@@ -693,6 +693,7 @@ void TessolBrowserController::paintItem(QPainter* painter, BrowserItem* item) {
     const int32_t index = item->index();
     TessolBrowserCellInfo cell;
     cell.image = imageForKey(key);
+    item->setDrawnImage(cell.image);
     cell.overlay = mModel ? mModel->overlayForItem(key) : QImage();
     cell.leftText = item->leftText();
     cell.rightText = item->rightText();

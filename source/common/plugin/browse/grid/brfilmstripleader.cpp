@@ -83,8 +83,9 @@ QImage BRFilmstripLeader::imageForItem(const VXExploreKey& key, const QSize& siz
     valid = false;
     serial = 0;
     if (!mModel) return QImage();
-    // The strip's size is the one high-quality previews are asked at.
-    mModel->setHqSize(size);
+    // The strip's size is the one high-quality previews are asked at (a
+    // renewal asked for without a size leaves it).
+    if (!size.isEmpty()) mModel->setHqSize(size);
     bool readable = false;
     VXImageRef image = mModel->loadThumbnail(key, size, renderContext, queueAlways, 0, &readable, &serial);
     if (!image) return QImage();

@@ -128,6 +128,13 @@ void BRGridController::initController(bool shared) {
     connect(&mUpdateGridTimer, &QTimer::timeout, this, &BRGridController::onUpdateGridTimer,
             Qt::DirectConnection);
     if (!mFilmstrip && filmstripFactory()) mFilmstrip = filmstripFactory()(owner(), browseModel(), this);
+    // A preview the service finishes for one of its entries (a photo's
+    // renewal after an edit, a cell's fetch) reaches the grid's cells
+    // through the model; the strip, with a model of its own, is told here.
+    if (BRModelAdaptor* m = browseModel())
+        connect(m, &BRModelAdaptor::itemChanged, this, [this](const VXExploreKey& key) {
+            if (mFilmstrip) mFilmstrip->filmstripImageReady(key);
+        });
     setNumColumns(numColumns());
     // The browse grid's rows fill the width: a narrow window shows two
     // slightly smaller cells a row rather than one beside an empty strip.

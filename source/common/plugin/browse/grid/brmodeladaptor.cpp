@@ -699,19 +699,21 @@ VXImageRef BRModelAdaptor::loadThumbnail(const VXExploreKey& key, const QSize& s
     *serialOut = mSerialModel->serial(item->guid());
     item->Release();
     VXImageRef image = nullptr;
+    bool outOfDate = false;
     VXPreviewSvcEntry* entry = mPreviewSvc ? mPreviewSvc->checkCacheCopy(key) : nullptr;
     if (entry) {
         QString preset;
         int32_t imageSerial = 0;
         const QString profile = renderContext ? renderContext->displayProfile() : QString();
-        if (entry->getMostRecentPreviewCopy(profile, &image, &preset, &imageSerial) &&
-            imageSerial < *serialOut) {
-            VXImageRelease(image);
-            image = nullptr;
-        }
+        // A cell that drops its picture while the photo's new rendering is
+        // made stays an empty cell until something redraws it: the older
+        // picture stays until the new one replaces it.
+        outOfDate = entry->getMostRecentPreviewCopy(profile, &image, &preset, &imageSerial) &&
+                    imageSerial < *serialOut;
         entry->Release();
     }
-    if (!entry || queueAlways) mPreviewThread->enqueue(key, size, {}, renderContext, false, QString(), false);
+    if (!entry || queueAlways || outOfDate)
+        mPreviewThread->enqueue(key, size, {}, renderContext, false, QString(), false);
     return image;
 }
 

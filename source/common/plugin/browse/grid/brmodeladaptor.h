@@ -236,6 +236,9 @@ public:
                             TessolBrowserRenderContext* renderContext);
     // The newest preview of the key for the render context (the caller
     // releases it) or null; a corrupt photo answers null with valid false.
+    // A preview made before the photo's latest change (an older serial) is
+    // still answered, as the grid keeps its out-of-date picture on screen,
+    // and its renewal is asked for.
     VXImageRef loadThumbnail(const VXExploreKey& key, const QSize& size,
                              TessolBrowserRenderContext* renderContext, bool queueAlways, int32_t unused,
                              bool* valid, int32_t* serial);
@@ -265,6 +268,8 @@ public:
     QImage imageUnavailable() const { return mImageUnavailable; }
 
 signals:
+    // A preview of the key that the preview service finished (or failed to
+    // make), on the model's thread.
     void itemChanged(const VXExploreKey& key);
 
 protected:

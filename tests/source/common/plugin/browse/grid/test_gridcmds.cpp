@@ -42,6 +42,7 @@
 #include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXPreviewSvcEntry.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/browser/TessolBrowserTheme.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
@@ -482,6 +483,51 @@ TEST_F(GridCmds, AFilmstripLedByTheGridShowsItsSetAndFollowsIt) {
 
     // Pinned keys are kept in the grid's cache.
     leader->setPurgeable(keysOf({0, 1}), true);
+    leader->setFilmstrip(nullptr);
+}
+
+// Previews the service finishes for its entries (a cell's fetch, a photo's
+// renewal once its settings changed) reach the strip the grid leads, and
+// while a renewal is made the strip's cell keeps the earlier picture rather
+// than going empty.
+TEST_F(GridCmds, AStripHearsOfFinishedPreviewsAndKeepsTheEarlierPictureMeanwhile) {
+    auto* leader = dynamic_cast<BRFilmstripLeader*>(grid->filmstripLeader());
+    ASSERT_NE(leader, nullptr);
+    CmdsRecordingStrip strip;
+    leader->setFilmstrip(&strip);
+    const VXExploreKey key = keyOf(0);
+    const QSize cell(120, 90);
+    ASSERT_EQ(svc->resume(), kVXNoErr);
+    bool valid = false;
+    int32_t serial = -1;
+    const auto picture = [&] {
+        return leader->imageForItem(key, cell, grid->renderContext(), true, valid, serial);
+    };
+    ASSERT_TRUE(pumpUntil([&] { return !picture().isNull(); }));
+    EXPECT_TRUE(valid);
+    EXPECT_TRUE(pumpUntil([&] { return strip.imagesReady.contains(key); }))
+        << "the strip was never told of the photo's preview";
+    const int32_t before = serial;
+
+    strip.imagesReady.clear();
+    VXExploreBaseItem* item = nullptr;
+    ASSERT_EQ(catalog()->readCopy(key, 0, &item), kVXNoErr);
+    ASSERT_EQ(model->processPreview(item, {}, nullptr), kVXNoErr);
+    item->Release();
+    EXPECT_FALSE(picture().isNull()) << "the cell goes empty while the renewal is made";
+    EXPECT_GT(serial, before);
+    ASSERT_TRUE(pumpUntil([&] { return strip.imagesReady.contains(key); }))
+        << "the strip was never told of the renewed preview";
+    VXPreviewSvcEntry* entry = svc->checkCacheCopy(key);
+    ASSERT_NE(entry, nullptr);
+    int32_t renewed = -1;
+    VXImageRef image = nullptr;
+    EXPECT_TRUE(
+        entry->getMostRecentPreviewCopy(grid->renderContext()->displayProfile(), &image, nullptr, &renewed));
+    if (image) VXImageRelease(image);
+    entry->Release();
+    EXPECT_EQ(renewed, serial);
+    EXPECT_FALSE(picture().isNull());
     leader->setFilmstrip(nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QGraphicsObject>
 #include <QIcon>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -58,6 +59,10 @@ public:
     QString rightText() const { return mRightText; }
     QString bottomText() const { return mBottomText; }
     bool isContainerItem() const { return mContainer; }
+    // The picture the cell showed when it was last painted (null: an empty
+    // cell, or not painted since it was bound).
+    QImage drawnImage() const { return mDrawnImage; }
+    void setDrawnImage(const QImage& image) { mDrawnImage = image; }
 
     // What the cell shows of the photo's metadata.
     void setMetadata(const BItemMetadataParams& params);
@@ -109,6 +114,7 @@ private:
     int32_t mIndex = -1;
     QSizeF mSize;
     QString mLeftText, mRightText, mBottomText;
+    QImage mDrawnImage;
     BItemMetadataParams mMetadata;
     std::function<TessolBrowserLabelOptions()> mLabelProvider;
     TessolBrowserLabelOptions mLabelOptions;
