@@ -215,22 +215,33 @@ void VXRawProxyBuilder::relativeTempTintFromKelvinTempTint(float kelvin, float t
 
 namespace {
 
-// Each band of rows on its own thread; the first error (or the cancel) wins.
-// `band` is given `rows` rows at most at a time and answers 0 or a code.
+// Bands of rows on `threads` threads; the first error (or the cancel) wins.
+// `band` is given `strip` rows at most at a time and answers 0 or a code.
+// The strips are those of `threads` equal parts of the rows, handed out in
+// turn to whichever thread is free, so a thread the machine holds back
+// leaves its strips to the others instead of keeping the whole job waiting.
 template <typename F>
 VXResult runBands(int32_t rows, int32_t threads, const std::atomic<bool>* cancel, F band,
                   int32_t strip = 16) {
     if (threads <= 0) threads = int32_t(std::max(1u, std::thread::hardware_concurrency()));
     threads = std::clamp(threads, 1, std::max(1, rows / 16));
+    const int32_t step = (rows + threads - 1) / threads;
+    std::vector<std::pair<int32_t, int32_t>> strips;
+    for (int32_t from = 0; from < rows; from += step) {
+        const int32_t to = std::min(rows, from + step);
+        for (int32_t y = from; y < to; y += strip)
+            strips.emplace_back(y, std::min(to, y + strip));
+    }
     std::vector<std::thread> pool;
     std::atomic<VXResult> first{0};
-    const int32_t step = (rows + threads - 1) / threads;
-    auto work = [&](int32_t from, int32_t to) {
-        for (int32_t y = from; y < to; y += strip) {
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < strips.size(); i = next++) {
             if ((cancel && cancel->load()) || first.load()) return;
+            const auto [from, to] = strips[i];
             if constexpr (std::is_same_v<decltype(band(0, 1)), void>) {
-                band(y, std::min(to, y + strip));
-            } else if (const VXResult err = band(y, std::min(to, y + strip))) {
+                band(from, to);
+            } else if (const VXResult err = band(from, to)) {
                 VXResult none = 0;
                 first.compare_exchange_strong(none, err);
                 return;
@@ -239,11 +250,11 @@ VXResult runBands(int32_t rows, int32_t threads, const std::atomic<bool>* cancel
     };
     try {
         for (int32_t t = 1; t < threads; ++t)
-            pool.emplace_back(work, t * step, std::min(rows, (t + 1) * step));
+            pool.emplace_back(work);
     } catch (const std::system_error&) {
         first = kVXErrSystemObject;
     }
-    work(0, std::min(rows, step));
+    work();
     for (std::thread& t : pool)
         t.join();
     if (cancel && cancel->load()) return kVXErrCancelled;
