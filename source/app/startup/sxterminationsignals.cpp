@@ -19,6 +19,7 @@ namespace {
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 int gWriteEnd = -1;
+bool gQuitBySignal = false;
 SXTerminationSignals::UnsavedDocuments gUnsaved;
 
 // Async-signal-safe: one write of one byte, errno left as it was.
@@ -45,6 +46,10 @@ QStringList unsavedFromDocumentManager() {
 
 void SXTerminationSignals::setUnsavedDocuments(UnsavedDocuments provider) {
     gUnsaved = std::move(provider);
+}
+
+bool SXTerminationSignals::quitBySignal() {
+    return gQuitBySignal;
 }
 
 QString SXTerminationSignals::signalName(int signo) {
@@ -97,6 +102,7 @@ void SXTerminationSignals::onReadable() {
                 continue;
             }
             mQuitting = true;
+            gQuitBySignal = true;
             VXLogWithParams(kVXLogInfo, nullptr, 0, "Received %s: quitting in order.", name.constData());
             // The user was not asked: nothing is written over a photo.
             const QStringList unsaved = gUnsaved ? gUnsaved() : unsavedFromDocumentManager();

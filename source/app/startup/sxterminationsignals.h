@@ -34,6 +34,9 @@ public:
     // manager's list by default; tests may put their own in its place).
     using UnsavedDocuments = std::function<QStringList()>;
     static void setUnsavedDocuments(UnsavedDocuments provider);
+    // True once a signal has started the quit: the way out asks nobody
+    // anything (no reminders, no questions), as nobody may be there to answer.
+    static bool quitBySignal();
 
 private:
     SXTerminationSignals(int readEnd, QObject* parent);

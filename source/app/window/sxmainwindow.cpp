@@ -67,6 +67,7 @@
 #include "sxconduitrunstate.h"
 #include "sxdocumenthooks.h"
 #include "SXSendTo.h"
+#include "sxterminationsignals.h"
 #include "SXShareJob.h"
 #include "vx/moduleframework/KMFShareManager.h"
 #include "SXDoc.h"
@@ -1172,8 +1173,11 @@ void SXMainWindow::onAboutToQuit() {
     mClosing = true; // nothing more is answered from here on
     // The preview goes back into the window before the modules shut down.
     BRFullscreenPreviewController::sharedInstance()->stopFullScreenPreviewBrowse();
-    // The suite reminds of a due backup as it quits; it logs its own failure.
-    if (SXHostConfig::sharedInstance()->isSuiteProduct()) SXRestore::remindBackup(this);
+    // The suite reminds of a due backup as it quits (it logs its own
+    // failure), unless a signal ended the run: a log-out waited on the
+    // question for good.
+    if (SXHostConfig::sharedInstance()->isSuiteProduct() && !SXTerminationSignals::quitBySignal())
+        SXRestore::remindBackup(this);
     mToolbox->setQuitting();
     closeLernix();
     mToolbox->shutdownAutoUpdate();

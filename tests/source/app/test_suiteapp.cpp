@@ -3,7 +3,8 @@
 // configuration. Its browse menus offer no cloud-sync menu while the
 // service cannot be reached, and it ends cleanly; the cloud-sync download
 // command, run through the test route, says the service is not available;
-// a new version of a photo takes its picture from the photo's cached previews.
+// a new version of a photo takes its picture from the photo's cached previews;
+// a signal ends it without the backup reminder a quit from the menu shows.
 // With SCALORA_SHOTS_DIR (and an X server: SCALORA_TEST_APP_PLATFORM=xcb
 // under xvfb-run) the box is photographed.
 
@@ -16,6 +17,8 @@
 #include <QFileInfo>
 
 #include <future>
+
+#include <csignal>
 
 using namespace apptest;
 
@@ -111,4 +114,22 @@ TEST(ScaloraSuite, ANewVersionShowsItsPhotosCachedPictureAtOnce) {
     EXPECT_TRUE(waitFor("BRController.pendingNames().length", "0"));
     if (onScreen()) screenshot("version-picture-at-once.png");
     quit(app);
+}
+
+// A desktop's log-out (SIGTERM) ends the suite in order and asks nothing:
+// a new user's backup is due, and the reminder a quit from the menu shows
+// waited for an answer nobody was there to give, so the run never ended.
+TEST(ScaloraSuite, ASignalEndsTheRunWithoutTheBackupReminder) {
+    freshProfile();
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_EQ(::kill(static_cast<pid_t>(app.process().processId()), SIGTERM), 0);
+    int code = -1;
+    ASSERT_TRUE(app.waitForExit(60000, &code));
+    EXPECT_EQ(code, 0);
+    const QString log = AppHost::logText();
+    EXPECT_TRUE(log.contains("Received SIGTERM: quitting in order.")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Shutdown complete in ")) << log.toStdString();
+    EXPECT_FALSE(log.contains("\"Backup Data\"")) << "the reminder was asked on the way out";
 }

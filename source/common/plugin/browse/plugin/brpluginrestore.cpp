@@ -151,12 +151,7 @@ void BRPlugin::selectWhenShown(const VXExploreKey& key, const QString& folder, i
 }
 
 void BRPlugin::selectReturnedPhoto(KMFPluginTransaction* transaction) {
-    if (!mController) return;
-    if (!transaction) {
-        VXLogWithParams(kVXLogInfo, "BRPlugin", kVXErrNotFound,
-                        "Browse comes back with no run of another module to show the photo of.");
-        return;
-    }
+    if (!transaction || !mController) return;
     BRGridController* grid = mController->gridController();
     VXExploreService* catalog = VXExploreService::sharedInstance();
     KMFPluginTransaction::Item item;
@@ -254,7 +249,7 @@ void BRPlugin::restoreLocation(KMFPluginTransaction* transaction) {
         }
     }
     mRestoreOpenedDefault = false;
-    VXLogWithParams(kVXLogInfo, "BRPlugin", kVXNoErr, "Browse comes back on the stored location %d (%s).",
+    VXLogWithParams(kVXLogInfo, "BRPlugin", kVXNoErr, "Browse opens the stored location %d (%s).",
                     saved ? int(saved->locationType()) : -1,
                     saved ? qPrintable(saved->key().show()) : "none stored");
     if (!saved || saved->locationType() == BRViewLocation::kNone) {
