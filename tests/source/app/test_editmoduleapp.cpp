@@ -1967,6 +1967,63 @@ TEST(EditModule, PhotosDroppedOnTheViewBecomeLayers) {
     quit(app);
 }
 
+// Catalog photos dropped on a row of the layers panel come in above that
+// row's layer (one step); four come in at once, five ask first; files from
+// outside are refused by the rows. The rows' context menu runs the layer
+// commands on the target layer.
+TEST(EditModule, PhotosDroppedOnALayerRowComeInAboveItAndItsMenuRunsTheLayerCommands) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-row-drops");
+    copyPhotos(photos, 6);
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    auto path = [&](int i) { return QString("%1/photo %2.jpg").arg(photos).arg(i, 3, 10, QChar('0')); };
+    auto list = [&](int from, int to) {
+        QStringList l;
+        for (int i = from; i <= to; ++i)
+            l << quoted(path(i));
+        return "[" + l.join(',') + "]";
+    };
+    enterEdit(path(0));
+    EXPECT_EQ(ask("PCPlugin.dropFilesOnLayerRow(0, " + list(1, 1) + ")"), "false");
+    EXPECT_EQ(ask("PCPlugin.layerRows().length"), "1");
+    ask("answerDialog({button: 'Add Layer'})");
+    ASSERT_EQ(ask("PCPlugin.dropPhotosOnLayerRow(0, " + list(1, 1) + ")"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.layerRows().length", "2", 30000)) << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), "1");
+    // Four: no question (a Cancel answer would stop them).
+    ask("answerDialog({button: 'Cancel'})");
+    const int asked = AppHost::logText().count("Inserting layers");
+    ASSERT_EQ(ask("PCPlugin.dropPhotosOnLayerRow(1, " + list(1, 4) + ")"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.layerRows().length", "6", 30000)) << AppHost::logText().toStdString();
+    EXPECT_EQ(AppHost::logText().count("Inserting layers"), asked);
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), "2");
+    // Above the bottom row's layer (the photo opened, shown as "Layer"):
+    // between the two there were.
+    const QStringList rows = ask("PCPlugin.layerRows().join('|')").split('|');
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_EQ(QString(rows.first()).remove(QChar(0x2a)), "photo 001") << rows.join('|').toStdString();
+    EXPECT_EQ(QString(rows.last()).remove(QChar(0x2a)), "Layer") << rows.join('|').toStdString();
+    ASSERT_EQ(ask("PCPlugin.dropPhotosOnLayerRow(0, " + list(1, 5) + ")"), "true");
+    EXPECT_GT(AppHost::logText().count("Inserting layers"), asked);
+    EXPECT_EQ(ask("PCPlugin.layerRows().length"), "6");
+    ask("answerDialog(null)");
+
+    // The menu of the suite, for the target layer.
+    const QString menu = ask("PCPlugin.layerMenu().join('|')");
+    for (const char* entry : {"Add Color Fill Layer...", "Duplicate Layer", "Delete Layer", "Merge Layer",
+                              "Merge Visible", "New Stamped Layer", "Align Visible Layers"})
+        EXPECT_TRUE(menu.contains(entry)) << menu.toStdString();
+    EXPECT_TRUE(menu.contains("Edit Color Fill... (off)")) << menu.toStdString();
+    ASSERT_EQ(ask("PCPlugin.runLayerMenu('Duplicate Layer')"), "true");
+    EXPECT_EQ(ask("PCPlugin.layerRows().length"), "7");
+    ASSERT_EQ(ask("PCPlugin.runLayerMenu('Delete Layer')"), "true");
+    EXPECT_EQ(ask("PCPlugin.layerRows().length"), "6");
+    EXPECT_EQ(ask("PCPlugin.runLayerMenu('Edit Color Fill...')"), "false");
+    backToBrowse();
+    quit(app);
+}
+
 // A sideways portrait (stored lying on its side, its EXIF turning it
 // upright) opened in the edit module: showing the Portrait tab finds its
 // face as the photo shows and puts the retouch on the face where it shows,

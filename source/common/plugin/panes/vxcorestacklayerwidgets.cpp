@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackLayerCmd.h"
@@ -30,45 +31,36 @@ VXCoreStackPaneLayerOptionsWidget::VXCoreStackPaneLayerOptionsWidget(QWidget* pa
     mOpacity->setRange(0, 100);
     mOpacity->setValueAndBlockSignals(100);
     layout->addWidget(mOpacity);
-    connect(mOpacity, &TessolHSliderEditWidget::valueChanging, this, [this](int v) { onOpacity(v, false); });
-    connect(mOpacity, &TessolHSliderEditWidget::valueChanged, this, [this](int v) { onOpacity(v, true); });
+    connect(mOpacity, &TessolHSliderEditWidget::valueChanging, this, [this](int v) {
+        if (VXCoreStackPaneLayerCtrlr* ctrlr = boundCtrlr()) ctrlr->setTargetOpacity(v, false);
+    });
+    connect(mOpacity, &TessolHSliderEditWidget::valueChanged, this, [this](int v) {
+        if (VXCoreStackPaneLayerCtrlr* ctrlr = boundCtrlr()) ctrlr->setTargetOpacity(v, true);
+    });
     mBlendMode->setObjectName(QStringLiteral("layerBlendModeCombo"));
     mBlendMode->setToolTip(layerText("How the layer mixes with the layers below it"));
     layout->addWidget(mBlendMode);
-    connect(mBlendMode, &TessolBlendModeComboBox::blendModeChanged, this, [this](int m) { onBlendMode(m); });
+    connect(mBlendMode, &TessolBlendModeComboBox::blendModeChanged, this, [this](int m) {
+        if (VXCoreStackPaneLayerCtrlr* ctrlr = boundCtrlr()) ctrlr->setTargetBlendMode(m);
+    });
     setEnabled(false);
 }
 
-void VXCoreStackPaneLayerOptionsWidget::setCommands(IVXCoreStackLayerCommands* commands) {
-    mCommands = commands;
+void VXCoreStackPaneLayerOptionsWidget::setLayerCtrlr(VXCoreStackPaneLayerCtrlr* ctrlr) {
+    mCtrlr = ctrlr;
     updateFromLayer();
 }
 
+VXCoreStackPaneLayerCtrlr* VXCoreStackPaneLayerOptionsWidget::boundCtrlr() const {
+    return mCtrlr && mCtrlr->isBound() ? mCtrlr : nullptr;
+}
+
 void VXCoreStackPaneLayerOptionsWidget::updateFromLayer() {
-    VXCoreStackDocCtrlr* doc = mCommands ? mCommands->layersDocCtrlr() : nullptr;
-    VXCoreStackLayer* layer = doc ? doc->targetLayer() : nullptr;
-    setEnabled(layer != nullptr);
+    VXCoreStackPaneLayerCtrlr* ctrlr = boundCtrlr();
+    VXCoreStackLayer* layer = ctrlr ? ctrlr->targetLayer() : nullptr;
+    setEnabled(ctrlr && ctrlr->canEditLayerOpacity());
     mOpacity->setValueAndBlockSignals(layer ? int(std::lround(layer->opacity() * 100.0f)) : 100);
     mBlendMode->setBlendMode(layer ? layer->blendMode() : 0);
-}
-
-void VXCoreStackPaneLayerOptionsWidget::onBlendMode(int mode) {
-    VXCoreStackDocCtrlr* doc = mCommands ? mCommands->layersDocCtrlr() : nullptr;
-    VXCoreStackLayer* layer = doc ? doc->targetLayer() : nullptr;
-    if (!layer || layer->blendMode() == mode) return;
-    VXCoreStackLayerProperties p = VXCoreStackLayerProperties::of(layer);
-    p.blendMode = mode;
-    mCommands->setLayerProperties(layer, p, false);
-}
-
-void VXCoreStackPaneLayerOptionsWidget::onOpacity(int value, bool final) {
-    VXCoreStackDocCtrlr* doc = mCommands ? mCommands->layersDocCtrlr() : nullptr;
-    VXCoreStackLayer* layer = doc ? doc->targetLayer() : nullptr;
-    if (!layer) return;
-    VXCoreStackLayerProperties p = VXCoreStackLayerProperties::of(layer);
-    p.opacity = float(value) / 100.0f;
-    if (p.opacity == layer->opacity() && !final) return;
-    mCommands->setLayerProperties(layer, p, true);
 }
 
 VXCoreStackPaneLayerButtonsWidget::VXCoreStackPaneLayerButtonsWidget(QWidget* parent)
@@ -100,36 +92,37 @@ VXCoreStackPaneLayerButtonsWidget::VXCoreStackPaneLayerButtonsWidget(QWidget* pa
         r.button->setHorizontalPadding(3);
         layout->addWidget(r.button);
     }
-    connect(mAdd, &QAbstractButton::clicked, this, [this] {
-        if (mCommands && mCommands->canAddLayersFromFiles()) mCommands->addLayersFromFiles();
-    });
-    connect(mDuplicate, &QAbstractButton::clicked, this, [this] {
-        if (mCommands && mCommands->canDuplicateLayer()) mCommands->duplicateLayer();
-    });
-    connect(mColorFill, &QAbstractButton::clicked, this, [this] {
-        if (mCommands && mCommands->canAddColorFillLayer()) mCommands->addColorFillLayer();
-    });
-    connect(mMerge, &QAbstractButton::clicked, this, [this] {
-        if (mCommands && mCommands->canMergeLayer()) mCommands->mergeLayer();
-    });
-    connect(mDelete, &QAbstractButton::clicked, this, [this] {
-        if (mCommands && mCommands->canDeleteLayer()) mCommands->deleteLayer(nullptr);
-    });
+    using Command = VXCoreStackPaneLayerCtrlr::Command;
+    for (auto [button, command] :
+         {std::pair{mAdd, Command::AddFromFiles}, std::pair{mDuplicate, Command::Duplicate},
+          std::pair{mColorFill, Command::AddColorFill}, std::pair{mMerge, Command::Merge},
+          std::pair{mDelete, Command::Delete}})
+        connect(button, &QAbstractButton::clicked, this, [this, command = command] {
+            if (mCtrlr && mCtrlr->canRun(command)) mCtrlr->run(command);
+        });
     updateState();
 }
 
-void VXCoreStackPaneLayerButtonsWidget::setCommands(IVXCoreStackLayerCommands* commands) {
-    mCommands = commands;
+void VXCoreStackPaneLayerButtonsWidget::setLayerCtrlr(VXCoreStackPaneLayerCtrlr* ctrlr) {
+    mCtrlr = ctrlr;
     updateState();
 }
 
 void VXCoreStackPaneLayerButtonsWidget::updateState() {
-    mAdd->setVisible(mCommands && mCommands->offersLayersFromFiles());
-    mAdd->setEnabled(mCommands && mCommands->canAddLayersFromFiles());
-    mDuplicate->setEnabled(mCommands && mCommands->canDuplicateLayer());
-    mColorFill->setEnabled(mCommands && mCommands->canAddColorFillLayer());
-    mMerge->setEnabled(mCommands && mCommands->canMergeLayer());
-    mDelete->setEnabled(mCommands && mCommands->canDeleteLayer());
+    using Command = VXCoreStackPaneLayerCtrlr::Command;
+    // An unbound controller offers nothing and can run nothing, asking no
+    // one.
+    VXCoreStackPaneLayerCtrlr* ctrlr = mCtrlr;
+    auto offers = [ctrlr](Command c) { return ctrlr && ctrlr->offers(c); };
+    auto can = [ctrlr](Command c) { return ctrlr && ctrlr->canRun(c); };
+    mAdd->setVisible(offers(Command::AddFromFiles));
+    mAdd->setEnabled(can(Command::AddFromFiles));
+    mDuplicate->setEnabled(can(Command::Duplicate));
+    mColorFill->setVisible(offers(Command::AddColorFill));
+    mColorFill->setEnabled(can(Command::AddColorFill));
+    mMerge->setVisible(offers(Command::Merge));
+    mMerge->setEnabled(can(Command::Merge));
+    mDelete->setEnabled(can(Command::Delete));
 }
 
 #include "moc_vxcorestacklayerwidgets.cpp"

@@ -1386,6 +1386,21 @@ bool PCController::canAddColorFillLayer() {
     return mDocCtrlr && canAddLayer() && (!config || config->canAddColorFillLayer());
 }
 
+bool PCController::offersColorFillLayers() {
+    const SXHostConfig* config = SXHostConfig::sharedInstance();
+    return !config || config->canAddColorFillLayer();
+}
+
+bool PCController::offersLayerMerge() {
+    const SXHostConfig* config = SXHostConfig::sharedInstance();
+    return !config || config->canMergeLayers();
+}
+
+bool PCController::offersLayerAlign() {
+    const SXHostConfig* config = SXHostConfig::sharedInstance();
+    return !config || config->canAlignLayers();
+}
+
 bool PCController::canEditColorFill() {
     VXCoreStackLayer* target = mDocCtrlr ? mDocCtrlr->targetLayer() : nullptr;
     return target && target->isColorFillLayer() && mDocumentEnabled && !mLoading;

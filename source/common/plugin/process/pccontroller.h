@@ -202,6 +202,14 @@ public:
     VXResult insertDroppedPhotos(int32_t index, const QList<VXExploreKey>& keys);
     // The drop target on the module's view while the module is current.
     void installDropTarget(bool on);
+    // The layers panel's drops: as insertDroppedPhotos.
+    VXResult addLayersFromKeys(int32_t index, const QList<VXExploreKey>& keys) override {
+        return insertDroppedPhotos(index, keys);
+    }
+    // What the product offers (the host configuration).
+    bool offersColorFillLayers() override;
+    bool offersLayerMerge() override;
+    bool offersLayerAlign() override;
 
     // ---- layers from files, the Edit menu's delete, auto advance and solo
     //      (pccontrollerfiles.cpp) ----
@@ -267,18 +275,18 @@ public:
     VXResult mergeLayer() override;
     // Merge Visible: every visible layer becomes one layer (one undo step);
     // more than one visible layer needed.
-    bool canMergeVisible();
-    VXResult mergeVisible();
+    bool canMergeVisible() override;
+    VXResult mergeVisible() override;
     // New Stamped Layer: the target layer and the visible layers below it
     // rendered into a new layer above the target; they all stay. The target
     // must be visible, with at least one visible layer below it.
-    bool canNewStampedLayer();
-    VXResult newStampedLayer();
+    bool canNewStampedLayer() override;
+    VXResult newStampedLayer() override;
     // Align Visible Layers: the visible layers of the size most of them
     // have move to lie on the lowest of them (one undo step); more than one
     // visible layer needed.
-    bool canAlignVisibleLayers();
-    VXResult alignVisibleLayers();
+    bool canAlignVisibleLayers() override;
+    VXResult alignVisibleLayers() override;
     QList<VXCoreStackLayer*> alignableLayers() const;
     // The visible layers bottom first, up to the layer at `upTo` (-1: all).
     QList<VXCoreStackLayer*> visibleLayers(int32_t upTo) const;
@@ -417,10 +425,10 @@ public:
     int32_t mode() const { return mMode; }
     // Not while the document loads.
     bool canUseViewCommands() const { return mDocCtrlr && !mLoading; }
-    bool canResetLayerProperties();
+    bool canResetLayerProperties() override;
     // The target layer back to full opacity, visible, normal blending (one
     // undoable step).
-    VXResult resetLayerProperties();
+    VXResult resetLayerProperties() override;
     bool isLayersPaneVisible() const;
     QString currentPhotoName() const;
     // View > Preset Browser: both of the window's browsers (those there

@@ -273,6 +273,15 @@ public:
     // Files dragged from outside the application (a uri-list of their
     // paths) dropped on the view, as Qt delivers the drag.
     Q_INVOKABLE bool dropFilesOnView(const QStringList& paths);
+    // The same drops onto a row of the layers panel (top first); false when
+    // the row refuses the drag (anything but catalog photos).
+    Q_INVOKABLE bool dropPhotosOnLayerRow(int row, const QStringList& paths);
+    Q_INVOKABLE bool dropFilesOnLayerRow(int row, const QStringList& paths);
+    // The layer context menu as it opens now: its entries, "-" for a
+    // separator and a trailing " (off)" on disabled ones; running one entry
+    // as the user picks it (false when absent or disabled).
+    Q_INVOKABLE QStringList layerMenu() const;
+    Q_INVOKABLE bool runLayerMenu(const QString& entry);
     Q_INVOKABLE bool clickLayerEye(int row);
     Q_INVOKABLE bool clickLayerButton(const QString& name);
     // The layers panel as laid out, in the panel's coordinates: {list:

@@ -9,6 +9,9 @@
 #include "vx/widgets/TessolKeyMimeType.h"
 #include <QDropEvent>
 #include <QMimeData>
+#include <QAction>
+#include <QMenu>
+#include <memory>
 #include <QUrl>
 
 #include <QApplication>
@@ -38,6 +41,7 @@
 #include "vx/widgets/TessolBlendMode.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vxcorestacklayerwidgets.h"
+#include "vxcorestackpanelayerctrlr.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolControls.h"
@@ -231,20 +235,26 @@ bool PCPlugin::activateQuickViewRow(int row) {
     return true;
 }
 
-bool PCPlugin::dropPhotosOnView(const QStringList& paths) {
-    QWidget* view = mController->mainWidget();
+namespace {
+bool catalogMime(const QStringList& paths, QMimeData& mime) {
     VXExploreService* catalog = VXExploreService::sharedInstance();
-    if (!view || !catalog) return false;
+    if (!catalog) return false;
     QList<VXExploreKey> keys;
     for (const QString& path : paths) {
         VXExploreKey key;
         if (catalog->keyFromPath(VXQtPath(path), &key) || !key.isValid()) return false;
         keys << key;
     }
-    QMimeData mime;
     mime.setData(QLatin1String(TessolKeyMimeType::kTessolMimeTypeId),
                  TessolKeyMimeType::constructMimePayload(keys));
-    return dropOnWidget(view, &mime);
+    return true;
+}
+} // namespace
+
+bool PCPlugin::dropPhotosOnView(const QStringList& paths) {
+    QWidget* view = mController->mainWidget();
+    QMimeData mime;
+    return view && catalogMime(paths, mime) && dropOnWidget(view, &mime);
 }
 
 bool PCPlugin::dropFilesOnView(const QStringList& paths) {
@@ -256,6 +266,47 @@ bool PCPlugin::dropFilesOnView(const QStringList& paths) {
     QMimeData mime;
     mime.setUrls(urls);
     return dropOnWidget(view, &mime);
+}
+
+bool PCPlugin::dropPhotosOnLayerRow(int row, const QStringList& paths) {
+    PCViewLayers* panel = mController->moduleView()->layersPanel();
+    QMimeData mime;
+    QWidget* target = panel ? panel->rowWidget(row) : nullptr;
+    return target && catalogMime(paths, mime) && dropOnWidget(target, &mime);
+}
+
+bool PCPlugin::dropFilesOnLayerRow(int row, const QStringList& paths) {
+    PCViewLayers* panel = mController->moduleView()->layersPanel();
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    QMimeData mime;
+    mime.setUrls(urls);
+    QWidget* target = panel ? panel->rowWidget(row) : nullptr;
+    return target && dropOnWidget(target, &mime);
+}
+
+QStringList PCPlugin::layerMenu() const {
+    PCViewLayers* panel = mController->moduleView()->layersPanel();
+    QStringList entries;
+    if (!panel) return entries;
+    std::unique_ptr<QMenu> menu(panel->layerCtrlr()->createContextMenu());
+    for (QAction* a : menu->actions())
+        entries << (a->isSeparator() ? QStringLiteral("-")
+                                     : a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (off)")));
+    return entries;
+}
+
+bool PCPlugin::runLayerMenu(const QString& entry) {
+    PCViewLayers* panel = mController->moduleView()->layersPanel();
+    if (!panel) return false;
+    std::unique_ptr<QMenu> menu(panel->layerCtrlr()->createContextMenu());
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator() && a->text() == entry && a->isEnabled()) {
+            a->trigger();
+            return true;
+        }
+    return false;
 }
 
 bool PCPlugin::clickLayerEye(int row) {

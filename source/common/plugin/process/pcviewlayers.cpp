@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
@@ -27,6 +28,7 @@
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/VXTheme.h"
 #include "vxcorestacklayerwidgets.h"
+#include "vxcorestackpanelayerctrlr.h"
 
 namespace {
 
@@ -104,7 +106,8 @@ QPixmap maskThumbnail(VXCoreStackLayer* layer) {
 
 } // namespace
 
-PCViewLayers::PCViewLayers(QObject* parent) : QObject(parent) {}
+PCViewLayers::PCViewLayers(QObject* parent)
+    : QObject(parent), mLayerCtrlr(new VXCoreStackPaneLayerCtrlr(this)) {}
 
 PCViewLayers::~PCViewLayers() {
     if (mContainer) delete mContainer.data();
@@ -142,6 +145,7 @@ void PCViewLayers::buildPanel(QWidget* parent, int position) {
     body->setSpacing(0);
     mOptions = new VXCoreStackPaneLayerOptionsWidget(mBody);
     mOptions->setObjectName(QStringLiteral("mLayersOptionsWidget"));
+    mOptions->setLayerCtrlr(mLayerCtrlr);
     body->addWidget(mOptions);
     mScrollArea = new LayersListArea(mBody);
     mScrollArea->setObjectName(QStringLiteral("mLayersPanesScrollArea"));
@@ -158,6 +162,7 @@ void PCViewLayers::buildPanel(QWidget* parent, int position) {
     body->addWidget(mScrollArea);
     mButtons = new VXCoreStackPaneLayerButtonsWidget(mBody);
     mButtons->setObjectName(QStringLiteral("mLayersButtonsWidget"));
+    mButtons->setLayerCtrlr(mLayerCtrlr);
     body->addWidget(mButtons);
     layout->addWidget(mBody);
     if (auto* parentLayout = qobject_cast<QVBoxLayout*>(parent->layout()))
@@ -167,9 +172,8 @@ void PCViewLayers::buildPanel(QWidget* parent, int position) {
 }
 
 void PCViewLayers::attach(IVXCoreStackLayerCommands* commands) {
-    mCommands = commands;
-    if (mOptions) mOptions->setCommands(commands);
-    if (mButtons) mButtons->setCommands(commands);
+    mLayerCtrlr->bind(commands);
+    refreshControls();
 }
 
 void PCViewLayers::detach() {
@@ -189,17 +193,22 @@ void PCViewLayers::rebuild() {
     for (Row& row : mRows)
         delete row.widget;
     mRows.clear();
-    VXCoreStackDocCtrlr* doc = mCommands ? mCommands->layersDocCtrlr() : nullptr;
+    mLayerCtrlr->refreshLayers();
+    VXCoreStackDocCtrlr* doc = mLayerCtrlr->docCtrlr();
     if (doc && mList) {
-        for (int32_t i = doc->layerCount() - 1; i >= 0; --i) {
-            VXCoreStackLayer* layer = doc->layerAtIndex(i);
-            if (!layer) continue;
+        for (VXCoreStackLayer* layer : mLayerCtrlr->layers()) {
             Row row;
             row.layer = layer;
             row.widget = new QWidget(mList);
             row.widget->setObjectName(QStringLiteral("layerRow"));
             row.widget->setFixedHeight(kRowHeight);
             row.widget->setAutoFillBackground(true);
+            row.widget->setAcceptDrops(true);
+            row.widget->setContextMenuPolicy(Qt::CustomContextMenu);
+            QWidget* rowWidget = row.widget;
+            connect(
+                row.widget, &QWidget::customContextMenuRequested, this,
+                [this, rowWidget](const QPoint& at) { mLayerCtrlr->onShowLayersContextMenu(rowWidget, at); });
             auto* h = new QHBoxLayout(row.widget);
             h->setContentsMargins(6, 4, 6, 4);
             h->setSpacing(6);
@@ -230,12 +239,8 @@ void PCViewLayers::rebuild() {
             if (row.mask) row.mask->installEventFilter(this);
             row.name->installEventFilter(this);
             VXCoreStackLayer* target = layer;
-            connect(row.eye, &QCheckBox::clicked, this, [this, target](bool on) {
-                if (!mCommands) return;
-                VXCoreStackLayerProperties p = VXCoreStackLayerProperties::of(target);
-                p.enabled = on;
-                mCommands->setLayerProperties(target, p, false);
-            });
+            connect(row.eye, &QCheckBox::clicked, this,
+                    [this, target](bool on) { mLayerCtrlr->setLayerVisible(target, on); });
             mListLayout->insertWidget(mListLayout->count() - 1, row.widget);
             mRows.append(row);
         }
@@ -256,7 +261,7 @@ void PCViewLayers::renderThumbnails(Row& row, VXCoreStackDocCtrlr* doc) {
 }
 
 void PCViewLayers::updateLayerThumbnails(VXCoreStackLayer* layer) {
-    VXCoreStackDocCtrlr* doc = mCommands ? mCommands->layersDocCtrlr() : nullptr;
+    VXCoreStackDocCtrlr* doc = mLayerCtrlr->docCtrlr();
     if (!doc || !layer) return;
     for (Row& row : mRows)
         if (row.layer == layer) renderThumbnails(row, doc);
@@ -268,8 +273,7 @@ QPixmap PCViewLayers::rowThumbnail(int row) const {
 }
 
 void PCViewLayers::refreshControls() {
-    VXCoreStackDocCtrlr* doc = mCommands ? mCommands->layersDocCtrlr() : nullptr;
-    VXCoreStackLayer* target = doc ? doc->targetLayer() : nullptr;
+    VXCoreStackLayer* target = mLayerCtrlr->targetLayer();
     // The target layer's row in the accent colour (a style sheet: the
     // panel's own sheet paints every plain widget).
     for (Row& row : mRows)
@@ -319,7 +323,7 @@ int PCViewLayers::rowAt(const QPoint& globalPos) const {
 }
 
 bool PCViewLayers::eventFilter(QObject* watched, QEvent* event) {
-    if (!mCommands) return QObject::eventFilter(watched, event);
+    if (!mLayerCtrlr->isBound()) return QObject::eventFilter(watched, event);
     int rowIndex = -1;
     for (int i = 0; i < mRows.size(); ++i)
         if (watched == mRows[i].widget || watched == mRows[i].thumbnail || watched == mRows[i].name ||
@@ -328,19 +332,40 @@ bool PCViewLayers::eventFilter(QObject* watched, QEvent* event) {
     if (rowIndex < 0) return QObject::eventFilter(watched, event);
     auto* mouse = static_cast<QMouseEvent*>(event);
     switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        // Catalog photos only.
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (VXCoreStackPaneLayerCtrlr::acceptsDrop(drag->mimeData()))
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!VXCoreStackPaneLayerCtrlr::acceptsDrop(drop->mimeData())) {
+            drop->ignore();
+            return true;
+        }
+        drop->acceptProposedAction();
+        mLayerCtrlr->dropOnRow(drop->mimeData(), rowIndex);
+        return true;
+    }
     case QEvent::MouseButtonPress:
         // A click targets the layer; a drag from it moves the layer.
         mDragRow = mouse->button() == Qt::LeftButton ? rowIndex : -1;
         mDragStart = mouse->globalPos();
         mDragging = false;
-        mCommands->selectLayer(mRows[rowIndex].layer);
+        mLayerCtrlr->selectLayer(mRows[rowIndex].layer);
         return true;
     case QEvent::MouseButtonDblClick:
         // A double click on a colour-fill layer changes its colour.
         if (mouse->button() == Qt::LeftButton && mRows[rowIndex].layer &&
             mRows[rowIndex].layer->isColorFillLayer()) {
-            mCommands->selectLayer(mRows[rowIndex].layer);
-            if (mCommands->canEditColorFill()) mCommands->editColorFill();
+            mLayerCtrlr->selectLayer(mRows[rowIndex].layer);
+            if (mLayerCtrlr->canRun(VXCoreStackPaneLayerCtrlr::Command::EditColorFill))
+                mLayerCtrlr->run(VXCoreStackPaneLayerCtrlr::Command::EditColorFill);
             return true;
         }
         break;
@@ -356,11 +381,7 @@ bool PCViewLayers::eventFilter(QObject* watched, QEvent* event) {
         if (!std::exchange(mDragging, false) || from < 0 || from >= mRows.size()) break;
         if (QWidget* w = mRows[from].widget) w->unsetCursor();
         const int to = rowAt(mouse->globalPos());
-        VXCoreStackDocCtrlr* doc = mCommands->layersDocCtrlr();
-        if (to < 0 || to == from || !doc) return true;
-        // Rows are top first; the document counts bottom first.
-        VXCoreStackLayer* layer = mRows[from].layer;
-        mCommands->moveLayer(layer, doc->layerCount() - 1 - to);
+        if (to >= 0 && to != from) mLayerCtrlr->moveLayer(from, to);
         return true;
     }
     default:
@@ -397,9 +418,9 @@ QStringList PCViewLayers::rowNames() const {
 }
 
 int PCViewLayers::targetRow() const {
-    VXCoreStackDocCtrlr* doc = mCommands ? mCommands->layersDocCtrlr() : nullptr;
+    VXCoreStackLayer* target = mLayerCtrlr->targetLayer();
     for (int i = 0; i < mRows.size(); ++i)
-        if (doc && mRows[i].layer == doc->targetLayer()) return i;
+        if (target && mRows[i].layer == target) return i;
     return -1;
 }
 
@@ -424,8 +445,8 @@ int PCViewLayers::listHeight() const {
 }
 
 bool PCViewLayers::clickRow(int row) {
-    if (row < 0 || row >= mRows.size() || !mCommands) return false;
-    return mCommands->selectLayer(mRows[row].layer) == kVXNoErr;
+    if (row < 0 || row >= mRows.size()) return false;
+    return mLayerCtrlr->selectLayer(mRows[row].layer) == kVXNoErr;
 }
 
 bool PCViewLayers::doubleClickRow(int row) {
@@ -448,4 +469,8 @@ bool PCViewLayers::clickEye(int row) {
     if (row < 0 || row >= mRows.size()) return false;
     mRows[row].eye->click();
     return true;
+}
+
+QWidget* PCViewLayers::rowWidget(int row) const {
+    return row >= 0 && row < mRows.size() ? mRows[row].widget : nullptr;
 }

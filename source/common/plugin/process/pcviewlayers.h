@@ -5,8 +5,12 @@
 // layer has one, name, visibility) and the button
 // strip (duplicate, colour fill, merge, delete). A click on a row makes its
 // layer the target layer; the eye shows or hides the layer and a drag onto
-// another row moves the layer there (each one undoable step). The list shows up to ten rows and scrolls
-// beyond.
+// another row moves the layer there (each one undoable step); a right click
+// opens the layer menu and catalog photos dropped on a row become layers
+// above it. The list shows up to ten rows and scrolls beyond.
+//
+// The panel keeps the widgets; what they do goes through its controller
+// (VXCoreStackPaneLayerCtrlr), which the options and the strip share.
 //
 // GUI thread only.
 
@@ -27,6 +31,7 @@ class TessolScrollArea;
 class VXCoreStackDocCtrlr;
 class VXCoreStackLayer;
 class VXCoreStackPaneLayerButtonsWidget;
+class VXCoreStackPaneLayerCtrlr;
 class VXCoreStackPaneLayerOptionsWidget;
 
 class PCViewLayers : public QObject {
@@ -74,6 +79,10 @@ public:
     QPixmap rowThumbnail(int row) const;
     VXCoreStackPaneLayerOptionsWidget* options() const { return mOptions; }
     VXCoreStackPaneLayerButtonsWidget* buttons() const { return mButtons; }
+    VXCoreStackPaneLayerCtrlr* layerCtrlr() const { return mLayerCtrlr; }
+    // The row's widget (top first; null past the rows), which takes the
+    // drops on it (tests drop there).
+    QWidget* rowWidget(int row) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -104,7 +113,7 @@ private:
     QWidget* mList = nullptr;
     QVBoxLayout* mListLayout = nullptr;
     QList<Row> mRows;
-    IVXCoreStackLayerCommands* mCommands = nullptr;
+    VXCoreStackPaneLayerCtrlr* mLayerCtrlr; // child of this
     bool mExpanded = true;
     // A press on a row that may become a drag.
     int mDragRow = -1;

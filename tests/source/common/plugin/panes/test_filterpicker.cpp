@@ -179,9 +179,16 @@ TEST(LayerStrip, StaysDisabledAndAsksNothingUntilBound) {
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_FALSE(options.isEnabled());
     strip.duplicateButton()->click(); // disabled: nothing happens
+    // Given a controller that no panel has bound yet: still disabled.
+    VXCoreStackPaneLayerCtrlr ctrlr;
+    strip.setLayerCtrlr(&ctrlr);
+    options.setLayerCtrlr(&ctrlr);
+    EXPECT_FALSE(strip.duplicateButton()->isEnabled());
+    EXPECT_FALSE(options.isEnabled());
     CountingCommands commands;
-    strip.setCommands(&commands);
-    options.setCommands(&commands);
+    ctrlr.bind(&commands);
+    strip.updateState();
+    options.updateFromLayer();
     EXPECT_GT(commands.asked, 0);
     EXPECT_TRUE(strip.duplicateButton()->isEnabled());
     EXPECT_FALSE(strip.deleteButton()->isEnabled());
