@@ -364,6 +364,17 @@ VXResult PCController::pastePreviousSettings(bool withDialog) {
     return pasteArchive(preset->data(), withDialog, tr("Paste Settings from Previous Edit"));
 }
 
+VXResult PCController::choosePasteGroups(PCStackCtrlr* from, QStringList* groups, bool* replace) {
+    VXCoreStackPresetSettingModel model;
+    model.load(from);
+    PCPasteSettingsDialog dialog(TessolApplication::dialogParent(), mSettings);
+    if (dialog.run(&model) != QDialog::Accepted) return kVXErrCancelled;
+    *groups = model.checkedGroups();
+    if (groups->isEmpty()) return kVXErrCancelled;
+    *replace = dialog.replaceSettings();
+    return kVXNoErr;
+}
+
 VXResult PCController::pasteArchive(const QByteArray& archive, bool withDialog, const QString& text) {
     PCStackCtrlr* stack = targetStack();
     if (!stack || mLoading || !mDocumentEnabled) return kVXErrNullObject;
@@ -377,15 +388,8 @@ VXResult PCController::pasteArchive(const QByteArray& archive, bool withDialog, 
     if (!from) return VX_LOG_EVENT(kVXErrUnreadable);
     QStringList groups;
     bool replace = false;
-    if (withDialog) {
-        VXCoreStackPresetSettingModel model;
-        model.load(from);
-        PCPasteSettingsDialog dialog(TessolApplication::dialogParent(), mSettings);
-        if (dialog.run(&model) != QDialog::Accepted) return kVXErrCancelled;
-        groups = model.checkedGroups();
-        if (groups.isEmpty()) return kVXErrCancelled;
-        replace = dialog.replaceSettings();
-    }
+    if (withDialog)
+        if (VXResult err = choosePasteGroups(from, &groups, &replace)) return err;
     QUndoCommand* cmd = PCUndoCmdStackGroups::replace(stack, from, groups, text, replace);
     if (!cmd) return kVXNoErr; // nothing changes
     pushOrRun(cmd);
@@ -423,15 +427,8 @@ VXResult PCController::syncSettings(bool all) {
     if (!catalog || others.isEmpty()) return VX_LOG_EVENT(kVXErrNullObject);
     QStringList groups;
     bool replace = all;
-    if (!all) {
-        VXCoreStackPresetSettingModel model;
-        model.load(stack);
-        PCPasteSettingsDialog dialog(TessolApplication::dialogParent(), mSettings);
-        if (dialog.run(&model) != QDialog::Accepted) return kVXErrCancelled;
-        groups = model.checkedGroups();
-        if (groups.isEmpty()) return kVXErrCancelled;
-        replace = dialog.replaceSettings();
-    }
+    if (!all)
+        if (VXResult err = choosePasteGroups(stack, &groups, &replace)) return err;
     QStringList guids;
     QList<VXExploreKey> keys;
     for (const VXExploreKey& key : others) {

@@ -127,6 +127,10 @@ public:
     // cancelled.
     bool canSyncSettings() const;
     VXResult syncSettings(bool all);
+    // The paste dialog over the settings of `from`: the groups chosen and
+    // whether they replace the photo's others; 1007 when cancelled or
+    // nothing is chosen.
+    VXResult choosePasteGroups(PCStackCtrlr* from, QStringList* groups, bool* replace);
     KMFAssetMgr* assetMgr() override;
     QString currentPersonaId() const override { return mPersonaId; }
     QObject* view() override;
