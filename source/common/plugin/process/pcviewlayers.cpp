@@ -353,8 +353,16 @@ bool PCViewLayers::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     case QEvent::MouseButtonPress:
+        // A right click opens the layer menu for the target layer as it is:
+        // it chooses no layer (a new target rebuilds the rows, the pressed
+        // one among them, while Qt still has the menu's event to deliver
+        // to it).
+        if (mouse->button() != Qt::LeftButton) {
+            mDragRow = -1;
+            break;
+        }
         // A click targets the layer; a drag from it moves the layer.
-        mDragRow = mouse->button() == Qt::LeftButton ? rowIndex : -1;
+        mDragRow = rowIndex;
         mDragStart = mouse->globalPos();
         mDragging = false;
         mLayerCtrlr->selectLayer(mRows[rowIndex].layer);
