@@ -2009,7 +2009,11 @@ TEST(EditModule, PhotosDroppedOnALayerRowComeInAboveItAndItsMenuRunsTheLayerComm
     EXPECT_EQ(ask("PCPlugin.layerRows().length"), "6");
     ask("answerDialog(null)");
 
-    // The menu of the suite, for the target layer.
+    // The menu of the suite, for the target layer: a right click on another
+    // row leaves the target as it is.
+    const QString target = ask("PCPlugin.layerRows().join('|')");
+    ASSERT_EQ(ask("PCPlugin.rightPressLayerRow(5)"), "true");
+    EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), target);
     const QString menu = ask("PCPlugin.layerMenu().join('|')");
     for (const char* entry : {"Add Color Fill Layer...", "Duplicate Layer", "Delete Layer", "Merge Layer",
                               "Merge Visible", "New Stamped Layer", "Align Visible Layers"})

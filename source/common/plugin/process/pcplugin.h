@@ -282,6 +282,9 @@ public:
     // as the user picks it (false when absent or disabled).
     Q_INVOKABLE QStringList layerMenu() const;
     Q_INVOKABLE bool runLayerMenu(const QString& entry);
+    // A press and release of the right button on a row (top first), as the
+    // row gets them before its context menu; false without such a row.
+    Q_INVOKABLE bool rightPressLayerRow(int row);
     Q_INVOKABLE bool clickLayerEye(int row);
     Q_INVOKABLE bool clickLayerButton(const QString& name);
     // The layers panel as laid out, in the panel's coordinates: {list:

@@ -309,6 +309,21 @@ bool PCPlugin::runLayerMenu(const QString& entry) {
     return false;
 }
 
+bool PCPlugin::rightPressLayerRow(int row) {
+    PCViewLayers* panel = mController->moduleView()->layersPanel();
+    QPointer<QWidget> target = panel ? panel->rowWidget(row) : nullptr;
+    if (!target) return false;
+    const QPoint at(target->width() / 2, target->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    if (!target) return true; // the rows were rebuilt under the press
+    QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+    return true;
+}
+
 bool PCPlugin::clickLayerEye(int row) {
     PCViewLayers* panel = mController->moduleView()->layersPanel();
     return panel && panel->clickEye(row);
