@@ -42,11 +42,13 @@ VXResult VXCoreStackDocDataProvider::createImage(const VXCoreStackCreateImagePar
         return kVXErrNullObject;
     }
     // The request is against the photo's rectangle; the stack's pixels may
-    // be fewer.
+    // be fewer. A magnification of the photo is that many times more of the
+    // stack's own pixels: a stack holding half the photo's width renders at
+    // twice the view's magnification (at most at its 100 %).
     const VXRectF own = mCtrlr->origImageRectAt100();
     const VXRectF shown = origImageRectAt100();
     float scale = params.scale();
-    if (!own.isEmpty() && !shown.isEmpty()) scale *= own.width / shown.width;
+    if (!own.isEmpty() && !shown.isEmpty()) scale *= shown.width / own.width;
     scale = std::clamp(scale, 1e-4f, 1.0f);
     VXCoreStackCreateImageParams request = params;
     request.setScales({scale});

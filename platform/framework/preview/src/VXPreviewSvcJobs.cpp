@@ -298,8 +298,9 @@ VXResult renderJob(const VXPreviewSvcParams& params, VXProgress* progress, VXIma
         fitted = std::move(copy);
     }
     VXColorProfileRef sourceProfile = doc ? VXDocGetColorProfile(doc) : reducedProfile.get();
-    // A job that names the photo shows it with its saved edit settings.
-    if (!params.photoGUID().isEmpty())
+    // A job that names the photo shows it with its saved edit settings,
+    // unless its caller renders them itself.
+    if (!params.photoGUID().isEmpty() && params.applySavedSettings())
         VXPreviewSvcApplySavedSettings(params.photoGUID(), sourceProfile, params.url().toString(), fitted);
     VXColorProfileOwner inProfile;
     if (VXResult err = applyDisplayTransform(fitted, sourceProfile, params.displayTransforms(),

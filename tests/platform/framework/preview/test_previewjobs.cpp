@@ -384,7 +384,8 @@ public:
 
 // A job hands its document to its callback: the photo decoded whole when
 // it is to keep it, else a document of its preview; a job that names the
-// photo's GUID shows the photo with its saved edit settings.
+// photo's GUID shows the photo with its saved edit settings (unless it
+// asks for the photo's own pixels).
 TEST_F(PreviewJobs, JobsHandBackTheirDocumentAndShowSavedSettings) {
     const QString settingsDir = testfiles::tempRoot("ndservice");
     auto* ndParams = new VXNDServiceParams();
@@ -404,7 +405,7 @@ TEST_F(PreviewJobs, JobsHandBackTheirDocumentAndShowSavedSettings) {
     std::condition_variable done;
     std::map<int32_t, Seen> seen;
     const auto run = [&](bool retain, const QString& guid, VXPreviewSvcComputeStep step = {},
-                         QString path = QString()) {
+                         QString path = QString(), bool applySettings = true) {
         if (path.isEmpty()) path = testfiles::imageFixture("cat.jpg");
         auto* p = new VXPreviewSvcParams;
         p->addComputeStep(kVXPreviewComputeBeforeSettings, false, std::move(step));
@@ -413,6 +414,7 @@ TEST_F(PreviewJobs, JobsHandBackTheirDocumentAndShowSavedSettings) {
         p->setHighQualityThumbnailSize(QSize(100, 100));
         p->setRetainVXDoc(retain);
         p->setPhotoGUID(guid);
+        p->setApplySavedSettings(applySettings);
         p->setJobDoneCallback([&](const VXPreviewSvcJobResult& r) {
             std::lock_guard<std::mutex> guard(lock);
             Seen s;
@@ -454,6 +456,10 @@ TEST_F(PreviewJobs, JobsHandBackTheirDocumentAndShowSavedSettings) {
     EXPECT_NE(edited.centre, preview.centre);
     const Seen other = run(false, "not-edited");
     EXPECT_EQ(other.centre, preview.centre);
+    // A caller that renders the settings itself gets the photo's pixels.
+    const Seen own = run(false, "edited", {}, QString(), false);
+    EXPECT_EQ(own.imageSize, preview.imageSize);
+    EXPECT_EQ(own.centre, preview.centre);
     // A compute step runs before the saved settings are looked up: the
     // settings it makes (here: the photo it names) are the ones shown.
     const Seen stepped = run(false, "not-edited", [](VXPreviewSvcParams* params, bool, VXProgress*) {

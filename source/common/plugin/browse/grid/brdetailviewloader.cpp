@@ -187,6 +187,9 @@ void BRDetailViewLoader::fillCommonParams(VXPreviewSvcParams* params, const VXEx
     params->setPriority(priority);
     params->setNoiseReductionEnabled(false);
     params->setSharpeningEnabled(false);
+    // The detail view renders the photo's settings over the pixels it is
+    // given (its stack): it asks for the photo's own.
+    params->setApplySavedSettings(false);
     params->setJobFlags(flags);
     const int32_t token = withToken ? ++mUserTokenCounter : 0;
     params->setUserToken(token);

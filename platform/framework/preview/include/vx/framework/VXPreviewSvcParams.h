@@ -183,6 +183,11 @@ public:
     // shows the photo with the edit settings saved for it.
     void setPhotoGUID(const QString& guid) { mGuid = guid; }
     const QString& photoGUID() const { return mGuid; }
+    // Off: a queued job that names the photo hands back its own pixels, for
+    // a caller that renders the saved settings over them itself (applied
+    // here as well, they would show twice). On by default.
+    void setApplySavedSettings(bool apply) { mApplySavedSettings = apply; }
+    bool applySavedSettings() const { return mApplySavedSettings; }
     // EXIF orientation 1 ... 8 the catalog knows (0: read the file's own).
     void setOrientation(int32_t orientation) { mOrientation = orientation; }
     int32_t orientation() const { return mOrientation; }
@@ -257,6 +262,7 @@ private:
     };
     std::vector<ComputeStep> mComputeSteps;
     QString mGuid;
+    bool mApplySavedSettings = true;
     int32_t mOrientation = 0;
     int32_t mCameraOrientation = 0;
     QString mMake;
