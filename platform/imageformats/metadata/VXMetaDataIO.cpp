@@ -32,6 +32,11 @@ void exivLog(int level, const char* message);
 void xmpLock(void* data, bool lock);
 } // namespace
 
+std::unique_lock<std::recursive_mutex> vxformats::lockXmpWork() {
+    static std::recursive_mutex work;
+    return std::unique_lock<std::recursive_mutex>(work);
+}
+
 void vxformats::initExiv2() {
     static std::once_flag once;
     static std::mutex xmp;
@@ -145,12 +150,14 @@ void decodeExif(const std::vector<uint8_t>& block, Exiv2::ExifData* exif) {
 
 void decodeXmp(const std::string& packet, Exiv2::XmpData* xmp) {
     if (packet.empty()) return;
+    const auto work = vxformats::lockXmpWork();
     if (Exiv2::XmpParser::decode(*xmp, packet) != 0)
         throw Exiv2::Error(Exiv2::kerErrorMessage, "bad XMP packet");
 }
 
 std::string encodeXmp(const Exiv2::XmpData& xmp) {
     if (xmp.empty()) return {};
+    const auto work = vxformats::lockXmpWork();
     std::string packet;
     if (Exiv2::XmpParser::encode(packet, xmp, Exiv2::XmpParser::useCompactFormat) != 0) return {};
     return packet;
@@ -352,6 +359,10 @@ std::vector<uint8_t> exifBlockForWriting(VXMetaDataRef md, int32_t width, int32_
 
 std::string xmpPacketForWriting(VXMetaDataRef md, int32_t width, int32_t height) {
     initExiv2();
+    // Decoding, the keys and encoding touch the namespaces Exiv2 keeps for
+    // the whole process: a packet made beside another one that registers a
+    // namespace new to it came out empty.
+    const auto work = vxformats::lockXmpWork();
     try {
         Exiv2::ExifData exif;
         Exiv2::XmpData xmp;
@@ -662,6 +673,7 @@ VXResult VXMetaDataXMPSidecarPacket(VXMetaDataRef metaData, std::string* packet)
     if (packet->empty()) {
         // A sidecar always carries the orientation, even without other XMP.
         initExiv2();
+        const auto work = vxformats::lockXmpWork();
         try {
             Exiv2::XmpData xmp;
             if (VXMetaDataGetOrientation(metaData))
