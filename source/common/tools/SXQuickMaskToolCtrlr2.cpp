@@ -21,21 +21,30 @@
 #include "vx/core/VXLog.h"
 #include "vx/effects/VXEffectsQuickMask.h"
 #include "vx/effects/VXEffectsRetouch.h"
+#include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreStackCmd.h"
 #include "vx/framework/VXCoreStackMaskBrush.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXCoreViewOverlayRoundBrush.h"
+#include "vx/framework/VXQtImageUtils.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolQuickMaskHUD.h"
 #include "vx/widgets/TessolToolOptionsBars.h"
 
 namespace {
 
-// The keep and drop tints.
+// The strokes' tints over the view (display colours).
 const QColor kKeep(40, 220, 60);
 const QColor kDrop(230, 40, 40);
+
+// A display colour in the stack's working space (what the overlay bundle
+// mixes in), alpha 1.
+VXVec4F workingColor(const QColor& display) {
+    const QColor w = VXQtImageUtils::workingColorFromDisplayColor(display);
+    return VXVec4F{float(w.redF()), float(w.greenF()), float(w.blueF()), 1.0f};
+}
 
 } // namespace
 
@@ -86,7 +95,10 @@ float SXQuickMaskToolCtrlr2::overlayOpacity() const {
 void SXQuickMaskToolCtrlr2::setOverlayOpacity(float opacity) {
     if (SXSettings* s = SXSettings::sharedInstance())
         s->setQuickMaskOverlayOpacity(std::isfinite(opacity) ? std::clamp(double(opacity), 0.0, 1.0) : 0.5);
-    rebuildUnderlay();
+    if (mOverlay.get()) {
+        setQuickMaskOverlayColors(mOverlay.get(), mKeepColor, mDropColor, overlayOpacity());
+        if (mOverlay.get()->hasMask() && mChanged) mChanged();
+    }
 }
 
 // ---- Enabled states ---------------------------------------------------------------------
@@ -168,6 +180,7 @@ void SXQuickMaskToolCtrlr2::OrderIn() {
     mModuleUndo = qobject_cast<KMFUndoStack*>(UndoStack());
     mLocalUndo = std::make_unique<KMFUndoStack>();
     if (mLocalUndoCallback) mLocalUndoCallback(mLocalUndo.get());
+    makeOverlay();
     rebuildUnderlay();
     refresh();
 }
@@ -181,6 +194,7 @@ void SXQuickMaskToolCtrlr2::OrderOut() {
     mState = State();
     mPixels.clear();
     if (auto* b = dynamic_cast<VXCoreViewOverlayRoundBrush*>(layer())) b->setUnderlay(QImage(), QRectF());
+    removeOverlay();
     mActive = false;
     if (mHud) {
         if (mHud->isVisible())
@@ -504,6 +518,9 @@ bool SXQuickMaskToolCtrlr2::commit() {
 // ---- Drawing ----------------------------------------------------------------------------
 
 void SXQuickMaskToolCtrlr2::rebuildUnderlay() {
+    // The mask itself is the overlay bundle's to draw; the view shows the
+    // strokes not applied yet over it.
+    if (loadOverlayMask() && mChanged) mChanged();
     auto* b = dynamic_cast<VXCoreViewOverlayRoundBrush*>(layer());
     if (!b) return;
     if (mMaskSize.isEmpty()) {
@@ -512,23 +529,71 @@ void SXQuickMaskToolCtrlr2::rebuildUnderlay() {
     }
     QImage image(mMaskSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    const double opacity = overlayOpacity();
-    if (mState.mask) {
-        // Kept parts green, dropped parts red, at the overlay opacity.
-        const QRgb keep = qPremultiply(qRgba(kKeep.red(), kKeep.green(), kKeep.blue(), int(opacity * 140)));
-        const QRgb drop = qPremultiply(qRgba(kDrop.red(), kDrop.green(), kDrop.blue(), int(opacity * 140)));
-        const std::vector<uint8_t>& m = *mState.mask;
-        for (int y = 0; y < mMaskSize.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < mMaskSize.width(); ++x)
-                row[x] = m[size_t(y) * size_t(mMaskSize.width()) + size_t(x)] >= 128 ? keep : drop;
-        }
-    }
     b->setUnderlay(image, QRectF(0, 0, mImageSize.width(), mImageSize.height()));
     for (const auto& [list, keep] : {std::pair(&mState.keep, true), std::pair(&mState.drop, false)})
         for (const Stroke& s : *list)
             for (const VXEffectsBrushDab& d : s)
                 paintDabIntoUnderlay(d, keep);
+}
+
+void SXQuickMaskToolCtrlr2::makeOverlay() {
+    removeOverlay();
+    auto* stack = dynamic_cast<PCStackCtrlr*>(stackCtrlr());
+    if (!stack) return;
+    // Pure green and red of the display, as the working space has them.
+    mKeepColor = workingColor(QColor(0, 255, 0));
+    mDropColor = workingColor(QColor(255, 0, 0));
+    VXCoreStackGroup* group = nullptr;
+    if (VXResult err = stack->makeQuickMaskGroup(&group)) {
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+        return;
+    }
+    VXHandle<VXCoreStackBundleQuickMaskOverlay*, VXCoreRelease<VXCoreStackBundleQuickMaskOverlay>> overlay(
+        new VXCoreStackBundleQuickMaskOverlay());
+    overlay.get()->setUniqueID(stack->newNodeID());
+    setQuickMaskOverlayColors(overlay.get(), mKeepColor, mDropColor, overlayOpacity());
+    if (VXResult err = group->insertNodeAtIndex(overlay.get(), -1)) {
+        VX_LOG_EVENT(err);
+        return;
+    }
+    mOverlay = std::move(overlay);
+    mOverlayStack.reset(VXCoreRetain(static_cast<VXCoreStackCtrlr*>(stack)));
+    mOverlayMask.reset();
+}
+
+void SXQuickMaskToolCtrlr2::removeOverlay() {
+    const bool shown = overlayShowsMask();
+    if (auto* stack = dynamic_cast<PCStackCtrlr*>(mOverlayStack.get())) {
+        if (VXCoreStackGroup* group = stack->quickMaskGroup())
+            if (VXResult err = stack->removeGroup(group)) VX_LOG_EVENT(err);
+        stack->invalidateAll();
+    }
+    mOverlay.reset();
+    mOverlayStack.reset();
+    mOverlayMask.reset();
+    if (shown && mChanged) mChanged();
+}
+
+bool SXQuickMaskToolCtrlr2::loadOverlayMask() {
+    if (!mOverlay.get()) return false;
+    const std::shared_ptr<const std::vector<uint8_t>> mask = mState.mask;
+    if (mask == mOverlayMask) return false;
+    mOverlayMask = mask;
+    if (!mask || mMaskSize.isEmpty() ||
+        mask->size() != size_t(mMaskSize.width()) * size_t(mMaskSize.height())) {
+        mOverlay.get()->loadMask(nullptr);
+        return true;
+    }
+    VXImageOwner image;
+    VXResult err = VXImageCreateWithParams2(VXRect{0, 0, mMaskSize.width(), mMaskSize.height()}, 8, 1,
+                                            kVXColorSpaceGray, 0, kVXImageInterleaved, image.out());
+    if (!err) err = VXImageWrite2(image.get(), VXImageGetBounds(image.get()), 0, 0, mask->data(), 0, 0);
+    if (!err) err = mOverlay.get()->loadMask(image.get());
+    if (err) {
+        VX_LOG_EVENT(err);
+        mOverlay.get()->loadMask(nullptr);
+    }
+    return true;
 }
 
 void SXQuickMaskToolCtrlr2::paintDabIntoUnderlay(const VXEffectsBrushDab& dab, bool keep) {

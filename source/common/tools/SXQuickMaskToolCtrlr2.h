@@ -6,7 +6,10 @@
 // segmentation of the photo at a reduced scale (VXEffectsQuickMask, on a
 // worker thread: "Building AI Mask"), with the mask before as the probable
 // answer; the mask shows as a tint (green kept, red dropped) at the
-// overlay opacity. More strokes and another Apply improve it.
+// overlay opacity, drawn by the quick-mask overlay bundle the tool puts in
+// the target layer's quick-mask group while it is current (so only the
+// view's renders show it); the strokes since the last Apply are drawn over
+// the view. More strokes and another Apply improve it.
 //
 // While the tool is current its strokes, applies and resets are steps of
 // its own undo stack (the module's undo stack is handed it); redo runs no
@@ -31,6 +34,7 @@
 #include <vector>
 
 #include "SXBrushToolCtrlr2.h"
+#include "vx/framework/VXCoreStackBundleQuickMaskOverlay.h"
 #include "vx/effects/VXEffectsMaskBrush.h"
 #include "vx/widgets/TessolQuickMaskHUD.h"
 
@@ -86,6 +90,10 @@ public:
     KMFUndoStack* localUndo() const { return mLocalUndo.get(); }
     // The floating panel (made at the first activation; null before).
     TessolQuickMaskHUD* hud() const { return mHud; }
+    // The overlay bundle while the tool is current (borrowed; null
+    // otherwise), and whether it shows a mask.
+    VXCoreStackBundleQuickMaskOverlay* overlayBundle() const { return mOverlay.get(); }
+    bool overlayShowsMask() const { return mOverlay.get() && mOverlay.get()->hasMask(); }
     // The last build's or refine's code (0 success).
     VXResult lastResult() const { return mLastResult; }
     // Writes the mask into the target adjustment's mask (see above); false
@@ -115,6 +123,13 @@ private:
     void pushStep(int32_t kind, const State& before, const State& after, const QString& text);
     bool sizeUp();
     void rebuildUnderlay();
+    // The overlay bundle in the target layer's quick-mask group, with the
+    // keep and drop colours at the overlay opacity; taken away again.
+    void makeOverlay();
+    void removeOverlay();
+    // Hands the overlay the current mask when it changed; true when the
+    // document must render again.
+    bool loadOverlayMask();
     void paintDabIntoUnderlay(const VXEffectsBrushDab& dab, bool keep);
     void refresh();
     // The panel shown while the tool is current and "Show HUD" is on, its
@@ -146,4 +161,10 @@ private:
     QPointer<TessolQuickMaskHUD> mHud;
     bool mActive = false;
     QMetaObject::Connection mLeaveConnection;
+    VXHandle<VXCoreStackBundleQuickMaskOverlay*, VXCoreRelease<VXCoreStackBundleQuickMaskOverlay>> mOverlay;
+    // The stack holding the overlay (retained while it does).
+    VXHandle<VXCoreStackCtrlr*, VXCoreRelease<VXCoreStackCtrlr>> mOverlayStack;
+    // The mask the overlay was last given.
+    std::shared_ptr<const std::vector<uint8_t>> mOverlayMask;
+    VXVec4F mKeepColor, mDropColor;
 };

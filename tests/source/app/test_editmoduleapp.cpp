@@ -3959,6 +3959,9 @@ TEST(EditModule, AQuickMaskFromKeepAndDropStrokesMasksTheDisc) {
     EXPECT_EQ(state().value("result").toInt(), 0);
     EXPECT_TRUE(state().value("canFinish").toBool());
     EXPECT_FALSE(state().value("canApply").toBool()) << "the strokes are in the mask now";
+    // The overlay is drawn by the layer's stack, for the view only.
+    EXPECT_TRUE(state().value("overlay").toBool());
+    EXPECT_TRUE(state().value("overlayMask").toBool());
     shot("edit-module-quick-mask-overlay");
     {
         // The built mask reaches the view with the pointer over the bar: the
@@ -3983,6 +3986,7 @@ TEST(EditModule, AQuickMaskFromKeepAndDropStrokesMasksTheDisc) {
         << AppHost::logText().toStdString();
     EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "AI Quick Mask");
     EXPECT_EQ(ask("SXTools.currentToolCode()"), "P2rf");
+    EXPECT_FALSE(state().value("overlay").toBool()) << "the overlay leaves with the tool";
 
     const QString dir = folderUnderTmp("edit-quickmask-grabs");
     ASSERT_EQ(ask("SXTools.saveMaskImage(" + quoted(dir + "/mask.png") + ")"), "true");

@@ -49,6 +49,7 @@ const GroupRow kGroups[] = {
     {PCModel::kGroupLayer, 600.0f},
     {PCModel::kGroupOverallSettings, 700.0f},
     {PCModel::kGroupText, 750.0f},
+    {PCModel::kGroupQuickMask, 800.0f},
 };
 
 // The effects group's creative bundles: class, name, how one is made.
@@ -601,6 +602,11 @@ VXResult PCStackCtrlr::makeTextBundle(VXCoreStackBundleText** outBundle) {
 VXResult PCStackCtrlr::makeHealingBrushGroup(VXCoreStackGroup** outGroup) {
     if (!outGroup) return VX_LOG_EVENT(kVXErrInternal);
     return makeGroup(QString::fromLatin1(PCModel::kGroupHealingBrush), outGroup);
+}
+
+VXResult PCStackCtrlr::makeQuickMaskGroup(VXCoreStackGroup** outGroup) {
+    if (!outGroup) return VX_LOG_EVENT(kVXErrInternal);
+    return makeGroup(QString::fromLatin1(PCModel::kGroupQuickMask), outGroup);
 }
 
 VXResult PCStackCtrlr::makeRetouchGroup(VXCoreStackGroup** outGroup) {

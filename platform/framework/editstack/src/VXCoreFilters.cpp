@@ -22,6 +22,7 @@
 #include "vx/effects/VXEffectsMask.h"
 #include "vx/effects/VXEffectsSharpenRows.h"
 #include "vx/framework/VXCoreFilterHDROverlay.h"
+#include "vx/framework/VXCoreFilterQuickMaskOverlay.h"
 #include "vx/framework/VXCoreStackBundles.h"
 
 namespace {
@@ -660,6 +661,10 @@ const std::vector<VXCoreFilterBuiltin>& vxCoreFilterBuiltins() {
           {"WrapMode", "int", {0}},
           {"BorderColor", "vec4", {0, 0, 0, 1}}}},
         {kVXCoreFilterHDROverlay, [] { return new VXCoreFilterHDROverlay(); }, {}},
+        {kVXCoreFilterQuickMaskOverlay,
+         [] { return new VXCoreFilterQuickMaskOverlay(); },
+         {{"QuickMaskKeepColor", "floats", {0, 1, 0, 0.5}},
+          {"QuickMaskDropColor", "floats", {1, 0, 0, 0.5}}}},
         {kVXCoreFilterUnsharpMask,
          [] { return new VXCoreFilterUnsharpMask(); },
          {{"UnsharpMaskStrength", "float", {100}, true, 0, 500},

@@ -343,6 +343,37 @@ VXResult VXCoreStackCtrlr::createImage(const VXCoreStackCreateImageParams& param
     return createColorProfileForImage(rendered, outImage);
 }
 
+VXResult VXCoreStackCtrlr::createImageWithTransform(const VXCoreStackCreateImageParams& params,
+                                                    VXCoreImage* image, VXCoreImage** outImage) {
+    if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
+    *outImage = nullptr;
+    const float scale = params.completeScaleFactor();
+    if (!image || !image->vxImage() || !(scale > 0)) return VX_LOG_EVENT(kVXErrBadArgument);
+    double w = modelWidth(), h = modelHeight();
+    if (!(w > 0) || !(h > 0)) {
+        const VXRectF r = origImageRectAt100();
+        w = r.width;
+        h = r.height;
+    }
+    if (!(w > 0) || !(h > 0)) return VX_LOG_EVENT(kVXErrBadArgument);
+    const VXRect target{0, 0, std::max(1, int32_t(std::lround(w * scale))),
+                        std::max(1, int32_t(std::lround(h * scale)))};
+    const VXRect b = image->bounds();
+    if (VXRectEqual(b, target)) {
+        *outImage = VXCoreRetain(image);
+        return kVXNoErr;
+    }
+    VXImageOwner placed;
+    VXResult err = VXImageCreateWithParams2(
+        target, VXImageGetDepth(image->vxImage()), VXImageGetNumPlanes(image->vxImage()),
+        VXImageGetColorSpaceType(image->vxImage()), VXImageGetTransparency(image->vxImage()),
+        kVXImageInterleaved, placed.out());
+    if (!err) err = VXImageBlit(image->vxImage(), b, placed.get(), target, kVXBlitSmooth);
+    if (err) return VX_LOG_EVENT(err);
+    *outImage = VXCoreImage::imageAdoptingVXImage(placed.release());
+    return *outImage ? kVXNoErr : VX_LOG_EVENT(kVXErrNoMemory);
+}
+
 VXResult VXCoreStackCtrlr::createBundleInputImage(VXCoreStackBundle* bundle, VXCoreImage** outImage) {
     if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
     *outImage = nullptr;
@@ -609,6 +640,8 @@ VXResult VXCoreStackCtrlr::createArchive(IVXCoreStackCreateArchiveDelegate* dele
         writeKept(i);
         VXCoreStackGroup* group = mGroups[i];
         if (delegate && !delegate->shouldCreateInfo(group)) continue;
+        // A tool's working bundles are never part of the settings.
+        if (group->classID() == QLatin1String(PCModel::kGroupQuickMask)) continue;
         CFRef<CFMutableDictionaryRef> info(newDict());
         const VXResult err = group->createInfo(delegate, info.get());
         if (err) return err;

@@ -492,6 +492,8 @@ QString PCToolsScript::quickMaskState() const {
     o[QStringLiteral("appliedKeep")] = int(s.appliedKeep.size());
     o[QStringLiteral("appliedDrop")] = int(s.appliedDrop.size());
     o[QStringLiteral("mask")] = tool->hasMask();
+    o[QStringLiteral("overlay")] = tool->overlayBundle() != nullptr;
+    o[QStringLiteral("overlayMask")] = tool->overlayShowsMask();
     o[QStringLiteral("busy")] = tool->busy();
     o[QStringLiteral("result")] = int(tool->lastResult());
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));

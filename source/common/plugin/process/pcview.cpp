@@ -93,7 +93,9 @@
 
 namespace {
 
-const QString kRenderID = QStringLiteral("PCViewPreview");
+// Renders for the view begin with "Previewer": the bundles that draw only
+// over the view (the quick mask's overlay) look for it.
+const QString kRenderID = QStringLiteral("PreviewerPCView");
 
 template <class Pane> VXCoreStackPaneInfo::Factory factoryOf() {
     return [] { return static_cast<VXCoreStackPane*>(new Pane()); };

@@ -28,6 +28,9 @@ public:
     // The blemish, clone and erase brushes' strokes, worked into the pixels
     // with the healing group's, in the order they were made.
     static constexpr const char* kGroupRetouch = "PCGroupRetouch";
+    // The quick mask tool's working bundles (its overlay), over everything
+    // else while the tool is current; never stored with the settings.
+    static constexpr const char* kGroupQuickMask = "PCGroupQuickMask";
     static constexpr float kGroupResizeWeight = 900.0f;
 
     // Bundles of the resize group, in processing order.

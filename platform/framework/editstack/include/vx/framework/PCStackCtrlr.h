@@ -95,6 +95,13 @@ public:
     VXCoreStackGroup* retouchGroup() const {
         return groupWithClassID(QString::fromLatin1(PCModel::kGroupRetouch));
     }
+    // The quick-mask group (the quick mask tool's overlay while it is
+    // current), made when the stack has none; `outGroup` borrows it. It is
+    // never written to the stack's settings; removeGroup takes it away.
+    VXResult makeQuickMaskGroup(VXCoreStackGroup** outGroup);
+    VXCoreStackGroup* quickMaskGroup() const {
+        return groupWithClassID(QString::fromLatin1(PCModel::kGroupQuickMask));
+    }
     // The enabled strokes of the healing and retouch groups in the order
     // they apply: by their order, a group's oldest first.
     std::vector<VXCoreStackHealStrokeData> retouchStrokes() const;

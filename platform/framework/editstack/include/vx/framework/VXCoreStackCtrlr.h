@@ -221,6 +221,14 @@ public:
     virtual VXResult createImage(const VXCoreStackCreateImageParams& params, VXCoreImage** outImage);
     virtual VXResult createNamedImage(const QString& name, const VXCoreStackCreateImageParams& params,
                                       VXCoreImage** outImage);
+    // An image laid over the whole photo (a mask of any size, stretched over
+    // the stack's model rectangle at 100 %) in the geometry of a render of
+    // `params`: over that rectangle at the render's complete scale (smooth
+    // scaling; the image itself, retained, when it already fits). One
+    // reference in `outImage`; 1005 for a null image, a scale not above 0 or
+    // a stack without dimensions.
+    VXResult createImageWithTransform(const VXCoreStackCreateImageParams& params, VXCoreImage* image,
+                                      VXCoreImage** outImage);
     // What `bundle` receives at 100 %: the base through the enabled bundles
     // before it (the whole stack when it is not in the stack). One
     // reference in `outImage`; failures logged.
