@@ -302,6 +302,10 @@ VXResult BRCompareController::queueJob(BRCompareViewItem* item, int32_t priority
     params->setThreads(threads);
     params->setNoiseReductionEnabled(false);
     params->setSharpeningEnabled(false);
+    // The view renders the photo's settings over the pixels it is given:
+    // it asks for the photo's own (the service would apply them too, and an
+    // edited photo showed its settings twice).
+    params->setApplySavedSettings(false);
     params->setJobFlags(flags);
     params->setUserToken(token);
     params->setHighQualityThumbnailSize(requested);
