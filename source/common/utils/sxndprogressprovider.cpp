@@ -1,5 +1,5 @@
 #include "sxndprogressprovider.h"
-
+#include "vx/core/VXLog.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
 bool SXNDProgressProvider::beginProgress(const QString& title, bool cancelEnabled) {
@@ -16,7 +16,7 @@ bool SXNDProgressProvider::beginProgress(const QString& title, bool cancelEnable
 
 int32_t SXNDProgressProvider::runProgress() {
     TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
-    if (!progress) return kVXErrNotSupported;
+    if (!progress) return VX_LOG_EVENT(kVXErrNullObject);
     progress->runProgressIndeterminate(mTitle);
     return progress->cancelled() ? kVXErrCancelled : kVXNoErr;
 }

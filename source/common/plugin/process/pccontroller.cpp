@@ -902,17 +902,35 @@ PCPersona* PCController::personaWithID(const QString& personaId) const {
 }
 
 VXResult PCController::resetSettings(int32_t type, const QString& itemName) {
-    (void)itemName;
-    constexpr int32_t kEffectsSettings = 3, kPortraitSettings = 6;
-    if (type == kEffectsSettings)
-        return resetGroups({QString::fromLatin1(PCModel::kGroupEffects)},
-                           tr("Reset %1 Settings").arg(tr("Effects")));
-    if (type == kPortraitSettings)
-        return resetGroups({QString::fromLatin1(PCModel::kGroupPortrait)},
-                           tr("Reset %1 Settings").arg(tr("Portrait")));
-    static bool logged = false;
-    if (!std::exchange(logged, true)) VX_LOG_EVENT(kVXErrNotSupported);
-    return kVXErrNotSupported;
+    auto group = [this, &itemName](const char* id, const QString& name) {
+        return resetGroups({QString::fromLatin1(id)},
+                           itemName.isEmpty() ? tr("Reset %1 Settings").arg(name) : itemName);
+    };
+    switch (type) {
+    case 1: // everything of the target layer
+    case 9: // the layer (a photo of several layers)
+        return resetAllSettings();
+    case 2:
+        return group(PCModel::kGroupDevelop, tr("Develop"));
+    case 3:
+        return group(PCModel::kGroupEffects, tr("Effects"));
+    case 4:
+        return resetGroups(
+            {QString::fromLatin1(PCModel::kGroupRetouch), QString::fromLatin1(PCModel::kGroupHealingBrush)},
+            itemName.isEmpty() ? tr("Reset %1 Settings").arg(tr("Retouching")) : itemName);
+    case 5:
+        return resetGroups({QString::fromLatin1(PCModel::kGroupAdjustment)},
+                           itemName.isEmpty() ? tr("Reset Local Adjustments") : itemName);
+    case 6:
+        return group(PCModel::kGroupPortrait, tr("Portrait"));
+    case 8:
+        return group(PCModel::kGroupText, tr("Text"));
+    case 11:
+        return group(PCModel::kGroupSky, tr("Sky"));
+    default:
+        // 7, the crop: the crop tool resets its own frame (its Reset).
+        return VX_LOG_EVENT(kVXErrBadArgument);
+    }
 }
 
 CFRef<CFDataRef> PCController::currentArchive() {

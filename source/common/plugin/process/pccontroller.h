@@ -326,9 +326,10 @@ public:
     VXResult createPersonas(const QStringList& pluginIds);
     // The persona made for an identifier, or null (borrowed).
     PCPersona* personaWithID(const QString& personaId) const;
-    // A persona's settings reset: 3 the effects settings, 6 the portrait
-    // settings (one undo step each);
-    // other kinds are not built yet (1025, logged once).
+    // A settings reset by kind, one undo step: 1 all of the target layer,
+    // 2 develop, 3 effects, 4 retouching, 5 local adjustments, 6 portrait,
+    // 8 text, 9 the layer, 11 sky; `itemName`, when given, is the step's
+    // text. Other kinds (7, the crop: its tool resets it) are refused (1005).
     VXResult resetSettings(int32_t type, const QString& itemName);
     // Stores the photo's settings in the catalog under the edit-settings
     // identifier when they differ from those it opened with. Unchanged

@@ -552,8 +552,8 @@ void TXSubView::addFace() {
     VXCoreStackGroupPortrait* group = stack ? stack->portraitGroup() : nullptr;
     QObject* faceTool = mToolController ? mToolController->faceTool() : nullptr;
     if (!group || !faceTool || !mEmitter) {
-        static bool logged = false;
-        if (!std::exchange(logged, true)) VX_LOG_EVENT(kVXErrNotSupported);
+        // Without a photo's portrait group or the face tool there is no face to add.
+        VX_LOG_EVENT(kVXErrNullObject);
         return;
     }
     const VXCoreStackBundleInfo* info =
