@@ -694,10 +694,11 @@ MultipleThreadedScaleManager::~MultipleThreadedScaleManager() {
     }
 }
 
-void MultipleThreadedScaleManager::RunGate::Open(int32_t n) {
+void MultipleThreadedScaleManager::RunGate::Open(int32_t n, bool last) {
     batchDone.Wait(-1);
     pendingStart.store(n, std::memory_order_release);
     pendingFinish.store(n, std::memory_order_release);
+    lastBatch.store(last, std::memory_order_release);
     if (n > 0)
         startTicket.Release(1);
     else
@@ -728,7 +729,11 @@ int32_t MultipleThreadedScaleManager::EnterCell(int32_t* index) {
     while (!mGate.TakeTicket()) {
         // No batch follows the last one: its workers end at once instead of
         // waiting to be woken by the job's end.
+        // The flag comes with its batch's tickets: a ticket left of it is
+        // taken (a worker that tried before they were handed out, and saw
+        // none, ended the job's last batch unworked when it was the only one).
         if (mGate.lastBatch.load(std::memory_order_acquire)) {
+            if (mGate.TakeTicket()) break;
             *index = std::numeric_limits<int32_t>::max();
             return 0;
         }
@@ -1182,9 +1187,8 @@ int32_t MultipleThreadedScaleManager::Run(ScaleRunRecord* run) {
         }
         mNeedsStart = 0;
         mNextCell.store(-1, std::memory_order_release);
-        mGate.lastBatch.store(!mTiled || mTileIndex + 1 >= static_cast<int32_t>(TileCount()),
-                              std::memory_order_release);
-        mGate.Open(static_cast<int32_t>(CellCount()));
+        mGate.Open(static_cast<int32_t>(CellCount()),
+                   !mTiled || mTileIndex + 1 >= static_cast<int32_t>(TileCount()));
         if (mTileIndex == 0)
             for (uint32_t i = 0; i < mWorkerCount; ++i)
                 mThreads[i].Signal();
@@ -1234,7 +1238,7 @@ int32_t MultipleThreadedScaleManager::Finish() {
     mQuit.store(1, std::memory_order_release);
     // One ticket for every worker waiting at the gate, all woken at once
     // (handing the start ticket on would wake them one after the other).
-    mGate.Open(static_cast<int32_t>(mWorkerCount));
+    mGate.Open(static_cast<int32_t>(mWorkerCount), mGate.lastBatch.load(std::memory_order_acquire));
     if (mWorkerCount > 1) mGate.startTicket.Release(static_cast<int32_t>(mWorkerCount) - 1);
     for (uint32_t i = 0; i < mWorkerCount; ++i) {
         mThreads[i].Signal();

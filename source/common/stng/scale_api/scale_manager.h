@@ -305,7 +305,9 @@ public:
         std::atomic<int32_t> pendingFinish{0};
         // Set when the batch opened is the job's last.
         std::atomic<bool> lastBatch{false};
-        void Open(int32_t n);
+        // `last`: no batch follows this one (told with its tickets, so a worker
+        // that sees it also sees them).
+        void Open(int32_t n, bool last);
         void Abort();
         // Takes one of the open batch's tickets; false when none is left.
         bool TakeTicket();
