@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabletEvent>
@@ -16,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <tuple>
 
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
@@ -35,33 +35,18 @@
 
 namespace {
 
-// The strokes' tints over the view (display colours).
-const QColor kKeep(40, 220, 60);
-const QColor kDrop(230, 40, 40);
-
-// A display colour in the stack's working space (what the overlay bundle
-// mixes in), alpha 1.
+// A display colour in the stack's working space (what the working bundles
+// mix in), alpha 1.
 VXVec4F workingColor(const QColor& display) {
     const QColor w = VXQtImageUtils::workingColorFromDisplayColor(display);
     return VXVec4F{float(w.redF()), float(w.greenF()), float(w.blueF()), 1.0f};
 }
 
-} // namespace
-
-bool SXQuickMaskToolCtrlr2::State::operator==(const State& o) const {
-    auto same = [](const std::vector<Stroke>& a, const std::vector<Stroke>& b) {
-        if (a.size() != b.size()) return false;
-        for (size_t i = 0; i < a.size(); ++i) {
-            if (a[i].size() != b[i].size()) return false;
-            for (size_t j = 0; j < a[i].size(); ++j)
-                if (a[i][j].x != b[i][j].x || a[i][j].y != b[i][j].y || a[i][j].radius != b[i][j].radius)
-                    return false;
-        }
-        return true;
-    };
-    return same(keep, o.keep) && same(drop, o.drop) && same(appliedKeep, o.appliedKeep) &&
-           same(appliedDrop, o.appliedDrop) && mask == o.mask;
+int32_t countOf(const VXCoreFilterBrushMask* strokes) {
+    return strokes ? strokes->strokeCount() : 0;
 }
+
+} // namespace
 
 SXQuickMaskToolCtrlr2::SXQuickMaskToolCtrlr2() {
     setObjectName(QStringLiteral("Quick Mask Tool"));
@@ -97,19 +82,32 @@ void SXQuickMaskToolCtrlr2::setOverlayOpacity(float opacity) {
         s->setQuickMaskOverlayOpacity(std::isfinite(opacity) ? std::clamp(double(opacity), 0.0, 1.0) : 0.5);
     if (mOverlay.get()) {
         setQuickMaskOverlayColors(mOverlay.get(), mKeepColor, mDropColor, overlayOpacity());
-        if (mOverlay.get()->hasMask() && mChanged) mChanged();
+        if (mOverlay.get()->hasMask()) changed();
     }
 }
 
 // ---- Enabled states ---------------------------------------------------------------------
 
+SXQuickMaskToolCtrlr2::Strokes SXQuickMaskToolCtrlr2::strokes(bool keep) const {
+    VXCoreStackBundleQuickMaskColor* bundle = keep ? mKeepBundle.get() : mDropBundle.get();
+    return Strokes(bundle ? VXCoreStackCreateBrushStrokes(bundle) : nullptr);
+}
+
+int32_t SXQuickMaskToolCtrlr2::strokeCount(bool keep) const {
+    return countOf(strokes(keep).get());
+}
+
+int32_t SXQuickMaskToolCtrlr2::appliedStrokeCount(bool keep) const {
+    return countOf(appliedStrokes(keep).get());
+}
+
 bool SXQuickMaskToolCtrlr2::canApply() const {
     if (mBusy) return false;
-    const bool keep = !mState.keep.empty(), drop = !mState.drop.empty();
+    const bool keep = strokeCount(true) > 0, drop = strokeCount(false) > 0;
     return ((keep || drop) && hasMask()) || (keep && drop);
 }
 bool SXQuickMaskToolCtrlr2::canDone() const {
-    if (mBusy || !mState.keep.empty() || !mState.drop.empty() || !hasMask()) return false;
+    if (mBusy || strokeCount(true) > 0 || strokeCount(false) > 0 || !hasMask()) return false;
     // The mask goes into the target adjustment's mask: without one there
     // is nowhere to write it (and Done would drop the user's work).
     VXCoreStackCtrlr* stack = stackCtrlr();
@@ -117,7 +115,12 @@ bool SXQuickMaskToolCtrlr2::canDone() const {
     return bundle && VXCoreStackGroupFromBundle(bundle);
 }
 bool SXQuickMaskToolCtrlr2::canReset() const {
-    return !mBusy && (!mState.keep.empty() || !mState.drop.empty() || hasMask());
+    return !mBusy && (strokeCount(true) > 0 || strokeCount(false) > 0 || hasMask());
+}
+
+void SXQuickMaskToolCtrlr2::changed() {
+    if (mChanged) mChanged();
+    if (VXCoreViewController* c = viewController()) c->setNeedsImage(nullptr);
 }
 
 void SXQuickMaskToolCtrlr2::refresh() {
@@ -174,14 +177,18 @@ void SXQuickMaskToolCtrlr2::OrderIn() {
                 if (VXCoreView* v = c->view()) v->update();
         });
     }
-    mState = State();
+    mAppliedKeep.reset();
+    mAppliedDrop.reset();
+    mMask.reset();
     mPixels.clear();
+    // Sized again from the photo at the first stroke or apply (a photo of
+    // the same size as the last activation's too).
     mMaskSize = QSize();
+    mImageSize = QSizeF();
     mModuleUndo = qobject_cast<KMFUndoStack*>(UndoStack());
     mLocalUndo = std::make_unique<KMFUndoStack>();
     if (mLocalUndoCallback) mLocalUndoCallback(mLocalUndo.get());
-    makeOverlay();
-    rebuildUnderlay();
+    makeWorkingBundles();
     refresh();
 }
 
@@ -191,10 +198,11 @@ void SXQuickMaskToolCtrlr2::OrderOut() {
     commit();
     if (mLocalUndoCallback) mLocalUndoCallback(nullptr);
     mLocalUndo.reset();
-    mState = State();
+    mAppliedKeep.reset();
+    mAppliedDrop.reset();
+    mMask.reset();
     mPixels.clear();
-    if (auto* b = dynamic_cast<VXCoreViewOverlayRoundBrush*>(layer())) b->setUnderlay(QImage(), QRectF());
-    removeOverlay();
+    removeWorkingBundles();
     mActive = false;
     if (mHud) {
         if (mHud->isVisible())
@@ -205,32 +213,110 @@ void SXQuickMaskToolCtrlr2::OrderOut() {
     SXBrushToolCtrlr2::OrderOut();
 }
 
+void SXQuickMaskToolCtrlr2::makeWorkingBundles() {
+    removeWorkingBundles();
+    auto* stack = dynamic_cast<PCStackCtrlr*>(stackCtrlr());
+    if (!stack) return;
+    // Pure green and red of the display, as the working space has them.
+    mKeepColor = workingColor(QColor(0, 255, 0));
+    mDropColor = workingColor(QColor(255, 0, 0));
+    VXCoreStackGroup* group = nullptr;
+    if (VXResult err = stack->makeQuickMaskGroup(&group)) {
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+        return;
+    }
+    decltype(mKeepBundle) keep(new VXCoreStackBundleQuickMaskColor(QStringLiteral("Keep"), 100, mKeepColor));
+    decltype(mDropBundle) drop(new VXCoreStackBundleQuickMaskColor(QStringLiteral("Drop"), 200, mDropColor));
+    decltype(mOverlay) overlay(new VXCoreStackBundleQuickMaskOverlay());
+    overlay.get()->setNodeValue(300);
+    setQuickMaskOverlayColors(overlay.get(), mKeepColor, mDropColor, overlayOpacity());
+    for (VXCoreStackBundle* bundle :
+         {static_cast<VXCoreStackBundle*>(keep.get()), static_cast<VXCoreStackBundle*>(drop.get()),
+          static_cast<VXCoreStackBundle*>(overlay.get())}) {
+        bundle->setUniqueID(stack->newNodeID());
+        VXCoreStackMaskGroup* mask = nullptr;
+        if (bundle->supportsMask())
+            if (VXResult err = stack->makeMask(bundle, mask)) {
+                VX_LOG_EVENT(err);
+                (void)stack->removeGroup(group);
+                return;
+            }
+        if (VXResult err = group->insertNodeAtIndex(bundle, -1)) {
+            VX_LOG_EVENT(err);
+            (void)stack->removeGroup(group);
+            return;
+        }
+    }
+    mKeepBundle = std::move(keep);
+    mDropBundle = std::move(drop);
+    mOverlay = std::move(overlay);
+    mLayerStack.reset(VXCoreRetain(static_cast<VXCoreStackCtrlr*>(stack)));
+    mOverlayMask.reset();
+}
+
+void SXQuickMaskToolCtrlr2::removeWorkingBundles() {
+    const bool shown = overlayShowsMask() || strokeCount(true) > 0 || strokeCount(false) > 0;
+    if (auto* stack = dynamic_cast<PCStackCtrlr*>(mLayerStack.get())) {
+        if (VXCoreStackGroup* group = stack->quickMaskGroup())
+            if (VXResult err = stack->removeGroup(group)) VX_LOG_EVENT(err);
+        stack->invalidateAll();
+    }
+    mKeepBundle.reset();
+    mDropBundle.reset();
+    mOverlay.reset();
+    mLayerStack.reset();
+    mOverlayMask.reset();
+    if (shown) changed();
+}
+
+void SXQuickMaskToolCtrlr2::setBundleStrokes(VXCoreStackBundleQuickMaskColor* bundle,
+                                             VXCoreFilterBrushMask* strokes) {
+    if (!bundle || !mLayerStack.get()) return;
+    if (VXResult err = VXCoreStackSetBrushStrokes(mLayerStack.get(), bundle, strokes))
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+}
+
 // ---- Strokes ----------------------------------------------------------------------------
 
 bool SXQuickMaskToolCtrlr2::keepMode() const {
     return modeIndex() == 1; // paint in (Alt or the eraser end swap it while held)
 }
 
-void SXQuickMaskToolCtrlr2::dabAt(const QPointF& image) {
-    VXEffectsBrushDab dab;
-    dab.x = image.x();
-    dab.y = image.y();
-    dab.radius = imageRadius();
-    dab.feather = std::clamp(feather(), 0, 100) / 100.0;
-    dab.opacity = 1.0;
-    mCurrent.push_back(dab);
-    paintDabIntoUnderlay(dab, mStrokeKeep);
+VXCoreStackBundleQuickMaskColor* SXQuickMaskToolCtrlr2::activeBundle() const {
+    return keepMode() ? mKeepBundle.get() : mDropBundle.get();
 }
 
-void SXQuickMaskToolCtrlr2::beginQuickStroke(const QPointF& local) {
-    if (mBusy || !stackCtrlr()) return; // no stroke starts while a mask is built
-    if (!sizeUp()) return;
+void SXQuickMaskToolCtrlr2::dabAt(const QPointF& image) {
+    if (VXResult err = mQuickStroke.addElement(strokeElementAt(image)))
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+}
+
+void SXQuickMaskToolCtrlr2::beginQuickStroke(const QPointF& local, Qt::KeyboardModifiers modifiers) {
+    // No stroke starts while a mask is built.
+    VXCoreStackBundleQuickMaskColor* bundle = activeBundle();
+    if (mBusy || !bundle || !viewController() || !sizeUp()) return;
+    mPendingStroke = std::make_unique<PCUndoCmdQuickMask>(PCUndoCmdQuickMask::kStroke, this,
+                                                          keepMode() ? tr("Keep Stroke") : tr("Drop Stroke"));
+    mPendingStroke->setStrokesBefore(strokes(true).get(), strokes(false).get());
+    mPendingStroke->setAppliedBefore(mAppliedKeep.get(), mAppliedDrop.get(), mMask);
+    // Every stroke adds to the bundle it goes to.
+    mQuickModifiers = modifiers;
+    VXCoreFilterBrushMaskParams params = strokeParams(modifiers);
+    params.paintMode = 1;
+    params.strokeKind = kVXBrushKindPaint;
+    params.amount = 1.0;
+    params.flow = 1.0;
+    const QPointF at = localToImage(local);
+    if (VXResult err = mLayerStack.get()->beginStroke(mQuickStroke, bundle, params, strokeElementAt(at))) {
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+        mPendingStroke.reset();
+        return;
+    }
     mStroking = true;
-    mStrokeKeep = keepMode();
-    mCurrent.clear();
     mCarry = 0;
-    mLast = localToImage(local);
-    dabAt(mLast);
+    mLast = at;
+    mQuickStroke.flush();
+    changed();
     refresh();
 }
 
@@ -246,31 +332,40 @@ void SXQuickMaskToolCtrlr2::extendQuickStroke(const QPointF& local) {
         dabAt(mLast + way * (at / length));
     mCarry = length - (at - step);
     mLast = to;
-    refresh();
+    mQuickStroke.flush();
+    changed();
 }
 
 void SXQuickMaskToolCtrlr2::endQuickStroke() {
     if (!mStroking) return;
     mStroking = false;
-    // A stroke wholly outside the photo adds nothing.
-    const std::vector<VXEffectsBrushDab> dabs = mCurrent;
-    mCurrent.clear();
-    const VXEffectsRetouchRect r = VXEffectsRetouchBounds(dabs, int32_t(std::ceil(mImageSize.width())),
-                                                          int32_t(std::ceil(mImageSize.height())));
-    if (r.width <= 0 || r.height <= 0) {
-        rebuildUnderlay();
-        refresh();
-        return;
+    VXCoreStackBundle* bundle = mQuickStroke.bundle();
+    VXCoreStackBundleOwner held(bundle ? VXCoreRetain(bundle) : nullptr);
+    // A stroke wholly outside the photo changes no pixel and adds nothing.
+    const bool touched = mQuickStroke.touched().width > 0;
+    const VXResult err = mLayerStack.get() ? mLayerStack.get()->endStroke(mQuickStroke) : kVXErrNullObject;
+    if (bundle) {
+        // The tool's own step records the stroke, not the bundle's masks.
+        bundle->setStrokeBefore(nullptr);
+        bundle->setStrokeAfter(nullptr);
     }
-    const State before = mState;
-    (mStrokeKeep ? mState.keep : mState.drop).push_back(dabs);
-    pushStep(PCUndoCmdQuickMask::kStroke, before, mState,
-             mStrokeKeep ? tr("Keep Stroke") : tr("Drop Stroke"));
+    std::unique_ptr<PCUndoCmdQuickMask> step = std::move(mPendingStroke);
+    if (err) {
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+    } else if (touched && step && mLocalUndo) {
+        step->setStrokesAfter(strokes(true).get(), strokes(false).get());
+        step->setSkipFirstRedo(true);
+        mLocalUndo->push(step.release());
+    } else if (touched && step) {
+        // No stack to record it: the stroke is taken back.
+        setStrokeState(step->keepStrokesBefore(), step->dropStrokesBefore(), mMask);
+    }
+    changed();
     refresh();
 }
 
 void SXQuickMaskToolCtrlr2::mousePress(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) beginQuickStroke(event->localPos());
+    if (event->button() == Qt::LeftButton) beginQuickStroke(event->localPos(), event->modifiers());
 }
 void SXQuickMaskToolCtrlr2::mouseMove(QMouseEvent* event) {
     extendQuickStroke(event->localPos());
@@ -282,7 +377,7 @@ void SXQuickMaskToolCtrlr2::mouseRelease(QMouseEvent* event) {
 }
 void SXQuickMaskToolCtrlr2::tabletPress(QTabletEvent* event) {
     SXBrushToolCtrlr2::tabletPress(event);
-    if (!mStroking) beginQuickStroke(event->posF());
+    if (!mStroking) beginQuickStroke(event->posF(), event->modifiers());
 }
 void SXQuickMaskToolCtrlr2::tabletMove(QTabletEvent* event) {
     extendQuickStroke(event->posF());
@@ -293,19 +388,26 @@ void SXQuickMaskToolCtrlr2::tabletRelease(QTabletEvent* event) {
     SXBrushToolCtrlr2::tabletRelease(event);
 }
 
-void SXQuickMaskToolCtrlr2::pushStep(int32_t kind, const State& before, const State& after,
-                                     const QString& text) {
-    auto* step = new PCUndoCmdQuickMask(kind, this, before, after, text);
-    if (mLocalUndo)
-        mLocalUndo->push(step);
-    else
-        delete step;
+void SXQuickMaskToolCtrlr2::setAppliedState(VXCoreFilterBrushMask* keep, VXCoreFilterBrushMask* drop,
+                                            const Mask& mask) {
+    mAppliedKeep.reset(keep ? VXCoreRetain(keep) : nullptr);
+    mAppliedDrop.reset(drop ? VXCoreRetain(drop) : nullptr);
+    mMask = mask;
+    setBundleStrokes(mKeepBundle.get(), nullptr);
+    setBundleStrokes(mDropBundle.get(), nullptr);
+    loadOverlayMask();
+    refresh();
+    changed();
 }
 
-void SXQuickMaskToolCtrlr2::setState(const State& state) {
-    mState = state;
-    rebuildUnderlay();
+void SXQuickMaskToolCtrlr2::setStrokeState(VXCoreFilterBrushMask* keep, VXCoreFilterBrushMask* drop,
+                                           const Mask& mask) {
+    mMask = mask;
+    setBundleStrokes(mKeepBundle.get(), keep);
+    setBundleStrokes(mDropBundle.get(), drop);
+    loadOverlayMask();
     refresh();
+    changed();
 }
 
 // ---- The build --------------------------------------------------------------------------
@@ -316,28 +418,28 @@ bool SXQuickMaskToolCtrlr2::sizeUp() {
     const VXRectF r = stack->origImageRectAt100();
     if (!(r.width > 0) || !(r.height > 0)) return false;
     const QSizeF size(r.width, r.height);
-    if (size != mImageSize) {
+    if (size != mImageSize || mMaskSize.isEmpty()) {
         mImageSize = size;
         mScale = VXEffectsQuickMaskCalcScale(size.width(), size.height(), 0.5f);
         mMaskSize = QSize(std::max(2, int(std::lround(size.width() * mScale))),
                           std::max(2, int(std::lround(size.height() * mScale))));
         mPixels.clear();
-        rebuildUnderlay();
     }
     return true;
 }
 
-std::vector<uint8_t> SXQuickMaskToolCtrlr2::rasterise(const std::vector<Stroke>& a,
-                                                      const std::vector<Stroke>& b) const {
+std::vector<uint8_t> SXQuickMaskToolCtrlr2::rasterise(const VXCoreFilterBrushMask* strokes) const {
     std::vector<VXEffectsBrushDab> dabs;
-    for (const std::vector<Stroke>* list : {&a, &b})
-        for (const Stroke& s : *list)
-            for (VXEffectsBrushDab d : s) {
-                d.x *= mScale;
-                d.y *= mScale;
-                d.radius = std::max(0.75, d.radius * mScale);
-                dabs.push_back(d);
-            }
+    for (int32_t i = 0; strokes && i < strokes->strokeCount(); ++i) {
+        const VXCoreFilterRadialGradientStroke* stroke = strokes->strokeAt(i);
+        for (int32_t j = 0; stroke && j < stroke->elementCount(); ++j) {
+            VXEffectsBrushDab d = stroke->dabAt(j);
+            d.x *= mScale;
+            d.y *= mScale;
+            d.radius = std::max(0.75, d.radius * mScale);
+            dabs.push_back(d);
+        }
+    }
     std::vector<uint8_t> out(size_t(mMaskSize.width()) * size_t(mMaskSize.height()), 0);
     if (dabs.empty()) return out;
     const VXEffectsRetouchRect r = VXEffectsRetouchBounds(dabs, mMaskSize.width(), mMaskSize.height());
@@ -377,6 +479,21 @@ VXResult SXQuickMaskToolCtrlr2::runOnWorker(const std::function<VXResult()>& job
 void SXQuickMaskToolCtrlr2::apply() {
     if (!canApply() || !sizeUp()) return;
     VXCoreStackCtrlr* stack = stackCtrlr();
+    auto step =
+        std::make_unique<PCUndoCmdQuickMask>(PCUndoCmdQuickMask::kComputedMask, this, tr("Apply Quick Mask"));
+    const Strokes keepNow = strokes(true), dropNow = strokes(false);
+    step->setAppliedBefore(mAppliedKeep.get(), mAppliedDrop.get(), mMask);
+    step->setStrokesBefore(keepNow.get(), dropNow.get());
+    // The strokes in the mask so far, then the bundles' own.
+    Strokes keepAll(new VXCoreFilterBrushMask()), dropAll(new VXCoreFilterBrushMask());
+    for (auto [all, applied, now] : {std::tuple(keepAll.get(), mAppliedKeep.get(), keepNow.get()),
+                                     std::tuple(dropAll.get(), mAppliedDrop.get(), dropNow.get())})
+        for (const VXCoreFilterBrushMask* part : {applied, now})
+            if (VXResult err = all->appendStrokes(part)) {
+                mLastResult = err;
+                if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+                return;
+            }
     if (mPixels.empty()) {
         VXCoreStackCreateImageParams params(mScale, QStringLiteral("createImageSourcePixels"));
         VXCoreImage* image = nullptr;
@@ -406,9 +523,9 @@ void SXQuickMaskToolCtrlr2::apply() {
             for (int32_t c = 0; c < 3; ++c)
                 mPixels[i * 3 + size_t(c)] = all[i * size_t(planes) + size_t(std::min(c, colors - 1))];
     }
-    const std::vector<uint8_t> keep = rasterise(mState.appliedKeep, mState.keep);
-    const std::vector<uint8_t> drop = rasterise(mState.appliedDrop, mState.drop);
-    const std::shared_ptr<const std::vector<uint8_t>> previous = mState.mask;
+    const std::vector<uint8_t> keep = rasterise(keepAll.get());
+    const std::vector<uint8_t> drop = rasterise(dropAll.get());
+    const Mask previous = mMask;
     const std::vector<uint16_t> pixels = mPixels;
     const QSize size = mMaskSize;
     auto mask = std::make_shared<std::vector<uint8_t>>();
@@ -432,26 +549,24 @@ void SXQuickMaskToolCtrlr2::apply() {
         refresh();
         return;
     }
-    const State before = mState;
-    State after;
-    after.appliedKeep = mState.appliedKeep;
-    after.appliedKeep.insert(after.appliedKeep.end(), mState.keep.begin(), mState.keep.end());
-    after.appliedDrop = mState.appliedDrop;
-    after.appliedDrop.insert(after.appliedDrop.end(), mState.drop.begin(), mState.drop.end());
-    after.mask = mask;
-    mState = after;
-    pushStep(PCUndoCmdQuickMask::kComputedMask, before, after, tr("Apply Quick Mask"));
-    rebuildUnderlay();
-    refresh();
+    step->setAppliedAfter(keepAll.get(), dropAll.get(), mask);
+    // Its redo gives the tool the new mask and empties the bundles.
+    if (mLocalUndo)
+        mLocalUndo->push(step.release());
+    else
+        setAppliedState(keepAll.get(), dropAll.get(), mask);
 }
 
 void SXQuickMaskToolCtrlr2::reset() {
     if (!canReset()) return;
-    const State before = mState;
-    mState = State();
-    pushStep(PCUndoCmdQuickMask::kReset, before, mState, tr("Reset Quick Mask"));
-    rebuildUnderlay();
-    refresh();
+    auto step =
+        std::make_unique<PCUndoCmdQuickMask>(PCUndoCmdQuickMask::kReset, this, tr("Reset Quick Mask"));
+    step->setAppliedBefore(mAppliedKeep.get(), mAppliedDrop.get(), mMask);
+    step->setStrokesBefore(strokes(true).get(), strokes(false).get());
+    if (mLocalUndo)
+        mLocalUndo->push(step.release());
+    else
+        setAppliedState(nullptr, nullptr, nullptr);
 }
 
 void SXQuickMaskToolCtrlr2::done() {
@@ -473,7 +588,7 @@ bool SXQuickMaskToolCtrlr2::commit() {
         if (err != kVXErrCancelled) VX_LOG_EVENT(err);
         return false;
     }
-    std::vector<uint8_t> mask = *mState.mask;
+    std::vector<uint8_t> mask = *mMask;
     if (refineEdge() && !mPixels.empty()) {
         // The edge follows the photo's own soft detail: a guided filter of
         // the mask with the photo's luminance as the guide.
@@ -508,81 +623,22 @@ bool SXQuickMaskToolCtrlr2::commit() {
     cmd->setText(QCoreApplication::translate("VXCoreStackCmd", "AI Quick Mask"));
     if (mModuleUndo) mModuleUndo->push(cmd.release());
     // The tool's history ends with the mask written.
-    mState = State();
     if (mLocalUndo) mLocalUndo->clear();
-    rebuildUnderlay();
-    if (mChanged) mChanged();
+    setAppliedState(nullptr, nullptr, nullptr);
     return true;
 }
 
 // ---- Drawing ----------------------------------------------------------------------------
 
-void SXQuickMaskToolCtrlr2::rebuildUnderlay() {
-    // The mask itself is the overlay bundle's to draw; the view shows the
-    // strokes not applied yet over it.
-    if (loadOverlayMask() && mChanged) mChanged();
-    auto* b = dynamic_cast<VXCoreViewOverlayRoundBrush*>(layer());
-    if (!b) return;
-    if (mMaskSize.isEmpty()) {
-        b->setUnderlay(QImage(), QRectF());
-        return;
-    }
-    QImage image(mMaskSize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    b->setUnderlay(image, QRectF(0, 0, mImageSize.width(), mImageSize.height()));
-    for (const auto& [list, keep] : {std::pair(&mState.keep, true), std::pair(&mState.drop, false)})
-        for (const Stroke& s : *list)
-            for (const VXEffectsBrushDab& d : s)
-                paintDabIntoUnderlay(d, keep);
-}
-
-void SXQuickMaskToolCtrlr2::makeOverlay() {
-    removeOverlay();
-    auto* stack = dynamic_cast<PCStackCtrlr*>(stackCtrlr());
-    if (!stack) return;
-    // Pure green and red of the display, as the working space has them.
-    mKeepColor = workingColor(QColor(0, 255, 0));
-    mDropColor = workingColor(QColor(255, 0, 0));
-    VXCoreStackGroup* group = nullptr;
-    if (VXResult err = stack->makeQuickMaskGroup(&group)) {
-        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
-        return;
-    }
-    VXHandle<VXCoreStackBundleQuickMaskOverlay*, VXCoreRelease<VXCoreStackBundleQuickMaskOverlay>> overlay(
-        new VXCoreStackBundleQuickMaskOverlay());
-    overlay.get()->setUniqueID(stack->newNodeID());
-    setQuickMaskOverlayColors(overlay.get(), mKeepColor, mDropColor, overlayOpacity());
-    if (VXResult err = group->insertNodeAtIndex(overlay.get(), -1)) {
-        VX_LOG_EVENT(err);
-        return;
-    }
-    mOverlay = std::move(overlay);
-    mOverlayStack.reset(VXCoreRetain(static_cast<VXCoreStackCtrlr*>(stack)));
-    mOverlayMask.reset();
-}
-
-void SXQuickMaskToolCtrlr2::removeOverlay() {
-    const bool shown = overlayShowsMask();
-    if (auto* stack = dynamic_cast<PCStackCtrlr*>(mOverlayStack.get())) {
-        if (VXCoreStackGroup* group = stack->quickMaskGroup())
-            if (VXResult err = stack->removeGroup(group)) VX_LOG_EVENT(err);
-        stack->invalidateAll();
-    }
-    mOverlay.reset();
-    mOverlayStack.reset();
-    mOverlayMask.reset();
-    if (shown && mChanged) mChanged();
-}
-
-bool SXQuickMaskToolCtrlr2::loadOverlayMask() {
-    if (!mOverlay.get()) return false;
-    const std::shared_ptr<const std::vector<uint8_t>> mask = mState.mask;
-    if (mask == mOverlayMask) return false;
+void SXQuickMaskToolCtrlr2::loadOverlayMask() {
+    if (!mOverlay.get()) return;
+    const Mask mask = mMask;
+    if (mask == mOverlayMask) return;
     mOverlayMask = mask;
     if (!mask || mMaskSize.isEmpty() ||
         mask->size() != size_t(mMaskSize.width()) * size_t(mMaskSize.height())) {
         mOverlay.get()->loadMask(nullptr);
-        return true;
+        return;
     }
     VXImageOwner image;
     VXResult err = VXImageCreateWithParams2(VXRect{0, 0, mMaskSize.width(), mMaskSize.height()}, 8, 1,
@@ -593,21 +649,6 @@ bool SXQuickMaskToolCtrlr2::loadOverlayMask() {
         VX_LOG_EVENT(err);
         mOverlay.get()->loadMask(nullptr);
     }
-    return true;
-}
-
-void SXQuickMaskToolCtrlr2::paintDabIntoUnderlay(const VXEffectsBrushDab& dab, bool keep) {
-    auto* b = dynamic_cast<VXCoreViewOverlayRoundBrush*>(layer());
-    if (!b || b->underlay().isNull()) return;
-    QPainter p(&b->underlay());
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(Qt::NoPen);
-    QColor c = keep ? kKeep : kDrop;
-    c.setAlpha(200);
-    p.setBrush(c);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    const double r = std::max(0.75, dab.radius * mScale);
-    p.drawEllipse(QPointF(dab.x * mScale, dab.y * mScale), r, r);
 }
 
 #include "moc_SXQuickMaskToolCtrlr2.cpp"

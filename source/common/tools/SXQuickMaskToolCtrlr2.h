@@ -6,10 +6,13 @@
 // segmentation of the photo at a reduced scale (VXEffectsQuickMask, on a
 // worker thread: "Building AI Mask"), with the mask before as the probable
 // answer; the mask shows as a tint (green kept, red dropped) at the
-// overlay opacity, drawn by the quick-mask overlay bundle the tool puts in
-// the target layer's quick-mask group while it is current (so only the
-// view's renders show it); the strokes since the last Apply are drawn over
-// the view. More strokes and another Apply improve it.
+// overlay opacity. The tool's working bundles in the target layer's
+// quick-mask group draw both while it is current, in the view's renders
+// only: the Keep and Drop bundles (VXCoreStackBundleQuickMaskColor) hold the
+// strokes since the last Apply in their masks' brush masks and show them in
+// green and red, the overlay bundle shows the mask. The group is taken away
+// when the tool ends and is never part of the saved settings. More strokes
+// and another Apply improve it.
 //
 // While the tool is current its strokes, applies and resets are steps of
 // its own undo stack (the module's undo stack is handed it); redo runs no
@@ -35,21 +38,21 @@
 
 #include "SXBrushToolCtrlr2.h"
 #include "vx/framework/VXCoreStackBundleQuickMaskOverlay.h"
-#include "vx/effects/VXEffectsMaskBrush.h"
+#include "vx/framework/VXCoreFilterBrushMask.h"
+#include "vx/framework/VXCoreStackMaskBrush.h"
 #include "vx/widgets/TessolQuickMaskHUD.h"
 
 class KMFUndoStack;
+class PCUndoCmdQuickMask;
 
 class SXQuickMaskToolCtrlr2 : public SXBrushToolCtrlr2 {
     Q_OBJECT
 public:
-    using Stroke = std::vector<VXEffectsBrushDab>; // image pixels at 100 %
-    struct State {
-        std::vector<Stroke> keep, drop;               // strokes since the last apply
-        std::vector<Stroke> appliedKeep, appliedDrop; // strokes in the mask
-        std::shared_ptr<const std::vector<uint8_t>> mask;
-        bool operator==(const State& o) const;
-    };
+    // Counted strokes (a brush mask filter); null: none.
+    using Strokes = VXHandle<VXCoreFilterBrushMask*, VXCoreRelease<VXCoreFilterBrushMask>>;
+    // The mask over the photo at the build's scale (maskSize), 0 dropped ...
+    // 255 kept; null: none.
+    using Mask = std::shared_ptr<const std::vector<uint8_t>>;
 
     SXQuickMaskToolCtrlr2();
 
@@ -82,26 +85,40 @@ public:
     void setChangedCallback(std::function<void()> changed) { mChanged = std::move(changed); }
     void setFinishCallback(std::function<void()> finish) { mFinish = std::move(finish); }
 
-    const State& state() const { return mState; }
+    // The Keep or Drop bundle's strokes since the last apply (a new copy,
+    // null when none) and their number; the strokes in the current mask.
+    Strokes strokes(bool keep) const;
+    int32_t strokeCount(bool keep) const;
+    const Strokes& appliedStrokes(bool keep) const { return keep ? mAppliedKeep : mAppliedDrop; }
+    int32_t appliedStrokeCount(bool keep) const;
+    const Mask& mask() const { return mMask; }
     bool busy() const { return mBusy; }
-    bool hasMask() const { return mState.mask != nullptr; }
+    bool hasMask() const { return mMask != nullptr; }
     QSize maskSize() const { return mMaskSize; }
     float maskScale() const { return mScale; }
     KMFUndoStack* localUndo() const { return mLocalUndo.get(); }
     // The floating panel (made at the first activation; null before).
     TessolQuickMaskHUD* hud() const { return mHud; }
-    // The overlay bundle while the tool is current (borrowed; null
-    // otherwise), and whether it shows a mask.
+    // The working bundles while the tool is current (borrowed; null
+    // otherwise), and whether the overlay shows a mask.
+    VXCoreStackBundleQuickMaskColor* keepBundle() const { return mKeepBundle.get(); }
+    VXCoreStackBundleQuickMaskColor* dropBundle() const { return mDropBundle.get(); }
     VXCoreStackBundleQuickMaskOverlay* overlayBundle() const { return mOverlay.get(); }
     bool overlayShowsMask() const { return mOverlay.get() && mOverlay.get()->hasMask(); }
+    // The working colours (working space, alpha 1).
+    VXVec4F keepColor() const { return mKeepColor; }
+    VXVec4F dropColor() const { return mDropColor; }
     // The last build's or refine's code (0 success).
     VXResult lastResult() const { return mLastResult; }
     // Writes the mask into the target adjustment's mask (see above); false
     // when nothing was written.
     bool commit();
 
-    // Called by the local steps.
-    void setState(const State& state);
+    // Called by the local steps (PCUndoCmdQuickMask): the mask and the
+    // strokes in it, the working bundles emptied; or the working bundles'
+    // strokes and the mask.
+    void setAppliedState(VXCoreFilterBrushMask* keep, VXCoreFilterBrushMask* drop, const Mask& mask);
+    void setStrokeState(VXCoreFilterBrushMask* keep, VXCoreFilterBrushMask* drop, const Mask& mask);
 
 protected:
     ~SXQuickMaskToolCtrlr2() override;
@@ -115,39 +132,42 @@ protected:
 
 private:
     bool keepMode() const;
-    void beginQuickStroke(const QPointF& local);
+    VXCoreStackBundleQuickMaskColor* activeBundle() const;
+    void beginQuickStroke(const QPointF& local, Qt::KeyboardModifiers modifiers);
     void extendQuickStroke(const QPointF& local);
     void endQuickStroke();
     void dabAt(const QPointF& image);
-    // Kinds as PCUndoCmdQuickMask has them.
-    void pushStep(int32_t kind, const State& before, const State& after, const QString& text);
     bool sizeUp();
-    void rebuildUnderlay();
-    // The overlay bundle in the target layer's quick-mask group, with the
-    // keep and drop colours at the overlay opacity; taken away again.
-    void makeOverlay();
-    void removeOverlay();
-    // Hands the overlay the current mask when it changed; true when the
-    // document must render again.
-    bool loadOverlayMask();
-    void paintDabIntoUnderlay(const VXEffectsBrushDab& dab, bool keep);
+    // The Keep, Drop and overlay bundles appended to the target layer's
+    // quick-mask group, in the working colours; taken away again.
+    void makeWorkingBundles();
+    void removeWorkingBundles();
+    // Gives a working bundle `strokes` (null: none).
+    void setBundleStrokes(VXCoreStackBundleQuickMaskColor* bundle, VXCoreFilterBrushMask* strokes);
+    // Hands the overlay the current mask when it changed.
+    void loadOverlayMask();
     void refresh();
+    // Asks for a new render of the document.
+    void changed();
     // The panel shown while the tool is current and "Show HUD" is on, its
     // buttons as the bar's.
     void updateHUD();
-    std::vector<uint8_t> rasterise(const std::vector<Stroke>& a, const std::vector<Stroke>& b) const;
+    std::vector<uint8_t> rasterise(const VXCoreFilterBrushMask* strokes) const;
     // Runs `job` on a worker thread and waits for it (the GUI keeps
     // painting); its code comes back.
     VXResult runOnWorker(const std::function<VXResult()>& job);
 
-    State mState;
     bool mStroking = false;
-    bool mStrokeKeep = false;
-    Stroke mCurrent;
+    VXCoreStackMaskStroke mQuickStroke;
+    // The stroke's step, filled between press and release.
+    std::unique_ptr<PCUndoCmdQuickMask> mPendingStroke;
+    Qt::KeyboardModifiers mQuickModifiers;
     QPointF mLast;
     double mCarry = 0;
     bool mBusy = false;
     VXResult mLastResult = 0;
+    Strokes mAppliedKeep, mAppliedDrop;
+    Mask mMask;
     // The photo at the build's scale (16-bit RGB), kept for the next build.
     std::vector<uint16_t> mPixels;
     QSize mMaskSize;
@@ -161,10 +181,12 @@ private:
     QPointer<TessolQuickMaskHUD> mHud;
     bool mActive = false;
     QMetaObject::Connection mLeaveConnection;
+    VXHandle<VXCoreStackBundleQuickMaskColor*, VXCoreRelease<VXCoreStackBundleQuickMaskColor>> mKeepBundle,
+        mDropBundle;
     VXHandle<VXCoreStackBundleQuickMaskOverlay*, VXCoreRelease<VXCoreStackBundleQuickMaskOverlay>> mOverlay;
-    // The stack holding the overlay (retained while it does).
-    VXHandle<VXCoreStackCtrlr*, VXCoreRelease<VXCoreStackCtrlr>> mOverlayStack;
+    // The stack holding the working bundles (retained while it does).
+    VXHandle<VXCoreStackCtrlr*, VXCoreRelease<VXCoreStackCtrlr>> mLayerStack;
     // The mask the overlay was last given.
-    std::shared_ptr<const std::vector<uint8_t>> mOverlayMask;
+    Mask mOverlayMask;
     VXVec4F mKeepColor, mDropColor;
 };

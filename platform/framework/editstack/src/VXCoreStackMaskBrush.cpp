@@ -305,6 +305,48 @@ VXResult VXCoreStackBundle::invalidateBrushImage() {
     return err;
 }
 
+VXCoreFilterBrushMask* VXCoreStackCreateBrushStrokes(const VXCoreStackBundle* bundle) {
+    VXCoreStackMaskGroup* group = bundle ? bundle->maskGroup() : nullptr;
+    VXCoreStackMaskBundleBrush* brush =
+        group ? VXCoreStackMaskBundleBrush::createFromInfo(group->info()) : nullptr;
+    VXCoreFilterBrushMask* strokes =
+        brush && brush->filter()->strokeCount() > 0 ? brush->createBrushMaskFilter() : nullptr;
+    VXCoreRelease(brush);
+    return strokes;
+}
+
+VXResult VXCoreStackSetBrushStrokes(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle,
+                                    const VXCoreFilterBrushMask* strokes) {
+    if (!ctrlr || !bundle) return VX_LOG_EVENT(kVXErrBadArgument);
+    const int32_t w = ctrlr->modelWidth(), h = ctrlr->modelHeight();
+    if (w < 1 || h < 1) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (!strokes || strokes->strokeCount() == 0) {
+        VXCoreStackMaskGroup* group = bundle->maskGroup();
+        if (!group) return kVXNoErr;
+        CFMutableDictionaryRef info = nullptr;
+        if (VXResult err = group->createInfo(&info)) return err;
+        CFRef<CFMutableDictionaryRef> owner(info);
+        for (const char* key : {"MaskBitmap", "MaskBrush"})
+            CFDictionaryRemoveValue(info, str(key).get());
+        if (VXResult err = group->loadInfo(info)) return err;
+        bundle->invalidate(2, 2);
+        return kVXNoErr;
+    }
+    VXCoreStackMaskGroup* group = nullptr;
+    if (VXResult err = ctrlr->makeMask(bundle, group)) return err;
+    VXCoreFilterBrushMask* copy = strokes->createCopy();
+    auto* brush = new VXCoreStackMaskBundleBrush(w, h);
+    brush->setFilter(copy);
+    copy->Release();
+    brush->setBase(0);
+    VXCoreStackMaskBitmap bitmap;
+    VXResult err = brush->render(&bitmap);
+    if (!err) err = writeMask(group, std::move(bitmap), brush, false, false);
+    brush->Release();
+    bundle->invalidate(2, 2);
+    return err;
+}
+
 VXResult VXCoreStackCreateStrokeStep(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle, int32_t kind,
                                      VXCoreStackCmd** outCommand) {
     if (!outCommand) return VX_LOG_EVENT(kVXErrBadArgument);

@@ -24,14 +24,6 @@ void VXCoreViewOverlayRoundBrush::setPointer(const QPointF& local, bool shown) {
 }
 
 void VXCoreViewOverlayRoundBrush::paintOverlay(QPainter& painter, const VXCoreViewController& controller) {
-    if (!mUnderlay.isNull() && !mUnderlayRect.isEmpty()) {
-        const QRectF at(controller.riToLocal(mUnderlayRect.topLeft()),
-                        controller.riToLocal(mUnderlayRect.bottomRight()));
-        painter.save();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter.drawImage(at, mUnderlay);
-        painter.restore();
-    }
     if (mSourceShown && mShown && mCloneOpacity > 0 && mOuter > 0 && mSource != mPointer) {
         // The shown photo moved so that the source lies under the pointer,
         // clipped to the brush.

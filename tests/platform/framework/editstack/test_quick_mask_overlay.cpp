@@ -3,7 +3,8 @@
 // mask lies; the bundle draws it only in renders for the view (a render id
 // beginning with "Previewer") and only once a mask is loaded, placing a
 // reduced mask over the whole photo at the render's scale; the stack never
-// stores the quick-mask group.
+// stores the quick-mask group. The Keep and Drop bundles show the strokes
+// of their brush masks in their colours, in view renders only.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreFilterQuickMaskOverlay.h"
 #include "vx/framework/VXCoreStackBundleQuickMaskOverlay.h"
+#include "vx/framework/VXCoreStackMaskBrush.h"
 #include "vx/framework/VXCoreStackParams.h"
 
 using stacktest::makeImage;
@@ -199,4 +201,62 @@ TEST(QuickMaskOverlayBundle, TheMaskFollowsTheRenderScaleAndIsNeverStored) {
     ASSERT_EQ(s.stack.get()->removeGroup(s.stack.get()->quickMaskGroup()), kVXNoErr);
     EXPECT_EQ(s.stack.get()->quickMaskGroup(), nullptr);
     EXPECT_EQ(s.render("PreviewerPCView", 0.5f), plain);
+}
+
+// A Keep or Drop bundle shows the strokes of its brush mask in its colour,
+// in the view's renders only; without strokes it passes its input on.
+TEST(QuickMaskColorBundle, StrokesShowInItsColourOnlyInViewRenders) {
+    OverlayStack s;
+    ASSERT_EQ(s.stack.get()->removeGroup(s.stack.get()->quickMaskGroup()), kVXNoErr);
+    VXCoreStackGroup* group = nullptr;
+    ASSERT_EQ(s.stack.get()->makeQuickMaskGroup(&group), kVXNoErr);
+    auto* keep = new VXCoreStackBundleQuickMaskColor(QStringLiteral("Keep"), 100, kGreen);
+    keep->setUniqueID(s.stack.get()->newNodeID());
+    ASSERT_EQ(group->insertNodeAtIndex(keep, -1), kVXNoErr);
+    keep->Release();
+    VXCoreStackMaskGroup* mask = nullptr;
+    ASSERT_EQ(s.stack.get()->makeMask(keep, mask), kVXNoErr);
+    const std::vector<uint16_t> plain = s.render("Export");
+    EXPECT_EQ(s.render("PreviewerPCView"), plain) << "no stroke yet";
+    EXPECT_FALSE(keep->hasStrokes());
+
+    // One hard stroke of two dabs over the left quarter.
+    VXCoreFilterBrushMaskParams params;
+    params.imageRect = VXRectF{0, 0, W, H};
+    auto* stroke = new VXCoreFilterRadialGradientStroke(params);
+    for (double x : {4.0, 8.0}) {
+        VXCoreFilterStrokeElement e;
+        e.x = x;
+        e.y = 10;
+        e.innerRadius = e.outerRadius = 5;
+        e.feather = 0;
+        stroke->addElement(e);
+    }
+    VXCoreFilterBrushMask* strokes = new VXCoreFilterBrushMask();
+    strokes->appendStroke(stroke);
+    stroke->Release();
+    ASSERT_EQ(VXCoreStackSetBrushStrokes(s.stack.get(), keep, strokes), kVXNoErr);
+    EXPECT_TRUE(keep->hasStrokes());
+    VXCoreFilterBrushMask* back = VXCoreStackCreateBrushStrokes(keep);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->strokeCount(), 1);
+    EXPECT_EQ(back->strokeAt(0)->elementCount(), 2);
+    back->Release();
+    strokes->Release();
+
+    for (const char* other : {"Export", "PCViewNavigator", ""})
+        EXPECT_EQ(s.render(other), plain) << other;
+    const std::vector<uint16_t> shown = s.render("PreviewerPCView");
+    ASSERT_EQ(shown.size(), plain.size());
+    const auto at = [](int32_t x, int32_t y, int p) { return (size_t(y) * W + size_t(x)) * 3 + size_t(p); };
+    EXPECT_EQ(shown[at(6, 10, 0)], 0);
+    EXPECT_EQ(shown[at(6, 10, 1)], 65535);
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(shown[at(30, 10, p)], plain[at(30, 10, p)]) << "away from the stroke, plane " << p;
+
+    // Taken away: nothing shown, nothing left in the mask.
+    ASSERT_EQ(VXCoreStackSetBrushStrokes(s.stack.get(), keep, nullptr), kVXNoErr);
+    EXPECT_FALSE(keep->hasStrokes());
+    EXPECT_EQ(VXCoreStackCreateBrushStrokes(keep), nullptr);
+    EXPECT_EQ(s.render("PreviewerPCView"), plain);
 }

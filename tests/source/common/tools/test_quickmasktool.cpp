@@ -3,6 +3,7 @@
 // strokes, applies and resets are steps of the tool's own stack whose redo
 // builds nothing; leaving writes one step of the module (none without a
 // mask, the filter's mask then as it was) whose mask follows the object.
+#include <QByteArray>
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -18,6 +19,8 @@
 #include "StackTestSupport.h"
 #include "sxsettings.h"
 #include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreStackBundleQuickMaskOverlay.h"
+#include "vx/framework/VXCoreStackParams.h"
 #include "vx/framework/VXCoreStackMaskBrush.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
@@ -106,7 +109,7 @@ TEST(QuickMaskTool, ApplyResetAndDoneFollowTheStrokesAndTheMask) {
     ASSERT_NE(r.local, nullptr);
     EXPECT_EQ(r.buttons(), (B{false, false, false}));
     r.stroke({kCx - 10, kCy}, {kCx + 10, kCy}, true);
-    EXPECT_EQ(r.tool->state().keep.size(), 1u);
+    EXPECT_EQ(r.tool->strokeCount(true), 1);
     EXPECT_EQ(r.buttons(), (B{false, true, false})); // Keep alone cannot separate
     r.stroke({10, 10}, {40, 10}, false);
     EXPECT_EQ(r.buttons(), (B{true, true, false}));
@@ -116,20 +119,20 @@ TEST(QuickMaskTool, ApplyResetAndDoneFollowTheStrokesAndTheMask) {
     EXPECT_EQ(r.buttons(), (B{false, true, true}));
     // A stroke wholly outside the photo adds nothing.
     r.stroke({-80, -80}, {-60, -70}, false);
-    EXPECT_TRUE(r.tool->state().drop.empty());
+    EXPECT_TRUE(r.tool->strokeCount(false) == 0);
     r.stroke({190, 140}, {195, 145}, false);
     EXPECT_EQ(r.buttons(), (B{true, true, false}));
     EXPECT_EQ(r.local->count(), 4); // stroke, stroke, apply, stroke
 
     // Local undo and redo: the same mask comes back, nothing is built.
-    const auto mask = r.tool->state().mask;
+    const auto mask = r.tool->mask();
     r.local->undo(); // the last stroke
     EXPECT_EQ(r.buttons(), (B{false, true, true}));
     r.local->undo(); // the apply
     EXPECT_FALSE(r.tool->hasMask());
-    EXPECT_EQ(r.tool->state().keep.size(), 1u);
+    EXPECT_EQ(r.tool->strokeCount(true), 1);
     r.local->redo();
-    EXPECT_EQ(r.tool->state().mask, mask);
+    EXPECT_EQ(r.tool->mask(), mask);
     r.tool->reset();
     EXPECT_EQ(r.buttons(), (B{false, false, false}));
     // The steps by kind: two strokes, the built mask, the reset.
@@ -141,7 +144,7 @@ TEST(QuickMaskTool, ApplyResetAndDoneFollowTheStrokesAndTheMask) {
     EXPECT_EQ(kinds, (std::vector<int32_t>{PCUndoCmdQuickMask::kStroke, PCUndoCmdQuickMask::kStroke,
                                            PCUndoCmdQuickMask::kComputedMask, PCUndoCmdQuickMask::kReset}));
     r.local->undo();
-    EXPECT_EQ(r.tool->state().mask, mask);
+    EXPECT_EQ(r.tool->mask(), mask);
     EXPECT_EQ(r.moduleUndo.count(), 0); // nothing reaches the module meanwhile
 
     // Without a target adjustment there is nowhere to write the mask: Done
@@ -191,6 +194,147 @@ TEST(QuickMaskTool, LeavingWritesOneModuleStepWhoseMaskFollowsTheObject) {
     r.stroke({kCx - 10, kCy}, {kCx + 10, kCy}, true);
     r.tool->OrderOut();
     EXPECT_EQ(r.moduleUndo.count(), 0);
+}
+
+namespace quickmasktest {
+
+// The stack's render for the view (or another), RGB samples at 100 %.
+std::vector<uint16_t> render(QuickMaskRig& r, const char* renderID) {
+    VXCoreImage* out = nullptr;
+    EXPECT_EQ(r.stack.get()->createImage(VXCoreStackCreateImageParams(1.0f, renderID), &out), kVXNoErr);
+    VXCoreImageOwner owner(out);
+    return out ? stacktest::samples(out->vxImage()) : std::vector<uint16_t>();
+}
+
+} // namespace quickmasktest
+
+// While the tool is current the target layer's quick-mask group holds its
+// Keep, Drop and overlay bundles; strokes go into the Keep or Drop
+// bundle's brush mask by the mode and show in its colour in the view's
+// renders only; the saved settings never hold the group, and it leaves
+// with the tool.
+TEST(QuickMaskTool, StrokesArePaintedIntoTheKeepAndDropBundles) {
+    QuickMaskRig r;
+    const std::vector<uint16_t> plain = render(r, "Export");
+    VXCoreStackGroup* group = r.stack.get()->quickMaskGroup();
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->bundleCount(), 3);
+    ASSERT_EQ(group->bundleAtIndex(0), r.tool->keepBundle());
+    ASSERT_EQ(group->bundleAtIndex(1), r.tool->dropBundle());
+    ASSERT_EQ(group->bundleAtIndex(2), r.tool->overlayBundle());
+    EXPECT_EQ(r.tool->keepBundle()->displayName(), QString("Keep"));
+    EXPECT_EQ(r.tool->dropBundle()->displayName(), QString("Drop"));
+    EXPECT_EQ(r.tool->overlayBundle()->displayName(), QString("Overlay"));
+    EXPECT_EQ(r.tool->keepBundle()->nodeValue(), 100);
+    EXPECT_EQ(r.tool->dropBundle()->nodeValue(), 200);
+    EXPECT_EQ(r.tool->overlayBundle()->nodeValue(), 300);
+    EXPECT_NE(r.tool->keepBundle()->maskGroup(), nullptr);
+    EXPECT_NE(r.tool->dropBundle()->maskGroup(), nullptr);
+    // Green and red of the display in the working space.
+    const VXVec4F keep = r.tool->keepBundle()->color(), drop = r.tool->dropBundle()->color();
+    EXPECT_GT(keep.y, keep.x);
+    EXPECT_GT(drop.x, drop.y);
+    EXPECT_EQ(keep.w, 1.0f);
+
+    r.stroke({kCx - 10, kCy}, {kCx + 10, kCy}, true);
+    r.stroke({10, 10}, {40, 10}, false);
+    r.stroke({10, 140}, {40, 140}, false);
+    EXPECT_EQ(r.tool->strokeCount(true), 1);
+    EXPECT_EQ(r.tool->strokeCount(false), 2);
+    EXPECT_TRUE(r.tool->keepBundle()->hasStrokes());
+    const auto strokes = r.tool->strokes(true);
+    ASSERT_NE(strokes.get(), nullptr);
+    EXPECT_GT(strokes.get()->strokeAt(0)->elementCount(), 1);
+
+    // Shown in the view's render, green on the Keep stroke and red on the
+    // Drop ones; nowhere else, and in no other render.
+    EXPECT_EQ(render(r, "Export"), plain);
+    const std::vector<uint16_t> shown = render(r, "PreviewerPCView");
+    ASSERT_EQ(shown.size(), plain.size());
+    const auto at = [](int x, int y, int p) { return (size_t(y) * kPhotoW + size_t(x)) * 3 + size_t(p); };
+    const float keepRGB[3] = {keep.x, keep.y, keep.z}, dropRGB[3] = {drop.x, drop.y, drop.z};
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_NEAR(shown[at(int(kCx), int(kCy), p)], keepRGB[p] * 65535.0f, 2) << "plane " << p;
+        EXPECT_NEAR(shown[at(25, 10, p)], dropRGB[p] * 65535.0f, 2) << "plane " << p;
+    }
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(shown[at(150, 75, p)], plain[at(150, 75, p)]);
+
+    // The saved settings hold neither the group nor its bundles.
+    CFDataRef data = nullptr;
+    ASSERT_EQ(r.stack.get()->createArchive(nullptr, data), kVXNoErr);
+    CFRef<CFDataRef> archive(data);
+    const QByteArray xml(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)));
+    EXPECT_FALSE(xml.contains(PCModel::kGroupQuickMask));
+    EXPECT_FALSE(xml.contains(kVXCoreStackBundleQuickMaskColorClassID));
+    EXPECT_FALSE(xml.contains(kVXCoreStackBundleQuickMaskOverlayClassID));
+
+    r.tool->OrderOut();
+    EXPECT_EQ(r.stack.get()->quickMaskGroup(), nullptr);
+    EXPECT_EQ(r.tool->keepBundle(), nullptr);
+    EXPECT_EQ(render(r, "PreviewerPCView"), plain);
+}
+
+// The local steps by kind: a stroke's undo and redo give the bundles their
+// strokes before and after it (its push paints nothing twice); an apply's
+// undo brings back the bundles' strokes and the mask before, its redo the
+// mask built (no worker); a reset's undo brings back the strokes and the
+// mask.
+TEST(QuickMaskTool, LocalStepsRestoreTheBundlesStrokesAndTheMaskByKind) {
+    QuickMaskRig r;
+    struct Counts {
+        int keep, drop, appliedKeep, appliedDrop;
+        bool mask;
+        bool operator==(const Counts&) const = default;
+    };
+    const auto counts = [&r] {
+        return Counts{r.tool->strokeCount(true), r.tool->strokeCount(false), r.tool->appliedStrokeCount(true),
+                      r.tool->appliedStrokeCount(false), r.tool->hasMask()};
+    };
+    r.stroke({kCx - 10, kCy}, {kCx + 10, kCy}, true);
+    const int32_t elements = r.tool->strokes(true).get()->strokeAt(0)->elementCount();
+    r.stroke({10, 10}, {190, 10}, false);
+    ASSERT_EQ(r.local->count(), 2);
+    r.local->undo();
+    EXPECT_EQ(counts(), (Counts{1, 0, 0, 0, false}));
+    r.local->undo();
+    EXPECT_EQ(counts(), (Counts{0, 0, 0, 0, false}));
+    EXPECT_FALSE(r.tool->keepBundle()->hasStrokes());
+    r.local->redo();
+    r.local->redo();
+    EXPECT_EQ(counts(), (Counts{1, 1, 0, 0, false}));
+    EXPECT_EQ(r.tool->strokes(true).get()->strokeAt(0)->elementCount(), elements);
+
+    r.tool->apply();
+    ASSERT_EQ(r.tool->lastResult(), kVXNoErr);
+    EXPECT_EQ(counts(), (Counts{0, 0, 1, 1, true}));
+    EXPECT_TRUE(r.tool->overlayShowsMask());
+    const auto built = r.tool->mask();
+    r.local->undo();
+    EXPECT_EQ(counts(), (Counts{1, 1, 0, 0, false}));
+    EXPECT_FALSE(r.tool->overlayShowsMask());
+    r.local->redo();
+    EXPECT_EQ(counts(), (Counts{0, 0, 1, 1, true}));
+    EXPECT_EQ(r.tool->mask(), built);
+
+    // A stroke on the mask, then a reset of both.
+    r.stroke({190, 140}, {195, 145}, false);
+    EXPECT_EQ(counts(), (Counts{0, 1, 1, 1, true}));
+    r.tool->reset();
+    EXPECT_EQ(counts(), (Counts{0, 0, 0, 0, false}));
+    EXPECT_FALSE(r.tool->overlayShowsMask());
+    r.local->undo();
+    EXPECT_EQ(counts(), (Counts{0, 1, 1, 1, true}));
+    EXPECT_EQ(r.tool->mask(), built);
+    EXPECT_TRUE(r.tool->overlayShowsMask());
+    r.local->redo();
+    EXPECT_EQ(counts(), (Counts{0, 0, 0, 0, false}));
+    std::vector<int32_t> kinds;
+    for (int i = 0; i < r.local->count(); ++i)
+        kinds.push_back(dynamic_cast<const PCUndoCmdQuickMask*>(r.local->command(i))->kind());
+    EXPECT_EQ(kinds, (std::vector<int32_t>{PCUndoCmdQuickMask::kStroke, PCUndoCmdQuickMask::kStroke,
+                                           PCUndoCmdQuickMask::kComputedMask, PCUndoCmdQuickMask::kStroke,
+                                           PCUndoCmdQuickMask::kReset}));
 }
 
 // The floating panel while the tool is current: its Apply and Done follow

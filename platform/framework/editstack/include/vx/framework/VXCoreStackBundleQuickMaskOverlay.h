@@ -1,5 +1,9 @@
 #pragma once
-// The quick-mask overlay bundle: shows a quick mask over the edit view's
+// The quick mask tool's working bundles, made in the target layer's
+// quick-mask group while the tool is current and taken away when it ends
+// (the group is never written into the settings).
+//
+// The overlay bundle: shows a quick mask over the edit view's
 // render, the kept parts in the keep colour and the dropped parts in the
 // drop colour at the overlay opacity (VXCoreFilterQuickMaskOverlay, its one
 // stack item). The quick mask tool makes it in the target layer's
@@ -46,13 +50,50 @@ public:
     bool canDisable() const override { return false; }
     VXResult createFiltersImage(const VXCoreStackCreateImageParams& params, VXCoreImage* input,
                                 VXCoreImage** outImage) override;
+    // The tool's tag of the bundle (Keep 100, Drop 200, Overlay 300).
+    int32_t nodeValue() const { return mNodeValue; }
+    void setNodeValue(int32_t value) { mNodeValue = value; }
 
 protected:
     ~VXCoreStackBundleQuickMaskOverlay() override = default;
+    int32_t mNodeValue = 0;
 
 private:
     mutable std::mutex mMipsMutex;
     std::shared_ptr<const VXCoreStackMips> mMips;
+};
+
+inline constexpr const char* kVXCoreStackBundleQuickMaskColorClassID = "bundle_quick_mask_color";
+
+// A Keep or Drop bundle: the strokes painted into its mask's brush mask
+// (VXCoreStackMaskBrush.h) shown in its colour (red, green and blue in the
+// working space, 0 ... 1; the alpha times the strokes' coverage mixes it
+// over the input). Like the overlay it draws only in the view's renders
+// (render ids beginning with "Previewer"); without strokes it covers
+// nothing.
+class VXCoreStackBundleQuickMaskColor : public VXCoreStackBundle {
+public:
+    VXCoreStackBundleQuickMaskColor(const QString& name, int32_t nodeValue, const VXVec4F& color);
+
+    const VXVec4F& color() const { return mColor; }
+    void setColor(const VXVec4F& color);
+    int32_t nodeValue() const { return mNodeValue; }
+    void setNodeValue(int32_t value) { mNodeValue = value; }
+    // Whether its mask holds brush strokes.
+    bool hasStrokes() const;
+
+    bool maskHidesWhenEmpty() const override { return true; }
+    bool canDisable() const override { return false; }
+    VXResult createFiltersImage(const VXCoreStackCreateImageParams& params, VXCoreImage* input,
+                                VXCoreImage** outImage) override;
+
+protected:
+    ~VXCoreStackBundleQuickMaskColor() override = default;
+
+private:
+    mutable std::mutex mColorMutex;
+    VXVec4F mColor;
+    int32_t mNodeValue = 0;
 };
 
 // Gives the overlay the keep and drop colours (red, green and blue used),

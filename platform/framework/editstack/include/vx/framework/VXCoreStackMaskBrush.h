@@ -92,6 +92,17 @@ private:
     std::shared_ptr<const std::vector<uint8_t>> mBaseBytes;
 };
 
+// The strokes of the bundle's brush mask: a new copy for the caller, or
+// null when its mask has no brush mask or no stroke in it.
+VXCoreFilterBrushMask* VXCoreStackCreateBrushStrokes(const VXCoreStackBundle* bundle);
+// Makes `strokes` (copied) the bundle's brush mask, laid over an empty
+// bitmap, and its painted source (the mask is made when missing); null or
+// no stroke takes the painted source and the brush mask away. The cached
+// output is dropped. 1005 for a null controller or bundle or a stack
+// without size.
+VXResult VXCoreStackSetBrushStrokes(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle,
+                                    const VXCoreFilterBrushMask* strokes);
+
 // The undo step of the stroke that just ended on `bundle`: its mask before
 // and after (the bundle's strokeBefore and strokeAfter, which are cleared),
 // applied, with the text of the stroke's kind. Null in `outCommand` when

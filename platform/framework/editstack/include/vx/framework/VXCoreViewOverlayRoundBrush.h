@@ -49,16 +49,6 @@ public:
     QPointF pointer() const { return mPointer; }
     bool pointerShown() const { return mShown; }
 
-    // A picture laid over the photo under the brush (the quick mask's
-    // strokes and mask): `image` covers `rectRI` of the image at 100 %; a
-    // null image shows nothing. The image may be changed in place.
-    void setUnderlay(const QImage& image, const QRectF& rectRI) {
-        mUnderlay = image;
-        mUnderlayRect = rectRI;
-    }
-    QImage& underlay() { return mUnderlay; }
-    const QRectF& underlayRect() const { return mUnderlayRect; }
-
     // The custom brush tip: its picture (dark or opaque where the tip
     // paints) drawn inside the outline at the brush's size and angle, over
     // the photo at half strength; a null image draws the plain outline only.
@@ -83,7 +73,5 @@ private:
     float mCloneOpacity = 0;
     bool mShown = false;
     std::vector<QPointF> mStroke;
-    QImage mUnderlay;
-    QRectF mUnderlayRect;
     QImage mBrushImage;
 };
