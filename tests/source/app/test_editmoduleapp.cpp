@@ -3950,6 +3950,28 @@ TEST(EditModule, AQuickMaskFromKeepAndDropStrokesMasksTheDisc) {
     ASSERT_EQ(ask("SXTools.key(" + alt + ", '', true)"), "true");
     EXPECT_EQ(state().value("keep").toInt(), 1);
     EXPECT_EQ(state().value("drop").toInt(), 1);
+    // Greatest excess of one channel over another along a row.
+    const auto excess = [](const QImage& image, int y, auto channel, auto other) {
+        int most = -255;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            most = std::max(most, channel(c) - other(c));
+        }
+        return most;
+    };
+    const auto red = [](const QColor& c) { return c.red(); };
+    const auto green = [](const QColor& c) { return c.green(); };
+    {
+        // The strokes show while painting, before any mask: the middle row
+        // of the grey photo crosses the red Drop stroke's sides and the
+        // green Keep stroke's start.
+        const QString grabs = folderUnderTmp("edit-quickmask-strokes");
+        ASSERT_TRUE(waitFor("SXTools.grabView(" + quoted(grabs + "/view.png") + ")", "true", 5000));
+        const QImage view(grabs + "/view.png");
+        ASSERT_FALSE(view.isNull());
+        EXPECT_GT(excess(view, view.height() / 2, red, green), 60);
+        EXPECT_GT(excess(view, view.height() / 2, green, red), 60);
+    }
     ASSERT_TRUE(state().value("canApply").toBool());
     ASSERT_EQ(ask("SXTools.clickBarButton('mApplyButton')"), "true");
     ASSERT_TRUE(
@@ -3957,6 +3979,17 @@ TEST(EditModule, AQuickMaskFromKeepAndDropStrokesMasksTheDisc) {
                 "true", 60000))
         << ask("SXTools.quickMaskState()").toStdString() << AppHost::logText().toStdString();
     EXPECT_EQ(state().value("result").toInt(), 0);
+    {
+        // The navigator shows the filtered photo without the view's tint.
+        const QString grabs = folderUnderTmp("edit-quickmask-navigator");
+        ASSERT_EQ(ask("SXTools.saveNavigatorImage(" + quoted(grabs + "/nav.png") + ")"), "true");
+        const QImage nav(grabs + "/nav.png");
+        ASSERT_FALSE(nav.isNull());
+        for (int y : {nav.height() / 4, nav.height() / 2}) {
+            EXPECT_LT(excess(nav, y, red, green), 12) << y;
+            EXPECT_LT(excess(nav, y, green, red), 12) << y;
+        }
+    }
     EXPECT_TRUE(state().value("canFinish").toBool());
     EXPECT_FALSE(state().value("canApply").toBool()) << "the strokes are in the mask now";
     // The overlay is drawn by the layer's stack, for the view only.

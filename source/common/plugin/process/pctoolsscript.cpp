@@ -580,6 +580,13 @@ bool PCToolsScript::grabView(const QString& path) const {
     return widget && widget->grab().save(path, "PNG");
 }
 
+bool PCToolsScript::saveNavigatorImage(const QString& path) const {
+    PCController* ctrlr = mPlugin ? mPlugin->controller() : nullptr;
+    KMFHost* host = ctrlr ? ctrlr->host() : nullptr;
+    VXCoreViewController* nav = host ? host->navigatorViewController() : nullptr;
+    return nav && !nav->image().isNull() && nav->image().save(path, "PNG");
+}
+
 bool PCToolsScript::toolButtonEnabled(int index) const {
     PCToolController* p = palette();
     QAbstractButton* button = p ? p->buttonForIndex(index) : nullptr;

@@ -130,6 +130,8 @@ public:
     Q_INVOKABLE bool saveMaskImage(const QString& path) const;
     // The view widget as shown, as a PNG.
     Q_INVOKABLE bool grabView(const QString& path) const;
+    // Saves the picture the navigator pane was last given as a PNG.
+    Q_INVOKABLE bool saveNavigatorImage(const QString& path) const;
 
 private:
     QAbstractButton* barButton(const QString& objectName) const;

@@ -96,6 +96,17 @@ namespace {
 // Renders for the view begin with "Previewer": the bundles that draw only
 // over the view (the quick mask's overlay) look for it.
 const QString kRenderID = QStringLiteral("PreviewerPCView");
+// The navigator's render: the whole photo without the tool's working
+// bundles (the quick mask's strokes and overlay are the view's alone).
+const QString kNavigatorRenderID = QStringLiteral("PCViewNavigator");
+
+// Whether the target layer holds a tool's working bundles, which draw in
+// the view's renders only.
+bool showsToolBundles(PCStackDocCtrlr* docCtrlr) {
+    auto* stack = docCtrlr ? dynamic_cast<PCStackCtrlr*>(docCtrlr->targetStackCtrlr()) : nullptr;
+    VXCoreStackGroup* group = stack ? stack->quickMaskGroup() : nullptr;
+    return group && group->bundleCount() > 0;
+}
 
 template <class Pane> VXCoreStackPaneInfo::Factory factoryOf() {
     return [] { return static_cast<VXCoreStackPane*>(new Pane()); };
@@ -465,7 +476,7 @@ QStringList PCView::tabNames() const {
     return mTabs ? mTabs->tabNames() : QStringList();
 }
 
-void PCView::showImage(const QImage& image, const QSize& size) {
+void PCView::showImage(const QImage& image, const QSize& size, const QImage& navigator) {
     mShown = image;
     VXCoreViewController* view = mHost ? mHost->viewController() : nullptr;
     if (image.isNull()) return;
@@ -473,7 +484,7 @@ void PCView::showImage(const QImage& image, const QSize& size) {
     if (view) view->setImage(image, sizeRI);
     // The navigator shows the same picture whole.
     if (VXCoreViewController* nav = mHost ? mHost->navigatorViewController() : nullptr)
-        nav->setImage(image, sizeRI);
+        nav->setImage(navigator.isNull() ? image : navigator, sizeRI);
 }
 
 void PCView::showPreview(VXImageRef preview, const QSize& size) {
@@ -538,7 +549,19 @@ VXResult PCView::render(PCStackDocCtrlr* docCtrlr) {
     }
     made->Release();
     mRenderedScale = scale;
-    showImage(image, sizeRI);
+    QImage navigator;
+    if (showsToolBundles(docCtrlr)) {
+        // Everything but the working bundles comes from the stack's caches.
+        VXCoreImage* plain = nullptr;
+        const VXResult err =
+            docCtrlr->createImage(VXCoreStackCreateImageParams(scale, kNavigatorRenderID), &plain);
+        if (!err && plain)
+            navigator = PCPixelCreator::displayImage(plain->vxImage(), proof, screen);
+        else if (err && err != kVXErrCancelled)
+            VX_LOG_EVENT(err);
+        VXCoreRelease(plain);
+    }
+    showImage(image, sizeRI, navigator);
     return kVXNoErr;
 }
 

@@ -138,7 +138,9 @@ signals:
 
 private:
     void rebuildPanesNow();
-    void showImage(const QImage& image, const QSize& size);
+    // The view's picture and the navigator's (the same without what only
+    // the view shows: `navigator` null takes `image`).
+    void showImage(const QImage& image, const QSize& size, const QImage& navigator = QImage());
     // The coverage of the target filter's mask over the render (white where
     // the filter works), for the view's mask display; when the target
     // filter takes no mask, the target layer's own mask where the layer

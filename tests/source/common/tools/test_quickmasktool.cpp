@@ -337,6 +337,22 @@ TEST(QuickMaskTool, LocalStepsRestoreTheBundlesStrokesAndTheMaskByKind) {
                                            PCUndoCmdQuickMask::kReset}));
 }
 
+// A second activation on the same photo builds a mask again (it is sized
+// anew from the photo, not left without a size by the first).
+TEST(QuickMaskTool, ASecondActivationBuildsAMaskAgain) {
+    QuickMaskRig r;
+    r.stroke({kCx - 10, kCy}, {kCx + 10, kCy}, true);
+    r.tool->OrderOut();
+    r.tool->OrderIn();
+    EXPECT_EQ(r.tool->strokeCount(true), 0);
+    r.stroke({kCx - 10, kCy}, {kCx + 10, kCy}, true);
+    r.stroke({10, 10}, {190, 10}, false);
+    ASSERT_TRUE(r.tool->canApply());
+    r.tool->apply();
+    EXPECT_EQ(r.tool->lastResult(), kVXNoErr);
+    EXPECT_TRUE(r.tool->hasMask());
+}
+
 // The floating panel while the tool is current: its Apply and Done follow
 // the strokes as the bar's do and run the tool; "Don't show again" hides it
 // until "Show HUD" is ticked again; it comes back where it was left.
