@@ -2707,6 +2707,97 @@ TEST(EditModule, TheTabsResetAndTheSettingsMenuChangeTheOpenPhoto) {
     quit(app);
 }
 
+// Paste Settings and Reset Develop Settings on the open photo, each undone
+// and redone from the Edit menu: right after every step the Exposure
+// slider and the effects panes show the photo's settings as they are then,
+// and the slider still edits the photo (one more step, the bundle follows).
+TEST(EditModule, UndoAndRedoOfAPasteAndAResetLeaveThePanesShowingAndEditingThePhoto) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-paste-undo");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+    const QString tone = "'VXCoreStackPaneColorTone'";
+    const QString dir = folderUnderTmp("edit-paste-undo-grabs");
+    auto grab = [&](const QString& name) {
+        EXPECT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + ".png") + ")"), "true");
+        return QImage(dir + "/" + name + ".png");
+    };
+    auto trigger = [](int item) {
+        ask("PCMenus.refreshMenu(4)");
+        EXPECT_TRUE(ask(QString("PCMenus.itemState(%1)").arg(200 + item)).startsWith('e')) << item;
+        EXPECT_EQ(ask(QString("PCMenus.triggerItem(%1)").arg(200 + item)), "true") << item;
+    };
+    // Edit > Undo and Edit > Redo.
+    auto edit = [](int item, const QString& text) {
+        ask("PCMenus.refreshMenu(1)");
+        EXPECT_EQ(ask(QString("PCMenus.itemText(%1)").arg(item)), text);
+        EXPECT_EQ(ask(QString("PCMenus.triggerItem(%1)").arg(item)), "true") << text.toStdString();
+    };
+    // The slider's value and the effects panes, once the panes are rebuilt.
+    auto shows = [&](const QString& exposure, const QString& effects) {
+        EXPECT_TRUE(waitFor("PCPanes.controlState(" + tone + ", 'exposureSlider').split(' ')[0]",
+                            "value=" + exposure))
+            << ask("PCPanes.controlState(" + tone + ", 'exposureSlider')").toStdString();
+        EXPECT_TRUE(waitFor("PCPlugin.effectsPanes().join(',')", effects));
+        const QStringList develop = ask("PCPanes.shownPanes('Develop').join('|')").split('|');
+        EXPECT_EQ(develop.filter("VXCoreStackPaneColorTone:").size(), 1) << develop.join(' ').toStdString();
+    };
+    // A slide is one more step, and the bundle the photo renders follows.
+    auto slides = [&](double to, const QString& entry) {
+        const int before = ask("PCPlugin.undoCount()").toInt();
+        ASSERT_EQ(ask("PCPanes.slide(" + tone + QString(", 'exposureSlider', [%1])").arg(to)), "true");
+        ASSERT_TRUE(waitFor("PCPlugin.undoCount()", QString::number(before + 1)));
+        EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), entry);
+        EXPECT_NEAR(ask("PCPanes.bundleValue('PCBundleColorTone', 'ToneEnhancerExposure')").toDouble(), to,
+                    1e-6)
+            << ask("PCPanes.bundleValue('PCBundleColorTone', 'ToneEnhancerExposure')").toStdString();
+    };
+
+    ASSERT_NO_FATAL_FAILURE(slides(-1, "Exposure -1.00"));
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleFilmGrain')"), "0");
+    trigger(12); // Copy Settings
+    trigger(1);  // Reset All Settings
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Reset All Settings");
+    shows("0", "");
+    const QImage plain = grab("plain");
+
+    ask("SXMainWindow.files.answerValueDialogs([{}])");
+    trigger(13); // Paste Settings, the dialog's groups
+    ask("SXMainWindow.files.answerValueDialogs([])");
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Paste Settings");
+    shows("-1", "PCBundleFilmGrain");
+    const QImage pasted = grab("pasted");
+    EXPECT_NE(pasted, plain);
+    edit(14, "Undo Paste Settings");
+    shows("0", "");
+    EXPECT_EQ(grab("paste-undone"), plain);
+    edit(15, "Redo Paste Settings");
+    shows("-1", "PCBundleFilmGrain");
+    EXPECT_EQ(grab("paste-redone"), pasted);
+    ASSERT_NO_FATAL_FAILURE(slides(-0.5, "Exposure -0.50"));
+    edit(14, "Undo Exposure -0.50");
+    shows("-1", "PCBundleFilmGrain");
+
+    trigger(3); // Reset Develop Settings
+    EXPECT_EQ(ask("PCPanes.undoTexts().pop()"), "Reset Develop Settings");
+    shows("0", "PCBundleFilmGrain");
+    const QImage developReset = grab("develop-reset");
+    EXPECT_NE(developReset, pasted);
+    edit(14, "Undo Reset Develop Settings");
+    shows("-1", "PCBundleFilmGrain");
+    EXPECT_EQ(grab("develop-undone"), pasted);
+    ASSERT_NO_FATAL_FAILURE(slides(-0.25, "Exposure -0.25"));
+    edit(14, "Undo Exposure -0.25");
+    edit(15, "Redo Exposure -0.25");
+    shows("-0.25", "PCBundleFilmGrain");
+    backToBrowse();
+    quit(app);
+}
+
 // Layer > New Stamped Layer adds what shows as a layer above the target
 // (the layers stay), Merge Visible makes the visible layers one, Align
 // Visible Layers is one step (copies of one photo need no move); each is

@@ -832,8 +832,8 @@ QStringList PCStackDocCtrlr::groupIDsForPart(int32_t part) {
     case 3:
     case 5: // the crop bundle lives at the end of the develop group
         return {QLatin1String(PCModel::kGroupDevelop)};
-    case 4:
-        return {QLatin1String(PCModel::kGroupRetouch)};
+    case 4: // the retouch strokes and the healing brush's
+        return {QLatin1String(PCModel::kGroupRetouch), QLatin1String(PCModel::kGroupHealingBrush)};
     case 6:
         return {QLatin1String(PCModel::kGroupText)};
     case 7:

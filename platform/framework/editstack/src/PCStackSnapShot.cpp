@@ -97,3 +97,15 @@ QStringList PCStackDocSnapShot::groupIDs() const {
         ids << group->classID();
     return ids;
 }
+
+void PCStackDocSnapShot::addAbsentGroups(const QStringList& groupIDs) {
+    QStringList recorded = this->groupIDs();
+    for (const QString& id : groupIDs) {
+        if (id.isEmpty() || recorded.contains(id)) continue;
+        recorded << id;
+        auto* absent = new PCStackSnapShotGroup();
+        absent->loadAbsent(id);
+        mImageStack->addGroup(absent);
+        absent->Release();
+    }
+}

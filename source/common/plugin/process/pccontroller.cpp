@@ -22,7 +22,6 @@
 #include "commands/pcundocmdapplypreset.h"
 #include "commands/pcundocmdmergelayers.h"
 #include "commands/pcundocmdsettings.h"
-#include "commands/pcundocmdstackgroups.h"
 #include "pcalignlayers.h"
 #include "pcemitter.h"
 #include "pcmergelayers.h"
@@ -312,31 +311,86 @@ VXResult PCController::importPresets() {
     return SXImportPresetCmd::importChosenFiles(SXImportPresetCmd::kModeBoth, std::move(showLog));
 }
 
+namespace {
+
+// The reset kind of each tab's group.
+int32_t resetKindForGroup(const QString& groupClassID) {
+    const struct {
+        const char* group;
+        int32_t kind;
+    } kinds[] = {
+        {PCModel::kGroupDevelop, 2},  {PCModel::kGroupEffects, 3}, {PCModel::kGroupAdjustment, 5},
+        {PCModel::kGroupPortrait, 6}, {PCModel::kGroupText, 8},    {PCModel::kGroupSky, 11},
+    };
+    for (const auto& k : kinds)
+        if (groupClassID == QLatin1String(k.group)) return k.kind;
+    return 0;
+}
+
+} // namespace
+
 void PCController::resetPersonaSettings() {
     // The tab shown (its Reset was clicked), else the current persona's.
     const QString shown = mView ? mView->selectedTab() : QString();
     for (const PCView::Tab& tab : PCView::tabs())
         if (shown.isEmpty() ? tab.personaId == mPersonaId : tab.name == shown) {
-            resetGroups({tab.groupId}, tr("Reset %1 Settings").arg(tab.name));
+            if (const int32_t kind = resetKindForGroup(tab.groupId))
+                resetKind(kind, tr("Reset %1 Settings").arg(tab.name));
             return;
         }
 }
 
 void PCController::resetLocalAdjustments() {
-    resetGroups({QString::fromLatin1(PCModel::kGroupAdjustment)}, tr("Reset Local Adjustments"));
+    resetKind(5, tr("Reset Local Adjustments"));
 }
 
-VXResult PCController::resetGroups(const QStringList& groupClassIDs, const QString& text) {
+bool PCController::holdsSettings(VXCoreStackCtrlr* stack, const QStringList& groupClassIDs) {
+    if (!stack) return false;
+    for (int32_t g = 0; g < stack->groupCount(); ++g) {
+        VXCoreStackGroup* group = stack->groupAtIndex(g);
+        if (!group || (!groupClassIDs.isEmpty() && !groupClassIDs.contains(group->classID()))) continue;
+        // A fixed bundle (the develop tab's) holds settings once it is on
+        // or masked; any other bundle always.
+        for (int32_t i = 0; i < group->bundleCount(); ++i)
+            if (VXCoreStackBundle* bundle = group->bundleAtIndex(i))
+                if (!bundle->isFixed() || bundle->enabled() || bundle->maskGroup()) return true;
+    }
+    return false;
+}
+
+void PCController::settingsReplaced() {
+    // The stack's groups may be new objects (a paste loads the stack anew,
+    // an undo puts the earlier ones back): the panes and tools bind to
+    // what the stack holds now, and the develop tab's bundles are there.
+    PCView::prepareStack(targetStack());
+    listenToStack(targetStack());
+    if (mView) mView->rebuildPanes();
+    if (mPalette) mPalette->updateToolTargets();
+    docChanged(false);
+}
+
+void PCController::pushOnOpenPhoto(PCUndoCmdPhotoSettings* cmd) {
+    cmd->setDocument(mDocCtrlr, std::max(0, mDocCtrlr->indexOfLayer(mDocCtrlr->targetLayer())),
+                     [self = QPointer<PCController>(this)] {
+                         if (self) self->settingsReplaced();
+                     });
+    pushOrRun(cmd);
+}
+
+VXResult PCController::resetKind(int32_t kind, const QString& text) {
     PCStackCtrlr* stack = targetStack();
     if (!stack || mLoading || !mDocumentEnabled) return kVXErrNullObject;
-    QUndoCommand* cmd = PCUndoCmdStackGroups::reset(stack, groupClassIDs, text);
-    if (!cmd) return kVXNoErr; // nothing to reset
-    pushOrRun(cmd);
-    return kVXNoErr;
+    const int32_t part = PCUndoCmdResetPhotoSettings::partForKind(kind);
+    if (part == 0) return kVXErrBadArgument;
+    if (!holdsSettings(stack, PCStackDocCtrlr::groupIDsForPart(part))) return kVXNoErr; // nothing to reset
+    auto* cmd = new PCUndoCmdResetPhotoSettings(kind, {});
+    if (!text.isEmpty()) cmd->setText(text);
+    pushOnOpenPhoto(cmd);
+    return PCUndoCmdPhotoSettings::lastResult();
 }
 
 VXResult PCController::resetAllSettings() {
-    return resetGroups({}, tr("Reset All Settings"));
+    return resetKind(1, tr("Reset All Settings"));
 }
 
 bool PCController::canPasteSettings() const {
@@ -390,10 +444,11 @@ VXResult PCController::pasteArchive(const QByteArray& archive, bool withDialog, 
     bool replace = false;
     if (withDialog)
         if (VXResult err = choosePasteGroups(from, &groups, &replace)) return err;
-    QUndoCommand* cmd = PCUndoCmdStackGroups::replace(stack, from, groups, text, replace);
-    if (!cmd) return kVXNoErr; // nothing changes
-    pushOrRun(cmd);
-    return kVXNoErr;
+    // The open photo only: its settings are stored when it is left.
+    auto* cmd = new PCUndoCmdPaste(archive, !replace, groups, {});
+    cmd->setText(text);
+    pushOnOpenPhoto(cmd);
+    return PCUndoCmdPhotoSettings::lastResult();
 }
 
 namespace {
@@ -468,9 +523,7 @@ VXResult PCController::syncSettings(bool all) {
 void PCController::menuItemStates(VXNDMenuItemStates& states) {
     PCStackCtrlr* stack = targetStack();
     const bool usable = stack && mDocumentEnabled && !mLoading;
-    auto holds = [stack](const QStringList& groups) {
-        return PCUndoCmdStackGroups::hasSettings(stack, groups);
-    };
+    auto holds = [stack](const QStringList& groups) { return holdsSettings(stack, groups); };
     const bool anything = usable && holds({});
     for (auto it = states.begin(); it != states.end(); ++it) {
         VXNDMenuItemState* state = it.value();
@@ -902,31 +955,25 @@ PCPersona* PCController::personaWithID(const QString& personaId) const {
 }
 
 VXResult PCController::resetSettings(int32_t type, const QString& itemName) {
-    auto group = [this, &itemName](const char* id, const QString& name) {
-        return resetGroups({QString::fromLatin1(id)},
-                           itemName.isEmpty() ? tr("Reset %1 Settings").arg(name) : itemName);
-    };
+    const auto named = [&itemName](const QString& text) { return itemName.isEmpty() ? text : itemName; };
     switch (type) {
     case 1: // everything of the target layer
     case 9: // the layer (a photo of several layers)
-        return resetAllSettings();
+        return resetKind(1, named(tr("Reset All Settings")));
     case 2:
-        return group(PCModel::kGroupDevelop, tr("Develop"));
+        return resetKind(type, named(tr("Reset %1 Settings").arg(tr("Develop"))));
     case 3:
-        return group(PCModel::kGroupEffects, tr("Effects"));
+        return resetKind(type, named(tr("Reset %1 Settings").arg(tr("Effects"))));
     case 4:
-        return resetGroups(
-            {QString::fromLatin1(PCModel::kGroupRetouch), QString::fromLatin1(PCModel::kGroupHealingBrush)},
-            itemName.isEmpty() ? tr("Reset %1 Settings").arg(tr("Retouching")) : itemName);
+        return resetKind(type, named(tr("Reset %1 Settings").arg(tr("Retouching"))));
     case 5:
-        return resetGroups({QString::fromLatin1(PCModel::kGroupAdjustment)},
-                           itemName.isEmpty() ? tr("Reset Local Adjustments") : itemName);
+        return resetKind(type, named(tr("Reset Local Adjustments")));
     case 6:
-        return group(PCModel::kGroupPortrait, tr("Portrait"));
+        return resetKind(type, named(tr("Reset %1 Settings").arg(tr("Portrait"))));
     case 8:
-        return group(PCModel::kGroupText, tr("Text"));
+        return resetKind(type, named(tr("Reset %1 Settings").arg(tr("Text"))));
     case 11:
-        return group(PCModel::kGroupSky, tr("Sky"));
+        return resetKind(type, named(tr("Reset %1 Settings").arg(tr("Sky"))));
     default:
         // 7, the crop: the crop tool resets its own frame (its Reset).
         return VX_LOG_EVENT(kVXErrBadArgument);
@@ -1698,11 +1745,7 @@ VXResult PCController::applyPresetById(const QString& presetId, int32_t mode) {
     const int32_t layer = std::max(0, mDocCtrlr->indexOfLayer(mDocCtrlr->targetLayer()));
     // Mode 1 inserts the preset's filters; every other mode applies it.
     auto cmd = std::make_unique<PCUndoCmdApplyPreset>(mDocCtrlr, layer, presetId.toStdString(), mode == 1);
-    cmd->setChanged([this] {
-        listenToStack(targetStack());
-        mView->rebuildPanes();
-        docChanged(false);
-    });
+    cmd->setChanged([this] { settingsReplaced(); });
     // The push's redo applies it; a preset that cannot be applied leaves no
     // step behind.
     pushOrRun(cmd.release());

@@ -35,6 +35,7 @@ class PCPresetBrowserContextMenuContext;
 class PCToolController;
 class PCStackCtrlr;
 class PCStackDocCtrlr;
+class PCUndoCmdPhotoSettings;
 class PCPersona;
 class PCView;
 class VXCoreStackUndoCmdLayerInsert;
@@ -95,12 +96,19 @@ public:
     // group. One undo step each (nothing when there is nothing to reset).
     void resetPersonaSettings() override;
     void resetLocalAdjustments() override;
-    // The groups of the target layer's stack reset as one undo step named
-    // `text`: 0 also when nothing needed a reset (nothing is pushed), 1026
-    // without a document or while it loads.
-    VXResult resetGroups(const QStringList& groupClassIDs, const QString& text);
+    // The settings of a reset kind (those of the photo-settings reset
+    // command: 1 all, 2 develop, 3 effects, 4 retouching, 5 local
+    // adjustments, 6 portrait, 7 crop, 8 text, 9 layer, 11 sky) of the
+    // target layer reset as one undo step named `text` (empty: the kind's
+    // own): 0 also when nothing needed a reset (nothing is pushed), 1005
+    // for a kind outside the table, 1026 without a document or while it
+    // loads.
+    VXResult resetKind(int32_t kind, const QString& text);
     // Every group of the target layer reset (one undo step).
     VXResult resetAllSettings();
+    // Whether the listed groups (empty: all) of a stack hold anything a
+    // reset takes away: a bundle, or a fixed one switched on or masked.
+    static bool holdsSettings(VXCoreStackCtrlr* stack, const QStringList& groupClassIDs);
     // The copied settings (Copy Settings, here or in browse) onto the
     // target layer, one undo step: the groups the copy holds take the
     // place of the layer's own (with the dialog: the groups chosen there,
@@ -544,6 +552,14 @@ private:
     // the export cache once the catalog holds the photo.
     void storeLayeredRendering(const QString& path);
     void listenToStack(PCStackCtrlr* stack);
+    // After a command put other groups or bundles into the target layer's
+    // stack (a paste, a reset, a preset, their undo): the develop tab's
+    // bundles made where missing, the panes and tools bound again, the
+    // photo rendered.
+    void settingsReplaced();
+    // A paste or reset of the open photo's target layer (no other photo)
+    // pushed, its panes bound again after each step.
+    void pushOnOpenPhoto(PCUndoCmdPhotoSettings* cmd);
     void onStackMessage(const VXCoreStackChangeMsg& msg);
     CFRef<CFDataRef> currentArchive();
 

@@ -58,26 +58,25 @@ IVXNDPluginMenuContext::Command PCNDMenuContext::itemFunction(int32_t item) {
             if (self && self->mController) run(self->mController);
         };
     };
-    auto resetTab = [&on](const char* group, const char* text) {
-        const QString classID = QString::fromLatin1(group);
+    auto resetTab = [&on](int32_t kind, const char* text) {
         const QString label = PCController::tr(text);
-        return on([classID, label](PCController* c) { c->resetGroups({classID}, label); });
+        return on([kind, label](PCController* c) { c->resetKind(kind, label); });
     };
     switch (item) {
     case kItemResetAll:
         return on([](PCController* c) { c->resetAllSettings(); });
     case kItemResetDevelop:
         if (config && !config->offersDevelopReset()) return {};
-        return resetTab(PCModel::kGroupDevelop, "Reset Develop Settings");
+        return resetTab(2, "Reset Develop Settings");
     case kItemResetEffects:
         if (config && !config->offersEffectsReset()) return {};
-        return resetTab(PCModel::kGroupEffects, "Reset Effects Settings");
+        return resetTab(3, "Reset Effects Settings");
     case kItemResetSky:
         if (config && !config->offersSkyReset()) return {};
-        return resetTab(PCModel::kGroupSky, "Reset Sky Settings");
+        return resetTab(11, "Reset Sky Settings");
     case kItemResetPortrait:
         if (config && !config->offersPortraitReset()) return {};
-        return resetTab(PCModel::kGroupPortrait, "Reset Portrait Settings");
+        return resetTab(6, "Reset Portrait Settings");
     case kItemResetLocalAdjustments:
         if (config && !config->offersLocalAdjustmentsReset()) return {};
         return on([](PCController* c) { c->resetLocalAdjustments(); });

@@ -14,6 +14,7 @@
 #include "vx/framework/PCModel.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/PCStackDocSnapShot.h"
 #include "vx/framework/VXCoreStackNode.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
@@ -111,6 +112,67 @@ PCUndoCmdPhotoSettings::PCUndoCmdPhotoSettings(const QStringList& guids, Complet
 PCUndoCmdPhotoSettings::~PCUndoCmdPhotoSettings() {
     if (QThread::isRunning()) wait();
     if (mProgress) mProgress->Release();
+    VXCoreRelease(mDocBefore);
+    VXCoreRelease(mDocAfter);
+    VXCoreRelease(mDoc);
+}
+
+void PCUndoCmdPhotoSettings::setDocument(PCStackDocCtrlr* doc, int32_t layer, std::function<void()> settled) {
+    VXCoreRetain(doc);
+    VXCoreRelease(mDoc);
+    mDoc = doc;
+    mLayer = layer;
+    mSettled = std::move(settled);
+}
+
+VXResult PCUndoCmdPhotoSettings::changeDocument(PCStackDocCtrlr*, int32_t) {
+    return kVXNoErr;
+}
+
+void PCUndoCmdPhotoSettings::settle() {
+    if (mSettled) mSettled();
+}
+
+namespace {
+VXResult docLogged(VXResult err) {
+    return err && err != kVXErrCancelled ? VX_LOG_EVENT(err) : err;
+}
+} // namespace
+
+VXResult PCUndoCmdPhotoSettings::redoDocument() {
+    if (mDocAfter) {
+        // Changed before: the layer as the first change left it.
+        const VXResult err = mDoc->applySnapShot(mLayer, mDocAfter);
+        settle();
+        return docLogged(err);
+    }
+    // Every group: a change may load the layer's stack anew.
+    PCStackDocSnapShotOwner before;
+    if (VXResult err = mDoc->createSnapShot(mLayer, {}, before.out())) return docLogged(err);
+    const auto giveBack = [&](VXResult err) -> VXResult {
+        mDoc->applySnapShot(mLayer, before.get());
+        settle();
+        return docLogged(err);
+    };
+    if (VXResult err = changeDocument(mDoc, mLayer)) return giveBack(err);
+    settle();
+    // The groups the change (or the module, settling) made go again on undo.
+    QStringList now;
+    if (VXResult err = mDoc->getGroupIDs(mLayer, now)) return giveBack(err);
+    before.get()->addAbsentGroups(now);
+    PCStackDocSnapShotOwner after;
+    if (VXResult err = mDoc->createSnapShot(mLayer, before.get()->groupIDs(), after.out()))
+        return giveBack(err);
+    mDocBefore = before.release();
+    mDocAfter = after.release();
+    return kVXNoErr;
+}
+
+VXResult PCUndoCmdPhotoSettings::undoDocument() {
+    if (!mDocBefore) return VX_LOG_EVENT(kVXErrUnreadable); // never changed
+    const VXResult err = mDoc->applySnapShot(mLayer, mDocBefore);
+    settle();
+    return docLogged(err);
 }
 
 namespace {
@@ -146,9 +208,16 @@ bool PCUndoCmdPhotoSettings::runUnderProgress(bool cancellable) {
 
 void PCUndoCmdPhotoSettings::redo() {
     mUndoMode = false;
-    const bool first = !mCaptured;
-    // Only a paste's forward run can stop halfway (it is then rolled back).
-    if (!runUnderProgress(mCancellable)) mResult = VX_LOG_EVENT(kVXErrSystemObject);
+    const bool first = !mCaptured && !mDocAfter;
+    mResult = mDocResult = mDoc ? redoDocument() : kVXNoErr;
+    const bool photos = !mDoc || !mGuids.isEmpty();
+    if (photos && (mDocResult == kVXNoErr || !documentFailureStops())) {
+        // Only a paste's forward run can stop halfway (it is then rolled
+        // back).
+        if (!runUnderProgress(mCancellable)) mResult = VX_LOG_EVENT(kVXErrSystemObject);
+        // The photos were left as they were: so is the open one.
+        if (mResult != kVXNoErr && mDoc && mDocResult == kVXNoErr) undoDocument();
+    }
     sLastResult = mResult;
     // A run that failed or was cancelled changed nothing: the stack does
     // not keep it.
@@ -158,7 +227,11 @@ void PCUndoCmdPhotoSettings::redo() {
 
 void PCUndoCmdPhotoSettings::undo() {
     mUndoMode = true;
-    if (!runUnderProgress(false)) mResult = VX_LOG_EVENT(kVXErrSystemObject);
+    mResult = mDocResult = mDoc ? undoDocument() : kVXNoErr;
+    if (!mDoc || !mGuids.isEmpty()) {
+        if (!runUnderProgress(false)) mResult = VX_LOG_EVENT(kVXErrSystemObject);
+        if (mResult == kVXNoErr) mResult = mDocResult;
+    }
     sLastResult = mResult;
     if (mResult == kVXNoErr && mCompletion) mCompletion();
 }
@@ -390,17 +463,27 @@ PCUndoCmdPaste::PCUndoCmdPaste(const QByteArray& archive, bool partial, const QS
     setText(QObject::tr("Apply Settings"));
 }
 
+VXResult PCUndoCmdPaste::makePasted() {
+    // The copied settings, only the chosen groups: the same for every photo,
+    // so made once.
+    if (!mPasted.isEmpty()) return kVXNoErr;
+    PCStackDocCtrlrOwner copied(new PCStackDocCtrlr());
+    if (VXResult err = load(copied.get(), mArchive)) return VX_LOG_EVENT(err);
+    if (!mGroups.isEmpty()) keepGroups(copied.get(), mGroups);
+    return archiveOf(copied.get(), &mPasted);
+}
+
+VXResult PCUndoCmdPaste::changeDocument(PCStackDocCtrlr* doc, int32_t layer) {
+    if (VXResult err = makePasted()) return err;
+    const CFRef<CFDataRef> pasted = dataOf(mPasted);
+    return mPartial ? doc->mergeArchiveFiltered(layer, mGroups, pasted.get())
+                    : doc->syncArchive(layer, pasted.get());
+}
+
 VXResult PCUndoCmdPaste::buildSettings(const QString& guid, const PCUndoCmdResetPhotoSettingsItem& before,
                                        QByteArray* after, bool* remove) {
     *remove = false;
-    // The copied settings, only the chosen groups: the same for every photo,
-    // so made once.
-    if (mPasted.isEmpty()) {
-        PCStackDocCtrlrOwner copied(new PCStackDocCtrlr());
-        if (VXResult err = load(copied.get(), mArchive)) return VX_LOG_EVENT(err);
-        if (!mGroups.isEmpty()) keepGroups(copied.get(), mGroups);
-        if (VXResult err = archiveOf(copied.get(), &mPasted)) return err;
-    }
+    if (VXResult err = makePasted()) return err;
     const CFRef<CFDataRef> pastedData = dataOf(mPasted);
 
     PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
@@ -475,6 +558,14 @@ VXResult PCUndoCmdResetPhotoSettings::resetArchive(const QByteArray& archive, in
     if (VXResult err = load(doc.get(), archive)) return VX_LOG_EVENT(err);
     if (VXResult err = doc.get()->reset(0, part, true)) return err;
     return archiveOf(doc.get(), out);
+}
+
+VXResult PCUndoCmdResetPhotoSettings::changeDocument(PCStackDocCtrlr* doc, int32_t layer) {
+    const int32_t part = partForKind(mKind);
+    if (part == 0) return kVXErrBadArgument;
+    if (VXResult err = doc->reset(layer, part, false)) return err;
+    if (text().isEmpty()) setText(tr("Reset %1").arg(partLabel(part)));
+    return kVXNoErr;
 }
 
 VXResult PCUndoCmdResetPhotoSettings::buildSettings(const QString& guid,

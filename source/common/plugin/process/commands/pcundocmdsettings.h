@@ -2,7 +2,8 @@
 // Undoable changes of the saved edit settings of many catalog photos at
 // once: pasting copied settings (PCUndoCmdPaste) and resetting a group of
 // settings, or all of them (PCUndoCmdResetPhotoSettings). Browse pushes
-// them onto its undo stack.
+// them onto its undo stack; the edit module pushes them with its open
+// photo (setDocument), whose settings change on the GUI thread.
 //
 // redo() and undo() run on the GUI thread, which sits in the shared modal
 // progress while the command's own thread changes the photos; the progress
@@ -33,6 +34,7 @@
 
 class IVXNDProgressProvider;
 class PCStackDocCtrlr;
+class PCStackDocSnapShot;
 class VXCoreStackBundle;
 class VXCoreStackCtrlr;
 class VXNDService;
@@ -78,6 +80,21 @@ public:
     // The module's progress the runs are shown under (retained; null: the
     // shared progress over the active window).
     void setProgressProvider(IVXNDProgressProvider* progress);
+    // The open photo's part (the edit module): the settings of the
+    // document's layer `layer` change at once on the GUI thread, before the
+    // photos' run, which is skipped when the command names no photo. The
+    // first change records the layer before and after it; undo and every
+    // later redo put those records back, so its groups and bundles are the
+    // same objects each time and older and later undo steps go on acting
+    // on what the panes show. A change that fails leaves the layer as it
+    // was; so does a photos' run that fails. `settled` runs after each
+    // change of the layer, before the state it leaves is recorded: the
+    // module rebinds its panes to the stack there and completes the stack
+    // as it shows it. `doc` is retained.
+    void setDocument(PCStackDocCtrlr* doc, int32_t layer, std::function<void()> settled = {});
+    // The open photo's part of the last redo or undo: 0, or its failure
+    // (1003 for an undo before anything was recorded).
+    VXResult documentResult() const { return mDocResult; }
     VXResult result() const { return mResult; }
     QStringList photoGuids() const { return mGuids; }
     // The photos the last forward run finished.
@@ -109,6 +126,10 @@ protected:
     bool runUnderProgress(bool cancellable);
     IVXNDProgressProvider* progress() const;
     virtual bool wantsGeometry() const { return false; }
+    // The change of the open photo's layer, made on the first redo only.
+    virtual VXResult changeDocument(PCStackDocCtrlr* doc, int32_t layer);
+    // Whether a failing change of the open photo leaves the photos alone.
+    virtual bool documentFailureStops() const { return true; }
     VXResult forward(VXNDService* service);
     VXResult restore(VXNDService* service, const QStringList& guids);
     static VXResult geometryOf(const QString& guid, int32_t* width, int32_t* height, int32_t* orientation);
@@ -124,6 +145,18 @@ protected:
     QStringList mDone;
     VXResult mResult = kVXNoErr;
     static VXResult sLastResult;
+
+private:
+    VXResult redoDocument();
+    VXResult undoDocument();
+    void settle();
+
+    PCStackDocCtrlr* mDoc = nullptr; // one reference
+    int32_t mLayer = 0;
+    std::function<void()> mSettled;
+    PCStackDocSnapShot* mDocBefore = nullptr; // one reference each, from the first redo
+    PCStackDocSnapShot* mDocAfter = nullptr;
+    VXResult mDocResult = kVXNoErr;
 };
 
 class PCUndoCmdPaste : public PCUndoCmdPhotoSettings {
@@ -140,8 +173,15 @@ protected:
     VXResult buildSettings(const QString& guid, const PCUndoCmdResetPhotoSettingsItem& before,
                            QByteArray* after, bool* remove) override;
     bool wantsGeometry() const override { return true; }
+    // Merges the chosen groups into the layer (or, not partial, the layer's
+    // settings become them).
+    VXResult changeDocument(PCStackDocCtrlr* doc, int32_t layer) override;
 
 private:
+    // The chosen groups of the archive, made once (1003 for a copy that
+    // cannot be read).
+    VXResult makePasted();
+
     QByteArray mArchive;
     bool mPartial = false;
     QStringList mGroups;
@@ -170,6 +210,11 @@ public:
 protected:
     VXResult buildSettings(const QString& guid, const PCUndoCmdResetPhotoSettingsItem& before,
                            QByteArray* after, bool* remove) override;
+    // The kind's part of the layer reset; the step reads "Reset <label>"
+    // unless its creator named it. 1005 for a kind outside the table.
+    VXResult changeDocument(PCStackDocCtrlr* doc, int32_t layer) override;
+    // The photos are reset even when the open one could not be.
+    bool documentFailureStops() const override { return false; }
 
 private:
     int32_t mKind = 0;

@@ -1,8 +1,9 @@
-// Resetting whole groups of the open photo's stack as one undo step: the
-// bundles a group can lose go and come back as the same objects at their
-// places (so older steps still act on what the panes show), fixed bundles
-// go back to their defaults switched off, and nothing to reset pushes
-// nothing.
+// The open photo's settings pasted and reset as one undo step: the
+// bundles a reset or a paste takes away come back as the same objects at
+// their places (so older steps still act on what the panes show), a redo
+// brings back the very bundles the first change left (so later steps do
+// too), the develop tab's bundles are there after each step, and nothing to
+// reset pushes nothing.
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,9 @@
 #include "vx/widgets/TessolToolButton.h"
 #include <QAction>
 #include <QMenu>
-#include "pcundocmdstackgroups.h"
+#include "commands/pcundocmdsettings.h"
+#include "pccontroller.h"
+#include "pcview.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/effects/VXEffectsMask.h"
 #include "vx/framework/PCModel.h"
@@ -74,8 +77,27 @@ struct Stack {
 
 } // namespace
 
-TEST(PCUndoCmdStackGroups, AResetTabIsOneStepAndUndoGivesBackTheSameBundles) {
+namespace {
+
+// The command over the fixture's open photo, settled as the module does:
+// the develop tab's bundles made where missing.
+template <class Cmd> Cmd* onPhoto(Cmd* cmd, Stack& s, int* settled = nullptr) {
+    cmd->setDocument(s.doc.get(), 0, [&s, settled] {
+        PCView::prepareStack(s.stack);
+        if (settled) ++*settled;
+    });
+    return cmd;
+}
+
+VXCoreStackBundle* toneOf(PCStackCtrlr* stack) {
+    return stack->findBundle(QString::fromLatin1(PCModel::kBundleColorTone));
+}
+
+} // namespace
+
+TEST(OpenPhotoSettings, AResetIsOneStepAndUndoAndRedoPutBackTheVeryBundles) {
     Stack s;
+    PCView::prepareStack(s.stack);
     QUndoStack undo;
     const QString both = QString("%1,%2").arg(PCModel::kBundleFilmGrain, PCModel::kBundleSharpening);
     ASSERT_EQ(s.effects(), both);
@@ -88,21 +110,19 @@ TEST(PCUndoCmdStackGroups, AResetTabIsOneStepAndUndoGivesBackTheSameBundles) {
     undo.push(dim);
     s.stack->setTargetBundle(s.sharpen);
 
-    int told = 0;
+    int told = 0, settled = 0;
     s.stack->addListener([&told](const VXCoreStackChangeMsg&) { ++told; });
-    QUndoCommand* reset =
-        PCUndoCmdStackGroups::reset(s.stack, {PCModel::kGroupEffects}, "Reset Effects Settings");
-    ASSERT_NE(reset, nullptr);
-    EXPECT_EQ(s.effects(), both) << "nothing changes before the push";
-    undo.push(reset);
+    undo.push(onPhoto(new PCUndoCmdResetPhotoSettings(3, {}), s, &settled));
     EXPECT_EQ(undo.count(), 2);
-    EXPECT_EQ(undo.undoText(), "Reset Effects Settings");
+    EXPECT_EQ(undo.undoText(), "Reset Effects Settings") << "the kind's own text";
     EXPECT_EQ(s.effects(), "");
     EXPECT_EQ(s.stack->targetBundle(), nullptr) << "a removed bundle is no longer edited";
-    EXPECT_GT(told, 0) << "the panes and the view hear of it";
-    EXPECT_TRUE(s.tone->group()) << "another group is left alone";
+    EXPECT_EQ(settled, 1) << "the module rebinds its panes";
+    EXPECT_EQ(toneOf(s.stack), s.tone) << "another group is left alone";
 
     undo.undo();
+    EXPECT_EQ(settled, 2);
+    EXPECT_GT(told, 0) << "the view hears of it";
     EXPECT_EQ(s.effects(), both);
     EXPECT_EQ(s.stack->effectsGroup()->bundleAtIndex(0), s.grain) << "the same bundle, at its place";
     EXPECT_EQ(s.stack->targetBundle(), s.sharpen);
@@ -114,86 +134,143 @@ TEST(PCUndoCmdStackGroups, AResetTabIsOneStepAndUndoGivesBackTheSameBundles) {
     EXPECT_EQ(s.effects(), "");
     undo.undo();
     EXPECT_FLOAT_EQ(s.grain->opacity(), 0.25f);
+
+    // Undone before it ever ran: nothing was recorded, nothing changes.
+    Stack fresh;
+    auto* never = onPhoto(new PCUndoCmdResetPhotoSettings(3, {}), fresh);
+    never->undo();
+    EXPECT_EQ(never->documentResult(), kVXErrUnreadable);
+    EXPECT_EQ(fresh.effects(), both);
+    delete never;
+    // A kind outside the table changes nothing and leaves no step (the
+    // push drops the steps undone).
+    const int steps = undo.index();
+    undo.push(onPhoto(new PCUndoCmdResetPhotoSettings(12, {}), s));
+    EXPECT_EQ(undo.count(), steps);
+    EXPECT_EQ(s.effects(), both);
 }
 
-TEST(PCUndoCmdStackGroups, FixedBundlesGoBackToTheirDefaultsSwitchedOff) {
+// The develop tab's bundles are made again, off and at their defaults; a
+// step made on the new ones still acts after the reset is undone and
+// redone.
+TEST(OpenPhotoSettings, ADevelopResetLeavesTheTabsBundlesOffAndLaterStepsKeepActing) {
     Stack s;
+    PCView::prepareStack(s.stack);
     QUndoStack undo;
     s.tone->setEnabled(true);
     s.tone->setOpacity(0.5f);
-    QUndoCommand* reset =
-        PCUndoCmdStackGroups::reset(s.stack, {PCModel::kGroupDevelop}, "Reset Develop Settings");
-    ASSERT_NE(reset, nullptr);
-    undo.push(reset);
-    EXPECT_EQ(s.stack->developGroup()->bundleAtIndex(0), s.tone) << "a fixed bundle stays";
-    EXPECT_FALSE(s.tone->enabled());
-    EXPECT_FLOAT_EQ(s.tone->opacity(), 1.0f);
+    undo.push(onPhoto(new PCUndoCmdResetPhotoSettings(2, {}), s));
+    VXCoreStackBundle* fresh = toneOf(s.stack);
+    ASSERT_NE(fresh, nullptr) << "the tab's bundle is there";
+    EXPECT_TRUE(fresh->isFixed());
+    EXPECT_FALSE(fresh->enabled());
+    EXPECT_FLOAT_EQ(fresh->opacity(), 1.0f);
     EXPECT_EQ(s.effects().count(','), 1) << "the effects stay";
+    // A change made on the bundle the reset left.
+    auto* brighter = new VXCoreStackCmdBundleChange(s.stack, fresh->group(), fresh);
+    brighter->loadOrigInfoFromBundle();
+    fresh->setEnabled(true);
+    fresh->setOpacity(0.8f);
+    brighter->loadInfoFromBundle();
+    brighter->setApplied(true);
+    undo.push(brighter);
+
     undo.undo();
+    undo.undo();
+    EXPECT_EQ(toneOf(s.stack), s.tone);
     EXPECT_TRUE(s.tone->enabled());
     EXPECT_FLOAT_EQ(s.tone->opacity(), 0.5f);
     undo.redo();
-    EXPECT_FALSE(s.tone->enabled());
+    EXPECT_EQ(toneOf(s.stack), fresh) << "the redo brings back the bundle it left";
+    EXPECT_FALSE(fresh->enabled());
+    undo.redo();
+    EXPECT_FLOAT_EQ(toneOf(s.stack)->opacity(), 0.8f) << "the later step acts on what shows";
+    EXPECT_TRUE(toneOf(s.stack)->enabled());
+}
 
-    // Nothing left to reset: no command. Groups the stack lacks, or none.
+// What there is to reset: a reset that would change nothing is never
+// pushed by the module.
+TEST(OpenPhotoSettings, OnlyGroupsHoldingSomethingHaveSettingsToReset) {
+    Stack s;
+    PCView::prepareStack(s.stack);
+    s.tone->setEnabled(false);
     const struct {
         const char* what;
         QStringList groups;
-    } nothing[] = {
-        {"develop already at defaults", {PCModel::kGroupDevelop}},
-        {"a group the stack lacks", {PCModel::kGroupSky}},
+        bool holds;
+    } rows[] = {
+        {"develop at its defaults", {PCModel::kGroupDevelop}, false},
+        {"a group the stack lacks", {PCModel::kGroupSky}, false},
+        {"effects with filters", {PCModel::kGroupEffects}, true},
+        {"every group", {}, true},
     };
-    for (const auto& n : nothing)
-        EXPECT_EQ(PCUndoCmdStackGroups::reset(s.stack, n.groups, "Reset"), nullptr) << n.what;
-    EXPECT_EQ(PCUndoCmdStackGroups::reset(nullptr, {PCModel::kGroupEffects}, "Reset"), nullptr);
+    for (const auto& r : rows)
+        EXPECT_EQ(PCController::holdsSettings(s.stack, r.groups), r.holds) << r.what;
+    s.tone->setEnabled(true);
+    EXPECT_TRUE(PCController::holdsSettings(s.stack, {PCModel::kGroupDevelop}))
+        << "a tab's bundle switched on";
+    EXPECT_FALSE(PCController::holdsSettings(nullptr, {}));
 }
 
-// Settings from elsewhere (a paste, a preset) in place of the groups they
-// hold: the group's own bundles go, the other stack's come in; a fixed
-// bundle takes the settings of its class. Undo brings the photo's own
-// bundles back; other groups stay.
-TEST(PCUndoCmdStackGroups, ReplacedGroupsComeFromTheOtherStackAndUndoGivesThemBack) {
+// Settings from elsewhere (a paste) in place of the groups they hold: the
+// chosen groups' bundles are the copy's, the others stay; without merging
+// the photo's settings become the copy's. Undo brings the photo's own
+// bundles back, redo the pasted ones; a copy that cannot be read changes
+// nothing and leaves no step.
+TEST(OpenPhotoSettings, APastedCopyTakesThePlaceOfItsGroupsAndUndoGivesThemBack) {
     Stack s;
+    PCView::prepareStack(s.stack);
     QUndoStack undo;
     s.tone->setEnabled(false);
-    Stack pasted;
-    pasted.tone->setEnabled(true);
-    pasted.tone->setOpacity(0.75f);
+    Stack copy;
+    copy.tone->setEnabled(true);
+    copy.tone->setOpacity(0.75f);
     // The copy holds a grain of its own and no sharpening.
-    pasted.stack->effectsGroup()->removeNode(pasted.sharpen);
-    pasted.grain->setOpacity(0.4f);
-    VXCoreStackBundle* pastedGrain = pasted.grain;
+    copy.stack->effectsGroup()->removeNode(copy.sharpen);
+    copy.grain->setOpacity(0.4f);
+    QByteArray archive;
+    ASSERT_EQ(pcundocmdsettings::archiveOf(copy.doc.get(), &archive), kVXNoErr);
 
-    QUndoCommand* cmd =
-        PCUndoCmdStackGroups::replace(s.stack, pasted.stack, {PCModel::kGroupEffects}, "Paste Settings");
-    ASSERT_NE(cmd, nullptr);
-    undo.push(cmd);
-    EXPECT_EQ(s.effects(), PCModel::kBundleFilmGrain);
-    EXPECT_EQ(s.stack->effectsGroup()->bundleAtIndex(0), pastedGrain) << "the copy's bundle came in";
-    EXPECT_FLOAT_EQ(pastedGrain->opacity(), 0.4f);
-    EXPECT_FALSE(s.tone->enabled()) << "only the listed group changes";
-    undo.undo();
-    EXPECT_EQ(s.effects(), QString("%1,%2").arg(PCModel::kBundleFilmGrain, PCModel::kBundleSharpening));
-    EXPECT_EQ(s.stack->effectsGroup()->bundleAtIndex(0), s.grain) << "the photo's own bundles back";
-    undo.redo();
-    EXPECT_EQ(s.stack->effectsGroup()->bundleAtIndex(0), pastedGrain);
+    struct Row {
+        const char* what;
+        bool partial;
+        QStringList groups;
+        bool toneOn; // the photo's tone after the paste
+        float toneOpacity;
+    } rows[] = {
+        {"the effects merged", true, {PCModel::kGroupEffects}, false, 1.0f},
+        {"every group replaced", false, {}, true, 0.75f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        auto* paste = onPhoto(new PCUndoCmdPaste(archive, r.partial, r.groups, {}), s);
+        paste->setText("Paste Settings");
+        undo.push(paste);
+        EXPECT_EQ(undo.undoText(), "Paste Settings");
+        EXPECT_EQ(s.effects(), PCModel::kBundleFilmGrain);
+        VXCoreStackBundle* pasted = s.stack->effectsGroup()->bundleAtIndex(0);
+        EXPECT_NE(pasted, s.grain);
+        EXPECT_FLOAT_EQ(pasted->opacity(), 0.4f);
+        ASSERT_NE(toneOf(s.stack), nullptr);
+        EXPECT_EQ(toneOf(s.stack)->enabled(), r.toneOn);
+        EXPECT_FLOAT_EQ(toneOf(s.stack)->opacity(), r.toneOpacity);
+        EXPECT_TRUE(toneOf(s.stack)->isFixed()) << "the tab's bundle whatever the copy held";
+        undo.undo();
+        EXPECT_EQ(s.effects(), QString("%1,%2").arg(PCModel::kBundleFilmGrain, PCModel::kBundleSharpening));
+        EXPECT_EQ(s.stack->effectsGroup()->bundleAtIndex(0), s.grain) << "the photo's own bundles back";
+        EXPECT_EQ(toneOf(s.stack), s.tone);
+        EXPECT_FALSE(s.tone->enabled());
+        undo.redo();
+        EXPECT_EQ(s.stack->effectsGroup()->bundleAtIndex(0), pasted) << "the same pasted bundle";
+        undo.undo();
+    }
 
-    // Every group of the copy: the fixed tone takes the copy's settings and
-    // stays the photo's own bundle.
-    Stack other;
-    other.tone->setEnabled(true);
-    other.tone->setOpacity(0.5f);
-    QUndoCommand* all = PCUndoCmdStackGroups::replace(s.stack, other.stack, {}, "Apply Preset");
-    ASSERT_NE(all, nullptr);
-    undo.push(all);
-    EXPECT_EQ(s.stack->developGroup()->bundleCount(), 1);
-    EXPECT_EQ(s.stack->developGroup()->bundleAtIndex(0), s.tone);
-    EXPECT_TRUE(s.tone->enabled());
-    EXPECT_FLOAT_EQ(s.tone->opacity(), 0.5f);
-    undo.undo();
-    EXPECT_FALSE(s.tone->enabled());
-    EXPECT_FLOAT_EQ(s.tone->opacity(), 1.0f);
-    EXPECT_EQ(PCUndoCmdStackGroups::replace(s.stack, nullptr, {}, "Paste"), nullptr);
+    const int steps = undo.index();
+    auto* bad = onPhoto(new PCUndoCmdPaste("not settings", true, {}, {}), s);
+    undo.push(bad);
+    EXPECT_EQ(PCUndoCmdPhotoSettings::lastResult(), kVXErrUnreadable);
+    EXPECT_EQ(undo.count(), steps) << "nothing applied: no step";
+    EXPECT_EQ(s.stack->effectsGroup()->bundleAtIndex(0), s.grain);
 }
 
 // Found faces become face retouches of the portrait group: the last added

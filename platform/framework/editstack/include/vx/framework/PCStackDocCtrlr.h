@@ -69,10 +69,10 @@ public:
     VXResult mergeArchive(int32_t layer, CFDataRef archive, PCStackDocSnapShot** before,
                           PCStackDocSnapShot** after);
     // Resets a part of the layer's settings (PCStackDocCtrlr::groupIDsForPart:
-    // 1 every group, 5 the crop, 9 the layer's groups, the others one group
-    // each): the part's groups go, the crop bundle alone for part 5. 1005
-    // for part 0 or one outside 1 ... 10. `keepOrientation` is accepted for
-    // callers that pass it; the stack's orientation always stays.
+    // 1 every group, 4 the retouch and healing-brush groups, 5 the crop, 9
+    // the layer's groups, the others one group each): the part's groups go, the crop bundle alone for part 5.
+    // 1005 for part 0 or one outside 1 ... 10. `keepOrientation` is accepted for callers that pass it; the
+    // stack's orientation always stays.
     VXResult reset(int32_t layer, int32_t part, bool keepOrientation);
     // The group classes a part covers (empty for every group: parts 1 and
     // 9; the crop's group for 5).

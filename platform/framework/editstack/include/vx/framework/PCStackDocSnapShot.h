@@ -24,6 +24,10 @@ public:
     PCStackSnapShot* imageStackSnapShot() const { return mImageStack; }
     // The class identifiers of the groups recorded, in order.
     QStringList groupIDs() const;
+    // Records each listed class it does not record yet as a group the
+    // stack did not have: a change that made those groups is undone by
+    // taking them away again.
+    void addAbsentGroups(const QStringList& groupIDs);
 
 protected:
     ~PCStackDocSnapShot() override;
