@@ -293,13 +293,7 @@ double SXBrushToolCtrlr2::imageRadius() const {
 
 void SXBrushToolCtrlr2::mousePress(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || mPenDown) return;
-    // Alt pressed while the keyboard was elsewhere (a panel's control had
-    // the focus) reaches the view only with the press: it flips this
-    // stroke's mode as a held Alt does.
-    if (mAltTogglesMode && !mAltToggle && (event->modifiers() & Qt::AltModifier)) {
-        beginToggle(false);
-        mAltFromPress = true;
-    }
+    beginAltFromPress(event->modifiers());
     beginStrokeAt(event->localPos(), event->modifiers());
 }
 
@@ -312,6 +306,20 @@ void SXBrushToolCtrlr2::mouseRelease(QMouseEvent* event) {
         addStrokeTo(event->localPos());
         endStroke();
     }
+    endAltFromPress();
+}
+
+void SXBrushToolCtrlr2::beginAltFromPress(Qt::KeyboardModifiers modifiers) {
+    // Alt pressed while the keyboard was elsewhere (a panel's control had
+    // the focus) reaches the view only with the press: it flips this
+    // stroke's mode as a held Alt does.
+    if (mAltTogglesMode && !mAltToggle && (modifiers & Qt::AltModifier)) {
+        beginToggle(false);
+        mAltFromPress = true;
+    }
+}
+
+void SXBrushToolCtrlr2::endAltFromPress() {
     if (std::exchange(mAltFromPress, false) && mAltToggle) endToggle(false);
 }
 

@@ -141,6 +141,11 @@ protected:
     // hands the stroke its smart-brush photo here).
     virtual void strokeBegan(VXCoreStackMaskStroke& stroke) { (void)stroke; }
 
+    // The Alt toggle that comes with a press (Alt went down while the
+    // keyboard was elsewhere), ended with the stroke's release.
+    void beginAltFromPress(Qt::KeyboardModifiers modifiers);
+    void endAltFromPress();
+
     // The stroke protocol, at view-local points.
     bool beginStrokeAt(const QPointF& local, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void addStrokeTo(const QPointF& local);

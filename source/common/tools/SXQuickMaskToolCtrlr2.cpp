@@ -365,15 +365,19 @@ void SXQuickMaskToolCtrlr2::endQuickStroke() {
 }
 
 void SXQuickMaskToolCtrlr2::mousePress(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) beginQuickStroke(event->localPos(), event->modifiers());
+    if (event->button() != Qt::LeftButton) return;
+    beginAltFromPress(event->modifiers());
+    beginQuickStroke(event->localPos(), event->modifiers());
 }
 void SXQuickMaskToolCtrlr2::mouseMove(QMouseEvent* event) {
     extendQuickStroke(event->localPos());
 }
 void SXQuickMaskToolCtrlr2::mouseRelease(QMouseEvent* event) {
-    if (!mStroking) return;
-    extendQuickStroke(event->localPos());
-    endQuickStroke();
+    if (mStroking) {
+        extendQuickStroke(event->localPos());
+        endQuickStroke();
+    }
+    endAltFromPress();
 }
 void SXQuickMaskToolCtrlr2::tabletPress(QTabletEvent* event) {
     SXBrushToolCtrlr2::tabletPress(event);

@@ -77,13 +77,12 @@ struct QuickMaskRig {
         tool->setStackCtrlr(nullptr);
         tool->Release();
     }
-    void stroke(QPointF from, QPointF to, bool keep) {
+    void stroke(QPointF from, QPointF to, bool keep, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         tool->setModeIndex(keep ? 1 : 0);
         QMouseEvent press(QEvent::MouseButtonPress, from, from, from, Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QMouseEvent move(QEvent::MouseMove, to, to, to, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, to, to, to, Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
+                          modifiers);
+        QMouseEvent move(QEvent::MouseMove, to, to, to, Qt::NoButton, Qt::LeftButton, modifiers);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, to, to, Qt::LeftButton, Qt::NoButton, modifiers);
         tool->layer()->mouseEvent(&press);
         tool->layer()->mouseEvent(&move);
         tool->layer()->mouseEvent(&release);
@@ -335,6 +334,28 @@ TEST(QuickMaskTool, LocalStepsRestoreTheBundlesStrokesAndTheMaskByKind) {
     EXPECT_EQ(kinds, (std::vector<int32_t>{PCUndoCmdQuickMask::kStroke, PCUndoCmdQuickMask::kStroke,
                                            PCUndoCmdQuickMask::kComputedMask, PCUndoCmdQuickMask::kStroke,
                                            PCUndoCmdQuickMask::kReset}));
+}
+
+// Alt that comes with the press (the keyboard was elsewhere) swaps Keep and
+// Drop for that stroke alone.
+TEST(QuickMaskTool, AltAtThePressPaintsIntoTheOtherBundle) {
+    const struct {
+        bool keepMode;
+        Qt::KeyboardModifiers modifiers;
+        int keep, drop;
+    } cases[] = {
+        {true, Qt::NoModifier, 1, 0},
+        {true, Qt::AltModifier, 0, 1},
+        {false, Qt::NoModifier, 0, 1},
+        {false, Qt::AltModifier, 1, 0},
+    };
+    for (const auto& c : cases) {
+        QuickMaskRig r;
+        r.stroke({kCx - 10, kCy}, {kCx + 10, kCy}, c.keepMode, c.modifiers);
+        EXPECT_EQ(r.tool->strokeCount(true), c.keep) << c.keepMode << " " << int(c.modifiers);
+        EXPECT_EQ(r.tool->strokeCount(false), c.drop) << c.keepMode << " " << int(c.modifiers);
+        EXPECT_EQ(r.tool->modeIndex(), c.keepMode ? 1 : 0) << "the swap ends with the release";
+    }
 }
 
 // A second activation on the same photo builds a mask again (it is sized
