@@ -14,6 +14,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/document/VXMetaData.h"
 #include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCoreStackDocBuilder.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackParams.h"
 #include "vx/imageformats/VXImageFormat.h"
@@ -306,7 +307,7 @@ VXResult VXCoreStackDocSave::saveSettings(VXCoreStackDocCtrlr* doc, const QSize&
     // The cache only spares a render: without one the export renders.
     if (renderForCache(copy, cacheSize, &rendering) || !rendering.image) return kVXNoErr;
     VXExportCacheMgr::sharedInstance()->saveCachedImage(guid, rendering.image.get(), rendering.profile.get(),
-                                                        rendering.rect);
+                                                        rendering.rect, rendering.outputProfile.get());
     return kVXNoErr;
 }
 
@@ -331,6 +332,9 @@ VXResult VXCoreStackDocSave::renderForCache(VXCoreStackDocCtrlr* doc, const QSiz
     VXColorProfileRef working = edit->targetStackCtrlr() ? edit->targetStackCtrlr()->colorProfile() : nullptr;
     out->profile.reset(working ? VXColorProfileRetain(working) : nullptr);
     out->rect = VXRect{0, 0, int32_t(std::lround(full.width)), int32_t(std::lround(full.height))};
+    if (VXResult err =
+            VXCoreStackDocBuilder::createSourceProfile(edit->docColorProfile(), out->outputProfile.out()))
+        return err;
     return kVXNoErr;
 }
 

@@ -105,6 +105,8 @@ public:
         VXImageOwner image;
         VXColorProfileOwner profile;
         VXRect rect{};
+        // The profile the photo goes out in (its own; sRGB without one).
+        VXColorProfileOwner outputProfile;
     };
     // Renders `doc` (an edit document) fitted in `box` (empty: 2048 pixels a
     // side, never enlarged) for the export cache; renders the document

@@ -1,5 +1,7 @@
 #include "vx/framework/VXExportCacheMgr.h"
 
+#include <QDateTime>
+
 #include <list>
 #include <map>
 #include <mutex>
@@ -12,15 +14,19 @@ struct ExportCacheEntry {
     QString guid;
     VXImageRef image = nullptr;
     VXColorProfileRef profile = nullptr;
+    VXColorProfileRef outputProfile = nullptr;
     VXRect rect{0, 0, 0, 0};
     int64_t bytes = 0;
+    qint64 savedAtMs = 0;
 };
 
 void releaseExportCacheEntry(ExportCacheEntry& e) {
     VXImageRelease(e.image);
     if (e.profile) VXColorProfileRelease(e.profile);
+    if (e.outputProfile) VXColorProfileRelease(e.outputProfile);
     e.image = nullptr;
     e.profile = nullptr;
+    e.outputProfile = nullptr;
 }
 
 } // namespace
@@ -84,7 +90,7 @@ int64_t VXExportCacheMgr::bytesUsed() const {
 }
 
 VXResult VXExportCacheMgr::saveCachedImage(const QString& guid, VXImageRef image, VXColorProfileRef profile,
-                                           const VXRect& rect) {
+                                           const VXRect& rect, VXColorProfileRef outputProfile) {
     if (guid.isEmpty() || !image) return VX_LOG_EVENT(kVXErrBadArgument);
     std::lock_guard<std::mutex> lock(d->mutex);
     if (!d->initialized) return kVXErrNotSupported;
@@ -105,8 +111,10 @@ VXResult VXExportCacheMgr::saveCachedImage(const QString& guid, VXImageRef image
     e.guid = guid;
     e.image = VXImageRetain(image);
     e.profile = profile ? VXColorProfileRetain(profile) : nullptr;
+    e.outputProfile = outputProfile ? VXColorProfileRetain(outputProfile) : nullptr;
     e.rect = rect;
     e.bytes = bytes;
+    e.savedAtMs = QDateTime::currentMSecsSinceEpoch();
     d->entries.push_front(e);
     d->byGuid[guid] = d->entries.begin();
     d->used += bytes;
@@ -158,6 +166,60 @@ VXResult VXExportCacheMgr::copyCachedImage(const QString& guid, const QSize& siz
     else if (profile)
         VXColorProfileRelease(profile);
     if (outRect) *outRect = rect;
+    return kVXNoErr;
+}
+
+VXResult VXExportCacheMgr::getCachedSize(const QString& guid, QSize* size, qint64* savedAtMs,
+                                         VXRect* rect) const {
+    if (!size) return VX_LOG_EVENT(kVXErrBadArgument);
+    *size = QSize(0, 0);
+    if (savedAtMs) *savedAtMs = 0;
+    if (rect) *rect = VXRect{0, 0, 0, 0};
+    std::lock_guard<std::mutex> lock(d->mutex);
+    auto it = d->byGuid.find(guid);
+    if (it == d->byGuid.end()) return kVXNoErr;
+    const ExportCacheEntry& e = *it->second;
+    *size = QSize(VXImageGetWidth(e.image), VXImageGetHeight(e.image));
+    if (savedAtMs) *savedAtMs = e.savedAtMs;
+    if (rect) *rect = e.rect;
+    return kVXNoErr;
+}
+
+VXResult VXExportCacheMgr::copyCachedDoc(const QString& guid, VXProgress* progress, VXDocRef* outDoc) const {
+    if (!outDoc) return VX_LOG_EVENT(kVXErrBadArgument);
+    *outDoc = nullptr;
+    if (VXProgressIsCancelled(progress)) return kVXErrCancelled;
+    VXImageOwner image;
+    VXColorProfileOwner working;
+    VXColorProfileOwner output;
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        auto it = d->byGuid.find(guid);
+        if (it == d->byGuid.end()) return kVXNoErr;
+        const ExportCacheEntry& e = *it->second;
+        d->entries.splice(d->entries.begin(), d->entries, it->second);
+        image.reset(VXImageRetain(e.image));
+        working.reset(e.profile ? VXColorProfileRetain(e.profile) : nullptr);
+        output.reset(e.outputProfile ? VXColorProfileRetain(e.outputProfile) : nullptr);
+    }
+    // The document gets its own pixels: the cached ones stay as stored.
+    VXImageOwner copy;
+    if (VXResult err = VXImageCreateCopy(image.get(), copy.out())) return VX_LOG_EVENT(err);
+    const VXRect bounds = VXImageGetBounds(copy.get());
+    VXDocOwner doc(VXDocCreateWithParams(VXRect{0, 0, bounds.width, bounds.height},
+                                         VXImageGetColorSpaceType(copy.get()), VXImageGetDepth(copy.get()),
+                                         VXImageGetNumPlanes(copy.get()), 1, 72.0, 72.0));
+    if (!doc) return kVXErrNoMemory; // the create call logged why
+    VXLayerRef layer = VXDocAddLayerParams(doc.get(), "", VXImageGetBounds(copy.get()), 1,
+                                           VXImageGetTransparency(copy.get()), 0, -1);
+    if (!layer) return VX_LOG_EVENT(kVXErrNoMemory);
+    if (VXResult err = VXLayerSetImage(layer, copy.get())) return VX_LOG_EVENT(err);
+    VXDocSetCompositeImage(doc.get(), copy.get());
+    VXDocSetColorProfile(doc.get(), working.get());
+    if (VXProgressIsCancelled(progress)) return kVXErrCancelled;
+    if (working && output && !VXColorProfileEqual(working.get(), output.get()))
+        if (VXResult err = VXDocConvertColorProfile(doc.get(), output.get(), 0)) return VX_LOG_EVENT(err);
+    *outDoc = doc.release();
     return kVXNoErr;
 }
 

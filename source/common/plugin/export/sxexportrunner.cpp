@@ -48,6 +48,7 @@
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/VXQtPathUtils.h"
+#include "vx/framework/VXExportCacheMgr.h"
 #include "vx/imageformats/VXMetaDataIO.h"
 #include "vx/imaging/VXColorProfile.h"
 
@@ -656,6 +657,56 @@ SXExportRunnerCache::RenderKey SXExportRunner::renderKey(SXExportPhoto* photo,
     return key;
 }
 
+VXResult SXExportRunner::loadFromEditCache(SXExportPhoto* photo, SXExportParams2* preset,
+                                           VXProgress* progress, VXDocRef* outDoc) {
+    *outDoc = nullptr;
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!catalog || !photo->mKey.isValid()) return kVXNoErr;
+    QString guid;
+    if (VXResult err = catalog->guidForKey(photo->mKey, &guid)) return err == kVXErrNotFound ? kVXNoErr : err;
+    if (guid.isEmpty()) return kVXNoErr;
+    QSize cached;
+    qint64 savedAt = 0;
+    VXRect covered{0, 0, 0, 0};
+    if (VXResult err = VXExportCacheMgr::sharedInstance()->getCachedSize(guid, &cached, &savedAt, &covered))
+        return err;
+    if (cached.width() <= 0 || cached.height() <= 0) return kVXNoErr;
+    if (mLogLevel > 0)
+        VXLogUTF8(QStringLiteral("Export: Edit Cache size is %1x%2.\n")
+                      .arg(cached.width())
+                      .arg(cached.height())
+                      .toUtf8()
+                      .constData());
+    // The photo's size after its crop and turns: the rectangle the kept
+    // rendering covers, which is how its saved settings crop it.
+    const VXRect full{0, 0, covered.width, covered.height};
+    if (full.width <= 0 || full.height <= 0) return kVXNoErr;
+    VXRect needed = full;
+    if (preset->resizeParams()->mEnabled)
+        if (VXResult err = preset->resizeParams()->targetSize(full, &needed)) return err;
+    if (cached.width() < needed.width || cached.height() < needed.height) return kVXNoErr;
+    // A file changed since the rendering was kept (another program wrote
+    // it) is rendered again.
+    VXQtPath path;
+    if (VXResult err = photo->path(&path)) return err;
+    const QFileInfo info(path.toString());
+    if (!info.exists() || info.lastModified().toMSecsSinceEpoch() > savedAt) return kVXNoErr;
+    VXDocOwner doc;
+    if (VXResult err = VXExportCacheMgr::sharedInstance()->copyCachedDoc(guid, progress, doc.out()))
+        return err;
+    if (!doc) return kVXNoErr;
+    // The file's camera facts and descriptions go out as with a rendering
+    // of the file.
+    VXMetaDataOwner meta;
+    if (VXMetaDataCreateFromFile(path.toString().toStdString(), meta.out()) == kVXNoErr && meta)
+        VXDocSetMetaData(doc.get(), meta.get());
+    VXDocSetPath(doc.get(), path.toString().toUtf8().constData());
+    mResizeReference = full;
+    logf(1, "Export: Going to use the Edit cache image for %1.\n", mPhotoName);
+    *outDoc = doc.release();
+    return kVXNoErr;
+}
+
 VXResult SXExportRunner::loadSourceDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress) {
     const SXExportRunnerCache::RenderKey key = renderKey(photo, preset);
     const bool cacheable = mCache && key.key.isValid();
@@ -848,24 +899,45 @@ VXResult SXExportRunner::renderDoc(SXExportPhoto* photo, SXExportParams2* preset
 
 VXResult SXExportRunner::buildOutputDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress,
                                         SXExportResult* result) {
-    (void)result;
     if (photo->mDoc) {
         mSourceDoc = VXDocRetain(photo->mDoc);
     } else {
         QElapsedTimer timer;
         timer.start();
+        // A catalog photo rendered with its saved settings may have its
+        // rendering in the export cache: no load and no render then.
+        if (preset->mFileType != SXExportMgr::kFileTypePSD &&
+            preset->mFileType != SXExportMgr::kFileTypePSB && !preset->mExportOriginal &&
+            !photo->mStackDocCtrlr && !photo->mSettingsData && photo->mKey.isValid()) {
+            VXDocRef cached = nullptr;
+            if (VXResult err = loadFromEditCache(photo, preset, progress, &cached)) {
+                if (err == kVXErrCancelled) return err;
+                VX_LOG_EVENT(err);
+            }
+            if (cached) {
+                mSourceDoc = cached;
+                mOutputDoc = VXDocRetain(cached);
+                mRenderedFromEditCache = true;
+                if (result) result->mRenderedDoc = true;
+            } else {
+                logf(1, "Export: No Edit cache entry found for %1.\n", mPhotoName);
+            }
+        }
         // A rendering already in the run's cache needs no load at all.
         const SXExportRunnerCache::RenderKey key = renderKey(photo, preset);
-        VXDocRef rendered = (mCache && key.key.isValid()) ? mCache->companion(key) : nullptr;
+        VXDocRef rendered = (!mSourceDoc && mCache && key.key.isValid()) ? mCache->companion(key) : nullptr;
         if (rendered) {
             VXDocRelease(rendered);
             // The loaded photo stays in the run's cache with the rendering:
             // its metadata goes into this preset's file too.
             mSourceDoc = mCache->document(key);
-        } else if (VXResult err = loadSourceDoc(photo, preset, progress)) {
-            mLoadMs = timer.elapsed();
-            if (err == kVXErrCancelled) writeUserLog(QStringLiteral("Failed to render %1\n").arg(mPhotoName));
-            return err;
+        } else if (!mSourceDoc) {
+            if (VXResult err = loadSourceDoc(photo, preset, progress)) {
+                mLoadMs = timer.elapsed();
+                if (err == kVXErrCancelled)
+                    writeUserLog(QStringLiteral("Failed to render %1\n").arg(mPhotoName));
+                return err;
+            }
         }
         mLoadMs = timer.elapsed();
         if (mSourceDoc && !mSourceMetaData && VXDocGetMetaData(mSourceDoc))
@@ -873,7 +945,8 @@ VXResult SXExportRunner::buildOutputDoc(SXExportPhoto* photo, SXExportParams2* p
     }
     if (mSourceDoc && !mSourceMetaData && VXDocGetMetaData(mSourceDoc))
         VXMetaDataCreateCopy(VXDocGetMetaData(mSourceDoc), &mSourceMetaData);
-    if (VXResult err = renderDoc(photo, preset, progress)) return err;
+    if (!mRenderedFromEditCache)
+        if (VXResult err = renderDoc(photo, preset, progress)) return err;
     if (VXResult err = VXProgressCheck(progress)) return err;
     if (preset->resizeParams()->mEnabled)
         if (VXResult err = resizeDoc(photo, preset, progress)) return err;
@@ -1092,7 +1165,11 @@ VXResult SXExportRunner::resizeImage(SXExportParams2* preset, VXImageRef image, 
     if (rp->mType >= 0 && rp->mType <= 7)
         logf(1, "Export: Resizing method is: %1.\n", QString::fromLatin1(kNames[rp->mType]));
     const VXRect bounds = VXImageGetBounds(image);
-    VXRect photo{0, 0, bounds.width, bounds.height};
+    // A stored rendering smaller than the photo is sized by the photo's
+    // own size (a percentage is of the photo, not of the rendering).
+    VXRect photo = mResizeReference.width > 0 && mResizeReference.height > 0
+                       ? mResizeReference
+                       : VXRect{0, 0, bounds.width, bounds.height};
     VXRect target{0, 0, 0, 0};
     VXResult err = kVXNoErr;
     switch (rp->mType) {

@@ -167,6 +167,8 @@ public:
     // Where this step's pixels came from (tests and the benchmark block).
     bool mLoadedFromCache = false;
     bool mRenderedFromCache = false;
+    // The rendering came from the export cache (no load, no render).
+    bool mRenderedFromEditCache = false;
     int64_t mLoadMs = 0;
     int64_t mRenderMs = 0;
     int64_t mMetadataMs = 0;
@@ -179,6 +181,12 @@ public:
     int64_t mTotalMs = 0;
 
 private:
+    // The photo's stored rendering from the export cache, when it is at
+    // least as large as this preset needs and newer than the photo's file
+    // (*outDoc null otherwise): the document, in the photo's own profile,
+    // carries the file's metadata.
+    VXResult loadFromEditCache(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress,
+                               VXDocRef* outDoc);
     VXResult loadSourceDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress);
     VXResult renderDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress);
     VXResult recordExportedFile(SXExportPhoto* photo, SXExportParams2* preset, SXExportResult* result);
@@ -213,6 +221,9 @@ private:
     VXDocRef mSourceDoc = nullptr;                 // one reference
     VXDocRef mOutputDoc = nullptr;                 // one reference
     VXMetaDataRef mSourceMetaData = nullptr;       // the loaded file's metadata; one reference
+    // The photo's size that the resize rules measure from when the pixels
+    // are a smaller stored rendering of it (empty: the image's own size).
+    VXRect mResizeReference{0, 0, 0, 0};
     QString mPhotoName;
     QIODevice* mUserLogDevice = nullptr;
     std::unique_ptr<QTextStream> mUserLog;

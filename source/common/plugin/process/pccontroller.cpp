@@ -1386,7 +1386,8 @@ void PCController::storeLayeredRendering(const QString& path) {
         if (!known && ++*tries < 600) return; // a minute at most
         if (known)
             VXExportCacheMgr::sharedInstance()->saveCachedImage(guid, rendering->image.get(),
-                                                                rendering->profile.get(), rendering->rect);
+                                                                rendering->profile.get(), rendering->rect,
+                                                                rendering->outputProfile.get());
         poll->stop();
         poll->deleteLater();
     });

@@ -17,6 +17,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <memory>
+#include <vector>
+
 #include <lcms2.h>
 #include <tiffio.h>
 
@@ -28,6 +31,7 @@
 #include "sxwatermarkpreset2.h"
 #include "unprivileged.h"
 #include "vx/document/VXMetaData.h"
+#include "vx/framework/VXExportCacheMgr.h"
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/imageformats/VXMetaDataIO.h"
 
@@ -547,6 +551,112 @@ TEST_F(ExportRunner, TwoPresetsLoadAndRenderOnceButDepthAndLayersGetTheirOwn) {
     delete first;
     delete second;
     delete third;
+}
+
+// The rendering the edit module keeps of an edited photo (the export
+// cache) stands in for loading and rendering it when it is large enough
+// for the preset. The photo file is red and blue; the kept rendering is
+// green, stored in the working profile and going out in sRGB.
+TEST_F(ExportRunner, AKeptRenderingLargeEnoughIsExportedWithoutLoadOrRender) {
+    const QString src = dir + "/photos/edited.jpg";
+    writePhoto(src, 800, 600, kVXImageFormatJPEG);
+    bool found = false;
+    ASSERT_EQ(catalog->discoverPhoto(VXQtPath(src), &found), kVXNoErr);
+    VXExploreKey key;
+    ASSERT_EQ(catalog->keyFromPath(VXQtPath(src), &key), kVXNoErr);
+    QString guid;
+    ASSERT_EQ(catalog->guidForKey(key, &guid), kVXNoErr);
+
+    VXExportCacheMgr* cache = VXExportCacheMgr::sharedInstance();
+    ASSERT_EQ(cache->initialize(QStringLiteral("test"), int64_t(64) << 20), kVXNoErr);
+    VXColorProfileOwner srgb, working;
+    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out()), kVXNoErr);
+    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileProPhoto22, working.out()), kVXNoErr);
+    VXImageOwner green;
+    ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, 400, 300}, 16, 4, kVXColorSpaceRGB, 1,
+                                       kVXImageInterleaved, green.out()),
+              kVXNoErr);
+    {
+        std::vector<uint16_t> px(size_t(400) * 300 * 4, 0);
+        for (size_t i = 0; i < px.size(); i += 4) {
+            px[i + 1] = 0xFFFF;
+            px[i + 3] = 0xFFFF;
+        }
+        ASSERT_EQ(VXImageWrite2(green.get(), VXRect{0, 0, 400, 300}, 0, 3, px.data(), 0, 0), kVXNoErr);
+        ASSERT_EQ(VXColorProfileConvertProfile2(srgb.get(), working.get(), green.get(), green.get(),
+                                                VXRect{0, 0, 400, 300}, 0, 0),
+                  kVXNoErr);
+    }
+    ASSERT_EQ(cache->saveCachedImage(guid, green.get(), working.get(), VXRect{0, 0, 800, 600}, srgb.get()),
+              kVXNoErr);
+
+    struct Case {
+        const char* name;
+        int32_t fileType;
+        int32_t rule; // 0: no resize
+        double value;
+        bool fromCache;
+        int32_t ew, eh;
+    } cases[] = {
+        {"long-edge", SXExportMgr::kFileTypeJPEG, SXExportResizeParams::kRuleLongEdge, 320, true, 320, 240},
+        // a percentage is of the photo, not of the kept rendering
+        {"percent", SXExportMgr::kFileTypePNG, SXExportResizeParams::kRulePercentage, 25, true, 200, 150},
+        {"too-small", SXExportMgr::kFileTypeJPEG, SXExportResizeParams::kRuleLongEdge, 600, false, 600, 450},
+        {"full-size", SXExportMgr::kFileTypeJPEG, 0, 0, false, 800, 600},
+        {"layered", SXExportMgr::kFileTypePSD, SXExportResizeParams::kRuleLongEdge, 320, false, 320, 240},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Owner<SXExportPhoto> photo(photoAt(src));
+        photo.get()->mKey = key;
+        Owner<SXExportParams2> p(preset(c.fileType));
+        p.get()->mDestFileName = QString::fromLatin1(c.name);
+        if (c.rule) {
+            SXExportResizeParams* r = p.get()->resizeParams();
+            r->mEnabled = true;
+            r->mType = c.rule;
+            r->mLongEdge = c.value;
+            r->mPercentage = c.value;
+        }
+        SXExportResult result;
+        SXExportRunner* runner = nullptr;
+        ASSERT_EQ(run(photo.get(), p.get(), &result, nullptr, &runner), kVXNoErr);
+        std::unique_ptr<SXExportRunner> owned(runner);
+        EXPECT_EQ(runner->mRenderedFromEditCache, c.fromCache);
+        if (c.fromCache) EXPECT_EQ(runner->mRenderMs, 0);
+        VXDocOwner back(readBack(result.mOutputPath.toString()));
+        ASSERT_TRUE(back);
+        const VXRect b = VXImageGetBounds(VXDocGetCompositeOrFirstLayerImage(back.get()));
+        EXPECT_EQ(b.width, c.ew);
+        EXPECT_EQ(b.height, c.eh);
+        const RGB left = pixelAt(back.get(), b.width / 4, b.height / 2);
+        if (c.fromCache) {
+            EXPECT_TRUE(left.g > 200 && left.r < 60 && left.b < 60)
+                << int(left.r) << "," << int(left.g) << "," << int(left.b) << " (sRGB green expected)";
+        } else {
+            EXPECT_TRUE(isRed(left));
+        }
+    }
+
+    // A file written after the rendering was kept is loaded again.
+    QFile touched(src);
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        touched.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    touched.close();
+    Owner<SXExportPhoto> photo(photoAt(src));
+    photo.get()->mKey = key;
+    Owner<SXExportParams2> p(preset(SXExportMgr::kFileTypeJPEG));
+    p.get()->mDestFileName = QStringLiteral("changed");
+    p.get()->resizeParams()->mEnabled = true;
+    p.get()->resizeParams()->mType = SXExportResizeParams::kRuleLongEdge;
+    p.get()->resizeParams()->mLongEdge = 320;
+    SXExportResult result;
+    SXExportRunner* runner = nullptr;
+    ASSERT_EQ(run(photo.get(), p.get(), &result, nullptr, &runner), kVXNoErr);
+    std::unique_ptr<SXExportRunner> owned(runner);
+    EXPECT_FALSE(runner->mRenderedFromEditCache);
+    cache->invalidate(guid);
 }
 
 // ---------------------------------------------------------------- watermarks and sharpening

@@ -9,12 +9,17 @@
 //
 // Kept in memory up to a byte limit (initialize), the entries used longest
 // ago going first. Any thread (one lock).
+//
+// An entry may also name the profile the photo's renderings go out in (its
+// own profile; sRGB for a photo without one): a document copied out of the
+// cache comes in that profile, as a rendering of the photo would.
 
 #include <QSize>
 #include <QString>
 
 #include "vx/core/VXProgress.h"
 #include "vx/core/VXResult.h"
+#include "vx/document/VXDoc.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
 
@@ -41,7 +46,7 @@ public:
     // initialize (nothing kept); an image over the whole limit is not kept
     // (0, logged once).
     VXResult saveCachedImage(const QString& guid, VXImageRef image, VXColorProfileRef profile,
-                             const VXRect& rect);
+                             const VXRect& rect, VXColorProfileRef outputProfile = nullptr);
     // Whether the GUID has an image of exactly that pixel size.
     bool cachedSizeExists(const QString& guid, const QSize& size) const;
     // A copy of the GUID's image of that size (one reference) and its
@@ -50,6 +55,18 @@ public:
     VXResult copyCachedImage(const QString& guid, const QSize& size, VXProgress* progress,
                              VXImageRef* outImage, VXColorProfileRef* outProfile = nullptr,
                              VXRect* outRect = nullptr) const;
+    // The pixel size of the GUID's image (0 x 0 when there is none) and,
+    // when asked, when it was kept (milliseconds since the epoch) and the
+    // rectangle at 100 % it covers (the photo's size after its crop and
+    // turns). 1005 without a place for the size.
+    VXResult getCachedSize(const QString& guid, QSize* size, qint64* savedAtMs = nullptr,
+                           VXRect* rect = nullptr) const;
+    // A new document of the GUID's image (one reference; null, 0 when there
+    // is none): one flat layer and the composite, in the entry's output
+    // profile (converted from the working profile; the working profile
+    // itself when the entry names none), the densities 72. 1007 when the
+    // progress is cancelled.
+    VXResult copyCachedDoc(const QString& guid, VXProgress* progress, VXDocRef* outDoc) const;
     // Drops the GUID's entry (a photo whose settings or file changed).
     void invalidate(const QString& guid);
     void clear();
