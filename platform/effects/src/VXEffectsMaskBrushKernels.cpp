@@ -2,7 +2,9 @@
 // instruction set (see the engine's stng_core/simd_dispatch.h for the rules:
 // the portable loop's arithmetic in its order, dispatch once per row). Every
 // build, AVX-512 included, is checked byte for byte against the portable
-// loops by the mask brush tests.
+// loops by the mask brush tests, with one exception: a paint row's vector
+// builds weigh the feathered ring from fitted pieces (RingTable), and are
+// checked to stay within one level of the bell's formula instead.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "VXEffectsMaskBrushKernels.cpp" // this very file
 #include <hwy/foreach_target.h>
@@ -84,6 +86,103 @@ struct Runs {
     }
 };
 
+// The feathered ring's bell as piecewise polynomials in the squared
+// distance, so the ring is weighed without a root. Over the ring the bell
+// depends on the feather alone once distances are taken in units of the
+// radius: s = (d / radius)^2 runs from (1 - feather)^2 to 1, cut into
+// `segments` equal pieces, each a polynomial of `degree` in its own
+// 0 ... 1. The vector rows pick a piece per lane from registers (16 pieces
+// of degree 3 where a vector holds 16 lanes, 8 of degree 5 where it holds
+// 8). A fit is used only where it stays within kRingFitTolerance of the
+// bell on a fine check (the worst feathers, near 0.95, about 1.6e-3):
+// times the 255 levels a blend can move that is under one level, so a
+// ring pixel lands on the level the exact bell gives or on its neighbour.
+constexpr int kRingMaxDegree = 5;
+constexpr int kRingMaxSegments = 16;
+constexpr double kRingFitTolerance = 2e-3;
+
+struct RingFit {
+    int segments = 0, degree = 0;
+    bool ok = false;
+    double a = 0, step = 0; // s of the first piece's start, the pieces' width
+    double c[kRingMaxDegree + 1][kRingMaxSegments] = {};
+};
+
+// The bell at s = (d / radius)^2 for a feather in (0, 1].
+inline double ringBell(double feather, double s) {
+    const double d = std::sqrt(s), inner = 1.0 - feather;
+    if (d <= inner) return 1.0;
+    if (d >= 1.0) return 0.0;
+    return 0.5 * (1.0 + std::cos((d - inner) / feather * M_PI));
+}
+
+inline RingFit fitRing(double feather, int segments, int degree) {
+    RingFit fit;
+    fit.segments = segments, fit.degree = degree;
+    if (!(feather > 0.0 && feather <= 1.0)) return fit;
+    const int n = degree + 1;
+    fit.a = (1.0 - feather) * (1.0 - feather);
+    fit.step = (1.0 - fit.a) / segments;
+    double worst = 0;
+    for (int k = 0; k < segments; ++k) {
+        // Through Chebyshev nodes of the piece, solved for the powers of x.
+        double m[kRingMaxDegree + 1][kRingMaxDegree + 2];
+        for (int j = 0; j < n; ++j) {
+            const double x = 0.5 - 0.5 * std::cos((2 * j + 1) * M_PI / (2 * n));
+            double power = 1;
+            for (int p = 0; p < n; ++p, power *= x)
+                m[j][p] = power;
+            m[j][n] = ringBell(feather, fit.a + (k + x) * fit.step);
+        }
+        for (int col = 0; col < n; ++col) {
+            int pivot = col;
+            for (int r = col + 1; r < n; ++r)
+                if (std::fabs(m[r][col]) > std::fabs(m[pivot][col])) pivot = r;
+            for (int q = 0; q <= n; ++q)
+                std::swap(m[col][q], m[pivot][q]);
+            for (int r = 0; r < n; ++r) {
+                if (r == col) continue;
+                const double f = m[r][col] / m[col][col];
+                for (int q = col; q <= n; ++q)
+                    m[r][q] -= f * m[col][q];
+            }
+        }
+        for (int p = 0; p < n; ++p)
+            fit.c[p][k] = m[p][n] / m[p][p];
+        for (int i = 0; i <= 32; ++i) {
+            const double x = i / 32.0;
+            double v = fit.c[degree][k];
+            for (int p = degree - 1; p >= 0; --p)
+                v = v * x + fit.c[p][k];
+            worst = std::max(worst, std::fabs(v - ringBell(feather, fit.a + (k + x) * fit.step)));
+        }
+    }
+    fit.ok = worst <= kRingFitTolerance;
+    return fit;
+}
+
+// A fit made ready for one dab's shape: the opacity taken into the
+// coefficients, and the piece's place q = s' * qScale + qRow' worked out
+// from the pixel's squared offsets (qRow' per row).
+struct RingTable {
+    int segments = 0, degree = 0;
+    float qScale = 0, qBase = 0, qTop = 0;
+    HWY_ALIGN float c[kRingMaxDegree + 1][kRingMaxSegments] = {};
+};
+
+inline bool ringTable(const RingFit& fit, double radius, double opacity, RingTable* out) {
+    if (!fit.ok || !(radius > 0)) return false;
+    const double scale = 1.0 / (radius * radius * fit.step);
+    out->segments = fit.segments, out->degree = fit.degree;
+    out->qScale = float(scale);
+    out->qBase = float(-fit.a / fit.step);
+    out->qTop = float(fit.segments) - 1.0f / 1024.0f;
+    for (int p = 0; p <= fit.degree; ++p)
+        for (int k = 0; k < fit.segments; ++k)
+            out->c[p][k] = float(fit.c[p][k] * opacity);
+    return true;
+}
+
 } // namespace vxeffectsbrush
 #endif
 
@@ -127,6 +226,50 @@ template <class D> HWY_INLINE hn::Vec<D> RingWeights(D d, const Shape& s, hn::Ve
     return hn::Mul(hn::Sub(half, hn::Mul(half, hn::Mul(p, u))), hn::Set(d, s.opacity));
 }
 
+// Levels 0 ... 255.5 cut to whole levels: the plain truncating conversion
+// (Highway's also mends values out of range, which these never are).
+template <class DI, class V> HWY_INLINE hn::Vec<DI> TruncateLevels(DI di, V v) {
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+    (void)di;
+    return hn::Vec<DI>{_mm512_cvttps_epi32(v.raw)};
+#elif HWY_TARGET == HWY_AVX2
+    (void)di;
+    return hn::Vec<DI>{_mm256_cvttps_epi32(v.raw)};
+#else
+    return hn::ConvertTo(di, v);
+#endif
+}
+
+// The ring's weights from the fitted pieces (see RingTable): the table's
+// coefficients are held in registers, `coef[p]` lane k the power p of
+// piece k. Only for targets whose vectors hold a whole table.
+#undef VXEFFECTS_BRUSH_RING_TABLE // (this file is compiled once per target)
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL || HWY_TARGET == HWY_AVX2
+#define VXEFFECTS_BRUSH_RING_TABLE 1
+#if HWY_TARGET == HWY_AVX2
+constexpr int kRingSegments = 8, kRingDegree = 5;
+#else
+constexpr int kRingSegments = 16, kRingDegree = 3;
+#endif
+// Lanes inside the ring (`inRing`) have their piece's place within the
+// table already; the others are held to it (the centre's weight before the
+// ring, next to none past it).
+template <bool inRing, class D>
+HWY_INLINE hn::Vec<D> TableWeights(D d, const hn::Vec<D>* coef, hn::Vec<D> qScale, hn::Vec<D> qRow,
+                                   hn::Vec<D> qTop, hn::Vec<D> dx) {
+    const hn::RebindToSigned<D> di;
+    auto q = hn::MulAdd(hn::Mul(dx, qScale), dx, qRow);
+    if (!inRing) q = hn::Min(hn::Max(q, hn::Zero(d)), qTop);
+    const auto cell = hn::Floor(q);
+    const auto x = hn::Sub(q, cell);
+    const auto idx = hn::IndicesFromVec(d, TruncateLevels(di, cell)); // whole and 0 ... segments - 1
+    auto p = hn::TableLookupLanes(coef[kRingDegree], idx);
+    for (int k = kRingDegree - 1; k >= 0; --k)
+        p = hn::MulAdd(p, x, hn::TableLookupLanes(coef[k], idx));
+    return p;
+}
+#endif
+
 // Pixels `start` … `start + n` of the row (out[0] is pixel `start`).
 void DabWeightRowKernel(const Shape& shape, float dx0, float dy2, float* out, size_t start, size_t n) {
     const hn::ScalableTag<float> d;
@@ -160,20 +303,6 @@ void BlendRowKernel(const uint8_t* px, const float* w, const float* goals, float
         out[i] = blend(px[i], w[i], goals ? held(goals[i]) : goal);
 }
 
-// Levels 0 ... 255.5 cut to whole levels: the plain truncating conversion
-// (Highway's also mends values out of range, which these never are).
-template <class DI, class V> HWY_INLINE hn::Vec<DI> TruncateLevels(DI di, V v) {
-#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
-    (void)di;
-    return hn::Vec<DI>{_mm512_cvttps_epi32(v.raw)};
-#elif HWY_TARGET == HWY_AVX2
-    (void)di;
-    return hn::Vec<DI>{_mm256_cvttps_epi32(v.raw)};
-#else
-    return hn::ConvertTo(di, v);
-#endif
-}
-
 // Whole levels 0 ... 255 stored as bytes.
 template <class DU, class V> HWY_INLINE void StoreLevels(DU du, V levels, uint8_t* at) {
 #if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
@@ -184,35 +313,21 @@ template <class DU, class V> HWY_INLINE void StoreLevels(DU du, V levels, uint8_
 #endif
 }
 
-// The lanes of a mask as bits, lane 0 lowest.
-template <class DI, class M> HWY_INLINE uint64_t LaneBits(DI di, M mask) {
-#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
-    (void)di;
-    return uint64_t(mask.raw);
-#elif HWY_TARGET == HWY_AVX2
-    (void)di;
-    return uint64_t(unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(mask.raw))));
-#else
-    uint8_t bits[HWY_MAX_BYTES / 8 + 8] = {};
-    hn::StoreMaskBits(di, mask, bits);
-    uint64_t low = 0;
-    std::memcpy(&low, bits, sizeof(low)); // lanes <= 64: the first eight bytes hold them
-    return low;
-#endif
-}
-
 // A paint dab's row in place: the weights (a constant `flat` over pixels
-// flatA ... flatB, the bell elsewhere, as DabWeightRowKernel) blended toward
-// `goal` (as BlendRowKernel) without leaving the registers, pixels from
-// ... upto of the n (the others are left as they are); [*first, *end)
-// receives the changed pixels' span (first == n: none changed). Bytes
-// already at a whole `goal` stay as they are whatever their weights (v +
-// 0 w + 0.5 rounds back to v), so a whole vector of them is passed by: in a
-// stroke the dabs overlap and their middles reach full coverage after a
-// few dabs. A short tail is written only when it changes.
+// flatA ... flatB, the bell elsewhere) blended toward `goal` without leaving
+// the registers, pixels from ... upto of the n (the others are left as they
+// are); [*first, *end) receives the changed pixels' span (first == n: none
+// changed). Bytes already at a whole `goal` stay as they are whatever their
+// weights (v + 0 w + 0.5 rounds back to v), so a whole vector of them is
+// passed by: in a stroke the dabs overlap and their middles reach full
+// coverage after a few dabs. `tables` (two, or null): outside the flat
+// centre the weights come from the one fitted for this target's vectors,
+// when it has pieces, instead of the bell's root and series (within one
+// level of the bell's bytes); without one they are DabWeightRowKernel's and
+// the bytes BlendRowKernel's.
 void PaintRowKernel(const Shape& shape, float dx0, float dy2, size_t flatA, size_t flatB, float flat,
-                    const Runs& ring, float goal, uint8_t* px, size_t n, size_t from, size_t upto,
-                    size_t* first, size_t* end) {
+                    const Runs& ring, const RingTable* tables, float goal, uint8_t* px, size_t n, size_t from,
+                    size_t upto, size_t* first, size_t* end) {
     const hn::ScalableTag<float> d;
     const hn::RebindToSigned<decltype(d)> di;
     const hn::Rebind<uint8_t, decltype(d)> du;
@@ -221,72 +336,91 @@ void PaintRowKernel(const Shape& shape, float dx0, float dy2, size_t flatA, size
     const auto y2 = hn::Set(d, dy2), x0 = hn::Set(d, dx0), half = hn::Set(d, 0.5f);
     const auto iota = hn::Iota(d, 0.0f), flatW = hn::Set(d, flat), to = hn::Set(d, goal);
     const bool wholeGoal = goal >= 0.0f && goal <= 255.0f && goal == float(int32_t(goal));
-    size_t firstChanged = n, lastBlock = n;
-    auto lastMask = hn::FirstN(di, 0);
-    // One block of lanes at pixel i, its bytes at `at` (the row, or a copy
-    // of a short tail whose lanes past n are computed and never kept).
-    auto block = [&](size_t i, uint8_t* at, size_t valid) {
-        const auto old = hn::PromoteTo(di, hn::LoadU(du, at));
-        const auto w = i >= flatA && i + lanes <= flatB
-                           ? flatW
-                           : BellWeights(d, s, hn::Add(x0, hn::Add(hn::Set(d, float(i)), iota)), y2);
-        const auto v = hn::ConvertTo(d, old);
-        const auto next = TruncateLevels(di, hn::Add(hn::Add(v, hn::Mul(hn::Sub(to, v), w)), half));
-        auto changed = hn::Ne(next, old);
-        if (valid < lanes) changed = hn::And(changed, hn::FirstN(di, valid));
-        if (hn::AllFalse(di, changed)) return;
-        StoreLevels(du, next, at);
-        if (firstChanged == n) firstChanged = i + hn::FindKnownFirstTrue(di, changed);
-        lastBlock = i;
-        lastMask = changed;
+#ifdef VXEFFECTS_BRUSH_RING_TABLE
+    const RingTable* table = nullptr;
+    for (int k = 0; tables && k < 2; ++k)
+        if (tables[k].segments == kRingSegments && tables[k].degree == kRingDegree) table = &tables[k];
+    const bool tabled = table != nullptr;
+    hn::Vec<decltype(d)> coef[kRingDegree + 1];
+    for (int k = 0; k <= kRingDegree; ++k)
+        coef[k] = tabled ? hn::LoadU(d, table->c[k]) : hn::Zero(d);
+    const auto qScale = hn::Set(d, tabled ? table->qScale : 0.0f);
+    const auto qRow = hn::Set(d, tabled ? dy2 * table->qScale + table->qBase : 0.0f);
+    const auto qTop = hn::Set(d, tabled ? table->qTop : 0.0f);
+    const auto radius2 = hn::Set(d, s.radius2);
+#else
+    (void)tables;
+#endif
+    // The weights of the block at pixel i: the flat centre's, the ring's
+    // (from the fitted pieces where this target has them: they hold the
+    // centre's weight before the ring and next to none after it, which the
+    // test against the radius then makes none), or the bell's.
+    const Runs rings = ring; // (a local copy, as the shape's)
+    const auto weightsAt = [&](size_t i, hn::Vec<decltype(d)> dx) HWY_ATTR __attribute__((always_inline)) {
+        if (i >= flatA && i + lanes <= flatB) return flatW;
+#ifdef VXEFFECTS_BRUSH_RING_TABLE
+        if (tabled) {
+            if (rings.holds(i, lanes)) return TableWeights<true>(d, coef, qScale, qRow, qTop, dx);
+            return hn::IfThenElseZero(hn::Lt(hn::MulAdd(dx, dx, y2), radius2),
+                                      TableWeights<false>(d, coef, qScale, qRow, qTop, dx));
+        }
+#endif
+        if (rings.holds(i, lanes)) return RingWeights(d, s, dx, y2);
+        return BellWeights(d, s, dx, y2);
     };
+    // Each lane keeps the first and the last pixel it changed.
+    const auto iotaI = hn::Iota(di, 0);
+    auto firstV = hn::Set(di, int32_t(n)), lastV = hn::Set(di, -1);
     // Whole vectors of bytes at the goal are passed by four blocks at once.
     const hn::ScalableTag<uint8_t> dbytes;
     const size_t wide = hn::Lanes(dbytes);
     const auto goalBytes = hn::Set(dbytes, uint8_t(wholeGoal ? int32_t(goal) : 0));
-    // Whole blocks inside the row are written whether they change or not
-    // (the same bytes back where nothing changes) and their changes kept
-    // without a branch: which blocks change follows the photo, not a
-    // pattern a branch could guess.
-    uint64_t lastBits = 0;
+    // The block's offsets from the centre and its pixels' places go along
+    // with i.
+    auto dx = hn::Add(x0, hn::Add(hn::Set(d, float(from)), iota));
+    auto here = hn::Add(hn::Set(di, int32_t(from)), iotaI);
+    const auto dxStep = hn::Set(d, float(lanes)), dxWide = hn::Set(d, float(wide));
+    const auto hereStep = hn::Set(di, int32_t(lanes)), hereWide = hn::Set(di, int32_t(wide));
+    // One block of lanes at pixel i, its bytes at `at` (the row, or a copy
+    // of a short tail whose lanes past `valid` are computed and never kept).
+    // Blocks are written whether they change or not (the same bytes back
+    // where nothing changes), and their changes kept without a branch:
+    // which blocks change follows the photo, not a pattern a branch could
+    // guess.
+    const auto block = [&](size_t i, uint8_t * at, size_t valid) HWY_ATTR __attribute__((always_inline)) {
+        const auto old = hn::PromoteTo(di, hn::LoadU(du, at));
+        const auto v = hn::ConvertTo(d, old);
+        const auto next = TruncateLevels(di, hn::MulAdd(hn::Sub(to, v), weightsAt(i, dx), hn::Add(v, half)));
+        StoreLevels(du, next, at);
+        auto changed = hn::Ne(next, old);
+        if (valid < lanes) changed = hn::And(changed, hn::FirstN(di, valid));
+        firstV = hn::IfThenElse(changed, hn::Min(firstV, here), firstV);
+        lastV = hn::IfThenElse(changed, here, lastV);
+    };
     size_t i = from;
     while (i + lanes <= upto) {
         if (wholeGoal && i + wide <= upto &&
             hn::AllTrue(dbytes, hn::Eq(hn::LoadU(dbytes, px + i), goalBytes))) {
             i += wide;
+            dx = hn::Add(dx, dxWide);
+            here = hn::Add(here, hereWide);
             continue;
         }
-        const auto old = hn::PromoteTo(di, hn::LoadU(du, px + i));
-        hn::Vec<decltype(d)> w;
-        if (i >= flatA && i + lanes <= flatB)
-            w = flatW;
-        else if (ring.holds(i, lanes))
-            w = RingWeights(d, s, hn::Add(x0, hn::Add(hn::Set(d, float(i)), iota)), y2);
-        else
-            w = BellWeights(d, s, hn::Add(x0, hn::Add(hn::Set(d, float(i)), iota)), y2);
-        const auto v = hn::ConvertTo(d, old);
-        const auto next = TruncateLevels(di, hn::Add(hn::Add(v, hn::Mul(hn::Sub(to, v), w)), half));
-        StoreLevels(du, next, px + i);
-        const uint64_t bits = LaneBits(di, hn::Ne(next, old));
-        const size_t here = i + size_t(__builtin_ctzll(bits | (uint64_t(1) << 63)));
-        firstChanged = firstChanged == n && bits ? here : firstChanged;
-        lastBlock = bits ? i : lastBlock;
-        lastBits = bits ? bits : lastBits;
+        block(i, px + i, lanes);
         i += lanes;
+        dx = hn::Add(dx, dxStep);
+        here = hn::Add(here, hereStep);
     }
-    size_t tailBlock = n;
     if (i < upto) {
-        tailBlock = i;
         HWY_ALIGN uint8_t tail[HWY_MAX_BYTES] = {};
         std::copy(px + i, px + upto, tail);
         block(i, tail, upto - i);
         std::copy(tail, tail + (upto - i), px + i);
     }
-    *first = firstChanged;
-    *end = n;
-    if (firstChanged == n) return;
-    const uint64_t low = lastBlock == tailBlock ? LaneBits(di, lastMask) : lastBits;
-    *end = lastBlock + size_t(63 - __builtin_clzll(low)) + 1;
+    const int32_t firstChanged = hn::GetLane(hn::MinOfLanes(di, firstV));
+    const int32_t lastChanged = hn::GetLane(hn::MaxOfLanes(di, lastV));
+    *first = size_t(firstChanged);
+    *end = lastChanged < 0 ? n : size_t(lastChanged) + 1;
 }
 
 } // namespace HWY_NAMESPACE
@@ -436,18 +570,33 @@ void VXEffectsBrushPaintRow(const VXEffectsBrushDab& dab, double dx0, double dy,
     if (stng::simd::PortableForced() || n == 0)
         return VXEffectsBrushPaintRowPortable(dab, dx0, dy, goal, px, n, first, end);
     // The rows of a dab, and the dabs of a stroke at one pressure, share
-    // their shape: it is worked out once for them.
+    // their shape: it is worked out once for them. The ring's fits depend
+    // on the feather alone (pen pressure changes size and opacity): they
+    // are made once per feather.
     thread_local struct {
         double radius = -1, feather = 0, opacity = 0;
         vxeffectsbrush::Shape shape{};
         float flat = 0;
         double reach = 0;
+        double fitFeather = -1;
+        vxeffectsbrush::RingFit fits[2];
+        vxeffectsbrush::RingTable tables[2];
     } last;
     if (last.radius != dab.radius || last.feather != dab.feather || last.opacity != dab.opacity) {
         last.radius = dab.radius, last.feather = dab.feather, last.opacity = dab.opacity;
         last.shape = vxeffectsbrush::shapeOf(dab);
         last.flat = vxeffectsbrush::weight(last.shape, 0.0f, 0.0f);
         last.reach = vxeffectsbrush::paintReach(last.shape);
+        const double feather = std::clamp(dab.feather, 0.0, 1.0);
+        if (last.fitFeather != feather) {
+            last.fitFeather = feather;
+            last.fits[0] = vxeffectsbrush::fitRing(feather, 16, 3);
+            last.fits[1] = vxeffectsbrush::fitRing(feather, 8, 5);
+        }
+        for (int k = 0; k < 2; ++k)
+            if (!vxeffectsbrush::ringTable(last.fits[k], dab.radius, double(last.shape.opacity),
+                                           &last.tables[k]))
+                last.tables[k].segments = 0;
     }
     const vxeffectsbrush::Shape& s = last.shape;
     *first = *end = n;
@@ -461,8 +610,10 @@ void VXEffectsBrushPaintRow(const VXEffectsBrushDab& dab, double dx0, double dy,
     if (from >= double(n) || upto <= 0) return;
     size_t a = 0, b = 0;
     flatRun(s, dx0, dy, n, &a, &b);
+    // Both tables go along: each target takes the one made for its vectors
+    // (a table whose fit was refused has no pieces).
     HWY_DYNAMIC_DISPATCH(vxeffectsbrush::PaintRowKernel)
-    (s, float(dx0), float(dy) * float(dy), a, b, last.flat, ringRuns(s, dx0, dy, n), goal, px, n,
+    (s, float(dx0), float(dy) * float(dy), a, b, last.flat, ringRuns(s, dx0, dy, n), last.tables, goal, px, n,
      size_t(from), size_t(std::min(double(n), upto)), first, end);
 }
 #endif

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "StackTestSupport.h"
 #include "simd_test_support.h"
@@ -32,6 +34,39 @@ std::vector<uint8_t> halfMask() {
 
 bool inside(const VXRect& r, int32_t x, int32_t y) {
     return x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height;
+}
+
+// A paint row by the bell's own formula in double precision: the reference
+// the vector rows keep within one level of (they weigh the feathered ring
+// from fitted pieces, without a root).
+std::vector<uint8_t> exactPaintRow(const VXEffectsBrushDab& dab, double dx0, double dy, float goal,
+                                   std::vector<uint8_t> px) {
+    for (size_t i = 0; i < px.size(); ++i) {
+        const double w = VXEffectsBrushDabWeight(dab, std::hypot(dx0 + double(i), dy));
+        const double v = px[i];
+        px[i] = uint8_t(std::clamp(std::floor(v + (goal - v) * w + 0.5), 0.0, 255.0));
+    }
+    return px;
+}
+
+// The largest difference in levels between two rows of the same length.
+int32_t largestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int32_t most = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        most = std::max(most, std::abs(int32_t(a[i]) - int32_t(b[i])));
+    return most;
+}
+
+// [first, end) of the pixels `after` changed from `before` (first == n: none).
+std::pair<size_t, size_t> changedSpan(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after) {
+    const size_t n = before.size();
+    size_t first = n, end = n;
+    for (size_t i = 0; i < n; ++i)
+        if (before[i] != after[i]) {
+            if (first == n) first = i;
+            end = i + 1;
+        }
+    return {first, end};
 }
 
 // A stack with one visible grain bundle whose mask is `mask`.
@@ -222,13 +257,21 @@ TEST(MaskBrushKernels, APaintRowIsItsWeightsAndBlendInOnePass) {
                     end = i + 1;
                 }
             if (c.fill == 2) EXPECT_EQ(first, c.n);
+            const std::vector<uint8_t> exact = exactPaintRow(dab, c.dx0, c.dy, goal, px);
             stng::testing::ForEachKernelPath([&](const char*) {
                 std::vector<uint8_t> row = px;
                 size_t gotFirst = 0, gotEnd = 0;
                 VXEffectsBrushPaintRow(dab, c.dx0, c.dy, goal, row.data(), c.n, &gotFirst, &gotEnd);
-                EXPECT_EQ(row, expected);
-                EXPECT_EQ(gotFirst, first);
-                EXPECT_EQ(gotEnd, end);
+                if (stng::simd::PortableForced()) {
+                    EXPECT_EQ(row, expected);
+                    EXPECT_EQ(gotFirst, first);
+                    EXPECT_EQ(gotEnd, end);
+                }
+                // The vector rows weigh the ring from fitted pieces: within
+                // one level of the bell, the span their own.
+                EXPECT_LE(largestDifference(row, exact), 1);
+                EXPECT_EQ(std::make_pair(gotFirst, gotEnd), changedSpan(px, row));
+                if (c.fill == 2) EXPECT_EQ(gotFirst, c.n);
             });
         }
 }
@@ -236,13 +279,16 @@ TEST(MaskBrushKernels, APaintRowIsItsWeightsAndBlendInOnePass) {
 // Every row of a dab at a few sub-pixel places, over levels near both goals
 // and far from them: the vector rows leave out work where it cannot change
 // a level (the flat centre, the rim's test, the faint outer edge, a dab too
-// faint to move anything), and each such shortcut must give the portable
-// loop's bytes and span.
-TEST(MaskBrushKernels, EveryRowOfADabGivesThePortableBytesWhereverItFalls) {
+// faint to move anything) and weigh the ring from fitted pieces; each row
+// stays within one level of the bell's formula and reports its own span,
+// and the portable loop is unchanged.
+TEST(MaskBrushKernels, EveryRowOfADabStaysWithinALevelOfTheBellWhereverItFalls) {
     struct Shape {
         double radius, feather, opacity;
     };
-    const Shape shapes[] = {{40, 0.5, 0.5}, {30, 0.25, 0.03}, {25, 1, 1}, {50, 0.1, 0.8}, {60, 0.5, 0.001}};
+    // The feathers near 0.95 are the ring fit's worst.
+    const Shape shapes[] = {{40, 0.5, 0.5},   {30, 0.25, 0.03}, {25, 1, 1},     {50, 0.1, 0.8},
+                            {60, 0.5, 0.001}, {90, 0.95, 1},    {70, 0.8, 0.6}, {120, 0.9, 1}};
     for (const Shape& sh : shapes)
         for (const double phase : {0.0, 0.3, 0.77})
             for (const float goal : {0.0f, 255.0f}) {
@@ -266,18 +312,61 @@ TEST(MaskBrushKernels, EveryRowOfADabGivesThePortableBytesWhereverItFalls) {
                     std::vector<uint8_t> expected = px;
                     size_t first = 0, end = 0;
                     VXEffectsBrushPaintRowPortable(dab, dx0, dy, goal, expected.data(), n, &first, &end);
+                    const std::vector<uint8_t> exact = exactPaintRow(dab, dx0, dy, goal, px);
                     stng::testing::ForEachKernelPath([&](const char*) {
                         std::vector<uint8_t> row = px;
                         size_t gotFirst = 0, gotEnd = 0;
                         VXEffectsBrushPaintRow(dab, dx0, dy, goal, row.data(), n, &gotFirst, &gotEnd);
-                        EXPECT_EQ(row, expected);
-                        EXPECT_EQ(gotFirst, first);
-                        EXPECT_EQ(gotEnd, end);
+                        if (stng::simd::PortableForced()) {
+                            EXPECT_EQ(row, expected);
+                            EXPECT_EQ(gotFirst, first);
+                            EXPECT_EQ(gotEnd, end);
+                        }
+                        EXPECT_LE(largestDifference(row, exact), 1);
+                        EXPECT_EQ(std::make_pair(gotFirst, gotEnd), changedSpan(px, row));
                     });
                 }
             }
 }
 
+// The fitted ring at full contrast (a dab of full opacity over levels at
+// the far end from its goal, where a weight's error moves most): over the
+// feathers 0.02 ... 1 and radii from a few pixels to a wide brush, at
+// sub-pixel places, no byte is more than one level from the bell's formula.
+TEST(MaskBrushKernels, TheFittedRingStaysWithinALevelOfTheBellForEveryFeather) {
+    int32_t most = 0;
+    size_t differing = 0, pixels = 0;
+    for (int f = 1; f <= 50; ++f)
+        for (const double radius : {6.0, 33.0, 250.0, 700.0})
+            for (const float goal : {0.0f, 255.0f}) {
+                VXEffectsBrushDab dab;
+                dab.radius = radius, dab.feather = f / 50.0, dab.opacity = 1;
+                const size_t n = size_t(2 * radius + 4);
+                const double dx0 = -radius - 1.5 - 0.37 * (f % 3);
+                const std::vector<uint8_t> px(n, uint8_t(255 - goal));
+                const double rowStep = std::max(1.0, radius / 24);
+                for (double dy = 0.21; dy < radius; dy += rowStep) {
+                    const std::vector<uint8_t> exact = exactPaintRow(dab, dx0, dy, goal, px);
+                    stng::testing::ForEachKernelPath([&](const char*) {
+                        std::vector<uint8_t> row = px;
+                        size_t first = 0, end = 0;
+                        VXEffectsBrushPaintRow(dab, dx0, dy, goal, row.data(), n, &first, &end);
+                        const int32_t d = largestDifference(row, exact);
+                        EXPECT_LE(d, 1) << "feather " << dab.feather << " radius " << radius << " dy " << dy;
+                        most = std::max(most, d);
+                        for (size_t i = 0; i < n; ++i)
+                            differing += row[i] != exact[i];
+                        pixels += n;
+                    });
+                }
+            }
+    RecordProperty("largest_difference_levels", most);
+    RecordProperty("differing_pixels_per_million", int(1e6 * double(differing) / double(pixels)));
+}
+
+// Chisel and blur dabs give the portable bytes on every path; paint dabs,
+// whose ring the vector builds weigh from fitted pieces, stay within one
+// level of them.
 TEST(MaskBrushKernels, EveryKindOfDabGivesTheSameBytesOnEveryPath) {
     constexpr int32_t w = 300, h = 200;
     std::vector<uint8_t> start(size_t(w) * h);
@@ -287,7 +376,7 @@ TEST(MaskBrushKernels, EveryKindOfDabGivesTheSameBytesOnEveryPath) {
     for (const int32_t kind : {kVXBrushKindPaint, kVXBrushKindChisel, kVXBrushKindBlur})
         for (const uint32_t mode : {kVXBrushModeIn, kVXBrushModeOut, kVXBrushModeErase}) {
             SCOPED_TRACE(kind * 10 + int(mode & 0xff));
-            stng::testing::ExpectSameOnEveryPath([&] {
+            const auto produce = [&] {
                 std::vector<uint8_t> m = start;
                 // A wide soft dab across the edge, a hard one, one off the corner.
                 const VXEffectsBrushDab dabs[] = {
@@ -295,7 +384,18 @@ TEST(MaskBrushKernels, EveryKindOfDabGivesTheSameBytesOnEveryPath) {
                 for (const VXEffectsBrushDab& dab : dabs)
                     VXEffectsApplyBrushDab(m.data(), w, h, kind, mode, 3, dab, start.data(), nullptr);
                 return m;
-            });
+            };
+            if (kind != kVXBrushKindPaint) {
+                stng::testing::ExpectSameOnEveryPath(produce);
+                continue;
+            }
+            std::vector<uint8_t> portable;
+            {
+                stng::testing::ScopedKernelPath scope(0);
+                portable = produce();
+            }
+            stng::testing::ForEachKernelPath(
+                [&](const char*) { EXPECT_LE(largestDifference(produce(), portable), 1); });
         }
 }
 

@@ -63,8 +63,11 @@ void VXEffectsBrushBlendRowPortable(const uint8_t* px, const float* w, const flo
 
 // A paint dab along a row, in place: each pixel blended toward `goal` by
 // its weight, VXEffectsBrushDabWeightRow and VXEffectsBrushBlendRow in one
-// pass (the same bytes); [*first, *end) receives the span of the pixels
-// that changed (*first == n when none did).
+// pass; [*first, *end) receives the span of the pixels that changed
+// (*first == n when none did). The portable loop gives their bytes; the
+// vector builds weigh the feathered ring from piecewise polynomials in the
+// squared distance, without a root, and stay within one level of the
+// bell's formula (most pixels on the same level).
 void VXEffectsBrushPaintRow(const VXEffectsBrushDab& dab, double dx0, double dy, float goal, uint8_t* px,
                             size_t n, size_t* first, size_t* end);
 void VXEffectsBrushPaintRowPortable(const VXEffectsBrushDab& dab, double dx0, double dy, float goal,
