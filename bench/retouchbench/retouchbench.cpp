@@ -221,7 +221,7 @@ void retouch(int runs, bool cloneOnly) {
     cloneBundle->setFeather(0.5);
     cloneBundle->setOffset(QPointF(-400, 0));
     // Two strokes a pixel apart in turns: each commit works its own stroke's
-    // coverage out (nothing carries over from the commit before).
+    // pixels out (nothing carries over from the commit before).
     VXCoreStackRetouchStroke shifted = stroke;
     for (VXEffectsBrushDab& d : shifted.dabs)
         d.y += 1;
@@ -238,9 +238,28 @@ void retouch(int runs, bool cloneOnly) {
         after = VXImageOwner();
         retouchGroup->removeNode(cloneBundle);
     };
+    // The brush works the stroke's coverage out dab by dab while it is
+    // painted (untimed here, as copyTo's mask is made beforehand; its cost
+    // is given beside) and hands it over for the commit.
+    std::vector<double> paintTimes;
+    const auto paint = [&] {
+        const double start = benchstats::now();
+        auto canvas = std::make_shared<VXEffectsRetouchCoverageCanvas>();
+        for (const VXEffectsBrushDab& d : (turn % 2 ? shifted : stroke).dabs)
+            canvas->addDab(d);
+        paintTimes.push_back(benchstats::now() - start);
+        VXCoreStackHealKeepPaintedCoverage(std::move(canvas));
+    };
+    const auto unpainted = [] { VXCoreStackHealKeepPaintedCoverage(nullptr); };
+    cv::Mat src(kH, kW, CV_16UC3), dst(kH, kW, CV_16UC3), mask(kH, kW, CV_8U, cv::Scalar(0));
+    cv::randu(src, 0, 65535);
+    for (const VXEffectsBrushDab& d : stroke.dabs)
+        cv::circle(mask, cv::Point(int(d.x), int(d.y)), int(d.radius), cv::Scalar(255), -1);
+    const cv::Rect roi(2400, 1900, 1200, 200);
+    const auto copyTo = [&] { src(roi - cv::Point(400, 0)).copyTo(dst(roi), mask(roi)); };
     // The photo's first stroke: its pixels are copied once (the photo's own
     // stay as they are).
-    const double firstClone = benchstats::medianTime(runs, commitClone);
+    const double firstClone = benchstats::pairedMedianTimes(runs, paint, commitClone, copyTo).first;
     // A stroke after others (one elsewhere on the photo here): the kept
     // pixels take it in place.
     VXCoreStackBundle* earlierMade = nullptr;
@@ -253,18 +272,20 @@ void retouch(int runs, bool cloneOnly) {
     earlier->setStrokeFilter({VXEffectsBrushDab{1000, 1000, 50, 0.5, 1}}, QSize(kW, kH));
     earlier->setOffset(QPointF(300, 0));
     retouchGroup->insertNodeAtIndex(earlier, 0);
-    const double clone = benchstats::medianTime(runs, commitClone);
+    paintTimes.clear();
+    const benchstats::PairedTimes t = benchstats::pairedMedianTimes(runs, paint, commitClone, copyTo);
+    const double painting = benchstats::median(paintTimes);
+    // The same with the coverage worked out at the commit.
+    const benchstats::PairedTimes u = benchstats::pairedMedianTimes(runs, unpainted, commitClone, copyTo);
     retouchGroup->removeNode(earlier);
-    cv::Mat src(kH, kW, CV_16UC3), dst(kH, kW, CV_16UC3), mask(kH, kW, CV_8U, cv::Scalar(0));
-    cv::randu(src, 0, 65535);
-    for (const VXEffectsBrushDab& d : stroke.dabs)
-        cv::circle(mask, cv::Point(int(d.x), int(d.y)), int(d.radius), cv::Scalar(255), -1);
-    const cv::Rect roi(2400, 1900, 1200, 200);
-    const double copy =
-        benchstats::medianTime(runs, [&] { src(roi - cv::Point(400, 0)).copyTo(dst(roi), mask(roi)); });
-    std::printf("clone stroke commit and undo:   ours %7.1f ms, copyTo %7.1f ms, %.2fx (goal <= 2x); the "
-                "photo's first stroke %7.1f ms\n",
+    const double clone = t.first, copy = t.second;
+    std::printf("clone stroke commit and undo:   ours %7.2f ms, copyTo %7.2f ms, %.2fx (goal <= 2x); the "
+                "photo's first stroke %7.2f ms\n",
                 clone * 1e3, copy * 1e3, clone / copy, firstClone * 1e3);
+    std::printf("  its coverage while painted:   %7.2f ms for %zu dabs (%.3f ms a dab); without it the "
+                "commit %7.2f ms, copyTo %7.2f ms, %.2fx\n",
+                painting * 1e3, stroke.dabs.size(), painting * 1e3 / double(stroke.dabs.size()),
+                u.first * 1e3, u.second * 1e3, u.first / u.second);
     if (cloneOnly) return;
 
     // One blemish dab of 200 pixels, committed as the blemish brush does:

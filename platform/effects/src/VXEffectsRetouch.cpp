@@ -140,6 +140,105 @@ void VXEffectsRetouchCoverageRows(const std::vector<VXEffectsBrushDab>& dabs,
     }
 }
 
+void VXEffectsRetouchCoverageCanvas::clear() {
+    mDabs.clear();
+    mArea = {};
+    mCoverage = {};
+    mFirst = {};
+    mEnd = {};
+    mComplete = true;
+}
+
+bool VXEffectsRetouchCoverageCanvas::grow(const VXEffectsRetouchRect& need) {
+    VXEffectsRetouchRect to = need;
+    if (!mArea.empty()) {
+        // Room ahead in every direction the stroke left the area by, so a
+        // stroke moving on copies its coverage a few times, not every dab.
+        const int64_t room = std::max<int64_t>({128, need.width, need.height});
+        int64_t x0 = std::min(mArea.x, need.x), y0 = std::min(mArea.y, need.y);
+        int64_t x1 = std::max(mArea.x + mArea.width, need.x + need.width);
+        int64_t y1 = std::max(mArea.y + mArea.height, need.y + need.height);
+        if (need.x < mArea.x) x0 = std::max<int64_t>(0, x0 - room);
+        if (need.y < mArea.y) y0 = std::max<int64_t>(0, y0 - room);
+        if (need.x + need.width > mArea.x + mArea.width) x1 += room;
+        if (need.y + need.height > mArea.y + mArea.height) y1 += room;
+        if ((x1 - x0) * (y1 - y0) > kMaxPixels) {
+            // Without the room, if that fits.
+            x0 = std::min(mArea.x, need.x);
+            y0 = std::min(mArea.y, need.y);
+            x1 = std::max(mArea.x + mArea.width, need.x + need.width);
+            y1 = std::max(mArea.y + mArea.height, need.y + need.height);
+        }
+        to = VXEffectsRetouchRect{int32_t(x0), int32_t(y0), int32_t(x1 - x0), int32_t(y1 - y0)};
+    }
+    if (int64_t(to.width) * int64_t(to.height) > kMaxPixels) return false;
+    std::vector<float> coverage(size_t(to.width) * size_t(to.height), 0.0f);
+    std::vector<int32_t> first(size_t(to.height), std::numeric_limits<int32_t>::max());
+    std::vector<int32_t> end(size_t(to.height), std::numeric_limits<int32_t>::min());
+    for (int32_t y = 0; y < mArea.height; ++y) {
+        const size_t at = size_t(y + mArea.y - to.y);
+        std::copy_n(mCoverage.data() + size_t(y) * size_t(mArea.width), size_t(mArea.width),
+                    coverage.data() + at * size_t(to.width) + size_t(mArea.x - to.x));
+        first[at] = mFirst[size_t(y)];
+        end[at] = mEnd[size_t(y)];
+    }
+    mArea = to;
+    mCoverage = std::move(coverage);
+    mFirst = std::move(first);
+    mEnd = std::move(end);
+    return true;
+}
+
+void VXEffectsRetouchCoverageCanvas::addDab(const VXEffectsBrushDab& d) {
+    mDabs.push_back(d);
+    if (!mComplete || !std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.radius) ||
+        !(d.radius > 0))
+        return;
+    // The pixels the dab reaches, as VXEffectsRetouchBounds rounds them out;
+    // nothing left of or above 0.
+    constexpr double kFar = double(1 << 30);
+    const double left = std::clamp(std::floor(d.x - d.radius), 0.0, kFar);
+    const double top = std::clamp(std::floor(d.y - d.radius), 0.0, kFar);
+    const double right = std::clamp(std::ceil(d.x + d.radius), 0.0, kFar);
+    const double bottom = std::clamp(std::ceil(d.y + d.radius), 0.0, kFar);
+    if (right <= left || bottom <= top) return;
+    if (right - left > double(kMaxPixels) || bottom - top > double(kMaxPixels)) {
+        mComplete = false;
+        return;
+    }
+    const VXEffectsRetouchRect need{int32_t(left), int32_t(top), int32_t(right - left),
+                                    int32_t(bottom - top)};
+    const bool inside = !mArea.empty() && need.x >= mArea.x && need.y >= mArea.y &&
+                        need.x + need.width <= mArea.x + mArea.width &&
+                        need.y + need.height <= mArea.y + mArea.height;
+    if (!inside && !grow(need)) {
+        mComplete = false;
+        mArea = {};
+        mCoverage = {};
+        mFirst = {};
+        mEnd = {};
+        return;
+    }
+    // The dab's own weights, maxed in: where the area starts left of it the
+    // dab's rows start where they do in any rectangle that holds it.
+    VXEffectsRetouchCoverageRows({d}, mArea, need.y - mArea.y, need.y + need.height - mArea.y,
+                                 mCoverage.data());
+    // The rows' spans: the dab's circle with a pixel's room and more (the
+    // rows' weights never reach beyond it).
+    for (int32_t y = need.y; y < need.y + need.height; ++y) {
+        const double dy = y + 0.5 - d.y;
+        const double reach = d.radius * d.radius - dy * dy;
+        if (reach < -2.0 * d.radius - 1.0) continue;
+        const double half = std::sqrt(std::max(0.0, reach)) + 1.0;
+        const int32_t from = int32_t(std::max(left, std::floor(d.x - half) - 1.0));
+        const int32_t to = int32_t(std::min(right, std::ceil(d.x + half) + 1.0));
+        if (to <= from) continue;
+        const size_t i = size_t(y - mArea.y);
+        mFirst[i] = std::min(mFirst[i], from);
+        mEnd[i] = std::max(mEnd[i], to);
+    }
+}
+
 VXResult VXEffectsRetouchBlend(uint16_t* dst, const uint16_t* src, const float* coverage, size_t count,
                                int32_t planes, int32_t colorPlanes, double opacity) {
     if (!dst || !src || !coverage || planes <= 0 || colorPlanes <= 0 || colorPlanes > planes)

@@ -88,6 +88,7 @@ void SXRetouchToolCtrlrBase2::dabAt(const QPointF& layer) {
     dab.feather = std::clamp(feather(), 0, 100) / 100.0;
     dab.opacity = 1.0; // the stroke's opacity applies once, to the whole stroke
     mDabs.push_back(dab);
+    if (mCoverage) mCoverage->addDab(dab);
     // The brush layer records the way in the view's image pixels.
     if (VXCoreViewOverlayRoundBrush* b = roundBrush()) b->recordDab(layer + mShown);
 }
@@ -115,6 +116,10 @@ void SXRetouchToolCtrlrBase2::beginRetouch(const QPointF& local) {
         mLayerScale = std::isfinite(scale) && scale > 1e-6 ? scale : 1.0;
     }
     mDabs.clear();
+    // A copy (clone, erase) mixes under the stroke's coverage, which the
+    // stroke works out while it is painted; a heal solves its own.
+    mCoverage = retouchKind() != kVXCoreStackRetouchHeal ? std::make_shared<VXEffectsRetouchCoverageCanvas>()
+                                                         : nullptr;
     mShown = localToImage(local) - at;
     mStrokeOpen = true;
     mCarry = 0;
@@ -152,6 +157,8 @@ void SXRetouchToolCtrlrBase2::finishRetouch() {
     stroke.dabs = mDabs;
     stroke.opacity = std::clamp(double(opacity()), 0.0, 100.0) / 100.0;
     prepareStroke(stroke);
+    if (mCoverage) VXCoreStackHealKeepPaintedCoverage(std::move(mCoverage));
+    mCoverage = nullptr;
     commitStroke(stroke);
 }
 
@@ -336,9 +343,9 @@ QString SXRetouchToolCtrlrClone2::missingAnchorText() {
 }
 
 void SXRetouchToolCtrlrClone2::OrderIn() {
+    // The anchor and the offset stay from the last activation; only a new
+    // Alt-click lets the offset go.
     SXRetouchToolCtrlrBase2::OrderIn();
-    // A new activation: the anchor stays, the next stroke fixes the offset.
-    mHasOffset = false;
 }
 
 bool SXRetouchToolCtrlrClone2::strokeMayBegin(const QPointF& at, QMouseEvent* event) {

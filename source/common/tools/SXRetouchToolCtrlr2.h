@@ -11,8 +11,10 @@
 //   stroke is made), the search reaching a few brush sizes;
 // - Clone ('P2cs', "Clone Brush Tool"): Alt-click picks the source point;
 //   the first stroke after it fixes the offset from its start to that
-//   point, and every stroke of the activation copies from that same
-//   offset; a stroke without a source shows a warning and paints nothing.
+//   point, and every stroke after it copies from that same offset (also
+//   after the tool is left and taken again) until a new Alt-click picks a
+//   new source; a stroke without a source shows a warning and paints
+//   nothing.
 //   The source is shown under the brush;
 // - Erase ('P2pe', "Erase Brush Tool"): puts back the photo's pixels from
 //   before the strokes made before it (heal strokes too), stroke by stroke.
@@ -28,10 +30,12 @@
 
 #include <QPointF>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "SXBrushToolCtrlr2.h"
 #include "vx/effects/VXEffectsMaskBrush.h"
+#include "vx/effects/VXEffectsRetouch.h"
 #include "vx/framework/VXCoreStackRetouch.h"
 
 class KMFUndoStack;
@@ -136,6 +140,9 @@ private:
     void dabAt(const QPointF& layer);
     bool mStrokeOpen = false;
     std::vector<VXEffectsBrushDab> mDabs;
+    // A copy stroke's coverage, worked out dab by dab as it is painted and
+    // handed to the render that takes the stroke in.
+    std::shared_ptr<VXEffectsRetouchCoverageCanvas> mCoverage;
     QPointF mLast;
     QPointF mShown; // view image pixels minus layer pixels
     double mCarry = 0;
@@ -160,7 +167,7 @@ class SXRetouchToolCtrlrClone2 : public SXRetouchToolCtrlrBase2 {
     Q_OBJECT
 public:
     void OrderIn() override;
-    // The source point (layer pixels) and the activation's offset; "no
+    // The source point (layer pixels) and the strokes' offset; "no
     // anchor" and "no offset" are states of their own (0, 0 is a pixel).
     bool hasAnchor() const { return mHasAnchor; }
     QPointF anchor() const { return mAnchor; }

@@ -4339,6 +4339,74 @@ TEST(EditModule, BlemishCloneAndEraseStrokesAreKeptWithThePhoto) {
     quit(app);
 }
 
+// The clone brush in one activation: Alt-click a light source, a stroke
+// copies it; Alt-click a dark source elsewhere, the next stroke copies that
+// one, from its own offset, while the first stroke keeps its light copy;
+// a third stroke keeps the second offset. The photo's stored rendering
+// shows both copies.
+TEST(EditModule, ASecondAltClickClonesFromTheNewSource) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-clone-sources");
+    QImage photo(600, 400, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) {
+            const int t = 120 + ((x * 7 + y * 13) % 23);
+            QRgb c = qRgb(t, t - 10, t - 20);
+            if (x >= 30 && x < 110 && y >= 30 && y < 110) c = qRgb(250, 250, 250); // the light source
+            if (x >= 480 && x < 560 && y >= 30 && y < 110) c = qRgb(10, 10, 10);   // the dark one
+            photo.setPixel(x, y, c);
+        }
+    const QString jpeg = photos + "/sources.jpg";
+    ASSERT_TRUE(photo.save(jpeg, "JPEG", 98));
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    const int steps = ask("PCPlugin.undoCount()").toInt();
+    auto bundles = [] { return QJsonDocument::fromJson(ask("SXTools.retouchBundles()").toUtf8()).array(); };
+    auto offsetOf = [&](int i, int axis) {
+        const QJsonObject o = bundles()[i].toObject();
+        return o["source"].toArray()[axis].toDouble() - o["destination"].toArray()[axis].toDouble();
+    };
+    ASSERT_EQ(ask("SXTools.selectTool(25)"), "true");
+    ASSERT_EQ(ask("SXTools.currentToolCode()"), "P2cs");
+    ASSERT_EQ(ask("SXTools.setBrushSize(25, 30)"), "true");
+    ASSERT_EQ(ask("SXTools.drag([70, 70, 70, 70], 'alt')"), "true");
+    ASSERT_EQ(ask("SXTools.drag([300, 200, 301, 200], '')"), "true");
+    ASSERT_EQ(bundles().size(), 1) << AppHost::logText().toStdString();
+    EXPECT_NEAR(offsetOf(0, 0), -230, 2.0);
+    EXPECT_NEAR(offsetOf(0, 1), -130, 2.0);
+    ASSERT_EQ(ask("SXTools.drag([520, 70, 520, 70], 'alt')"), "true");
+    EXPECT_EQ(bundles().size(), 1) << "Alt-click picks, paints nothing";
+    ASSERT_EQ(ask("SXTools.drag([300, 300, 301, 300], '')"), "true");
+    ASSERT_EQ(bundles().size(), 2);
+    EXPECT_NEAR(offsetOf(1, 0), 220, 2.0) << "the new source's offset, not the first stroke's";
+    EXPECT_NEAR(offsetOf(1, 1), -230, 2.0);
+    EXPECT_NEAR(offsetOf(0, 0), -230, 2.0) << "the first stroke keeps its own";
+    ASSERT_EQ(ask("SXTools.drag([270, 320, 271, 320], '')"), "true");
+    ASSERT_EQ(bundles().size(), 3);
+    EXPECT_NEAR(offsetOf(2, 0), offsetOf(1, 0), 0.01);
+    EXPECT_NEAR(offsetOf(2, 1), offsetOf(1, 1), 0.01);
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 3);
+    EXPECT_EQ(ask("SXTools.undoTexts().slice(-3).join('|')"), "Clone Stroke|Clone Stroke|Clone Stroke");
+
+    ask("answerDialog({button: 'Okay'})");
+    backToBrowse();
+    ask("answerDialog(null)");
+    const QString dir = folderUnderTmp("edit-clone-sources-grabs");
+    const QString rendered = dir + "/saved.png";
+    ASSERT_TRUE(waitFor("PCPlugin.saveStoredRendering(" + quoted(jpeg) + ", " + quoted(rendered) + ")",
+                        "true", 30000))
+        << AppHost::logText().toStdString();
+    const QImage saved = QImage(rendered).scaled(photo.size());
+    ASSERT_FALSE(saved.isNull());
+    auto grey = [&](int x, int y) { return qGray(saved.pixel(x, y)); };
+    EXPECT_GT(grey(300, 200), 230) << "the first stroke copies the light square";
+    EXPECT_LT(grey(300, 300), 40) << "the second copies the dark one";
+    EXPECT_LT(grey(270, 320), 40) << "and so does the third";
+    EXPECT_NEAR(grey(200, 250), qGray(photo.pixel(200, 250)), 25) << "untouched";
+    quit(app);
+}
+
 // The line-mask tool on a black-and-white filter: an outline clicked
 // corner by corner, closed on its start and filled by a click inside, one
 // "Line Mask" step; its top segment curved by its handle, undone and

@@ -411,22 +411,30 @@ private:
     size_t mSamples = 0;
 };
 
+// The samples of an image that is 16-bit and interleaved, at (x, y) in its
+// own coordinates; null for any other layout.
+uint16_t* interleaved16(VXImageRef image, int32_t x, int32_t y) {
+    uint8_t* first = image ? VXImageGetSamplePointer(image, x, y, 0) : nullptr;
+    const int32_t planes = VXImageGetNumPlanes(image);
+    if (!first || VXImageGetPlaneBytes(image) != 2 || VXImageGetColBytes(image) != size_t(planes) * 2 ||
+        (planes > 1 && VXImageGetSamplePointer(image, x, y, 1) != first + 2))
+        return nullptr;
+    return reinterpret_cast<uint16_t*>(first);
+}
+
 // The pixels a copy reads from: straight from the image where its samples
 // are 16-bit and interleaved, else read out into a buffer.
 class CopySource {
 public:
     bool open(VXImageRef image, const VXRect& rect) {
-        const uint8_t* first = VXImageGetSamplePointer(image, rect.x, rect.y, 0);
-        const int32_t planes = VXImageGetNumPlanes(image);
-        if (first && VXImageGetPlaneBytes(image) == 2 && VXImageGetColBytes(image) == size_t(planes) * 2 &&
-            (planes == 1 || VXImageGetSamplePointer(image, rect.x, rect.y, 1) == first + 2)) {
-            mFirst = first;
+        if (const uint16_t* first = interleaved16(image, rect.x, rect.y)) {
+            mFirst = reinterpret_cast<const uint8_t*>(first);
             mRowBytes = VXImageGetRowBytes(image);
             return true;
         }
         if (vxReadPixels(image, rect, &mRead)) return false;
         mFirst = reinterpret_cast<const uint8_t*>(mRead.samples.data());
-        mRowBytes = size_t(rect.width) * size_t(planes) * 2;
+        mRowBytes = size_t(rect.width) * size_t(VXImageGetNumPlanes(image)) * 2;
         return true;
     }
     const uint16_t* row(int32_t y) const {
@@ -439,6 +447,163 @@ private:
     VXCorePixels mRead;
 };
 
+// Where a stroke lies on pixels `image` (possibly smaller than the ones it
+// was painted on) and what it reads.
+struct StrokePlace {
+    std::vector<VXEffectsBrushDab> dabs; // on these pixels
+    VXEffectsRetouchRect rect;           // what the dabs reach (pixels' own coordinates from 0)
+    int32_t dx = 0, dy = 0;              // the source from the destination
+    bool erase = false, clone = false;
+    bool copies = false; // clone, erase, or a stamp with a source: a mix towards the source
+    double opacity = 0;
+};
+
+// False when the stroke misses the pixels or is a clone of itself.
+bool placeStroke(VXImageRef image, const VXCoreStackHealStrokeData& s, StrokePlace* p) {
+    const VXRect b = VXImageGetBounds(image);
+    if (s.imageSize.isEmpty()) return false;
+    // The strokes were painted on pixels of imageSize; these may be smaller.
+    const double k = double(b.width) / double(s.imageSize.width());
+    p->dabs = VXCoreStackHealDabs(s);
+    for (VXEffectsBrushDab& d : p->dabs) {
+        d.x = (d.x + s.destOffset.x()) * k;
+        d.y = (d.y + s.destOffset.y()) * k;
+        d.radius = std::max(0.5, d.radius * k);
+    }
+    p->rect = VXEffectsRetouchBounds(p->dabs, b.width, b.height);
+    if (p->rect.empty()) return false;
+    const VXEffectsRetouchRect& rect = p->rect;
+    p->erase = s.healMode == VXCoreStackHealStrokeData::kErase;
+    p->clone = s.healMode == VXCoreStackHealStrokeData::kClone;
+    int32_t dx = p->erase ? 0 : int32_t(std::lround((s.sourceOffset.x() - s.destOffset.x()) * k));
+    int32_t dy = p->erase ? 0 : int32_t(std::lround((s.sourceOffset.y() - s.destOffset.y()) * k));
+    if (p->clone && dx == 0 && dy == 0) return false; // a copy of itself
+    // The blend reads a ring of pixels around the destination from the
+    // source too. A source dragged to the photo's edge, or one at the edge
+    // at 100 % on reduced pixels (the rectangles round outwards), is moved
+    // the few pixels that keep that ring on the photo. A clone keeps its
+    // offset: what lies beyond the photo is not copied.
+    constexpr int32_t kRing = 4;
+    if ((dx != 0 || dy != 0) && !p->clone) {
+        const int32_t ax = std::max(0, rect.x - kRing), ay = std::max(0, rect.y - kRing);
+        const int32_t aw = std::min(b.width, rect.x + rect.width + kRing) - ax;
+        const int32_t ah = std::min(b.height, rect.y + rect.height + kRing) - ay;
+        dx = std::clamp(dx, -ax, b.width - aw - ax);
+        dy = std::clamp(dy, -ay, b.height - ah - ay);
+    }
+    p->dx = dx;
+    p->dy = dy;
+    // A copy reads its source apart and needs no ring.
+    p->copies = p->erase || p->clone || (s.healMode == VXCoreStackHealStrokeData::kStamp && (dx || dy));
+    p->opacity = std::isfinite(s.opacity) ? std::clamp(s.opacity, 0.0, 1.0) : 0.0;
+    return true;
+}
+
+// What a copy reads: the pixels from before every stroke (erase), or the
+// pixels at the offset where they lie on the photo; beyond it nothing is
+// copied.
+struct CopyRange {
+    VXImageRef from = nullptr;
+    int32_t sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0; // the source on the photo (from 0)
+    int32_t xFirst = 0, xEnd = 0;               // the rectangle's columns whose source is on it
+};
+
+bool copyRange(VXImageRef image, VXImageRef original, const StrokePlace& p, CopyRange* r) {
+    const VXRect b = VXImageGetBounds(image);
+    r->from = p.erase ? original : image;
+    if (!r->from) return false;
+    const VXRect fb = VXImageGetBounds(r->from);
+    if (fb.width != b.width || fb.height != b.height ||
+        VXImageGetNumPlanes(r->from) != VXImageGetNumPlanes(image))
+        return false;
+    const VXEffectsRetouchRect& rect = p.rect;
+    r->sx0 = std::clamp(rect.x + p.dx, 0, b.width);
+    r->sy0 = std::clamp(rect.y + p.dy, 0, b.height);
+    r->sx1 = std::clamp(rect.x + p.dx + rect.width, 0, b.width);
+    r->sy1 = std::clamp(rect.y + p.dy + rect.height, 0, b.height);
+    if (r->sx1 <= r->sx0 || r->sy1 <= r->sy0) return false; // the source is off the photo
+    r->xFirst = std::max(0, r->sx0 - (rect.x + p.dx));
+    r->xEnd = std::min(rect.width, r->sx1 - (rect.x + p.dx));
+    return true;
+}
+
+// The coverage a brush worked out while its stroke was painted, handed over
+// for the render that takes the stroke in: the last one given.
+struct PaintedMemo {
+    std::mutex mutex;
+    std::shared_ptr<const VXEffectsRetouchCoverageCanvas> canvas;
+};
+
+PaintedMemo& paintedMemo() {
+    static PaintedMemo memo;
+    return memo;
+}
+
+// A copy stroke's coverage, row by row: the painted one when it holds these
+// very dabs, else worked out band by band.
+class CopyCoverage {
+public:
+    CopyCoverage(const StrokePlace& p) : mPlace(p) {
+        PaintedMemo& memo = paintedMemo();
+        std::lock_guard<std::mutex> lock(memo.mutex);
+        const VXEffectsRetouchCoverageCanvas* c = memo.canvas.get();
+        if (!c || !c->complete() || !sameDabs(c->dabs(), p.dabs)) return;
+        const VXEffectsRetouchRect& a = c->area();
+        const VXEffectsRetouchRect& r = p.rect;
+        if (r.x < a.x || r.y < a.y || r.x + r.width > a.x + a.width || r.y + r.height > a.y + a.height)
+            return;
+        mPainted = memo.canvas;
+    }
+    bool painted() const { return mPainted != nullptr; }
+    // Rows y0 ... y1 - 1 of the rectangle: row y's coverage from the
+    // rectangle's left edge is rows + (y - y0) * stride.
+    const float* rows(int32_t y0, int32_t y1, std::vector<float>* scratch, size_t* stride) const {
+        const VXEffectsRetouchRect& r = mPlace.rect;
+        if (mPainted) {
+            *stride = size_t(mPainted->area().width);
+            return mPainted->row(r.y + y0) + (r.x - mPainted->area().x);
+        }
+        scratch->assign(size_t(r.width) * size_t(y1 - y0), 0.0f);
+        VXEffectsRetouchRect band = r;
+        band.y += y0;
+        band.height = y1 - y0;
+        // A pixel at full strength may keep its coverage: the mix takes
+        // the source there either way.
+        VXEffectsRetouchCoverageRows(mPlace.dabs, band, 0, band.height, scratch->data(), mPlace.opacity);
+        *stride = size_t(r.width);
+        return scratch->data();
+    }
+    // The columns of row y (from the rectangle's left edge) a dab may reach.
+    void span(int32_t y, int32_t* first, int32_t* end) const {
+        *first = 0;
+        *end = mPlace.rect.width;
+        if (!mPainted) return;
+        int32_t f = 0, e = 0;
+        mPainted->span(mPlace.rect.y + y, &f, &e);
+        *first = std::max(0, f - mPlace.rect.x);
+        *end = std::min(mPlace.rect.width, e - mPlace.rect.x);
+    }
+
+private:
+    const StrokePlace& mPlace;
+    std::shared_ptr<const VXEffectsRetouchCoverageCanvas> mPainted;
+};
+
+// The columns of the rectangle's row y (from its left edge) a copy writes:
+// where a dab may reach and the source lies on the photo; first >= end for
+// none.
+void copySpan(const StrokePlace& p, const CopyRange& r, const CopyCoverage& coverage, int32_t y,
+              int32_t* first, int32_t* end) {
+    const int32_t sy = p.rect.y + y + p.dy;
+    if (sy < r.sy0 || sy >= r.sy1) {
+        *first = *end = 0;
+        return;
+    }
+    coverage.span(y, first, end);
+    *first = std::max(*first, r.xFirst);
+    *end = std::min(*end, r.xEnd);
+}
+
 // What one stroke writes on `image` (read only): the window it changes and
 // that window's pixels before and after. `original` (erase): the pixels
 // from before every stroke. False when it misses the pixels or cannot be
@@ -447,51 +612,25 @@ private:
 bool strokeTile(VXImageRef image, VXImageRef original, const VXCoreStackHealStrokeData& s, VXRect* outRect,
                 VXCorePixels* outArea, std::vector<uint16_t>* outBefore, bool* probed = nullptr) {
     const VXRect b = VXImageGetBounds(image);
-    if (s.imageSize.isEmpty()) return false;
-    // The strokes were painted on pixels of imageSize; these may be smaller.
-    const double k = double(b.width) / double(s.imageSize.width());
-    std::vector<VXEffectsBrushDab> dabs = VXCoreStackHealDabs(s);
-    for (VXEffectsBrushDab& d : dabs) {
-        d.x = (d.x + s.destOffset.x()) * k;
-        d.y = (d.y + s.destOffset.y()) * k;
-        d.radius = std::max(0.5, d.radius * k);
-    }
-    const VXEffectsRetouchRect rect = VXEffectsRetouchBounds(dabs, b.width, b.height);
-    if (rect.empty()) return false;
-    const bool erase = s.healMode == VXCoreStackHealStrokeData::kErase;
-    const bool clone = s.healMode == VXCoreStackHealStrokeData::kClone;
-    int32_t dx = erase ? 0 : int32_t(std::lround((s.sourceOffset.x() - s.destOffset.x()) * k));
-    int32_t dy = erase ? 0 : int32_t(std::lround((s.sourceOffset.y() - s.destOffset.y()) * k));
-    if (clone && dx == 0 && dy == 0) return false; // a copy of itself
-    // The blend reads a ring of pixels around the destination from the
-    // source too. A source dragged to the photo's edge, or one at the edge
-    // at 100 % on reduced pixels (the rectangles round outwards), is moved
-    // the few pixels that keep that ring on the photo. A clone keeps its
-    // offset: what lies beyond the photo is not copied.
+    StrokePlace place;
+    if (!placeStroke(image, s, &place)) return false;
+    const VXEffectsRetouchRect& rect = place.rect;
+    const int32_t dx = place.dx, dy = place.dy;
+    const bool copies = place.copies;
     constexpr int32_t kRing = 4;
-    if ((dx != 0 || dy != 0) && !clone) {
-        const int32_t ax = std::max(0, rect.x - kRing), ay = std::max(0, rect.y - kRing);
-        const int32_t aw = std::min(b.width, rect.x + rect.width + kRing) - ax;
-        const int32_t ah = std::min(b.height, rect.y + rect.height + kRing) - ay;
-        dx = std::clamp(dx, -ax, b.width - aw - ax);
-        dy = std::clamp(dy, -ay, b.height - ah - ay);
-    }
-    // The window holds the destination, the source and a ring around both;
-    // a copy reads its source apart and needs no ring.
-    const bool copies = erase || clone || (s.healMode == VXCoreStackHealStrokeData::kStamp && (dx || dy));
-    const double opacity = std::isfinite(s.opacity) ? std::clamp(s.opacity, 0.0, 1.0) : 0.0;
     // A heal's coverage (a copy works its own out band by band, below).
-    const std::shared_ptr<const std::vector<float>> coverage = copies ? nullptr : strokeCoverage(dabs, rect);
-    const int32_t ring = copies ? 0 : kRing;
-    int32_t x0 = std::max(0, rect.x - ring), y0 = std::max(0, rect.y - ring);
-    int32_t x1 = std::min(b.width, rect.x + rect.width + ring);
-    int32_t y1 = std::min(b.height, rect.y + rect.height + ring);
+    const std::shared_ptr<const std::vector<float>> coverage =
+        copies ? nullptr : strokeCoverage(place.dabs, rect);
+    // The window holds the destination, the source and a ring around both.
+    int32_t x0 = rect.x, y0 = rect.y, x1 = rect.x + rect.width, y1 = rect.y + rect.height;
     if (!copies) {
         x0 = std::max(0, std::min(rect.x, rect.x + dx) - kRing);
         y0 = std::max(0, std::min(rect.y, rect.y + dy) - kRing);
         x1 = std::min(b.width, std::max(rect.x, rect.x + dx) + rect.width + kRing);
         y1 = std::min(b.height, std::max(rect.y, rect.y + dy) + rect.height + kRing);
     }
+    CopyRange range;
+    if (copies && !copyRange(image, original, place, &range)) return false;
     VXCorePixels& area = *outArea;
     const size_t windowSamples = size_t(x1 - x0) * size_t(y1 - y0) * size_t(VXImageGetNumPlanes(image));
     if (area.samples.capacity() < windowSamples) area.samples = TileBuffers::instance().take(windowSamples);
@@ -505,45 +644,32 @@ bool strokeTile(VXImageRef image, VXImageRef original, const VXCoreStackHealStro
     local.x -= x0;
     local.y -= y0;
     if (copies) {
-        // The source: the pixels from before every stroke (erase), or the
-        // pixels at the offset where they lie on the photo; beyond it
-        // nothing is copied.
-        VXImageRef from = erase ? original : image;
-        if (!from) return false;
-        const VXRect fb = VXImageGetBounds(from);
-        if (fb.width != b.width || fb.height != b.height || VXImageGetNumPlanes(from) != planes) return false;
-        const int32_t sx0 = std::clamp(rect.x + dx, 0, b.width), sy0 = std::clamp(rect.y + dy, 0, b.height);
-        const int32_t sx1 = std::clamp(rect.x + dx + rect.width, 0, b.width);
-        const int32_t sy1 = std::clamp(rect.y + dy + rect.height, 0, b.height);
-        if (sx1 <= sx0 || sy1 <= sy0) return false; // the source is off the photo
+        const VXRect fb = VXImageGetBounds(range.from);
         CopySource source;
-        if (!source.open(from, VXRect{fb.x + sx0, fb.y + sy0, sx1 - sx0, sy1 - sy0})) return false;
-        // The columns whose source lies on the photo.
-        const int32_t xFirst = std::max(0, sx0 - (rect.x + dx)),
-                      xEnd = std::min(rect.width, sx1 - (rect.x + dx));
-        // Bands of rows side by side on the effects' workers, each working
-        // out its rows' coverage (the same values as the whole rectangle's:
-        // a band spans the rectangle's width) and mixing them while they are
-        // in the cache.
+        if (!source.open(range.from, VXRect{fb.x + range.sx0, fb.y + range.sy0, range.sx1 - range.sx0,
+                                            range.sy1 - range.sy0}))
+            return false;
+        const CopyCoverage copyCoverage(place);
+        // Bands of rows side by side on the effects' workers, each taking
+        // its rows' coverage and mixing them while they are in the cache.
         VXEffectsRenderOptions options = VXEffectsGetDefaultRenderOptions();
         options.tileWidth = 0;
         options.tileHeight = kStrokeBandRows;
         const VXRect rows{0, 0, 1, rect.height};
         VXEffectsRenderTiles(rows, rows, 0, options, [&](const VXRect& band, const VXRect&, int32_t) {
-            thread_local std::vector<float> bandCoverage;
-            bandCoverage.assign(size_t(rect.width) * size_t(band.height), 0.0f);
-            VXEffectsRetouchRect bandRect = rect;
-            bandRect.y += band.y;
-            bandRect.height = band.height;
-            VXEffectsRetouchCoverageRows(dabs, bandRect, 0, band.height, bandCoverage.data(), opacity);
+            thread_local std::vector<float> scratch;
+            size_t stride = 0;
+            const float* c = copyCoverage.rows(band.y, band.y + band.height, &scratch, &stride);
             for (int32_t y = band.y; y < band.y + band.height; ++y) {
-                const int32_t sy = rect.y + y + dy;
-                if (sy < sy0 || sy >= sy1) continue;
+                int32_t first = 0, end = 0;
+                copySpan(place, range, copyCoverage, y, &first, &end);
+                if (end <= first) continue;
                 uint16_t* d = area.samples.data() +
                               (size_t(local.y + y) * size_t(ww) + size_t(local.x)) * size_t(planes);
-                const uint16_t* row = source.row(sy - sy0) + size_t(rect.x + dx - sx0) * size_t(planes);
-                VXEffectsRetouchCopyRow(d, row, bandCoverage.data() + size_t(y - band.y) * size_t(rect.width),
-                                        xFirst, xEnd, planes, colour, opacity);
+                const uint16_t* row = source.row(rect.y + y + dy - range.sy0) +
+                                      size_t(rect.x + dx - range.sx0) * size_t(planes);
+                VXEffectsRetouchCopyRow(d, row, c + size_t(y - band.y) * stride, first, end, planes, colour,
+                                        place.opacity);
             }
             return kVXNoErr;
         });
@@ -560,85 +686,228 @@ bool strokeTile(VXImageRef image, VXImageRef original, const VXCoreStackHealStro
     return true;
 }
 
-// The tile of the copy stroke told last to change its pixels (the tool asks
-// so before it commits the stroke), kept for the render that takes the
-// stroke in next: that render writes it instead of working the stroke out
-// again on the same pixels. Keyed by the pixels' and the original's ids;
-// taken once.
-struct TileMemo {
-    std::mutex mutex;
-    int64_t imageID = 0, originalID = 0;
-    VXCoreStackHealStrokeData stroke;
-    VXRect rect{};
-    VXCorePixels after;
-    std::vector<uint16_t> before;
+// A copy stroke worked on an image's own samples (16-bit interleaved, its
+// source too), span of a row by span of a row, giving the bytes of its tile:
+// its undo keeps the spans it writes or, when no stroke before it wrote into
+// its rectangle, nothing (the pixels there are the photo's own, `original`'s,
+// which stays as it is).
+class CopyInPlace {
+public:
+    using Patch = VXCoreStackHealCache::Patch;
+
+    CopyInPlace(VXImageRef image, VXImageRef original, const StrokePlace& place, const CopyRange& range)
+        : mImage(image), mOriginal(original), mPlace(place), mRange(range), mCoverage(place),
+          mPlanes(VXImageGetNumPlanes(image)),
+          mColour(VXImageGetNumPlanes(image) - (VXImageGetTransparency(image) > 0 ? 1 : 0)) {}
+
+    // Whether the layouts let the copy work in place.
+    bool direct() const {
+        const VXRect b = VXImageGetBounds(mImage), fb = VXImageGetBounds(mRange.from);
+        return mColour > 0 && interleaved16(mImage, b.x, b.y) && interleaved16(mRange.from, fb.x, fb.y);
+    }
+
+    // True when the mix changes a pixel; nothing is written, and the rows
+    // are looked at only until one changes.
+    bool changes() const {
+        std::vector<uint16_t> mixed(size_t(mPlace.rect.width) * size_t(mPlanes));
+        std::vector<float> scratch;
+        for (int32_t y0 = 0; y0 < mPlace.rect.height; y0 += kStrokeBandRows) {
+            const int32_t y1 = std::min(mPlace.rect.height, y0 + kStrokeBandRows);
+            size_t stride = 0;
+            const float* c = mCoverage.rows(y0, y1, &scratch, &stride);
+            for (int32_t y = y0; y < y1; ++y) {
+                int32_t first = 0, end = 0;
+                copySpan(mPlace, mRange, mCoverage, y, &first, &end);
+                if (end <= first) continue;
+                const uint16_t* d = destination(y);
+                const size_t at = size_t(first) * size_t(mPlanes), n = size_t(end - first) * size_t(mPlanes);
+                std::copy_n(d + at, n, mixed.data() + at);
+                VXEffectsRetouchCopyRow(mixed.data() + at, source(y, first),
+                                        c + size_t(y - y0) * stride + first, 0, end - first, mPlanes, mColour,
+                                        mPlace.opacity);
+                if (!std::equal(d + at, d + at + n, mixed.data() + at)) return true;
+            }
+        }
+        return false;
+    }
+
+    // Mixes the stroke into the image; with `patch`, what its undo needs.
+    // `earlier`: the strokes written into the image before it.
+    void write(Patch* patch, const std::vector<Patch>* earlier) {
+        const VXRect b = VXImageGetBounds(mImage);
+        const VXEffectsRetouchRect& rect = mPlace.rect;
+        const VXRect written{b.x + rect.x, b.y + rect.y, rect.width, rect.height};
+        const VXRect ob = VXImageGetBounds(mOriginal);
+        // (Without `earlier` that is not known.)
+        mPristine = earlier && mOriginal && ob.width == b.width && ob.height == b.height &&
+                    VXImageGetNumPlanes(mOriginal) == mPlanes && interleaved16(mOriginal, ob.x, ob.y);
+        if (earlier)
+            for (const Patch& e : *earlier)
+                if (!VXRectEmpty(e.rect) && VXRectIntersect(e.rect, written, nullptr)) mPristine = false;
+        // Each row's span and where its samples before lie among the kept.
+        mSpans.assign(size_t(rect.height), {0, 0});
+        mOffsets.assign(size_t(rect.height) + 1, 0);
+        for (int32_t y = 0; y < rect.height; ++y) {
+            int32_t first = 0, end = 0;
+            copySpan(mPlace, mRange, mCoverage, y, &first, &end);
+            if (end > first) mSpans[size_t(y)] = {first, end};
+            mOffsets[size_t(y) + 1] =
+                mOffsets[size_t(y)] + size_t(std::max(0, end - first)) * size_t(mPlanes);
+        }
+        // The spans are kept before any is written: a clone's band may read
+        // what another band writes.
+        const bool keep = !mPristine && (patch || mRange.from == mImage);
+        if (keep) {
+            mBefore = TileBuffers::instance().take(mOffsets.back());
+            mBefore.resize(mOffsets.back());
+            inBands(false, [&](int32_t y, const float*) {
+                const auto [first, end] = mSpans[size_t(y)];
+                if (end > first)
+                    std::copy_n(destination(y) + size_t(first) * size_t(mPlanes),
+                                size_t(end - first) * size_t(mPlanes), mBefore.data() + mOffsets[size_t(y)]);
+            });
+        }
+        inBands(true, [&](int32_t y, const float* c) {
+            const auto [first, end] = mSpans[size_t(y)];
+            if (end > first) mixRow(y, c, first, end);
+        });
+        if (patch) {
+            patch->rect = written;
+            patch->planes = mPlanes;
+            patch->fromOriginal = mPristine;
+            patch->spans = std::move(mSpans);
+            patch->offsets = std::move(mOffsets);
+            if (keep) patch->before = std::move(mBefore);
+        }
+        TileBuffers::instance().give(std::move(mBefore));
+    }
+
+private:
+    uint16_t* destination(int32_t y) const {
+        const VXRect b = VXImageGetBounds(mImage);
+        return interleaved16(mImage, b.x + mPlace.rect.x, b.y + mPlace.rect.y + y);
+    }
+    // The source of the rectangle's column x in row y, as the image holds
+    // it (a column whose source is on the photo).
+    const uint16_t* source(int32_t y, int32_t x) const {
+        const VXRect fb = VXImageGetBounds(mRange.from);
+        return interleaved16(mRange.from, fb.x + mPlace.rect.x + x + mPlace.dx,
+                             fb.y + mPlace.rect.y + y + mPlace.dy);
+    }
+    // Columns first ... end - 1 of row y mixed towards their source. Source
+    // pixels that this stroke writes too are read as they were before it:
+    // from the photo, or from the spans kept.
+    void mixRow(int32_t y, const float* c, int32_t first, int32_t end) const {
+        uint16_t* d = destination(y);
+        const auto mix = [&](const uint16_t* s, int32_t from, int32_t to) {
+            if (to <= from) return;
+            const size_t at = size_t(from) * size_t(mPlanes);
+            VXEffectsRetouchCopyRow(d + at, s, c + from, 0, to - from, mPlanes, mColour, mPlace.opacity);
+        };
+        const int32_t sy = y + mPlace.dy; // the source row among the rectangle's
+        if (mRange.from != mImage || sy < 0 || sy >= mPlace.rect.height ||
+            mSpans[size_t(sy)].second <= mSpans[size_t(sy)].first) {
+            mix(source(y, first), first, end);
+            return;
+        }
+        // The source row's written span, in this row's columns.
+        const auto [sf, se] = mSpans[size_t(sy)];
+        const int32_t a = std::clamp(sf - mPlace.dx, first, end), e = std::clamp(se - mPlace.dx, first, end);
+        if (a > first) mix(source(y, first), first, a);
+        if (e > a) {
+            const uint16_t* before = nullptr;
+            if (mPristine) {
+                const VXRect ob = VXImageGetBounds(mOriginal);
+                before =
+                    interleaved16(mOriginal, ob.x + mPlace.rect.x + a + mPlace.dx, ob.y + mPlace.rect.y + sy);
+            } else {
+                before = mBefore.data() + mOffsets[size_t(sy)] + size_t(a + mPlace.dx - sf) * size_t(mPlanes);
+            }
+            mix(before, a, e);
+        }
+        if (end > e) mix(source(y, e), e, end);
+    }
+    // `work(y, coverage of row y)` for every row of the rectangle, bands of
+    // rows side by side on the effects' workers.
+    template <typename Work> void inBands(bool withCoverage, Work&& work) const {
+        VXEffectsRenderOptions options = VXEffectsGetDefaultRenderOptions();
+        options.tileWidth = 0;
+        options.tileHeight = kStrokeBandRows;
+        const VXRect rows{0, 0, 1, mPlace.rect.height};
+        VXEffectsRenderTiles(rows, rows, 0, options, [&](const VXRect& band, const VXRect&, int32_t) {
+            thread_local std::vector<float> scratch;
+            size_t stride = 0;
+            const float* c =
+                withCoverage ? mCoverage.rows(band.y, band.y + band.height, &scratch, &stride) : nullptr;
+            for (int32_t y = band.y; y < band.y + band.height; ++y)
+                work(y, c ? c + size_t(y - band.y) * stride : nullptr);
+            return kVXNoErr;
+        });
+    }
+
+    VXImageRef mImage, mOriginal;
+    const StrokePlace& mPlace;
+    const CopyRange& mRange;
+    const CopyCoverage mCoverage;
+    const int32_t mPlanes, mColour;
+    bool mPristine = false;
+    std::vector<std::pair<int32_t, int32_t>> mSpans;
+    std::vector<size_t> mOffsets;
+    std::vector<uint16_t> mBefore;
 };
 
-// What a stroke's tile depends on besides the pixels it is worked out on:
-// an erase reads the pixels from before every stroke.
-int64_t originalKey(VXImageRef original, const VXCoreStackHealStrokeData& s) {
-    return s.healMode == VXCoreStackHealStrokeData::kErase && original ? VXImageGetID(original) : 0;
-}
-
-TileMemo& tileMemo() {
-    static TileMemo memo;
-    return memo;
-}
-
-// Tiles above this size are not kept (a stroke over a large part of a big
-// photo is worked out again rather than held twice).
-constexpr size_t kMaxKeptTileSamples = size_t(48) << 20;
-
-void keepTile(VXImageRef image, VXImageRef original, const VXCoreStackHealStrokeData& s, const VXRect& rect,
-              VXCorePixels&& after, std::vector<uint16_t>&& before) {
-    if (after.samples.size() > kMaxKeptTileSamples) return;
-    TileMemo& memo = tileMemo();
-    std::lock_guard<std::mutex> lock(memo.mutex);
-    memo.imageID = VXImageGetID(image);
-    memo.originalID = originalKey(original, s);
-    memo.stroke = s;
-    memo.rect = rect;
-    TileBuffers::instance().give(std::move(memo.after.samples));
-    TileBuffers::instance().give(std::move(memo.before));
-    memo.after = std::move(after);
-    memo.before = std::move(before);
-}
-
-// The kept tile of `s` on these very pixels, taken out of the memo.
-bool takeTile(VXImageRef image, VXImageRef original, const VXCoreStackHealStrokeData& s, VXRect* outRect,
-              VXCorePixels* outAfter, std::vector<uint16_t>* outBefore) {
-    TileMemo& memo = tileMemo();
-    std::lock_guard<std::mutex> lock(memo.mutex);
-    if (memo.imageID == 0 || memo.imageID != VXImageGetID(image) ||
-        memo.originalID != originalKey(original, s) || !(memo.stroke == s))
-        return false;
-    *outRect = memo.rect;
-    *outAfter = std::move(memo.after);
-    *outBefore = std::move(memo.before);
-    memo.imageID = 0;
-    memo.stroke = VXCoreStackHealStrokeData();
-    return true;
+// Puts back what a stroke written in place overwrote (its spans), as the
+// image was before it.
+void restoreSpans(VXImageRef image, VXImageRef original, VXCoreStackHealCache::Patch& p) {
+    const int32_t rows = int32_t(p.spans.size());
+    const VXRect ob = VXImageGetBounds(original);
+    const VXRect b = VXImageGetBounds(image);
+    VXEffectsRenderOptions options = VXEffectsGetDefaultRenderOptions();
+    options.tileWidth = 0;
+    options.tileHeight = kStrokeBandRows * 4;
+    const VXRect all{0, 0, 1, rows};
+    VXEffectsRenderTiles(all, all, 0, options, [&](const VXRect& band, const VXRect&, int32_t) {
+        for (int32_t y = band.y; y < band.y + band.height; ++y) {
+            const auto [first, end] = p.spans[size_t(y)];
+            if (end <= first) continue;
+            uint16_t* d = interleaved16(image, p.rect.x + first, p.rect.y + y);
+            const uint16_t* s = p.fromOriginal ? interleaved16(original, ob.x + (p.rect.x - b.x) + first,
+                                                               ob.y + (p.rect.y - b.y) + y)
+                                               : p.before.data() + p.offsets[size_t(y)];
+            if (d && s) std::copy_n(s, size_t(end - first) * size_t(p.planes), d);
+        }
+        return kVXNoErr;
+    });
 }
 
 // One stroke worked into `image` (in place); false when it changed nothing.
-// With `outRect` and `outBefore`, the rectangle written and its pixels before.
-// `unwritten`: nothing was written into the image since the stroke's tile may
-// have been kept on it, which is then written as it is.
+// With `patch`, what its undo puts back; `earlier`: where the strokes before
+// it wrote into the image (null: not known).
 bool healOne(VXImageRef image, VXImageRef original, const VXCoreStackHealStrokeData& s,
-             VXRect* outRect = nullptr, std::vector<uint16_t>* outBefore = nullptr, bool unwritten = false) {
+             VXCoreStackHealCache::Patch* patch = nullptr,
+             const std::vector<VXCoreStackHealCache::Patch>* earlier = nullptr) {
+    StrokePlace place;
+    CopyRange range;
+    if (!placeStroke(image, s, &place)) return false;
+    if (place.copies) {
+        if (!copyRange(image, original, place, &range)) return false;
+        CopyInPlace copy(image, original, place, range);
+        if (copy.direct()) {
+            copy.write(patch, earlier);
+            return true;
+        }
+    }
     VXRect rect{};
     VXCorePixels area;
     std::vector<uint16_t> before;
-    const bool keep = outRect && outBefore;
-    if (!(unwritten && takeTile(image, original, s, &rect, &area, &before)) &&
-        !strokeTile(image, original, s, &rect, &area, keep ? &before : nullptr))
-        return false;
+    if (!strokeTile(image, original, s, &rect, &area, patch ? &before : nullptr)) return false;
     const bool written = vxWritePixels(image, rect, area) == kVXNoErr;
     TileBuffers::instance().give(std::move(area.samples));
     if (!written) return false;
-    if (keep) {
-        *outRect = rect;
-        *outBefore = std::move(before);
+    if (patch) {
+        patch->rect = rect;
+        patch->planes = area.planes;
+        patch->before = std::move(before);
     }
     return true;
 }
@@ -659,19 +928,31 @@ bool VXCoreStackHealStrokeTile(VXImageRef pixels, VXImageRef original,
 bool VXCoreStackHealStrokeMayChange(VXImageRef pixels, VXImageRef original,
                                     const VXCoreStackHealStrokeData& stroke) {
     if (!pixels) return false;
+    // A copy is looked at row by row until one changes.
+    StrokePlace place;
+    CopyRange range;
+    if (!placeStroke(pixels, stroke, &place)) return false;
+    if (place.copies) {
+        if (!copyRange(pixels, original, place, &range)) return false;
+        const CopyInPlace copy(pixels, original, place, range);
+        if (copy.direct()) return copy.changes();
+    }
     VXRect rect{};
     VXCorePixels area;
     std::vector<uint16_t> before;
     bool probed = false;
     if (!strokeTile(pixels, original, stroke, &rect, &area, &before, &probed)) return false;
     if (probed) return true;
-    if (area.samples == before) {
-        TileBuffers::instance().give(std::move(area.samples));
-        TileBuffers::instance().give(std::move(before));
-        return false;
-    }
-    keepTile(pixels, original, stroke, rect, std::move(area), std::move(before));
-    return true;
+    const bool changed = area.samples != before;
+    TileBuffers::instance().give(std::move(area.samples));
+    TileBuffers::instance().give(std::move(before));
+    return changed;
+}
+
+void VXCoreStackHealKeepPaintedCoverage(std::shared_ptr<const VXEffectsRetouchCoverageCanvas> coverage) {
+    PaintedMemo& memo = paintedMemo();
+    std::lock_guard<std::mutex> lock(memo.mutex);
+    memo.canvas = coverage && coverage->complete() ? std::move(coverage) : nullptr;
 }
 
 VXResult VXCoreStackHealPixels(VXImageRef pixels, const std::vector<VXCoreStackHealStrokeData>& strokes,
@@ -680,8 +961,16 @@ VXResult VXCoreStackHealPixels(VXImageRef pixels, const std::vector<VXCoreStackH
     *outPixels = nullptr;
     VXImageOwner copy;
     if (VXResult err = VXImageCreateCopy(pixels, copy.out())) return VX_LOG_EVENT(err);
-    for (const VXCoreStackHealStrokeData& s : strokes)
-        healOne(copy.get(), pixels, s);
+    // Where each stroke wrote (a copy reads the photo's own pixels only
+    // where no stroke before it did).
+    std::vector<VXCoreStackHealCache::Patch> written;
+    for (const VXCoreStackHealStrokeData& s : strokes) {
+        VXCoreStackHealCache::Patch p;
+        if (!healOne(copy.get(), pixels, s, &p, &written)) continue;
+        written.push_back(VXCoreStackHealCache::Patch{});
+        written.back().rect = p.rect;
+        TileBuffers::instance().give(std::move(p.before));
+    }
     *outPixels = copy.release();
     return kVXNoErr;
 }
@@ -698,19 +987,19 @@ VXResult VXCoreStackHealCache::update(Healed* healed, VXImageRef original,
     while (same < patches.size() && same < keys.size() && patches[same].key == keys[same])
         ++same;
     // Newest first, so each write-back finds the pixels its heal read.
-    // Nothing written into the image yet: a stroke's tile kept on it may be
-    // written as it is.
-    bool unwritten = true;
     for (size_t i = patches.size(); i-- > same;) {
         Patch& p = patches[i];
         if (VXRectEmpty(p.rect)) continue;
+        if (!p.spans.empty()) {
+            restoreSpans(healed->image.get(), original, p);
+            continue;
+        }
         VXCorePixels back;
         back.width = p.rect.width;
         back.height = p.rect.height;
         back.planes = p.planes;
         back.hasAlpha = VXImageGetTransparency(healed->image.get()) > 0;
         back.samples = std::move(p.before);
-        unwritten = false;
         const VXResult err = vxWritePixels(healed->image.get(), p.rect, back);
         TileBuffers::instance().give(std::move(back.samples));
         if (err) return VX_LOG_EVENT(err);
@@ -718,15 +1007,8 @@ VXResult VXCoreStackHealCache::update(Healed* healed, VXImageRef original,
     patches.resize(same);
     for (size_t i = same; i < strokes.size(); ++i) {
         Patch p;
+        if (!healOne(healed->image.get(), original, strokes[i], &p, &patches)) p = Patch{};
         p.key = keys[i];
-        p.planes = VXImageGetNumPlanes(healed->image.get());
-        const bool written =
-            healOne(healed->image.get(), original, strokes[i], &p.rect, &p.before, unwritten);
-        unwritten = unwritten && !written;
-        if (!written) {
-            p.rect = VXRect{};
-            p.before.clear();
-        }
         patches.push_back(std::move(p));
     }
     return kVXNoErr;

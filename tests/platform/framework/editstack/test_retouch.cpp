@@ -584,3 +584,69 @@ TEST(RetouchKernels, SpansOfADabsRowAndACopysCoverageKeepTheirValues) {
         if (opacity == 1.0) EXPECT_GT(full, plain.size() / 4) << "the stroke's middle is full";
     }
 }
+
+// A stroke's coverage worked out dab by dab while it is painted is the one
+// worked out for all its dabs at once, bit for bit, on every kernel path:
+// for strokes that grow the area in every direction, cross the photo's
+// left, top, right and bottom edges, mix dab opacities and carry dabs that
+// reach nothing; outside each row's span the coverage is 0. A stroke too
+// large to hold says so instead of holding part of it.
+TEST(RetouchKernels, ACoveragePaintedDabByDabIsTheWholeStrokesCoverage) {
+    constexpr int32_t kW = 300, kH = 200;
+    using Dabs = std::vector<VXEffectsBrushDab>;
+    Dabs wandering;
+    for (int i = 0; i < 30; ++i) // right, then back left and up past the start
+        wandering.push_back({150.3 + (i < 15 ? i : 30 - 2 * (i - 15)) * 7.9,
+                             120.6 - (i > 20 ? (i - 20) * 9.3 : 0), 14.5, 0.5, 1});
+    Dabs edges;
+    for (int i = 0; i < 12; ++i) // over the top-left corner, then off the right and the bottom
+        edges.push_back({-6.4 + i * 28.1, -3.2 + i * 19.7, 11.0 + i % 3, 0.8, i % 4 == 1 ? 0.6 : 1.0});
+    Dabs odd = {{40.5, 40.5, 9, 0, 1},    {-500, -500, 20, 0.5, 1},  {60.2, 41.7, 0, 0.5, 1},
+                {NAN, 10, 5, 0.5, 1},     {70.9, 44.1, 9, 1.0, 0.3}, {5000, 20, 30, 0.5, 1},
+                {41.0, 80.25, 25, 0.5, 1}};
+    const struct {
+        const char* what;
+        Dabs dabs;
+    } strokes[] = {{"wandering", wandering}, {"over the edges", edges}, {"odd dabs", odd}};
+    for (const auto& s : strokes) {
+        SCOPED_TRACE(s.what);
+        stng::testing::ForEachKernelPath([&](const char*) {
+            VXEffectsRetouchCoverageCanvas canvas;
+            for (const VXEffectsBrushDab& d : s.dabs)
+                canvas.addDab(d);
+            ASSERT_TRUE(canvas.complete());
+            ASSERT_EQ(canvas.dabs().size(), s.dabs.size());
+            const VXEffectsRetouchRect rect = VXEffectsRetouchBounds(s.dabs, kW, kH);
+            std::vector<float> whole;
+            VXEffectsRetouchCoverage(s.dabs, rect, &whole);
+            const VXEffectsRetouchRect& a = canvas.area();
+            EXPECT_GE(a.x, 0);
+            EXPECT_GE(a.y, 0);
+            size_t covered = 0;
+            for (int32_t y = rect.y; y < rect.y + rect.height; ++y) {
+                const bool inArea = y >= a.y && y < a.y + a.height;
+                int32_t first = 0, end = 0;
+                if (inArea) canvas.span(y, &first, &end);
+                for (int32_t x = rect.x; x < rect.x + rect.width; ++x) {
+                    const float want = whole[size_t(y - rect.y) * size_t(rect.width) + size_t(x - rect.x)];
+                    const bool held = inArea && x >= a.x && x < a.x + a.width;
+                    const float got = held ? canvas.row(y)[x - a.x] : 0.0f;
+                    ASSERT_EQ(got, want) << x << ", " << y;
+                    if (want > 0) {
+                        ++covered;
+                        ASSERT_TRUE(x >= first && x < end)
+                            << x << ", " << y << " lies outside its row's span";
+                    }
+                }
+            }
+            EXPECT_GT(covered, size_t(200));
+        });
+    }
+    VXEffectsRetouchCoverageCanvas huge;
+    huge.addDab({100, 100, 50, 0.5, 1});
+    huge.addDab({100, 100, 5000, 0.5, 1});
+    EXPECT_FALSE(huge.complete()) << "a dab of 10,000 pixels is more than the canvas holds";
+    huge.clear();
+    huge.addDab({100, 100, 50, 0.5, 1});
+    EXPECT_TRUE(huge.complete());
+}

@@ -834,7 +834,9 @@ uint16_t ripples(int32_t x, int32_t y, int32_t p) {
 // (the strokes taken out newest first), on 16-bit and 8-bit pixels, with
 // and without transparency: the bytes are the ones these strokes have
 // always given (their digests were taken from the plain per-pixel mix
-// before the road was made faster), so a faster road changes no pixel.
+// before the road was made faster), so a faster road changes no pixel;
+// the same when the brush hands over each stroke's coverage as it worked it
+// out while painting (the half-size render works its own out).
 TEST(StackRetouch, CommittedAndUndoneStrokesKeepTheirBytes) {
     using D = VXCoreStackHealStrokeData;
     const struct {
@@ -864,55 +866,65 @@ TEST(StackRetouch, CommittedAndUndoneStrokesKeepTheirBytes) {
         {"8-bit RGB", 8, 3, 0, 0x2088ab366275f1d7ull},
         {"16-bit RGB with transparency", 16, 4, 1, 0xc83b197f390ba127ull},
     };
-    for (const auto& f : fixtures) {
-        SCOPED_TRACE(f.what);
-        VXImageOwner made(makeImage(240, 160, f.planes, f.transparency, [&](int32_t x, int32_t y, int32_t p) {
-            return p == 3 ? uint16_t(65535 - x * 100) : ripples(x, y, p);
-        }));
-        VXImageOwner image;
-        if (f.depth == 8)
-            ASSERT_EQ(VXImageConvertToDepth(made.get(), 8, image.out()), kVXNoErr);
-        else
-            image = std::move(made);
-        PCStackCtrlrOwner stack(new PCStackCtrlr());
-        VXCoreStackImageParams params;
-        params.setBaseImage(image.get());
-        ASSERT_EQ(stack.get()->loadImage(&params), kVXNoErr);
-        ASSERT_EQ(stack.get()->configure(), kVXNoErr);
-        const std::vector<uint16_t> photo = renderPixels(stack.get());
-        uint64_t h = 1469598103934665603ull;
-        std::vector<VXCoreStackBundleHealingStroke*> added;
-        for (const auto& s : strokes) {
-            // The commit: the tile on the pixels as they are, then the render
-            // with the stroke.
-            VXImageOwner pixels;
-            ASSERT_EQ(stack.get()->createRenderPixels(pixels.out()), kVXNoErr);
-            VXRect rect{};
-            std::vector<uint16_t> before, after;
-            const bool changes =
-                VXCoreStackHealStrokeTile(pixels.get(), image.get(), s.stroke, &rect, &before, &after);
-            h = digestOf({uint16_t(changes), uint16_t(rect.x), uint16_t(rect.y), uint16_t(rect.width),
-                          uint16_t(rect.height)},
-                         digestOf(after, digestOf(before, h)));
-            // As the tool asks before it commits (a copy keeps its tile for
-            // the render).
-            EXPECT_EQ(VXCoreStackHealStrokeMayChange(pixels.get(), stack.get()->base100Image(), s.stroke),
-                      changes);
-            pixels = VXImageOwner();
-            added.push_back(addBundle(stack.get(), s.group, s.classID, s.stroke));
-            h = digestOf(renderPixels(stack.get()), h);
+    for (const bool painted : {false, true})
+        for (const auto& f : fixtures) {
+            SCOPED_TRACE(f.what);
+            SCOPED_TRACE(painted ? "coverage painted" : "coverage worked out");
+            VXImageOwner made(
+                makeImage(240, 160, f.planes, f.transparency, [&](int32_t x, int32_t y, int32_t p) {
+                    return p == 3 ? uint16_t(65535 - x * 100) : ripples(x, y, p);
+                }));
+            VXImageOwner image;
+            if (f.depth == 8)
+                ASSERT_EQ(VXImageConvertToDepth(made.get(), 8, image.out()), kVXNoErr);
+            else
+                image = std::move(made);
+            PCStackCtrlrOwner stack(new PCStackCtrlr());
+            VXCoreStackImageParams params;
+            params.setBaseImage(image.get());
+            ASSERT_EQ(stack.get()->loadImage(&params), kVXNoErr);
+            ASSERT_EQ(stack.get()->configure(), kVXNoErr);
+            const std::vector<uint16_t> photo = renderPixels(stack.get());
+            uint64_t h = 1469598103934665603ull;
+            std::vector<VXCoreStackBundleHealingStroke*> added;
+            for (const auto& s : strokes) {
+                if (painted) {
+                    auto canvas = std::make_shared<VXEffectsRetouchCoverageCanvas>();
+                    for (const VXEffectsBrushDab& d : VXCoreStackHealDabs(s.stroke))
+                        canvas->addDab(d);
+                    VXCoreStackHealKeepPaintedCoverage(std::move(canvas));
+                }
+                // The commit: the tile on the pixels as they are, then the render
+                // with the stroke.
+                VXImageOwner pixels;
+                ASSERT_EQ(stack.get()->createRenderPixels(pixels.out()), kVXNoErr);
+                VXRect rect{};
+                std::vector<uint16_t> before, after;
+                const bool changes =
+                    VXCoreStackHealStrokeTile(pixels.get(), image.get(), s.stroke, &rect, &before, &after);
+                h = digestOf({uint16_t(changes), uint16_t(rect.x), uint16_t(rect.y), uint16_t(rect.width),
+                              uint16_t(rect.height)},
+                             digestOf(after, digestOf(before, h)));
+                // As the tool asks before it commits (a copy keeps its tile for
+                // the render).
+                EXPECT_EQ(VXCoreStackHealStrokeMayChange(pixels.get(), stack.get()->base100Image(), s.stroke),
+                          changes);
+                pixels = VXImageOwner();
+                added.push_back(addBundle(stack.get(), s.group, s.classID, s.stroke));
+                h = digestOf(renderPixels(stack.get()), h);
+            }
+            h = digestOf(renderAt(stack.get(), 0.5f), h);
+            // Undo, newest first.
+            while (!added.empty()) {
+                VXCoreStackBundleHealingStroke* last = added.back();
+                added.pop_back();
+                ASSERT_EQ(last->group()->removeNode(last), kVXNoErr);
+                h = digestOf(renderPixels(stack.get()), h);
+            }
+            EXPECT_EQ(renderPixels(stack.get()), photo) << "all undone";
+            EXPECT_EQ(h, f.expected) << std::hex << h;
+            VXCoreStackHealKeepPaintedCoverage(nullptr);
         }
-        h = digestOf(renderAt(stack.get(), 0.5f), h);
-        // Undo, newest first.
-        while (!added.empty()) {
-            VXCoreStackBundleHealingStroke* last = added.back();
-            added.pop_back();
-            ASSERT_EQ(last->group()->removeNode(last), kVXNoErr);
-            h = digestOf(renderPixels(stack.get()), h);
-        }
-        EXPECT_EQ(renderPixels(stack.get()), photo) << "all undone";
-        EXPECT_EQ(h, f.expected) << std::hex << h;
-    }
 }
 
 // The tile a copy stroke keeps when asked whether it changes the pixels is
@@ -938,4 +950,65 @@ TEST(StackRetouch, AKeptTileIsWrittenOnlyOntoThePixelsItWasWorkedOutOn) {
     VXImageOwner fresh;
     ASSERT_EQ(VXCoreStackHealPixels(s.image.get(), {over}, fresh.out()), kVXNoErr);
     EXPECT_EQ(renderPixels(s.stack.get()), samples(fresh.get()));
+}
+
+// Clone and erase strokes are mixed into the kept pixels in place: a clone
+// whose source overlaps its own destination reads that source as it was
+// before the stroke, also where an earlier stroke wrote under it, with or
+// without the painted coverage; the renders match each stroke's tile worked
+// out on the pixels the strokes before it left, and undoing the strokes
+// newest first gives back each state before them byte for byte.
+TEST(StackRetouch, StrokesMixedInPlaceReadTheirSourceAsItWasBeforeThem) {
+    using D = VXCoreStackHealStrokeData;
+    const D strokes[] = {
+        lineStroke(60, 60, 140, 70, 9, 18, 0.5, D::kClone, QPointF(-40, 30), 1.0, 1),
+        // Over the first, its source a few pixels from itself.
+        lineStroke(80, 62, 130, 66, 7, 14, 0.4, D::kClone, QPointF(7, 3), 0.8, 2),
+        lineStroke(100, 58, 112, 75, 4, 10, 0.6, D::kErase, QPointF(), 1.0, 3),
+        // Its source is the row above: each row reads one another band writes.
+        lineStroke(70, 90, 170, 100, 11, 16, 0.0, D::kClone, QPointF(0, -1), 1.0, 4),
+    };
+    for (const bool painted : {false, true}) {
+        SCOPED_TRACE(painted ? "coverage painted" : "coverage worked out");
+        VXImageOwner image(makeImage(240, 160, 3, 0, ripples));
+        PCStackCtrlrOwner stack(new PCStackCtrlr());
+        VXCoreStackImageParams params;
+        params.setBaseImage(image.get());
+        ASSERT_EQ(stack.get()->loadImage(&params), kVXNoErr);
+        ASSERT_EQ(stack.get()->configure(), kVXNoErr);
+        std::vector<std::vector<uint16_t>> states{renderPixels(stack.get())};
+        std::vector<VXCoreStackBundleHealingStroke*> added;
+        for (const D& stroke : strokes) {
+            // What the stroke should give: its tile on the pixels as they are.
+            VXImageOwner pixels;
+            ASSERT_EQ(stack.get()->createRenderPixels(pixels.out()), kVXNoErr);
+            VXRect rect{};
+            std::vector<uint16_t> before, after;
+            ASSERT_TRUE(VXCoreStackHealStrokeTile(pixels.get(), image.get(), stroke, &rect, &before, &after));
+            VXImageOwner expected;
+            ASSERT_EQ(VXImageCreateCopy(pixels.get(), expected.out()), kVXNoErr);
+            pixels = VXImageOwner();
+            ASSERT_EQ(VXImageWrite2(expected.get(), rect, 0, -1, after.data(), 0, 0), kVXNoErr);
+            if (painted) {
+                auto canvas = std::make_shared<VXEffectsRetouchCoverageCanvas>();
+                for (const VXEffectsBrushDab& d : VXCoreStackHealDabs(stroke))
+                    canvas->addDab(d);
+                VXCoreStackHealKeepPaintedCoverage(std::move(canvas));
+            }
+            added.push_back(addBundle(stack.get(), PCModel::kGroupRetouch,
+                                      stroke.healMode == D::kErase ? PCModel::kBundleRetouchErase
+                                                                   : PCModel::kBundleRetouchClone,
+                                      stroke));
+            states.push_back(renderPixels(stack.get()));
+            EXPECT_EQ(states.back(), samples(expected.get())) << "stroke " << added.size();
+        }
+        states.pop_back();
+        while (!added.empty()) {
+            ASSERT_EQ(added.back()->group()->removeNode(added.back()), kVXNoErr);
+            added.pop_back();
+            EXPECT_EQ(renderPixels(stack.get()), states.back()) << "undone to " << added.size();
+            states.pop_back();
+        }
+        VXCoreStackHealKeepPaintedCoverage(nullptr);
+    }
 }

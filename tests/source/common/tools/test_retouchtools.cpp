@@ -151,13 +151,56 @@ TEST(RetouchTools, ACloneWithoutASourceWarnsAndTheStrokesOfAnActivationShareOneO
         EXPECT_EQ(r.at(150, 100), texture(90, 60, 0));
         r.undo.undo();
         EXPECT_EQ(r.strokes(), 1);
-        // A new activation keeps the source but takes a new offset.
+        // A new activation keeps the source and its offset.
         r.tool->OrderOut();
         r.tool->OrderIn();
         EXPECT_TRUE(r.tool->hasAnchor());
-        EXPECT_FALSE(r.tool->hasOffset());
+        EXPECT_TRUE(r.tool->hasOffset());
+        EXPECT_EQ(r.tool->offset(), QPointF(-60, -40));
     }
     TessolDialogSeam::setResponder({});
+}
+
+// A new Alt-click in the same activation picks a new source and lets go of
+// the offset the strokes before it shared: the next stroke fixes a new one
+// from its own start, and the strokes after it keep that one, also after
+// the tool is left and taken again. The strokes before keep theirs.
+TEST(RetouchTools, ANewAltClickTakesANewSourceAndTheNextStrokeANewOffset) {
+    RetouchRig r;
+    auto offsetOf = [&](int i) { // stroke i, oldest first
+        auto* clone = dynamic_cast<VXCoreStackBundleRetouchClone*>(
+            r.stack->retouchGroup()->bundleAtIndex(r.strokes() - 1 - i));
+        return clone ? clone->offset() : QPointF(1e9, 1e9);
+    };
+    r.stroke({10.5, 10.5}, {10.5, 10.5}, Qt::AltModifier);
+    r.stroke({60.5, 40.5}, {62.5, 40.5});
+    ASSERT_EQ(r.strokes(), 1);
+    EXPECT_EQ(r.tool->offset(), QPointF(-50, -30));
+    EXPECT_EQ(r.at(61, 40), texture(11, 10, 0));
+
+    r.stroke({150.5, 20.5}, {150.5, 20.5}, Qt::AltModifier);
+    EXPECT_EQ(r.strokes(), 1) << "an Alt-click paints nothing";
+    EXPECT_EQ(r.tool->anchor(), QPointF(150.5, 20.5));
+    EXPECT_FALSE(r.tool->hasOffset()) << "the old offset is let go";
+    EXPECT_TRUE(r.tool->roundBrush()->sourceMarkerShown());
+    r.stroke({100.5, 100.5}, {102.5, 100.5});
+    ASSERT_EQ(r.strokes(), 2);
+    EXPECT_EQ(r.tool->offset(), QPointF(50, -80));
+    EXPECT_EQ(offsetOf(1), QPointF(50, -80));
+    EXPECT_EQ(r.at(101, 100), texture(151, 20, 0)) << "copied from the new source";
+    EXPECT_EQ(offsetOf(0), QPointF(-50, -30)) << "the first stroke keeps its own";
+    EXPECT_EQ(r.at(61, 40), texture(11, 10, 0));
+
+    r.stroke({30.5, 120.5}, {31.5, 120.5});
+    ASSERT_EQ(r.strokes(), 3);
+    EXPECT_EQ(offsetOf(2), QPointF(50, -80));
+    EXPECT_EQ(r.at(31, 120), texture(81, 40, 0));
+    r.tool->OrderOut();
+    r.tool->OrderIn();
+    r.stroke({20.5, 130.5}, {20.5, 130.5});
+    ASSERT_EQ(r.strokes(), 4);
+    EXPECT_EQ(offsetOf(3), QPointF(50, -80));
+    EXPECT_EQ(r.undo.count(), 4);
 }
 
 // After an Alt-click the brush shows, at the pointer, the photo as the view

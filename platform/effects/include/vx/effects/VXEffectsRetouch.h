@@ -42,6 +42,44 @@ void VXEffectsRetouchCoverageRows(const std::vector<VXEffectsBrushDab>& dabs,
                                   const VXEffectsRetouchRect& rect, int32_t firstRow, int32_t endRow,
                                   float* coverage, double fullAt = 0);
 
+// A stroke's coverage worked out dab by dab while the stroke is painted:
+// after any number of dabs it holds the values VXEffectsRetouchCoverage
+// gives for all of them at once (the strongest dab at each pixel, bit for
+// bit: a dab's weights do not depend on the others), over an area that
+// grows with the stroke and never reaches left of or above 0, where every
+// stroke's rectangle is clipped. Each row also knows the span of pixels
+// the dabs reached (outside it the coverage is 0). A stroke whose area
+// would pass kMaxPixels stops being worked out (`complete` turns false).
+class VXEffectsRetouchCoverageCanvas {
+public:
+    static constexpr int64_t kMaxPixels = int64_t(16) << 20;
+
+    void clear();
+    void addDab(const VXEffectsBrushDab& dab);
+    // The dabs added, in order.
+    const std::vector<VXEffectsBrushDab>& dabs() const { return mDabs; }
+    // True while every dab added is in the coverage.
+    bool complete() const { return mComplete; }
+    // The area held (pixels' coordinates); outside it the coverage is 0.
+    const VXEffectsRetouchRect& area() const { return mArea; }
+    // Row y's coverage from the area's left edge; y inside the area.
+    const float* row(int32_t y) const { return mCoverage.data() + size_t(y - mArea.y) * size_t(mArea.width); }
+    // The columns first ... end - 1 of row y that a dab reached (first >=
+    // end: none); y inside the area.
+    void span(int32_t y, int32_t* first, int32_t* end) const {
+        *first = mFirst[size_t(y - mArea.y)];
+        *end = mEnd[size_t(y - mArea.y)];
+    }
+
+private:
+    bool grow(const VXEffectsRetouchRect& need);
+    std::vector<VXEffectsBrushDab> mDabs;
+    VXEffectsRetouchRect mArea;
+    std::vector<float> mCoverage;
+    std::vector<int32_t> mFirst, mEnd;
+    bool mComplete = true;
+};
+
 // dst = dst + (src - dst) * coverage * opacity, per colour plane, for
 // `count` pixels; where coverage times opacity is 1 the source is copied
 // exactly. 1005 for null buffers or planes out of range.

@@ -31,10 +31,13 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "vx/framework/VXCoreHierarchicalBorder.h"
 #include "vx/effects/VXEffectsMaskBrush.h"
+#include "vx/effects/VXEffectsRetouch.h"
 #include "vx/framework/VXCoreStackNode.h"
 #include "vx/imaging/VXImage.h"
 
@@ -178,6 +181,13 @@ bool VXCoreStackHealStrokeTile(VXImageRef pixels, VXImageRef original,
 bool VXCoreStackHealStrokeMayChange(VXImageRef pixels, VXImageRef original,
                                     const VXCoreStackHealStrokeData& stroke);
 
+// Hands over the coverage a brush worked out dab by dab while it painted a
+// stroke (VXEffectsRetouchCoverageCanvas): a clone, stamp or erase stroke
+// with exactly its dabs, on the pixels it was painted on, then reads it
+// instead of working its coverage out again (the bytes are the same). The
+// last one handed over is kept; null lets it go.
+void VXCoreStackHealKeepPaintedCoverage(std::shared_ptr<const VXEffectsRetouchCoverageCanvas> coverage);
+
 // A copy of `pixels` with the strokes (oldest first) healed into it (one
 // reference in `outPixels`). A stroke that misses the pixels, or whose
 // source left them, is skipped. 1005 for bad arguments.
@@ -198,13 +208,24 @@ public:
                           VXImageRef* outPixels);
     void clear();
 
-private:
+    // What one stroke's heal overwrote, to put back when it is taken out.
     struct Patch {
         QString key;   // the stroke's settings
         VXRect rect{}; // what its heal overwrote (empty: nothing)
         int32_t planes = 0;
+        // The rectangle's samples before (without spans), or those of the
+        // spans, one after another.
         std::vector<uint16_t> before;
+        // A copy worked in place: each row's columns written (from the
+        // rectangle's left edge, first >= end for none) and where the row's
+        // samples start in `before`; with `fromOriginal` nothing is kept,
+        // the pixels there before were the photo's own.
+        std::vector<std::pair<int32_t, int32_t>> spans;
+        std::vector<size_t> offsets;
+        bool fromOriginal = false;
     };
+
+private:
     struct Healed {
         VXImageOwner image;
         int64_t fromID = 0;
