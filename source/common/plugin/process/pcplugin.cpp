@@ -834,13 +834,9 @@ QString PCPlugin::storedFacts(const QString& path) const {
         if (read->hasMetadata())
             catalogFacts =
                 QStringLiteral("%1 %2 %3").arg(metadata.orientation).arg(metadata.width).arg(metadata.height);
-        // The export cache holds the rendering fitted in 2048 pixels a side.
-        const QSize full(metadata.width, metadata.height);
-        const QSize fitted = full.width() <= 2048 && full.height() <= 2048
-                                 ? full
-                                 : full.scaled(2048, 2048, Qt::KeepAspectRatio);
-        if (!full.isEmpty() && VXExportCacheMgr::sharedInstance()->cachedSizeExists(guid, fitted))
-            exported = QStringLiteral("%1x%2").arg(fitted.width()).arg(fitted.height());
+        QSize kept;
+        if (!VXExportCacheMgr::sharedInstance()->getCachedSize(guid, &kept) && !kept.isEmpty())
+            exported = QStringLiteral("%1x%2").arg(kept.width()).arg(kept.height());
     }
     const SXSettings* prefs = SXSettings::sharedInstance();
     const QString last =
@@ -854,12 +850,11 @@ bool PCPlugin::saveStoredRendering(const QString& path, const QString& outPath) 
     QString guid;
     if (!catalog || catalog->keyFromPath(VXQtPath(path), &key) || catalog->guidForKey(key, &guid))
         return false;
-    VXExploreBaseItem* read = nullptr;
-    if (catalog->readCopy(key, 16, &read) || !read || !read->hasMetadata()) return false;
-    VXExploreBaseItemOwner owner(read);
-    const QSize full(read->metadata().width, read->metadata().height);
-    const QSize fitted =
-        full.width() <= 2048 && full.height() <= 2048 ? full : full.scaled(2048, 2048, Qt::KeepAspectRatio);
+    // The kept rendering's own size: a photo over 2048 pixels a side is
+    // kept at the stack's scale, whose rounding a size worked out here
+    // need not meet.
+    QSize fitted;
+    if (VXExportCacheMgr::sharedInstance()->getCachedSize(guid, &fitted) || fitted.isEmpty()) return false;
     VXImageRef image = nullptr;
     VXColorProfileRef profile = nullptr;
     if (VXExportCacheMgr::sharedInstance()->copyCachedImage(guid, fitted, nullptr, &image, &profile) ||
