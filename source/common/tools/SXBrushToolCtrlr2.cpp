@@ -338,7 +338,7 @@ void SXBrushToolCtrlr2::tabletPress(QTabletEvent* event) {
         mOpacity = std::clamp(float(mStrokeBaseOpacity * std::pow(pressure, 3.0)), 0.0f, mStrokeBaseOpacity);
     }
     mPenDown = true;
-    beginStrokeAt(event->posF(), event->modifiers());
+    if (paintsTargetMask()) beginStrokeAt(event->posF(), event->modifiers());
 }
 
 void SXBrushToolCtrlr2::tabletMove(QTabletEvent* event) {

@@ -141,6 +141,10 @@ protected:
     // hands the stroke its smart-brush photo here).
     virtual void strokeBegan(VXCoreStackMaskStroke& stroke) { (void)stroke; }
 
+    // Whether the pen's strokes go into the target bundle's mask through
+    // the stroke protocol below; a tool that paints elsewhere answers false
+    // and keeps the pressure and eraser handling of the tablet calls.
+    virtual bool paintsTargetMask() const { return true; }
     // The Alt toggle that comes with a press (Alt went down while the
     // keyboard was elsewhere), ended with the stroke's release.
     void beginAltFromPress(Qt::KeyboardModifiers modifiers);

@@ -129,6 +129,8 @@ protected:
     void tabletMove(QTabletEvent* event) override;
     void tabletRelease(QTabletEvent* event) override;
     void updateOptionsBarMode() override;
+    // Its strokes go into the working bundles.
+    bool paintsTargetMask() const override { return false; }
 
 private:
     bool keepMode() const;

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTabletEvent>
 
 #include <gtest/gtest.h>
 
@@ -355,6 +356,35 @@ TEST(QuickMaskTool, AltAtThePressPaintsIntoTheOtherBundle) {
         EXPECT_EQ(r.tool->strokeCount(true), c.keep) << c.keepMode << " " << int(c.modifiers);
         EXPECT_EQ(r.tool->strokeCount(false), c.drop) << c.keepMode << " " << int(c.modifiers);
         EXPECT_EQ(r.tool->modeIndex(), c.keepMode ? 1 : 0) << "the swap ends with the release";
+    }
+}
+
+// A pen stroke goes into the working bundles as a mouse stroke does (the
+// eraser end swapping Keep and Drop) and leaves the filter's own mask and
+// the module's undo stack alone.
+TEST(QuickMaskTool, PenStrokesPaintTheWorkingBundlesOnly) {
+    for (bool eraser : {false, true}) {
+        QuickMaskRig r;
+        r.tool->setModeIndex(1);
+        VXCoreStackMaskBitmap before, after;
+        ASSERT_EQ(VXCoreStackReadMaskBitmap(r.stack.get(), r.bundle, &before), kVXNoErr);
+        const auto pen = [&r, eraser](QEvent::Type type, QPointF p) {
+            QTabletEvent e(
+                type, p, p, QTabletEvent::Stylus, eraser ? QTabletEvent::Eraser : QTabletEvent::Pen, 1.0, 0,
+                0, 0, 0, 0, Qt::NoModifier, 1, type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton,
+                type == QEvent::TabletRelease ? Qt::MouseButtons() : Qt::MouseButtons(Qt::LeftButton));
+            r.tool->layer()->tabletEvent(&e);
+        };
+        pen(QEvent::TabletPress, {kCx - 10, kCy});
+        pen(QEvent::TabletMove, {kCx, kCy});
+        pen(QEvent::TabletRelease, {kCx + 10, kCy});
+        EXPECT_EQ(r.tool->strokeCount(true), eraser ? 0 : 1) << eraser;
+        EXPECT_EQ(r.tool->strokeCount(false), eraser ? 1 : 0) << eraser;
+        EXPECT_EQ(r.local->count(), 1) << eraser;
+        EXPECT_EQ(r.moduleUndo.count(), 0) << eraser;
+        ASSERT_EQ(VXCoreStackReadMaskBitmap(r.stack.get(), r.bundle, &after), kVXNoErr);
+        EXPECT_EQ(after.data, before.data) << "the filter's mask is the tool's to write at the end";
+        EXPECT_FALSE(r.tool->strokeOpen());
     }
 }
 
