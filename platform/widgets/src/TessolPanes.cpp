@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QDragEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -251,8 +253,76 @@ TessolPane::TessolPane(QWidget* parent)
     });
     connect(mNameEdit, &QLineEdit::editingFinished, this, [this] {
         if (mBody && !mNameEdit->isReadOnly()) mBody->userRenamed(mNameEdit->text());
+        if (mEditingName) {
+            mEditingName = false;
+            mNameEdit->clearFocus();
+            refreshHeader();
+        }
     });
     refreshHeader();
+}
+
+void TessolPane::setPaneStyle(int style) {
+    mPaneStyle = style;
+    refreshHeader();
+    if (style == 1)
+        mHeaderBar->setStyleSheet(VXWidgetsReplaceThemedProperties(
+            QStringLiteral(".QWidget { background-color: THEME_PANE_BACKGROUND_COLOR; }"
+                           "QLineEdit { background: transparent; border: none; color: THEME_TEXT_COLOR; }")));
+    update();
+}
+
+void TessolPane::setBorderStyle(int style) {
+    if (mBorderStyle == style) return;
+    mBorderStyle = style;
+    update();
+}
+
+void TessolPane::setSelectedBorderStyle(int style) {
+    if (mSelectedBorderStyle == style) return;
+    mSelectedBorderStyle = style;
+    update();
+}
+
+void TessolPane::setAcceptableMimeTypes(const QStringList& types) {
+    mMimeTypes = types;
+    setAcceptDrops(!types.isEmpty());
+}
+
+bool TessolPane::acceptsMime(const QMimeData* mime) const {
+    if (!mime) return false;
+    for (const QString& type : mMimeTypes)
+        if (mime->hasFormat(type)) return true;
+    return false;
+}
+
+void TessolPane::dragEnterEvent(QDragEnterEvent* event) {
+    if (acceptsMime(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TessolPane::dragMoveEvent(QDragMoveEvent* event) {
+    if (acceptsMime(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TessolPane::dropEvent(QDropEvent* event) {
+    if (!acceptsMime(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    int index = -1;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* panes = qobject_cast<TessolPanes*>(w)) {
+            index = panes->indexOfPane(this);
+            break;
+        }
+    emit dropAtIndex(event, index);
 }
 
 void TessolPane::setBody(TessolPaneControlsWidget* body) {
@@ -346,7 +416,8 @@ void TessolPane::refreshHeader() {
     }
     mHeaderBar->setVisible(mBody->isHeaderVisible());
     if (!mNameEdit->hasFocus()) mNameEdit->setText(mBody->headerName());
-    mNameEdit->setReadOnly(!mBody->isHeaderNameEditable());
+    // A list row's name is edited only after a double click on it.
+    mNameEdit->setReadOnly(!mBody->isHeaderNameEditable() || (mPaneStyle == 1 && !mEditingName));
     // A name that cannot be edited is part of the header bar: a click on
     // it reaches the pane.
     mNameEdit->setAttribute(Qt::WA_TransparentForMouseEvents, mNameEdit->isReadOnly());
@@ -356,6 +427,8 @@ void TessolPane::refreshHeader() {
     mOnOffBox->setToolTip(mBody->onOffToolTip().isEmpty() ? tr("Turn on or off") : mBody->onOffToolTip());
     mExpandButton->setArrowType(mBody->isExpanded() ? Qt::DownArrow : Qt::RightArrow);
     mExpandButton->setEnabled(mBody->isShowHideButtonEnabled());
+    // A list row that does not open shows no arrow.
+    mExpandButton->setVisible(mPaneStyle != 1 || mBody->isShowHideButtonEnabled());
 }
 
 void TessolPane::showEvent(QShowEvent* event) {
@@ -371,6 +444,18 @@ void TessolPane::mousePressEvent(QMouseEvent* event) {
         emit paneClicked(this);
     }
     TessolPaneBase::mousePressEvent(event);
+}
+
+void TessolPane::mouseDoubleClickEvent(QMouseEvent* event) {
+    TessolPaneBase::mouseDoubleClickEvent(event);
+    if (mPaneStyle != 1 || !mBody || !mBody->isHeaderNameEditable() || event->button() != Qt::LeftButton)
+        return;
+    const QRect name(mNameEdit->mapTo(this, QPoint(0, 0)), mNameEdit->size());
+    if (!name.contains(event->pos())) return;
+    mEditingName = true;
+    refreshHeader();
+    mNameEdit->setFocus(Qt::MouseFocusReason);
+    mNameEdit->selectAll();
 }
 
 void TessolPane::mouseMoveEvent(QMouseEvent* event) {
@@ -414,9 +499,29 @@ void TessolPane::mouseReleaseEvent(QMouseEvent* event) {
 
 void TessolPane::paintEvent(QPaintEvent* event) {
     TessolPaneBase::paintEvent(event);
-    if (!mSelected || !mSelectionVisible) return;
+    const int style = mSelected && mSelectionVisible ? mSelectedBorderStyle : mBorderStyle;
+    QPen pen;
+    switch (style) {
+    case kTessolPaneBorderPlain:
+        pen = QPen(VXTheme::BORDER_COLOR, 1);
+        break;
+    case kTessolPaneBorderTarget:
+        pen = QPen(VXThemeColors::accent(), 1);
+        break;
+    case kTessolPaneBorderThin:
+        pen = QPen(VXTheme::BORDER_COLOR.darker(130), 1);
+        break;
+    case kTessolPaneBorderOffTarget:
+        pen = QPen(VXThemeColors::accent().darker(170), 1, Qt::DashLine);
+        break;
+    default:
+        // The settings look: only a selected pane is framed.
+        if (!mSelected || !mSelectionVisible || mPaneStyle == 1) return;
+        pen = QPen(VXThemeColors::accent(), 1);
+        break;
+    }
     QPainter p(this);
-    p.setPen(QPen(VXThemeColors::accent(), 1));
+    p.setPen(pen);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
@@ -450,7 +555,13 @@ void TessolPanes::connectPane(TessolPaneBase* pane) {
     }
     if (wrapper) {
         connect(wrapper, &TessolPane::paneClicked, this, [this](TessolPane* p) {
-            if (mSelectable || p->isSelectable()) setSelectedPane(p);
+            if (!mSelectable && !p->isSelectable()) return;
+            if (mSelected == p) {
+                emit targetPaneRefocus(p);
+                return;
+            }
+            setSelectedPane(p);
+            if (mSelected == p) emit targetPaneChanged(p);
         });
         connect(wrapper, &TessolPaneBase::paneMoved, this, [this](int from, int to) {
             if (mMoveable) emit paneMoved(from, to);
@@ -543,7 +654,10 @@ void TessolPanes::setSelectedPane(TessolPaneBase* pane) {
     if (mSelected == pane) return;
     if (auto* old = qobject_cast<TessolPane*>(mSelected)) old->setSelected(false);
     mSelected = pane;
-    if (auto* now = qobject_cast<TessolPane*>(pane)) now->setSelected(true);
+    if (auto* now = qobject_cast<TessolPane*>(pane)) {
+        now->setSelected(true);
+        if (mExpandSelected) now->setExpanded(true);
+    }
     emit selectedPaneChanged(pane);
 }
 

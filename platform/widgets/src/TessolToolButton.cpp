@@ -420,6 +420,11 @@ TessolMergeToolButton::TessolMergeToolButton(QWidget* parent) : TessolToolButton
     initKind(this, "merge", QT_TR_NOOP("Merge"), false);
 }
 
+TessolSmartLayerToolButton::TessolSmartLayerToolButton(QWidget* parent) : TessolToolButton(parent) {
+    initKind(this, "blend", QT_TR_NOOP("Blending Options"), false);
+    setPopupMode(QToolButton::InstantPopup);
+}
+
 // --- Colour picker -----------------------------------------------------------
 
 TessolColorPickerButton::TessolColorPickerButton(QWidget* parent) : QToolButton(parent) {

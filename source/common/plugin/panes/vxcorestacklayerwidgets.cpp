@@ -4,45 +4,62 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <utility>
 
 #include "vx/framework/VXCoreStackDocCtrlr.h"
-#include "vx/framework/VXCoreStackLayerCmd.h"
 #include "vx/widgets/TessolBlendMode.h"
-#include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolSliders.h"
+#include "vx/widgets/TessolToolButton.h"
+#include "vxcorestackpanelayer.h"
 
 namespace {
-QString layerText(const char* text) {
-    return QCoreApplication::translate("VXCoreStackPaneLayer", text);
+QString optionsText(const char* text) {
+    return QCoreApplication::translate("VXCoreStackPaneLayerOptionsWidget", text);
+}
+QString stripText(const char* text) {
+    return QCoreApplication::translate("VXCoreStackPaneLayerButtonsWidget", text);
+}
+
+// The target layer's pane of a controller a panel has bound.
+VXCoreStackPaneLayer* boundTargetPane(VXCoreStackPaneLayerCtrlr* ctrlr) {
+    return ctrlr && ctrlr->isBound() ? ctrlr->targetLayerPane() : nullptr;
 }
 } // namespace
 
 VXCoreStackPaneLayerOptionsWidget::VXCoreStackPaneLayerOptionsWidget(QWidget* parent)
-    : QWidget(parent), mOpacity(new TessolHSliderEditWidget(this)),
-      mBlendMode(new TessolBlendModeComboBox(this)) {
+    : QWidget(parent), mOpacity(new TessolHSliderEditWidget(this)) {
+    if (objectName().isEmpty()) setObjectName(QStringLiteral("VXCoreStackPaneLayerOptionsWidget"));
+    resize(209, 44);
+    setWindowTitle(optionsText("Form"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 4, 10, 4);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
     layout->setSpacing(2);
-    mOpacity->setObjectName(QStringLiteral("layerOpacitySlider"));
-    mOpacity->setLabelText(layerText("Opacity"));
-    mOpacity->setToolTip(layerText("Adjusts the opacity of the layer"));
+    layout->setContentsMargins(6, 4, 6, 4);
+    mOpacity->setObjectName(QStringLiteral("opacitySlider"));
     mOpacity->setRange(0, 100);
     mOpacity->setValueAndBlockSignals(100);
+    mOpacity->setToolTip(optionsText("Adjust the layer opacity"));
+    mOpacity->setLabelText(optionsText("Opacity"));
+    mOpacity->label()->setObjectName(QStringLiteral("mOpacityLabel"));
     layout->addWidget(mOpacity);
+    mDefaultOpacity = mOpacity->value();
     connect(mOpacity, &TessolHSliderEditWidget::valueChanging, this, [this](int v) {
-        if (VXCoreStackPaneLayerCtrlr* ctrlr = boundCtrlr()) ctrlr->setTargetOpacity(v, false);
+        if (VXCoreStackPaneLayer* pane = targetPane()) pane->previewOpacityValue(v);
     });
-    connect(mOpacity, &TessolHSliderEditWidget::valueChanged, this, [this](int v) {
-        if (VXCoreStackPaneLayerCtrlr* ctrlr = boundCtrlr()) ctrlr->setTargetOpacity(v, true);
+    connect(mOpacity, &TessolHSliderEditWidget::valueChanged, this,
+            &VXCoreStackPaneLayerOptionsWidget::setOpacityValue);
+    connect(mOpacity->label(), &TessolLabel::labelDoubleClicked, this, [this] {
+        if (VXCoreStackPaneLayer* pane = targetPane()) {
+            pane->setOpacityValue(mDefaultOpacity);
+            updateFromLayer();
+        }
     });
-    mBlendMode->setObjectName(QStringLiteral("layerBlendModeCombo"));
-    mBlendMode->setToolTip(layerText("How the layer mixes with the layers below it"));
-    layout->addWidget(mBlendMode);
-    connect(mBlendMode, &TessolBlendModeComboBox::blendModeChanged, this, [this](int m) {
-        if (VXCoreStackPaneLayerCtrlr* ctrlr = boundCtrlr()) ctrlr->setTargetBlendMode(m);
-    });
+    mOpacity->label()->enableHoldMousePress(true);
+    connect(mOpacity->label(), &TessolLabel::holdLabelPressed, this,
+            &VXCoreStackPaneLayerOptionsWidget::onHoldLabelPressed);
+    connect(mOpacity->label(), &TessolLabel::holdLabelReleased, this,
+            &VXCoreStackPaneLayerOptionsWidget::onHoldLabelReleased);
     setEnabled(false);
 }
 
@@ -51,24 +68,49 @@ void VXCoreStackPaneLayerOptionsWidget::setLayerCtrlr(VXCoreStackPaneLayerCtrlr*
     updateFromLayer();
 }
 
-VXCoreStackPaneLayerCtrlr* VXCoreStackPaneLayerOptionsWidget::boundCtrlr() const {
-    return mCtrlr && mCtrlr->isBound() ? mCtrlr : nullptr;
+VXCoreStackPaneLayer* VXCoreStackPaneLayerOptionsWidget::targetPane() const {
+    return boundTargetPane(mCtrlr);
+}
+
+void VXCoreStackPaneLayerOptionsWidget::setOpacityValue(int value) {
+    if (VXCoreStackPaneLayer* pane = targetPane()) pane->setOpacityValue(value);
+}
+
+void VXCoreStackPaneLayerOptionsWidget::onHoldLabelPressed() {
+    VXCoreStackPaneLayer* pane = targetPane();
+    if (!pane) return;
+    mHeldPane = pane;
+    pane->showFullOpacity();
+}
+
+void VXCoreStackPaneLayerOptionsWidget::onHoldLabelReleased() {
+    VXCoreStackPaneLayer* pane = std::exchange(mHeldPane, nullptr);
+    if (pane) pane->onLabelHoldReleased();
 }
 
 void VXCoreStackPaneLayerOptionsWidget::updateFromLayer() {
-    VXCoreStackPaneLayerCtrlr* ctrlr = boundCtrlr();
-    VXCoreStackLayer* layer = ctrlr ? ctrlr->targetLayer() : nullptr;
-    setEnabled(ctrlr && ctrlr->canEditLayerOpacity());
-    mOpacity->setValueAndBlockSignals(layer ? int(std::lround(layer->opacity() * 100.0f)) : 100);
-    mBlendMode->setBlendMode(layer ? layer->blendMode() : 0);
+    if (!mCtrlr || !mCtrlr->isBound()) {
+        setEnabled(false);
+        return;
+    }
+    VXCoreStackPaneLayer* pane = targetPane();
+    if (VXCoreStackLayer* layer = pane ? pane->layer() : nullptr)
+        // Whole percent, toward zero (0.999 shows 99); the float's own
+        // error (0.57 * 100 = 56.99999) does not count.
+        mOpacity->setValueAndBlockSignals(int(layer->opacity() * 100.0f + 1e-3f));
+    setEnabled(mCtrlr->layerPaneCount() > 0 && mCtrlr->canEditLayerOpacity());
 }
 
 VXCoreStackPaneLayerButtonsWidget::VXCoreStackPaneLayerButtonsWidget(QWidget* parent)
     : QWidget(parent), mAdd(new TessolButton(this)), mDuplicate(new TessolButton(this)),
-      mColorFill(new TessolButton(this)), mDelete(new TessolButton(this)), mMerge(new TessolButton(this)) {
+      mColorFill(new TessolButton(this)), mDelete(new TessolButton(this)), mMerge(new TessolButton(this)),
+      mBlending(new TessolSmartLayerToolButton(this)), mBlendMenu(new TessolBlendModeMenu(this)) {
+    if (objectName().isEmpty()) setObjectName(QStringLiteral("VXCoreStackPaneLayerButtonsWidget"));
+    setWindowTitle(stripText("Form"));
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(3, 2, 3, 2);
-    layout->setSpacing(2);
+    layout->setObjectName(QStringLiteral("buttonsWidgetLayout"));
+    layout->setContentsMargins(1, 2, 1, 2);
+    layout->setSpacing(1);
     layout->addStretch(1);
     const struct {
         TessolButton* button;
@@ -77,21 +119,30 @@ VXCoreStackPaneLayerButtonsWidget::VXCoreStackPaneLayerButtonsWidget(QWidget* pa
         const char* tip;
     } rows[] = {
         {mAdd, "addLayerButton", "Add", "Add layer"},
-        {mDuplicate, "duplicateLayerButton", "Duplicate", "Duplicate Layer"},
-        {mColorFill, "colorFillLayerButton", "Fill", "New Color Fill Layer"},
-        {mMerge, "mergeLayerButton", "Merge", "Merge Down"},
-        {mDelete, "deleteLayerButton", "Delete", "Delete Layer"},
+        {mDuplicate, "duplicateLayerButton", "Duplicate", "Duplicate layer"},
+        {mColorFill, "addColorFillLayerButton", "Fill", "Add Color Fill Layer"},
+        {mMerge, "mergeLayersButton", "Merge", "Merge layer"},
+        {mDelete, "deleteLayerButton", "Delete", "Delete layer (delete)"},
     };
     for (const auto& r : rows) {
         r.button->setObjectName(QString::fromLatin1(r.name));
-        r.button->setText(layerText(r.text));
-        r.button->setToolTip(layerText(r.tip));
+        r.button->setText(stripText(r.text));
+        r.button->setToolTip(stripText(r.tip));
         r.button->setMinimumHeight(22);
-        // Five buttons share the panel's width: with the usual padding
+        // Six controls share the panel's width: with the usual padding
         // "Duplicate" and "Delete" were cut to "uplica" and "elete".
-        r.button->setHorizontalPadding(3);
+        r.button->setHorizontalPadding(2);
         layout->addWidget(r.button);
     }
+    mBlending->setObjectName(QStringLiteral("blendingOptionsButton"));
+    mBlending->setToolTip(stripText("Blending Options"));
+    mBlending->setCheckable(false);
+    mBlending->setPopupMode(QToolButton::InstantPopup);
+    mBlending->setMenu(mBlendMenu);
+    // The menu button takes no more than its icon.
+    mBlending->setFixedSize(18, 22);
+    layout->addWidget(mBlending);
+    layout->addStretch(1);
     using Command = VXCoreStackPaneLayerCtrlr::Command;
     for (auto [button, command] :
          {std::pair{mAdd, Command::AddFromFiles}, std::pair{mDuplicate, Command::Duplicate},
@@ -100,7 +151,25 @@ VXCoreStackPaneLayerButtonsWidget::VXCoreStackPaneLayerButtonsWidget(QWidget* pa
         connect(button, &QAbstractButton::clicked, this, [this, command = command] {
             if (mCtrlr && mCtrlr->canRun(command)) mCtrlr->run(command);
         });
+    // The menu acts on the target layer's pane; without one it does
+    // nothing.
+    connect(mBlendMenu, &QMenu::aboutToShow, this, [this] {
+        if (VXCoreStackPaneLayer* pane = targetPane()) mBlendMenu->setBlendMode(pane->blendMode());
+    });
+    connect(mBlendMenu, &TessolBlendModeMenu::blendModeChanging, this, [this](int mode) {
+        if (VXCoreStackPaneLayer* pane = targetPane()) pane->previewBlendMode(mode);
+    });
+    connect(mBlendMenu, &TessolBlendModeMenu::blendModeChanged, this, [this](int mode) {
+        if (VXCoreStackPaneLayer* pane = targetPane()) pane->setBlendMode(mode);
+    });
+    connect(mBlendMenu, &TessolBlendModeMenu::blendModeMenuDismissed, this, [this] {
+        if (mCtrlr && mCtrlr->isBound()) mCtrlr->endBlendModePreview();
+    });
     updateState();
+}
+
+VXCoreStackPaneLayer* VXCoreStackPaneLayerButtonsWidget::targetPane() const {
+    return boundTargetPane(mCtrlr);
 }
 
 void VXCoreStackPaneLayerButtonsWidget::setLayerCtrlr(VXCoreStackPaneLayerCtrlr* ctrlr) {
@@ -115,6 +184,7 @@ void VXCoreStackPaneLayerButtonsWidget::updateState() {
     VXCoreStackPaneLayerCtrlr* ctrlr = mCtrlr;
     auto offers = [ctrlr](Command c) { return ctrlr && ctrlr->offers(c); };
     auto can = [ctrlr](Command c) { return ctrlr && ctrlr->canRun(c); };
+    if (VXCoreStackPaneLayer* pane = targetPane()) mBlendMenu->setBlendMode(pane->blendMode());
     mAdd->setVisible(offers(Command::AddFromFiles));
     mAdd->setEnabled(can(Command::AddFromFiles));
     mDuplicate->setEnabled(can(Command::Duplicate));
@@ -123,6 +193,7 @@ void VXCoreStackPaneLayerButtonsWidget::updateState() {
     mMerge->setVisible(offers(Command::Merge));
     mMerge->setEnabled(can(Command::Merge));
     mDelete->setEnabled(can(Command::Delete));
+    mBlending->setEnabled(ctrlr && ctrlr->isBound() && ctrlr->canEditLayerOpacity() && targetPane());
 }
 
 #include "moc_vxcorestacklayerwidgets.cpp"

@@ -1,8 +1,10 @@
 #pragma once
-// The layers panel's controls below and above its list: the target
-// layer's opacity and blend mode (VXCoreStackPaneLayerOptionsWidget) and the button strip
-// (VXCoreStackPaneLayerButtonsWidget: duplicate, colour fill, delete,
-// merge). Both act through the panel's controller
+// The layers panel's controls above and below its pane list: the target
+// layer's opacity (VXCoreStackPaneLayerOptionsWidget; holding its label
+// shows the layer at full opacity until the release, a double click on it
+// sets 100 %) and the button strip (VXCoreStackPaneLayerButtonsWidget: add,
+// duplicate, colour fill, merge, delete and the blend-mode menu). Both act
+// on the target layer's pane through the panel's controller
 // (VXCoreStackPaneLayerCtrlr) and stay disabled, asking nothing, until a
 // panel has bound that controller to the module's layer commands.
 //
@@ -13,31 +15,36 @@
 #include "vx/core/VXResult.h"
 #include "vxcorestackpanelayerctrlr.h"
 
-class TessolBlendModeComboBox;
+class TessolBlendModeMenu;
 class TessolHSliderEditWidget;
 class TessolButton;
-class VXCoreStackDocCtrlr;
-class VXCoreStackLayer;
-struct VXCoreStackLayerProperties;
+class TessolToolButton;
+class VXCoreStackPaneLayer;
 
 class VXCoreStackPaneLayerOptionsWidget : public QWidget {
     Q_OBJECT
 public:
     explicit VXCoreStackPaneLayerOptionsWidget(QWidget* parent = nullptr);
     void setLayerCtrlr(VXCoreStackPaneLayerCtrlr* ctrlr);
-    // Shows the target layer's opacity and blend mode (disabled without
-    // one).
+    // Shows the target layer's opacity (disabled without one).
     void updateFromLayer();
     TessolHSliderEditWidget* opacitySlider() const { return mOpacity; }
-    TessolBlendModeComboBox* blendModeCombo() const { return mBlendMode; }
+    int defaultOpacity() const { return mDefaultOpacity; }
+
+public slots:
+    void setOpacityValue(int value);
+    void onHoldLabelPressed();
+    void onHoldLabelReleased();
 
 private:
-    // The controller, when a panel has bound it.
-    VXCoreStackPaneLayerCtrlr* boundCtrlr() const;
+    // The target layer's pane, when a panel has bound the controller.
+    VXCoreStackPaneLayer* targetPane() const;
 
     TessolHSliderEditWidget* mOpacity;
-    TessolBlendModeComboBox* mBlendMode;
     VXCoreStackPaneLayerCtrlr* mCtrlr = nullptr;
+    int mDefaultOpacity = 100;
+    // The pane whose label hold is on (the release goes to it).
+    QPointer<VXCoreStackPaneLayer> mHeldPane;
 };
 
 class VXCoreStackPaneLayerButtonsWidget : public QWidget {
@@ -45,19 +52,28 @@ class VXCoreStackPaneLayerButtonsWidget : public QWidget {
 public:
     explicit VXCoreStackPaneLayerButtonsWidget(QWidget* parent = nullptr);
     void setLayerCtrlr(VXCoreStackPaneLayerCtrlr* ctrlr);
-    // Shows the buttons the product offers and enables each button by its command's test.
+    // Shows the buttons the product offers, enables each button by its
+    // command's test and checks the target layer's mode in the blend menu.
     void updateState();
     TessolButton* addButton() const { return mAdd; }
     TessolButton* duplicateButton() const { return mDuplicate; }
     TessolButton* colorFillButton() const { return mColorFill; }
     TessolButton* deleteButton() const { return mDelete; }
     TessolButton* mergeButton() const { return mMerge; }
+    // Opens the blend-mode menu: hovering a mode shows it, choosing one
+    // sets it (one undo step), closing without a choice puts the mode back.
+    TessolToolButton* blendingOptionsButton() const { return mBlending; }
+    TessolBlendModeMenu* blendModeMenu() const { return mBlendMenu; }
 
 private:
+    VXCoreStackPaneLayer* targetPane() const;
+
     TessolButton* mAdd;
     TessolButton* mDuplicate;
     TessolButton* mColorFill;
     TessolButton* mDelete;
     TessolButton* mMerge;
+    TessolToolButton* mBlending;
+    TessolBlendModeMenu* mBlendMenu;
     VXCoreStackPaneLayerCtrlr* mCtrlr = nullptr;
 };

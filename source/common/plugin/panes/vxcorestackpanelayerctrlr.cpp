@@ -2,17 +2,26 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QSignalBlocker>
 #include <QWidget>
 
 #include <algorithm>
+#include <new>
+#include <utility>
 
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackLayerCmd.h"
+#include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolKeyMimeType.h"
 #include "vx/widgets/TessolMenus.h"
+#include "vx/widgets/TessolPanes.h"
+#include "vxcorestackpanebindinfo.h"
+#include "vxcorestackpanelayer.h"
+#include "vxmodulectrlr.h"
 
 namespace {
 QString ctrlrText(const char* text) {
@@ -21,6 +30,12 @@ QString ctrlrText(const char* text) {
 } // namespace
 
 VXCoreStackPaneLayerCtrlr::VXCoreStackPaneLayerCtrlr(QObject* parent) : QObject(parent) {}
+
+VXCoreStackPaneLayerCtrlr::~VXCoreStackPaneLayerCtrlr() {
+    const QList<VXCoreStackPaneLayer*> panes = std::exchange(mPanes, {});
+    for (VXCoreStackPaneLayer* pane : panes)
+        releasePane(pane);
+}
 
 void VXCoreStackPaneLayerCtrlr::bind(IVXCoreStackLayerCommands* commands) {
     mCommands = commands;
@@ -34,10 +49,12 @@ VXCoreStackDocCtrlr* VXCoreStackPaneLayerCtrlr::docCtrlr() const {
 void VXCoreStackPaneLayerCtrlr::refreshLayers() {
     mLayers.clear();
     VXCoreStackDocCtrlr* doc = docCtrlr();
-    if (!doc) return;
     // The document counts bottom first; the panel shows the top first.
-    for (int32_t i = doc->layerCount() - 1; i >= 0; --i)
-        if (VXCoreStackLayer* layer = doc->layerAtIndex(i)) mLayers << layer;
+    if (doc)
+        for (int32_t i = doc->layerCount() - 1; i >= 0; --i)
+            if (VXCoreStackLayer* layer = doc->layerAtIndex(i)) mLayers << layer;
+    if (mPreviewLayer && !mLayers.contains(mPreviewLayer)) mPreviewLayer = nullptr;
+    if (VXResult err = followDocument(); err && err != kVXErrCancelled) VX_LOG_EVENT(err);
 }
 
 VXCoreStackLayer* VXCoreStackPaneLayerCtrlr::layerAt(int row) const {
@@ -89,20 +106,91 @@ VXResult VXCoreStackPaneLayerCtrlr::setTargetOpacity(int percent, bool final) {
     if (!mCommands) return kVXErrNullObject;
     VXCoreStackLayer* layer = targetLayer();
     if (!layer) return kVXErrNoTargetLayer;
-    VXCoreStackLayerProperties p = VXCoreStackLayerProperties::of(layer);
-    p.opacity = float(std::clamp(percent, 0, 100)) / 100.0f;
-    if (p.opacity == layer->opacity() && !final) return kVXNoErr;
-    return mCommands->setLayerProperties(layer, p, true);
+    return setLayerOpacity(layer, percent, final);
 }
 
 VXResult VXCoreStackPaneLayerCtrlr::setTargetBlendMode(int mode) {
     if (!mCommands) return kVXErrNullObject;
     VXCoreStackLayer* layer = targetLayer();
     if (!layer) return kVXErrNoTargetLayer;
+    return setLayerBlendMode(layer, mode);
+}
+
+namespace {
+// The layer is one the panel shows: 1026 unbound, 1005 none, 1016 another.
+VXResult checkShown(IVXCoreStackLayerCommands* commands, const VXCoreStackPaneLayerCtrlr* ctrlr,
+                    const VXCoreStackLayer* layer) {
+    if (!commands) return kVXErrNullObject;
+    if (!layer) return VX_LOG_EVENT(kVXErrInternal), kVXErrInternal;
+    if (ctrlr->rowOf(layer) < 0) return VX_LOG_EVENT(kVXErrBadLayerID), kVXErrBadLayerID;
+    return kVXNoErr;
+}
+} // namespace
+
+VXResult VXCoreStackPaneLayerCtrlr::setLayerOpacity(VXCoreStackLayer* layer, int percent, bool final) {
+    if (VXResult err = checkShown(mCommands, this, layer)) return err;
+    VXCoreStackLayerProperties p = VXCoreStackLayerProperties::of(layer);
+    p.opacity = float(std::clamp(percent, 0, 100)) / 100.0f;
+    if (p.opacity == layer->opacity() && !final) return kVXNoErr;
+    return mCommands->setLayerProperties(layer, p, true);
+}
+
+VXResult VXCoreStackPaneLayerCtrlr::setLayerBlendMode(VXCoreStackLayer* layer, int mode) {
+    if (VXResult err = checkShown(mCommands, this, layer)) return err;
+    // The step records the mode from before a preview.
+    if (mPreviewLayer == layer) endBlendModePreview();
     if (layer->blendMode() == mode) return kVXNoErr;
     VXCoreStackLayerProperties p = VXCoreStackLayerProperties::of(layer);
     p.blendMode = mode;
     return mCommands->setLayerProperties(layer, p, false);
+}
+
+VXResult VXCoreStackPaneLayerCtrlr::previewLayerBlendMode(VXCoreStackLayer* layer, int mode) {
+    if (VXResult err = checkShown(mCommands, this, layer)) return err;
+    if (mPreviewLayer && mPreviewLayer != layer) endBlendModePreview();
+    if (!mPreviewLayer) {
+        mPreviewLayer = layer;
+        mPreviewFrom = layer->blendMode();
+    }
+    VXCoreStackLayerProperties p = VXCoreStackLayerProperties::of(layer);
+    p.blendMode = mode;
+    return mCommands->previewLayerProperties(layer, p);
+}
+
+VXResult VXCoreStackPaneLayerCtrlr::endBlendModePreview() {
+    VXCoreStackLayer* layer = std::exchange(mPreviewLayer, nullptr);
+    if (!layer || !mCommands || rowOf(layer) < 0 || layer->blendMode() == mPreviewFrom) return kVXNoErr;
+    VXCoreStackLayerProperties p = VXCoreStackLayerProperties::of(layer);
+    p.blendMode = mPreviewFrom;
+    return mCommands->previewLayerProperties(layer, p);
+}
+
+VXResult VXCoreStackPaneLayerCtrlr::previewLayerOpacity(VXCoreStackLayer* layer, float opacity) {
+    if (VXResult err = checkShown(mCommands, this, layer)) return err;
+    VXCoreStackLayerProperties p = VXCoreStackLayerProperties::of(layer);
+    p.opacity = std::clamp(opacity, 0.0f, 1.0f);
+    return mCommands->previewLayerProperties(layer, p);
+}
+
+VXResult VXCoreStackPaneLayerCtrlr::renameLayer(VXCoreStackLayer* layer, const QString& name) {
+    if (VXResult err = checkShown(mCommands, this, layer)) return err;
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty() || trimmed == layer->name()) return kVXNoErr;
+    VXCoreStackLayerProperties p = VXCoreStackLayerProperties::of(layer);
+    p.name = trimmed;
+    return mCommands->setLayerProperties(layer, p, false);
+}
+
+VXResult VXCoreStackPaneLayerCtrlr::deleteLayer(VXCoreStackLayer* layer) {
+    if (VXResult err = checkShown(mCommands, this, layer)) return err;
+    if (!mCommands->canDeleteLayer()) return kVXErrNoTargetLayer;
+    return mCommands->deleteLayer(layer);
+}
+
+VXResult VXCoreStackPaneLayerCtrlr::editColorFillOf(VXCoreStackLayer* layer) {
+    if (VXResult err = checkShown(mCommands, this, layer)) return err;
+    if (VXResult err = selectLayer(layer)) return err;
+    return canRun(Command::EditColorFill) ? run(Command::EditColorFill) : kVXErrNoTargetLayer;
 }
 
 bool VXCoreStackPaneLayerCtrlr::offers(Command command) const {
@@ -220,8 +308,19 @@ QMenu* VXCoreStackPaneLayerCtrlr::createContextMenu(QWidget* parent) {
 void VXCoreStackPaneLayerCtrlr::onShowLayersContextMenu(QWidget* source, const QPoint& pos) {
     if (!mCommands) return;
     QMenu* menu = createContextMenu(nullptr);
+    ++mMenuDepth;
     menu->exec(source ? source->mapToGlobal(pos) : pos);
+    --mMenuDepth;
     menu->deleteLater();
+    // Wrappers released meanwhile (Delete Layer) go now that the header
+    // that asked for the menu is done with it.
+    if (mMenuDepth == 0)
+        for (const QPointer<TessolPane>& wrapper : std::exchange(mRetired, {}))
+            if (wrapper) wrapper->deleteLater();
+}
+
+void VXCoreStackPaneLayerCtrlr::onHeaderContextMenu(const QPoint& pos) {
+    onShowLayersContextMenu(qobject_cast<QWidget*>(sender()), pos);
 }
 
 bool VXCoreStackPaneLayerCtrlr::acceptsDrop(const QMimeData* mime) {
@@ -249,6 +348,362 @@ VXResult VXCoreStackPaneLayerCtrlr::moveLayer(int32_t from, int32_t to) {
     if (to == from) return kVXNoErr;
     // Rows are top first; the document counts bottom first.
     return mCommands->moveLayer(layer, int32_t(mLayers.size()) - 1 - to);
+}
+
+void VXCoreStackPaneLayerCtrlr::onPaneMoved(int from, int before) {
+    // In front of the pane at `before`: below the pane's own place the
+    // pane ends one row higher.
+    const int to = before > from ? before - 1 : before;
+    if (VXResult err = moveLayer(from, std::min(to, int(mLayers.size()) - 1)); err && err != kVXErrCancelled)
+        VX_LOG_EVENT(err);
+}
+
+void VXCoreStackPaneLayerCtrlr::onDropEventKeys(QDropEvent* event, int index) {
+    if (!event || !mCommands) return;
+    if (VXResult err = dropOnRow(event->mimeData(), index); err && err != kVXErrCancelled) VX_LOG_EVENT(err);
+}
+
+// ---- the panes ----
+
+VXCoreStackPaneBindInfo VXCoreStackPaneLayerCtrlr::bindInfo() const {
+    VXCoreStackPaneBindInfo info;
+    info.undoStack = mUndoStack;
+    info.host = mModule;
+    info.markAllDirty = false;
+    info.sortOrder = 0;
+    info.moveable = true;
+    return info;
+}
+
+void VXCoreStackPaneLayerCtrlr::setModuleController(IVXModuleCtrlr* module) {
+    // The panes shown hear of the module at once; their stacks come back
+    // with rebindLayerPanes.
+    if (mPaneList)
+        for (VXCoreStackPaneLayer* pane : std::as_const(mPanes))
+            if (TessolPane* wrapper = wrapperOf(pane); wrapper && mPaneList->indexOfPane(wrapper) >= 0) {
+                VXCoreStackPaneBindInfo info;
+                info.host = module;
+                pane->VXCoreStackPane::rebind(info);
+            }
+    mModule = module;
+}
+
+void VXCoreStackPaneLayerCtrlr::setPanes(TessolPanes* panes) {
+    mPaneList = panes;
+    if (!panes) return;
+    panes->setExpandSelectedPanes(true);
+    panes->setSoloPaneEnabled(true);
+}
+
+TessolPane* VXCoreStackPaneLayerCtrlr::wrapperOf(const VXCoreStackPaneLayer* pane) const {
+    return pane ? qobject_cast<TessolPane*>(pane->parentWidget()) : nullptr;
+}
+
+VXCoreStackPaneLayer* VXCoreStackPaneLayerCtrlr::layerPaneOf(const VXCoreStackLayer* layer) const {
+    if (!layer) return nullptr;
+    for (VXCoreStackPaneLayer* pane : mPanes)
+        if (pane->layer() == layer) return pane;
+    return nullptr;
+}
+
+VXCoreStackPaneLayer* VXCoreStackPaneLayerCtrlr::layerPaneWithID(const QString& paneID) const {
+    if (paneID.isEmpty()) return nullptr;
+    for (VXCoreStackPaneLayer* pane : mPanes)
+        if (pane->paneID() == paneID) return pane;
+    return nullptr;
+}
+
+VXCoreStackPaneLayer* VXCoreStackPaneLayerCtrlr::targetLayerPane() const {
+    if (mPaneList)
+        if (TessolPaneBase* selected = mPaneList->selectedPane())
+            if (VXCoreStackPaneLayer* pane = layerPaneWithID(selected->paneID())) return pane;
+    return layerPaneOf(targetLayer());
+}
+
+void VXCoreStackPaneLayerCtrlr::connectWrapper(TessolPane* wrapper) {
+    QWidget* header = wrapper->headerWidget();
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QWidget::customContextMenuRequested, this,
+            &VXCoreStackPaneLayerCtrlr::onHeaderContextMenu, Qt::UniqueConnection);
+    connect(wrapper, &TessolPane::dropAtIndex, this, &VXCoreStackPaneLayerCtrlr::onDropEventKeys,
+            Qt::UniqueConnection);
+    if (wrapper->isMoveable())
+        connect(wrapper, &TessolPaneBase::paneMoved, this, &VXCoreStackPaneLayerCtrlr::onPaneMoved,
+                Qt::UniqueConnection);
+}
+
+void VXCoreStackPaneLayerCtrlr::disconnectWrapper(TessolPane* wrapper) {
+    disconnect(wrapper->headerWidget(), &QWidget::customContextMenuRequested, this,
+               &VXCoreStackPaneLayerCtrlr::onHeaderContextMenu);
+    if (wrapper->isMoveable())
+        disconnect(wrapper, &TessolPaneBase::paneMoved, this, &VXCoreStackPaneLayerCtrlr::onPaneMoved);
+}
+
+TessolPane* VXCoreStackPaneLayerCtrlr::wrapPane(VXCoreStackPaneLayer* pane) {
+    if (TessolPane* existing = wrapperOf(pane)) {
+        connectWrapper(existing);
+        return existing;
+    }
+    auto* wrapper = new TessolPane();
+    wrapper->setObjectName(QStringLiteral("layerPane"));
+    wrapper->setAcceptableMimeTypes({QLatin1String(TessolKeyMimeType::kTessolMimeTypeId)});
+    wrapper->setBody(pane);
+    if (QWidget* left = pane->createMaskHeaderWidget()) wrapper->setLeftHeaderWidget(left);
+    if (QWidget* right = pane->createBlendHeaderWidget()) {
+        wrapper->setRightHeaderWidget(right);
+        // A layer's blending is the strip's, its delete the strip's and
+        // the menu's: the pane's own header buttons stay hidden.
+        right->hide();
+    }
+    wrapper->setPaneStyle(1);
+    wrapper->setBorderStyle(kTessolPaneBorderThin);
+    wrapper->setSelectedBorderStyle(kTessolPaneBorderTarget);
+    wrapper->setSelectable(true);
+    wrapper->setMoveable(true);
+    pane->setShowHideButtonEnabled(false);
+    pane->setHeaderNameEditable(true);
+    if (VXCoreStackLayer* layer = pane->layer())
+        pane->setHeaderName(layer->name().isEmpty() ? tr("Layer") : layer->name());
+    connectWrapper(wrapper);
+    return wrapper;
+}
+
+void VXCoreStackPaneLayerCtrlr::releasePane(VXCoreStackPaneLayer* pane) {
+    if (!pane) return;
+    if (TessolPane* wrapper = wrapperOf(pane)) {
+        disconnectWrapper(wrapper);
+        disconnect(wrapper, &TessolPane::dropAtIndex, this, &VXCoreStackPaneLayerCtrlr::onDropEventKeys);
+        if (mPaneList) mPaneList->removeControlsWidget(wrapper);
+        wrapper->hide();
+        // The wrapper would delete its body; the reference decides.
+        pane->setParent(nullptr);
+        if (mMenuDepth > 0)
+            mRetired << QPointer<TessolPane>(wrapper);
+        else
+            wrapper->deleteLater();
+    }
+    pane->unbindLayer();
+    pane->Release();
+}
+
+VXResult VXCoreStackPaneLayerCtrlr::createLayerPanes(VXCoreStackLayer* layer, int index, bool attach) {
+    if (!layer) return VX_LOG_EVENT(kVXErrInternal), kVXErrInternal;
+    if (layerPaneOf(layer)) return kVXNoErr;
+    auto* pane = new (std::nothrow) VXCoreStackPaneLayer();
+    if (!pane) return VX_LOG_EVENT(kVXErrNoMemory), kVXErrNoMemory;
+    if (VXResult err = pane->setupLayer(this, layer, bindInfo())) {
+        pane->Release();
+        return err == kVXErrCancelled ? err : (VX_LOG_EVENT(err), err);
+    }
+    if (index == -1) index = rowOf(layer);
+    if (index < 0 || index > mPanes.size()) index = int(mPanes.size());
+    mPanes.insert(index, pane);
+    if (attach && mPaneList) {
+        TessolPane* wrapper = wrapPane(pane);
+        mPaneList->insertPane(wrapper, index, true);
+        pane->setExpanded(false);
+        pane->updateLayerThumbnail();
+    }
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackPaneLayerCtrlr::removeLayerPane(VXCoreStackLayer* layer) {
+    if (!layer) return VX_LOG_EVENT(kVXErrInternal), kVXErrInternal;
+    VXCoreStackPaneLayer* pane = layerPaneOf(layer);
+    if (!pane) return kVXNoErr;
+    const int at = int(mPanes.indexOf(pane));
+    if (TessolPane* wrapper = wrapperOf(pane)) disconnectWrapper(wrapper);
+    // The pane below takes the target (else the one above), where it is a
+    // layer of the document still.
+    VXCoreStackDocCtrlr* doc = docCtrlr();
+    if (mActive && mPaneList && mPaneList->isVisible() && doc) {
+        if (at + 1 < mPanes.size()) {
+            VXCoreStackLayer* next = mPanes[at + 1]->layer();
+            if (next && doc->indexOfLayer(next) >= 0) doc->setTargetLayer(next);
+        } else if (mPanes.size() >= 2 && at > 0) {
+            if (VXCoreStackLayer* previous = mPanes[at - 1]->layer();
+                previous && doc->indexOfLayer(previous) >= 0)
+                doc->setTargetLayer(previous);
+        }
+    }
+    mPanes.removeAt(at);
+    releasePane(pane);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackPaneLayerCtrlr::moveLayerPane(VXCoreStackLayer* layer, int index) {
+    if (!layer) return VX_LOG_EVENT(kVXErrInternal), kVXErrInternal;
+    VXCoreStackPaneLayer* pane = layerPaneOf(layer);
+    if (!pane) return VX_LOG_EVENT(kVXErrBadLayerID), kVXErrBadLayerID;
+    const int from = int(mPanes.indexOf(pane));
+    const int count = int(mPanes.size());
+    const int to = index >= count ? count - 1 : (from < index ? index - 1 : std::max(0, index));
+    if (to != from) mPanes.move(from, to);
+    if (TessolPane* wrapper = wrapperOf(pane); wrapper && mPaneList && mPaneList->indexOfPane(wrapper) >= 0)
+        mPaneList->movePane(wrapper, index, true);
+    return kVXNoErr;
+}
+
+void VXCoreStackPaneLayerCtrlr::setSelectedBorders(int style) {
+    if (!mPaneList) return;
+    if (auto* wrapper = qobject_cast<TessolPane*>(mPaneList->selectedPane())) {
+        wrapper->setBorderStyle(style);
+        wrapper->setSelectedBorderStyle(style);
+    }
+}
+
+void VXCoreStackPaneLayerCtrlr::selectLayerPane(VXCoreStackLayer* layer) {
+    VXCoreStackPaneLayer* pane = layerPaneOf(layer);
+    TessolPane* wrapper = pane ? wrapperOf(pane) : nullptr;
+    if (!pane || !mPaneList || !wrapper || mPaneList->indexOfPane(wrapper) < 0) {
+        setSelectedBorders(kTessolPaneBorderOffTarget);
+        return;
+    }
+    for (VXCoreStackPaneLayer* other : std::as_const(mPanes))
+        if (other != pane) other->setSelected(false);
+    // The borders of the pane that was selected go back to a row's.
+    if (auto* old = qobject_cast<TessolPane*>(mPaneList->selectedPane()); old && old != wrapper) {
+        old->setBorderStyle(kTessolPaneBorderThin);
+        old->setSelectedBorderStyle(kTessolPaneBorderTarget);
+    }
+    if (mPaneList->selectedPane() != wrapper) {
+        const QSignalBlocker blocker(mPaneList.data());
+        mPaneList->setSelectedPane(wrapper);
+    }
+    pane->setSelected(true);
+    wrapper->setSelectionVisible(true);
+    wrapper->setBorderStyle(kTessolPaneBorderTarget);
+    wrapper->setSelectedBorderStyle(kTessolPaneBorderTarget);
+}
+
+void VXCoreStackPaneLayerCtrlr::markTarget(bool layerIsTarget) {
+    if (layerIsTarget) {
+        if (VXCoreStackPaneLayer* pane = targetLayerPane()) pane->setSelected(true);
+        setSelectedBorders(kTessolPaneBorderTarget);
+        return;
+    }
+    setSelectedBorders(kTessolPaneBorderOffTarget);
+    if (VXCoreStackPaneLayer* pane = targetLayerPane()) pane->setSelected(false);
+}
+
+void VXCoreStackPaneLayerCtrlr::ensureSelectedPane() {
+    if (!mActive || !mPaneList || !mPaneList->isVisible() || mPanes.isEmpty() || mPaneList->selectedPane())
+        return;
+    if (TessolPane* wrapper = wrapperOf(mPanes.first()); wrapper && mPaneList->indexOfPane(wrapper) >= 0)
+        mPaneList->setSelectedPane(wrapper);
+}
+
+void VXCoreStackPaneLayerCtrlr::updateLayerPane(VXCoreStackLayer* layer) {
+    if (VXCoreStackPaneLayer* pane = layerPaneOf(layer)) pane->updateFromBundle();
+}
+
+void VXCoreStackPaneLayerCtrlr::attachLayerPanes() {
+    mAttached = mPaneList != nullptr;
+    if (mPanes.isEmpty() || !mPaneList) return;
+    VXCoreStackLayer* target = targetLayer();
+    TessolPane* first = nullptr;
+    TessolPane* chosen = nullptr;
+    for (int i = 0; i < mPanes.size(); ++i) {
+        VXCoreStackPaneLayer* pane = mPanes[i];
+        TessolPane* wrapper = wrapPane(pane);
+        if (mPaneList->indexOfPane(wrapper) < 0) {
+            mPaneList->insertPane(wrapper, i, false);
+            pane->updateLayerThumbnail();
+        } else if (mPaneList->indexOfPane(wrapper) != i) {
+            mPaneList->movePane(wrapper, i > mPaneList->indexOfPane(wrapper) ? i + 1 : i, false);
+        }
+        if (!first) first = wrapper;
+        if (target && pane->layer() == target) chosen = wrapper;
+    }
+    if (!chosen) chosen = first;
+    if (!chosen) return;
+    if (mActive) {
+        if (auto* pane = qobject_cast<VXCoreStackPaneLayer*>(chosen->body()); pane && pane->layer())
+            selectLayerPane(pane->layer());
+    }
+    chosen->setExpanded(false);
+}
+
+void VXCoreStackPaneLayerCtrlr::detachLayerPanes() {
+    mAttached = false;
+    if (!mPaneList) return;
+    for (VXCoreStackPaneLayer* pane : std::as_const(mPanes)) {
+        if (pane->layer() && pane->layer()->isFixed()) continue;
+        if (TessolPane* wrapper = wrapperOf(pane)) {
+            disconnectWrapper(wrapper);
+            mPaneList->removeControlsWidget(wrapper);
+        }
+    }
+}
+
+void VXCoreStackPaneLayerCtrlr::releaseLayerPanes() {
+    QList<VXCoreStackPaneLayer*> kept;
+    for (VXCoreStackPaneLayer* pane : std::exchange(mPanes, {})) {
+        if (pane->layer() && pane->layer()->isFixed())
+            kept << pane;
+        else
+            releasePane(pane);
+    }
+    mPanes = kept;
+    mPreviewLayer = nullptr;
+}
+
+VXResult VXCoreStackPaneLayerCtrlr::rebindLayerPanes() {
+    VXCoreStackDocCtrlr* doc = docCtrlr();
+    for (VXCoreStackPaneLayer* pane : std::as_const(mPanes)) {
+        VXCoreStackLayer* layer = pane->layer();
+        if (!layer || !doc || doc->indexOfLayer(layer) < 0) {
+            // Never bound to a layer the document let go of.
+            pane->unbindLayer();
+            return VX_LOG_EVENT(kVXErrBadLayerID), kVXErrBadLayerID;
+        }
+        if (VXResult err = pane->rebindLayer(layer, bindInfo()))
+            return err == kVXErrCancelled ? err : (VX_LOG_EVENT(err), err);
+    }
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackPaneLayerCtrlr::followDocument() {
+    // Panes of layers the document no longer holds go (and with them the
+    // references that kept those layers).
+    // The document chose the new target already (the module's tabs show
+    // its stack): nothing is retargeted here.
+    for (VXCoreStackPaneLayer* pane : QList<VXCoreStackPaneLayer*>(mPanes))
+        if (!pane->layer() || !mLayers.contains(pane->layer())) {
+            mPanes.removeAll(pane);
+            releasePane(pane);
+        }
+    for (int row = 0; row < mLayers.size(); ++row) {
+        VXCoreStackLayer* layer = mLayers[row];
+        if (!layerPaneOf(layer)) {
+            if (VXResult err = createLayerPanes(layer, row, mAttached)) return err;
+        } else if (mPanes.indexOf(layerPaneOf(layer)) != row) {
+            if (VXResult err = moveLayerPane(layer, row > mPanes.indexOf(layerPaneOf(layer)) ? row + 1 : row))
+                return err;
+        }
+        layerPaneOf(layer)->updateFromBundle();
+    }
+    if (mAttached && mActive) {
+        if (VXCoreStackLayer* target = targetLayer())
+            selectLayerPane(target);
+        else
+            ensureSelectedPane();
+    }
+    return kVXNoErr;
+}
+
+void VXCoreStackPaneLayerCtrlr::updateThumbnails() {
+    for (VXCoreStackPaneLayer* pane : std::as_const(mPanes)) {
+        pane->updateHeaderThumbnail();
+        pane->updateLayerThumbnail();
+    }
+}
+
+void VXCoreStackPaneLayerCtrlr::updateLayerThumbnail(VXCoreStackLayer* layer) {
+    if (VXCoreStackPaneLayer* pane = layerPaneOf(layer)) {
+        pane->updateLayerThumbnail();
+        pane->updateHeaderThumbnail();
+    }
 }
 
 #include "moc_vxcorestackpanelayerctrlr.cpp"

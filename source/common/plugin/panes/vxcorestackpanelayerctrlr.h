@@ -1,11 +1,14 @@
 #pragma once
-// The layers panel's controller: between the panel's layer rows, its
-// opacity and blend-mode options and its button strip on one side and the
-// module's layer commands (IVXCoreStackLayerCommands, which the edit
-// module's controller answers) on the other. It keeps the list of layers
-// the panel shows (top layer first), follows the target layer, carries out
-// the strip's and the context menu's commands through the module (each one
-// undoable step there) and takes catalog photos dropped onto a row.
+// The layers panel's controller: between the panel's layer panes
+// (VXCoreStackPaneLayer, one per layer, top layer first, each wrapped in a
+// pane of the panel's pane list), its opacity options and its button strip
+// on one side and the module's layer commands (IVXCoreStackLayerCommands,
+// which the edit module's controller answers) on the other. It keeps the
+// panes in step with the document's layers (made, moved, released and
+// rebound as layers come, move and go), marks the target layer's pane,
+// carries out the strip's and the context menu's commands through the
+// module (each one undoable step there) and takes catalog photos dropped
+// onto a pane.
 //
 // Until a panel binds it to the module's commands it is disabled: every
 // predicate is false and nothing is asked of anyone.
@@ -14,17 +17,28 @@
 
 #include <QList>
 #include <QObject>
+#include <QPixmap>
 #include <QPoint>
+#include <QPointer>
+#include <QSize>
+
+#include <functional>
 
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
+#include "vx/widgets/TessolPanes.h"
 
+class IVXModuleCtrlr;
+class KMFUndoStack;
+class QDropEvent;
 class QMenu;
 class QMimeData;
 class QWidget;
 class VXCoreStackDocCtrlr;
 class VXCoreStackLayer;
+class VXCoreStackPaneLayer;
 struct VXCoreStackLayerProperties;
+struct VXCoreStackPaneBindInfo;
 
 // The layer operations a module offers its layers panel. Every change is
 // one undoable step on the module's undo stack.
@@ -72,6 +86,14 @@ public:
     // `merge`: a step of a slider drag (successive steps make one undo).
     virtual VXResult setLayerProperties(VXCoreStackLayer* layer, const VXCoreStackLayerProperties& properties,
                                         bool merge) = 0;
+    // The view shows the layer with these properties, no undo step (a
+    // blend mode hovered in a menu, a held label's full opacity); the
+    // caller puts the properties back.
+    virtual VXResult previewLayerProperties(VXCoreStackLayer* layer,
+                                            const VXCoreStackLayerProperties& properties) {
+        (void)layer, (void)properties;
+        return kVXErrNotSupported;
+    }
     virtual VXResult selectLayer(VXCoreStackLayer* layer) = 0;
     // Puts the layer at `to` (bottom first); modules without it refuse.
     virtual VXResult moveLayer(VXCoreStackLayer* layer, int32_t to) {
@@ -98,6 +120,7 @@ public:
     };
 
     explicit VXCoreStackPaneLayerCtrlr(QObject* parent = nullptr);
+    ~VXCoreStackPaneLayerCtrlr() override;
 
     // The panel binds the module's commands (null unbinds); the layer list
     // is read again.
@@ -106,7 +129,8 @@ public:
     IVXCoreStackLayerCommands* commands() const { return mCommands; }
     VXCoreStackDocCtrlr* docCtrlr() const;
 
-    // The layers shown, top first, as the document holds them now.
+    // The layers shown, top first, as the document holds them now; the
+    // panes follow (followDocument).
     void refreshLayers();
     const QList<VXCoreStackLayer*>& layers() const { return mLayers; }
     int layerCount() const { return int(mLayers.size()); }
@@ -127,6 +151,85 @@ public:
     VXResult setTargetOpacity(int percent, bool final);
     VXResult setTargetBlendMode(int mode);
     bool canEditLayerOpacity() const;
+    // The same for any layer the panel shows (1005 none, 1016 not shown,
+    // 1026 unbound). A blend mode previewed shows in the view until set or
+    // ended; setting it starts from the mode from before the preview.
+    VXResult setLayerOpacity(VXCoreStackLayer* layer, int percent, bool final);
+    VXResult setLayerBlendMode(VXCoreStackLayer* layer, int mode);
+    VXResult previewLayerBlendMode(VXCoreStackLayer* layer, int mode);
+    VXResult endBlendModePreview();
+    VXResult previewLayerOpacity(VXCoreStackLayer* layer, float opacity);
+    VXResult renameLayer(VXCoreStackLayer* layer, const QString& name);
+    VXResult deleteLayer(VXCoreStackLayer* layer);
+    // A colour-fill layer's colour: the layer becomes the target first.
+    VXResult editColorFillOf(VXCoreStackLayer* layer);
+
+    // ---- the panes ----
+    // Renders a layer's thumbnail (and its mask's; null pixmaps clear
+    // them) at a size in device pixels. Without one the panes show none.
+    using ThumbnailRenderer = std::function<void(VXCoreStackLayer* layer, const QSize& size,
+                                                 QPixmap* layerPixmap, QPixmap* maskPixmap)>;
+    void setThumbnailRenderer(ThumbnailRenderer renderer) { mRenderer = std::move(renderer); }
+    const ThumbnailRenderer& thumbnailRenderer() const { return mRenderer; }
+    // What the panes are bound with: the module (every pane shown is
+    // rebound to it, with no stack until rebindLayerPanes gives each its
+    // layer's) and its undo stack.
+    void setModuleController(IVXModuleCtrlr* module);
+    IVXModuleCtrlr* moduleController() const { return mModule; }
+    void setUndoStack(KMFUndoStack* undoStack) { mUndoStack = undoStack; }
+    // Set by the panel while it shows its panes: selection and target
+    // marks follow only then.
+    void setActive(bool active) { mActive = active; }
+    bool isActive() const { return mActive; }
+    // The pane list the panes are wrapped into (null: none); its selected
+    // pane opens, and one pane opens at a time.
+    void setPanes(TessolPanes* panes);
+    TessolPanes* panes() const { return mPaneList; }
+
+    // A pane for the layer at `index` (top first; -1: the layer's row),
+    // wrapped into the pane list at once when `attach`. 1005 for a null
+    // layer; a layer with a pane already keeps it (0).
+    VXResult createLayerPanes(VXCoreStackLayer* layer, int index, bool attach);
+    // The layer's pane leaves (released); 0 when it has none. While
+    // active, the pane below (else above) becomes the target.
+    VXResult removeLayerPane(VXCoreStackLayer* layer);
+    // 1005 null, 1016 without a pane; past the end: last.
+    VXResult moveLayerPane(VXCoreStackLayer* layer, int index);
+    // The layer's pane is selected and marked as the target.
+    void selectLayerPane(VXCoreStackLayer* layer);
+    void ensureSelectedPane();
+    void updateLayerPane(VXCoreStackLayer* layer);
+    // The module's target is the selected layer itself (its accent frame)
+    // or something on it, a filter (a dim frame).
+    void markTarget(bool layerIsTarget);
+    // Wraps every pane not wrapped yet into the pane list; selects the
+    // target layer's.
+    void attachLayerPanes();
+    // Takes the panes out of the pane list (kept, except fixed layers').
+    void detachLayerPanes();
+    // Releases the panes, except fixed layers'.
+    void releaseLayerPanes();
+    // Every pane bound to its layer again and shown anew; a pane whose
+    // layer the document no longer holds lets go of it (1016, logged,
+    // the panes after it untouched).
+    VXResult rebindLayerPanes();
+    // The panes follow the document: those of layers gone are released,
+    // layers new get one (wrapped at once while attached), the rest are
+    // put in the document's order and show their layers again; the
+    // target's pane is selected.
+    VXResult followDocument();
+    bool panesAttached() const { return mAttached; }
+    void updateThumbnails();
+    void updateLayerThumbnail(VXCoreStackLayer* layer);
+
+    // The pane the options and the strip act on: the pane list's selected
+    // one, else the target layer's.
+    VXCoreStackPaneLayer* targetLayerPane() const;
+    VXCoreStackPaneLayer* layerPaneWithID(const QString& paneID) const;
+    VXCoreStackPaneLayer* layerPaneOf(const VXCoreStackLayer* layer) const;
+    VXCoreStackPaneLayer* layerPaneAt(int row) const { return mPanes.value(row); }
+    int layerPaneCount() const { return int(mPanes.size()); }
+    TessolPane* wrapperOf(const VXCoreStackPaneLayer* pane) const;
 
     // Whether the product offers a command (the strip's button and menu
     // entry show), whether it can run now, and running it.
@@ -153,8 +256,36 @@ public slots:
     VXResult moveLayer(int32_t from, int32_t to);
     // The context menu at `pos` of `source` (runs modally).
     void onShowLayersContextMenu(QWidget* source, const QPoint& pos);
+    // A wrapper's header asked for its menu.
+    void onHeaderContextMenu(const QPoint& pos);
+    // A wrapper dragged in the pane list from `from` to go in front of the
+    // pane at `before`.
+    void onPaneMoved(int from, int before);
+    // Catalog photos dropped on the wrapper at `index`.
+    void onDropEventKeys(QDropEvent* event, int index);
 
 private:
+    TessolPane* wrapPane(VXCoreStackPaneLayer* pane);
+    void connectWrapper(TessolPane* wrapper);
+    void disconnectWrapper(TessolPane* wrapper);
+    void releasePane(VXCoreStackPaneLayer* pane);
+    void setSelectedBorders(int style);
+    VXCoreStackPaneBindInfo bindInfo() const;
+
     IVXCoreStackLayerCommands* mCommands = nullptr;
-    QList<VXCoreStackLayer*> mLayers; // borrowed from the document
+    QList<VXCoreStackLayer*> mLayers;    // borrowed from the document
+    QList<VXCoreStackPaneLayer*> mPanes; // one reference each, top first
+    QPointer<TessolPanes> mPaneList;
+    IVXModuleCtrlr* mModule = nullptr;
+    KMFUndoStack* mUndoStack = nullptr;
+    ThumbnailRenderer mRenderer;
+    bool mActive = false;
+    bool mAttached = false;
+    // A blend mode previewed: the layer and its mode from before.
+    VXCoreStackLayer* mPreviewLayer = nullptr;
+    int mPreviewFrom = 0;
+    // While a context menu runs its command may release panes: their
+    // wrappers (the menu's header among them) go once it has returned.
+    int mMenuDepth = 0;
+    QList<QPointer<TessolPane>> mRetired;
 };

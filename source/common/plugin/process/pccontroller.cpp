@@ -1701,6 +1701,17 @@ VXResult PCController::setLayerProperties(VXCoreStackLayer* layer,
     return kVXNoErr;
 }
 
+VXResult PCController::previewLayerProperties(VXCoreStackLayer* layer,
+                                              const VXCoreStackLayerProperties& properties) {
+    if (!mDocCtrlr || !layer) return VX_LOG_EVENT(kVXErrNullObject);
+    if (mDocCtrlr->indexOfLayer(layer) < 0) return VX_LOG_EVENT(kVXErrBadArgument);
+    // Only the view's look: no step, the photo unchanged as far as saving
+    // is concerned (the caller puts the properties back).
+    properties.applyTo(layer);
+    if (!mLoading) mView->render(mDocCtrlr);
+    return kVXNoErr;
+}
+
 VXResult PCController::selectLayer(VXCoreStackLayer* layer) {
     if (!mDocCtrlr || !layer) return VX_LOG_EVENT(kVXErrNullObject);
     if (mDocCtrlr->indexOfLayer(layer) < 0) return VX_LOG_EVENT(kVXErrBadArgument);

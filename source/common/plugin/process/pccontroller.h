@@ -307,6 +307,8 @@ public:
     VXResult addLayersFrom(VXCoreStackUndoCmdLayerInsert* cmd, PCStackDocCtrlr* from, const QString& name);
     VXResult setLayerProperties(VXCoreStackLayer* layer, const VXCoreStackLayerProperties& properties,
                                 bool merge) override;
+    VXResult previewLayerProperties(VXCoreStackLayer* layer,
+                                    const VXCoreStackLayerProperties& properties) override;
     // Makes the layer the target layer: the tabs then edit its stack.
     VXResult selectLayer(VXCoreStackLayer* layer) override;
     // One undo step; `to` counts bottom first.

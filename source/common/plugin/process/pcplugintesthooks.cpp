@@ -41,7 +41,11 @@
 #include "vx/widgets/TessolBlendMode.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vxcorestacklayerwidgets.h"
+#include "vxcorestackpanelayer.h"
 #include "vxcorestackpanelayerctrlr.h"
+#include "vx/framework/VXCoreStackDocCtrlr.h"
+#include "vx/widgets/TessolPanes.h"
+#include <QCheckBox>
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolControls.h"
@@ -141,22 +145,56 @@ bool PCPlugin::closeFilterPicker(const QString& how) {
 
 // ---- layers panel ----
 
+namespace {
+VXCoreStackPaneLayer* layerPaneAt(PCViewLayers* panel, int row) {
+    return panel ? panel->layerCtrlr()->layerPaneAt(row) : nullptr;
+}
+TessolPane* layerWrapperAt(PCViewLayers* panel, int row) {
+    VXCoreStackPaneLayer* pane = layerPaneAt(panel, row);
+    return pane ? panel->layerCtrlr()->wrapperOf(pane) : nullptr;
+}
+// A left click (or double click) at `at` of the widget, as the mouse gives
+// it.
+void clickWidget(QWidget* w, const QPoint& at, bool twice) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+    if (!twice) return;
+    QMouseEvent again(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w, &again);
+    QApplication::sendEvent(w, &release);
+}
+} // namespace
+
 QStringList PCPlugin::layerRows() const {
     QStringList rows;
     PCViewLayers* panel = mController->moduleView()->layersPanel();
     if (!panel) return rows;
-    const QStringList names = panel->rowNames();
-    const QList<bool> shown = panel->rowVisibility();
-    const int target = panel->targetRow();
-    for (int i = 0; i < names.size(); ++i)
-        rows << (i == target ? QStringLiteral("*") : QString()) + names[i] +
-                    (shown.value(i) ? QString() : QStringLiteral(" (hidden)"));
+    // As the panes show it: the selected pane marked, the switch's state.
+    for (int i = 0; VXCoreStackPaneLayer* pane = layerPaneAt(panel, i); ++i) {
+        TessolPane* wrapper = layerWrapperAt(panel, i);
+        const bool selected = wrapper && wrapper->isSelected();
+        rows << (selected ? QStringLiteral("*") : QString()) + pane->headerName() +
+                    (pane->isOnOffChecked() ? QString() : QStringLiteral(" (hidden)"));
+    }
     return rows;
 }
 
 QStringList PCPlugin::layerMaskRows() const {
     PCViewLayers* panel = mController->moduleView()->layersPanel();
-    return panel ? panel->rowMasks() : QStringList();
+    QStringList masks;
+    for (int i = 0; VXCoreStackPaneLayer* pane = layerPaneAt(panel, i); ++i) {
+        VXCoreStackLayer* layer = pane->layer();
+        const bool shown = pane->maskThumbnail() && !pane->maskThumbnail()->isHidden();
+        masks << (!shown || !layer            ? QString()
+                  : layer->layerMaskEnabled() ? QStringLiteral("mask")
+                                              : QStringLiteral("mask off"));
+    }
+    return masks;
 }
 
 int PCPlugin::layerOpacityShown() const {
@@ -174,19 +212,27 @@ int PCPlugin::layerThumbnailsWaiting() const {
 }
 
 bool PCPlugin::saveLayerThumbnail(int row, const QString& path) const {
-    PCViewLayers* panel = mController->moduleView()->layersPanel();
-    const QPixmap shown = panel ? panel->rowThumbnail(row) : QPixmap();
+    VXCoreStackPaneLayer* pane = layerPaneAt(mController->moduleView()->layersPanel(), row);
+    QLabel* label = pane ? pane->headerThumbnail() : nullptr;
+    const QPixmap shown = label ? label->pixmap(Qt::ReturnByValue) : QPixmap();
     return !shown.isNull() && shown.save(path, "PNG");
 }
 
 bool PCPlugin::clickLayerRow(int row) {
-    PCViewLayers* panel = mController->moduleView()->layersPanel();
-    return panel && panel->clickRow(row);
+    TessolPane* wrapper = layerWrapperAt(mController->moduleView()->layersPanel(), row);
+    QWidget* header = wrapper ? wrapper->headerWidget() : nullptr;
+    if (!header || !header->isVisible()) return false;
+    // On the bar beside the name, where the pane takes the click.
+    clickWidget(wrapper, header->mapTo(wrapper, QPoint(header->width() - 40, header->height() / 2)), false);
+    return true;
 }
 
 bool PCPlugin::doubleClickLayerRow(int row) {
-    PCViewLayers* panel = mController->moduleView()->layersPanel();
-    return panel && panel->doubleClickRow(row);
+    VXCoreStackPaneLayer* pane = layerPaneAt(mController->moduleView()->layersPanel(), row);
+    QLabel* thumbnail = pane ? pane->headerThumbnail() : nullptr;
+    if (!thumbnail) return false;
+    clickWidget(thumbnail, QPoint(thumbnail->width() / 2, thumbnail->height() / 2), true);
+    return true;
 }
 
 namespace {
@@ -269,20 +315,18 @@ bool PCPlugin::dropFilesOnView(const QStringList& paths) {
 }
 
 bool PCPlugin::dropPhotosOnLayerRow(int row, const QStringList& paths) {
-    PCViewLayers* panel = mController->moduleView()->layersPanel();
     QMimeData mime;
-    QWidget* target = panel ? panel->rowWidget(row) : nullptr;
+    QWidget* target = layerWrapperAt(mController->moduleView()->layersPanel(), row);
     return target && catalogMime(paths, mime) && dropOnWidget(target, &mime);
 }
 
 bool PCPlugin::dropFilesOnLayerRow(int row, const QStringList& paths) {
-    PCViewLayers* panel = mController->moduleView()->layersPanel();
     QList<QUrl> urls;
     for (const QString& path : paths)
         urls << QUrl::fromLocalFile(path);
     QMimeData mime;
     mime.setUrls(urls);
-    QWidget* target = panel ? panel->rowWidget(row) : nullptr;
+    QWidget* target = layerWrapperAt(mController->moduleView()->layersPanel(), row);
     return target && dropOnWidget(target, &mime);
 }
 
@@ -310,8 +354,8 @@ bool PCPlugin::runLayerMenu(const QString& entry) {
 }
 
 bool PCPlugin::rightPressLayerRow(int row) {
-    PCViewLayers* panel = mController->moduleView()->layersPanel();
-    QPointer<QWidget> target = panel ? panel->rowWidget(row) : nullptr;
+    TessolPane* wrapper = layerWrapperAt(mController->moduleView()->layersPanel(), row);
+    QPointer<QWidget> target = wrapper ? wrapper->headerWidget() : nullptr;
     if (!target) return false;
     const QPoint at(target->width() / 2, target->height() / 2);
     QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
@@ -325,8 +369,11 @@ bool PCPlugin::rightPressLayerRow(int row) {
 }
 
 bool PCPlugin::clickLayerEye(int row) {
-    PCViewLayers* panel = mController->moduleView()->layersPanel();
-    return panel && panel->clickEye(row);
+    TessolPane* wrapper = layerWrapperAt(mController->moduleView()->layersPanel(), row);
+    QCheckBox* eye = wrapper ? wrapper->onOffSwitch() : nullptr;
+    if (!eye || !eye->isVisible() || !eye->isEnabled()) return false;
+    eye->click();
+    return true;
 }
 
 QVariantMap PCPlugin::layersPanelLayout() const {
@@ -341,7 +388,7 @@ QVariantMap PCPlugin::layersPanelLayout() const {
         const int top = w->mapTo(container, QPoint(0, 0)).y();
         return QVariantList{top, top + w->height()};
     };
-    const QWidget* row = list->widget() ? list->widget()->findChild<QWidget*>("layerRow") : nullptr;
+    const QWidget* row = list->widget() ? list->widget()->findChild<TessolPane*>("layerPane") : nullptr;
     return {{"list", span(list)},
             {"buttons", span(strip)},
             {"rowHeight", row ? row->height() : 0},
@@ -499,18 +546,43 @@ double PCPlugin::zoomStop(const QString& stop) {
 }
 
 int PCPlugin::pickLayerBlendMode(int mode) {
+    // The strip's blend-mode menu: opened, the mode hovered and chosen.
     PCViewLayers* panel = mController->moduleView()->layersPanel();
-    VXCoreStackPaneLayerOptionsWidget* options = panel ? panel->options() : nullptr;
-    if (!options || !options->isEnabled()) return -1;
-    TessolBlendModeComboBox* combo = options->blendModeCombo();
-    if (!combo->setBlendMode(mode)) return -1;
-    emit combo->blendModeChanged(mode);
-    return combo->blendMode();
+    VXCoreStackPaneLayerButtonsWidget* strip = panel ? panel->buttons() : nullptr;
+    if (!strip || !strip->blendingOptionsButton()->isEnabled()) return -1;
+    TessolBlendModeMenu* menu = strip->blendModeMenu();
+    emit menu->aboutToShow();
+    QAction* chosen = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->data().isValid() && a->data().toInt() == mode) chosen = a;
+    if (!chosen) return -1;
+    emit menu->hovered(chosen);
+    chosen->trigger();
+    VXCoreStackPaneLayer* pane = panel->layerCtrlr()->targetLayerPane();
+    return pane ? pane->blendMode() : -1;
 }
 
 bool PCPlugin::dragLayerRow(int from, int to) {
+    // A press on the pane's header, a move and the release over the pane
+    // at `to`: below its middle when going down, above it going up.
     PCViewLayers* panel = mController->moduleView()->layersPanel();
-    return panel && panel->dragRow(from, to);
+    TessolPane* source = layerWrapperAt(panel, from);
+    TessolPane* target = layerWrapperAt(panel, to);
+    if (!source || !target || from == to || !source->isVisible() || !target->isVisible()) return false;
+    QWidget* header = source->headerWidget();
+    const QPoint start = header->mapTo(source, QPoint(header->width() - 40, header->height() / 2));
+    const int y = to > from ? target->height() - 2 : 2;
+    const QPoint end = source->mapFromGlobal(target->mapToGlobal(QPoint(target->width() / 2, y)));
+    QMouseEvent press(QEvent::MouseButtonPress, start, source->mapToGlobal(start), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(source, &press);
+    QMouseEvent move(QEvent::MouseMove, end, source->mapToGlobal(end), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(source, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, end, source->mapToGlobal(end), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(source, &release);
+    return true;
 }
 
 QString PCPlugin::canvasState() const {

@@ -408,7 +408,7 @@ VXResult PCView::buildContainer(KMFHost* host, IVXModuleCtrlr* controller) {
     // The layers panel above the tabs.
     mLayers = new PCViewLayers(this);
     mLayers->buildPanel(container, 0);
-    mLayers->attach(dynamic_cast<IVXCoreStackLayerCommands*>(controller));
+    mLayers->attach(dynamic_cast<IVXCoreStackLayerCommands*>(controller), controller);
     mTabs = new TessolTabbedWidget(container);
     mTabs->setObjectName(QStringLiteral("PCPersonaTabs"));
     // The tabs take the height the layers panel leaves (their panes

@@ -12,6 +12,7 @@
 // share one pane id.
 
 #include <QList>
+#include <QStringList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -19,6 +20,7 @@
 #include "vx/widgets/TessolControls.h"
 
 class QCheckBox;
+class QDropEvent;
 class QHBoxLayout;
 class QLineEdit;
 class QScrollArea;
@@ -134,12 +136,41 @@ private:
     QPointer<QWidget> mRight;
 };
 
+// How a wrapper's frame is drawn (its border style while not selected,
+// and its selected border style while selected).
+enum TessolPaneBorderStyle {
+    kTessolPaneBorderNone = 0,
+    kTessolPaneBorderPlain = 1,
+    // The selected pane shows what the module works on: the accent frame.
+    kTessolPaneBorderTarget = 2,
+    kTessolPaneBorderThin = 3,
+    // The selected pane, while the module works on something else (a
+    // filter of its layer): a dim dashed frame.
+    kTessolPaneBorderOffTarget = 4,
+};
+
 // The wrapper of one settings pane in a column: header and body, a
 // selection frame and a move handle.
 class TessolPane : public TessolPaneBase {
     Q_OBJECT
 public:
     explicit TessolPane(QWidget* parent = nullptr);
+    // 0 the settings look; 1 a list row (the header bar's background is the
+    // pane's, the frame is the border style's; a click anywhere on the bar
+    // selects the pane, an editable name is edited after a double click on
+    // it).
+    void setPaneStyle(int style);
+    int paneStyle() const { return mPaneStyle; }
+    void setBorderStyle(int style);
+    int borderStyle() const { return mBorderStyle; }
+    void setSelectedBorderStyle(int style);
+    int selectedBorderStyle() const { return mSelectedBorderStyle; }
+    // Drops of these mime types (none by default) are taken and reported
+    // with dropAtIndex; everything else is refused.
+    void setAcceptableMimeTypes(const QStringList& types);
+    QStringList acceptableMimeTypes() const { return mMimeTypes; }
+    // The header bar (its context menu, for instance).
+    QWidget* headerWidget() const { return mHeaderBar; }
     // Takes the body (reparented); the wrapper takes the body's pane id.
     void setBody(TessolPaneControlsWidget* body);
     TessolPaneControlsWidget* body() const { return mBody; }
@@ -169,9 +200,16 @@ public:
 signals:
     // The header was clicked (selection).
     void paneClicked(TessolPane* pane);
+    // A drop of an acceptable type on the pane; index: the pane's index in
+    // its column (-1 outside one).
+    void dropAtIndex(QDropEvent* event, int index);
 
 protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -179,7 +217,14 @@ protected:
 
 private:
     void refreshHeader();
+    bool acceptsMime(const class QMimeData* mime) const;
 
+    QStringList mMimeTypes;
+    int mPaneStyle = 0;
+    // A list row's name being edited.
+    bool mEditingName = false;
+    int mBorderStyle = kTessolPaneBorderNone;
+    int mSelectedBorderStyle = kTessolPaneBorderTarget;
     QWidget* mHeaderBar;
     QHBoxLayout* mHeaderLayout;
     QToolButton* mExpandButton;
@@ -241,6 +286,9 @@ public:
     TessolPaneBase* getSelectedPane() const { return mSelected; }
     // A held pane or null; emits selectedPaneChanged when it changes.
     void setSelectedPane(TessolPaneBase* pane);
+    // A pane that becomes selected opens.
+    void setExpandSelectedPanes(bool on) { mExpandSelected = on; }
+    bool expandSelectedPanes() const { return mExpandSelected; }
     void setPanesMoveable(bool on) { mMoveable = on; }
     bool arePanesMoveable() const { return mMoveable; }
     // Scrolls the scroll area the column sits in (the nearest one around
@@ -250,6 +298,10 @@ public:
 
 signals:
     void selectedPaneChanged(TessolPaneBase* pane);
+    // A click made another pane the selected one (after
+    // selectedPaneChanged), or landed on the selected one.
+    void targetPaneChanged(TessolPaneBase* pane);
+    void targetPaneRefocus(TessolPaneBase* pane);
     // A pane was dragged to a new index (indices before the move).
     void paneMoved(int from, int to);
 
@@ -261,5 +313,6 @@ private:
     bool mSolo = false;
     bool mSelectable = false;
     bool mMoveable = false;
+    bool mExpandSelected = false;
     TessolPaneBase* mSelected = nullptr;
 };

@@ -230,6 +230,14 @@ public:
     explicit TessolMergeToolButton(QWidget* parent = nullptr);
 };
 
+// The layer strip's blending button: it opens the blend-mode menu given
+// to it (not checkable).
+class TessolSmartLayerToolButton : public TessolToolButton {
+    Q_OBJECT
+public:
+    explicit TessolSmartLayerToolButton(QWidget* parent = nullptr);
+};
+
 // A swatch that opens the colour dialog (through TessolDialogSeam).
 // colorChanging while the dialog's current colour moves, colorChanged once
 // when the dialog is accepted with a different colour; cancelling puts the

@@ -1,0 +1,243 @@
+#include "vxcorestackpanelayer.h"
+
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+
+#include <cmath>
+
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreStackDocCtrlr.h"
+#include "vx/widgets/TessolToolButton.h"
+#include "vxcorestackpanelayerctrlr.h"
+
+namespace {
+// The header's layer thumbnail (and the mask's beside it).
+constexpr QSize kThumbnailSize(44, 32);
+
+// A double click on the header's thumbnail of a colour-fill layer edits its
+// colour.
+class ThumbnailClicks : public QObject {
+public:
+    ThumbnailClicks(VXCoreStackPaneLayer* pane, VXCoreStackPaneLayerCtrlr* ctrlr)
+        : QObject(pane), mPane(pane), mCtrlr(ctrlr) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonDblClick || !mCtrlr || !mPane->layer() ||
+            !mPane->layer()->isColorFillLayer())
+            return QObject::eventFilter(watched, event);
+        mCtrlr->editColorFillOf(mPane->layer());
+        return true;
+    }
+
+private:
+    VXCoreStackPaneLayer* mPane;
+    QPointer<VXCoreStackPaneLayerCtrlr> mCtrlr;
+};
+} // namespace
+
+VXCoreStackPaneLayer::VXCoreStackPaneLayer(QWidget* parent) : VXCoreStackPane(parent) {
+    if (objectName().isEmpty()) setObjectName(QStringLiteral("VXCoreStackPaneLayer"));
+    resize(253, 149);
+    setProperty("headerNameEditable", true);
+    mForm = new QFormLayout(this);
+    mForm->setObjectName(QStringLiteral("formLayout"));
+    mForm->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    mForm->setHorizontalSpacing(2);
+    mForm->setVerticalSpacing(1);
+    mForm->setContentsMargins(10, 9, 10, 12);
+    setWindowTitle(tr("Layer"));
+    connect(this, &TessolPaneControlsWidget::expandedChanged, this, &VXCoreStackPaneLayer::onExpandedChanged);
+    connect(this, &TessolPaneControlsWidget::onOffChanged, this, &VXCoreStackPaneLayer::onVisibilitySwitched);
+    connect(this, &TessolPaneControlsWidget::headerNameChanged, this, &VXCoreStackPaneLayer::onRenamed);
+}
+
+VXCoreStackPaneLayer::~VXCoreStackPaneLayer() {
+    disconnect(this, &TessolPaneControlsWidget::expandedChanged, this,
+               &VXCoreStackPaneLayer::onExpandedChanged);
+    setLayer(nullptr);
+}
+
+void VXCoreStackPaneLayer::setLayer(VXCoreStackLayer* layer) {
+    if (layer == mLayer) return;
+    if (layer) layer->AddRef();
+    if (mLayer) mLayer->Release();
+    mLayer = layer;
+}
+
+VXResult VXCoreStackPaneLayer::setupLayer(VXCoreStackPaneLayerCtrlr* ctrlr, VXCoreStackLayer* layer,
+                                          const VXCoreStackPaneBindInfo& info) {
+    if (!ctrlr || !layer) return VX_LOG_EVENT(kVXErrInternal);
+    mCtrlr = ctrlr;
+    VXCoreStackPaneBindInfo bind = info;
+    bind.bundle = nullptr;
+    bind.stackCtrlr = layer->imageStackCtrlr();
+    bind.moveable = true;
+    if (VXResult err = VXCoreStackPane::setup(bind)) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    setLayer(layer);
+    setOnOffVisible(true);
+    setOnOffToolTip(tr("Show or hide the layer"));
+    setHeaderNameEditable(true);
+    return updateFromBundle();
+}
+
+VXResult VXCoreStackPaneLayer::rebindLayer(VXCoreStackLayer* layer, const VXCoreStackPaneBindInfo& info) {
+    if (!layer) {
+        unbindLayer();
+        return kVXNoErr;
+    }
+    VXCoreStackPaneBindInfo bind = info;
+    bind.bundle = nullptr;
+    bind.stackCtrlr = layer->imageStackCtrlr();
+    if (VXResult err = VXCoreStackPane::rebind(bind)) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    setLayer(layer);
+    return updateFromBundle();
+}
+
+void VXCoreStackPaneLayer::unbindLayer() {
+    mHeldOpacity = -1.0f;
+    setLayer(nullptr);
+    VXCoreStackPane::unbind();
+    setPreviewPixmap(QPixmap());
+    if (mMaskThumbnail) mMaskThumbnail->hide();
+}
+
+VXResult VXCoreStackPaneLayer::updateFromBundle() {
+    if (VXResult err = VXCoreStackPane::updateFromBundle())
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    if (!mLayer) return kVXNoErr;
+    setHeaderName(mLayer->name().isEmpty() ? tr("Layer") : mLayer->name());
+    setOnOffCheckedAndBlockSignals(mLayer->enabled());
+    if (mMaskThumbnail)
+        mMaskThumbnail->setVisible(mLayer->layerMask() != nullptr &&
+                                   !mMaskThumbnail->pixmap(Qt::ReturnByValue).isNull());
+    return kVXNoErr;
+}
+
+int VXCoreStackPaneLayer::blendMode() const {
+    return mLayer ? mLayer->blendMode() : 0;
+}
+
+void VXCoreStackPaneLayer::setBlendMode(int mode) {
+    if (!mCtrlr || !mLayer) return;
+    if (VXResult err = mCtrlr->setLayerBlendMode(mLayer, mode); err && err != kVXErrCancelled)
+        VX_LOG_EVENT(err);
+    updateFromBundle();
+}
+
+void VXCoreStackPaneLayer::previewBlendMode(int mode) {
+    if (mCtrlr && mLayer) mCtrlr->previewLayerBlendMode(mLayer, mode);
+}
+
+void VXCoreStackPaneLayer::setOpacityValue(int value) {
+    if (!mCtrlr || !mLayer) return;
+    if (VXResult err = mCtrlr->setLayerOpacity(mLayer, value, true); err && err != kVXErrCancelled)
+        VX_LOG_EVENT(err);
+    updateFromBundle();
+}
+
+void VXCoreStackPaneLayer::previewOpacityValue(int value) {
+    if (mCtrlr && mLayer) mCtrlr->setLayerOpacity(mLayer, value, false);
+}
+
+void VXCoreStackPaneLayer::showFullOpacity() {
+    if (!mCtrlr || !mLayer || showsFullOpacity()) return;
+    const float opacity = mLayer->opacity();
+    if (mCtrlr->previewLayerOpacity(mLayer, 1.0f) == kVXNoErr) mHeldOpacity = opacity;
+}
+
+void VXCoreStackPaneLayer::onLabelHoldReleased() {
+    if (!showsFullOpacity()) return VXCoreStackPane::onLabelHoldReleased();
+    const float opacity = mHeldOpacity;
+    mHeldOpacity = -1.0f;
+    if (mCtrlr && mLayer) mCtrlr->previewLayerOpacity(mLayer, opacity);
+}
+
+void VXCoreStackPaneLayer::updateLayerThumbnail() {
+    QPixmap layerPixmap, maskPixmap;
+    if (mCtrlr && mLayer && mCtrlr->thumbnailRenderer()) {
+        const qreal ratio = devicePixelRatioF();
+        const QSize label = headerThumbnailSize().isEmpty() ? kThumbnailSize : headerThumbnailSize();
+        const QSize size(int(std::lround(label.width() * ratio)), int(std::lround(label.height() * ratio)));
+        mCtrlr->thumbnailRenderer()(mLayer, size, &layerPixmap, &maskPixmap);
+        layerPixmap.setDevicePixelRatio(ratio);
+        maskPixmap.setDevicePixelRatio(ratio);
+    }
+    setPreviewPixmap(layerPixmap);
+    if (mMaskThumbnail) {
+        mMaskThumbnail->setPixmap(maskPixmap);
+        mMaskThumbnail->setVisible(!maskPixmap.isNull());
+        if (mLayer)
+            mMaskThumbnail->setToolTip(mLayer->layerMaskEnabled() ? tr("Layer mask")
+                                                                  : tr("Layer mask (off)"));
+    }
+}
+
+QWidget* VXCoreStackPaneLayer::createMaskHeaderWidget() {
+    QWidget* widget = VXCoreStackPane::createMaskHeaderWidget();
+    if (!widget) return nullptr;
+    if (QLabel* thumbnail = headerThumbnail()) {
+        thumbnail->setFixedSize(kThumbnailSize);
+        thumbnail->setAlignment(Qt::AlignCenter);
+        thumbnail->installEventFilter(new ThumbnailClicks(this, mCtrlr));
+    }
+    auto* mask = new QLabel(widget);
+    mask->setObjectName(QStringLiteral("layerMask"));
+    mask->setFixedSize(kThumbnailSize);
+    mask->setAlignment(Qt::AlignCenter);
+    mask->hide();
+    widget->layout()->addWidget(mask);
+    mMaskThumbnail = mask;
+    updateLayerThumbnail();
+    return widget;
+}
+
+QWidget* VXCoreStackPaneLayer::createBlendHeaderWidget() {
+    // Built as every pane's, then hidden (the wrapper that shows it hides
+    // it again): the strip's blending button opens a layer's blending, the
+    // strip's delete button deletes it.
+    QWidget* widget = VXCoreStackPane::createBlendHeaderWidget();
+    if (widget) widget->hide();
+    return widget;
+}
+
+void VXCoreStackPaneLayer::buildMaskingAndBlendingOptions() {
+    VXCoreStackPane::buildMaskingAndBlendingOptions();
+}
+
+QSize VXCoreStackPaneLayer::minimumSizeHint() const {
+    QSize hint = VXCoreStackPane::minimumSizeHint();
+    const bool open =
+        (maskButton() && maskButton()->isChecked()) || (blendButton() && blendButton()->isChecked());
+    if (!open) hint.setHeight(0);
+    return hint;
+}
+
+QSize VXCoreStackPaneLayer::sizeHint() const {
+    return minimumSizeHint();
+}
+
+void VXCoreStackPaneLayer::onDeleteClicked() {
+    if (mCtrlr && mLayer) mCtrlr->deleteLayer(mLayer);
+}
+
+void VXCoreStackPaneLayer::onExpandedChanged(bool expanded) {
+    if (expanded) return;
+    for (TessolToolButton* button : {maskButton(), blendButton()})
+        if (button && button->isChecked()) button->setChecked(false);
+}
+
+void VXCoreStackPaneLayer::onVisibilitySwitched(bool on) {
+    if (!mCtrlr || !mLayer) return;
+    if (VXResult err = mCtrlr->setLayerVisible(mLayer, on); err && err != kVXErrCancelled) VX_LOG_EVENT(err);
+    updateFromBundle();
+}
+
+void VXCoreStackPaneLayer::onRenamed(const QString& name) {
+    if (!mCtrlr || !mLayer) return;
+    if (VXResult err = mCtrlr->renameLayer(mLayer, name); err && err != kVXErrCancelled) VX_LOG_EVENT(err);
+    updateFromBundle();
+}
+
+#include "moc_vxcorestackpanelayer.cpp"
