@@ -1,20 +1,29 @@
 // The layers panel's controller: what it asks of the module's layer
-// commands, what it refuses, the rows it lists and the drops it takes.
+// commands, what it refuses, the rows it lists and the drops it takes; the
+// layer panes it keeps in step with the document; the options and strip
+// acting on the target layer's pane.
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QUndoStack>
 
 #include <map>
 #include <memory>
 
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackLayerCmd.h"
+#include "vx/widgets/TessolBlendMode.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolKeyMimeType.h"
+#include "vx/widgets/TessolPanes.h"
 #include "vx/widgets/TessolSliders.h"
+#include "vx/widgets/TessolToolButton.h"
 #include "vxcorestacklayerwidgets.h"
+#include "vxcorestackpanelayer.h"
 #include "vxcorestackpanelayerctrlr.h"
 
 using Command = VXCoreStackPaneLayerCtrlr::Command;
@@ -69,11 +78,16 @@ public:
         return did("keys");
     }
     VXResult setLayerProperties(VXCoreStackLayer* layer, const VXCoreStackLayerProperties& p, bool) override {
-        layer->setOpacity(p.opacity);
-        layer->setBlendMode(p.blendMode);
-        layer->setEnabled(p.enabled);
+        before = VXCoreStackLayerProperties::of(layer);
+        p.applyTo(layer);
         return did("properties");
     }
+    VXResult previewLayerProperties(VXCoreStackLayer* layer, const VXCoreStackLayerProperties& p) override {
+        p.applyTo(layer);
+        return did("preview");
+    }
+    // The layer as the last recorded step found it.
+    VXCoreStackLayerProperties before;
     VXResult selectLayer(VXCoreStackLayer* layer) override {
         if (doc) doc->setTargetLayer(layer);
         return did("select");
@@ -374,4 +388,267 @@ TEST(LayerCtrlr, OptionsAndStripFollowTheBoundController) {
     options.updateFromLayer();
     EXPECT_FALSE(options.isEnabled());
     EXPECT_FALSE(strip.duplicateButton()->isEnabled());
+}
+
+namespace {
+
+// A controller bound to three layers ("C", "B", "A" top first) with its
+// panes wrapped into a shown pane list.
+struct PanesOnThreeLayers {
+    PanesOnThreeLayers() {
+        commands.doc = three.doc;
+        host.resize(260, 400);
+        list = new TessolPanes(&host);
+        list->setPanesSelectable(true);
+        host.show();
+        ctrlr.setPanes(list);
+        ctrlr.setActive(true);
+        ctrlr.bind(&commands);
+        ctrlr.attachLayerPanes();
+    }
+    // The panes' names top first; "!" when the pane list does not hold the
+    // pane's wrapper at the pane's place, "*" for the selected pane.
+    QStringList shown() const {
+        QStringList names;
+        for (int i = 0; i < ctrlr.layerPaneCount(); ++i) {
+            VXCoreStackPaneLayer* pane = ctrlr.layerPaneAt(i);
+            TessolPane* wrapper = ctrlr.wrapperOf(pane);
+            QString name = pane->layer() ? pane->layer()->name() : QStringLiteral("(none)");
+            if (!wrapper || list->paneAt(i) != wrapper) name += QLatin1Char('!');
+            if (wrapper && list->selectedPane() == wrapper) name.prepend(QLatin1Char('*'));
+            names << name;
+        }
+        if (list->paneCount() != ctrlr.layerPaneCount()) names << QStringLiteral("extra wrappers");
+        return names;
+    }
+    void follow() { ctrlr.refreshLayers(); }
+
+    ThreeLayers three;
+    RecordingCommands commands;
+    QWidget host;
+    TessolPanes* list;
+    VXCoreStackPaneLayerCtrlr ctrlr;
+};
+
+VXCoreStackLayer* newLayer(const char* name) {
+    auto* layer = new VXCoreStackLayer;
+    layer->setName(QString::fromLatin1(name));
+    return layer;
+}
+
+} // namespace
+
+TEST(LayerPanes, FollowTheDocumentAndLetGoOfEveryLayerThatLeavesIt) {
+    PanesOnThreeLayers panel;
+    EXPECT_EQ(panel.shown(), (QStringList{"*C", "B", "A"}));
+    TessolPane* target = panel.ctrlr.wrapperOf(panel.ctrlr.layerPaneAt(0));
+    EXPECT_EQ(target->borderStyle(), kTessolPaneBorderTarget);
+    EXPECT_EQ(target->selectedBorderStyle(), kTessolPaneBorderTarget);
+    EXPECT_EQ(panel.ctrlr.wrapperOf(panel.ctrlr.layerPaneAt(1))->borderStyle(), kTessolPaneBorderThin);
+    EXPECT_EQ(panel.ctrlr.targetLayerPane(), panel.ctrlr.layerPaneAt(0));
+
+    // Delete, undo and redo, as the module's commands do them: the pane
+    // goes with its layer and holds no reference on it, the undone layer
+    // gets a pane again in its place.
+    QUndoStack undo;
+    VXCoreStackLayer* b = panel.three.layers[1];
+    b->AddRef(); // the test's own
+    undo.push(new VXCoreStackUndoCmdLayerDelete(panel.three.doc, b, [&] { panel.follow(); }));
+    EXPECT_EQ(panel.shown(), (QStringList{"*C", "A"}));
+    EXPECT_EQ(panel.ctrlr.layerPaneOf(b), nullptr);
+    EXPECT_EQ(b->RefCount(), 2) << "the test and the undo step only";
+    undo.undo();
+    EXPECT_EQ(panel.shown(), (QStringList{"*C", "B", "A"}));
+    ASSERT_NE(panel.ctrlr.layerPaneOf(b), nullptr);
+    undo.redo();
+    EXPECT_EQ(panel.shown(), (QStringList{"*C", "A"}));
+    undo.undo();
+
+    // Merged: "M" stands for "C" and "B"; their panes go, "M" gets one and
+    // the target's frame.
+    VXCoreStackLayer* c = panel.three.layers[2];
+    c->AddRef();
+    VXCoreStackLayer* m = newLayer("M");
+    ASSERT_EQ(panel.three.doc->replaceLayersWithSingleLayer({b, c}, m, -1), kVXNoErr);
+    m->Release();
+    panel.follow();
+    EXPECT_EQ(panel.shown(), (QStringList{"*M", "A"}));
+    EXPECT_EQ(b->RefCount(), 2) << "the test and the undo step";
+    EXPECT_EQ(c->RefCount(), 1) << "the test only";
+    EXPECT_EQ(panel.ctrlr.rebindLayerPanes(), kVXNoErr);
+
+    // A layer taken away behind the panel's back: rebinding does not bind
+    // its pane to it again (and says so), the next change lets the pane go.
+    VXCoreStackLayer* a = panel.three.layers[0];
+    a->AddRef();
+    ASSERT_EQ(panel.three.doc->removeLayer(a), kVXNoErr);
+    EXPECT_EQ(panel.ctrlr.rebindLayerPanes(), kVXErrBadLayerID);
+    EXPECT_EQ(panel.ctrlr.layerPaneAt(1)->layer(), nullptr);
+    EXPECT_EQ(a->RefCount(), 1);
+    panel.follow();
+    EXPECT_EQ(panel.shown(), (QStringList{"*M"}));
+
+    // Detached the panes stay listed and come back; released they go.
+    panel.ctrlr.detachLayerPanes();
+    EXPECT_EQ(panel.list->paneCount(), 0);
+    EXPECT_EQ(panel.ctrlr.layerPaneCount(), 1);
+    panel.ctrlr.attachLayerPanes();
+    EXPECT_EQ(panel.shown(), (QStringList{"*M"}));
+    panel.ctrlr.releaseLayerPanes();
+    EXPECT_EQ(panel.ctrlr.layerPaneCount(), 0);
+    EXPECT_EQ(panel.list->paneCount(), 0);
+    for (VXCoreStackLayer* layer : {a, b, c})
+        layer->Release();
+}
+
+TEST(LayerPanes, APaneMovesInFrontOfTheIndexOrLastAndClicksTargetItsLayer) {
+    const struct {
+        const char* moved;
+        int index;
+        QStringList order; // top first
+    } kCases[] = {
+        {"C", 2, {"B", "C", "A"}}, {"A", 0, {"A", "C", "B"}}, {"C", 3, {"B", "A", "C"}},
+        {"C", 9, {"B", "A", "C"}}, {"B", 1, {"C", "B", "A"}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(QStringLiteral("%1 to %2").arg(c.moved).arg(c.index).toStdString());
+        PanesOnThreeLayers panel;
+        VXCoreStackLayer* layer = nullptr;
+        for (VXCoreStackLayer* l : panel.three.layers)
+            if (l->name() == QLatin1String(c.moved)) layer = l;
+        ASSERT_EQ(panel.ctrlr.moveLayerPane(layer, c.index), kVXNoErr);
+        QStringList order = panel.shown();
+        for (QString& name : order)
+            name.remove(QLatin1Char('*'));
+        EXPECT_EQ(order, c.order);
+    }
+    PanesOnThreeLayers panel;
+    EXPECT_EQ(panel.ctrlr.moveLayerPane(nullptr, 0), kVXErrInternal);
+    auto* stranger = newLayer("X");
+    EXPECT_EQ(panel.ctrlr.moveLayerPane(stranger, 0), kVXErrBadLayerID);
+    EXPECT_EQ(panel.ctrlr.removeLayerPane(stranger), kVXNoErr) << "no pane: nothing to remove";
+    EXPECT_EQ(panel.ctrlr.createLayerPanes(nullptr, 0, true), kVXErrInternal);
+    stranger->Release();
+
+    // A click on a pane's header selects it (the panel then makes its
+    // layer the target); the module's target on a filter of the layer
+    // dims the frame.
+    int changed = 0;
+    QObject::connect(panel.list, &TessolPanes::targetPaneChanged, [&](TessolPaneBase*) { ++changed; });
+    TessolPane* bottom = panel.ctrlr.wrapperOf(panel.ctrlr.layerPaneAt(2));
+    const QPoint at = bottom->headerWidget()->mapTo(bottom, QPoint(bottom->headerWidget()->width() - 40, 5));
+    QMouseEvent press(QEvent::MouseButtonPress, at, bottom->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(bottom, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, bottom->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(bottom, &release);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(panel.list->selectedPane(), bottom);
+    panel.ctrlr.selectLayerPane(panel.three.layers[0]);
+    EXPECT_EQ(bottom->borderStyle(), kTessolPaneBorderTarget);
+    panel.ctrlr.markTarget(false);
+    EXPECT_EQ(bottom->selectedBorderStyle(), kTessolPaneBorderOffTarget);
+    EXPECT_FALSE(panel.ctrlr.layerPaneAt(2)->isSelected());
+    panel.ctrlr.markTarget(true);
+    EXPECT_EQ(bottom->selectedBorderStyle(), kTessolPaneBorderTarget);
+    EXPECT_TRUE(panel.ctrlr.layerPaneAt(2)->isSelected());
+
+    // The switch hides the layer, the header renames it: one step each.
+    panel.commands.calls.clear();
+    VXCoreStackPaneLayer* pane = panel.ctrlr.layerPaneAt(2);
+    pane->setOnOffChecked(false);
+    EXPECT_FALSE(panel.three.layers[0]->enabled());
+    pane->setHeaderNameEditable(true);
+    pane->userRenamed(QStringLiteral("Sky"));
+    EXPECT_EQ(panel.three.layers[0]->name(), "Sky");
+    EXPECT_EQ(panel.commands.calls, (QStringList{"properties", "properties"}));
+}
+
+TEST(LayerPanes, TheStripsBlendMenuPreviewsSetsInOneStepAndPutsTheModeBackWhenClosed) {
+    PanesOnThreeLayers panel;
+    VXCoreStackLayer* c = panel.three.layers[2]; // the target
+    c->setBlendMode(3);
+    VXCoreStackPaneLayerButtonsWidget strip;
+    strip.setLayerCtrlr(&panel.ctrlr);
+    strip.updateState();
+    TessolToolButton* button = strip.blendingOptionsButton();
+    EXPECT_EQ(button->objectName(), "blendingOptionsButton");
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->menu(), strip.blendModeMenu());
+    EXPECT_EQ(button->popupMode(), QToolButton::InstantPopup);
+    TessolBlendModeMenu* menu = strip.blendModeMenu();
+    EXPECT_EQ(menu->blendMode(), 3);
+    auto entry = [menu](int mode) -> QAction* {
+        for (QAction* a : menu->actions())
+            if (a->data().isValid() && a->data().toInt() == mode) return a;
+        return nullptr;
+    };
+    // Hovered modes show; closing without a choice puts the mode back.
+    c->setBlendMode(0);
+    emit menu->aboutToShow();
+    EXPECT_EQ(menu->blendMode(), 0) << "the menu checks the target's mode as it opens";
+    emit menu->hovered(entry(1));
+    EXPECT_EQ(c->blendMode(), 1);
+    emit menu->hovered(entry(2));
+    EXPECT_EQ(c->blendMode(), 2);
+    emit menu->blendModeMenuDismissed();
+    EXPECT_EQ(c->blendMode(), 0);
+    EXPECT_EQ(panel.commands.calls, (QStringList{"preview", "preview", "preview"}));
+    // A choice after hovering is one step from the mode before the menu.
+    panel.commands.calls.clear();
+    emit menu->aboutToShow();
+    emit menu->hovered(entry(2));
+    entry(1)->trigger();
+    EXPECT_EQ(c->blendMode(), 1);
+    EXPECT_EQ(panel.commands.before.blendMode, 0);
+    EXPECT_EQ(panel.commands.calls, (QStringList{"preview", "preview", "properties"}));
+    EXPECT_EQ(panel.three.layers[1]->blendMode(), 0) << "only the target layer";
+    // With no layer to act on the button is off and a choice changes
+    // nothing.
+    panel.commands.calls.clear();
+    panel.ctrlr.bind(nullptr);
+    strip.updateState();
+    EXPECT_FALSE(button->isEnabled());
+    entry(5)->trigger();
+    EXPECT_EQ(c->blendMode(), 1);
+    EXPECT_TRUE(panel.commands.calls.isEmpty());
+}
+
+TEST(LayerPanes, HoldingTheOpacityLabelShowsTheLayerAtFullOpacityUntilTheRelease) {
+    PanesOnThreeLayers panel;
+    VXCoreStackLayer* c = panel.three.layers[2]; // the target
+    c->setOpacity(0.4f);
+    VXCoreStackPaneLayerOptionsWidget options;
+    options.setLayerCtrlr(&panel.ctrlr);
+    options.updateFromLayer();
+    EXPECT_TRUE(options.isEnabled());
+    EXPECT_EQ(options.opacitySlider()->value(), 40);
+    TessolLabel* label = options.opacitySlider()->label();
+    EXPECT_EQ(label->objectName(), "mOpacityLabel");
+    options.show();
+    const QPoint at(label->width() / 2, label->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, label->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(label, &press);
+    EXPECT_FLOAT_EQ(c->opacity(), 1.0f) << "held: full opacity";
+    EXPECT_TRUE(panel.ctrlr.layerPaneAt(0)->showsFullOpacity());
+    QMouseEvent release(QEvent::MouseButtonRelease, at, label->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(label, &release);
+    EXPECT_FLOAT_EQ(c->opacity(), 0.4f) << "released: as before";
+    EXPECT_EQ(panel.commands.calls, (QStringList{"preview", "preview"})) << "no step";
+    // A double click on the label sets full opacity as one step.
+    panel.commands.calls.clear();
+    emit label->labelDoubleClicked();
+    EXPECT_FLOAT_EQ(c->opacity(), 1.0f);
+    EXPECT_EQ(panel.commands.calls, QStringList{"properties"});
+    EXPECT_EQ(options.opacitySlider()->value(), 100);
+    // Whole percent toward zero; no layer shown: off.
+    c->setOpacity(0.999f);
+    options.updateFromLayer();
+    EXPECT_EQ(options.opacitySlider()->value(), 99);
+    panel.ctrlr.releaseLayerPanes();
+    options.updateFromLayer();
+    EXPECT_FALSE(options.isEnabled());
 }
