@@ -1867,6 +1867,75 @@ TEST(EditModule, LayersPanelDuplicatesDimsHidesAndDeletesLayers) {
     quit(app);
 }
 
+// The layers panel's looks that are no steps: holding the "Opacity" label
+// shows the target layer at full opacity until the release, a blend mode
+// hovered in the strip's menu shows until the menu closes; a mode chosen
+// is one step. The panes follow a delete and its undo with their
+// thumbnails.
+TEST(EditModule, TheOpacityLabelHeldAndABlendModeHoveredShowInTheViewWithoutAStep) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-layer-looks");
+    copyPhotos(photos, 1);
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(photos + "/photo 000.jpg");
+    const QString dir = folderUnderTmp("edit-layer-looks-grabs");
+    auto grab = [&](const QString& name) {
+        EXPECT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + ".png") + ")"), "true");
+        return QImage(dir + "/" + name + ".png");
+    };
+    ask("answerDialog({button: 'Add Layer'})");
+    ASSERT_EQ(ask("PCPlugin.clickLayerButton('duplicate')"), "true");
+    ask("answerDialog(null)");
+    ASSERT_EQ(ask("PCPlugin.layerRows().length"), "2");
+    // The photo's layer hidden: the copy's opacity shows.
+    ASSERT_EQ(ask("PCPlugin.clickLayerEye(1)"), "true");
+    const QImage full = grab("full");
+    ASSERT_EQ(ask("PCPlugin.dragLayerOpacity([40])"), "true");
+    const QImage faint = grab("faint");
+    ASSERT_NE(faint, full);
+    const QString steps = ask("PCPlugin.undoCount()");
+    ASSERT_EQ(ask("PCPlugin.holdLayerOpacityLabel(true)"), "true");
+    EXPECT_EQ(grab("held"), full) << "held: at full opacity";
+    EXPECT_EQ(ask("PCPlugin.layerOpacityShown()"), "40");
+    ASSERT_EQ(ask("PCPlugin.holdLayerOpacityLabel(false)"), "true");
+    EXPECT_EQ(grab("released"), faint);
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), steps) << "no step";
+
+    // Multiply hovered shows darker; the menu closed puts Normal back.
+    ASSERT_EQ(ask("PCPlugin.clickLayerEye(1)"), "true");
+    ASSERT_EQ(ask("PCPlugin.dragLayerOpacity([100])"), "true");
+    const QImage normal = grab("normal");
+    const QString before = ask("PCPlugin.undoCount()");
+    ASSERT_EQ(ask("PCPlugin.hoverLayerBlendMode(1)"), "true");
+    const QImage hovered = grab("hovered");
+    const QList<double> n = meanRGB(normal), h = meanRGB(hovered);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_LT(h[c], n[c] - 2.0) << c;
+    ASSERT_EQ(ask("PCPlugin.dismissLayerBlendMenu()"), "true");
+    EXPECT_EQ(grab("dismissed"), normal);
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), before);
+    ASSERT_EQ(ask("PCPlugin.pickLayerBlendMode(1)"), "1");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), before.toInt() + 1);
+    EXPECT_EQ(grab("multiplied"), hovered);
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_EQ(grab("undone"), normal) << "the step goes back to Normal";
+
+    // Deleted and undone: the pane comes back in its place with its
+    // thumbnail.
+    const QString rows = ask("PCPlugin.layerRows().join('|')");
+    ASSERT_EQ(ask("PCPlugin.clickLayerButton('delete')"), "true");
+    EXPECT_EQ(ask("PCPlugin.layerRows().length"), "1");
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), rows);
+    EXPECT_EQ(ask("PCPlugin.saveLayerThumbnail(0, " + quoted(dir + "/thumbnail.png") + ")"), "true");
+    EXPECT_FALSE(QImage(dir + "/thumbnail.png").isNull());
+    shot("edit-module-layer-panes");
+    backToBrowse();
+    ask("answerDialog(null)");
+    quit(app);
+}
+
 // A colour-fill layer from the strip's button: the colour chosen in the
 // colour dialog covers the photo (one undo step), shows it through at a
 // lower opacity and mixes with it by its blend mode; Edit Color Fill (the

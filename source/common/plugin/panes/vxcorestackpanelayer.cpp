@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFormLayout>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -16,6 +17,23 @@
 namespace {
 // The header's layer thumbnail (and the mask's beside it).
 constexpr QSize kThumbnailSize(44, 32);
+// How a hidden layer's thumbnails show.
+constexpr qreal kHiddenOpacity = 0.35;
+
+// The label drawn at `opacity` (1: as it is).
+void setLabelOpacity(QLabel* label, qreal opacity) {
+    if (!label) return;
+    if (opacity >= 1.0) {
+        label->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(label->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(label);
+        label->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
+}
 
 // A double click on the header's thumbnail of a colour-fill layer edits its
 // colour.
@@ -109,6 +127,11 @@ VXResult VXCoreStackPaneLayer::updateFromBundle() {
     if (!mLayer) return kVXNoErr;
     setHeaderName(mLayer->name().isEmpty() ? tr("Layer") : mLayer->name());
     setOnOffCheckedAndBlockSignals(mLayer->enabled());
+    // A hidden layer's pane dims its thumbnails; its name stays as it is,
+    // readable, beside the switch that shows the layer again.
+    const qreal opacity = mLayer->enabled() ? 1.0 : kHiddenOpacity;
+    setLabelOpacity(headerThumbnail(), opacity);
+    setLabelOpacity(mMaskThumbnail, opacity);
     if (mMaskThumbnail)
         mMaskThumbnail->setVisible(mLayer->layerMask() != nullptr &&
                                    !mMaskThumbnail->pixmap(Qt::ReturnByValue).isNull());
@@ -174,6 +197,12 @@ void VXCoreStackPaneLayer::updateLayerThumbnail() {
     }
 }
 
+qreal VXCoreStackPaneLayer::thumbnailOpacity() const {
+    QLabel* label = headerThumbnail();
+    auto* effect = label ? qobject_cast<QGraphicsOpacityEffect*>(label->graphicsEffect()) : nullptr;
+    return effect ? effect->opacity() : 1.0;
+}
+
 QWidget* VXCoreStackPaneLayer::createMaskHeaderWidget() {
     QWidget* widget = VXCoreStackPane::createMaskHeaderWidget();
     if (!widget) return nullptr;
@@ -190,6 +219,7 @@ QWidget* VXCoreStackPaneLayer::createMaskHeaderWidget() {
     widget->layout()->addWidget(mask);
     mMaskThumbnail = mask;
     updateLayerThumbnail();
+    updateFromBundle();
     return widget;
 }
 

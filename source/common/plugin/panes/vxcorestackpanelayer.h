@@ -59,6 +59,8 @@ public:
     // through the controller's renderer; cleared without one.
     void updateLayerThumbnail();
     QLabel* maskThumbnail() const { return mMaskThumbnail.data(); }
+    // The thumbnails' opacity: a hidden layer's are dimmed.
+    qreal thumbnailOpacity() const;
 
     bool supportsMasking() const override { return true; }
     // The blending of a layer is its blend mode and opacity, which the

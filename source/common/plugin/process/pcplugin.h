@@ -300,9 +300,16 @@ public:
     // last (one undoable step).
     Q_INVOKABLE bool dragLayerOpacity(const QList<int>& values);
     // Picks a blend mode (the document's code) from the layers panel's
-    // list for the target layer; the code the list shows then (-1 when
-    // the panel is not there or disabled).
+    // blend-mode menu for the target layer: the menu opened, the mode
+    // hovered and chosen; the target layer's mode then (-1 when the panel
+    // is not there or its button is off).
     Q_INVOKABLE int pickLayerBlendMode(int mode);
+    // The blend-mode menu opened and `mode` hovered; closed without a
+    // choice.
+    Q_INVOKABLE bool hoverLayerBlendMode(int mode);
+    Q_INVOKABLE bool dismissLayerBlendMenu();
+    // The mouse pressed (down) or released on the panel's "Opacity" label.
+    Q_INVOKABLE bool holdLayerOpacityLabel(bool down);
     // Drags the layers panel's row `from` onto row `to` (rows top first).
     Q_INVOKABLE bool dragLayerRow(int from, int to);
     Q_INVOKABLE int redo();

@@ -562,6 +562,41 @@ int PCPlugin::pickLayerBlendMode(int mode) {
     return pane ? pane->blendMode() : -1;
 }
 
+bool PCPlugin::hoverLayerBlendMode(int mode) {
+    PCViewLayers* panel = mController->moduleView()->layersPanel();
+    VXCoreStackPaneLayerButtonsWidget* strip = panel ? panel->buttons() : nullptr;
+    if (!strip || !strip->blendingOptionsButton()->isEnabled()) return false;
+    TessolBlendModeMenu* menu = strip->blendModeMenu();
+    emit menu->aboutToShow();
+    for (QAction* a : menu->actions())
+        if (a->data().isValid() && a->data().toInt() == mode) {
+            emit menu->hovered(a);
+            return true;
+        }
+    return false;
+}
+
+bool PCPlugin::dismissLayerBlendMenu() {
+    PCViewLayers* panel = mController->moduleView()->layersPanel();
+    VXCoreStackPaneLayerButtonsWidget* strip = panel ? panel->buttons() : nullptr;
+    if (!strip) return false;
+    emit strip->blendModeMenu()->blendModeMenuDismissed();
+    return true;
+}
+
+bool PCPlugin::holdLayerOpacityLabel(bool down) {
+    PCViewLayers* panel = mController->moduleView()->layersPanel();
+    VXCoreStackPaneLayerOptionsWidget* options = panel ? panel->options() : nullptr;
+    TessolLabel* label = options ? options->opacitySlider()->label() : nullptr;
+    if (!label || !label->isVisible() || !options->isEnabled()) return false;
+    const QPoint at(label->width() / 2, label->height() / 2);
+    QMouseEvent event(down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, at,
+                      label->mapToGlobal(at), Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(label, &event);
+    return true;
+}
+
 bool PCPlugin::dragLayerRow(int from, int to) {
     // A press on the pane's header, a move and the release over the pane
     // at `to`: below its middle when going down, above it going up.

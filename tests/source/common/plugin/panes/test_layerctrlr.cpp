@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLineEdit>
 #include <QApplication>
 #include <QMenu>
 #include <QMimeData>
@@ -557,12 +558,19 @@ TEST(LayerPanes, APaneMovesInFrontOfTheIndexOrLastAndClicksTargetItsLayer) {
     // The switch hides the layer, the header renames it: one step each.
     panel.commands.calls.clear();
     VXCoreStackPaneLayer* pane = panel.ctrlr.layerPaneAt(2);
+    EXPECT_DOUBLE_EQ(pane->thumbnailOpacity(), 1.0);
     pane->setOnOffChecked(false);
     EXPECT_FALSE(panel.three.layers[0]->enabled());
+    // Hidden: the thumbnails dim, the name stays as it is.
+    EXPECT_LT(pane->thumbnailOpacity(), 0.5);
+    EXPECT_EQ(bottom->nameEdit()->graphicsEffect(), nullptr);
+    EXPECT_EQ(bottom->nameEdit()->text(), "A");
     pane->setHeaderNameEditable(true);
     pane->userRenamed(QStringLiteral("Sky"));
     EXPECT_EQ(panel.three.layers[0]->name(), "Sky");
     EXPECT_EQ(panel.commands.calls, (QStringList{"properties", "properties"}));
+    pane->setOnOffChecked(true);
+    EXPECT_DOUBLE_EQ(pane->thumbnailOpacity(), 1.0);
 }
 
 TEST(LayerPanes, TheStripsBlendMenuPreviewsSetsInOneStepAndPutsTheModeBackWhenClosed) {
