@@ -14,6 +14,16 @@
 
 #include "pcstackconfig.h"
 #include "pcstacktester.h"
+#include "raw_brackets.h"
+#include "vx/document/VXDoc.h"
+#include "vx/framework/VXConfig.h"
+#include "vx/framework/VXCorePixelCreator.h"
+#include "vx/imageformats/VXImageFormat.h"
+#include "pcpixelcreator.h"
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
 #include "pcundocmddenoiseai.h"
 #include "vx/framework/PCModel.h"
 #include "vx/framework/PCStackCtrlr.h"
@@ -211,4 +221,188 @@ TEST(PCStackTester, PresetsOverTheTestImageCountAsPassedWhenTheyLeaveNoImageAliv
     ASSERT_TRUE(tester.wait(30000));
     EXPECT_EQ(tester.tested(), 2);
     EXPECT_EQ(tester.passed(), 2);
+}
+
+namespace {
+
+// A photo of the test's own: `sharpLeft` draws fine stripes on the left
+// half and soft ones on the right (or the other way round), as two shots
+// of one scene focused at two distances.
+QImage stripes(bool sharpLeft) {
+    QImage image(96, 64, QImage::Format_RGB888);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const bool sharp = (x < image.width() / 2) == sharpLeft;
+            const int v = sharp ? ((x / 2) % 2 ? 230 : 30) : 130 + int(20 * std::sin(x / 6.0));
+            image.setPixelColor(x, y, QColor(v, (v + y) % 256, 255 - v));
+        }
+    return image;
+}
+
+// The photo as a 16-bit TIFF written by the image-format layer.
+bool writeTiff16(const QImage& picture, const QString& path) {
+    const VXRect bounds{0, 0, picture.width(), picture.height()};
+    VXImageOwner image;
+    if (VXImageCreateWithParams2(bounds, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, image.out()))
+        return false;
+    std::vector<uint16_t> row(static_cast<size_t>(picture.width()) * 3);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            row[size_t(x) * 3] = uint16_t(c.red() * 257);
+            row[size_t(x) * 3 + 1] = uint16_t(c.green() * 257);
+            row[size_t(x) * 3 + 2] = uint16_t(c.blue() * 257);
+        }
+        if (VXImageWrite2(image.get(), VXRect{0, y, picture.width(), 1}, 0, 2, row.data(), 0, 0))
+            return false;
+    }
+    VXDocOwner doc(VXDocCreateWithParams(bounds, kVXColorSpaceRGB, 16, 3, kVXDensityUnitInch, 72, 72));
+    VXDocSetCompositeImage(doc.get(), image.get());
+    return VXImageFormatSaveDoc(QFile::encodeName(path).constData(), kVXImageFormatTIFF, nullptr, doc.get(),
+                                nullptr) == kVXNoErr;
+}
+
+// A dump read back: its size and depth, or an empty rectangle.
+QString dumpOf(const QString& path) {
+    VXDocOwner doc;
+    if (VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), nullptr, nullptr, doc.out()))
+        return "unreadable";
+    VXImageRef image = VXDocGetCompositeOrFirstLayerImage(doc.get());
+    if (!image) return "empty";
+    return QString("%1x%2 %3-bit")
+        .arg(VXImageGetWidth(image))
+        .arg(VXImageGetHeight(image))
+        .arg(VXImageGetDepth(image));
+}
+
+// The first plane of an image file's left or right half: the mean of its
+// samples (0 ... 1) and of the steps between neighbours (its detail).
+struct Half {
+    double mean = -1, detail = -1;
+};
+Half halfOf(const QString& path, bool left) {
+    Half h;
+    VXDocOwner doc;
+    if (VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), nullptr, nullptr, doc.out()))
+        return h;
+    VXImageRef image = VXDocGetCompositeOrFirstLayerImage(doc.get());
+    if (!image || VXImageGetDepth(image) != 16) return h;
+    const int w = VXImageGetWidth(image), ht = VXImageGetHeight(image);
+    std::vector<uint16_t> row(static_cast<size_t>(w));
+    double sum = 0, steps = 0;
+    int n = 0;
+    const int from = left ? 2 : w / 2 + 2, to = left ? w / 2 - 2 : w - 2;
+    for (int y = 2; y < ht - 2; ++y) {
+        if (VXImageRead2(image, VXRect{0, y, w, 1}, 0, 0, row.data(), 0, 0)) return h;
+        for (int x = from; x < to; ++x, ++n) {
+            sum += row[size_t(x)] / 65535.0;
+            steps += std::abs(int(row[size_t(x) + 1]) - int(row[size_t(x)])) / 65535.0;
+        }
+    }
+    h.mean = sum / n;
+    h.detail = steps / n;
+    return h;
+}
+
+} // namespace
+
+// The routines over photos, on photos the test makes (a JPEG, a 16-bit TIFF
+// of the same scene focused elsewhere, a raw DNG): each writes its dumps,
+// the raw render runs with the render switches on and leaves them off, the
+// pixel job renders through the pixel creator, the blit reads back what it
+// wrote; a photo or dump folder that is missing or unreadable stops the
+// routine with its code and says so in words.
+TEST(PCStackTester, TheRoutinesOverPhotosDumpTheirImagesAndNameWhatIsMissing) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString dumps = dir.filePath("dumps");
+    ASSERT_TRUE(QDir().mkpath(dumps));
+    const QString jpeg = dir.filePath("near.jpg"), tiff = dir.filePath("far.tif"),
+                  dng = dir.filePath("raw.dng");
+    ASSERT_TRUE(stripes(true).save(jpeg, "JPEG", 95));
+    ASSERT_TRUE(writeTiff16(stripes(false), tiff));
+    stng::testing::RawBracketSpec raw;
+    raw.light = [](int x, int y, int plane) { return 0.1 + 0.6 * ((x + y * (plane + 1)) % 17) / 17.0; };
+    ASSERT_TRUE(stng::testing::writeCfaDng(dng.toStdString(), raw));
+    const QString other = dir.filePath("other.jpg");
+    ASSERT_TRUE(stripes(true).scaled(48, 32).save(other, "JPEG"));
+    const QString garbage = dir.filePath("garbage.jpg");
+    {
+        QFile f(garbage);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a photo");
+    }
+
+    PCStackTester tester;
+    // What is missing or unreadable, before anything runs.
+    struct Refusal {
+        const char* what;
+        QString dumpFolder;
+        std::function<VXResult(PCStackTester&)> run;
+        VXResult code;
+        QString words;
+    } refusals[] = {
+        {"no photo", dumps, [](PCStackTester& t) { return t.rawRenderCheck(QString()); }, kVXErrBadArgument,
+         "No photo was named."},
+        {"a missing photo", dumps,
+         [&](PCStackTester& t) { return t.pixelJobRender(dir.filePath("gone.dng")); }, kVXErrNotFound,
+         QString("The photo %1 does not exist.").arg(dir.filePath("gone.dng"))},
+        {"a folder for a photo", dumps, [&](PCStackTester& t) { return t.filterChecks(dumps, tiff); },
+         kVXErrUnreadable, QString("The photo %1 cannot be read.").arg(dumps)},
+        {"bytes that are no photo (the reader's code)", dumps,
+         [&](PCStackTester& t) { return t.filterChecks(jpeg, garbage); }, kVXErrFormatCorrupt,
+         QString("The photo %1 could not be read (status 1204).").arg(garbage)},
+        {"no dump folder", QString(), [&](PCStackTester& t) { return t.rawRenderCheck(dng); },
+         kVXErrBadArgument, "No dump folder was set."},
+        {"a missing dump folder", dir.filePath("nowhere"),
+         [&](PCStackTester& t) { return t.filterChecks(jpeg, tiff); }, kVXErrNotFound,
+         QString("The dump folder %1 does not exist.").arg(dir.filePath("nowhere"))},
+        {"photos of two sizes", dumps, [&](PCStackTester& t) { return t.filterChecks(jpeg, other); },
+         kVXErrBadArgument, QString("The photos %1 and %2 are not of one size.").arg(jpeg, other)},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.what);
+        tester.setDumpFolder(r.dumpFolder);
+        const VXResult err = r.run(tester);
+        EXPECT_EQ(err, r.code);
+        EXPECT_TRUE(tester.lastError().startsWith(r.words)) << tester.lastError().toStdString();
+    }
+    EXPECT_TRUE(QDir(dumps).isEmpty()) << "nothing was dumped";
+
+    tester.setDumpFolder(dumps);
+    // The raw render: the switches are on while it renders, off after.
+    VXConfig* config = VXConfig::sharedInstance();
+    ASSERT_NE(config, nullptr);
+    QList<bool> seen;
+    config->registerCallback("core_image_compiler", [&seen](VXConfig* c) {
+        seen << c->valueBool("core_image_compiler", "graph_tracing_subgraphs");
+    });
+    ASSERT_EQ(tester.rawRenderCheck(dng), kVXNoErr) << tester.lastError().toStdString();
+    EXPECT_TRUE(tester.lastError().isEmpty());
+    EXPECT_EQ(seen.first(), false) << "set in order: the last switch comes on last";
+    EXPECT_TRUE(seen.contains(true));
+    EXPECT_FALSE(seen.last());
+    for (const char* key : {"dump_image_pixels_cpu", "dump_other_image_pixels_gpu"})
+        EXPECT_FALSE(config->valueBool("core_context", key)) << key;
+    EXPECT_EQ(dumpOf(dumps + "/bad_pixels.tif"), QString("%1x%2 16-bit").arg(raw.width).arg(raw.height));
+
+    VXCorePixelCreator* creator = PCPixelCreator::instance();
+    ASSERT_NE(creator, nullptr);
+    const int64_t rendered = creator->renderedJobCount();
+    ASSERT_EQ(tester.pixelJobRender(dng, 3), kVXNoErr) << tester.lastError().toStdString();
+    EXPECT_EQ(creator->renderedJobCount(), rendered + 3);
+
+    ASSERT_EQ(tester.filterChecks(jpeg, tiff), kVXNoErr) << tester.lastError().toStdString();
+    for (const char* name : {"fusion", "variance1", "variance2", "waveletRef"})
+        EXPECT_EQ(dumpOf(dumps + "/" + name + ".tif"), "96x64 16-bit") << name;
+    // The fusion keeps each photo's sharp half; the variance is high where
+    // the stripes are fine.
+    EXPECT_GT(halfOf(dumps + "/fusion.tif", true).detail, 0.1) << "the near photo's fine stripes on the left";
+    EXPECT_GT(halfOf(dumps + "/fusion.tif", false).detail, 0.1)
+        << "the far photo's fine stripes on the right";
+    EXPECT_LT(halfOf(tiff, true).detail, 0.05) << "the far photo alone is soft on the left";
+    EXPECT_GT(halfOf(dumps + "/variance1.tif", true).mean, 4 * halfOf(dumps + "/variance1.tif", false).mean);
+    EXPECT_GT(halfOf(dumps + "/variance2.tif", false).mean, 4 * halfOf(dumps + "/variance2.tif", true).mean);
+
+    EXPECT_EQ(tester.blitCheck(), kVXNoErr) << tester.lastError().toStdString();
 }
