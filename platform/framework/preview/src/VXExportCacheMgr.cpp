@@ -1,12 +1,16 @@
 #include "vx/framework/VXExportCacheMgr.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 
 #include <list>
 #include <map>
 #include <mutex>
 
 #include "vx/core/VXLog.h"
+#include "vx/document/VXMetaData.h"
+#include "vx/imageformats/VXMetaDataIO.h"
 
 namespace {
 
@@ -185,7 +189,8 @@ VXResult VXExportCacheMgr::getCachedSize(const QString& guid, QSize* size, qint6
     return kVXNoErr;
 }
 
-VXResult VXExportCacheMgr::copyCachedDoc(const QString& guid, VXProgress* progress, VXDocRef* outDoc) const {
+VXResult VXExportCacheMgr::copyCachedDoc(const QString& guid, VXProgress* progress, VXDocRef* outDoc,
+                                         const QString& photoPath) const {
     if (!outDoc) return VX_LOG_EVENT(kVXErrBadArgument);
     *outDoc = nullptr;
     if (VXProgressIsCancelled(progress)) return kVXErrCancelled;
@@ -201,6 +206,10 @@ VXResult VXExportCacheMgr::copyCachedDoc(const QString& guid, VXProgress* progre
         image.reset(VXImageRetain(e.image));
         working.reset(e.profile ? VXColorProfileRetain(e.profile) : nullptr);
         output.reset(e.outputProfile ? VXColorProfileRetain(e.outputProfile) : nullptr);
+        if (!photoPath.isEmpty()) {
+            const QFileInfo file(photoPath);
+            if (!file.exists() || file.lastModified().toMSecsSinceEpoch() > e.savedAtMs) return kVXNoErr;
+        }
     }
     // The document gets its own pixels: the cached ones stay as stored.
     VXImageOwner copy;
@@ -219,6 +228,17 @@ VXResult VXExportCacheMgr::copyCachedDoc(const QString& guid, VXProgress* progre
     if (VXProgressIsCancelled(progress)) return kVXErrCancelled;
     if (working && output && !VXColorProfileEqual(working.get(), output.get()))
         if (VXResult err = VXDocConvertColorProfile(doc.get(), output.get(), 0)) return VX_LOG_EVENT(err);
+    if (!photoPath.isEmpty()) {
+        // The file's camera facts and descriptions go with the rendering.
+        VXMetaDataOwner meta;
+        if (VXMetaDataCreateFromFile(QFile::encodeName(photoPath).toStdString(), meta.out()) == kVXNoErr &&
+            meta) {
+            VXMetaDataSetOrientation(meta.get(), 1);
+            VXMetaDataSetDimensions(meta.get(), bounds.width, bounds.height);
+            VXDocSetMetaData(doc.get(), meta.get());
+        }
+        VXDocSetPath(doc.get(), QFile::encodeName(photoPath).constData());
+    }
     *outDoc = doc.release();
     return kVXNoErr;
 }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cmath>
 #include <cstdio>
 
 #include "SXDoc.h"
@@ -20,6 +21,12 @@
 #include "SXRenameEngine.h"
 #include "SXStackDocBuilder.h"
 #include "sxbatchentry.h"
+#include "vx/corefoundation/CFString.h"
+#include "vx/corefoundation/CFDictionary.h"
+#include "vx/framework/VXExportCacheMgr.h"
+#include "vx/framework/VXExploreService.h"
+#include "sxresizepreset.h"
+#include "sxbatchcf.h"
 #include "sxbatchparams.h"
 #include "sxpluginmgr.h"
 #include "vx/core/VXLog.h"
@@ -346,9 +353,10 @@ VXResult SXBatchFolderProcessor::processFile(SXBatchParams* params, SXBatchEntry
                 // developed by the photo builder with its own).
                 SXBatchStep* edit = params->stepForPlugin(SXBatchEditPluginID());
                 VXNDPresetWrapper* wrapper = edit ? edit->wrapperFor(location) : nullptr;
-                status = loadInput(params, location, inputPath.isRawPhoto(), mProgress, &doc);
+                bool fromEditCache = false;
+                status = loadInput(params, location, inputPath.isRawPhoto(), mProgress, &doc, &fromEditCache);
                 fromFile = true;
-                if (!status && !wrapper) {
+                if (!status && !wrapper && !fromEditCache) {
                     VXNDPresetWrapper* saved = nullptr;
                     status = savedEditSettings(location, &saved);
                     if (!status)
@@ -493,18 +501,71 @@ VXResult SXBatchFolderProcessor::checkDocument(SXBatchParams* params, VXDocRef d
     return kVXNoErr;
 }
 
+VXResult SXBatchFolderProcessor::loadFromEditCache(SXBatchParams* params, VXPhotoLocation* location,
+                                                   VXProgress* progress, VXDocRef* outDoc) {
+    *outDoc = nullptr;
+    if (params->fileType == kSXBatchTypePSD || params->fileType == kSXBatchTypePSB) return kVXNoErr;
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!catalog || !location->key().isValid()) return kVXNoErr;
+    QString guid;
+    if (VXResult err = catalog->guidForKey(location->key(), &guid))
+        return err == kVXErrNotFound ? kVXNoErr : err;
+    if (guid.isEmpty()) return kVXNoErr;
+    VXExportCacheMgr* cache = VXExportCacheMgr::sharedInstance();
+    QSize kept;
+    VXRect covered{0, 0, 0, 0};
+    if (VXResult err = cache->getCachedSize(guid, &kept, nullptr, &covered)) return err;
+    if (kept.isEmpty() || covered.width <= 0 || covered.height <= 0) return kVXNoErr;
+    // The photo after its saved settings is the rectangle the rendering
+    // covers; the first resize step that sizes photos says what of it the
+    // batch needs.
+    QSizeF needed(covered.width, covered.height);
+    bool sized = false;
+    for (SXBatchStep* step : params->steps()) {
+        // Settings the batch gives this photo are not the ones kept.
+        if (step->wrapperFor(location)) return kVXNoErr;
+        if (sized || step->pluginId != SXBatchResizePluginID() || !step->preset() ||
+            !step->preset()->hasData())
+            continue;
+        CFRef<CFDictionaryRef> dict(SXBatchCF::dictionaryFromXML(step->preset()->settingsData()));
+        // A whole resize stack, a percentage or a size the preset does not
+        // fit to the photo is measured by the photo itself: it is loaded.
+        if (!dict || CFDictionaryContainsKey(dict.get(), CFSTR("Groups"))) return kVXNoErr;
+        SXResizePreset preset;
+        if (VXResult err = preset.initWithPresetData(dict.get())) return err;
+        if (!preset.isPhotoSizeEnabled()) continue;
+        const int32_t fit = preset.getResizeToFit();
+        if (preset.getUnitsPref() < SXResizePreset::kUnitPixels ||
+            preset.getUnitsPref() > SXResizePreset::kUnitMillimeters ||
+            fit < SXResizePreset::kFitOrientation || fit > SXResizePreset::kFitShortSide)
+            return kVXNoErr;
+        needed = preset.computeTargetSize(covered.width, covered.height);
+        sized = true;
+    }
+    if (std::lround(needed.width()) > kept.width() || std::lround(needed.height()) > kept.height())
+        return kVXNoErr;
+    return cache->copyCachedDoc(guid, progress, outDoc, location->path().toString());
+}
+
 VXResult SXBatchFolderProcessor::loadInput(SXBatchParams* params, VXPhotoLocation* location, bool rawPhoto,
-                                           VXProgress* progress, SXDoc** outDoc) {
+                                           VXProgress* progress, SXDoc** outDoc, bool* fromEditCache) {
     if (outDoc) *outDoc = nullptr;
+    if (fromEditCache) *fromEditCache = false;
     if (!location || !params || !outDoc) return VXLogEvent(kVXErrInternal, __FILE__, __LINE__);
     VXDocOwner loaded;
     SXBatchSource* source = params->source();
     if (source && source->sourceDoc()) {
         // The ready document serves every file: each gets its own copy.
         if (VXResult err = VXDocCreateCopy(source->sourceDoc(), loaded.out())) return VX_LOG_EVENT(err);
-    } else {
-        // Every photo is loaded from its file (the export cache's rendered
-        // copies of edited photos are not consulted here).
+    } else if (fromEditCache) {
+        // An edited photo's kept rendering spares its load and render; a
+        // failure of the cache only costs that.
+        const VXResult err = loadFromEditCache(params, location, progress, loaded.out());
+        if (err == kVXErrCancelled) return err;
+        if (err) VX_LOG_EVENT(err);
+        *fromEditCache = bool(loaded);
+    }
+    if (!loaded) {
         SXPhotoBuilder builder;
         builder.setThreadCount(threadCount);
         builder.setLoadGPUData(rawPhoto);
@@ -528,6 +589,8 @@ VXResult SXBatchFolderProcessor::loadInput(SXBatchParams* params, VXPhotoLocatio
     if (!doc) return VXLogEvent(kVXErrNoMemory, __FILE__, __LINE__);
     doc->setExploreKey(location->key());
     doc->setSourcePath(location->path());
+    // The kept rendering stands as the photo is shown.
+    if (fromEditCache && *fromEditCache) doc->setPixelsTurnedAsShown(true);
     *outDoc = doc;
     return kVXNoErr;
 }

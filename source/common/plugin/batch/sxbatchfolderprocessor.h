@@ -100,8 +100,15 @@ public:
     VXResult applyStep(SXBatchParams* params, VXPhotoLocation* location, SXBatchStep* step, SXDoc* doc);
 
     // Turning an input into a document (*outDoc holds one reference).
+    // *fromEditCache (when given) says the document is the photo's kept
+    // rendering of its saved edit settings: nothing is to develop them.
     VXResult loadInput(SXBatchParams* params, VXPhotoLocation* location, bool rawPhoto, VXProgress* progress,
-                       SXDoc** outDoc);
+                       SXDoc** outDoc, bool* fromEditCache = nullptr);
+    // The photo's kept rendering of its saved edit settings (the export
+    // cache), when the batch renders those settings and the rendering is at
+    // least as large as the batch's sizing needs; null otherwise.
+    VXResult loadFromEditCache(SXBatchParams* params, VXPhotoLocation* location, VXProgress* progress,
+                               VXDocRef* outDoc);
     VXResult renderSourceDocument(SXBatchParams* params, VXProgress* progress, SXDoc** outDoc);
     VXResult makeDocFromComposite(VXDocRef doc, SXDoc** outDoc);
     // The edit settings saved in the catalog for the photo, as photo

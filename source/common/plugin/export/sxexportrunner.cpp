@@ -666,9 +666,8 @@ VXResult SXExportRunner::loadFromEditCache(SXExportPhoto* photo, SXExportParams2
     if (VXResult err = catalog->guidForKey(photo->mKey, &guid)) return err == kVXErrNotFound ? kVXNoErr : err;
     if (guid.isEmpty()) return kVXNoErr;
     QSize cached;
-    qint64 savedAt = 0;
     VXRect covered{0, 0, 0, 0};
-    if (VXResult err = VXExportCacheMgr::sharedInstance()->getCachedSize(guid, &cached, &savedAt, &covered))
+    if (VXResult err = VXExportCacheMgr::sharedInstance()->getCachedSize(guid, &cached, nullptr, &covered))
         return err;
     if (cached.width() <= 0 || cached.height() <= 0) return kVXNoErr;
     if (mLogLevel > 0)
@@ -685,22 +684,14 @@ VXResult SXExportRunner::loadFromEditCache(SXExportPhoto* photo, SXExportParams2
     if (preset->resizeParams()->mEnabled)
         if (VXResult err = preset->resizeParams()->targetSize(full, &needed)) return err;
     if (cached.width() < needed.width || cached.height() < needed.height) return kVXNoErr;
-    // A file changed since the rendering was kept (another program wrote
-    // it) is rendered again.
+    // (A file changed since the rendering was kept gives no document.)
     VXQtPath path;
     if (VXResult err = photo->path(&path)) return err;
-    const QFileInfo info(path.toString());
-    if (!info.exists() || info.lastModified().toMSecsSinceEpoch() > savedAt) return kVXNoErr;
     VXDocOwner doc;
-    if (VXResult err = VXExportCacheMgr::sharedInstance()->copyCachedDoc(guid, progress, doc.out()))
+    if (VXResult err =
+            VXExportCacheMgr::sharedInstance()->copyCachedDoc(guid, progress, doc.out(), path.toString()))
         return err;
     if (!doc) return kVXNoErr;
-    // The file's camera facts and descriptions go out as with a rendering
-    // of the file.
-    VXMetaDataOwner meta;
-    if (VXMetaDataCreateFromFile(path.toString().toStdString(), meta.out()) == kVXNoErr && meta)
-        VXDocSetMetaData(doc.get(), meta.get());
-    VXDocSetPath(doc.get(), path.toString().toUtf8().constData());
     mResizeReference = full;
     logf(1, "Export: Going to use the Edit cache image for %1.\n", mPhotoName);
     *outDoc = doc.release();

@@ -3,9 +3,11 @@
 // failures that are counted and folders that cannot be made.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -22,6 +24,8 @@
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/VXBookmarkManager.h"
 #include "vx/framework/VXNDService.h"
+#include "vx/framework/VXExportCacheMgr.h"
+#include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPhotoLocation.h"
 
 using namespace batchtest;
@@ -637,6 +641,117 @@ TEST_F(PhotoTree, EditSettingsOfEachPhotoRenderIntoItsOutput) {
     }
     // Settings holding a filter this build lacks write nothing.
     EXPECT_FALSE(QFileInfo::exists(out + "/c.tif"));
+}
+
+// An edited catalog photo's kept rendering of its saved settings (the
+// export cache) is the batch's input when it is large enough: no load, no
+// render, and the steps run on it. The file a.jpg holds no green; the kept
+// rendering is green, stored in the working profile and going out in sRGB.
+// Settings the batch gives the photo itself, or a rendering older than the
+// file, load the file.
+TEST_F(PhotoTree, AKeptRenderingOfTheSavedSettingsIsTheInput) {
+    QTemporaryDir catalogDir;
+    auto* catalog = new VXExploreService();
+    bool upgrade = false;
+    ASSERT_EQ(catalog->open(VXQtPath(catalogDir.path(), true), &upgrade), kVXNoErr);
+    VXExploreService::setSharedInstance(catalog);
+    auto closeCatalog = qScopeGuard([&] {
+        VXExploreService::setSharedInstance(nullptr);
+        catalog->Release();
+    });
+    bool found = false;
+    ASSERT_EQ(catalog->discoverPhoto(VXQtPath(in + "/a.jpg"), &found), kVXNoErr);
+    VXExploreKey key;
+    ASSERT_EQ(catalog->keyFromPath(VXQtPath(in + "/a.jpg"), &key), kVXNoErr);
+    QString guid;
+    ASSERT_EQ(catalog->guidForKey(key, &guid), kVXNoErr);
+
+    VXExportCacheMgr* cache = VXExportCacheMgr::sharedInstance();
+    ASSERT_EQ(cache->initialize(QStringLiteral("test"), int64_t(16) << 20), kVXNoErr);
+    VXColorProfileOwner srgb, working;
+    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out()), kVXNoErr);
+    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileProPhoto22, working.out()), kVXNoErr);
+    VXImageOwner green;
+    ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, 64, 48}, 16, 4, kVXColorSpaceRGB, 1, kVXImageInterleaved,
+                                       green.out()),
+              kVXNoErr);
+    std::vector<uint16_t> px(size_t(64) * 48 * 4, 0);
+    for (size_t i = 0; i < px.size(); i += 4)
+        px[i + 1] = px[i + 3] = 0xFFFF;
+    ASSERT_EQ(VXImageWrite2(green.get(), VXRect{0, 0, 64, 48}, 0, 3, px.data(), 0, 0), kVXNoErr);
+    ASSERT_EQ(VXColorProfileConvertProfile2(srgb.get(), working.get(), green.get(), green.get(),
+                                            VXRect{0, 0, 64, 48}, 0, 0),
+              kVXNoErr);
+    auto keep = [&] {
+        ASSERT_EQ(cache->saveCachedImage(guid, green.get(), working.get(), VXRect{0, 0, 64, 48}, srgb.get()),
+                  kVXNoErr);
+    };
+    auto dropCache = qScopeGuard([&] { cache->invalidate(guid); });
+    // The centre colour of the batch's a.jpg.
+    const auto centre = [&] {
+        VXImageFormatOptionsOwner options;
+        VXImageFormatOptionsCreate(options.out());
+        VXDocOwner doc;
+        EXPECT_EQ(VXImageFormatCreateDocFromFile(QFile::encodeName(out + "/a.jpg").constData(), options.get(),
+                                                 nullptr, doc.out()),
+                  kVXNoErr);
+        uint8_t c[4] = {0, 0, 0, 0};
+        if (doc) {
+            VXImageOwner eight;
+            VXImageRef image = VXDocGetCompositeOrFirstLayerImage(doc.get());
+            if (VXImageGetDepth(image) != 8 && !VXImageConvertToDepth(image, 8, eight.out()))
+                image = eight.get();
+            VXImageRead2(image, VXRect{VXImageGetWidth(image) / 4, VXImageGetHeight(image) / 2, 1, 1}, 0, 2,
+                         c, 0, 0);
+        }
+        return QColor(c[0], c[1], c[2]);
+    };
+    struct Case {
+        const char* name;
+        bool ownSettings; // the batch's edit step carries settings for a.jpg
+        bool touched;     // the file was written after the rendering was kept
+        bool fromCache;
+    } cases[] = {
+        {"kept", false, false, true},
+        {"own-settings", true, false, false},
+        {"file-newer", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(out).removeRecursively();
+        keep();
+        if (c.touched) {
+            QFile file(in + "/a.jpg");
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                         QFileDevice::FileModificationTime));
+        }
+        Ref<SXBatchParams> p = params(false);
+        SXBatchStep* halve = makeStep("test.halve");
+        p->addStep(halve);
+        halve->Release();
+        if (c.ownSettings) {
+            auto* edit = new SXBatchStep;
+            edit->pluginId = SXBatchEditPluginID();
+            VXPhotoLocation* location = VXPhotoLocation::createWithPath(VXQtPath(in + "/a.jpg"));
+            auto* wrapper = new VXNDPresetWrapper(edittest::filmGrainArchive(in + "/a.jpg", false),
+                                                  kVXNDUsagePhotoSettings);
+            edit->setWrappers({{location, wrapper}});
+            location->Release();
+            wrapper->Release();
+            p->addStep(edit);
+            edit->Release();
+        }
+        ModulesWithEdit modules;
+        SXBatchFolderProcessor processor;
+        processor.setModules(&modules);
+        processor.setThreadCount(2);
+        EXPECT_EQ(run(p.get(), processor, nullptr), 0);
+        EXPECT_EQ(imageSize(out + "/a.jpg"), QSize(32, 24)) << "the steps run on the input either way";
+        const QColor seen = centre();
+        const bool green = seen.green() > 200 && seen.red() < 60 && seen.blue() < 60;
+        EXPECT_EQ(green, c.fromCache) << seen.name().toStdString();
+    }
 }
 
 TEST_F(PhotoTree, AnApplicationDocumentIsTakenAsItIs) {

@@ -64,9 +64,13 @@ public:
     // A new document of the GUID's image (one reference; null, 0 when there
     // is none): one flat layer and the composite, in the entry's output
     // profile (converted from the working profile; the working profile
-    // itself when the entry names none), the densities 72. 1007 when the
-    // progress is cancelled.
-    VXResult copyCachedDoc(const QString& guid, VXProgress* progress, VXDocRef* outDoc) const;
+    // itself when the entry names none), the densities 72; with the photo's
+    // file, that file's metadata tagged upright (the rendering is turned as
+    // the photo shows) and its path, and nothing when the file was written
+    // after the rendering was kept (another program changed the photo).
+    // 1007 when the progress is cancelled.
+    VXResult copyCachedDoc(const QString& guid, VXProgress* progress, VXDocRef* outDoc,
+                           const QString& photoPath = QString()) const;
     // Drops the GUID's entry (a photo whose settings or file changed).
     void invalidate(const QString& guid);
     void clear();
