@@ -223,10 +223,18 @@ SXRetouchToolCtrlrBase2::insertStrokeBundle(const char* groupID, const char* cla
         VX_LOG_EVENT(kVXErrInternal);
         return nullptr;
     }
-    bundle->setStrokeFilter(stroke.dabs, QSize(b.width, b.height));
-    bundle->setFeather(stroke.dabs.empty() ? 0.0 : stroke.dabs.front().feather);
+    {
+        // The stroke's settings written once (a long stroke's text takes a
+        // while to write).
+        VXCoreStackHealStrokeData d = bundle->strokeData();
+        d.dabs = stroke.dabs;
+        d.imageSize = QSize(b.width, b.height);
+        const double feather = stroke.dabs.empty() ? 0.0 : stroke.dabs.front().feather;
+        d.feather = std::isfinite(feather) ? std::clamp(feather, 0.0, 1.0) : 0.0;
+        d.order = std::max<int64_t>(0, stack->nextRetouchOrder());
+        bundle->setStrokeData(d);
+    }
     bundle->setOpacity(float(stroke.opacity));
-    bundle->setOrder(stack->nextRetouchOrder());
     {
         const BusyCursor busy;
         if (!setUp(bundle, pixels.get(), original)) return nullptr;

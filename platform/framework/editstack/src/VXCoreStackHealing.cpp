@@ -194,7 +194,15 @@ VXCoreStackHealStrokeData VXCoreStackBundleHealingStroke::strokeData() const {
     VXCoreStackHealStrokeData d;
     VXCoreStackItem* item = stackItemAtIndex(0);
     const QString text = item ? item->paramString(kStrokeKey) : QString();
-    if (!text.isEmpty()) VXCoreStackHealStrokeData::fromString(text, &d);
+    {
+        std::lock_guard<std::mutex> lock(mReadMutex);
+        if (text != mReadText || text.isNull() != mReadText.isNull()) {
+            mRead = VXCoreStackHealStrokeData();
+            if (!text.isEmpty()) VXCoreStackHealStrokeData::fromString(text, &mRead);
+            mReadText = text;
+        }
+        d = mRead;
+    }
     if (fixedMode() >= 0) d.healMode = fixedMode();
     d.opacity = std::clamp(double(opacity()), 0.0, 1.0);
     return d;
@@ -317,8 +325,9 @@ bool VXCoreStackHealFindSource(VXImageRef pixels, const std::vector<VXEffectsBru
 namespace {
 
 // Rows a band of a stroke's work holds when it is shared out among the
-// effects' workers.
+// effects' workers; pixels a band holds at least where each row is quick.
 constexpr int32_t kStrokeBandRows = 16;
+constexpr int32_t kBandPixels = 64 << 10;
 
 // The coverage of the heal worked out last, with its dabs and rectangle: a
 // heal is worked out more than once on the same pixels (asked whether it
@@ -832,7 +841,13 @@ private:
     template <typename Work> void inBands(bool withCoverage, Work&& work) const {
         VXEffectsRenderOptions options = VXEffectsGetDefaultRenderOptions();
         options.tileWidth = 0;
-        options.tileHeight = kStrokeBandRows;
+        // A band's coverage worked out takes a while; rows whose coverage is
+        // there are quick to mix, and sharing them out costs more than each
+        // of a few rows.
+        options.tileHeight =
+            withCoverage && !mCoverage.painted()
+                ? kStrokeBandRows
+                : std::max(kStrokeBandRows, int32_t(kBandPixels / std::max(1, mPlace.rect.width)));
         const VXRect rows{0, 0, 1, mPlace.rect.height};
         VXEffectsRenderTiles(rows, rows, 0, options, [&](const VXRect& band, const VXRect&, int32_t) {
             thread_local std::vector<float> scratch;
@@ -862,9 +877,11 @@ void restoreSpans(VXImageRef image, VXImageRef original, VXCoreStackHealCache::P
     const int32_t rows = int32_t(p.spans.size());
     const VXRect ob = VXImageGetBounds(original);
     const VXRect b = VXImageGetBounds(image);
+    // Copies of memory: one thread moves a few megabytes about as fast as
+    // several, without waking them.
     VXEffectsRenderOptions options = VXEffectsGetDefaultRenderOptions();
     options.tileWidth = 0;
-    options.tileHeight = kStrokeBandRows * 4;
+    options.tileHeight = std::max(1, int32_t((kBandPixels * 16) / std::max(1, p.rect.width)));
     const VXRect all{0, 0, 1, rows};
     VXEffectsRenderTiles(all, all, 0, options, [&](const VXRect& band, const VXRect&, int32_t) {
         for (int32_t y = band.y; y < band.y + band.height; ++y) {
@@ -976,7 +993,24 @@ VXResult VXCoreStackHealPixels(VXImageRef pixels, const std::vector<VXCoreStackH
 }
 
 QString VXCoreStackHealStrokeData::healKey() const {
-    return toString() + QLatin1Char('@') + QString::number(opacity, 'g', 17);
+    // Every render asks for the keys of all the photo's strokes, which
+    // seldom change: the last few are kept (per thread).
+    struct Known {
+        VXCoreStackHealStrokeData stroke;
+        QString key;
+    };
+    constexpr size_t kKept = 16;
+    thread_local std::vector<Known> known;
+    thread_local size_t next = 0;
+    for (const Known& k : known)
+        if (k.stroke == *this) return k.key;
+    Known made{*this, toString() + QLatin1Char('@') + QString::number(opacity, 'g', 17)};
+    const QString key = made.key;
+    if (known.size() < kKept)
+        known.push_back(std::move(made));
+    else
+        known[next++ % kKept] = std::move(made);
+    return key;
 }
 
 VXResult VXCoreStackHealCache::update(Healed* healed, VXImageRef original,

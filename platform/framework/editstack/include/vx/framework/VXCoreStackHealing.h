@@ -32,6 +32,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -115,6 +116,13 @@ public:
 
 protected:
     ~VXCoreStackBundleHealingStroke() override = default;
+
+private:
+    // The stroke read last from its stored text (renders read it often,
+    // and a long stroke's text takes a while to read).
+    mutable std::mutex mReadMutex;
+    mutable QString mReadText;
+    mutable VXCoreStackHealStrokeData mRead;
 };
 
 // The retouch group's strokes: the blemish brush's heals (their source
