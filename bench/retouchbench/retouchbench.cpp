@@ -8,9 +8,11 @@
 //    on the same image and mask (goal: at most 1.2x), and its refine at
 //    100 % against the same guided filter written from cv::boxFilter calls
 //    (goal: at most 1.0x);
-// 3. a 200-pixel clone stroke's commit (tiles, the bundle, the render's
-//    pixels with it) and undo against
-//    cv::Mat::copyTo with the stroke's mask (goal: at most 2x), and a
+// 3. a 200-pixel clone stroke's commit (whether it changes the pixels, the
+//    bundle, the render's pixels with it) and undo, its coverage worked out
+//    beforehand as the brush does while the stroke is painted (its cost
+//    given beside), in turns with cv::Mat::copyTo with the stroke's mask
+//    made beforehand (goal: at most 2x), and copyTo timed alone; and a
 //    blemish stroke beside cv::inpaint (Telea) on the same region and
 //    against cv::seamlessClone of the same spot (goal: at most 1.2x);
 // 4. a transformed layer's render (bicubic) against cv::warpAffine with
@@ -286,6 +288,10 @@ void retouch(int runs, bool cloneOnly) {
                 "commit %7.2f ms, copyTo %7.2f ms, %.2fx\n",
                 painting * 1e3, stroke.dabs.size(), painting * 1e3 / double(stroke.dabs.size()),
                 u.first * 1e3, u.second * 1e3, u.first / u.second);
+    // copyTo over and over on its own, its few megabytes staying in the
+    // caches (in turns with the commit they are not).
+    const double warm = benchstats::medianTime(runs, copyTo);
+    std::printf("  copyTo alone, in the caches: %7.2f ms: the commit %.2fx\n", warm * 1e3, clone / warm);
     if (cloneOnly) return;
 
     // One blemish dab of 200 pixels, committed as the blemish brush does:

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <mutex>
 
@@ -999,17 +1000,20 @@ QString VXCoreStackHealStrokeData::healKey() const {
         VXCoreStackHealStrokeData stroke;
         QString key;
     };
-    constexpr size_t kKept = 16;
-    thread_local std::vector<Known> known;
-    thread_local size_t next = 0;
+    // At most this many strokes and dabs in all.
+    constexpr size_t kKeptStrokes = 64, kKeptDabs = 100000;
+    thread_local std::deque<Known> known;
+    thread_local size_t dabs = 0;
     for (const Known& k : known)
         if (k.stroke == *this) return k.key;
-    Known made{*this, toString() + QLatin1Char('@') + QString::number(opacity, 'g', 17)};
-    const QString key = made.key;
-    if (known.size() < kKept)
-        known.push_back(std::move(made));
-    else
-        known[next++ % kKept] = std::move(made);
+    const QString key = toString() + QLatin1Char('@') + QString::number(opacity, 'g', 17);
+    if (this->dabs.size() > kKeptDabs) return key;
+    known.push_back(Known{*this, key});
+    dabs += this->dabs.size();
+    while (known.size() > kKeptStrokes || dabs > kKeptDabs) {
+        dabs -= known.front().stroke.dabs.size();
+        known.pop_front();
+    }
     return key;
 }
 
