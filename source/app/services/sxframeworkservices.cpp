@@ -34,9 +34,11 @@
 #include "vx/framework/VXExploreParams.h"
 #include "VXCoreStackDocSave.h"
 #include "pcbackupmgr.h"
+#include "pcstackconfig.h"
 #include "sxphotosettingslookup.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackConfig.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXImageCache.h"
 #include "vx/framework/VXNDService.h"
@@ -261,10 +263,9 @@ VXResult SXFrameworkStartupServices::registerModel() {
 }
 
 VXResult SXFrameworkStartupServices::editStackConfigInitialize() {
-    // The edit-stack configuration shares the model registry's service but
-    // is not built yet: skipped, as an unavailable service is, without
-    // failing start-up.
-    VXLogMessage("SXMainWindow initialize VXCoreStackConfig2: not available in this build");
+    // The stacks' long re-configurations (a noise-reduction analysis, a
+    // chroma rebuild) run on a worker under the shared modal progress.
+    VXCoreStackConfig::setMaker([] { return std::unique_ptr<VXCoreStackConfig>(new PCStackConfig()); });
     return kVXNoErr;
 }
 

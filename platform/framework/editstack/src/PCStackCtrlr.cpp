@@ -228,7 +228,8 @@ VXResult registerEditNodes() {
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupDevelop))
             infos.get()->addInfo(VXCoreStackBundleInfo{
                 QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleDenoiseAI),
-                QStringLiteral("AI Noise Reduction"), false, kVXCoreStackFlagResettable});
+                QString::fromLatin1(VXCoreStackBundleDenoiseAI::kProductName), false,
+                kVXCoreStackFlagResettable});
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupDevelop))
             infos.get()->addInfo(VXCoreStackBundleInfo{
                 QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleTransform),
@@ -345,11 +346,18 @@ VXResult PCStackCtrlr::configureModel() {
 }
 
 VXResult PCStackCtrlr::configureImage(IVXCoreStackProgress* progress) {
-    if (!mWorkingSpace) return VXCoreStackCtrlr::configureImage(progress);
+    if (!mWorkingSpace) {
+        const VXResult err = VXCoreStackCtrlr::configureImage(progress);
+        if (!err && mChromaPixels) mOwnPixelsID = VXImageGetID(mChromaPixels);
+        return err;
+    }
     if (!mBase100Image) return VX_LOG_EVENT(kVXErrInternal);
     // Pixels handed over beside the base image are the working image
     // already (a stack copied for a save): the photo is not converted again.
-    if (mChromaPixels && mChromaPixels != mBase100Image) return kVXNoErr;
+    if (mChromaPixels && mChromaPixels != mBase100Image) {
+        mOwnPixelsID = VXImageGetID(mChromaPixels);
+        return kVXNoErr;
+    }
     VXColorProfileOwner prophoto;
     if (VXResult err = VXColorProfileCreateStandard(kVXColorProfileProPhoto22, prophoto.out()))
         return VX_LOG_EVENT(err);
@@ -377,6 +385,7 @@ VXResult PCStackCtrlr::configureImage(IVXCoreStackProgress* progress) {
     VXImageSetName(working.get(), "PCStackCtrlr::configureImage");
     if (VXImageGetColorSpaceType(working.get()) == kVXColorSpaceRGB) setProfile(prophoto.get());
     setChromaPixels(working.get());
+    mOwnPixelsID = VXImageGetID(working.get());
     if (mImageRect.isEmpty()) mImageRect = VXRectFFromVXRect(VXImageGetBounds(mBase100Image));
     if (modelWidth() <= 0 || modelHeight() <= 0)
         setModelDimensions(VXImageGetWidth(mBase100Image), VXImageGetHeight(mBase100Image));
@@ -669,17 +678,71 @@ std::vector<VXCoreStackHealStrokeData> PCStackCtrlr::strokesFor(VXImageRef pixel
     return strokes;
 }
 
+VXCoreStackBundleDenoiseAI* PCStackCtrlr::denoiseBundle() const {
+    return dynamic_cast<VXCoreStackBundleDenoiseAI*>(
+        findBundle(QString::fromLatin1(PCModel::kBundleDenoiseAI)));
+}
+
+VXResult PCStackCtrlr::denoiseAnalysis(VXImageRef pixels, VXEffectsDenoiseAnalysisRef* out,
+                                       const std::function<bool(float)>& progress) {
+    if (!pixels || !out) return VX_LOG_EVENT(kVXErrNullObject);
+    *out = VXCoreStackDenoiseAnalysisFor(pixels);
+    if (*out) return kVXNoErr;
+    if (VXResult err = VXEffectsDenoiseAnalyse(pixels, out, progress))
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    VXCoreStackDenoiseKeepAnalysis(pixels, *out);
+    return kVXNoErr;
+}
+
+VXResult PCStackCtrlr::startPixels(VXImageOwner* out) {
+    VXImageRef pixels = mChromaPixels ? mChromaPixels : mBase100Image;
+    if (!pixels) return VX_LOG_EVENT(kVXErrInternal);
+    VXCoreStackBundleDenoiseAI* denoise = denoiseBundle();
+    const VXEffectsDenoiseSettings settings = denoise ? denoise->settings() : VXEffectsDenoiseSettings{};
+    if (!denoise || !denoise->enabled() || settings.isNeutral()) {
+        out->reset(VXImageRetain(pixels));
+        return kVXNoErr;
+    }
+    const QString key = QString::number(VXImageGetID(pixels)) + QLatin1Char(' ') + denoise->settingsKey();
+    std::lock_guard<std::mutex> lock(mDenoiseMutex);
+    if (mDenoisedKey == key && mDenoised) {
+        out->reset(VXImageRetain(mDenoised.get()));
+        return kVXNoErr;
+    }
+    // A render that finds no analysis (a photo opened with the noise
+    // reduction on, a copy made for an export) makes it here, at 100 %.
+    VXEffectsDenoiseAnalysisRef analysis;
+    if (VXResult err = denoiseAnalysis(pixels, &analysis)) return err;
+    VXImageOwner made;
+    if (VXResult err = vxCreateImageLike(pixels, VXImageGetBounds(pixels), made.out()))
+        return VX_LOG_EVENT(err);
+    if (VXResult err = VXEffectsDenoiseFinish(pixels, *analysis, settings, made.get()))
+        return VX_LOG_EVENT(err);
+    VXImageSetName(made.get(), "PCStackCtrlr::denoised");
+    mDenoised.reset(VXImageRetain(made.get()));
+    mDenoisedKey = key;
+    *out = std::move(made);
+    return kVXNoErr;
+}
+
+bool PCStackCtrlr::showsRetouch() const {
+    VXCoreStackBundleDenoiseAI* denoise = denoiseBundle();
+    return (healingBrushGroup() || retouchGroup()) && !(denoise && denoise->isAdjustable());
+}
+
 VXResult PCStackCtrlr::createRenderPixels(VXImageRef* outPixels) {
     if (!outPixels) return VX_LOG_EVENT(kVXErrInternal);
     *outPixels = nullptr;
-    VXImageRef pixels = mChromaPixels ? mChromaPixels : mBase100Image;
-    if (!pixels || (!healingBrushGroup() && !retouchGroup()))
-        return VXCoreStackCtrlr::createRenderPixels(outPixels);
-    const std::vector<VXCoreStackHealStrokeData> strokes = strokesFor(pixels);
+    VXImageOwner start;
+    if (VXResult err = startPixels(&start)) return err;
+    VXImageRef pixels = start.get();
+    std::vector<VXCoreStackHealStrokeData> strokes;
+    if (showsRetouch()) strokes = strokesFor(pixels);
     std::lock_guard<std::mutex> lock(mHealMutex);
     if (strokes.empty()) {
         mHealCache.clear();
-        return VXCoreStackCtrlr::createRenderPixels(outPixels);
+        *outPixels = start.release();
+        return kVXNoErr;
     }
     return mHealCache.healedPixels(pixels, strokes, outPixels);
 }
@@ -707,8 +770,9 @@ void PCStackCtrlr::setBackgroundHeals(const QString& renderID, QObject* context,
 }
 
 bool PCStackCtrlr::updateHealMaps() {
-    VXImageRef pixels = mChromaPixels ? mChromaPixels : mBase100Image;
-    if (mBackgroundHealRender.isEmpty() || !pixels) return healsPending();
+    VXImageOwner start;
+    if (mBackgroundHealRender.isEmpty() || startPixels(&start)) return healsPending();
+    VXImageRef pixels = start.get();
     std::vector<VXCoreStackHealStrokeData> strokes = strokesFor(pixels);
     QString key = healJobKey(pixels, strokes);
     std::lock_guard<std::mutex> lock(mHealJobMutex);
@@ -801,8 +865,9 @@ VXResult PCStackCtrlr::createRenderPixelsFor(const QString& renderID, VXImageRef
     if (renderID.isEmpty() || renderID != mBackgroundHealRender) return createRenderPixels(outPixels);
     if (!outPixels) return VX_LOG_EVENT(kVXErrInternal);
     *outPixels = nullptr;
-    VXImageRef pixels = mChromaPixels ? mChromaPixels : mBase100Image;
-    if (!pixels || (!healingBrushGroup() && !retouchGroup())) return createRenderPixels(outPixels);
+    VXImageOwner start;
+    if (!showsRetouch() || startPixels(&start)) return createRenderPixels(outPixels);
+    VXImageRef pixels = start.get();
     const QString key = healJobKey(pixels, strokesFor(pixels));
     {
         std::lock_guard<std::mutex> lock(mHealJobMutex);
@@ -886,20 +951,79 @@ QString PCStackCtrlr::groupClassForBundle(const QString& classID) {
     return QString::fromLatin1(PCModel::kGroupEffects);
 }
 
-VXResult PCStackCtrlr::configureDenoiseAI() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        VXLogWithParams(kVXLogInfo, "PCStackCtrlr", kVXErrNotSupported,
-                        "AI noise reduction is not available: no model ships with this build");
-    });
-    if (auto* bundle = findBundle(QString::fromLatin1(PCModel::kBundleDenoiseAI))) bundle->setEnabled(false);
-    return kVXErrNotSupported;
+VXResult PCStackCtrlr::makeDenoiseBundle(VXCoreStackBundleDenoiseAI** outBundle) {
+    if (!outBundle) return VX_LOG_EVENT(kVXErrInternal);
+    *outBundle = denoiseBundle();
+    if (*outBundle) return kVXNoErr;
+    // Made off, at the end of the develop group, without becoming the
+    // target: the panes go on editing what they edited.
+    VXCoreStackBundle* target = targetBundle();
+    VXCoreStackBundle* made = nullptr;
+    if (VXResult err = insertBundle(QString::fromLatin1(PCModel::kGroupDevelop),
+                                    QString::fromLatin1(PCModel::kBundleDenoiseAI), -1, &made))
+        return err;
+    setTargetBundle(target);
+    *outBundle = dynamic_cast<VXCoreStackBundleDenoiseAI*>(made);
+    return *outBundle ? kVXNoErr : VX_LOG_EVENT(kVXErrInternal);
+}
+
+VXResult PCStackCtrlr::configureDenoiseAI(VXCoreStackConfig* config, bool adjustable, bool progress) {
+    VXImageRef pixels = mChromaPixels ? mChromaPixels : mBase100Image;
+    if (!pixels) return VX_LOG_EVENT(kVXErrNullObject);
+    VXCoreStackBundleDenoiseAI* denoise = nullptr;
+    if (VXResult err = makeDenoiseBundle(&denoise)) return err;
+    CFRef<CFMutableDictionaryRef> before;
+    CFMutableDictionaryRef info = nullptr;
+    if (VXResult err = denoise->createInfoUndo(&info)) return VX_LOG_EVENT(err);
+    before.reset(info);
+    const bool wasAdjustable = denoise->isAdjustable();
+    VXCoreStackConfig local;
+    VXCoreStackConfig* run = config ? config : &local;
+    auto* op = new PCStackConfigOpDenoiseAI();
+    op->setStackCtrlr(this);
+    op->setBundle(denoise);
+    op->setSwitchesOn(true);
+    VXResult err = run->addOp(op);
+    op->Release();
+    if (!err) {
+        denoise->setAdjustable(adjustable);
+        err = progress ? run->apply() : run->applyOps();
+    }
+    if (err) {
+        // Cancelled or failed: the photo stays as it was.
+        denoise->reloadInfo(before.get());
+        denoise->setAdjustable(wasAdjustable);
+        stackChanged(true);
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    }
+    stackChanged(true);
+    return kVXNoErr;
 }
 
 VXResult PCStackCtrlr::configureForEditing(VXCoreStackConfig* config, float) {
     const VXResult err = config ? config->apply() : kVXNoErr;
+    // Editing again: the noise reduction's amounts are settled.
+    if (VXCoreStackBundleDenoiseAI* denoise = denoiseBundle()) denoise->setAdjustable(false);
+    invalidateAll();
     stackChanged(true);
     return err;
+}
+
+VXResult PCStackCtrlr::rebuildChromaPixels() {
+    if (!mBase100Image) return VX_LOG_EVENT(kVXErrNullObject);
+    {
+        std::lock_guard<std::mutex> lock(mDenoiseMutex);
+        mDenoised.reset();
+        mDenoisedKey.clear();
+    }
+    // The photo's own pixels in the working space again (made anew only
+    // when other pixels took their place).
+    if (mChromaPixels && VXImageGetID(mChromaPixels) == mOwnPixelsID) {
+        invalidateAll();
+        return kVXNoErr;
+    }
+    setChromaPixels(nullptr);
+    return configureImage(nullptr);
 }
 
 VXResult PCStackCtrlr::setCustomWB(float x, float y) {

@@ -1081,23 +1081,107 @@ VXCoreStackBundleHDRLook::VXCoreStackBundleHDRLook() {
 
 VXCoreStackBundleDenoiseAI::VXCoreStackBundleDenoiseAI() {
     insertFilterWithClassNameAtIndex(QStringLiteral("VXCoreFilterDenoiseAI"), -1);
+    setDisplayName(QString::fromLatin1(kProductName));
     setDefaultEnabled(false);
     VXCoreStackBundle::setEnabled(false);
+    addOwnFlag("AutoLuma", &mAutoLuma, true);
 }
 
-void VXCoreStackBundleDenoiseAI::setEnabled(bool) {
-    // Stays off whatever the settings or a pane say.
-    VXCoreStackBundle::setEnabled(false);
+float VXCoreStackBundleDenoiseAI::lumaAmount() const {
+    VXCoreStackItem* item = denoiseStackItem();
+    return item ? item->paramFloat("LumaAmount") : 0.0f;
 }
 
-VXResult VXCoreStackBundleDenoiseAI::loadInfo(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info) {
-    const VXResult err = VXCoreStackBundle::loadInfo(delegate, info);
-    mEnabled = false;
-    return err;
+void VXCoreStackBundleDenoiseAI::setLumaAmount(float amount) {
+    if (VXCoreStackItem* item = denoiseStackItem())
+        if (item->setParamFloat("LumaAmount", std::clamp(amount, 0.0f, 1.0f))) invalidate(2, 2);
 }
 
-VXResult VXCoreStackBundleDenoiseAI::reloadInfo(CFDictionaryRef info) {
-    const VXResult err = VXCoreStackBundle::reloadInfo(info);
-    mEnabled = false;
-    return err;
+void VXCoreStackBundleDenoiseAI::setAutoLuma(bool on) {
+    mAutoLuma = on;
+    if (!on) return;
+    VXCoreStackCtrlr* stack = stackCtrlr();
+    VXImageRef pixels =
+        stack ? (stack->chromaPixels() ? stack->chromaPixels() : stack->base100Image()) : nullptr;
+    if (VXEffectsDenoiseAnalysisRef analysis = VXCoreStackDenoiseAnalysisFor(pixels))
+        setLumaAmount(analysis->autoLuma());
+}
+
+VXEffectsDenoiseSettings VXCoreStackBundleDenoiseAI::settings() const {
+    VXEffectsDenoiseSettings s;
+    if (VXCoreStackItem* item = denoiseStackItem()) {
+        auto unit = [item](const char* key) {
+            const float v = item->paramFloat(key);
+            return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+        };
+        s.luma = unit("LumaAmount");
+        s.color = unit("ColorAmount");
+        s.detail = unit("DetailAmount");
+        s.sharpenAmount = unit("SharpenAmount");
+        s.sharpenDetail = unit("SharpenDetail");
+        const float t = item->paramFloat("SharpenThreshold");
+        s.sharpenThreshold = std::isfinite(t) ? std::clamp(t, 0.0f, 100.0f) : 0.0f;
+    }
+    return s;
+}
+
+QString VXCoreStackBundleDenoiseAI::settingsKey() const {
+    const VXEffectsDenoiseSettings s = settings();
+    return QStringLiteral("%1 %2 %3 %4 %5 %6")
+        .arg(double(s.luma), 0, 'g', 9)
+        .arg(double(s.color), 0, 'g', 9)
+        .arg(double(s.detail), 0, 'g', 9)
+        .arg(double(s.sharpenAmount), 0, 'g', 9)
+        .arg(double(s.sharpenDetail), 0, 'g', 9)
+        .arg(double(s.sharpenThreshold), 0, 'g', 9);
+}
+
+VXResult VXCoreStackBundleDenoiseAI::reset() {
+    mAdjustable = false;
+    return VXCoreStackBundle::reset();
+}
+
+VXResult VXCoreStackBundleDenoiseAI::renderStackItems(const VXCoreStackCreateImageParams&, VXCoreImage* input,
+                                                      VXCoreImage** outImage) {
+    if (!outImage || !input) return VX_LOG_EVENT(kVXErrInternal);
+    *outImage = VXCoreRetain(input);
+    return kVXNoErr;
+}
+
+namespace {
+
+struct DenoiseAnalyses {
+    std::mutex mutex;
+    // Newest first; at most two.
+    std::vector<std::pair<int64_t, VXEffectsDenoiseAnalysisRef>> kept;
+};
+
+DenoiseAnalyses& denoiseAnalyses() {
+    static DenoiseAnalyses analyses;
+    return analyses;
+}
+
+} // namespace
+
+VXEffectsDenoiseAnalysisRef VXCoreStackDenoiseAnalysisFor(VXImageRef pixels) {
+    if (!pixels) return {};
+    const int64_t id = VXImageGetID(pixels);
+    DenoiseAnalyses& a = denoiseAnalyses();
+    std::lock_guard<std::mutex> lock(a.mutex);
+    for (const auto& [from, analysis] : a.kept)
+        if (from == id && analysis->width() == VXImageGetWidth(pixels) &&
+            analysis->height() == VXImageGetHeight(pixels))
+            return analysis;
+    return {};
+}
+
+void VXCoreStackDenoiseKeepAnalysis(VXImageRef pixels, VXEffectsDenoiseAnalysisRef analysis) {
+    if (!pixels || !analysis) return;
+    const int64_t id = VXImageGetID(pixels);
+    DenoiseAnalyses& a = denoiseAnalyses();
+    std::lock_guard<std::mutex> lock(a.mutex);
+    a.kept.erase(std::remove_if(a.kept.begin(), a.kept.end(), [id](const auto& e) { return e.first == id; }),
+                 a.kept.end());
+    a.kept.insert(a.kept.begin(), {id, std::move(analysis)});
+    if (a.kept.size() > 2) a.kept.resize(2);
 }

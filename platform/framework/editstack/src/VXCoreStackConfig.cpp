@@ -2,26 +2,37 @@
 
 #include <QCoreApplication>
 
-#include <atomic>
+#include <mutex>
 #include <cmath>
 
 #include "vx/core/VXLog.h"
 #include "VXCorePixels.h"
 #include "vx/effects/VXEffectsRetouch.h"
 #include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/framework/VXCoreStackHealing.h"
 
 namespace {
 
-// Logged once per kind of work.
-VXResult notInThisBuild(std::atomic<bool>& said, const char* what) {
-    if (!said.exchange(true))
-        VXLogWithParams(kVXLogInfo, "VXCoreStackConfig", kVXErrNotSupported,
-                        "%s is not available in this build", what);
-    return kVXErrNotSupported;
-}
+std::mutex gMakerMutex;
+VXCoreStackConfig::Maker gMaker;
 
 } // namespace
+
+void VXCoreStackConfig::setMaker(Maker maker) {
+    std::lock_guard<std::mutex> lock(gMakerMutex);
+    gMaker = std::move(maker);
+}
+
+std::unique_ptr<VXCoreStackConfig> VXCoreStackConfig::create() {
+    Maker maker;
+    {
+        std::lock_guard<std::mutex> lock(gMakerMutex);
+        maker = gMaker;
+    }
+    std::unique_ptr<VXCoreStackConfig> made = maker ? maker() : nullptr;
+    return made ? std::move(made) : std::make_unique<VXCoreStackConfig>();
+}
 
 VXCoreStackConfig::~VXCoreStackConfig() {
     clearOps();
@@ -76,8 +87,7 @@ void PCStackConfigOpRebuildChroma::setStackCtrlr(PCStackCtrlr* stack) {
 
 VXResult PCStackConfigOpRebuildChroma::run(VXCoreStackConfig*) {
     if (!mStack || !mStack->base100Image()) return VX_LOG_EVENT(kVXErrNullObject);
-    mStack->setChromaPixels(mStack->base100Image());
-    return kVXNoErr;
+    return mStack->rebuildChromaPixels();
 }
 
 QString PCStackConfigOpRebuildChroma::title() const {
@@ -215,13 +225,41 @@ QString PCStackConfigOpRetouch::title() const {
     return QCoreApplication::translate("VXCoreStackConfig", "Updating Retouch");
 }
 
-void PCStackConfigOpDenoiseAI::setStackCtrlr(PCStackCtrlr*) {}
+PCStackConfigOpDenoiseAI::~PCStackConfigOpDenoiseAI() {
+    VXCoreRelease(mBundle);
+    VXCoreRelease(mStack);
+}
 
-void PCStackConfigOpDenoiseAI::setBundle(VXCoreStackBundle*) {}
+void PCStackConfigOpDenoiseAI::setStackCtrlr(PCStackCtrlr* stack) {
+    VXCoreRetain(stack);
+    VXCoreRelease(mStack);
+    mStack = stack;
+}
 
-VXResult PCStackConfigOpDenoiseAI::run(VXCoreStackConfig*) {
-    static std::atomic<bool> said{false};
-    return notInThisBuild(said, "AI noise reduction");
+void PCStackConfigOpDenoiseAI::setBundle(VXCoreStackBundle* bundle) {
+    VXCoreRetain(bundle);
+    VXCoreRelease(mBundle);
+    mBundle = bundle;
+}
+
+VXResult PCStackConfigOpDenoiseAI::run(VXCoreStackConfig* config) {
+    auto* denoise = dynamic_cast<VXCoreStackBundleDenoiseAI*>(mBundle);
+    VXImageRef pixels =
+        mStack ? (mStack->chromaPixels() ? mStack->chromaPixels() : mStack->base100Image()) : nullptr;
+    if (!denoise || !pixels) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!mSwitchesOn && !denoise->enabled()) return kVXNoErr;
+    VXProgress* progress = config ? config->progress() : nullptr;
+    if (VXResult err = VXProgressDoProgressBeginStage(progress, "Reducing Noise", 100)) return err;
+    VXEffectsDenoiseAnalysisRef analysis;
+    const VXResult err = PCStackCtrlr::denoiseAnalysis(pixels, &analysis, [progress](float done) {
+        return VXProgressDoProgressUpdateStage(progress, int64_t(done * 100.0f)) == kVXNoErr;
+    });
+    if (err) return err;
+    if (VXProgressCheck(progress)) return kVXErrCancelled;
+    if (mSwitchesOn) denoise->setEnabled(true);
+    if (denoise->autoLuma()) denoise->setLumaAmount(analysis->autoLuma());
+    denoise->invalidate(2, 2);
+    return kVXNoErr;
 }
 
 QString PCStackConfigOpDenoiseAI::title() const {

@@ -16,7 +16,8 @@ VXResult PCStackConfig::apply() {
     if (mOps.empty()) return mResult;
     TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
     progress->beginProgress(TessolApplication::dialogParent(), 0);
-    progress->setCancelButtonVisible(false);
+    progress->setCancelButtonVisible(cancellable());
+    progress->setCancelEnabled(cancellable());
     progress->setTitle(mOps.front()->title());
     VXProgressOwner handle;
     if (VXResult err = VXProgressCreate(handle.out())) {
@@ -26,6 +27,10 @@ VXResult PCStackConfig::apply() {
     VXProgressSetCB(handle.get(), [progress](VXProgress*) {
         return progress->cancelled() ? VXResult(kVXErrCancelled) : kVXNoErr;
     });
+    VXProgressSetStageCB(handle.get(), {[progress](const char* text, int64_t steps) {
+                                            progress->beginStage(0, QString::fromUtf8(text), int(steps));
+                                        },
+                                        [progress](int64_t step) { progress->updateStage(int(step)); }});
     setProgress(handle.get());
     mShowedProgress = true;
     // The worker runs at the GUI thread's priority.

@@ -1,8 +1,9 @@
 #pragma once
 // The edit module's stack configuration: the operations run on a worker
 // thread while the shared modal progress shows (titled by the first
-// operation, without a Cancel button: the work leaves nothing half done to
-// go back to). apply() returns once the worker has finished, with its
+// operation, with the stages the operations report; without a Cancel
+// button unless the configuration is cancellable: only work that leaves
+// nothing half done behind may stop early). apply() returns once the worker has finished, with its
 // result; a configuration without operations returns its stored result at
 // once and shows nothing.
 //
@@ -20,6 +21,7 @@ public:
     ~PCStackConfig() override;
 
     VXResult apply() override;
+
     // Whether the last apply showed the progress (it does not for a
     // configuration without operations).
     bool showedProgress() const { return mShowedProgress; }

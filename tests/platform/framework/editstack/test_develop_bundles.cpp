@@ -22,6 +22,7 @@
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/framework/VXCoreStackCmd.h"
+#include "vx/framework/VXCoreStackConfig.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/rawprocessing/VXLumoraLens.h"
 
@@ -447,33 +448,103 @@ TEST(HDRLookBundle, RendersInTheEffectsGroupAndItsPreviewMatchesTheFullSize) {
     EXPECT_EQ(pixels(stack.get()), plain);
 }
 
-TEST(DenoiseAIBundle, IsNotAvailableStaysOffAndKeepsItsSettings) {
-    VXImageOwner image(makeImage(16, 16, 3, 0, photoLike));
+namespace {
+
+// A flat dark half and a flat bright half under grain (uniform, about 2.3 %
+// of full scale), the same for every call.
+uint16_t grainy(int32_t x, int32_t y, int32_t p) {
+    uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ uint32_t(p + 1) * 83492791u;
+    h = (h ^ (h >> 13)) * 0x5bd1e995u;
+    h ^= h >> 15;
+    const double grain = (double(h % 10001) / 10000.0 - 0.5) * 0.08;
+    return uint16_t(std::clamp((x < 32 ? 0.3 : 0.6) + grain, 0.0, 1.0) * 65535.0);
+}
+
+// The spread of plane 1 over the flat part of the dark half.
+double flatSpread(const std::vector<uint16_t>& px, int32_t w, int32_t h) {
+    double sum = 0, sq = 0;
+    int n = 0;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 4; x < 28; ++x) {
+            const double v = px[size_t((y * w + x) * 3 + 1)];
+            sum += v;
+            sq += v * v;
+            ++n;
+        }
+    return std::sqrt(sq / n - (sum / n) * (sum / n));
+}
+
+} // namespace
+
+TEST(DenoiseAIBundle, ReducesTheGrainAdjustsWithoutAnalysingAgainAndComesBackFromItsSettings) {
+    VXImageOwner image(makeImage(64, 48, 3, 0, grainy));
     PCStackCtrlrOwner stack(editStack(image.get()));
     const std::vector<uint16_t> plain = pixels(stack.get());
-    VXCoreStackBundle* made = nullptr;
-    ASSERT_EQ(stack.get()->insertBundle(PCModel::kGroupDevelop, PCModel::kBundleDenoiseAI, -1, &made),
-              kVXNoErr);
-    auto* denoise = dynamic_cast<VXCoreStackBundleDenoiseAI*>(made);
+    EXPECT_EQ(stack.get()->denoiseBundle(), nullptr);
+    ASSERT_EQ(stack.get()->configureDenoiseAI(nullptr, true, false), kVXNoErr);
+    VXCoreStackBundleDenoiseAI* denoise = stack.get()->denoiseBundle();
     ASSERT_TRUE(denoise);
-    EXPECT_FALSE(denoise->isAdjustable());
-    denoise->setEnabled(true);
-    EXPECT_FALSE(denoise->enabled());
-    EXPECT_TRUE(denoise->stackItemAtIndex(0)->setParamFloat("LumaAmount", 0.7f));
-    EXPECT_EQ(stack.get()->configureDenoiseAI(), kVXErrNotSupported);
-    EXPECT_EQ(stack.get()->configureDenoiseAI(), kVXErrNotSupported);
+    EXPECT_EQ(denoise->displayName(), QString::fromLatin1(VXCoreStackBundleDenoiseAI::kProductName));
+    EXPECT_TRUE(denoise->enabled());
+    EXPECT_TRUE(denoise->isAdjustable());
+    EXPECT_TRUE(denoise->autoLuma());
+    EXPECT_GT(denoise->lumaAmount(), 0.8f) << "heavy grain: automatic luminance near all of it";
+    const std::vector<uint16_t> clean = pixels(stack.get());
+    EXPECT_LT(flatSpread(clean, 64, 48), flatSpread(plain, 64, 48) / 3.0);
+    // The step between the halves stays.
+    const size_t row = size_t(20 * 64);
+    EXPECT_GT(int(clean[(row + 34) * 3 + 1]) - int(clean[(row + 29) * 3 + 1]), int(0.25 * 65535));
+
+    // Other amounts: the analysis kept is blended again, and all amounts 0
+    // give the photo's own pixels.
+    VXEffectsDenoiseAnalysisRef kept = VXCoreStackDenoiseAnalysisFor(stack.get()->chromaPixels());
+    ASSERT_TRUE(kept);
+    for (const char* key : {"LumaAmount", "ColorAmount", "DetailAmount", "SharpenAmount"})
+        denoise->denoiseStackItem()->setParamFloat(key, 0);
     EXPECT_EQ(pixels(stack.get()), plain);
-    // Its settings come back, off, and the stack is no unknown to output renders.
-    QByteArray text = archiveOf(stack.get());
-    text.replace("<key>Enabled</key><false/>", "<key>Enabled</key><true/>");
+    EXPECT_EQ(VXCoreStackDenoiseAnalysisFor(stack.get()->chromaPixels()), kept) << "not analysed again";
+    denoise->setAutoLuma(true);
+    EXPECT_FLOAT_EQ(denoise->lumaAmount(), kept->autoLuma());
+    // The luminance alone: less grain than the photo's, more than with the
+    // colour noise removed as well.
+    const double lumaOnly = flatSpread(pixels(stack.get()), 64, 48);
+    EXPECT_LT(lumaOnly, 0.8 * flatSpread(plain, 64, 48));
+    EXPECT_GT(lumaOnly, flatSpread(clean, 64, 48));
+    EXPECT_EQ(stack.get()->configureForEditing(nullptr, 1.0f), kVXNoErr);
+    EXPECT_FALSE(denoise->isAdjustable()) << "editing again ends the adjustment";
+    const std::vector<uint16_t> settled = pixels(stack.get());
+
+    // Saved and loaded: on, its amounts and automatic luminance kept, and the
+    // first render analyses the photo it opened.
     PCStackCtrlrOwner loaded(editStack(image.get()));
-    CFRef<CFDataRef> data(dataOf(text));
+    CFRef<CFDataRef> data(dataOf(archiveOf(stack.get())));
     ASSERT_EQ(loaded.get()->loadArchive(data.get()), kVXNoErr);
-    auto* back = loaded.get()->findBundle(PCModel::kBundleDenoiseAI);
+    VXCoreStackBundleDenoiseAI* back = loaded.get()->denoiseBundle();
     ASSERT_TRUE(back);
-    EXPECT_FALSE(back->enabled());
-    EXPECT_FLOAT_EQ(back->stackItemAtIndex(0)->paramFloat("LumaAmount"), 0.7f);
+    EXPECT_TRUE(back->enabled());
+    EXPECT_FALSE(back->isAdjustable());
+    EXPECT_TRUE(back->autoLuma());
+    EXPECT_EQ(back->settingsKey(), denoise->settingsKey());
+    EXPECT_EQ(pixels(loaded.get()), settled);
     EXPECT_EQ(loaded.get()->checkOutputRenderable(), kVXNoErr);
+}
+
+TEST(DenoiseAIBundle, ACancelledAnalysisLeavesThePhotoAsItWas) {
+    VXImageOwner image(makeImage(64, 48, 3, 0, grainy));
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    const std::vector<uint16_t> plain = pixels(stack.get());
+    VXProgressOwner progress;
+    ASSERT_EQ(VXProgressCreate(progress.out()), kVXNoErr);
+    VXProgressCancel(progress.get());
+    VXCoreStackConfig config;
+    config.setProgress(progress.get());
+    EXPECT_EQ(stack.get()->configureDenoiseAI(&config, true, true), kVXErrCancelled);
+    VXCoreStackBundleDenoiseAI* denoise = stack.get()->denoiseBundle();
+    ASSERT_TRUE(denoise) << "made, and left off";
+    EXPECT_FALSE(denoise->enabled());
+    EXPECT_FALSE(denoise->isAdjustable());
+    EXPECT_EQ(pixels(stack.get()), plain);
+    EXPECT_FALSE(VXCoreStackDenoiseAnalysisFor(stack.get()->chromaPixels()));
 }
 
 TEST(ColorToneBundle, TheHDRMergeMarkSurvivesSaveAndLoad) {

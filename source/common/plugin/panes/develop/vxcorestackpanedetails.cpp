@@ -5,24 +5,33 @@
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 #include <QSpacerItem>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <utility>
 
+#include "sxhostconfig.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
+#include "vx/framework/VXCoreStackConfig.h"
 #include "vx/framework/PCModel.h"
 #include "vx/framework/PCStackCmdResetDetails.h"
 #include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/PCUndoCmdDenoiseAI.h"
 #include "vx/framework/VXCoreStackCmd.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
 #include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/widgets/TessolContainers.h"
 #include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolIcons.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vxcorestackpanestyleform.h"
 #include "vxdeveloppaneform.h"
+#include "vxmodulectrlr.h"
 
 QByteArray VXCoreStackPaneDetails::bindingTable() {
     return QByteArrayLiteral(R"([
@@ -43,6 +52,23 @@ QByteArray VXCoreStackPaneDetails::bindingTable() {
   "item_type": "sliderFloat", "range": "Automatic"},
  {"widget": "cbRemoveHotPixels", "stack_item": "VXCoreFilterRAWDecodeStage2",
   "key": "RAWDecodeRemoveHotPixelsKey", "item_type": "checkbox"}
+])");
+}
+
+QByteArray VXCoreStackPaneDetails::denoiseBindingTable() {
+    return QByteArrayLiteral(R"([
+ {"widget": "aiDenoiseLumaSlider", "label": "aiDenoiseLumaLabel", "stack_item": "VXCoreFilterDenoiseAI",
+  "key": "LumaAmount", "item_type": "sliderFloat", "range": "Automatic", "label_press_hold_enabled": false},
+ {"widget": "aiDenoiseColorSlider", "label": "aiDenoiseColorLabel", "stack_item": "VXCoreFilterDenoiseAI",
+  "key": "ColorAmount", "item_type": "sliderFloat", "range": "Automatic", "label_press_hold_enabled": false},
+ {"widget": "aiDenoiseDetailSlider", "label": "aiDenoiseDetailLabel", "stack_item": "VXCoreFilterDenoiseAI",
+  "key": "DetailAmount", "item_type": "sliderFloat", "range": "Automatic", "label_press_hold_enabled": false},
+ {"widget": "pgAmountSlider", "label": "pgAmountLabel", "stack_item": "VXCoreFilterDenoiseAI",
+  "key": "SharpenAmount", "item_type": "sliderFloat", "range": "Automatic", "label_press_hold_enabled": false},
+ {"widget": "pgDetailSlider", "label": "pgDetailLabel", "stack_item": "VXCoreFilterDenoiseAI",
+  "key": "SharpenDetail", "item_type": "sliderFloat", "range": "Automatic", "label_press_hold_enabled": false},
+ {"widget": "pgThresholdSlider", "label": "pgThresholdLabel", "stack_item": "VXCoreFilterDenoiseAI",
+  "key": "SharpenThreshold", "item_type": "sliderInt", "range": "Actual", "label_press_hold_enabled": false}
 ])");
 }
 
@@ -77,7 +103,9 @@ void VXCoreStackPaneDetails::Form::setupUi(VXCoreStackPane* pane) {
     h->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     detailsPaneLayout->addWidget(noiseMethodWidget);
 
-    lowNoiseWidget = new QWidget(pane);
+    noiseMethodStackedWidget = new TessolStackedWidget(pane);
+    noiseMethodStackedWidget->setObjectName(QStringLiteral("noiseMethodStackedWidget"));
+    lowNoiseWidget = new QWidget(noiseMethodStackedWidget);
     lowNoiseWidget->setObjectName(QStringLiteral("lowNoiseWidget"));
     formLayout = paneLayout(lowNoiseWidget, 2);
     formLayout->setContentsMargins(0, 0, 0, 0);
@@ -119,7 +147,71 @@ void VXCoreStackPaneDetails::Form::setupUi(VXCoreStackPane* pane) {
     span(formLayout, row++, sharpnessSlider);
     thresholdSlider = slider<TessolHSliderEditWidget>(lowNoiseWidget, "thresholdSlider");
     span(formLayout, row++, thresholdSlider);
-    detailsPaneLayout->addWidget(lowNoiseWidget);
+    noiseMethodStackedWidget->addWidget(lowNoiseWidget);
+
+    highNoiseWidget = new QWidget(noiseMethodStackedWidget);
+    highNoiseWidget->setObjectName(QStringLiteral("highNoiseWidget"));
+    auto* pageLayout = new QVBoxLayout(highNoiseWidget);
+    pageLayout->setObjectName(QStringLiteral("verticalLayout_2"));
+    pageLayout->setSpacing(6);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    QWidget* adjustRow = rowWidget(highNoiseWidget, "widget_4", &h, 2);
+    h->setObjectName(QStringLiteral("horizontalLayout_4"));
+    h->addItem(new QSpacerItem(346, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    aiDenoiseAdjust = new TessolButton(adjustRow);
+    aiDenoiseAdjust->setObjectName(QStringLiteral("aiDenoiseAdjust"));
+    aiDenoiseAdjust->setButtonStyle(13);
+    h->addWidget(aiDenoiseAdjust);
+    pageLayout->addWidget(adjustRow);
+    aiDenoiseControls = new QWidget(highNoiseWidget);
+    aiDenoiseControls->setObjectName(QStringLiteral("aiDenoiseControls"));
+    QFormLayout* aiForm = paneLayout(aiDenoiseControls, 2);
+    aiForm->setObjectName(QStringLiteral("formLayout_2"));
+    aiForm->setContentsMargins(0, 0, 0, 0);
+    row = 0;
+    QWidget* aiHeader = rowWidget(aiDenoiseControls, "horizontalLayout_5", &h, 2);
+    mLabelNoise_2 = groupLabel(aiHeader, "mLabelNoise_2");
+    h->addWidget(mLabelNoise_2);
+    h->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    aiDenoiseAuto = toggle(aiHeader, "aiDenoiseAuto", 50);
+    aiDenoiseAuto->setChecked(true);
+    h->addWidget(aiDenoiseAuto);
+    span(aiForm, row++, aiHeader);
+    auto aiSlider = [this](const char* name) {
+        auto* s = slider<TessolHSliderEditWidget>(aiDenoiseControls, name);
+        s->setMinimumWidth(154);
+        return s;
+    };
+    aiDenoiseLumaSlider = aiSlider("aiDenoiseLumaSlider");
+    span(aiForm, row++, aiDenoiseLumaSlider);
+    aiDenoiseDetailSlider = aiSlider("aiDenoiseDetailSlider");
+    span(aiForm, row++, aiDenoiseDetailSlider);
+    aiDenoiseColorSlider = aiSlider("aiDenoiseColorSlider");
+    span(aiForm, row++, aiDenoiseColorSlider);
+    aiDenoiseWarning = rowWidget(aiDenoiseControls, "aiDenoiseWarning", &h, 2);
+    h->setObjectName(QStringLiteral("horizontalLayout_6"));
+    aiDenoiseWarningIcon = new TessolLabel(aiDenoiseWarning);
+    aiDenoiseWarningIcon->setObjectName(QStringLiteral("aiDenoiseWarningIcon"));
+    h->addWidget(aiDenoiseWarningIcon);
+    mLabel_6 = new TessolLabel(aiDenoiseWarning);
+    mLabel_6->setObjectName(QStringLiteral("mLabel_6"));
+    mLabel_6->setWordWrap(true);
+    h->addWidget(mLabel_6, 1);
+    h->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    span(aiForm, row++, aiDenoiseWarning);
+    span(aiForm, row++, vxpaneform::line(aiDenoiseControls, "line3_2"));
+    mLabel_2 = groupLabel(aiDenoiseControls, "mLabel_2");
+    span(aiForm, row++, mLabel_2);
+    pgAmountSlider = aiSlider("pgAmountSlider");
+    span(aiForm, row++, pgAmountSlider);
+    pgDetailSlider = aiSlider("pgDetailSlider");
+    span(aiForm, row++, pgDetailSlider);
+    pgThresholdSlider = aiSlider("pgThresholdSlider");
+    span(aiForm, row++, pgThresholdSlider);
+    pageLayout->addWidget(aiDenoiseControls);
+    noiseMethodStackedWidget->addWidget(highNoiseWidget);
+    noiseMethodStackedWidget->setCurrentIndex(1);
+    detailsPaneLayout->addWidget(noiseMethodStackedWidget);
     retranslateUi(pane);
 }
 
@@ -128,9 +220,10 @@ void VXCoreStackPaneDetails::Form::retranslateUi(VXCoreStackPane* pane) {
     auto tr = [](const char* text) { return QCoreApplication::translate("VXCoreStackPaneDetails", text); };
     pane->setWindowTitle(tr("Details"));
     lowNoiseButton->setText(tr("Classic"));
-    lowNoiseButton->setToolTip(tr("Classic noise reduction and sharpening"));
-    highNoiseButton->setText(tr("AI Noise Reduction"));
-    highNoiseButton->setToolTip(tr("AI noise reduction is not available in this build"));
+    lowNoiseButton->setToolTip(tr("Classic noise reduction and sharpening from the original Lumora"));
+    highNoiseButton->setText(QString::fromLatin1(VXCoreStackBundleDenoiseAI::kProductName));
+    highNoiseButton->setToolTip(tr("AI based demosaicing, noise reduction, and sharpening brings out the "
+                                   "best in your high-noise photos"));
     // Room for the whole text beside the button's padding, however narrow
     // the column: the layout may not squeeze a method's name.
     for (TessolButton* b : {lowNoiseButton, highNoiseButton})
@@ -150,6 +243,22 @@ void VXCoreStackPaneDetails::Form::retranslateUi(VXCoreStackPane* pane) {
     label(sharpnessSlider, tr("Amount"), "sharpnessLabel", tr("Adjust the amount of the sharpening."));
     label(thresholdSlider, tr("Threshold"), "thresholdLabel",
           tr("Controls the threshold mask to reduce sharpening on areas of low detail."));
+    aiDenoiseAdjust->setText(tr("Adjust"));
+    mLabelNoise_2->setText(tr("Noise Reduction:"));
+    aiDenoiseAuto->setText(tr("Auto On"));
+    label(
+        aiDenoiseLumaSlider, tr("Luminance"), "aiDenoiseLumaLabel",
+        tr("Adjusts the amount of noise reduction in the luminance or detail. Adjust until smooth areas show "
+           "no noise."));
+    label(aiDenoiseDetailSlider, tr("Enhance Detail"), "aiDenoiseDetailLabel",
+          tr("Adjusts the amount of detail. Adjust to personal taste."));
+    label(aiDenoiseColorSlider, tr("Color"), "aiDenoiseColorLabel",
+          tr("Adjusts the amount of noise reduction in the color. Generally, 100 is recommended."));
+    mLabel_6->setText(tr("Retouching will not be visible while adjusting"));
+    mLabel_2->setText(tr("Sharpening:"));
+    label(pgAmountSlider, tr("Amount"), "pgAmountLabel", tr("Set the sharpening amount"));
+    label(pgDetailSlider, tr("Detail"), "pgDetailLabel", tr("Controls the amount of small details"));
+    label(pgThresholdSlider, tr("Threshold"), "pgThresholdLabel", tr("Focuses sharpening on just the edges"));
 }
 
 namespace {
@@ -165,17 +274,47 @@ void VXCoreStackPaneDetails::setModifierSource(ModifierSource source) {
     modifierSource() = std::move(source);
 }
 
+namespace {
+
+// Which method controls the host configuration offers: the full suite both,
+// the noise-reduction product the AI method, the HDR product the classic.
+bool suiteOrNoise() {
+    return SXHostConfig::sharedInstance()->isSuiteOrNoise();
+}
+
+bool suiteOrHDR() {
+    return SXHostConfig::sharedInstance()->isSuiteOrHDRProduct();
+}
+
+VXResult noted(VXResult err) {
+    return err && err != kVXErrCancelled ? VX_LOG_EVENT(err) : err;
+}
+
+} // namespace
+
 VXCoreStackPaneDetails::VXCoreStackPaneDetails(QWidget* parent) : VXCoreStackPane(parent), mForm(new Form()) {
     mForm->setupUi(this);
-    // The AI method needs a model this build does not ship.
-    mForm->highNoiseButton->setEnabled(false);
+    mForm->aiDenoiseWarningIcon->setPixmap(VXWidgetsLoadPixmap(QStringLiteral(":/VXWidgets/Warning.png")));
+    mForm->aiDenoiseWarning->setVisible(false);
+    mForm->aiDenoiseControls->setEnabled(false);
+    connect(mForm->noiseMethodButtonGroup, &QButtonGroup::idClicked, this,
+            &VXCoreStackPaneDetails::onDenoiseMethodClicked);
     // Connected before the binder's own connections: the view ends before
     // the change is committed and rendered.
     for (TessolHSliderEditWidget* slider :
-         {mForm->lumaNoiseSlider, mForm->lumaNoiseRadiusSlider, mForm->chromaNoiseSlider,
-          mForm->chromaNoiseRadiusSlider, mForm->sharpnessSlider, mForm->thresholdSlider})
+         {mForm->sharpnessSlider, mForm->thresholdSlider, mForm->lumaNoiseSlider,
+          mForm->lumaNoiseRadiusSlider, mForm->chromaNoiseSlider, mForm->chromaNoiseRadiusSlider,
+          mForm->aiDenoiseLumaSlider, mForm->aiDenoiseColorSlider, mForm->aiDenoiseDetailSlider,
+          mForm->pgAmountSlider, mForm->pgDetailSlider, mForm->pgThresholdSlider})
         connect(slider, &TessolHSliderEditWidgetBase::valueChanged, this,
                 &VXCoreStackPaneDetails::onSliderReleased);
+    connect(mForm->aiDenoiseAdjust, &QPushButton::clicked, this,
+            &VXCoreStackPaneDetails::onDenoiseAdjustClicked);
+    connect(mForm->aiDenoiseAuto, &QPushButton::clicked, this, &VXCoreStackPaneDetails::onDenoiseAutoClicked);
+    if (suiteOrNoise() != suiteOrHDR()) {
+        mForm->noiseMethodWidget->hide();
+        mForm->detailsPaneLayout->removeWidget(mForm->noiseMethodWidget);
+    }
 }
 
 void VXCoreStackPaneDetails::itemValueChanging(VXCoreStackPaneItemDesc* desc) {
@@ -183,42 +322,72 @@ void VXCoreStackPaneDetails::itemValueChanging(VXCoreStackPaneItemDesc* desc) {
 }
 
 void VXCoreStackPaneDetails::sliderValueChanging(VXCoreStackPaneItemDesc* desc) {
-    auto* tone = dynamic_cast<VXCoreStackBundleColorTone*>(bundle());
+    VXCoreStackBundleColorTone* tone = mToneBundle;
     if (!tone || !desc) return;
     const Qt::KeyboardModifiers held =
         modifierSource() ? modifierSource()() : QGuiApplication::queryKeyboardModifiers();
     const bool alt = held.testFlag(Qt::AltModifier);
     // The live value's own notice renders the view.
     const QObject* w = desc->widget;
-    if (w == mForm->sharpnessSlider || w == mForm->lumaNoiseSlider || w == mForm->lumaNoiseRadiusSlider)
+    const Form& f = *mForm;
+    if (w == f.sharpnessSlider || w == f.lumaNoiseSlider || w == f.lumaNoiseRadiusSlider ||
+        w == f.aiDenoiseLumaSlider || w == f.aiDenoiseDetailSlider || w == f.pgAmountSlider ||
+        w == f.pgDetailSlider)
         tone->setShowLumaOnly(alt);
-    else if (w == mForm->chromaNoiseSlider || w == mForm->chromaNoiseRadiusSlider)
+    else if (w == f.chromaNoiseSlider || w == f.chromaNoiseRadiusSlider || w == f.aiDenoiseColorSlider)
         tone->setShowChromaOnly(alt);
-    else if (w == mForm->thresholdSlider)
+    else if (w == f.thresholdSlider || w == f.pgThresholdSlider)
         tone->setShowEdgesOnly(alt);
 }
 
 void VXCoreStackPaneDetails::onSliderReleased() {
-    auto* tone = dynamic_cast<VXCoreStackBundleColorTone*>(bundle());
+    VXCoreStackBundleColorTone* tone = mToneBundle;
     if (!tone) return;
     if (tone->setShowLumaOnly(false) || tone->setShowChromaOnly(false) || tone->setShowEdgesOnly(false))
         notifyStackChanged(false);
 }
 
 VXCoreStackPaneDetails::~VXCoreStackPaneDetails() {
+    delete mPendingDenoiseUndo;
+    delete mAdjustUndo;
     delete mForm;
 }
 
+void VXCoreStackPaneDetails::findDenoiseBundle() {
+    auto* stack = dynamic_cast<PCStackCtrlr*>(stackCtrlr());
+    mDenoise = stack ? stack->denoiseBundle() : nullptr;
+}
+
 VXResult VXCoreStackPaneDetails::setup(const VXCoreStackPaneBindInfo& info) {
-    if (VXResult err = VXCoreStackPane::setup(info)) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
-    if (VXResult err = parseBindingJson(bundle(), bindingTable()))
-        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    if (VXResult err = VXCoreStackPane::setup(info)) return noted(err);
+    mToneBundle = dynamic_cast<VXCoreStackBundleColorTone*>(bundle());
+    findDenoiseBundle();
+    if (VXResult err = parseBindingJson(bundle(), bindingTable())) return noted(err);
+    if (VXResult err = bindDenoise()) return err;
     if (auto* d = itemDescForWidget(mForm->lumaNoiseRadiusSlider))
         d->labelTextOverride = tr("Lumniance Detail");
     if (auto* d = itemDescForWidget(mForm->chromaNoiseRadiusSlider))
         d->labelTextOverride = tr("Color Detail");
-    if (VXResult err = updateFromBundle()) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    if (VXResult err = updateFromBundle()) return noted(err);
     return kVXNoErr;
+}
+
+VXResult VXCoreStackPaneDetails::bindDenoise() {
+    if (!mDenoise) return kVXNoErr;
+    // Bound once; a bundle found anew takes the same controls.
+    if (!itemDescForWidget(mForm->aiDenoiseLumaSlider))
+        return noted(parseBindingJson(mDenoise, denoiseBindingTable()));
+    rebindItems(mDenoise);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackPaneDetails::rebind(const VXCoreStackPaneBindInfo& info) {
+    if (!info.bundle) return kVXNoErr;
+    if (VXResult err = VXCoreStackPane::rebind(info)) return noted(err);
+    mToneBundle = dynamic_cast<VXCoreStackBundleColorTone*>(bundle());
+    findDenoiseBundle();
+    if (VXResult err = bindDenoise()) return err;
+    return updateFromBundle();
 }
 
 void VXCoreStackPaneDetails::createInfoUndo(CFMutableDictionaryRef* outInfo) {
@@ -231,31 +400,303 @@ VXResult VXCoreStackPaneDetails::updateFromBundle() {
     // A bundle waiting switched off still takes its first change here.
     setEnabled(true);
     // Hot pixels are a raw's.
-    auto* tone = dynamic_cast<VXCoreStackBundleColorTone*>(bundle());
-    mForm->cbRemoveHotPixels->setVisible(tone && tone->isRaw());
-    mForm->lowNoiseButton->setChecked(true);
+    mForm->cbRemoveHotPixels->setVisible(mToneBundle && mToneBundle->isRaw());
+    if (mDenoise) {
+        setDenoiseAdjustMode(mDenoise->isAdjustable());
+        if (mDenoise->enabled() && suiteOrNoise()) {
+            showMethodPage(1);
+            const bool autoLuma = mDenoise->autoLuma();
+            mForm->aiDenoiseAuto->setChecked(autoLuma);
+            mForm->aiDenoiseAuto->setText(autoLuma ? tr("Auto On") : tr("Auto Off"));
+            return result;
+        }
+    }
+    if (suiteOrHDR()) showMethodPage(0);
     return result;
 }
 
-void VXCoreStackPaneDetails::onResetClicked() {
-    auto* tone = dynamic_cast<VXCoreStackBundleColorTone*>(bundle());
-    if (!tone || !tone->rawStackItem()) return;
-    // The AI noise reduction goes back with the pane's own settings.
+void VXCoreStackPaneDetails::showMethodPage(int page) {
+    mForm->noiseMethodStackedWidget->setCurrentIndex(page);
+    TessolButton* button = page == 0 ? mForm->lowNoiseButton : mForm->highNoiseButton;
+    const QSignalBlocker blocker(mForm->noiseMethodButtonGroup);
+    button->setChecked(true);
+}
+
+void VXCoreStackPaneDetails::unbind() {
+    if (mDenoise && mPendingDenoiseUndo) finishAIDenoiseAdjust();
+    mToneBundle = nullptr;
+    mDenoise = nullptr;
+    VXCoreStackPane::unbind();
+}
+
+bool VXCoreStackPaneDetails::isBoundTo(const VXCoreStackBundle* b) const {
+    return b && (b == bundle() || b == mDenoise);
+}
+
+KMFUndoStack* VXCoreStackPaneDetails::undoStack() const {
+    return mAdjustUndo ? mAdjustUndo : VXCoreStackPane::undoStack();
+}
+
+VXCoreStackBundle* VXCoreStackPaneDetails::bundleOf(const VXCoreStackPaneItemDesc* desc) const {
+    return desc && mDenoise && desc->item() == mDenoise->denoiseStackItem() ? mDenoise : bundle();
+}
+
+void VXCoreStackPaneDetails::beginChange(VXCoreStackPaneItemDesc* desc) {
+    VXCoreStackBundle* owner = bundleOf(desc);
+    if (owner == bundle()) {
+        VXCoreStackPane::beginChange(desc);
+        return;
+    }
+    if (!desc || desc->origInfo()) return;
+    CFMutableDictionaryRef info = nullptr;
+    if (VXResult err = owner->createInfoUndo(&info)) {
+        noted(err);
+        return;
+    }
+    CFRef<CFMutableDictionaryRef> held(info);
+    desc->setOrigInfo(info);
+}
+
+void VXCoreStackPaneDetails::commitChange(VXCoreStackPaneItemDesc* desc) {
+    VXCoreStackBundle* owner = bundleOf(desc);
+    if (owner == bundle() && !mAdjustUndo) {
+        VXCoreStackPane::commitChange(desc);
+        return;
+    }
+    if (!desc || !desc->origInfo()) return;
+    // A luminance set by hand ends automatic luminance within the same entry.
+    if (owner == mDenoise && desc->widget == mForm->aiDenoiseLumaSlider && mDenoise->autoLuma())
+        mDenoise->setAutoLuma(false);
+    auto* cmd = new VXCoreStackCmdBundleChange(stackCtrlr(), VXCoreStackGroupFromBundle(owner), owner);
+    QString name, value;
+    desc->valueText(name, value);
+    cmd->setApplied(true);
+    cmd->setOrigInfo(desc->origInfo());
+    cmd->loadInfoFromBundle();
+    cmd->setValueText(name, value);
+    if (KMFUndoStack* stack = undoStack())
+        stack->push(cmd);
+    else
+        delete cmd;
+    desc->setOrigInfo(nullptr);
+    didChangeItem(desc);
+    emit modelChanged(desc);
+}
+
+void VXCoreStackPaneDetails::didChangeItem(VXCoreStackPaneItemDesc* desc) {
+    if (desc && desc->widget == mForm->aiDenoiseLumaSlider) updateFromBundle();
+}
+
+// ---- the AI method -----------------------------------------------------------
+
+void VXCoreStackPaneDetails::onDenoiseMethodClicked(int id) {
+    if (id == mForm->noiseMethodStackedWidget->currentIndex()) return;
+    mForm->noiseMethodStackedWidget->setCurrentIndex(id);
+    if (id == 0)
+        switchToClassicDenoise();
+    else
+        startAIDenoise();
+}
+
+void VXCoreStackPaneDetails::onDenoiseAdjustClicked() {
+    if (mDenoise && mDenoise->isAdjustable())
+        finishAIDenoiseAdjust();
+    else
+        startAIDenoise();
+}
+
+void VXCoreStackPaneDetails::startAIDenoise() {
     auto* stack = dynamic_cast<PCStackCtrlr*>(stackCtrlr());
-    VXCoreStackBundle* denoise =
-        stack ? stack->findBundle(QString::fromLatin1(PCModel::kBundleDenoiseAI)) : nullptr;
-    auto* cmd = new PCStackCmdResetDetails(stackCtrlr(), tone, denoise);
-    cmd->setResetKeys(ownKeys());
-    cmd->setStepName(tr("Details"));
-    // The push makes the reset.
-    if (undoStack()) {
-        undoStack()->push(cmd);
+    if (!stack) return;
+    if (!mDenoise) {
+        // The photo's first use of the method: its bundle is made, off.
+        if (noted(stack->makeDenoiseBundle(&mDenoise))) return;
+        if (bindDenoise()) return;
+    }
+    // The classic settings from before, for a cancel.
+    CFMutableDictionaryRef info = nullptr;
+    if (mToneBundle && noted(mToneBundle->createInfoUndo(&info))) return;
+    CFRef<CFMutableDictionaryRef> classic(info);
+    setDenoiseAdjustMode(true);
+    // The AI method takes the place of the classic noise reduction and
+    // sharpening: their settings go back to their defaults.
+    if (VXCoreStackItem* raw = mToneBundle ? mToneBundle->rawStackItem() : nullptr)
+        for (const QByteArray& key : ownKeys())
+            raw->resetParameter(key.constData());
+    std::unique_ptr<VXCoreStackConfig> config = VXCoreStackConfig::create();
+    config->setCancellable(true);
+    const VXResult err = noted(stack->configureDenoiseAI(config.get(), true, true));
+    if (err) {
+        // Cancelled or failed: no session, the photo as it was.
+        delete mPendingDenoiseUndo;
+        mPendingDenoiseUndo = nullptr;
+        if (mToneBundle && classic) mToneBundle->reloadInfo(classic.get());
+        setDenoiseAdjustMode(false);
+    }
+    updateFromBundle();
+    notifyStackChanged(true);
+}
+
+void VXCoreStackPaneDetails::finishAIDenoiseAdjust() {
+    commitDenoiseUndo();
+    if (auto* stack = dynamic_cast<PCStackCtrlr*>(stackCtrlr())) {
+        std::unique_ptr<VXCoreStackConfig> config = VXCoreStackConfig::create();
+        stack->configureForEditing(config.get(), 1.0f);
+    }
+    setDenoiseAdjustMode(false);
+    updateFromBundle();
+}
+
+void VXCoreStackPaneDetails::switchToClassicDenoise() {
+    auto* stack = dynamic_cast<PCStackCtrlr*>(stackCtrlr());
+    if (mPendingDenoiseUndo) {
+        // A session that has not been applied goes as if it never ran.
+        PCUndoCmdDenoiseAI* session = mPendingDenoiseUndo;
+        mPendingDenoiseUndo = nullptr;
+        dropAdjustStack();
+        session->undo();
+        delete session;
+    }
+    if (stack && mDenoise && mDenoise->enabled()) {
+        ensureDenoiseUndo();
+        mDenoise->setEnabled(false);
+        mDenoise->setAdjustable(false);
+        commitDenoiseUndo();
+        std::unique_ptr<VXCoreStackConfig> config = VXCoreStackConfig::create();
+        auto* rebuild = new PCStackConfigOpRebuildChroma();
+        rebuild->setStackCtrlr(stack);
+        VXResult err = noted(config->addOp(rebuild));
+        rebuild->Release();
+        if (!err) noted(stack->configureForEditing(config.get(), 1.0f));
+    }
+    setDenoiseAdjustMode(false);
+    updateFromBundle();
+    notifyStackChanged(true);
+}
+
+void VXCoreStackPaneDetails::setDenoiseAdjustMode(bool on) {
+    TessolButton* button = mForm->aiDenoiseAdjust;
+    IVXModuleCtrlr* module = host();
+    if (on) {
+        button->setButtonStyle(12);
+        button->setText(tr("Apply"));
+        button->setIcon(QIcon(VXWidgetsLoadPixmap(QStringLiteral(":/VXWidgets/Buttons/LockOff.png"))));
+        auto* stack = dynamic_cast<PCStackCtrlr*>(stackCtrlr());
+        VXCoreStackGroup* retouch = stack ? stack->retouchGroup() : nullptr;
+        mForm->aiDenoiseWarning->setVisible(retouch && retouch->bundleCount() > 0);
+        if (!mAdjustUndo) {
+            mAdjustUndo = new KMFUndoStack();
+            if (module) module->setUndoStackOverride(mAdjustUndo);
+        }
+        if (!mPendingDenoiseUndo) {
+            ensureDenoiseUndo();
+            if (module) module->setMode(3);
+        }
+        mAdjustMode = true;
+    } else {
+        button->setButtonStyle(13);
+        button->setText(tr("Adjust"));
+        button->setIcon(QIcon(VXWidgetsLoadPixmap(QStringLiteral(":/VXWidgets/Buttons/LockOn.png"))));
+        mForm->aiDenoiseWarning->setVisible(false);
+        if (mAdjustMode) {
+            mAdjustMode = false;
+            if (KMFHost* h = module ? module->host() : nullptr)
+                h->setDisplayMode(kVXPreviewDisplayModeSingle, true);
+            dropAdjustStack();
+            if (module) module->setMode(0);
+        }
+    }
+    mForm->aiDenoiseControls->setEnabled(on);
+}
+
+void VXCoreStackPaneDetails::ensureDenoiseUndo() {
+    if (mPendingDenoiseUndo || !mDenoise) return;
+    auto* cmd = new PCUndoCmdDenoiseAI(stackCtrlr(), mDenoise->group(), mDenoise, bundle());
+    cmd->setApplied(true);
+    cmd->captureBefore(mDenoise, bundle());
+    mPendingDenoiseUndo = cmd;
+}
+
+void VXCoreStackPaneDetails::commitDenoiseUndo() {
+    if (!mPendingDenoiseUndo) return;
+    PCUndoCmdDenoiseAI* cmd = mPendingDenoiseUndo;
+    mPendingDenoiseUndo = nullptr;
+    if (!mDenoise) {
+        delete cmd;
+        return;
+    }
+    dropAdjustStack();
+    cmd->captureAfter(mDenoise, bundle());
+    KMFUndoStack* target = host() ? host()->undoStack() : nullptr;
+    if (!target) target = VXCoreStackPane::undoStack();
+    if (target) {
+        target->push(cmd);
     } else {
         cmd->redo();
         delete cmd;
     }
+}
+
+void VXCoreStackPaneDetails::dropAdjustStack() {
+    if (!mAdjustUndo) return;
+    if (host()) host()->setUndoStackOverride(nullptr);
+    // Its entries go with it.
+    delete mAdjustUndo;
+    mAdjustUndo = nullptr;
+}
+
+void VXCoreStackPaneDetails::onDenoiseAutoClicked() {
+    if (!mDenoise || !mDenoise->isAdjustable()) return;
+    auto* cmd = new VXCoreStackCmdBundleChange(stackCtrlr(), VXCoreStackGroupFromBundle(mDenoise), mDenoise);
+    CFMutableDictionaryRef info = nullptr;
+    if (VXResult err = mDenoise->createInfoUndo(&info)) {
+        noted(err);
+        delete cmd;
+        return;
+    }
+    CFRef<CFMutableDictionaryRef> before(info);
+    cmd->setOrigInfo(info);
+    const bool on = mForm->aiDenoiseAuto->isChecked();
+    if (on) {
+        mSavedLumaValid = true;
+        mSavedLuma = mDenoise->lumaAmount();
+    } else if (mSavedLumaValid) {
+        mDenoise->setLumaAmount(mSavedLuma);
+    }
+    mDenoise->setAutoLuma(on);
+    cmd->loadInfoFromBundle();
+    cmd->setApplied(true);
+    cmd->setValueText(tr("Luminance"), on ? tr("Auto On") : tr("Auto Off"));
+    if (KMFUndoStack* stack = undoStack())
+        stack->push(cmd);
+    else
+        delete cmd;
     updateFromBundle();
     notifyStackChanged(false);
+}
+
+void VXCoreStackPaneDetails::onResetClicked() {
+    VXCoreStackBundleColorTone* tone = mToneBundle;
+    if (!tone || !tone->rawStackItem()) return;
+    // A bundle made since the pane was bound goes back as well.
+    if (!mDenoise) findDenoiseBundle();
+    // An adjust session ends unrecorded: the reset is the one entry.
+    delete mPendingDenoiseUndo;
+    mPendingDenoiseUndo = nullptr;
+    dropAdjustStack();
+    auto* cmd = new PCStackCmdResetDetails(stackCtrlr(), tone, mDenoise);
+    cmd->setResetKeys(ownKeys());
+    cmd->setStepName(tr("Details"));
+    // The push makes the reset.
+    if (KMFUndoStack* stack = undoStack()) {
+        stack->push(cmd);
+    } else {
+        cmd->redo();
+        delete cmd;
+    }
+    if (mDenoise) mDenoise->setAdjustable(false);
+    updateFromBundle();
+    notifyStackChanged(true);
 }
 
 #include "moc_vxcorestackpanedetails.cpp"

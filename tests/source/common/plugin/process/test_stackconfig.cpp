@@ -24,10 +24,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
-#include "pcundocmddenoiseai.h"
 #include "vx/framework/PCModel.h"
 #include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/PCUndoCmdDenoiseAI.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXCoreStackParams.h"
@@ -59,6 +60,36 @@ VXImageRef uniform(uint8_t value) {
         for (int x = 0; x < 6; ++x)
             for (int c = 0; c < 3; ++c)
                 *VXImageGetSamplePointer(image, x, y, c) = value;
+    return image;
+}
+
+// Every sample of the image, widened to 16 bits.
+std::vector<uint16_t> samples16(VXImageRef image) {
+    const VXRect b = VXImageGetBounds(image);
+    const int32_t planes = VXImageGetNumPlanes(image);
+    std::vector<uint16_t> out(size_t(b.width) * size_t(b.height) * size_t(planes));
+    if (VXImageGetDepth(image) == 16) {
+        EXPECT_EQ(VXImageRead2(image, b, 0, planes - 1, out.data(), 0, 0), kVXNoErr);
+    } else {
+        std::vector<uint8_t> narrow(out.size());
+        EXPECT_EQ(VXImageRead2(image, b, 0, planes - 1, narrow.data(), 0, 0), kVXNoErr);
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = uint16_t(narrow[i] * 257);
+    }
+    return out;
+}
+
+// A grainy 48 x 32 image, 16 bits: the same grain every call.
+VXImageRef grainy() {
+    VXImageRef image = nullptr;
+    VXImageCreateWithParams2(VXRect{0, 0, 48, 32}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &image);
+    std::vector<uint16_t> px(48 * 32 * 3);
+    uint32_t h = 12345;
+    for (uint16_t& v : px) {
+        h = h * 1664525u + 1013904223u;
+        v = uint16_t(20000 + int(h >> 20) % 3000);
+    }
+    VXImageWrite2(image, VXRect{0, 0, 48, 32}, 0, 2, px.data(), 0, 0);
     return image;
 }
 
@@ -103,21 +134,34 @@ TEST(PCStackConfig, TheChromaRebuildBringsTheRenderBackToTheBaseAndOperationsWit
     params.setBaseImage(base.get());
     ASSERT_EQ(stack.get()->loadImage(&params), kVXNoErr);
     ASSERT_EQ(stack.get()->configure(), kVXNoErr);
+    VXImageRef own = stack.get()->chromaPixels();
+    const std::vector<uint16_t> ownSamples = samples16(own);
+    auto rebuild = [&stack] {
+        auto* op = new PCStackConfigOpRebuildChroma();
+        op->setStackCtrlr(stack.get());
+        PCStackConfig config;
+        EXPECT_EQ(config.addOp(op), kVXNoErr);
+        op->Release();
+        return config.apply();
+    };
+    // The pixels the stack made of its photo (in the working space) stay.
+    EXPECT_EQ(rebuild(), kVXNoErr);
+    EXPECT_EQ(stack.get()->chromaPixels(), own);
+    // Other pixels in their place: the photo's own are made again, in the
+    // working space (never the base image itself, which is in the photo's
+    // own profile and depth).
     stack.get()->setChromaPixels(other.get());
-    auto* rebuild = new PCStackConfigOpRebuildChroma();
-    rebuild->setStackCtrlr(stack.get());
-    PCStackConfig config;
-    ASSERT_EQ(config.addOp(rebuild), kVXNoErr);
-    rebuild->Release();
-    EXPECT_EQ(config.apply(), kVXNoErr);
-    EXPECT_EQ(stack.get()->chromaPixels(), base.get());
+    EXPECT_EQ(rebuild(), kVXNoErr);
+    ASSERT_NE(stack.get()->chromaPixels(), other.get());
+    EXPECT_NE(stack.get()->chromaPixels(), base.get());
+    EXPECT_EQ(samples16(stack.get()->chromaPixels()), ownSamples);
 
-    // Without what they work on the mask and retouch operations refuse; the
-    // learned noise reduction has no model here.
+    // Without what they work on the mask, retouch and noise-reduction
+    // operations refuse.
     const std::pair<VXCoreStackConfigOp*, VXResult> missingWork[] = {
         {new PCStackConfigOpMask(), kVXErrBadArgument},
         {new PCStackConfigOpRetouch(), kVXErrBadArgument},
-        {new PCStackConfigOpDenoiseAI(), kVXErrNotSupported}};
+        {new PCStackConfigOpDenoiseAI(), kVXErrNullObject}};
     for (const auto& [op, expected] : missingWork) {
         SCOPED_TRACE(op->title().toStdString());
         PCStackConfig missing;
@@ -127,22 +171,22 @@ TEST(PCStackConfig, TheChromaRebuildBringsTheRenderBackToTheBaseAndOperationsWit
     }
 }
 
-TEST(PCUndoCmdDenoiseAI, ItsTextFollowsTheChangeAndUndoPutsBothBundlesBackWithoutAModel) {
-    VXImageOwner base(uniform(200)), other(uniform(20));
+TEST(PCUndoCmdDenoiseAI, ItsTextFollowsTheChangeAndUndoAndRedoPutBothBundlesBack) {
+    VXImageOwner base(grainy()), other(uniform(20));
     PCStackCtrlrOwner stack(new PCStackCtrlr());
     VXCoreStackImageParams params;
     params.setBaseImage(base.get());
     ASSERT_EQ(stack.get()->loadImage(&params), kVXNoErr);
     ASSERT_EQ(stack.get()->configure(), kVXNoErr);
-    // Stand-ins for the two bundles a denoise change touches (the AI
-    // bundle itself never switches on in this build).
-    VXCoreStackBundle* denoise = nullptr;
+    VXImageRef own = stack.get()->chromaPixels();
+    ASSERT_EQ(stack.get()->configureDenoiseAI(nullptr, false, false), kVXNoErr);
+    VXCoreStackBundleDenoiseAI* denoise = stack.get()->denoiseBundle();
+    ASSERT_TRUE(denoise);
+    // The second bundle that changes with it: a stand-in.
     VXCoreStackBundle* details = nullptr;
-    ASSERT_EQ(stack.get()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleFilmGrain, -1, &denoise),
-              kVXNoErr);
     ASSERT_EQ(stack.get()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleSharpening, -1, &details),
               kVXNoErr);
-    const QString name = QStringLiteral("AI Noise Reduction");
+    const QString name = QStringLiteral("Hushel AI");
 
     // Table: enabled at creation, enabled after the change, the step's text.
     const struct {
@@ -150,15 +194,16 @@ TEST(PCUndoCmdDenoiseAI, ItsTextFollowsTheChangeAndUndoPutsBothBundlesBackWithou
         QString text;
     } rows[] = {{true, true, "Adjust " + name}, {true, false, "Remove " + name}, {false, true, name}};
     for (const auto& row : rows) {
+        SCOPED_TRACE(row.text.toStdString());
         denoise->setEnabled(row.before);
-        denoise->setOpacity(0.5f);
+        denoise->denoiseStackItem()->setParamFloat("DetailAmount", 0.1f);
         details->setOpacity(0.5f);
         QUndoStack undo;
         auto* cmd = new PCUndoCmdDenoiseAI(stack.get(), denoise->group(), denoise, details);
         cmd->setApplied(true);
         cmd->captureBefore(denoise, details);
         denoise->setEnabled(row.after);
-        denoise->setOpacity(0.8f);
+        denoise->denoiseStackItem()->setParamFloat("DetailAmount", 0.6f);
         details->setOpacity(0.3f);
         cmd->captureAfter(denoise, details);
         undo.push(cmd);
@@ -166,17 +211,17 @@ TEST(PCUndoCmdDenoiseAI, ItsTextFollowsTheChangeAndUndoPutsBothBundlesBackWithou
         EXPECT_EQ(undo.undoText(), row.text);
         stack.get()->setChromaPixels(other.get());
         undo.undo();
-        // No model: the noise reduction's configuration answers 1025, and
-        // both bundles have their settings back all the same.
-        EXPECT_EQ(cmd->result(), kVXErrNotSupported);
+        EXPECT_EQ(cmd->result(), kVXNoErr);
         EXPECT_EQ(denoise->enabled(), row.before);
-        EXPECT_FLOAT_EQ(denoise->opacity(), 0.5f);
+        EXPECT_FLOAT_EQ(denoise->denoiseStackItem()->paramFloat("DetailAmount"), 0.1f);
         EXPECT_FLOAT_EQ(details->opacity(), 0.5f);
         undo.redo();
         EXPECT_EQ(cmd->result(), kVXNoErr);
         EXPECT_EQ(denoise->enabled(), row.after);
+        EXPECT_FLOAT_EQ(denoise->denoiseStackItem()->paramFloat("DetailAmount"), 0.6f);
         EXPECT_FLOAT_EQ(details->opacity(), 0.3f);
-        EXPECT_EQ(stack.get()->chromaPixels(), base.get()) << "the redo rebuilt the chroma pixels";
+        EXPECT_NE(stack.get()->chromaPixels(), other.get()) << "the redo rebuilt the chroma pixels";
+        stack.get()->setChromaPixels(own);
     }
     // Without the stack's objects nothing happens.
     PCUndoCmdDenoiseAI lacking(stack.get(), nullptr, nullptr, nullptr);

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "vx/framework/PCModel.h"
+#include "vx/effects/VXEffectsDenoise.h"
 #include "vx/effects/VXEffectsFaces.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
 #include "vx/framework/VXCoreStackHealing.h"
@@ -39,6 +40,7 @@
 // The document library's photo-raw record (vx/document/VXDoc.h).
 typedef struct VXDocRawData* VXDocRawDataRef;
 
+class VXCoreStackBundleDenoiseAI;
 class VXCoreStackBundleText;
 struct VXLinearImageInfo;
 
@@ -220,15 +222,32 @@ public:
     // group's bundles, the adjustment group's, else the effects group).
     static QString groupClassForBundle(const QString& classID);
 
-    // AI noise reduction: no model ships in a Debian package, so it is not
-    // available: 1025 (logged once a process), and the bundle stays off.
-    VXResult configureDenoiseAI();
+    // AI noise reduction (VXCoreStackBundleDenoiseAI, made off at the end of
+    // the develop group when the stack has none): switched on, adjustable
+    // as asked, and the photo's pixels analysed through `config` (may be
+    // null: a configuration of this call) with a PCStackConfigOpDenoiseAI;
+    // `progress` true applies the configuration (an application's shows
+    // its progress and lets the user cancel), false runs its operations
+    // here. A cancel (1007) or failure leaves the bundle as it was.
+    VXResult configureDenoiseAI(VXCoreStackConfig* config, bool adjustable, bool progress);
+    VXCoreStackBundleDenoiseAI* denoiseBundle() const;
+    // The stack's AI noise-reduction bundle, made (off, at the end of the
+    // develop group, not the target) when it has none; borrowed.
+    VXResult makeDenoiseBundle(VXCoreStackBundleDenoiseAI** outBundle);
+    // The analysis of `pixels` for the AI noise reduction: the one kept for
+    // them, else made now (`progress` as VXEffectsDenoiseAnalyse's) and kept.
+    static VXResult denoiseAnalysis(VXImageRef pixels, VXEffectsDenoiseAnalysisRef* out,
+                                    const std::function<bool(float)>& progress = {});
+    // The pixels renders start from again the photo's own, in the working
+    // space (after a noise-reduction change): every cache is dropped.
+    VXResult rebuildChromaPixels();
     // The stack made ready for editing again after a change of its
     // noise reduction: the configuration's operations run (a chroma
     // rebuild, say; `config` may be null or empty), then every cache is
     // dropped and the stack renders anew. `scale` is the magnification
     // the operations work for (1 at 100 %). The configuration's code is
     // passed up; the stack renders anew either way.
+    // The noise reduction's adjust session ends here.
     VXResult configureForEditing(VXCoreStackConfig* config, float scale);
 
     // White balance from a grey point: the 5 x 5 mean around `x`, `y` (at
@@ -297,6 +316,16 @@ private:
     VXColorProfileOwner mMatchPreviewProfile;
     VXLinearImageInfo* mLinearInfo = nullptr; // one reference
     VXDocRawDataRef mRawData = nullptr;       // one reference
+    // The pixels renders start from: the chroma pixels with the AI noise
+    // reduction worked in when it is on (kept for its settings).
+    VXResult startPixels(VXImageOwner* out);
+    // Whether renders show heals and retouching (not while the noise
+    // reduction is adjusted).
+    bool showsRetouch() const;
+    std::mutex mDenoiseMutex;
+    VXImageOwner mDenoised;
+    QString mDenoisedKey;
+    int64_t mOwnPixelsID = -1; // the working pixels configureImage made
     // The enabled strokes as the render pixels lie (turned for pixels shown
     // upright).
     std::vector<VXCoreStackHealStrokeData> strokesFor(VXImageRef pixels) const;

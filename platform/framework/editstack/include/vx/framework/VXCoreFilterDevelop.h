@@ -181,10 +181,11 @@ private:
     VXCoreStackCurveTablesRef mCurves;
 };
 
-// AI noise reduction: its keys ("LumaAmount", "ColorAmount", "DetailAmount",
-// "SharpenAmount", "SharpenDetail" 0 ... 1, "SharpenThreshold" 0 ... 100)
-// are kept and archived, but no model ships with this build: it passes its
-// input through.
+// AI noise reduction: the keys ("LumaAmount", "ColorAmount", "DetailAmount",
+// "SharpenAmount", "SharpenDetail" 0 ... 1, "SharpenThreshold" 0 ... 100) of
+// VXCoreStackBundleDenoiseAI. The stack works them into the pixels its
+// renders start from (PCStackCtrlr::createRenderPixels), so where the
+// filter stands it passes its input through.
 class VXCoreFilterDenoiseAI : public VXCoreFilter {
 public:
     VXCoreFilterDenoiseAI();

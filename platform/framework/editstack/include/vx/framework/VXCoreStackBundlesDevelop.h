@@ -15,6 +15,7 @@
 #include <array>
 #include <mutex>
 
+#include "vx/effects/VXEffectsDenoise.h"
 #include "vx/framework/VXCoreFilterDevelop.h"
 #include "vx/framework/VXCoreStackBundleCurvesData.h"
 #include "vx/framework/VXCoreStackNode.h"
@@ -300,19 +301,59 @@ protected:
     ~VXCoreStackBundleHDRLook() override = default;
 };
 
-// AI noise reduction: one stack item (its settings kept), never enabled: no
-// model ships with this build (PCStackCtrlr::configureDenoiseAI says so).
+// AI noise reduction: one stack item, VXCoreFilterDenoiseAI, whose amounts
+// ("LumaAmount", "ColorAmount", "DetailAmount", "SharpenAmount",
+// "SharpenDetail" 0 ... 1, "SharpenThreshold" 0 ... 100) finish the
+// analysis of the photo's own pixels (VXEffectsDenoise.h). The edit stack
+// works it into the pixels its renders start from, ahead of every bundle
+// (PCStackCtrlr::createRenderPixels); the analysis is made once per photo
+// (PCStackCtrlr::configureDenoiseAI, or the first render that needs it) and
+// a change of the amounts only blends again. Off until the user turns it on.
+//
+// Automatic luminance ("AutoLuma", archived with the bundle) makes the
+// luminance amount the one the measured noise asks for. While adjustable
+// (the details pane's adjust session, not archived) the amounts change
+// freely and retouching is not shown.
 class VXCoreStackBundleDenoiseAI : public VXCoreStackBundle {
 public:
+    // The product name of the method: the button's text and the name in
+    // the undo history.
+    static constexpr const char* kProductName = "Hushel AI";
+
     VXCoreStackBundleDenoiseAI();
-    bool isAdjustable() const { return false; }
-    void setEnabled(bool on) override;
-    VXResult loadInfo(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info) override;
-    VXResult reloadInfo(CFDictionaryRef info) override;
+    VXCoreStackItem* denoiseStackItem() const { return stackItemAtIndex(0); }
+    bool isAdjustable() const { return mAdjustable && enabled(); }
+    void setAdjustable(bool on) { mAdjustable = on; }
+    float lumaAmount() const;
+    void setLumaAmount(float amount);
+    bool autoLuma() const { return mAutoLuma; }
+    // On: the luminance amount becomes the one the analysis of the stack's
+    // pixels asks for (when there is one).
+    void setAutoLuma(bool on);
+    // The amounts as the finish takes them.
+    VXEffectsDenoiseSettings settings() const;
+    // Text naming the settings that make the finished pixels.
+    QString settingsKey() const;
+
+    VXResult reset() override;
 
 protected:
     ~VXCoreStackBundleDenoiseAI() override = default;
+    // The bundle's item adds nothing where it stands: its work is in the
+    // pixels the stack starts from.
+    VXResult renderStackItems(const VXCoreStackCreateImageParams& params, VXCoreImage* input,
+                              VXCoreImage** outImage) override;
+
+private:
+    bool mAutoLuma = true;
+    bool mAdjustable = false;
 };
+
+// The analyses of the photos whose AI noise reduction is on, kept for the
+// last two pixel images (by image identity): a stack copied for a save or
+// an export finds the one its edit stack made. Any thread.
+VXEffectsDenoiseAnalysisRef VXCoreStackDenoiseAnalysisFor(VXImageRef pixels);
+void VXCoreStackDenoiseKeepAnalysis(VXImageRef pixels, VXEffectsDenoiseAnalysisRef analysis);
 
 // The exposure (EV) automatic tone gives an image: its median luminance to
 // middle grey, at most a thousandth of the pixels clipped; 0 for an image

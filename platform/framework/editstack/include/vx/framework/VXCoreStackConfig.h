@@ -11,6 +11,8 @@
 // The operations report to the configuration's progress handle, which
 // tells them whether the user cancelled.
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include <QString>
@@ -43,6 +45,13 @@ protected:
 
 class VXCoreStackConfig {
 public:
+    // A new configuration of the application's kind (set once at start-up:
+    // the edit module's runs its operations on a worker under the shared
+    // progress); without one set, of this class.
+    using Maker = std::function<std::unique_ptr<VXCoreStackConfig>()>;
+    static void setMaker(Maker maker);
+    static std::unique_ptr<VXCoreStackConfig> create();
+
     VXCoreStackConfig() = default;
     VXCoreStackConfig(const VXCoreStackConfig&) = delete;
     VXCoreStackConfig& operator=(const VXCoreStackConfig&) = delete;
@@ -61,6 +70,10 @@ public:
     virtual VXResult apply() { return applyOps(); }
     // The result of the last application (0 before any).
     VXResult result() const { return mResult; }
+    // Whether whoever shows the progress offers Cancel (off at first): only
+    // work that leaves nothing half done behind may stop early.
+    void setCancellable(bool on) { mCancellable = on; }
+    bool cancellable() const { return mCancellable; }
 
     // The progress handle the operations report to (retained; may be null).
     void setProgress(VXProgress* progress);
@@ -70,6 +83,7 @@ protected:
     std::vector<VXCoreStackConfigOp*> mOps;
     VXProgress* mProgress = nullptr;
     VXResult mResult = kVXNoErr;
+    bool mCancellable = false;
 };
 
 // The stack's chroma pixels made again from its base image, so every render
@@ -154,12 +168,26 @@ private:
     bool mFoundSource = false;
 };
 
-// A learned noise reduction, which no Debian package ships a model for:
-// 1025 (logged once) and nothing changes.
+// The AI noise reduction's analysis of the stack's pixels (the photo's own,
+// at 100 %), reported to the configuration's progress, which may cancel it
+// (1007, nothing changed); kept for those pixels, so a render or another
+// run finds it made. With automatic luminance the bundle's luminance amount
+// becomes the analysis's. A bundle that is off is left alone unless the
+// operation switches it on (once the analysis is made). 1026 without a
+// stack or a noise-reduction bundle.
 class PCStackConfigOpDenoiseAI : public VXCoreStackConfigOp {
 public:
-    void setStackCtrlr(PCStackCtrlr* stack);
-    void setBundle(VXCoreStackBundle* bundle);
+    void setStackCtrlr(PCStackCtrlr* stack);   // retained
+    void setBundle(VXCoreStackBundle* bundle); // retained
+    void setSwitchesOn(bool on) { mSwitchesOn = on; }
     VXResult run(VXCoreStackConfig* config) override;
     QString title() const override;
+
+protected:
+    ~PCStackConfigOpDenoiseAI() override;
+
+private:
+    PCStackCtrlr* mStack = nullptr;
+    VXCoreStackBundle* mBundle = nullptr;
+    bool mSwitchesOn = false;
 };

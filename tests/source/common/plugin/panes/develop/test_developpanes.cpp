@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QShortcut>
+#include <QStackedWidget>
 #include <QTest>
 
 #include <cmath>
@@ -31,6 +32,9 @@
 #include "vxcorestackpanecolortone.h"
 #include "vxcorestackpanedetails.h"
 #include "vx/framework/PCStackCmdResetDetails.h"
+#include "vx/framework/PCUndoCmdDenoiseAI.h"
+#include "vx/framework/VXCoreStackConfig.h"
+#include "sxhostconfig.h"
 #include "vxcorestackpanehdrlook.h"
 
 using namespace panestest;
@@ -445,12 +449,12 @@ TEST(DevelopPanes, ControlsFollowWhatTheBundleOffers) {
     PaneRef details(new VXCoreStackPaneDetails());
     ASSERT_EQ(details->setup(stack.bind(stack.tone, &undo, &host)), kVXNoErr);
     const auto& d = static_cast<VXCoreStackPaneDetails*>(details.get())->form();
-    EXPECT_TRUE(d.cbRemoveHotPixels->isVisibleTo(details.get()));
-    EXPECT_FALSE(d.highNoiseButton->isEnabled());
-    EXPECT_EQ(d.highNoiseButton->toolTip(), "AI noise reduction is not available in this build");
+    EXPECT_TRUE(d.cbRemoveHotPixels->isVisibleTo(d.lowNoiseWidget));
+    EXPECT_TRUE(d.highNoiseButton->isEnabled());
+    EXPECT_EQ(d.highNoiseButton->text(), "Hushel AI");
     stack.tone->setIsRaw(false);
     details->updateFromBundle();
-    EXPECT_FALSE(d.cbRemoveHotPixels->isVisibleTo(details.get()));
+    EXPECT_FALSE(d.cbRemoveHotPixels->isVisibleTo(d.lowNoiseWidget));
 }
 
 TEST(DevelopPanes, DetailsChangesAndItsResetAreOneEntryEachAndLeaveTheToneAlone) {
@@ -495,6 +499,233 @@ TEST(DevelopPanes, DetailsChangesAndItsResetAreOneEntryEachAndLeaveTheToneAlone)
         undo.redo(); // resets again
     }
     EXPECT_EQ(undo.count(), 4);
+}
+
+namespace {
+
+// The module as the AI method sees it: its undo stack (an override stands
+// in for it), the modes it is put in.
+class DenoiseHost : public DevelopHost {
+public:
+    KMFUndoStack* moduleStack = nullptr;
+    KMFUndoStack* stackOverride = nullptr;
+    std::vector<int32_t> modes;
+    KMFUndoStack* undoStack() override { return stackOverride ? stackOverride : moduleStack; }
+    void setUndoStackOverride(KMFUndoStack* stack) override { stackOverride = stack; }
+    void setMode(int32_t mode) override { modes.push_back(mode); }
+};
+
+constexpr const char* kSuiteConfig = "<------,01,03,00,------>";
+
+// The develop panes are the edit module's: they run in the full suite
+// (whose configuration also lets the stacks make every bundle).
+class SuiteConfig : public ::testing::Environment {
+public:
+    void SetUp() override { ASSERT_EQ(SXHostConfig::sharedInstance()->loadFromText(kSuiteConfig), 0); }
+};
+[[maybe_unused]] const auto* const kSuiteEnvironment = ::testing::AddGlobalTestEnvironment(new SuiteConfig());
+
+// The full suite offers both methods; the application's configuration
+// maker goes after each test.
+struct DetailsAIMethod : ::testing::Test {
+    void TearDown() override { VXCoreStackConfig::setMaker({}); }
+};
+
+std::vector<uint16_t> renderedPixels(PCStackCtrlr* ctrlr) {
+    VXCoreImage* out = nullptr;
+    EXPECT_EQ(ctrlr->createImage(VXCoreStackCreateImageParams(1.0f, "test"), &out), kVXNoErr);
+    VXCoreImageOwner owner(out);
+    std::vector<uint16_t> px(size_t(64) * 48 * 3);
+    if (out) VXImageRead2(out->vxImage(), VXRect{0, 0, 64, 48}, 0, 2, px.data(), 0, 0);
+    return px;
+}
+
+} // namespace
+
+TEST_F(DetailsAIMethod, AdjustsInItsOwnHistoryAndApplyMakesOneEntryThatUndoesAndRedoes) {
+    EditStack stack;
+    KMFUndoStack undo;
+    DenoiseHost host;
+    host.moduleStack = &undo;
+    PaneRef details(new VXCoreStackPaneDetails());
+    ASSERT_EQ(details->setup(stack.bind(stack.tone, &undo, &host)), kVXNoErr);
+    auto* pane = static_cast<VXCoreStackPaneDetails*>(details.get());
+    const auto& d = pane->form();
+    VXCoreStackItem* raw = stack.tone->rawStackItem();
+    EXPECT_FALSE(d.noiseMethodWidget->isHidden()) << "the suite offers both methods";
+    EXPECT_EQ(d.noiseMethodStackedWidget->currentIndex(), 0);
+    EXPECT_EQ(d.highNoiseButton->text(), "Hushel AI");
+    slide(d.lumaNoiseSlider, {45});
+    ASSERT_EQ(undo.count(), 1);
+    const std::vector<uint16_t> classic = renderedPixels(stack.ctrlr);
+
+    // The AI method: analysed, then adjusted in a session of its own.
+    d.highNoiseButton->click();
+    VXCoreStackBundleDenoiseAI* denoise = pane->denoiseBundle();
+    ASSERT_TRUE(denoise);
+    EXPECT_TRUE(denoise->enabled());
+    EXPECT_TRUE(denoise->isAdjustable());
+    EXPECT_TRUE(pane->adjusting());
+    EXPECT_EQ(host.modes, std::vector<int32_t>{3}) << "document actions off";
+    ASSERT_NE(host.stackOverride, nullptr);
+    EXPECT_EQ(pane->undoStack(), host.stackOverride);
+    EXPECT_EQ(d.noiseMethodStackedWidget->currentIndex(), 1);
+    EXPECT_EQ(d.aiDenoiseAdjust->text(), "Apply");
+    EXPECT_EQ(d.aiDenoiseAdjust->buttonStyle(), 12);
+    EXPECT_TRUE(d.aiDenoiseControls->isEnabled());
+    EXPECT_FALSE(d.aiDenoiseWarning->isVisibleTo(details.get())) << "no retouching";
+    EXPECT_FLOAT_EQ(raw->paramFloat("RAWDecodeDenoiseLuminanceKey"), 0.0f) << "the classic method gives way";
+    EXPECT_EQ(undo.count(), 1) << "nothing on the module's stack yet";
+
+    slide(d.aiDenoiseDetailSlider, {60});
+    EXPECT_FLOAT_EQ(denoise->denoiseStackItem()->paramFloat("DetailAmount"), 0.6f);
+    ASSERT_EQ(host.stackOverride->count(), 1);
+    // Automatic luminance off puts back the amount from before it was on;
+    // a luminance set by hand ends it.
+    const float automatic = denoise->lumaAmount();
+    d.aiDenoiseAuto->click();
+    EXPECT_FALSE(denoise->autoLuma());
+    EXPECT_EQ(d.aiDenoiseAuto->text(), "Auto Off");
+    d.aiDenoiseAuto->click();
+    EXPECT_TRUE(denoise->autoLuma());
+    slide(d.aiDenoiseLumaSlider, {30});
+    EXPECT_FALSE(denoise->autoLuma());
+    EXPECT_FLOAT_EQ(denoise->lumaAmount(), 0.3f);
+    EXPECT_EQ(host.stackOverride->count(), 4);
+    host.stackOverride->undo();
+    EXPECT_TRUE(denoise->autoLuma());
+    EXPECT_FLOAT_EQ(denoise->lumaAmount(), automatic);
+    EXPECT_EQ(undo.count(), 1);
+
+    // Apply: the session is one entry on the module's stack, with the
+    // details bundle as its second bundle.
+    d.aiDenoiseAdjust->click();
+    EXPECT_FALSE(pane->adjusting());
+    EXPECT_EQ(host.stackOverride, nullptr);
+    EXPECT_EQ(host.modes, (std::vector<int32_t>{3, 0}));
+    EXPECT_FALSE(denoise->isAdjustable());
+    EXPECT_EQ(d.aiDenoiseAdjust->text(), "Adjust");
+    EXPECT_FALSE(d.aiDenoiseControls->isEnabled());
+    ASSERT_EQ(undo.count(), 2);
+    EXPECT_EQ(undo.text(1), "Hushel AI");
+    EXPECT_TRUE(dynamic_cast<const PCUndoCmdDenoiseAI*>(undo.command(1)));
+    const std::vector<uint16_t> reduced = renderedPixels(stack.ctrlr);
+    EXPECT_NE(reduced, classic);
+
+    for (int pass = 0; pass < 2; ++pass) {
+        undo.undo();
+        details->updateFromBundle();
+        EXPECT_FALSE(denoise->enabled());
+        EXPECT_FLOAT_EQ(raw->paramFloat("RAWDecodeDenoiseLuminanceKey"), 0.45f);
+        EXPECT_EQ(d.noiseMethodStackedWidget->currentIndex(), 0);
+        EXPECT_EQ(renderedPixels(stack.ctrlr), classic);
+        undo.redo();
+        details->updateFromBundle();
+        EXPECT_TRUE(denoise->enabled());
+        EXPECT_FLOAT_EQ(denoise->denoiseStackItem()->paramFloat("DetailAmount"), 0.6f);
+        EXPECT_FLOAT_EQ(raw->paramFloat("RAWDecodeDenoiseLuminanceKey"), 0.0f);
+        EXPECT_EQ(d.noiseMethodStackedWidget->currentIndex(), 1);
+        EXPECT_EQ(renderedPixels(stack.ctrlr), reduced);
+    }
+
+    // Back to the classic method: one entry that removes the AI result;
+    // clicking the page shown does nothing.
+    d.lowNoiseButton->click();
+    EXPECT_FALSE(denoise->enabled());
+    ASSERT_EQ(undo.count(), 3);
+    EXPECT_EQ(undo.text(2), "Remove Hushel AI");
+    d.lowNoiseButton->click();
+    EXPECT_EQ(undo.count(), 3);
+    undo.undo();
+    EXPECT_TRUE(denoise->enabled());
+}
+
+TEST_F(DetailsAIMethod, ACancelledAnalysisLeavesThePhotoAndTheHistoryAsTheyWere) {
+    EditStack stack;
+    KMFUndoStack undo;
+    DenoiseHost host;
+    host.moduleStack = &undo;
+    PaneRef details(new VXCoreStackPaneDetails());
+    ASSERT_EQ(details->setup(stack.bind(stack.tone, &undo, &host)), kVXNoErr);
+    auto* pane = static_cast<VXCoreStackPaneDetails*>(details.get());
+    const auto& d = pane->form();
+    slide(d.lumaNoiseSlider, {45});
+    const std::vector<uint16_t> before = renderedPixels(stack.ctrlr);
+    // The user cancels the analysis's progress.
+    VXProgressOwner cancelled;
+    ASSERT_EQ(VXProgressCreate(cancelled.out()), kVXNoErr);
+    VXProgressCancel(cancelled.get());
+    VXProgress* handle = cancelled.get();
+    VXCoreStackConfig::setMaker([handle] {
+        auto config = std::make_unique<VXCoreStackConfig>();
+        config->setProgress(handle);
+        return config;
+    });
+    d.highNoiseButton->click();
+    EXPECT_FALSE(pane->adjusting());
+    EXPECT_EQ(host.stackOverride, nullptr);
+    EXPECT_EQ(host.modes, (std::vector<int32_t>{3, 0}));
+    ASSERT_TRUE(pane->denoiseBundle());
+    EXPECT_FALSE(pane->denoiseBundle()->enabled());
+    EXPECT_FLOAT_EQ(stack.tone->rawStackItem()->paramFloat("RAWDecodeDenoiseLuminanceKey"), 0.45f);
+    EXPECT_EQ(d.noiseMethodStackedWidget->currentIndex(), 0);
+    EXPECT_EQ(undo.count(), 1);
+    EXPECT_EQ(renderedPixels(stack.ctrlr), before);
+}
+
+TEST_F(DetailsAIMethod, WarnsOfRetouchingAndAResetWhileAdjustingIsTheOneEntry) {
+    EditStack stack;
+    KMFUndoStack undo;
+    DenoiseHost host;
+    host.moduleStack = &undo;
+    VXCoreStackGroup* retouch = nullptr;
+    ASSERT_EQ(stack.ctrlr->makeRetouchGroup(&retouch), kVXNoErr);
+    PaneRef details(new VXCoreStackPaneDetails());
+    ASSERT_EQ(details->setup(stack.bind(stack.tone, &undo, &host)), kVXNoErr);
+    auto* pane = static_cast<VXCoreStackPaneDetails*>(details.get());
+    const auto& d = pane->form();
+    d.highNoiseButton->click();
+    EXPECT_FALSE(d.aiDenoiseWarning->isVisibleTo(details.get())) << "an empty retouch group";
+    d.aiDenoiseAdjust->click(); // Apply
+    ASSERT_EQ(stack.ctrlr->insertBundle(PCModel::kGroupRetouch, PCModel::kBundleRetouchBlemish, -1),
+              kVXNoErr);
+    d.aiDenoiseAdjust->click(); // Adjust again
+    ASSERT_TRUE(pane->adjusting());
+    EXPECT_TRUE(d.aiDenoiseWarning->isVisibleTo(details.get()));
+    slide(d.pgAmountSlider, {70});
+    ASSERT_EQ(undo.count(), 1);
+    details->onResetClicked();
+    EXPECT_FALSE(pane->adjusting());
+    EXPECT_EQ(host.stackOverride, nullptr);
+    EXPECT_EQ(host.modes.back(), 0);
+    ASSERT_EQ(undo.count(), 2);
+    EXPECT_EQ(undo.text(1), "Reset Details");
+    EXPECT_FALSE(pane->denoiseBundle()->enabled());
+    EXPECT_EQ(d.noiseMethodStackedWidget->currentIndex(), 0);
+}
+
+TEST(DevelopPanes, TheMethodButtonsFollowTheProduct) {
+    // Table: configuration, buttons shown, page shown with the AI bundle off.
+    const struct {
+        const char* config;
+        bool buttons;
+        int page;
+    } rows[] = {{"<------,01,03,00,------>", true, 0},
+                {"<------,18,03,00,------>", false, 1},
+                {"<------,16,03,00,------>", false, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.config);
+        ASSERT_EQ(SXHostConfig::sharedInstance()->loadFromText(row.config), 0);
+        EditStack stack;
+        KMFUndoStack undo;
+        DevelopHost host;
+        PaneRef details(new VXCoreStackPaneDetails());
+        ASSERT_EQ(details->setup(stack.bind(stack.tone, &undo, &host)), kVXNoErr);
+        const auto& d = static_cast<VXCoreStackPaneDetails*>(details.get())->form();
+        EXPECT_EQ(!d.noiseMethodWidget->isHidden(), row.buttons);
+        EXPECT_EQ(d.noiseMethodStackedWidget->currentIndex(), row.page);
+    }
+    ASSERT_EQ(SXHostConfig::sharedInstance()->loadFromText(kSuiteConfig), 0);
 }
 
 // Alt held while a Details slider moves shows what that slider acts on in

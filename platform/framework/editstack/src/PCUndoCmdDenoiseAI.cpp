@@ -1,8 +1,7 @@
-#include "pcundocmddenoiseai.h"
+#include "vx/framework/PCUndoCmdDenoiseAI.h"
 
 #include <QCoreApplication>
 
-#include "pcstackconfig.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
@@ -26,14 +25,7 @@ CFRef<CFDictionaryRef> infoOf(VXCoreStackBundle* bundle) {
 }
 
 QString denoiseName() {
-    static const QString name = [] {
-        VXCoreStackBundle* made = new VXCoreStackBundleDenoiseAI();
-        const QString n =
-            made->displayName().isEmpty() ? QStringLiteral("AI Noise Reduction") : made->displayName();
-        made->Release();
-        return n;
-    }();
-    return name;
+    return QString::fromLatin1(VXCoreStackBundleDenoiseAI::kProductName);
 }
 
 } // namespace
@@ -79,12 +71,12 @@ void PCUndoCmdDenoiseAI::redo() {
         if ((mResult = noted(bundle()->reloadInfo(info())))) return;
         if (mSecond && mSecondAfter)
             if ((mResult = noted(mSecond->reloadInfo(mSecondAfter.get())))) return;
-        PCStackConfig config;
+        std::unique_ptr<VXCoreStackConfig> config = VXCoreStackConfig::create();
         auto* rebuild = new PCStackConfigOpRebuildChroma();
         rebuild->setStackCtrlr(stack);
-        mResult = config.addOp(rebuild);
+        mResult = config->addOp(rebuild);
         rebuild->Release();
-        if (!mResult) mResult = stack->configureForEditing(&config, 1.0f);
+        if (!mResult) mResult = stack->configureForEditing(config.get(), 1.0f);
         if ((mResult = noted(mResult))) return;
     }
     updateText();
@@ -111,22 +103,21 @@ void PCUndoCmdDenoiseAI::undo() {
         if ((mResult = noted(bundle()->reloadInfo(origInfo())))) return;
         // The chroma pixels again when the noise reduction was on or
         // retouching worked on them; the noise reduction's own work always.
-        PCStackConfig config;
+        std::unique_ptr<VXCoreStackConfig> config = VXCoreStackConfig::create();
         VXCoreStackGroup* retouch = stack->retouchGroup();
         if (wasEnabled || (retouch && retouch->bundleCount() > 0)) {
             auto* rebuild = new PCStackConfigOpRebuildChroma();
             rebuild->setStackCtrlr(stack);
-            config.addOp(rebuild);
+            config->addOp(rebuild);
             rebuild->Release();
         }
         auto* denoise = new PCStackConfigOpDenoiseAI();
         denoise->setStackCtrlr(stack);
         denoise->setBundle(bundle());
-        config.addOp(denoise);
+        config->addOp(denoise);
         denoise->Release();
-        // Without a model the noise reduction's part answers 1025: logged,
-        // and the other settings still go back below.
-        mResult = noted(config.apply());
+        // A failure is logged; the other settings still go back below.
+        mResult = noted(config->apply());
     }
     if (mSecond && mSecondBefore) {
         if (VXResult err = mSecond->reloadInfo(mSecondBefore.get())) {

@@ -7,9 +7,10 @@
 //
 // Redo reloads the settings after and has the stack's chroma pixels made
 // again through a stack configuration; undo reloads the settings before and
-// runs the noise reduction's configuration again. No denoise model ships
-// with this build, so that configuration answers 1025 (logged, the stack
-// keeps its classic noise reduction); the settings still go back.
+// runs the noise reduction's configuration again (its analysis when the
+// settings before have it on and the photo's analysis is not kept any
+// more), through the application's stack configuration
+// (VXCoreStackConfig::create), which shows its progress.
 //
 // The step is named after the change: "Adjust <name>" while the filter
 // stays on, "Remove <name>" once it is off, the filter's name alone when it
