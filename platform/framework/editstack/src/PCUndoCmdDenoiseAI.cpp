@@ -78,6 +78,7 @@ void PCUndoCmdDenoiseAI::redo() {
         rebuild->Release();
         if (!mResult) mResult = stack->configureForEditing(config.get(), 1.0f);
         if ((mResult = noted(mResult))) return;
+        announce(VXCoreStackChangeMsg::kChangeSettings, nullptr);
     }
     updateText();
 }
@@ -125,5 +126,6 @@ void PCUndoCmdDenoiseAI::undo() {
             return;
         }
     }
-    stack->stackChanged(false);
+    // The panes show the settings back.
+    announce(VXCoreStackChangeMsg::kChangeSettings, nullptr);
 }
