@@ -21,7 +21,8 @@ namespace {
 // Shading, texture and an edge under Gaussian grain of 2 % of full scale.
 VXImageOwner grainyPhoto(int32_t w, int32_t h) {
     VXImageOwner image;
-    VXImageCreateWithParams2(VXRect{0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, image.out());
+    VXImageCreateWithParams2(VXRect{0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                             image.out());
     std::mt19937 random(11);
     std::normal_distribution<float> grain(0.0f, 0.02f * 65535.0f);
     std::vector<uint16_t> row(size_t(w) * 3);
@@ -43,7 +44,8 @@ void measure(const char* what, int32_t w, int32_t h, int runs) {
     VXImageOwner out;
     VXImageCreateWithParams2(VXRect{0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, out.out());
     VXEffectsDenoiseAnalysisRef analysis;
-    const double analyse = benchstats::medianTime(runs, [&] { VXEffectsDenoiseAnalyse(photo.get(), &analysis); });
+    const double analyse =
+        benchstats::medianTime(runs, [&] { VXEffectsDenoiseAnalyse(photo.get(), &analysis); });
     VXEffectsDenoiseSettings s;
     s.luma = analysis ? analysis->autoLuma() : 1.0f;
     s.color = 1.0f;
