@@ -112,6 +112,18 @@ VXResult stripedMeans(const cv::Mat& src, cv::Mat* dst, float h, int templ, int 
     return kVXNoErr;
 }
 
+// The work with the allocator's and OpenCV's failures as 1002.
+template <class Work> VXResult guarded(Work&& work) {
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        return kVXErrNoMemory;
+    } catch (const cv::Exception& e) {
+        VXLogWithParams(kVXLogError, "VXEffectsDenoise", kVXErrNoMemory, "OpenCV: %s", e.what());
+        return kVXErrNoMemory;
+    }
+}
+
 } // namespace
 
 VXResult VXEffectsDenoiseAnalyse(VXImageRef image, VXEffectsDenoiseAnalysisRef* out,
@@ -121,7 +133,7 @@ VXResult VXEffectsDenoiseAnalyse(VXImageRef image, VXEffectsDenoiseAnalysisRef* 
     int32_t colour = 0;
     bool alpha = false;
     if (!layout(image, &colour, &alpha)) return kVXErrBadArgument;
-    try {
+    return guarded([&]() -> VXResult {
         cv::Mat rgb;
         if (VXResult err = readColor16(image, colour, &rgb)) return err;
         auto data = std::make_shared<VXEffectsDenoiseAnalysis::Data>();
@@ -171,13 +183,8 @@ VXResult VXEffectsDenoiseAnalyse(VXImageRef image, VXEffectsDenoiseAnalysisRef* 
             data->denoised = lumaOut;
         }
         *out = std::make_shared<VXEffectsDenoiseAnalysis>(std::move(data));
-    } catch (const std::bad_alloc&) {
-        return kVXErrNoMemory;
-    } catch (const cv::Exception& e) {
-        VXLogWithParams(kVXLogError, "VXEffectsDenoise", kVXErrNoMemory, "OpenCV: %s", e.what());
-        return kVXErrNoMemory;
-    }
-    return kVXNoErr;
+        return kVXNoErr;
+    });
 }
 
 VXResult VXEffectsDenoiseFinish(VXImageRef image, const VXEffectsDenoiseAnalysis& analysis,
@@ -195,7 +202,7 @@ VXResult VXEffectsDenoiseFinish(VXImageRef image, const VXEffectsDenoiseAnalysis
         return kVXErrBadArgument;
     const int32_t planes = VXImageGetNumPlanes(image);
     const bool eight = VXImageGetDepth(image) == 8;
-    try {
+    return guarded([&]() -> VXResult {
         if (s.isNeutral()) {
             // The image's own samples, every plane.
             cv::Mat all(bounds.height, bounds.width, CV_MAKETYPE(eight ? CV_8U : CV_16U, planes));
@@ -274,11 +281,6 @@ VXResult VXEffectsDenoiseFinish(VXImageRef image, const VXEffectsDenoiseAnalysis
             if (VXResult err = VXImageWrite2(target, tb, planes - 1, planes - 1, a.data, a.step[0], 0))
                 return err;
         }
-    } catch (const std::bad_alloc&) {
-        return kVXErrNoMemory;
-    } catch (const cv::Exception& e) {
-        VXLogWithParams(kVXLogError, "VXEffectsDenoise", kVXErrNoMemory, "OpenCV: %s", e.what());
-        return kVXErrNoMemory;
-    }
-    return kVXNoErr;
+        return kVXNoErr;
+    });
 }

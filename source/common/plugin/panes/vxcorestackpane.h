@@ -138,6 +138,11 @@ public:
     virtual bool endLiveUpdate();
     virtual void beginChange(VXCoreStackPaneItemDesc* desc);
     virtual void commitChange(VXCoreStackPaneItemDesc* desc);
+    // The commit of a change (the item holds its settings from before) as
+    // `cmd` (taken; the bundle it names holds the settings now) pushed on
+    // `stack` (null: the change stays made, unrecorded).
+    void commitChangeWith(VXCoreStackPaneItemDesc* desc, VXCoreStackCmdBundleChange* cmd,
+                          KMFUndoStack* stack);
     virtual void createInfoUndo(CFMutableDictionaryRef* outInfo);
     virtual void setParamString(VXCoreStackPaneItemDesc* desc, const QString& value);
     virtual void setParamInt(VXCoreStackPaneItemDesc* desc, int value);

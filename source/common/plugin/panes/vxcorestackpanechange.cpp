@@ -67,14 +67,18 @@ void VXCoreStackPane::beginChange(VXCoreStackPaneItemDesc* desc) {
 
 void VXCoreStackPane::commitChange(VXCoreStackPaneItemDesc* desc) {
     if (!desc || !desc->origInfo()) return;
-    auto* cmd = newChangeCommand();
+    commitChangeWith(desc, newChangeCommand(), mUndoStack);
+}
+
+void VXCoreStackPane::commitChangeWith(VXCoreStackPaneItemDesc* desc, VXCoreStackCmdBundleChange* cmd,
+                                       KMFUndoStack* stack) {
     QString name, value;
     desc->valueText(name, value);
     cmd->setApplied(true);
     cmd->setOrigInfo(desc->origInfo());
     cmd->loadInfoFromBundle();
     cmd->setValueText(name, value);
-    pushCommand(mUndoStack, cmd);
+    pushCommand(stack, cmd);
     desc->setOrigInfo(nullptr);
     didChangeItem(desc);
     emit modelChanged(desc);

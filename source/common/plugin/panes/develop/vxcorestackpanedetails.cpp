@@ -467,20 +467,9 @@ void VXCoreStackPaneDetails::commitChange(VXCoreStackPaneItemDesc* desc) {
     // A luminance set by hand ends automatic luminance within the same entry.
     if (owner == mDenoise && desc->widget == mForm->aiDenoiseLumaSlider && mDenoise->autoLuma())
         mDenoise->setAutoLuma(false);
-    auto* cmd = new VXCoreStackCmdBundleChange(stackCtrlr(), VXCoreStackGroupFromBundle(owner), owner);
-    QString name, value;
-    desc->valueText(name, value);
-    cmd->setApplied(true);
-    cmd->setOrigInfo(desc->origInfo());
-    cmd->loadInfoFromBundle();
-    cmd->setValueText(name, value);
-    if (KMFUndoStack* stack = undoStack())
-        stack->push(cmd);
-    else
-        delete cmd;
-    desc->setOrigInfo(nullptr);
-    didChangeItem(desc);
-    emit modelChanged(desc);
+    commitChangeWith(desc,
+                     new VXCoreStackCmdBundleChange(stackCtrlr(), VXCoreStackGroupFromBundle(owner), owner),
+                     undoStack());
 }
 
 void VXCoreStackPaneDetails::didChangeItem(VXCoreStackPaneItemDesc* desc) {

@@ -525,9 +525,20 @@ public:
 };
 [[maybe_unused]] const auto* const kSuiteEnvironment = ::testing::AddGlobalTestEnvironment(new SuiteConfig());
 
-// The full suite offers both methods; the application's configuration
+// A Details pane over an edit stack in a module that records its modes
+// (the full suite offers both methods); the application's configuration
 // maker goes after each test.
 struct DetailsAIMethod : ::testing::Test {
+    EditStack stack;
+    KMFUndoStack undo;
+    DenoiseHost host;
+    PaneRef details{new VXCoreStackPaneDetails()};
+    VXCoreStackPaneDetails* pane = nullptr;
+    void SetUp() override {
+        host.moduleStack = &undo;
+        ASSERT_EQ(details->setup(stack.bind(stack.tone, &undo, &host)), kVXNoErr);
+        pane = static_cast<VXCoreStackPaneDetails*>(details.get());
+    }
     void TearDown() override { VXCoreStackConfig::setMaker({}); }
 };
 
@@ -543,13 +554,6 @@ std::vector<uint16_t> renderedPixels(PCStackCtrlr* ctrlr) {
 } // namespace
 
 TEST_F(DetailsAIMethod, AdjustsInItsOwnHistoryAndApplyMakesOneEntryThatUndoesAndRedoes) {
-    EditStack stack;
-    KMFUndoStack undo;
-    DenoiseHost host;
-    host.moduleStack = &undo;
-    PaneRef details(new VXCoreStackPaneDetails());
-    ASSERT_EQ(details->setup(stack.bind(stack.tone, &undo, &host)), kVXNoErr);
-    auto* pane = static_cast<VXCoreStackPaneDetails*>(details.get());
     const auto& d = pane->form();
     VXCoreStackItem* raw = stack.tone->rawStackItem();
     EXPECT_FALSE(d.noiseMethodWidget->isHidden()) << "the suite offers both methods";
@@ -641,13 +645,6 @@ TEST_F(DetailsAIMethod, AdjustsInItsOwnHistoryAndApplyMakesOneEntryThatUndoesAnd
 }
 
 TEST_F(DetailsAIMethod, ACancelledAnalysisLeavesThePhotoAndTheHistoryAsTheyWere) {
-    EditStack stack;
-    KMFUndoStack undo;
-    DenoiseHost host;
-    host.moduleStack = &undo;
-    PaneRef details(new VXCoreStackPaneDetails());
-    ASSERT_EQ(details->setup(stack.bind(stack.tone, &undo, &host)), kVXNoErr);
-    auto* pane = static_cast<VXCoreStackPaneDetails*>(details.get());
     const auto& d = pane->form();
     slide(d.lumaNoiseSlider, {45});
     const std::vector<uint16_t> before = renderedPixels(stack.ctrlr);
@@ -674,15 +671,8 @@ TEST_F(DetailsAIMethod, ACancelledAnalysisLeavesThePhotoAndTheHistoryAsTheyWere)
 }
 
 TEST_F(DetailsAIMethod, WarnsOfRetouchingAndAResetWhileAdjustingIsTheOneEntry) {
-    EditStack stack;
-    KMFUndoStack undo;
-    DenoiseHost host;
-    host.moduleStack = &undo;
     VXCoreStackGroup* retouch = nullptr;
     ASSERT_EQ(stack.ctrlr->makeRetouchGroup(&retouch), kVXNoErr);
-    PaneRef details(new VXCoreStackPaneDetails());
-    ASSERT_EQ(details->setup(stack.bind(stack.tone, &undo, &host)), kVXNoErr);
-    auto* pane = static_cast<VXCoreStackPaneDetails*>(details.get());
     const auto& d = pane->form();
     d.highNoiseButton->click();
     EXPECT_FALSE(d.aiDenoiseWarning->isVisibleTo(details.get())) << "an empty retouch group";
