@@ -6,7 +6,9 @@ KMFUndoStack::~KMFUndoStack() = default;
 
 void KMFUndoStack::push(QUndoCommand* command) {
     if (!command) return;
+    ++mPushDepth;
     QUndoStack::push(command);
+    --mPushDepth;
     emit undoCommandPushed();
 }
 

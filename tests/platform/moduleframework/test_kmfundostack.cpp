@@ -7,6 +7,9 @@
 #include <QSignalSpy>
 #include <QUndoCommand>
 
+#include <string>
+#include <vector>
+
 #include "vx/moduleframework/KMFDoc.h"
 #include "vx/moduleframework/KMFDocContextMap.h"
 #include "vx/moduleframework/KMFUndoStack.h"
@@ -43,6 +46,65 @@ TEST(KMFUndoStack, PushRunsTakesOverAndSignalsAndTheLimitDropsTheOldest) {
         EXPECT_FALSE(stack.canUndo());
     }
     EXPECT_EQ(alive, 0) << "the stack deletes what it holds";
+}
+
+// A push is marked while it runs (the command's redo and the index change
+// it makes), so that a listener of the index and of the push updates once
+// per push; an undo, a redo or a jump from the history is no push.
+TEST(KMFUndoStack, APushIsMarkedWhileItRunsAndNothingElseIs) {
+    KMFUndoStack stack;
+    std::vector<std::string> seen;
+    QObject::connect(&stack, &QUndoStack::indexChanged, [&](int index) {
+        seen.push_back("index " + std::to_string(index) + (stack.isPushing() ? " pushing" : ""));
+    });
+    QObject::connect(&stack, &KMFUndoStack::undoCommandPushed,
+                     [&] { seen.push_back(stack.isPushing() ? "pushed pushing" : "pushed"); });
+    // A step whose redo pushes another one (the inner push ends while the
+    // outer one still runs).
+    class Nesting : public QUndoCommand {
+    public:
+        Nesting(KMFUndoStack* stack, std::vector<std::string>* seen) : mStack(stack), mSeen(seen) {}
+        void redo() override {
+            mSeen->push_back(mStack->isPushing() ? "redo pushing" : "redo");
+            if (mNest) {
+                mNest = false;
+                mStack->push(new Nesting(mStack, mSeen));
+                mSeen->push_back(mStack->isPushing() ? "after inner pushing" : "after inner");
+            }
+        }
+        void undo() override {}
+        bool mNest = false;
+
+    private:
+        KMFUndoStack* mStack;
+        std::vector<std::string>* mSeen;
+    };
+    EXPECT_FALSE(stack.isPushing());
+    stack.push(new Nesting(&stack, &seen));
+    stack.undo();
+    stack.redo();
+    auto* outer = new Nesting(&stack, &seen);
+    outer->mNest = true;
+    stack.push(outer);
+    stack.setIndex(0);
+    EXPECT_FALSE(stack.isPushing());
+    const std::vector<std::string> expected = {
+        "redo pushing",
+        "index 1 pushing",
+        "pushed",  // a push
+        "index 0", // undo
+        "redo",
+        "index 1", // redo
+        "redo pushing",
+        "redo pushing",
+        "index 2 pushing",
+        "pushed pushing",
+        "after inner pushing",
+        "index 3 pushing",
+        "pushed",  // a push within a push
+        "index 0", // a jump from the history
+    };
+    EXPECT_EQ(seen, expected);
 }
 
 } // namespace

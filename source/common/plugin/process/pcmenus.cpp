@@ -1012,11 +1012,15 @@ void PCMenuView::connectValidators() {
     if (auto* emitter = mController ? qobject_cast<PCEmitter*>(mController->emitter()) : nullptr)
         keep(connect(emitter, &PCEmitter::validateEditMenu, this, &PCMenuView::validateEditMenu));
     // Every change of the undo stack (a push, an undo, a redo) brings the
-    // Edit menu up to date at once, also while it is closed.
+    // Edit menu up to date at once, also while it is closed: once per push
+    // (its index change is left to the push's own signal, which also covers
+    // a push merged into the step before).
     if (KMFUndoStack* undo = mController ? mController->undoStack() : nullptr) {
         keep(connect(undo, &KMFUndoStack::undoCommandPushed, this,
                      [this] { onUndoCommandPushedSlot(nullptr); }));
-        keep(connect(undo, &QUndoStack::indexChanged, this, [this](int) { validateEditMenu(); }));
+        keep(connect(undo, &QUndoStack::indexChanged, this, [this, undo](int) {
+            if (!undo->isPushing()) validateEditMenu();
+        }));
     }
     validateEditMenu();
     keepMissingDisabled();

@@ -5,7 +5,10 @@
 //
 // push runs the command's redo and takes it over, then tells listeners
 // (undoCommandPushed) so that menus showing Undo and Redo can follow; call
-// push through a KMFUndoStack pointer for the signal to go out.
+// push through a KMFUndoStack pointer for the signal to go out. A push that
+// adds a step also moves the index (indexChanged, while isPushing() is
+// true): a listener of both that updates the same thing skips the index
+// change during a push and updates once, on undoCommandPushed.
 
 #include <QUndoStack>
 
@@ -19,9 +22,14 @@ public:
     void push(QUndoCommand* command);
     // Drops every command without undoing any (a module's document closes).
     void reset() { clear(); }
+    // True inside push (the command's redo and the stack's own signals).
+    bool isPushing() const { return mPushDepth > 0; }
 
 signals:
     // After a command was pushed (and its redo ran). The command belongs to
     // the stack and may already have been merged into the one before it.
     void undoCommandPushed();
+
+private:
+    int mPushDepth = 0;
 };

@@ -18,8 +18,12 @@ VXResult BRController::activateMenus() {
                 connect(stack, &KMFUndoStack::undoCommandPushed, mMenuController,
                         &BRMenuController::onUndoOrRedo);
                 // Undone, redone or cleared from anywhere (a key, leaving
-                // browse): the Edit menu follows as well.
-                connect(stack, &QUndoStack::indexChanged, mMenuController, &BRMenuController::onUndoOrRedo);
+                // browse): the Edit menu follows as well (a push's own index
+                // change is left to the push's signal: once per push).
+                connect(stack, &QUndoStack::indexChanged, mMenuController,
+                        [controller = mMenuController, stack] {
+                            if (!stack->isPushing()) controller->onUndoOrRedo();
+                        });
             }
     }
     const VXResult result = mMenuController->installMenus();

@@ -205,6 +205,49 @@ TEST(PCMenus, UndoAndRedoFollowTheStackOnlyWhileInstalled) {
     EXPECT_TRUE(f.menus->view()->menus().value(kPCMenuFile)->isEnabled());
 }
 
+// A step that takes the next one of its kind into itself (a slider drag's
+// steps): the push leaves the index where it was.
+class Merging : public QUndoCommand {
+public:
+    explicit Merging(int value) : mValue(value) { setText(QStringLiteral("Exposure %1").arg(value)); }
+    void redo() override {}
+    void undo() override {}
+    int id() const override { return 7; }
+    bool mergeWith(const QUndoCommand* other) override {
+        mValue = static_cast<const Merging*>(other)->mValue;
+        setText(QStringLiteral("Exposure %1").arg(mValue));
+        return true;
+    }
+
+private:
+    int mValue;
+};
+
+// The Edit menu is brought up to date once per push, when the push is
+// done: it still follows a push merged into the step before (the index
+// stays), a push inside a group of steps, and an undo or a jump from the
+// history (no push).
+TEST(PCMenus, UndoFollowsEveryKindOfPushAndAnIndexMovedFromAnywhere) {
+    Fixture f("<------,01,03,00,------>");
+    ASSERT_EQ(f.menus->createMenus(), 0);
+    ASSERT_EQ(f.menus->installMenus(), 0);
+    const auto undoText = [&] { return f.menus->itemText(kPCEntryUndo).remove('&'); };
+    f.undo.push(new Merging(1));
+    EXPECT_EQ(undoText(), "Undo Exposure 1");
+    f.undo.push(new Merging(2));
+    EXPECT_EQ(f.undo.index(), 1) << "merged";
+    EXPECT_EQ(undoText(), "Undo Exposure 2");
+    f.undo.beginMacro("Crop");
+    f.undo.push(new Step);
+    EXPECT_EQ(f.menus->itemState(kPCEntryUndo), "- v") << "no undo inside a group of steps";
+    f.undo.endMacro();
+    EXPECT_EQ(undoText(), "Undo Crop");
+    f.undo.setIndex(1);
+    EXPECT_EQ(undoText(), "Undo Exposure 2");
+    EXPECT_EQ(f.menus->itemText(kPCEntryRedo).remove('&'), "Redo Crop");
+    ASSERT_EQ(f.menus->removeMenus(), 0);
+}
+
 TEST(PCMenus, ValidationWithoutAPhotoDisablesTheDocumentEntries) {
     Fixture f("<------,01,03,00,------>");
     ASSERT_EQ(f.menus->createMenus(), 0);
