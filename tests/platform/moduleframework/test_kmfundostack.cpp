@@ -88,22 +88,21 @@ TEST(KMFUndoStack, APushIsMarkedWhileItRunsAndNothingElseIs) {
     stack.push(outer);
     stack.setIndex(0);
     EXPECT_FALSE(stack.isPushing());
-    const std::vector<std::string> expected = {
-        "redo pushing",
-        "index 1 pushing",
-        "pushed",  // a push
-        "index 0", // undo
-        "redo",
-        "index 1", // redo
-        "redo pushing",
-        "redo pushing",
-        "index 2 pushing",
-        "pushed pushing",
-        "after inner pushing",
-        "index 3 pushing",
-        "pushed",  // a push within a push
-        "index 0", // a jump from the history
-    };
+    // A push; an undo; a redo; a push within a push; a jump from the history.
+    const std::vector<std::string> expected = {"redo pushing",
+                                               "index 1 pushing",
+                                               "pushed",
+                                               "index 0",
+                                               "redo",
+                                               "index 1",
+                                               "redo pushing",
+                                               "redo pushing",
+                                               "index 2 pushing",
+                                               "pushed pushing",
+                                               "after inner pushing",
+                                               "index 3 pushing",
+                                               "pushed",
+                                               "index 0"};
     EXPECT_EQ(seen, expected);
 }
 
