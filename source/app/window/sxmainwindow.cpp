@@ -8,6 +8,7 @@
 #include "blctrlr.h"
 #include "blplugin.h"
 #include "brhdrplugin.h"
+#include "GXStackDocBuilder.h"
 #include "pcstacktester.h"
 #include "brfullscreenpreviewcontroller.h"
 
@@ -929,7 +930,9 @@ VXResult SXMainWindow::initializeServer() {
                         "SXMainWindow::initializeServer() ");
     {
         // The edit stack's developer harness: made, its switch read, let go.
-        // Nothing of it runs in the product (a developer runs its routines).
+        // Nothing of it runs in the product (a developer runs its routines;
+        // the resize stack's leak check is the resize module's).
+        PCStackTester::setResizeLeakTest(&GXStackDocBuilder::resizeLeakTest);
         PCStackTester tester;
         static_cast<void>(PCStackTester::leakTestRequested());
     }

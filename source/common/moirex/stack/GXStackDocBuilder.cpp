@@ -1,10 +1,18 @@
 #include "GXStackDocBuilder.h"
 
 #include <QFileInfo>
+#include <QFile>
+#include <QThread>
+
+#include <algorithm>
 
 #include "GXStackCtrlr.h"
 #include "GXStackDocCtrlr.h"
+#include "GXModel.h"
+#include "GXStackBundleDocumentSize.h"
+#include "GXStackBundleTiling.h"
 #include "GXStackLayer.h"
+#include "MXCustomDataSource.h"
 #include "SXDoc.h"
 #include "SXPhotoBuilder.h"
 #include "SXStackDocBuilder.h"
@@ -12,6 +20,7 @@
 #include "vx/core/VXProcess.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/document/VXLayer.h"
+#include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreStackParams.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPhotoLocation.h"
@@ -367,5 +376,55 @@ VXResult GXStackDocBuilder::makeLayerFromImage(KMFDoc* moduleDoc, VXImageRef ima
     if (VXResult err = builder.get()->loadStack(ctrlr.get(), &params)) return err;
     layer.get()->setImageStackCtrlr(ctrlr.get());
     *outLayer = layer.release();
+    return kVXNoErr;
+}
+
+VXResult GXStackDocBuilder::resizeLeakTest(const QString& path, int64_t* before, int64_t* after) {
+    const int64_t alive = VXCoreImage::liveCount();
+    if (before) *before = alive;
+    if (after) *after = alive;
+    VXResult err = kVXNoErr;
+    {
+        VXDocRef decoded = nullptr;
+        if ((err = VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), nullptr, nullptr,
+                                                  &decoded)))
+            return err;
+        VXDocOwner loaded(decoded);
+        auto* doc = new SXDoc();
+        struct Drop {
+            SXDoc* doc;
+            ~Drop() { doc->Release(); }
+        } drop{doc};
+        if ((err = doc->loadNativeDoc(loaded.get(), 0, 0, 1, false))) return VX_LOG_EVENT(err);
+        const QString name = QStringLiteral("Test Resize Leaks");
+        GXStackDocCtrlr* made = nullptr;
+        err = buildForDocument(doc, doc->document(), QByteArray(), VXExploreKey(),
+                               std::max(1, QThread::idealThreadCount()), nullptr, name, &made);
+        GXStackDocCtrlrOwner stackDoc(made);
+        if (err) return err;
+        auto* layer = dynamic_cast<GXStackLayer*>(made->targetLayer());
+        GXStackCtrlr* stack = layer ? layer->resizeStackCtrlr() : nullptr;
+        if (!stack) return VX_LOG_EVENT(kVXErrNullObject);
+        // The resize bundles off and on again, then the engine's options.
+        VXCoreStackBundle* bundles[] = {stack->documentSizeBundle(), stack->sharpeningBundle(),
+                                        stack->filmGrainBundle(), stack->tilingBundle(),
+                                        stack->galleryWrapBundle()};
+        for (VXCoreStackBundle* bundle : bundles)
+            if (bundle) {
+                const bool was = bundle->enabled();
+                bundle->setEnabled(!was);
+                bundle->setEnabled(was);
+            }
+        if (GXModel* model = stack->model())
+            if (MXCustomDataSource* engine = model->dataSource()) {
+                engine->bias = engine->bias == 3 ? 4 : 3;
+                engine->engineSettingsChanged();
+            }
+        VXCoreImage* out = nullptr;
+        err = made->createImage(VXCoreStackCreateImageParams(1.0f, name), &out);
+        VXCoreRelease(out);
+        if (err) return VX_LOG_EVENT(err);
+    }
+    if (after) *after = VXCoreImage::liveCount();
     return kVXNoErr;
 }

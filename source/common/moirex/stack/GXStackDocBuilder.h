@@ -132,6 +132,15 @@ public:
     static VXResult makeLayerFromImage(KMFDoc* moduleDoc, VXImageRef image, VXColorProfileRef profile,
                                        VXProgress* progress, const QString& name, GXStackLayer** outLayer);
 
+    // A developer's leak check of the resize stack (the stack tester runs
+    // it): the photo at `path` as a layered document under a resize stack,
+    // the resize bundles switched off and on again, the engine's options
+    // changed and "Test Resize Leaks" rendered. `before` and `after` (each
+    // optional) get the core images alive before the document is made and
+    // once all of it is gone. The reader's code for a photo that cannot be
+    // read; the builder's or the render's otherwise.
+    static VXResult resizeLeakTest(const QString& path, int64_t* before, int64_t* after);
+
     // The saved settings could not be applied and the document was built
     // with the default settings; settingsResult says why (0 otherwise).
     bool settingsFallback() const { return mSettingsFallback; }

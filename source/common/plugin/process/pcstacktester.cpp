@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <vector>
 
@@ -234,6 +235,30 @@ VXResult PCStackTester::pixelJobRender(const QString& rawPath, int32_t times) {
     }
     if (first) mLastError = QStringLiteral("A render of %1 failed (status %2).").arg(rawPath).arg(first);
     return first;
+}
+
+namespace {
+std::atomic<PCStackTester::ResizeLeakTest> sResizeLeakTest{nullptr};
+} // namespace
+
+void PCStackTester::setResizeLeakTest(ResizeLeakTest test) {
+    sResizeLeakTest.store(test);
+}
+
+VXResult PCStackTester::resizeLeakTest(const QString& photoPath, ResizeLeakCounts* counts) {
+    mLastError.clear();
+    if (VXResult err = checkPhoto(photoPath)) return err;
+    ResizeLeakTest test = sResizeLeakTest.load();
+    if (!test)
+        return fail(kVXErrNullObject, QStringLiteral("The resize module's leak test is not installed."));
+    ResizeLeakCounts seen;
+    if (VXResult err = test(photoPath, &seen.before, &seen.after))
+        return fail(err,
+                    QStringLiteral("The resize leak test of %1 failed (status %2).").arg(photoPath).arg(err));
+    VXLogWithParams(kVXLogInfo, "PCStackTester", 0, "Resize leak test: %lld core images before, %lld after",
+                    static_cast<long long>(seen.before), static_cast<long long>(seen.after));
+    if (counts) *counts = seen;
+    return kVXNoErr;
 }
 
 VXResult PCStackTester::filterChecks(const QString& firstPath, const QString& secondPath) {

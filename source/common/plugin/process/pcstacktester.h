@@ -14,8 +14,8 @@
 //
 // The other routines run over photos the developer names (no photo of the
 // harness's own): a raw render check, renders through the pixel creator
-// and checks of single filters. (A leak test of the resize stack belongs
-// to the resize module, above this layer.) Their images go to a
+// and checks of single filters, and the resize module's leak check of its
+// stack once the application has installed it. Their images go to a
 // dump folder as 16-bit TIFF files named by the dump ("bad_pixels.tif",
 // "fusion.tif", "variance1.tif", "variance2.tif", "waveletRef.tif"). A
 // photo or dump folder that is missing or cannot be read or written stops
@@ -83,6 +83,19 @@ public:
     // card) with the render switches on, dumped as "bad_pixels"; the
     // switches are off again afterwards whatever happened.
     VXResult rawRenderCheck(const QString& rawPath);
+    // The resize stack's leak check (the resize module's: the photo as a
+    // layered document under a resize stack, its bundles switched off and
+    // on again, the engine's options changed, "Test Resize Leaks"
+    // rendered), counting the core images alive before and after; the
+    // counts are logged, not judged. The check lives above this layer: the
+    // application installs it at start-up (1026, in words, without it).
+    struct ResizeLeakCounts {
+        int64_t before = 0;
+        int64_t after = 0;
+    };
+    using ResizeLeakTest = VXResult (*)(const QString& path, int64_t* before, int64_t* after);
+    static void setResizeLeakTest(ResizeLeakTest test);
+    VXResult resizeLeakTest(const QString& photoPath, ResizeLeakCounts* counts = nullptr);
     // `times` renders, each of a new stack document of the photo, of its
     // image "test" through the pixel creator, on this thread; each failing
     // render is logged and the routine goes on; the answer is the first

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <tuple>
+
 #include "GXModel.h"
 #include "GXStackDocBuilder.h"
 #include "GXStackDocCtrlr.h"
@@ -464,4 +466,26 @@ TEST(StackDocBuilder, ProgressCancels) {
     stop = false;
     EXPECT_EQ(kVXErrCancelled, VXProgressCheck(progress.get())); // stays cancelled
     EXPECT_EQ(0, VXProgressCheck(nullptr));
+}
+
+// The stack tester's leak check of the resize stack: a photo of each depth
+// made into a layered document under a resize stack, its bundles switched
+// off and on, the engine's options changed and rendered, leaves no core
+// image alive; a photo that cannot be read answers the reader's code.
+TEST(StackDocBuilder, TheResizeLeakTestLeavesNoImageAliveAndAnswersForAnUnreadablePhoto) {
+    const QString folder = freshDocFolder(QStringLiteral("leaks"));
+    for (const auto& [file, format, depth] : {std::tuple{"photo.jpg", kVXImageFormatJPEG, 8},
+                                              std::tuple{"photo16.tif", kVXImageFormatTIFF, 16}}) {
+        SCOPED_TRACE(file);
+        const QString path = writePhoto(folder, file, format, depth, 1);
+        int64_t before = -1, after = -1;
+        ASSERT_EQ(GXStackDocBuilder::resizeLeakTest(path, &before, &after), kVXNoErr);
+        EXPECT_GE(before, 0);
+        EXPECT_EQ(after, before);
+    }
+    QFile bad(folder + "/bad.jpg");
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("no photo");
+    bad.close();
+    EXPECT_EQ(GXStackDocBuilder::resizeLeakTest(bad.fileName(), nullptr, nullptr), kVXErrFormatCorrupt);
 }

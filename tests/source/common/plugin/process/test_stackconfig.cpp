@@ -450,4 +450,26 @@ TEST(PCStackTester, TheRoutinesOverPhotosDumpTheirImagesAndNameWhatIsMissing) {
     EXPECT_GT(halfOf(dumps + "/variance2.tif", false).mean, 4 * halfOf(dumps + "/variance2.tif", true).mean);
 
     EXPECT_EQ(tester.blitCheck(), kVXNoErr) << tester.lastError().toStdString();
+
+    // The resize module's leak check runs once the application installed it.
+    PCStackTester::setResizeLeakTest(nullptr);
+    EXPECT_EQ(tester.resizeLeakTest(jpeg), kVXErrNullObject);
+    EXPECT_EQ(tester.lastError(), "The resize module's leak test is not installed.");
+    static QString ranOn;
+    PCStackTester::setResizeLeakTest([](const QString& path, int64_t* before, int64_t* after) -> VXResult {
+        ranOn = path;
+        *before = 7;
+        *after = 9;
+        return path.endsWith(".tif") ? kVXErrFormatCorrupt : kVXNoErr;
+    });
+    PCStackTester::ResizeLeakCounts counts;
+    ASSERT_EQ(tester.resizeLeakTest(jpeg, &counts), kVXNoErr);
+    EXPECT_EQ(ranOn, jpeg);
+    EXPECT_EQ(counts.before, 7);
+    EXPECT_EQ(counts.after, 9);
+    EXPECT_EQ(tester.resizeLeakTest(tiff), kVXErrFormatCorrupt);
+    EXPECT_EQ(tester.lastError(), QString("The resize leak test of %1 failed (status 1204).").arg(tiff));
+    EXPECT_EQ(tester.resizeLeakTest(dir.filePath("gone.jpg")), kVXErrNotFound)
+        << "the photo is looked at first";
+    PCStackTester::setResizeLeakTest(nullptr);
 }
