@@ -119,8 +119,10 @@ PCViewLayers::PCViewLayers(QObject* parent)
 }
 
 PCViewLayers::~PCViewLayers() {
-    // The panes first: their wrappers live in the list below.
-    mLayerCtrlr->releaseLayerPanes();
+    // The controller and every pane it holds first: their wrappers live in
+    // the list below, which would take the panes with it.
+    delete mLayerCtrlr;
+    mLayerCtrlr = nullptr;
     if (mContainer) delete mContainer.data();
 }
 
