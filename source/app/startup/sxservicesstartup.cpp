@@ -85,6 +85,7 @@ SXServicesStartup::Context SXServicesStartup::contextForApp(QWidget* parent) {
     ctx.launchHost = SXApplication::launchHost();
     ctx.resizeProduct = config->isResizeProduct();
     ctx.hasPortrait = config->hasPortrait();
+    ctx.hasEffects = config->hasEffects();
     ctx.photoSettingPresetTypes = config->photoSettingPresetTypes();
     ctx.appDataFolder =
         VXQtPathUtils::getUserAppDataPathForProduct(ctx.productName, QString(), true).toString();
@@ -259,12 +260,19 @@ void SXServicesStartup::addServiceSteps(SXInitChain& chain, const Context& ctx, 
             c->productName,
             VXImageCacheSizes::exportCacheLimit(c->settings->browseDiskCacheSize()) * 1048576);
     });
-    chain.add(QStringLiteral("portraitStyles"), QString(), [c]() -> VXResult {
-        if (!c->hasPortrait) return kVXNoErr;
-        // The faces' styles, the default one first of all, in the store
-        // before the first face's pane lists them; the panes work without.
+    chain.add(QStringLiteral("shippedStyles"), QString(), [c]() -> VXResult {
         VXNDService* service = VXNDService::sharedInstance();
         if (!service) return kVXNoErr; // a test's stand-in services
+        // The styles the product ships come with it, as its factory presets
+        // do: the effects' style categories are in the store from the first
+        // start, so the Filters browser lists them before any effect pane
+        // was ever made. The panes work without them.
+        if (c->hasEffects)
+            if (VXResult err = VXInstallShippedStyles(service, VXQtStringFromCF(kVXKMFPluginIDChromix)))
+                VX_LOG_EVENT(err);
+        if (!c->hasPortrait) return kVXNoErr;
+        // The faces' styles, the default one first of all, in the store
+        // before the first face's pane lists them.
         if (VXResult err = VXInstallShippedStyles(service, VXQtStringFromCF(kVXKMFPluginIDTovani)))
             VX_LOG_EVENT(err);
         // The default each face starts in, as the store has it now.

@@ -65,6 +65,7 @@ public:
         int32_t launchHost = 0;
         bool resizeProduct = false;
         bool hasPortrait = false;
+        bool hasEffects = false;
         QStringList photoSettingPresetTypes;
         QStringList extrasFolders;
         QString appDataFolder;    // per-user application data of the product

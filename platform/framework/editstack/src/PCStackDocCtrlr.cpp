@@ -84,7 +84,10 @@ namespace {
 // lists, loaded back in one step so a bad archive leaves the stack
 // untouched. `only` (empty: all) filters the archive's groups; `sync`
 // drops the stack's groups first.
-VXResult mergeIntoStack(VXCoreStackCtrlr* stack, CFDataRef archive, const QStringList& only, bool sync) {
+// fromPreset: the archive is a preset's; the groups it brings are marked as
+// preset groups (VXCoreStackGroup::isPreset).
+VXResult mergeIntoStack(VXCoreStackCtrlr* stack, CFDataRef archive, const QStringList& only, bool sync,
+                        bool fromPreset = false) {
     if (!archive) return VX_LOG_EVENT(kVXErrInternal);
     if (!stack) return VX_LOG_EVENT(kVXErrNullObject);
     CFRef<CFTypeRef> presetHolder;
@@ -150,7 +153,13 @@ VXResult mergeIntoStack(VXCoreStackCtrlr* stack, CFDataRef archive, const QStrin
     }
     CFRef<CFDataRef> mergedData(CFPropertyListCreateXMLData(nullptr, root.get()));
     if (!mergedData) return VX_LOG_EVENT(kVXErrNoMemory);
-    return stack->configureArchive(nullptr, mergedData.get());
+    if (VXResult err = stack->configureArchive(nullptr, mergedData.get())) return err;
+    if (fromPreset)
+        for (CFIndex j = 0; j < nPreset; ++j)
+            if (VXCoreStackGroup* group =
+                    stack->groupWithClassID(classOf(CFArrayGetValueAtIndex(presetGroups.get(), j))))
+                group->setPreset(true);
+    return kVXNoErr;
 }
 
 } // namespace
@@ -818,7 +827,7 @@ VXResult PCStackDocCtrlr::mergeArchive(int32_t layer, CFDataRef archive, PCStack
     PCStackDocSnapShotOwner shotBefore;
     if (before)
         if (VXResult err = createSnapShot(layer, ids, shotBefore.out())) return err;
-    if (VXResult err = mergeIntoStack(stack, archive, {}, false)) return err;
+    if (VXResult err = mergeIntoStack(stack, archive, {}, false, true)) return err;
     if (after)
         if (VXResult err = createSnapShot(layer, ids, after)) return err;
     if (before) *before = shotBefore.release();

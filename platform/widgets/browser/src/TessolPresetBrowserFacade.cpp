@@ -157,6 +157,18 @@ void TessolPresetBrowserFacade::showTopLevelCategories() {
     if (mBrowser) mBrowser->showTopLevel();
 }
 
+bool TessolPresetBrowserFacade::showCategoryNamed(const QString& name) {
+    VXNDModelAdapter* adapter = mBrowser ? mBrowser->adapter() : nullptr;
+    if (!adapter || name.isEmpty()) return false;
+    QList<VXNDModelAdapter::Row> rows;
+    if (adapter->rowsOf(VXExploreKey(), &rows)) return false;
+    for (const VXNDModelAdapter::Row& row : rows)
+        if (row.category && row.name == name)
+            return mBrowser->enterPresetCategory(mBrowser->categoryKind(),
+                                                 VXNDModelAdapter::categoryKey(row.id));
+    return false;
+}
+
 void TessolPresetBrowserFacade::showCategories() {
     if (!mBrowser) return;
     if (mBrowser->isCleared()) {

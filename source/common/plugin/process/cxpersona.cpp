@@ -35,7 +35,7 @@ PCSubView* CXPersona::createSubView() {
 VXResult CXPersona::describePersonality(KMFPluginInfo* info, KMFPluginPersonality* personality) {
     (void)info;
     return fillPersonality(personality, QT_TRANSLATE_NOOP("PCPersona", "Effects"),
-                           VXKeySequence::kModuleEffects, 1.0f);
+                           VXKeySequence::kModuleEffects, kVXPresetExtChromix, 1.0f);
 }
 
 QString CXPersona::displayName() const {

@@ -38,7 +38,10 @@
 #include "vxcorestackpanevignette.h"
 #include "vxcorestackpanevintage.h"
 #include "vxcorestackpaneweather.h"
+#include "pccontroller.h"
+#include "vx/core/VXLog.h"
 #include "vxcorestackpanectrlr.h"
+#include "vxcorestackpanestack.h"
 #include "vxcorestackpaneoverallsettings.h"
 #include "vxmodulectrlr.h"
 
@@ -138,4 +141,19 @@ VXCoreStackPaneOverallSettingsBindInfo CXSubView::bindInfo(VXCoreStackPaneCtrlr*
     info.undoStack = mController ? mController->undoStack() : nullptr;
     info.stackCtrlr = mController ? mController->stackCtrlr() : nullptr;
     return info;
+}
+
+void CXSubView::didInsertPane(VXCoreStackBundle* bundle) {
+    auto* edit = dynamic_cast<PCController*>(mController);
+    if (!edit) {
+        VX_LOG_EVENT(kVXErrNullObject);
+        return;
+    }
+    if (!bundle) return;
+    if (bundle->classID() == QLatin1String(PCModel::kBundleEmpty)) {
+        edit->resetFiltersBrowser();
+        return;
+    }
+    if (!mController->stackCtrlr()) return;
+    edit->showFilterCategory(VXCoreStackPaneBundleTraitsFor(mGroupId, bundle->classID()).categoryName);
 }

@@ -15,6 +15,10 @@ public:
     TessolPaneControlsWidget* makeOverallSettingsPane(VXCoreStackPaneCtrlr* panes) override;
     void rebindOverallSettingsPane(VXCoreStackPaneCtrlr* panes) override;
     bool isEffects() const override { return true; }
+    // The filters browser follows a filter coming in: the placeholder
+    // filter takes it back to its start, any other shows the filter's
+    // style category.
+    void didInsertPane(VXCoreStackBundle* bundle) override;
 
 protected:
     ~CXSubView() override = default;

@@ -305,6 +305,16 @@ VXResult PCController::updatePreset(const QString& presetIdIn) {
     return kVXNoErr;
 }
 
+void PCController::resetFiltersBrowser() {
+    if (IVXPresetBrowser* browser = mHost ? mHost->filterBrowser() : nullptr)
+        browser->showTopLevelCategories();
+}
+
+bool PCController::showFilterCategory(const QString& name) {
+    IVXPresetBrowser* browser = mHost ? mHost->filterBrowser() : nullptr;
+    return browser && !name.isEmpty() && browser->showCategoryNamed(name);
+}
+
 VXResult PCController::importPresets() {
     std::function<void()> showLog;
     if (mHost) showLog = [host = mHost] { host->showLogFile(); };
@@ -856,6 +866,13 @@ void PCController::onStackMessage(const VXCoreStackChangeMsg& msg) {
     // change the panes; any change re-renders. Both are done once the
     // event that made the change is over (a pane may be what sends it).
     ++mStackRevision;
+    // A snapshot put back (an undo, a preset) brings its bundles back as
+    // they were; only a filter the user adds moves the browsers.
+    const bool snapshot = msg.name() == QLatin1String(PCStackCtrlr::kApplySnapShotMsg);
+    for (const VXCoreStackChangeMsg::Change& change : msg.changes())
+        if (change.kind == VXCoreStackChangeMsg::kChangeInserted && !snapshot &&
+            !change.groupClassID.isEmpty())
+            mInsertedPanes.append({change.groupClassID, change.uniqueID});
     for (const VXCoreStackChangeMsg::Change& change : msg.changes())
         if (change.kind == VXCoreStackChangeMsg::kChangeInserted ||
             change.kind == VXCoreStackChangeMsg::kChangeRemoved ||
@@ -867,11 +884,15 @@ void PCController::onStackMessage(const VXCoreStackChangeMsg& msg) {
     mSyncQueued = true;
     QTimer::singleShot(0, this, [this] {
         mSyncQueued = false;
-        if (!mDocCtrlr) return;
+        if (!mDocCtrlr) {
+            mInsertedPanes.clear();
+            return;
+        }
         if (mPanesStale) {
             mPanesStale = false;
             mPanesRefresh = false;
             mView->rebuildPanes();
+            mView->panesInserted(std::exchange(mInsertedPanes, {}));
         } else if (std::exchange(mPanesRefresh, false)) {
             mView->refreshPanes();
         }

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -82,6 +83,12 @@ public:
     // Presets chosen in a file dialog go into the store (the import's log
     // offered on problems).
     VXResult importPresets();
+    // The host's filters browser, as the sub-views move it when a filter
+    // comes in: back at its top level, or in the style category of that
+    // name (nothing for an empty name or without the browser; false when
+    // the browser lists no such category).
+    void resetFiltersBrowser();
+    bool showFilterCategory(const QString& name);
     // A preset of the host's preset browser (a double click while the
     // module is current) merged into the open photo's target layer: its
     // groups replace the layer's groups of the same class, as one undo
@@ -593,6 +600,9 @@ private:
     uint64_t mStackRevision = 0;    // stack changes announced
     uint64_t mRenderedRevision = 0; // the change the view last rendered
     bool mPanesStale = false;
+    // Bundles inserted since the panes were last rebuilt (group class,
+    // unique identifier), told to the view once their panes show.
+    QList<QPair<QString, QString>> mInsertedPanes;
     // A command was undone or redone: the panes show its settings again.
     bool mPanesRefresh = false;
     bool mLayerChanges = false;

@@ -28,7 +28,8 @@ VXResult PCPersona::removeTools() {
 }
 
 VXResult PCPersona::fillPersonality(KMFPluginPersonality* personality, const char* buttonName,
-                                    const QKeySequence& shortcut, float sortOrder) const {
+                                    const QKeySequence& shortcut, CFStringRef presetExtension,
+                                    float sortOrder) const {
     if (!personality) return VX_LOG_EVENT(kVXErrNullObject);
     const QString name = displayName();
     personality->setPluginID(VXQtStringFromCF(kVXKMFPluginIDProcess));
@@ -38,7 +39,7 @@ VXResult PCPersona::fillPersonality(KMFPluginPersonality* personality, const cha
     personality->setModuleButtonToolTip(QCoreApplication::translate("PCPersona", "Switch to %1 (%2)")
                                             .arg(name, shortcut.toString(QKeySequence::PortableText)));
     personality->setShortcut(shortcut);
-    personality->setPresetExtension(QString());
+    personality->setPresetExtension(VXQtStringFromCF(presetExtension));
     personality->setSortOrder(sortOrder);
     return kVXNoErr;
 }

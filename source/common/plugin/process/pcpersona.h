@@ -13,6 +13,7 @@
 
 #include "vx/core/CBaseCore.h"
 #include "vx/core/VXResult.h"
+#include "vx/corefoundation/CFBase.h"
 #include "vx/moduleframework/KMFHost.h"
 
 class IVXModuleCtrlr;
@@ -63,10 +64,11 @@ protected:
     // Fills an edit persona's personality: the edit module's plug-in id,
     // this persona's id and display name, the module button (its name
     // translated in the "PCPersona" context) with its "Switch to" tool tip,
-    // the shortcut and the sort order. No preset extension yet: the module
-    // does not read preset files, so dropped ones are not routed to it.
+    // the shortcut, the extension of the persona's preset files (a
+    // kVXPresetExt... constant) and the sort order.
     VXResult fillPersonality(KMFPluginPersonality* personality, const char* buttonName,
-                             const QKeySequence& shortcut, float sortOrder) const;
+                             const QKeySequence& shortcut, CFStringRef presetExtension,
+                             float sortOrder) const;
 
     QString mPersonaId;
     QList<KMFToolButtonList> mToolButtons;

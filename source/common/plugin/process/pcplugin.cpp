@@ -36,6 +36,7 @@
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/framework/VXExploreItem.h"
 #include "sxsettings.h"
+#include "sximportpresetcmd.h"
 #include "vx/core/VXProcess.h"
 #include "vx/core/VXProgress.h"
 #include "vx/corefoundation/CFRef.h"
@@ -72,22 +73,22 @@ QList<PCPlugin::PersonaDescription> PCPlugin::personas(const SXHostConfig& confi
     QList<PersonaDescription> list;
     if (!effects && !portrait && !resize && !noise)
         list.append({qs(kVXKMFPluginIDDevelop), qs(kVXProductDevelop), tr("Develop"), 0.0f,
-                     VXKeySequence::kModuleDevelop});
+                     VXKeySequence::kModuleDevelop, qs(kVXPresetExtEnhance)});
     if (!portrait && !resize && !noise)
         list.append({qs(kVXKMFPluginIDLocalAdjustments), tr("Local Adjustments"), tr("Local"), 3.0f,
-                     VXKeySequence::kModuleLocalAdjustment});
+                     VXKeySequence::kModuleLocalAdjustment, qs(kVXPresetExtChromix)});
     if (!effects && !hdr && !resize && !noise)
         list.append({qs(kVXKMFPluginIDTovani), qs(kVXProductTovani), tr("Visara"), 2.0f,
-                     VXKeySequence::kModulePortrait});
+                     VXKeySequence::kModulePortrait, qs(kVXPresetExtTovani)});
     if (!portrait && !resize && !noise)
         list.append({qs(kVXKMFPluginIDChromix), qs(kVXProductChromix), tr("Effects"), 1.0f,
-                     VXKeySequence::kModuleEffects});
+                     VXKeySequence::kModuleEffects, qs(kVXPresetExtChromix)});
     if (noise)
         list.append({qs(kVXKMFPluginIDHushel), qs(kVXProductHushel), qs(kVXProductHushel), 2.0f,
-                     VXKeySequence::kModuleHushel});
+                     VXKeySequence::kModuleHushel, qs(kVXPresetExtHushel)});
     if (config.isSuiteProduct())
         list.append({qs(kVXKMFPluginIDReplaceSky), tr("Sky Replacement"), tr("Sky"), 1.5f,
-                     VXKeySequence::kModuleReplaceSky});
+                     VXKeySequence::kModuleReplaceSky, qs(kVXPresetExtChromix)});
     return list;
 }
 
@@ -151,6 +152,9 @@ int PCPlugin::pluginInfo(KMFPluginInfo& info) {
     info.setSupportResetAllButton(true);
     info.setSupportSaveAndCloseButtons(true);
     info.setRequiresPhoto(true);
+    // The effects product's older presets: opened or dropped, they come to
+    // the module's preset import (importPresets), which converts them.
+    info.setPresetExtension(qs(kVXPresetExtChromix));
     info.setSupportFastSwitch(true);
     if (config) {
         info.setSupportFilmstrip(
@@ -159,8 +163,6 @@ int PCPlugin::pluginInfo(KMFPluginInfo& info) {
         info.setSupportSyncButton(config->isSuiteProduct() || config->isResizeProduct() ||
                                   config->isNoiseProduct());
         info.setSupportNonDestructiveEditing(!config->isResizeProduct());
-        // No preset extension: the module cannot read presets yet, so dropped
-        // preset files are not routed to it.
         for (const PersonaDescription& persona : personas(*config)) {
             KMFPluginPersonality personality(qs(kVXKMFPluginIDProcess), persona.personaId);
             // A persona the controller makes describes itself.
@@ -175,6 +177,7 @@ int PCPlugin::pluginInfo(KMFPluginInfo& info) {
                 tr("Switch to %1 (%2)")
                     .arg(persona.displayName, persona.shortcut.toString(QKeySequence::PortableText)));
             personality.setShortcut(persona.shortcut);
+            personality.setPresetExtension(persona.presetExtension);
             personality.setSortOrder(persona.sortOrder);
             info.addPersonality(personality);
         }
@@ -597,6 +600,17 @@ void PCPlugin::rotate90CW() {
 
 void PCPlugin::rotate90CCW() {
     mController->rotate90CCW();
+}
+
+void PCPlugin::importPresets(const QList<VXQtPath>& paths) {
+    QStringList files;
+    for (const VXQtPath& path : paths)
+        files << path.toString();
+    if (files.isEmpty()) return;
+    SXImportPresetCmd command(files);
+    command.setMode(SXImportPresetCmd::kModeBoth);
+    if (KMFHost* h = host()) command.setShowLogHandler([h] { h->showLogFile(); });
+    command.redo();
 }
 
 int PCPlugin::save() {

@@ -46,6 +46,7 @@ public:
         QString buttonName;  // the module button's text
         float sortOrder = 0; // buttons are made in ascending order
         QKeySequence shortcut;
+        QString presetExtension; // its preset files' extension (without the dot)
     };
 
     // The personas of the edit module under a host configuration, in the
@@ -91,6 +92,11 @@ public:
     // The filmstrip's and browse's turns while the module is current.
     void rotate90CW() override;
     void rotate90CCW() override;
+    // Preset files handed over by their extension (opened or dropped): the
+    // preset import runs on them at once (not undoable), converting the
+    // effects product's older presets into edit presets of the category
+    // the user picks, and reports what came in.
+    void importPresets(const QList<VXQtPath>& paths) override;
 
     // ---- IVXPlugin ----
     QWidget* mainWidget() override;

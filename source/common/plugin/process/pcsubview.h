@@ -40,6 +40,10 @@ public:
     // Each pane shows its bundle's settings again.
     virtual void refreshAllPanes();
     virtual VXResult insertPane(VXCoreStackBundle* bundle, int index, bool insertNow);
+    // What follows a filter of the group coming in once its pane shows
+    // (insertPane, and the view after it rebuilt the panes for a bundle
+    // inserted): the browsers that go with it. The base does nothing.
+    virtual void didInsertPane(VXCoreStackBundle* bundle) { (void)bundle; }
     virtual VXResult movePane(VXCoreStackNode* node, int index);
     virtual bool isLocalAdjustments() const { return false; }
     virtual bool targetsLayer() const { return false; }

@@ -757,6 +757,21 @@ void PCView::rebuildPanesNow() {
     replaceSkyIfShown();
 }
 
+void PCView::panesInserted(const QList<QPair<QString, QString>>& bundles) {
+    auto* stack = mController ? dynamic_cast<PCStackCtrlr*>(mController->stackCtrlr()) : nullptr;
+    if (!stack) return;
+    for (const auto& [groupID, uniqueID] : bundles) {
+        VXCoreStackGroup* group = stack->groupWithClassID(groupID);
+        VXCoreStackBundle* bundle = group ? group->nodeWithUniqueID(uniqueID) : nullptr;
+        if (!bundle) continue; // gone again before its pane showed
+        for (auto& [id, sub] : mSubViews)
+            if (sub->handlesGroup(groupID)) {
+                sub->didInsertPane(bundle);
+                break;
+            }
+    }
+}
+
 void PCView::findFacesIfShown() {
     if (!mController || !mTabs || selectedTab() != tr("Portrait")) return;
     auto it = mSubViews.find(VXQtStringFromCF(kVXKMFPluginIDTovani));

@@ -69,6 +69,10 @@ public:
     float renderedScale() const { return mRenderedScale; }
     // The panes of the effects group follow the document's stack.
     void rebuildPanes();
+    // Bundles inserted into the stack (group class and unique identifier
+    // each), once their panes show: the sub-view of each one's group is
+    // told (PCSubView::didInsertPane).
+    void panesInserted(const QList<QPair<QString, QString>>& bundles);
     // With the Sky tab shown and no sky bundle in the photo's stack: its sky
     // found and replaced by the stock sky, one undo step (once a stack).
     // tabShown: the user has just shown the tab (not a rebuild of its panes).

@@ -30,7 +30,7 @@ PCSubView* TXPersona::createSubView() {
 VXResult TXPersona::describePersonality(KMFPluginInfo* info, KMFPluginPersonality* personality) {
     (void)info;
     return fillPersonality(personality, QT_TRANSLATE_NOOP("PCPersona", "Visara"),
-                           VXKeySequence::kModulePortrait, 2.0f);
+                           VXKeySequence::kModulePortrait, kVXPresetExtTovani, 2.0f);
 }
 
 QString TXPersona::displayName() const {

@@ -31,6 +31,7 @@
 #include "vxcorestackpanectrlr.h"
 #include "vxcorestackpaneoverallsettings.h"
 #include "vxcorestackpaneportrait.h"
+#include "vxcorestackpanestack.h"
 #include "vxmodulectrlr.h"
 
 namespace {
@@ -220,6 +221,7 @@ VXResult TXSubView::populate() {
     // settings of every photo shown (they would count as edited).
     VXCoreStackGroupPortrait* group = stack->portraitGroup();
     if (!group) {
+        mGroupIsPreset = false;
         mPopulated = true;
         updateHeaderButtons();
         return kVXNoErr;
@@ -234,7 +236,8 @@ VXResult TXSubView::populate() {
             addFaceButton(face, -1);
             setFaceChecked(face, false);
         }
-    mGroupIsPreset = false; // portrait groups are never preset groups here
+    // A group a preset brought is made anew on every rebuild.
+    mGroupIsPreset = group->isPreset();
     mPopulated = true;
     updateHeaderButtons();
     updateTargetStyles();
@@ -273,10 +276,22 @@ VXResult TXSubView::insertPane(VXCoreStackBundle* bundle, int index, bool insert
         return kVXNoErr;
     }
     if (VXResult err = PCSubView::insertPane(bundle, index, insertNow)) return logged(err);
+    didInsertPane(bundle);
     // The retouch tool goes with a face's pane.
     if (mToolController && !mToolController->isPortraitToolCurrent() && mEmitter)
         QMetaObject::invokeMethod(mEmitter.data(), "selectPortraitTool");
     return kVXNoErr;
+}
+
+void TXSubView::didInsertPane(VXCoreStackBundle* bundle) {
+    auto* edit = dynamic_cast<PCController*>(mController);
+    if (!edit) {
+        VX_LOG_EVENT(kVXErrNullObject);
+        return;
+    }
+    // A face the stack keeps out of its lists has no category to show.
+    if (!bundle || bundle->hasFlag(kVXCoreStackFlagHidden) || !mController->stackCtrlr()) return;
+    edit->showFilterCategory(VXCoreStackPaneBundleTraitsFor(mGroupId, bundle->classID()).categoryName);
 }
 
 // The header binds the overall-settings bundle and shows the face strip in

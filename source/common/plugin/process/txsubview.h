@@ -85,6 +85,8 @@ public:
     VXResult clear() override;
     VXResult rebuild(bool recreate) override;
     VXResult insertPane(VXCoreStackBundle* bundle, int index, bool insertNow) override;
+    // A face coming in shows its style category in the filters browser.
+    void didInsertPane(VXCoreStackBundle* bundle) override;
     bool isPortrait() const override { return true; }
     bool isOverallPaneSelectable() const override { return false; }
     TessolPaneControlsWidget* makeOverallSettingsPane(VXCoreStackPaneCtrlr* paneCtrlr) override;
@@ -123,6 +125,9 @@ public:
     const QString& buttonStyle() const { return mButtonStyle; }
     const QString& buttonStyleAlt() const { return mButtonStyleAlt; }
     VXCoreStackGroupPortrait* portraitGroup() const;
+    // Whether the portrait group shown came from a preset (then every
+    // rebuild makes the strip and the panes anew).
+    bool groupIsPreset() const { return mGroupIsPreset; }
 
 protected:
     ~TXSubView() override;

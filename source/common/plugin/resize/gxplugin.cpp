@@ -230,7 +230,7 @@ int GXPlugin::pluginInfo(KMFPluginInfo& info) {
     info.setSupportSyncButton(false);
     info.setRequiresPhoto(true);
     info.setSupportFastSwitch(false);
-    info.setPresetExtension(QStringLiteral("VXResize"));
+    info.setPresetExtension(qs(kVXPresetExtGrowix));
     // The module's persona: with it the host lays out the resize view (its
     // panes, preview and zoom) instead of the grid.
     return mController->addPersonalities(info);

@@ -136,6 +136,18 @@ bool VXProductGetCustomBrushes(VXProductRef product);
 bool VXProductGetSunFlares(VXProductRef product);
 bool VXProductGetSkies(VXProductRef product);
 bool VXProductGetWatermarks(VXProductRef product);
+// The preset files a module or one of its personalities names, by their
+// extension (without the dot), as a module's description gives them: a
+// file the user opens or drops with a module's extension goes to that
+// module's preset import. The effects product's are its older presets,
+// which the legacy preset converter turns into edit presets; the resize
+// product's are its size presets. The others name the presets of the
+// develop, noise-reduction and portrait products. Never released.
+extern const CFStringRef kVXPresetExtChromix; // "VXEffects"
+extern const CFStringRef kVXPresetExtEnhance; // "VXDevelop"
+extern const CFStringRef kVXPresetExtHushel;  // "VXNoise"
+extern const CFStringRef kVXPresetExtTovani;  // "VXPortrait"
+extern const CFStringRef kVXPresetExtGrowix;  // "VXResize"
 // The extension (with its dot) of the product's own preset files; null
 // without a product. Not retained.
 CFStringRef VXProductGetPresetExt(VXProductRef product);

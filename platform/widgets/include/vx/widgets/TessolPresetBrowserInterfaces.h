@@ -93,6 +93,10 @@ public:
     virtual void clearBrowser() {}
     // Lists the top-level categories the filter lets through.
     virtual void showTopLevelCategories() {}
+    // Enters the top-level category of that name (a filter's style
+    // category in the filters browser); false, and nothing changes, when
+    // none is listed.
+    virtual bool showCategoryNamed(const QString&) { return false; }
     // Lists the current category again (the top level when there is none).
     virtual void showCategories() {}
     virtual bool doesBrowserSupportThumbs() const { return false; }

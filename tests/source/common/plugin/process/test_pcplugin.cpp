@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <vector>
 
 #include "SXDoc.h"
 #include "pcplugin.h"
 #include "sxhostconfig.h"
+#include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXLayer.h"
@@ -64,6 +67,53 @@ TEST(PCPlugin, EachConfigurationGetsTheButtonsOfItsPersonas) {
         KMFRunInfo run;
         EXPECT_EQ(plugin.activate(run), kVXErrNullObject);
     }
+}
+
+// The module names the effects product's older presets as its preset files
+// (those opened or dropped come to its import); each persona names its own
+// product's and sorts its button by its order (Hushel and Portrait share
+// 2.0, Sky sits between Effects and them).
+TEST(PCPlugin, EachPersonaNamesItsPresetFilesAndSortsByItsOrder) {
+    struct Row {
+        CFStringRef persona;
+        const char* extension;
+        float sortOrder;
+    };
+    const struct {
+        const char* config;
+        std::vector<Row> rows;
+    } cases[] = {
+        {"<------,01,03,00,------>",
+         {{kVXKMFPluginIDDevelop, "VXDevelop", 0.0f},
+          {kVXKMFPluginIDLocalAdjustments, "VXEffects", 3.0f},
+          {kVXKMFPluginIDTovani, "VXPortrait", 2.0f},
+          {kVXKMFPluginIDChromix, "VXEffects", 1.0f},
+          {kVXKMFPluginIDReplaceSky, "VXEffects", 1.5f}}},
+        {"<------,18,03,00,------>", {{kVXKMFPluginIDHushel, "VXNoise", 2.0f}}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(SXHostConfig::sharedInstance()->loadFromText(c.config), 0) << c.config;
+        KMFPluginInfo info;
+        PCPlugin plugin;
+        ASSERT_EQ(plugin.pluginInfo(info), 0);
+        EXPECT_EQ(info.presetExtension(), "VXEffects") << c.config;
+        const QList<KMFPluginPersonality> personalities = info.personalities();
+        ASSERT_EQ(personalities.size(), int(c.rows.size())) << c.config;
+        for (int i = 0; i < personalities.size(); ++i) {
+            const Row& row = c.rows[size_t(i)];
+            EXPECT_EQ(personalities[i].personalityID(), VXQtStringFromCF(row.persona))
+                << c.config << " " << i;
+            EXPECT_EQ(personalities[i].presetExtension(), row.extension)
+                << personalities[i].personalityID().toStdString();
+            EXPECT_FLOAT_EQ(personalities[i].sortOrder(), row.sortOrder)
+                << personalities[i].personalityID().toStdString();
+        }
+    }
+    // The extensions are distinct kinds of file, the resize product's too.
+    const QStringList kinds{VXQtStringFromCF(kVXPresetExtChromix), VXQtStringFromCF(kVXPresetExtEnhance),
+                            VXQtStringFromCF(kVXPresetExtHushel), VXQtStringFromCF(kVXPresetExtTovani),
+                            VXQtStringFromCF(kVXPresetExtGrowix)};
+    EXPECT_EQ(QSet<QString>(kinds.begin(), kinds.end()).size(), kinds.size());
 }
 
 // A batch step of the edit module renders the step's preset into the

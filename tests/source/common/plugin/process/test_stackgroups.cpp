@@ -46,6 +46,13 @@
 #include "vx/framework/VXCoreStackDocBuilder.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreStackPortrait.h"
+#include "vx/framework/PCStackDocSnapShot.h"
+#include "pccontroller.h"
+#include "pcview.h"
+#include "sxhostconfig.h"
+#include "vx/widgets/TessolPresetBrowserInterfaces.h"
+#include <QCoreApplication>
+#include <QPointer>
 
 namespace {
 
@@ -786,5 +793,178 @@ TEST(EffectsPersona, ShowsTheFiltersWhileCurrentAndRemembersTheTab) {
         host.calls.clear();
         ASSERT_EQ(persona.get()->restoreState(), kVXNoErr);
         EXPECT_EQ(host.calls, QStringList{QString(r.stored) + " selected"});
+    }
+}
+
+namespace {
+
+// The host's filters browser, recording where the sub-views send it.
+class CategoryBrowser : public IVXPresetBrowser {
+public:
+    void retainBrowser() override {}
+    void releaseBrowser() override {}
+    void setMenuClientContext(IVXPresetBrowserMenuContext*) override {}
+    void addListener(IVXPresetBrowserListener*) override {}
+    void removeListener(IVXPresetBrowserListener*) override {}
+    void showTopLevelCategories() override { shown << QStringLiteral("top"); }
+    bool showCategoryNamed(const QString& name) override {
+        shown << name;
+        return true;
+    }
+    QStringList shown;
+};
+
+class BrowserHost : public KMFHost {
+public:
+    QWidget window;
+    CategoryBrowser filters;
+    QWidget* mainWindow() override { return &window; }
+    IVXPresetBrowser* filterBrowser() override { return &filters; }
+};
+
+// The stack's messages reach the panes once the event that sent them is
+// over.
+void settle() {
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    // Widgets let go of later are gone by then.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+// A face the user retouches shows its style category ("Portrait") in the
+// filters browser once its pane is there, as an effect added shows its own
+// and the placeholder filter takes the browser back to its start; a face
+// put back by a snapshot (an undo of its deletion, a preset) moves nothing.
+TEST(PortraitSubView, AFaceOrFilterComingInShowsItsCategoryInTheFiltersBrowser) {
+    ASSERT_EQ(scalora_test::startSharedSettingsService(testfiles::tempRoot("txcat-")), kVXNoErr);
+    struct StopStore {
+        ~StopStore() { scalora_test::stopSharedSettingsService(); }
+    } stopStore;
+    ASSERT_EQ(SXHostConfig::sharedInstance()->loadFromText("<------,01,03,00,------>"), 0);
+    BrowserHost host;
+    KMFUndoStack undo;
+    PCController controller{&undo};
+    ASSERT_EQ(controller.activate(&host, nullptr, QString()), kVXNoErr);
+    VXDocOwner photo;
+    PCStackDocCtrlrOwner doc(faceDoc("four_faces.jpg", &photo));
+    ASSERT_EQ(controller.onDocumentReady(doc.get(), QStringLiteral("guid")), kVXNoErr);
+    settle();
+    auto* portrait =
+        dynamic_cast<TXSubView*>(controller.moduleView()->subViewFor(VXQtStringFromCF(kVXKMFPluginIDTovani)));
+    ASSERT_NE(portrait, nullptr);
+    host.filters.shown.clear();
+
+    // Found faces: the first is retouched (one bundle in).
+    ASSERT_EQ(portrait->findFaces(), kVXNoErr);
+    settle();
+    EXPECT_EQ(host.filters.shown, QStringList{"Portrait"});
+    // A found face clicked comes in the same way.
+    host.filters.shown.clear();
+    TessolToolButton* second = portrait->faceButtons().value(1);
+    ASSERT_NE(second, nullptr);
+    second->click();
+    settle();
+    EXPECT_EQ(host.filters.shown, QStringList{"Portrait"});
+    // The pane's own insert tells it as well; a face the stack keeps out of
+    // its lists does not.
+    // (The strip was made again with the panes.)
+    VXCoreStackBundlePortrait* face = portrait->faceOf(portrait->faceButtons().value(1));
+    ASSERT_NE(face, nullptr);
+    host.filters.shown.clear();
+    portrait->didInsertPane(face);
+    face->setFlag(kVXCoreStackFlagHidden, true);
+    portrait->didInsertPane(face);
+    face->setFlag(kVXCoreStackFlagHidden, false);
+    EXPECT_EQ(host.filters.shown, QStringList{"Portrait"});
+
+    // A snapshot that brings bundles back moves nothing.
+    PCStackDocSnapShotOwner shot;
+    ASSERT_EQ(doc.get()->createSnapShot(0, {QString::fromLatin1(PCModel::kGroupPortrait)}, shot.out()),
+              kVXNoErr);
+    host.filters.shown.clear();
+    ASSERT_EQ(doc.get()->applySnapShot(0, shot.get()), kVXNoErr);
+    settle();
+    EXPECT_TRUE(host.filters.shown.isEmpty()) << host.filters.shown.join(',').toStdString();
+
+    // Effects, as the filter picker adds them: a filter shows its style
+    // category, the placeholder the start.
+    VXCoreStackPaneCtrlr* effects = controller.moduleView()->effectsPanes();
+    ASSERT_NE(effects, nullptr);
+    ASSERT_EQ(effects->addBundle(QString::fromLatin1(PCModel::kBundleFilmGrain), nullptr, nullptr), kVXNoErr);
+    settle();
+    ASSERT_EQ(effects->addBundle(QString::fromLatin1(PCModel::kBundleEmpty), nullptr, nullptr), kVXNoErr);
+    settle();
+    EXPECT_EQ(host.filters.shown, (QStringList{"Film Grain", "top"}));
+    (void)controller.deactivate();
+}
+
+// A preset applied in place of the layer's settings brings its groups as
+// preset groups (pasted settings do not); the Portrait sub-view showing such
+// a group makes its strip anew on every rebuild, where a group of the
+// photo's own keeps its buttons and is only rebound.
+TEST(PortraitSubView, AGroupAPresetBroughtIsMadeAnewOnRebuild) {
+    ASSERT_EQ(scalora_test::startSharedSettingsService(testfiles::tempRoot("txpreset-")), kVXNoErr);
+    struct StopStore {
+        ~StopStore() { scalora_test::stopSharedSettingsService(); }
+    } stopStore;
+    // The settings: the photo's faces, all retouched.
+    VXDocOwner presetPhoto;
+    PCStackDocCtrlrOwner presetDoc(faceDoc("four_faces.jpg", &presetPhoto));
+    ASSERT_NE(presetDoc.get(), nullptr);
+    int32_t found = 0;
+    ASSERT_EQ(presetDoc.get()->targetPCStackCtrlr()->retouchFacesOfPhoto(&found), kVXNoErr);
+    ASSERT_GE(found, 2);
+    CFDataRef made = nullptr;
+    ASSERT_EQ(presetDoc.get()->createArchive(nullptr, made), kVXNoErr);
+    CFRef<CFDataRef> settings(made);
+
+    struct Row {
+        bool asPreset;
+        bool madeAnew;
+    };
+    for (const Row& row : {Row{false, false}, Row{true, true}}) {
+        SCOPED_TRACE(row.asPreset ? "preset" : "pasted");
+        VXDocOwner photo;
+        PCStackDocCtrlrOwner doc(faceDoc("four_faces.jpg", &photo));
+        ASSERT_NE(doc.get(), nullptr);
+        PortraitModule module;
+        module.stack = doc.get()->targetPCStackCtrlr();
+        PCStackDocSnapShotOwner before, after;
+        if (row.asPreset)
+            ASSERT_EQ(doc.get()->mergeArchive(0, settings.get(), before.out(), after.out()), kVXNoErr);
+        else
+            ASSERT_EQ(doc.get()->mergeArchiveFiltered(0, {QString::fromLatin1(PCModel::kGroupPortrait)},
+                                                      settings.get()),
+                      kVXNoErr);
+        VXCoreStackGroupPortrait* group = module.stack->portraitGroup();
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->isPreset(), row.asPreset);
+
+        QWidget parent;
+        auto* header = new TessolPanes(&parent);
+        auto* panes = new TessolPanes(&parent);
+        TXSubViewOwner sub(new TXSubView());
+        ASSERT_EQ(sub.get()->attach(header, panes, &module), kVXNoErr);
+        ASSERT_EQ(sub.get()->createOverallPane(false), kVXNoErr);
+        EXPECT_EQ(sub.get()->groupIsPreset(), row.asPreset);
+        ASSERT_EQ(sub.get()->faceButtons().size(), found);
+        QList<QPointer<TessolToolButton>> shown;
+        for (TessolToolButton* button : sub.get()->faceButtons())
+            shown << button;
+
+        ASSERT_EQ(sub.get()->rebuild(false), kVXNoErr);
+        settle();
+        EXPECT_EQ(sub.get()->faceButtons().size(), found);
+        EXPECT_FALSE(checkedFaces(sub.get()).contains(false));
+        for (const QPointer<TessolToolButton>& button : shown)
+            EXPECT_EQ(button.isNull(), row.madeAnew);
+        sub.get()->clear();
+        // The preset's undo puts back the photo's own groups.
+        if (row.asPreset) {
+            ASSERT_EQ(doc.get()->applySnapShot(0, before.get()), kVXNoErr);
+            EXPECT_FALSE(module.stack->portraitGroup() && module.stack->portraitGroup()->isPreset());
+        }
     }
 }

@@ -65,7 +65,9 @@ public:
     // and dimensions (the photo's own).
     VXResult syncArchive(int32_t layer, CFDataRef archive);
     // mergeArchiveFiltered of every group, with snapshots of the groups it
-    // changes before and after (each optional; one reference each).
+    // changes before and after (each optional; one reference each). The
+    // archive is a preset's: the groups it brings are preset groups
+    // (VXCoreStackGroup::isPreset).
     VXResult mergeArchive(int32_t layer, CFDataRef archive, PCStackDocSnapShot** before,
                           PCStackDocSnapShot** after);
     // Resets a part of the layer's settings (PCStackDocCtrlr::groupIDsForPart:

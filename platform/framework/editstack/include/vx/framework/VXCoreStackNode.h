@@ -404,6 +404,12 @@ public:
 
     float weight() const { return mWeight; }
     void setWeight(float weight) { mWeight = weight; }
+    // Whether the group came whole from a preset (a preset applied in
+    // place of the layer's settings brought it): the sub-views that show
+    // such a group make their panes anew instead of rebinding them. Not
+    // kept in the settings.
+    bool isPreset() const { return mPreset; }
+    void setPreset(bool on) { mPreset = on; }
 
     // {"ClassID", "UniqueID", "Enabled", "Flags", "Weight", "Bundles": [...]}.
     virtual VXResult createInfo(IVXCoreStackCreateArchiveDelegate* delegate, CFMutableDictionaryRef info);
@@ -430,6 +436,7 @@ protected:
 
     std::vector<VXCoreStackBundle*> mBundles;
     float mWeight = 0;
+    bool mPreset = false;
     VXCoreStackCtrlr* mStackCtrlr = nullptr; // borrowed: the controller owns the group
     struct KeptInfo {
         int32_t position = 0;

@@ -92,6 +92,7 @@ public:
     void setTargetPhoto(const QString& guid, const QByteArray& settings) override;
     void clearBrowser() override;
     void showTopLevelCategories() override;
+    bool showCategoryNamed(const QString& name) override;
     void showCategories() override;
     bool doesBrowserSupportThumbs() const override;
     void setDoesBrowserSupportThumbs(bool supported) override;
