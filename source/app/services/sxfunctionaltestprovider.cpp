@@ -371,6 +371,13 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
         };
         global.setProperty("PresetBrowser", engine->newQObject(new SXPresetBrowserScript(
                                                 window->presetBrowserFacade(), showTab, engine)));
+        // The same for the Filters tab's browser (the filters' styles).
+        auto showFilters = [window] {
+            window->ensureLeftTabSelected(QStringLiteral("Filters"));
+            return window->isLeftTabSelected(QStringLiteral("Filters"));
+        };
+        global.setProperty("FilterBrowser", engine->newQObject(new SXPresetBrowserScript(
+                                                window->filterBrowserFacade(), showFilters, engine)));
     }
     // The browse module and its controller (null before the module
     // started); its panes, grid controller and model join with them.

@@ -1201,6 +1201,76 @@ TEST(EditModule, AddFilterPicksFilmGrainFromThePicker) {
     quit(app);
 }
 
+// A new user's presets: the Filters tab lists the filters' style categories
+// from the first start; a preset file of the module's kind (an older effects
+// preset) opened from browse comes into the Presets tab; a preset saved from
+// one photo in the edit module applies to another photo through the Presets
+// tab as one step, as the opened one does; a filter picked moves the
+// Filters tab to its styles.
+TEST(EditModule, PresetsSavedOrOpenedAsFilesApplyToAnotherPhoto) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-preset-files");
+    copyPhotos(photos, 2);
+    const QString legacy = folderUnderTmp("edit-preset-files-in") + "/Upgraded Filters.VXEffects";
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") +
+                                "/tests/fixtures/presets/legacy/Upgraded Filters.VXEffects",
+                            legacy));
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    const QStringList styles = ask("FilterBrowser.categories().join('|')").split('|');
+    for (const char* category : {"Film Grain", "Black & White", "Vignette", "Sharpening"})
+        EXPECT_TRUE(styles.contains(category)) << category << " in " << styles.join('|').toStdString();
+
+    // Opened by its extension: the module's import takes it (a new user's
+    // first category is made for it) and says what came in.
+    ask("(SXMainWindow.files.answerDialogs([]), SXMainWindow.files.takeShownDialogs())");
+    ask("SXMainWindow.files.openFileList([" + quoted(legacy) + "])");
+    EXPECT_TRUE(waitFor("SXMainWindow.files.takeShownDialogs().join('|')", "Preset Import"))
+        << AppHost::logText().toStdString();
+    EXPECT_FALSE(AppHost::logText().contains("No module imports presets"));
+
+    const QString bw = "'PCBundleEffectsBlackAndWhite', 'BlackAndWhiteColorResponseGreen'";
+    enterEdit(photos + "/photo 000.jpg");
+    ASSERT_EQ(ask("PCPlugin.clickAddFilter()"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.filterPickerOpen()", "true")) << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("PCPlugin.searchFilterPicker('black')"), "true");
+    ASSERT_EQ(ask("PCPlugin.pickFilter('Black & White')"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.effectsPanes().join(',')", "PCBundleEffectsBlackAndWhite"));
+    EXPECT_TRUE(waitFor("FilterBrowser.currentCategory()", "Black & White"));
+    ASSERT_EQ(ask("PCPlugin.setBundleValue(" + bw + ", 0.2)"), "0");
+    ask("SXMainWindow.files.answerValueDialogs([{name: 'Mono', newCategory: 'Mine'}])");
+    ASSERT_EQ(ask("PCPlugin.clickSavePreset()"), "true");
+    ask("SXMainWindow.files.answerValueDialogs([])");
+    ASSERT_EQ(ask("PCPlugin.lastSavedPreset()"), "Mono") << AppHost::logText().toStdString();
+    // The photo goes back without its filter (Cancel); the preset stays.
+    ask("answerDialog({button: 'accept'})");
+    ASSERT_EQ(ask("SXMainWindow.clickFooterButton('Cancel')"), "true") << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ask("answerDialog(null)");
+
+    // The other photo: the saved preset, then the opened one.
+    enterEdit(photos + "/photo 001.jpg");
+    EXPECT_EQ(ask("PCPlugin.effectsPanes().join(',')"), "");
+    ASSERT_EQ(ask("PresetBrowser.showTab()"), "true");
+    ASSERT_EQ(ask("PresetBrowser.enterCategory('Mine')"), "true")
+        << ask("PresetBrowser.categories().join('|')").toStdString();
+    EXPECT_EQ(ask("PresetBrowser.presets().join(',')"), "Mono");
+    const int steps = ask("PCPlugin.undoCount()").toInt();
+    ASSERT_EQ(ask("PresetBrowser.apply('Mono')"), "0") << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("PCPlugin.effectsPanes().join(',')", "PCBundleEffectsBlackAndWhite"));
+    EXPECT_NEAR(ask("PCPanes.bundleValue(" + bw + ")").toDouble(), 0.2, 1e-4);
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
+    shot("edit-module-preset-applied");
+    ASSERT_EQ(ask("PresetBrowser.goUp()"), "true");
+    ASSERT_EQ(ask("PresetBrowser.enterCategory('Imported Presets')"), "true")
+        << ask("PresetBrowser.categories().join('|')").toStdString();
+    EXPECT_EQ(ask("PresetBrowser.presets().join(',')"), "Upgraded Filters");
+    ASSERT_EQ(ask("PresetBrowser.apply('Upgraded Filters')"), "0") << AppHost::logText().toStdString();
+    EXPECT_TRUE(waitFor("PCPlugin.effectsPanes().join(',').indexOf('PCBundleLensFlare') >= 0", "true"))
+        << ask("PCPlugin.effectsPanes().join(',')").toStdString();
+    quit(app);
+}
+
 // While the edit module is current the Presets tab's context menu is the
 // module's: Update Preset takes the open photo's settings into the chosen
 // preset (its dialog asked), Apply puts them on the photo as one undo step,
