@@ -61,6 +61,17 @@ inline void copyPhotos(const QString& folder, int count) {
 
 // Each file below a folder (hidden ones too), by its path relative to the
 // folder, with the SHA-256 of its bytes.
+// The older effects preset of the fixtures ("Upgraded Filters.VXEffects"),
+// copied into a new folder under the temporary root; its path, or empty
+// when it could not be copied.
+inline QString copyLegacyPreset(const QString& folderName) {
+    const QString path = folderUnderTmp(folderName) + "/Upgraded Filters.VXEffects";
+    const bool copied = QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") +
+                                        "/tests/fixtures/presets/legacy/Upgraded Filters.VXEffects",
+                                    path);
+    return copied ? path : QString();
+}
+
 inline QMap<QString, QByteArray> hashesUnder(const QString& folder) {
     QMap<QString, QByteArray> out;
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);

@@ -1211,10 +1211,8 @@ TEST(EditModule, PresetsSavedOrOpenedAsFilesApplyToAnotherPhoto) {
     freshProfile();
     const QString photos = folderUnderTmp("edit-preset-files");
     copyPhotos(photos, 2);
-    const QString legacy = folderUnderTmp("edit-preset-files-in") + "/Upgraded Filters.VXEffects";
-    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") +
-                                "/tests/fixtures/presets/legacy/Upgraded Filters.VXEffects",
-                            legacy));
+    const QString legacy = copyLegacyPreset("edit-preset-files-in");
+    ASSERT_FALSE(legacy.isEmpty());
     AppHost app({photos});
     ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
     const QStringList styles = ask("FilterBrowser.categories().join('|')").split('|');

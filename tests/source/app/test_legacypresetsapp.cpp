@@ -36,10 +36,8 @@ TEST(LegacyPresetsApp, AnImportedOlderPresetShowsItsPositionAndTextureInTheEffec
         for (int x = 0; x < canvas.width(); ++x)
             canvas.setPixel(x, y, ((x / 4 + y / 4) % 2) ? qRgb(210, 190, 150) : qRgb(120, 100, 70));
     ASSERT_TRUE(canvas.save(textures + "/Canvas 02.jpg", "JPEG", 90));
-    const QString legacy = folderUnderTmp("legacy-presets-files") + "/Upgraded Filters.VXEffects";
-    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") +
-                                "/tests/fixtures/presets/legacy/Upgraded Filters.VXEffects",
-                            legacy));
+    const QString legacy = copyLegacyPreset("legacy-presets-files");
+    ASSERT_FALSE(legacy.isEmpty());
 
     AppHost app({photos});
     ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));

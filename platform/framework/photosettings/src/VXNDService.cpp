@@ -1299,6 +1299,7 @@ VXResult VXNDService::installDefaultStyle(const VXNDDefaultStyle& style, const Q
     VXNDCategoryOwner category;
     if (VXResult err = getCategoryCopy(kVXNDUsageStyle, style.categoryType, style.pluginID, category.out()))
         return err;
+    const bool existed = category.get() != nullptr;
     if (!category) {
         category.reset(new VXNDPresetCategory());
         category.get()->setUsage(kVXNDUsageStyle);
@@ -1306,8 +1307,24 @@ VXResult VXNDService::installDefaultStyle(const VXNDDefaultStyle& style, const Q
         category.get()->setName(style.categoryName.isEmpty() ? style.categoryType : style.categoryName);
         if (!style.pluginID.isEmpty()) category.get()->setPluginIDs({style.pluginID});
     }
+    const bool categoryKept = existed && (!style.isDefault || category.get()->defaultPreset() == id);
+    if (categoryKept) {
+        // Installed as it is already (every start installs the product's
+        // styles): nothing is written again.
+        VXNDPresetOwner present;
+        if (getPresetCopy(id, present.out()) == kVXNoErr && present) {
+            const VXNDPresetWrapper* p = present.get();
+            const QStringList plugins =
+                style.pluginID.isEmpty() ? QStringList() : QStringList{style.pluginID};
+            if (p->isFactory() && p->usage() == kVXNDUsageStyle && p->name() == style.name &&
+                p->data() == style.data && p->categoryIDs() == QStringList{category.get()->getUUID()} &&
+                p->pluginIDs() == plugins)
+                return kVXNoErr;
+        }
+    }
     if (style.isDefault && category.get()->defaultPreset() != id) category.get()->setDefaultPreset(id);
-    if (VXResult err = saveCategory(category.get(), QStringLiteral("installDefaultStyles"))) return err;
+    if (!categoryKept)
+        if (VXResult err = saveCategory(category.get(), QStringLiteral("installDefaultStyles"))) return err;
     VXNDPresetOwner preset(new VXNDPresetWrapper(style.data, kVXNDUsageStyle));
     preset.get()->setUUID(id);
     preset.get()->setName(style.name);

@@ -258,6 +258,33 @@ public:
 
 } // namespace
 
+// The product installs its styles at every start: a style stored as it
+// ships is not written again (the store tells nothing), one whose settings
+// changed in a newer release is.
+TEST_F(PresetStore, ShippedStylesStoredAsTheyShipAreNotWrittenAgain) {
+    QList<VXNDDefaultStyle> styles = {
+        {"vignette", "Vignette", "fx", "Subtle", "s", true},
+        {"vignette", "Vignette", "fx", "Strong", "t", false},
+    };
+    ASSERT_EQ(service->installDefaultStyles(styles), kVXNoErr);
+    auto* counter = new MessageCounter();
+    service->addListener(counter);
+    ASSERT_EQ(service->installDefaultStyles(styles), kVXNoErr);
+    EXPECT_EQ(counter->messages, 0);
+    styles[1].data = "t2";
+    ASSERT_EQ(service->installDefaultStyles(styles), kVXNoErr);
+    EXPECT_GT(counter->messages, 0);
+    service->removeListener(counter);
+    counter->Release();
+    VXNDPresetOwner strong;
+    ASSERT_EQ(service->getPresetCopy(VXNDService::defaultStyleID("vignette", "fx", "Strong"), strong.out()),
+              kVXNoErr);
+    EXPECT_EQ(strong.get()->data(), QByteArray("t2"));
+    VXNDCategoryOwner cat;
+    ASSERT_EQ(service->getCategoryCopy(kVXNDUsageStyle, "vignette", "fx", cat.out()), kVXNoErr);
+    EXPECT_EQ(cat.get()->defaultPreset(), VXNDService::defaultStyleID("vignette", "fx", "Subtle"));
+}
+
 // Many presets in one transaction: one that cannot be stored is left out
 // alone, the others are stored (and stay after a reopen), told in one
 // message.

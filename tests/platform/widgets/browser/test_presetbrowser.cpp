@@ -127,6 +127,22 @@ protected:
 
 } // namespace
 
+// A module shows a category by its name (a filter's style category in the
+// filters browser): a top-level one the filter lists is entered, anything
+// else leaves the browser where it is.
+TEST_F(PresetBrowser, ATopLevelCategoryIsShownByItsName) {
+    facade->setPluginFilter({kResize});
+    EXPECT_TRUE(facade->showCategoryNamed("Web"));
+    EXPECT_EQ(browser->currentCategory().value(), web);
+    EXPECT_EQ(shown(), (QStringList{"[Small]", "Web 1200", "Web 800"}));
+    for (const char* name : {"Small", "Mine", "web", ""})
+        EXPECT_FALSE(facade->showCategoryNamed(name)) << name;
+    EXPECT_EQ(browser->currentCategory().value(), web);
+    facade->showTopLevelCategories();
+    EXPECT_TRUE(facade->showCategoryNamed("Print"));
+    EXPECT_EQ(browser->currentCategory().value(), print);
+}
+
 TEST_F(PresetBrowser, PluginFilterChoosesTheCategoriesAndCategoriesAreEnteredAndLeft) {
     // Without a filter: the user's own categories.
     EXPECT_EQ(shown(), QStringList{"[Mine]"});

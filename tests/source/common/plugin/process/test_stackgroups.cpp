@@ -597,6 +597,14 @@ public:
     KMFSettings* store = nullptr;
 };
 
+// The settings store the face panes' styles live in, for one test.
+struct FaceStore {
+    explicit FaceStore(const char* prefix)
+        : started(scalora_test::startSharedSettingsService(testfiles::tempRoot(prefix)) == kVXNoErr) {}
+    ~FaceStore() { scalora_test::stopSharedSettingsService(); }
+    const bool started;
+};
+
 using PCPersonaOwner = VXHandle<PCPersona*, VXCoreRelease<PCPersona>>;
 using TXSubViewOwner = VXHandle<TXSubView*, VXCoreRelease<TXSubView>>;
 
@@ -649,11 +657,8 @@ TEST(PortraitPersona, DescribesItselfAndMakesThePortraitSubView) {
 // group and the strip in one step, undone in one; a snapshot's removal of a
 // face bundle takes its button away instead of listing it as found.
 TEST(PortraitSubView, FacesAreFoundListedRetouchedAndDeletedInOneStep) {
-    // The face panes' styles live in the settings store.
-    ASSERT_EQ(scalora_test::startSharedSettingsService(testfiles::tempRoot("txsub-")), kVXNoErr);
-    struct StopStore {
-        ~StopStore() { scalora_test::stopSharedSettingsService(); }
-    } stopStore;
+    FaceStore store("txsub-");
+    ASSERT_TRUE(store.started);
     VXDocOwner photo;
     PCStackDocCtrlrOwner doc(faceDoc("four_faces.jpg", &photo));
     PortraitModule module;
@@ -838,10 +843,8 @@ void settle() {
 // and the placeholder filter takes the browser back to its start; a face
 // put back by a snapshot (an undo of its deletion, a preset) moves nothing.
 TEST(PortraitSubView, AFaceOrFilterComingInShowsItsCategoryInTheFiltersBrowser) {
-    ASSERT_EQ(scalora_test::startSharedSettingsService(testfiles::tempRoot("txcat-")), kVXNoErr);
-    struct StopStore {
-        ~StopStore() { scalora_test::stopSharedSettingsService(); }
-    } stopStore;
+    FaceStore store("txcat-");
+    ASSERT_TRUE(store.started);
     ASSERT_EQ(SXHostConfig::sharedInstance()->loadFromText("<------,01,03,00,------>"), 0);
     BrowserHost host;
     KMFUndoStack undo;
@@ -905,10 +908,8 @@ TEST(PortraitSubView, AFaceOrFilterComingInShowsItsCategoryInTheFiltersBrowser) 
 // a group makes its strip anew on every rebuild, where a group of the
 // photo's own keeps its buttons and is only rebound.
 TEST(PortraitSubView, AGroupAPresetBroughtIsMadeAnewOnRebuild) {
-    ASSERT_EQ(scalora_test::startSharedSettingsService(testfiles::tempRoot("txpreset-")), kVXNoErr);
-    struct StopStore {
-        ~StopStore() { scalora_test::stopSharedSettingsService(); }
-    } stopStore;
+    FaceStore store("txpreset-");
+    ASSERT_TRUE(store.started);
     // The settings: the photo's faces, all retouched.
     VXDocOwner presetPhoto;
     PCStackDocCtrlrOwner presetDoc(faceDoc("four_faces.jpg", &presetPhoto));

@@ -209,7 +209,9 @@ struct VXNDSearchParams {
 
 // A style the product ships: installed (or refreshed) in its category by
 // installDefaultStyles under an identifier made from category and name, so
-// installing twice changes nothing and user styles are never touched.
+// installing twice changes nothing and user styles are never touched; a
+// style stored already as it ships (name, settings, its category, the
+// category's default) is not written again.
 struct VXNDDefaultStyle {
     QString categoryType;
     QString categoryName;
