@@ -770,8 +770,10 @@ void PCStackCtrlr::setBackgroundHeals(const QString& renderID, QObject* context,
 }
 
 bool PCStackCtrlr::updateHealMaps() {
+    // Without strokes shown there is nothing to heal (and the pixels with the
+    // noise reduction are not made here, on the caller's thread).
     VXImageOwner start;
-    if (mBackgroundHealRender.isEmpty() || startPixels(&start)) return healsPending();
+    if (mBackgroundHealRender.isEmpty() || !showsRetouch() || startPixels(&start)) return healsPending();
     VXImageRef pixels = start.get();
     std::vector<VXCoreStackHealStrokeData> strokes = strokesFor(pixels);
     QString key = healJobKey(pixels, strokes);
