@@ -694,6 +694,35 @@ TEST_F(DetailsAIMethod, WarnsOfRetouchingAndAResetWhileAdjustingIsTheOneEntry) {
     EXPECT_EQ(d.noiseMethodStackedWidget->currentIndex(), 0);
 }
 
+// Alt held while an AI slider moves shows what it acts on, as the classic
+// sliders do; the release shows the photo again.
+TEST_F(DetailsAIMethod, AltDragsOfItsSlidersShowTheirView) {
+    const auto& d = pane->form();
+    d.highNoiseButton->click();
+    ASSERT_TRUE(pane->adjusting());
+    Qt::KeyboardModifiers held = Qt::AltModifier;
+    VXCoreStackPaneDetails::setModifierSource([&held] { return held; });
+    const struct {
+        TessolHSliderEditWidgetBase* slider;
+        int32_t view;
+    } cases[] = {{d.aiDenoiseLumaSlider, VXEffectsDevelopSettings::kDetailViewLuma},
+                 {d.aiDenoiseDetailSlider, VXEffectsDevelopSettings::kDetailViewLuma},
+                 {d.pgAmountSlider, VXEffectsDevelopSettings::kDetailViewLuma},
+                 {d.pgDetailSlider, VXEffectsDevelopSettings::kDetailViewLuma},
+                 {d.aiDenoiseColorSlider, VXEffectsDevelopSettings::kDetailViewChroma},
+                 {d.pgThresholdSlider, VXEffectsDevelopSettings::kDetailViewEdges}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slider->objectName().toStdString());
+        c.slider->setValueAndBlockSignals(30);
+        emit c.slider->valueChanging(30);
+        EXPECT_EQ(stack.tone->shownDetailView(), c.view);
+        emit c.slider->valueChanged(30);
+        EXPECT_EQ(stack.tone->shownDetailView(), VXEffectsDevelopSettings::kDetailViewNone);
+    }
+    VXCoreStackPaneDetails::setModifierSource({});
+    EXPECT_EQ(host.stackOverride->count(), 6) << "each drag one step of the session";
+}
+
 TEST(DevelopPanes, TheMethodButtonsFollowTheProduct) {
     // Table: configuration, buttons shown, page shown with the AI bundle off.
     const struct {
