@@ -512,6 +512,8 @@ void VXCoreStackPaneDetails::startAIDenoise() {
     if (VXCoreStackItem* raw = mToneBundle ? mToneBundle->rawStackItem() : nullptr)
         for (const QByteArray& key : ownKeys())
             raw->resetParameter(key.constData());
+    // The controls show the amounts the analysis starts from.
+    VXCoreStackPane::updateFromBundle();
     std::unique_ptr<VXCoreStackConfig> config = VXCoreStackConfig::create();
     config->setCancellable(true);
     const VXResult err = noted(stack->configureDenoiseAI(config.get(), true, true));
