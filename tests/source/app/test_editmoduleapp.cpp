@@ -1998,6 +1998,14 @@ TEST(EditModule, TheOpacityLabelHeldAndABlendModeHoveredShowInTheViewWithoutASte
     EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), rows);
     EXPECT_EQ(ask("PCPlugin.saveLayerThumbnail(0, " + quoted(dir + "/thumbnail.png") + ")"), "true");
     EXPECT_FALSE(QImage(dir + "/thumbnail.png").isNull());
+    // A double click on a pane's name renames its layer: one step.
+    const int named = ask("PCPlugin.undoCount()").toInt();
+    ASSERT_EQ(ask("PCPlugin.renameLayerRow(0, 'Glow')"), "true");
+    EXPECT_EQ(QString(ask("PCPlugin.layerRows()[0]")).remove(QChar(0x2a)), "Glow");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), named + 1);
+    EXPECT_TRUE(ask("SXMainWindow.navigatorHistoryRows().join('|')").endsWith("Rename Layer"));
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), rows);
     shot("edit-module-layer-panes");
     backToBrowse();
     ask("answerDialog(null)");

@@ -209,6 +209,8 @@ VXCoreStackUndoCmdLayerProperties::VXCoreStackUndoCmdLayerProperties(VXCoreStack
         setText(mAfter.enabled ? cmdText("Show Layer") : cmdText("Hide Layer"));
     else if (mBefore.blendMode != mAfter.blendMode)
         setText(cmdText("Layer Blend Mode"));
+    else if (mBefore.name != mAfter.name)
+        setText(cmdText("Rename Layer"));
     else
         setText(cmdText("Layer Properties"));
 }

@@ -316,6 +316,9 @@ public:
     Q_INVOKABLE bool dismissLayerBlendMenu();
     // The mouse pressed (down) or released on the panel's "Opacity" label.
     Q_INVOKABLE bool holdLayerOpacityLabel(bool down);
+    // A double click on the name of the layers panel's row, `name` typed
+    // and Return: false when the name did not open for editing.
+    Q_INVOKABLE bool renameLayerRow(int row, const QString& name);
     // Drags the layers panel's row `from` onto row `to` (rows top first).
     Q_INVOKABLE bool dragLayerRow(int from, int to);
     Q_INVOKABLE int redo();

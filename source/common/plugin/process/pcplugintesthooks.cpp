@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -594,6 +595,18 @@ bool PCPlugin::holdLayerOpacityLabel(bool down) {
                       label->mapToGlobal(at), Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton,
                       Qt::NoModifier);
     QApplication::sendEvent(label, &event);
+    return true;
+}
+
+bool PCPlugin::renameLayerRow(int row, const QString& name) {
+    TessolPane* wrapper = layerWrapperAt(mController->moduleView()->layersPanel(), row);
+    QLineEdit* edit = wrapper ? wrapper->nameEdit() : nullptr;
+    if (!edit || !edit->isVisible()) return false;
+    clickWidget(wrapper, edit->mapTo(wrapper, QPoint(edit->width() / 4, edit->height() / 2)), true);
+    if (edit->isReadOnly()) return false;
+    edit->setText(name);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
     return true;
 }
 
