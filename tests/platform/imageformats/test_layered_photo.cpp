@@ -1,12 +1,15 @@
 // The layered photo format (".vxphoto"), DNG and camera raw.
 
+#include <dlfcn.h>
 #include <tiffio.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 
 #include "format_test_util.h"
+#include "raw_brackets.h"
 #include "vx/imageformats/VXMetaDataIO.h"
 
 using namespace fmttest;
@@ -256,6 +259,37 @@ TEST(Dng, LinearDngRoundTripThroughLibRaw) {
     VXImageRelease(a);
     VXImageRelease(b);
     VXImageRelease(image);
+}
+
+// A camera raw decoded on a worker thread after one on the first thread
+// (the edit module's background load after the browser's) gives the same
+// bytes, and LibRaw's parallel loops run on the OpenMP runtime LibRaw loads
+// for itself. A second runtime in the process (LLVM's, which clang's
+// -fopenmp links) takes over those loops: its workers for the second thread
+// spin and yield on a busy machine until the decode takes up to twice as
+// long as on the first thread.
+TEST(Dng, ACfaRawDecodesAlikeOnAWorkerThreadOnLibRawsOwnOpenMPRuntime) {
+    stng::testing::RawBracketSpec spec;
+    spec.width = 192;
+    spec.height = 128;
+    spec.light = [](int x, int y, int plane) { return 0.05 + 0.003 * x + 0.002 * y + 0.1 * plane; };
+    const std::string path = tempPath("cfa-threads.dng");
+    ASSERT_TRUE(stng::testing::writeCfaDng(path, spec));
+    DocPtr first = readDoc(path);
+    ASSERT_TRUE(first);
+    DocPtr second;
+    std::thread([&] { second = readDoc(path); }).join();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(maxDifference(compositeOf(first.get()), compositeOf(second.get())), 0);
+
+    void* entry = dlsym(RTLD_DEFAULT, "GOMP_parallel");
+    ASSERT_NE(entry, nullptr) << "LibRaw's parallel loops need an OpenMP runtime";
+    Dl_info info{};
+    ASSERT_NE(dladdr(entry, &info), 0);
+    EXPECT_NE(std::string(info.dli_fname).find("libgomp"), std::string::npos) << info.dli_fname;
+    void* llvm = dlopen("libomp.so.5", RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(llvm, nullptr) << "a second OpenMP runtime is loaded";
+    if (llvm) dlclose(llvm);
 }
 
 TEST(Dng, DamagedRawFilesAreRefused) {
