@@ -51,9 +51,10 @@ using namespace benchstats;
 namespace {
 
 // One open's times: the photo builder's own load, the edit stack over it,
-// and through the document manager the preview and docReady.
+// and through the document manager the preview and docReady; the process's
+// processor time (all threads) over the builder's load and over the open.
 struct OpenTimes {
-    std::vector<double> builder, stack, preview, ready;
+    std::vector<double> builder, stack, preview, ready, builderCpu, readyCpu;
 };
 
 // Times the builder's load and the stack over it, then opens `path`
@@ -63,6 +64,7 @@ int openOnce(const QString& path, const VXExploreKey& key, OpenTimes* times, PCD
              PCDocItem** outItem) {
     const int32_t threads = std::max(1, QThread::idealThreadCount());
     {
+        const double cpu = processCpuSeconds();
         const auto start = Clock::now();
         SXPhotoBuilder load;
         load.setLoad16Bit(true);
@@ -70,6 +72,7 @@ int openOnce(const QString& path, const VXExploreKey& key, OpenTimes* times, PCD
         load.setThreadCount(threads);
         if (load.load(VXQtPath(path), key)) return 5;
         times->builder.push_back(ms(start));
+        times->builderCpu.push_back(1000 * (processCpuSeconds() - cpu));
         // What the edit document adds to the load: the stack over the
         // loaded photo (its working-space conversion).
         const auto made = Clock::now();
@@ -84,11 +87,17 @@ int openOnce(const QString& path, const VXExploreKey& key, OpenTimes* times, PCD
     mgr->setLoader(&PCDocLoadJob::run);
     bool done = false;
     int result = -1;
-    QObject::connect(mgr, &PCDocMgr::docReady, [&](PCDocMsg m) {
+    // The wait sleeps in an event loop until docReady, as the module's GUI
+    // thread does (a loop polling for events would take a processor from
+    // the load it waits for).
+    QEventLoop wait;
+    QObject::connect(mgr, &PCDocMgr::docReady, &wait, [&](PCDocMsg m) {
         done = true;
         result = m.result;
+        wait.quit();
     });
     VXPhotoLocation* location = VXPhotoLocation::createWithKey(key, VXQtPath(path));
+    const double cpu = processCpuSeconds();
     const auto start = Clock::now();
     PCDocItem* item = nullptr;
     const VXResult opened = mgr->openDoc(location, &item);
@@ -99,9 +108,9 @@ int openOnce(const QString& path, const VXExploreKey& key, OpenTimes* times, PCD
         item->Release();
         return 7;
     }
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    if (!done) wait.exec();
     times->ready.push_back(ms(start));
+    times->readyCpu.push_back(1000 * (processCpuSeconds() - cpu));
     QObject::disconnect(mgr, &PCDocMgr::docReady, nullptr, nullptr);
     if (result || !item->docCtrlr()) {
         item->Release();
@@ -149,7 +158,7 @@ int main(int argc, char** argv) {
         return 18;
     // The settings service the module's settings save writes to.
     if (!benchsettings::startService(dir.filePath("settings"))) return 19;
-    const int renders = std::max(1, argValue(argc, argv, "--renders", 3));
+    const int renders = std::max(1, argValue(argc, argv, "--renders", 6));
 
     std::vector<double> render, layered, plain, proxy, viaJob, syncJob, jobRatios, settingsSave;
     OpenTimes jpegTimes, rawTimes;
@@ -279,6 +288,8 @@ int main(int argc, char** argv) {
         std::printf("  to the preview            %9.1f ms\n", p);
         std::printf("  to docReady               %9.1f ms  (%.2fx the builder; goal <= 1.3x)\n", r,
                     b > 0 ? r / b : 0);
+        std::printf("  processor time, docReady  %9.1f ms  (the builder's load %.1f ms)\n",
+                    median(t.readyCpu), median(t.builderCpu));
         return b;
     };
     printOpen("camera raw (CFA DNG)", rawTimes);
