@@ -13,12 +13,16 @@
 
 #include "pccontroller.h"
 #include "pcndprogressprovider.h"
+#include "pcprocessswitches.h"
 #include "pcupdatethumbnailmgr.h"
 #include "pcview.h"
 #include "pcviewlayers.h"
 #include "sxpluginmgr.h"
 #include "sxpluginneighbours.h"
+#include "vxcorestackpanelayer.h"
+#include "vxcorestackpanelayerctrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXConfig.h"
 #include "vx/framework/VXCoreStackNode.h"
 #include "vx/moduleframework/KMFFilmstrip.h"
 #include "vx/moduleframework/KMFHost.h"
@@ -177,6 +181,42 @@ TEST(PCUpdateThumbnailMgr, WaitingLayersStayWhileTheDocumentLoadsAndGoWithTheMod
     EXPECT_EQ(PCUpdateThumbnailMgr::instance()->pendingCount(), 0);
     EXPECT_LT(layer->RefCount(), refs) << "let go with the module";
     layer->Release();
+}
+
+// The layers panel's pane of each layer, and its thumbnails: rendered from
+// the layer while "pane_thumbnails" is on, none (and no render) while it is
+// off.
+TEST(PCViewLayers, EachLayerHasAPaneWhoseThumbnailsFollowThePaneThumbnailsSwitch) {
+    Clock clock;
+    Module module;
+    PCViewLayers* panel = module.controller.moduleView()->layersPanel();
+    ASSERT_TRUE(panel);
+    VXCoreStackPaneLayerCtrlr* ctrlr = panel->layerCtrlr();
+    ASSERT_EQ(ctrlr->layerPaneCount(), 1);
+    EXPECT_EQ(ctrlr->layerPaneAt(0)->layer(), module.layer());
+    const VXCoreStackPaneLayerCtrlr::ThumbnailRenderer& render = ctrlr->thumbnailRenderer();
+    ASSERT_TRUE(render);
+    VXConfig* config = VXConfig::sharedInstance();
+    struct Case {
+        bool on;
+        bool shown;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.on ? "on" : "off");
+        config->setValueBool(processModuleCategory(), QStringLiteral("pane_thumbnails"), c.on);
+        readProcessModuleSwitches(config);
+        const int renders = panel->thumbnailRenders();
+        // (The fixture's layer has no pixels: a render gives an empty
+        // picture; the app tests look at real ones.)
+        QPixmap layer(4, 4), mask(4, 4);
+        layer.fill(Qt::red);
+        if (!c.shown) {
+            render(module.layer(), QSize(44, 32), &layer, &mask);
+            EXPECT_FALSE(layer.isNull()) << "nothing rendered: the pictures are left alone";
+        }
+        panel->updateLayerThumbnails(module.layer());
+        EXPECT_EQ(panel->thumbnailRenders(), renders + (c.shown ? 1 : 0));
+    }
 }
 
 TEST(PCNDProgressProvider, TheFilmstripWorksThroughTheModuleWhileItIsUp) {
