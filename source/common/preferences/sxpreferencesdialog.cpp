@@ -41,6 +41,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
 #include "vx/framework/VXBookmark.h"
+#include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/framework/VXImageCache.h"
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/imageformats/VXImageFormat.h"
@@ -822,7 +823,8 @@ void SXPreferencesDialog::fillGeneral() {
         }
     }
     if (auto* c = child<QComboBox>("mDenoiseAIDefaultComboBox")) {
-        child<QLabel>("mDenoiseAIDefaultLabel")->setText(tr("%1 Default").arg(QStringLiteral("Hushel AI")));
+        child<QLabel>("mDenoiseAIDefaultLabel")
+            ->setText(tr("%1 Default").arg(QString::fromLatin1(VXCoreStackBundleDenoiseAI::kProductName)));
         c->setCurrentIndex(mSettings->denoiseAIDefault());
     }
     buildAccentSwatches();
