@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SXPhotoBuilder.h"
+#include "SXPresetProcessor.h"
 #include "pcpixelcreator.h"
 #include "vx/document/VXDoc.h"
 #include "vx/effects/VXEffectsLocalStats.h"
@@ -204,6 +205,35 @@ VXResult PCStackTester::rawRenderCheck(const QString& rawPath) {
         return fail(err,
                     QStringLiteral("The photo %1 could not be rendered (status %2).").arg(rawPath).arg(err));
     return dump(QStringLiteral("bad_pixels"), rendered.get());
+}
+
+VXResult PCStackTester::presetOverFile(const QString& path, const QByteArray& preset, int32_t usage) {
+    mLastError.clear();
+    if (VXResult err = checkPhoto(path)) return err;
+    if (VXResult err = checkDumpFolder()) return err;
+    if (preset.isEmpty()) return fail(kVXErrBadArgument, QStringLiteral("No preset was given."));
+    VXDocOwner doc;
+    if (VXResult err =
+            VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), nullptr, nullptr, doc.out()))
+        return fail(err, QStringLiteral("The photo %1 could not be read (status %2).").arg(path).arg(err));
+    VXNDApplyParams params;
+    params.doc = doc.get();
+    params.preset = VXNDPresetData{preset, usage};
+    params.documentBounds = VXDocGetBounds(doc.get());
+    params.threads = 8;
+    params.useGPU = false;
+    params.applyColorProfile = false;
+    params.disableNoiseAndSharpen = true;
+    params.sourcePath = QFile::encodeName(path).toStdString();
+    auto* processor = new SXPresetProcessor;
+    VXImageOwner rendered;
+    const VXResult err = processor->createRenderedImage(&params, rendered.out());
+    processor->Release();
+    if (err)
+        return fail(err, QStringLiteral("The photo %1 could not be rendered with the preset (status %2).")
+                             .arg(path)
+                             .arg(err));
+    return dump(QStringLiteral("presetOverFile"), rendered.get());
 }
 
 VXResult PCStackTester::pixelJobRender(const QString& rawPath, int32_t times) {

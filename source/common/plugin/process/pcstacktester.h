@@ -27,6 +27,8 @@
 #include <QString>
 #include <QThread>
 
+#include "vx/framework/VXNDService.h"
+
 #include "vx/core/VXResult.h"
 #include "vx/imaging/VXImage.h"
 
@@ -112,6 +114,12 @@ public:
     // a caller's buffer of 72,451,976 bytes (its packed rows): 1003 when a
     // sample read back differs.
     VXResult blitCheck();
+    // The photo opened as a document and rendered with the preset (an edit
+    // settings archive of that usage) through the preset processor, as the
+    // settings service renders: 8 threads, no colour profile, noise and
+    // sharpening off, no GPU; the result dumped as "presetOverFile". 1003
+    // for a preset that is not an archive (the processor's code).
+    VXResult presetOverFile(const QString& path, const QByteArray& preset, int32_t usage = kVXNDUsageMerge);
 
 protected:
     void run() override;

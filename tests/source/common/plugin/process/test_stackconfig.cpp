@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "edit_settings.h"
 #include "pcstackconfig.h"
 #include "pcstacktester.h"
 #include "raw_brackets.h"
@@ -450,6 +451,16 @@ TEST(PCStackTester, TheRoutinesOverPhotosDumpTheirImagesAndNameWhatIsMissing) {
     EXPECT_GT(halfOf(dumps + "/variance2.tif", false).mean, 4 * halfOf(dumps + "/variance2.tif", true).mean);
 
     EXPECT_EQ(tester.blitCheck(), kVXNoErr) << tester.lastError().toStdString();
+
+    // A preset over a file: the photo rendered with it (a strong grain
+    // changes the stripes' flat parts), a preset that is no archive refused
+    // in words.
+    ASSERT_EQ(tester.presetOverFile(jpeg, edittest::filmGrainArchive(jpeg)), kVXNoErr)
+        << tester.lastError().toStdString();
+    EXPECT_EQ(dumpOf(dumps + "/presetOverFile.tif"), "96x64 16-bit");
+    EXPECT_NE(tester.presetOverFile(jpeg, QByteArray("not a preset")), kVXNoErr);
+    EXPECT_TRUE(tester.lastError().startsWith("The photo " + jpeg + " could not be rendered with the preset"))
+        << tester.lastError().toStdString();
 
     // The resize module's leak check runs once the application installed it.
     PCStackTester::setResizeLeakTest(nullptr);
