@@ -12,8 +12,9 @@
 # thread (the edit module's background load, the browser's preview jobs)
 # after one decoded on another thread makes that second team: on a busy
 # machine its workers yielded about a million times per 24 MP decode and
-# spent three times the decode's own processor time, and the load on the
-# worker took up to twice the same load on the first thread. On libgomp,
+# spent two to three times the decode's own processor time, and the load on
+# the worker took 1.2 to 5 times as long as the same load on the first
+# thread. On libgomp,
 # which throttles its spinning when the machine is oversubscribed, the two
 # threads load in the same time.
 #
