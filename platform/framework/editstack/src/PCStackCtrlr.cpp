@@ -694,6 +694,13 @@ VXResult PCStackCtrlr::denoiseAnalysis(VXImageRef pixels, VXEffectsDenoiseAnalys
     return kVXNoErr;
 }
 
+VXResult PCStackCtrlr::prepareDenoise(const std::function<bool(float)>& progress) {
+    VXCoreStackBundleDenoiseAI* denoise = denoiseBundle();
+    if (!denoise || !denoise->enabled() || denoise->settings().isNeutral()) return kVXNoErr;
+    VXEffectsDenoiseAnalysisRef analysis;
+    return denoiseAnalysis(mChromaPixels ? mChromaPixels : mBase100Image, &analysis, progress);
+}
+
 VXResult PCStackCtrlr::startPixels(VXImageOwner* out) {
     VXImageRef pixels = mChromaPixels ? mChromaPixels : mBase100Image;
     if (!pixels) return VX_LOG_EVENT(kVXErrInternal);

@@ -77,6 +77,9 @@ VXCoreStackPaneBundleTraits VXCoreStackPaneBundleTraitsFor(const QString& groupC
             if (classID == QLatin1String(order[i])) traits.sortOrder = (i + 1) * 10;
         traits.unique = true;
     }
+    // The Details pane shows the AI noise reduction beside the classic one:
+    // its bundle has no pane of its own.
+    if (classID == QLatin1String(PCModel::kBundleDenoiseAI)) traits.sortOrder = -1;
     if (classID == QLatin1String(PCModel::kBundleSharpening)) {
         traits.categoryType = QString::fromLatin1(kVXStyleCategorySharpening);
         traits.categoryName = QStringLiteral("Sharpening");

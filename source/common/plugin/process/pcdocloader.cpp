@@ -7,6 +7,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
 #include "vx/core/VXProgress.h"
+#include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackDocBuilder.h"
 #include "vx/framework/VXPhotoLocation.h"
@@ -202,6 +203,24 @@ bool PCDocLoader::askMergedComposite(QWidget* parent, const QString& path) {
     return box.exec() == QMessageBox::Ok;
 }
 
+namespace {
+
+// A photo that opens with the AI noise reduction on is analysed here, under
+// the load's progress (a cancel cancels the load), so that the edit view's
+// first render finds the analysis made. Another failure is left to that
+// render, which tries again and says so.
+VXResult prepareNoiseReduction(PCStackDocCtrlr* doc, VXProgress* progress) {
+    for (int32_t i = 0; doc && i < doc->layerCount(); ++i)
+        if (auto* stack = dynamic_cast<PCStackCtrlr*>(
+                doc->layerAtIndex(i) ? doc->layerAtIndex(i)->imageStackCtrlr() : nullptr))
+            if (stack->prepareDenoise([progress](float) { return !VXProgressGetCancel(progress); }) ==
+                kVXErrCancelled)
+                return kVXErrCancelled;
+    return kVXNoErr;
+}
+
+} // namespace
+
 void PCDocLoader::run() {
     if (mDocCount > 0 || !mLocationMode)
         runBuilders();
@@ -236,6 +255,7 @@ void PCDocLoader::runLocations() {
             if (!entry.mUnsupportedColor && !entry.mPartiallyLoaded) {
                 PCStackDocCtrlr* ctrlr = nullptr;
                 made = builder.get()->createDocCtrlr(&ctrlr);
+                if (!made) made = prepareNoiseReduction(ctrlr, mProgress);
                 entry.mCtrlrResult = made;
                 entry.setDocCtrlr(ctrlr);
                 if (ctrlr) ctrlr->Release();
@@ -264,6 +284,7 @@ void PCDocLoader::runBuilders() {
         entry.builder()->setCancelProgress(mProgress);
         PCStackDocCtrlr* ctrlr = nullptr;
         entry.mCtrlrResult = entry.builder()->createDocCtrlr(&ctrlr);
+        if (!entry.mCtrlrResult) entry.mCtrlrResult = prepareNoiseReduction(ctrlr, mProgress);
         entry.builder()->setCancelProgress(nullptr);
         entry.setDocCtrlr(ctrlr);
         if (ctrlr) ctrlr->Release();

@@ -525,6 +525,13 @@ TEST(DenoiseAIBundle, ReducesTheGrainAdjustsWithoutAnalysingAgainAndComesBackFro
     EXPECT_FALSE(back->isAdjustable());
     EXPECT_TRUE(back->autoLuma());
     EXPECT_EQ(back->settingsKey(), denoise->settingsKey());
+    // An opening photo's analysis is made before its first render (the
+    // edit module's load does it under its progress); a cancel makes none.
+    EXPECT_FALSE(VXCoreStackDenoiseAnalysisFor(loaded.get()->chromaPixels()));
+    EXPECT_EQ(loaded.get()->prepareDenoise([](float) { return false; }), kVXErrCancelled);
+    EXPECT_FALSE(VXCoreStackDenoiseAnalysisFor(loaded.get()->chromaPixels()));
+    EXPECT_EQ(loaded.get()->prepareDenoise(), kVXNoErr);
+    EXPECT_TRUE(VXCoreStackDenoiseAnalysisFor(loaded.get()->chromaPixels()));
     EXPECT_EQ(pixels(loaded.get()), settled);
     EXPECT_EQ(loaded.get()->checkOutputRenderable(), kVXNoErr);
 }
@@ -544,6 +551,8 @@ TEST(DenoiseAIBundle, ACancelledAnalysisLeavesThePhotoAsItWas) {
     EXPECT_FALSE(denoise->enabled());
     EXPECT_FALSE(denoise->isAdjustable());
     EXPECT_EQ(pixels(stack.get()), plain);
+    EXPECT_FALSE(VXCoreStackDenoiseAnalysisFor(stack.get()->chromaPixels()));
+    EXPECT_EQ(stack.get()->prepareDenoise(), kVXNoErr) << "off: nothing to make";
     EXPECT_FALSE(VXCoreStackDenoiseAnalysisFor(stack.get()->chromaPixels()));
 }
 

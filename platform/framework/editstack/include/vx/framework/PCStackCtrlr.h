@@ -238,6 +238,11 @@ public:
     // them, else made now (`progress` as VXEffectsDenoiseAnalyse's) and kept.
     static VXResult denoiseAnalysis(VXImageRef pixels, VXEffectsDenoiseAnalysisRef* out,
                                     const std::function<bool(float)>& progress = {});
+    // A photo opening with the AI noise reduction on: its analysis made now
+    // (none kept for the stack's pixels), so that the first render does not
+    // make it. 0 when the noise reduction is off; `progress` as
+    // VXEffectsDenoiseAnalyse's (false: 1007).
+    VXResult prepareDenoise(const std::function<bool(float)>& progress = {});
     // The pixels renders start from again the photo's own, in the working
     // space (after a noise-reduction change): every cache is dropped.
     VXResult rebuildChromaPixels();
