@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "SXPhotoBuilder.h"
-#include "SXPresetProcessor.h"
 #include "pcpixelcreator.h"
 #include "vx/document/VXDoc.h"
 #include "vx/effects/VXEffectsLocalStats.h"
@@ -225,10 +224,15 @@ VXResult PCStackTester::presetOverFile(const QString& path, const QByteArray& pr
     params.applyColorProfile = false;
     params.disableNoiseAndSharpen = true;
     params.sourcePath = QFile::encodeName(path).toStdString();
-    auto* processor = new SXPresetProcessor;
+    // The settings service's processor: the application's renderer of a
+    // photo with settings and a preset.
+    VXNDService* service = VXNDService::sharedInstance();
+    IVXNDPresetProcessor* processor =
+        service && service->params() ? service->params()->presetProcessor() : nullptr;
+    if (!processor)
+        return fail(kVXErrNullObject, QStringLiteral("The settings service has no preset processor."));
     VXImageOwner rendered;
     const VXResult err = processor->createRenderedImage(&params, rendered.out());
-    processor->Release();
     if (err)
         return fail(err, QStringLiteral("The photo %1 could not be rendered with the preset (status %2).")
                              .arg(path)

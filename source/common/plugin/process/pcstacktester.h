@@ -115,10 +115,10 @@ public:
     // sample read back differs.
     VXResult blitCheck();
     // The photo opened as a document and rendered with the preset (an edit
-    // settings archive of that usage) through the preset processor, as the
-    // settings service renders: 8 threads, no colour profile, noise and
-    // sharpening off, no GPU; the result dumped as "presetOverFile". 1003
-    // for a preset that is not an archive (the processor's code).
+    // settings archive of that usage) through the settings service's preset
+    // processor: 8 threads, no colour profile, noise and sharpening off, no
+    // GPU; the result dumped as "presetOverFile". 1026 without a service or
+    // processor; 1003 for a preset that is not an archive (the processor's).
     VXResult presetOverFile(const QString& path, const QByteArray& preset, int32_t usage = kVXNDUsageMerge);
 
 protected:

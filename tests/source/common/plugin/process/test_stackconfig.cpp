@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <QThread>
 #include <QUndoStack>
 
 #include <vector>
 
+#include "SXPresetProcessor.h"
 #include "edit_settings.h"
 #include "pcstackconfig.h"
 #include "pcstacktester.h"
@@ -452,9 +454,24 @@ TEST(PCStackTester, TheRoutinesOverPhotosDumpTheirImagesAndNameWhatIsMissing) {
 
     EXPECT_EQ(tester.blitCheck(), kVXNoErr) << tester.lastError().toStdString();
 
-    // A preset over a file: the photo rendered with it (a strong grain
-    // changes the stripes' flat parts), a preset that is no archive refused
-    // in words.
+    // A preset over a file, through the settings service's processor: the
+    // photo rendered with it, a preset that is no archive refused in words.
+    VXNDService::setSharedInstance(nullptr);
+    EXPECT_EQ(tester.presetOverFile(jpeg, edittest::filmGrainArchive(jpeg)), kVXErrNullObject);
+    EXPECT_EQ(tester.lastError(), "The settings service has no preset processor.");
+    auto* serviceParams = new VXNDServiceParams();
+    serviceParams->setDatabaseLocation(VXQtPath(dir.filePath("settings"), true));
+    auto* processor = new SXPresetProcessor;
+    serviceParams->setPresetProcessor(processor);
+    processor->Release();
+    auto* service = new VXNDService();
+    ASSERT_EQ(service->open(serviceParams), kVXNoErr);
+    serviceParams->Release();
+    VXNDService::setSharedInstance(service);
+    auto dropService = qScopeGuard([service] {
+        VXNDService::setSharedInstance(nullptr);
+        service->Release();
+    });
     ASSERT_EQ(tester.presetOverFile(jpeg, edittest::filmGrainArchive(jpeg)), kVXNoErr)
         << tester.lastError().toStdString();
     EXPECT_EQ(dumpOf(dumps + "/presetOverFile.tif"), "96x64 16-bit");
