@@ -17,6 +17,7 @@
 
 #include "VXCoreDocExporter.h"
 #include "batch_fixture.h"
+#include "kept_rendering.h"
 #include "sxbatchentry.h"
 #include "sxbatchfolderprocessor.h"
 #include "sxbatchparams.h"
@@ -667,24 +668,8 @@ TEST_F(PhotoTree, AKeptRenderingOfTheSavedSettingsIsTheInput) {
     ASSERT_EQ(catalog->guidForKey(key, &guid), kVXNoErr);
 
     VXExportCacheMgr* cache = VXExportCacheMgr::sharedInstance();
-    ASSERT_EQ(cache->initialize(QStringLiteral("test"), int64_t(16) << 20), kVXNoErr);
-    VXColorProfileOwner srgb, working;
-    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out()), kVXNoErr);
-    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileProPhoto22, working.out()), kVXNoErr);
-    VXImageOwner green;
-    ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, 64, 48}, 16, 4, kVXColorSpaceRGB, 1, kVXImageInterleaved,
-                                       green.out()),
-              kVXNoErr);
-    std::vector<uint16_t> px(size_t(64) * 48 * 4, 0);
-    for (size_t i = 0; i < px.size(); i += 4)
-        px[i + 1] = px[i + 3] = 0xFFFF;
-    ASSERT_EQ(VXImageWrite2(green.get(), VXRect{0, 0, 64, 48}, 0, 3, px.data(), 0, 0), kVXNoErr);
-    ASSERT_EQ(VXColorProfileConvertProfile2(srgb.get(), working.get(), green.get(), green.get(),
-                                            VXRect{0, 0, 64, 48}, 0, 0),
-              kVXNoErr);
     auto keep = [&] {
-        ASSERT_EQ(cache->saveCachedImage(guid, green.get(), working.get(), VXRect{0, 0, 64, 48}, srgb.get()),
-                  kVXNoErr);
+        ASSERT_NO_FATAL_FAILURE(kept_rendering::keepGreen(guid, 64, 48, VXRect{0, 0, 64, 48}));
     };
     auto dropCache = qScopeGuard([&] { cache->invalidate(guid); });
     // The centre colour of the batch's a.jpg.
@@ -749,7 +734,7 @@ TEST_F(PhotoTree, AKeptRenderingOfTheSavedSettingsIsTheInput) {
         EXPECT_EQ(run(p.get(), processor, nullptr), 0);
         EXPECT_EQ(imageSize(out + "/a.jpg"), QSize(32, 24)) << "the steps run on the input either way";
         const QColor seen = centre();
-        const bool green = seen.green() > 200 && seen.red() < 60 && seen.blue() < 60;
+        const bool green = kept_rendering::isGreen(seen.red(), seen.green(), seen.blue());
         EXPECT_EQ(green, c.fromCache) << seen.name().toStdString();
     }
 }

@@ -24,6 +24,7 @@
 #include <tiffio.h>
 
 #include "export_fixture.h"
+#include "kept_rendering.h"
 #include "log_capture.h"
 #include "sxexportmgr.h"
 #include "sxexportrunner.h"
@@ -567,28 +568,8 @@ TEST_F(ExportRunner, AKeptRenderingLargeEnoughIsExportedWithoutLoadOrRender) {
     QString guid;
     ASSERT_EQ(catalog->guidForKey(key, &guid), kVXNoErr);
 
+    ASSERT_NO_FATAL_FAILURE(kept_rendering::keepGreen(guid, 400, 300, VXRect{0, 0, 800, 600}));
     VXExportCacheMgr* cache = VXExportCacheMgr::sharedInstance();
-    ASSERT_EQ(cache->initialize(QStringLiteral("test"), int64_t(64) << 20), kVXNoErr);
-    VXColorProfileOwner srgb, working;
-    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out()), kVXNoErr);
-    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileProPhoto22, working.out()), kVXNoErr);
-    VXImageOwner green;
-    ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, 400, 300}, 16, 4, kVXColorSpaceRGB, 1,
-                                       kVXImageInterleaved, green.out()),
-              kVXNoErr);
-    {
-        std::vector<uint16_t> px(size_t(400) * 300 * 4, 0);
-        for (size_t i = 0; i < px.size(); i += 4) {
-            px[i + 1] = 0xFFFF;
-            px[i + 3] = 0xFFFF;
-        }
-        ASSERT_EQ(VXImageWrite2(green.get(), VXRect{0, 0, 400, 300}, 0, 3, px.data(), 0, 0), kVXNoErr);
-        ASSERT_EQ(VXColorProfileConvertProfile2(srgb.get(), working.get(), green.get(), green.get(),
-                                                VXRect{0, 0, 400, 300}, 0, 0),
-                  kVXNoErr);
-    }
-    ASSERT_EQ(cache->saveCachedImage(guid, green.get(), working.get(), VXRect{0, 0, 800, 600}, srgb.get()),
-              kVXNoErr);
 
     struct Case {
         const char* name;
@@ -631,7 +612,7 @@ TEST_F(ExportRunner, AKeptRenderingLargeEnoughIsExportedWithoutLoadOrRender) {
         EXPECT_EQ(b.height, c.eh);
         const RGB left = pixelAt(back.get(), b.width / 4, b.height / 2);
         if (c.fromCache) {
-            EXPECT_TRUE(left.g > 200 && left.r < 60 && left.b < 60)
+            EXPECT_TRUE(kept_rendering::isGreen(left.r, left.g, left.b))
                 << int(left.r) << "," << int(left.g) << "," << int(left.b) << " (sRGB green expected)";
         } else {
             EXPECT_TRUE(isRed(left));
