@@ -310,105 +310,130 @@ TEST(EditModule, TheFilmstripCellOfAnEditedPhotoShowsItsNewRendering) {
 // service handed them over with the settings applied, and the view applied
 // them a second time).
 TEST(EditModule, TheDetailViewShowsAnEditedPhotoWholeAndSharpAsItsStoredRendering) {
-    freshProfile();
-    const QString photos = folderUnderTmp("edit-detail-render");
-    const QString photo = photos + "/lines.jpg";
-    {
-        // Fine lines over a gradient, a disc off the centre: detail that a
-        // picture from too few pixels loses, and a layout a crop changes.
-        QImage picture(1920, 1280, QImage::Format_RGB32);
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x) {
-                const bool line = x % 48 < 8 || y % 48 < 8;
-                const int r = 40 + x * 120 / picture.width(), g = 50 + y * 100 / picture.height();
-                const bool disc = (x - 560) * (x - 560) + (y - 400) * (y - 400) < 240 * 240;
-                picture.setPixel(x, y, line ? qRgb(20, 20, 30) : disc ? qRgb(200, 60, 40) : qRgb(r, g, 120));
-            }
-        ASSERT_TRUE(picture.save(photo, "JPEG", 95));
-    }
-    const QString out = folderUnderTmp("edit-detail-render-out");
-    AppHost app({photos});
-    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
-    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(photo) + "])"), "1");
-    ASSERT_EQ(ask("BRController.switchToViewMode(2)"), "true"); // the detail view over the filmstrip
-    ASSERT_TRUE(waitFor("BRController.detailViewState().indexOf('lines.jpg') == 0", "true"));
-    enterEdit(photo);
-    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleColorTone')"), "0");
-    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleColorTone', 'ToneEnhancerExposure', 1)"), "0");
-    backToBrowse();
-    const QString stored = out + "/stored.png";
-    ASSERT_TRUE(
-        waitFor("PCPlugin.saveStoredRendering(" + quoted(photo) + ", " + quoted(stored) + ")", "true"))
-        << AppHost::logText().toStdString();
-    const QImage rendering = QImage(stored).convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(rendering.isNull());
-
-    // The photo's rectangle in a picture of the view is what differs from
-    // the view's background (its corner); in it the picture is compared
-    // with the stored rendering at that size.
-    struct Shown {
-        QRect rect;
-        double difference = 255; // mean over channels and pixels, 0 ... 255
-    };
-    const auto compare = [&rendering](const QImage& view) {
-        Shown shown;
-        const QRgb background = view.pixel(0, 0);
-        const auto isBackground = [background](QRgb p) {
-            return std::abs(qRed(p) - qRed(background)) + std::abs(qGreen(p) - qGreen(background)) +
-                       std::abs(qBlue(p) - qBlue(background)) <
-                   12;
-        };
-        int left = view.width(), top = view.height(), right = -1, bottom = -1;
-        for (int y = 0; y < view.height(); ++y)
-            for (int x = 0; x < view.width(); ++x)
-                if (!isBackground(view.pixel(x, y))) {
-                    left = std::min(left, x), right = std::max(right, x);
-                    top = std::min(top, y), bottom = std::max(bottom, y);
+    // Exposure +1 keeps the disc inside the gamut; +3 drives it past the
+    // top, where the working space decides what colour it clips to.
+    for (const int exposure : {1, 3}) {
+        SCOPED_TRACE("exposure " + std::to_string(exposure));
+        freshProfile();
+        const QString photos = folderUnderTmp("edit-detail-render");
+        const QString photo = photos + "/lines.jpg";
+        {
+            // Fine lines over a gradient, a disc off the centre: detail that a
+            // picture from too few pixels loses, and a layout a crop changes.
+            QImage picture(1920, 1280, QImage::Format_RGB32);
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x) {
+                    const bool line = x % 48 < 8 || y % 48 < 8;
+                    const int r = 40 + x * 120 / picture.width(), g = 50 + y * 100 / picture.height();
+                    const bool disc = (x - 560) * (x - 560) + (y - 400) * (y - 400) < 240 * 240;
+                    picture.setPixel(x, y,
+                                     line   ? qRgb(20, 20, 30)
+                                     : disc ? qRgb(200, 60, 40)
+                                            : qRgb(r, g, 120));
                 }
-        if (right < left || bottom < top) return shown;
-        shown.rect = QRect(QPoint(left, top), QPoint(right, bottom));
-        const QImage expected =
-            rendering.scaled(shown.rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const QImage drawn = view.copy(shown.rect);
-        double sum = 0;
-        for (int y = 0; y < drawn.height(); ++y)
-            for (int x = 0; x < drawn.width(); ++x) {
-                const QRgb a = drawn.pixel(x, y), b = expected.pixel(x, y);
-                sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
-                       std::abs(qBlue(a) - qBlue(b));
-            }
-        shown.difference = sum / (3.0 * std::max(1, drawn.width() * drawn.height()));
-        return shown;
-    };
-    // The view once it has settled on the photo fitted: the same picture
-    // for two seconds.
-    const QString grab = out + "/detail.png";
-    QImage drawn;
-    int same = 0;
-    for (int i = 0; i < 240 && same < 8; ++i) {
-        QThread::msleep(250);
-        QFile::remove(grab);
-        const bool fitted = ask("BRController.detailViewState()").startsWith("lines.jpg 2");
-        const QImage image = fitted && ask("BRController.saveDetailView(" + quoted(grab) + ")") == "true"
-                                 ? QImage(grab).convertToFormat(QImage::Format_RGB32)
-                                 : QImage();
-        same = !image.isNull() && image == drawn ? same + 1 : 0;
-        drawn = image;
+            ASSERT_TRUE(picture.save(photo, "JPEG", 95));
+        }
+        const QString out = folderUnderTmp("edit-detail-render-out");
+        AppHost app({photos});
+        ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+        ASSERT_EQ(ask("BRController.selectPaths([" + quoted(photo) + "])"), "1");
+        ASSERT_EQ(ask("BRController.switchToViewMode(2)"), "true"); // the detail view over the filmstrip
+        ASSERT_TRUE(waitFor("BRController.detailViewState().indexOf('lines.jpg') == 0", "true"));
+        enterEdit(photo);
+        ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleColorTone')"), "0");
+        ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleColorTone', 'ToneEnhancerExposure', " +
+                      QString::number(exposure) + ")"),
+                  "0");
+        backToBrowse();
+        const QString stored = out + "/stored.png";
+        ASSERT_TRUE(
+            waitFor("PCPlugin.saveStoredRendering(" + quoted(photo) + ", " + quoted(stored) + ")", "true"))
+            << AppHost::logText().toStdString();
+        const QImage rendering = QImage(stored).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(rendering.isNull());
+
+        // The photo's rectangle in a picture of the view is what differs from
+        // the view's background (its corner); in it the picture is compared
+        // with the stored rendering at that size.
+        struct Shown {
+            QRect rect;
+            double difference = 255;       // mean over channels and pixels, 0 ... 255
+            QRgb disc = 0, storedDisc = 0; // the disc's centre in the view and the rendering
+        };
+        const auto compare = [&rendering](const QImage& view) {
+            Shown shown;
+            const QRgb background = view.pixel(0, 0);
+            const auto isBackground = [background](QRgb p) {
+                return std::abs(qRed(p) - qRed(background)) + std::abs(qGreen(p) - qGreen(background)) +
+                           std::abs(qBlue(p) - qBlue(background)) <
+                       12;
+            };
+            int left = view.width(), top = view.height(), right = -1, bottom = -1;
+            for (int y = 0; y < view.height(); ++y)
+                for (int x = 0; x < view.width(); ++x)
+                    if (!isBackground(view.pixel(x, y))) {
+                        left = std::min(left, x), right = std::max(right, x);
+                        top = std::min(top, y), bottom = std::max(bottom, y);
+                    }
+            if (right < left || bottom < top) return shown;
+            shown.rect = QRect(QPoint(left, top), QPoint(right, bottom));
+            const QImage expected =
+                rendering.scaled(shown.rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const QImage drawn = view.copy(shown.rect);
+            double sum = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QRgb a = drawn.pixel(x, y), b = expected.pixel(x, y);
+                    sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                           std::abs(qBlue(a) - qBlue(b));
+                }
+            shown.difference = sum / (3.0 * std::max(1, drawn.width() * drawn.height()));
+            const QPoint centre(drawn.width() * 560 / 1920, drawn.height() * 400 / 1280);
+            shown.disc = drawn.pixel(centre);
+            shown.storedDisc = expected.pixel(centre);
+            return shown;
+        };
+        // The view once it has settled on the photo fitted: the same picture
+        // for two seconds.
+        const QString grab = out + "/detail.png";
+        QImage drawn;
+        int same = 0;
+        for (int i = 0; i < 240 && same < 8; ++i) {
+            QThread::msleep(250);
+            QFile::remove(grab);
+            const bool fitted = ask("BRController.detailViewState()").startsWith("lines.jpg 2");
+            const QImage image = fitted && ask("BRController.saveDetailView(" + quoted(grab) + ")") == "true"
+                                     ? QImage(grab).convertToFormat(QImage::Format_RGB32)
+                                     : QImage();
+            same = !image.isNull() && image == drawn ? same + 1 : 0;
+            drawn = image;
+        }
+        ASSERT_EQ(same, 8) << "the detail view never settles: "
+                           << ask("BRController.detailViewState()").toStdString();
+        const QSize view = drawn.size();
+        const Shown shown = compare(drawn);
+        // Whole and fitted: the photo's proportions, across the view's width
+        // or height.
+        ASSERT_FALSE(shown.rect.isEmpty()) << "the detail view shows nothing";
+        EXPECT_NEAR(double(shown.rect.width()) / shown.rect.height(), 1.5, 0.03)
+            << shown.rect.width() << "x" << shown.rect.height() << " in " << view.width() << "x"
+            << view.height();
+        EXPECT_TRUE(shown.rect.width() >= view.width() - 4 || shown.rect.height() >= view.height() - 4)
+            << shown.rect.width() << "x" << shown.rect.height() << " in " << view.width() << "x"
+            << view.height();
+        // Sharp and with its settings: the stored rendering's pixels.
+        EXPECT_LT(shown.difference, 8) << "mean difference from the stored rendering";
+        // The saturated disc in the stored rendering's colour, brightened
+        // past the top as well.
+        for (const auto& [drawnPart, storedPart] : {std::pair{qRed(shown.disc), qRed(shown.storedDisc)},
+                                                    std::pair{qGreen(shown.disc), qGreen(shown.storedDisc)},
+                                                    std::pair{qBlue(shown.disc), qBlue(shown.storedDisc)}})
+            EXPECT_NEAR(drawnPart, storedPart, 16)
+                << "disc " << qRed(shown.disc) << "," << qGreen(shown.disc) << "," << qBlue(shown.disc)
+                << " stored " << qRed(shown.storedDisc) << "," << qGreen(shown.storedDisc) << ","
+                << qBlue(shown.storedDisc);
+        quit(app);
     }
-    ASSERT_EQ(same, 8) << "the detail view never settles: "
-                       << ask("BRController.detailViewState()").toStdString();
-    const QSize view = drawn.size();
-    const Shown shown = compare(drawn);
-    // Whole and fitted: the photo's proportions, across the view's width
-    // or height.
-    ASSERT_FALSE(shown.rect.isEmpty()) << "the detail view shows nothing";
-    EXPECT_NEAR(double(shown.rect.width()) / shown.rect.height(), 1.5, 0.03)
-        << shown.rect.width() << "x" << shown.rect.height() << " in " << view.width() << "x" << view.height();
-    EXPECT_TRUE(shown.rect.width() >= view.width() - 4 || shown.rect.height() >= view.height() - 4)
-        << shown.rect.width() << "x" << shown.rect.height() << " in " << view.width() << "x" << view.height();
-    // Sharp and with its settings: the stored rendering's pixels.
-    EXPECT_LT(shown.difference, 8) << "mean difference from the stored rendering";
-    quit(app);
 }
 
 // A user's scroll of the Develop panes stays when a click in the filmstrip

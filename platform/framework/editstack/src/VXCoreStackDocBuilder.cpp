@@ -360,6 +360,31 @@ VXResult VXCoreStackDocBuilder::makeDocCtrlr(VXDoc* doc, CFDataRef settings, con
     return b->createDocCtrlr(outCtrlr);
 }
 
+VXResult VXCoreStackDocBuilder::makePreviewDocCtrlr(VXDoc* doc, VXImageRef pixels, CFDataRef settings,
+                                                    const VXExploreKey& key, int32_t threads,
+                                                    const VXRectF& canvas, PCStackDocCtrlr** outCtrlr) {
+    if (!outCtrlr) return VX_LOG_EVENT(kVXErrInternal);
+    *outCtrlr = nullptr;
+    if (!doc) return VX_LOG_EVENT(kVXErrNullObject);
+    VXDocOwner shown;
+    if (pixels && pixels != VXDocGetCompositeOrFirstLayerImage(doc)) {
+        if (VXResult err = VXDocCreateShallowCopy(doc, shown.out())) return err;
+        VXDocSetCompositeImage(shown.get(), pixels);
+    } else {
+        shown.reset(VXDocRetain(doc));
+    }
+    if (!VXDocGetCompositeOrFirstLayerImage(shown.get())) return VX_LOG_EVENT(kVXErrNullObject);
+    VXCoreStackDocBuilderOwner builder(new VXCoreStackDocBuilder());
+    VXCoreStackDocBuilder* b = builder.get();
+    b->setDoc(shown.get());
+    b->setPhotoSettings(settings);
+    b->setKey(key);
+    b->setCanvasRect100(canvas);
+    b->mThreadCount = threads;
+    b->mMergedComposite = true;
+    return b->createDocCtrlr(outCtrlr);
+}
+
 VXResult VXCoreStackDocBuilder::createLayer(VXImageRef image, VXColorProfileRef profile, const QString& name,
                                             VXCoreStackLayer** outLayer) {
     if (!outLayer) return VX_LOG_EVENT(kVXErrInternal);

@@ -18,7 +18,9 @@
 #include "vx/framework/PCStackCmdBundleCanvasSize.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/framework/VXCoreStackDocBuilder.h"
+#include "vx/imaging/VXColorProfile.h"
 #include "vx/rawprocessing/VXLumoraRawData.h"
 
 using namespace stacktest;
@@ -356,6 +358,89 @@ TEST(PCStackDocCtrlr, AvailableSettingsGiveTheAreaAfterTheTurnAndCrop) {
     EXPECT_EQ(PCStackDocCtrlr::availableSettings(junk.get(), rect), kVXErrUnreadable);
     EXPECT_EQ(rect.width, 40);
     EXPECT_EQ(PCStackDocCtrlr::availableSettings(nullptr, rect), kVXErrInternal);
+}
+
+// The views that show a photo small build its stack over a preview: the
+// stack is the one the photo itself builds (working space, settings), so a
+// saturated colour pushed past the top clips to the same colour.
+TEST(VXCoreStackDocBuilder, APreviewBuildsTheStackThePhotoItselfBuilds) {
+    const auto disc = [](int32_t, int32_t, int32_t p) {
+        return uint16_t((p == 0 ? 200 : p == 1 ? 60 : 40) * 257);
+    };
+    VXImageOwner photo(makeImage(32, 24, 3, 0, disc));
+    VXDocOwner doc(VXDocCreateWithParams(VXRect{0, 0, 32, 24}, kVXColorSpaceRGB, 16, 3, 1, 72, 72));
+    VXDocSetCompositeImage(doc.get(), photo.get());
+    VXDocSetPath(doc.get(), "/photos/disc.jpg");
+    VXImageOwner preview(makeImage(16, 12, 3, 0, disc));
+    // The photo's RGB as the screen gets it: the render out of its stack's
+    // profile into sRGB.
+    VXColorProfileOwner srgb;
+    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out()), kVXNoErr);
+    const auto shown = [&srgb](PCStackDocCtrlr* ctrlr) {
+        VXCoreImage* out = nullptr;
+        EXPECT_EQ(ctrlr->createImage(VXCoreStackCreateImageParams(1.0f, "test"), &out), kVXNoErr);
+        VXCoreImageOwner held(out);
+        VXImageOwner copy;
+        if (!out || VXImageCreateCopy(out->vxImage(), copy.out())) return std::vector<int>{};
+        EXPECT_EQ(VXColorProfileConvertProfile2(ctrlr->targetStackCtrlr()->colorProfile(), srgb.get(),
+                                                copy.get(), copy.get(), VXImageGetBounds(copy.get()), 1, 0),
+                  kVXNoErr);
+        const std::vector<uint16_t> px = samples(copy.get());
+        return px.size() >= 3 ? std::vector<int>{px[0] / 257, px[1] / 257, px[2] / 257} : std::vector<int>{};
+    };
+    for (const float exposure : {1.0f, 3.0f}) {
+        SCOPED_TRACE(exposure);
+        // The settings: the exposure on the photo's own stack.
+        PCStackDocCtrlr* made = nullptr;
+        ASSERT_EQ(VXCoreStackDocBuilder::makeDocCtrlr(doc.get(), nullptr, VXExploreKey(), 2, false, true,
+                                                      true, nullptr, &made),
+                  kVXNoErr);
+        PCStackDocCtrlrOwner edited(made);
+        auto* stack = dynamic_cast<PCStackCtrlr*>(made->targetStackCtrlr());
+        ASSERT_TRUE(stack);
+        VXCoreStackBundle* bundle = nullptr;
+        ASSERT_EQ(stack->insertBundle(PCModel::kGroupDevelop, PCModel::kBundleColorTone, -1, &bundle),
+                  kVXNoErr);
+        auto* tone = dynamic_cast<VXCoreStackBundleColorTone*>(bundle);
+        ASSERT_TRUE(tone);
+        tone->setExposure(exposure);
+        CFDataRef data = nullptr;
+        ASSERT_EQ(made->createArchive(nullptr, data), kVXNoErr);
+        CFRef<CFDataRef> settings(data);
+        const std::vector<int> own = shown(made);
+        ASSERT_EQ(own.size(), 3u);
+
+        PCStackDocCtrlr* overPreview = nullptr;
+        ASSERT_EQ(VXCoreStackDocBuilder::makePreviewDocCtrlr(doc.get(), preview.get(), settings.get(),
+                                                             VXExploreKey(), 2, VXRectF{0, 0, 32, 24},
+                                                             &overPreview),
+                  kVXNoErr);
+        PCStackDocCtrlrOwner held(overPreview);
+        const std::vector<int> small = shown(overPreview);
+        ASSERT_EQ(small.size(), 3u);
+        for (int p = 0; p < 3; ++p)
+            EXPECT_NEAR(small[p], own[p], 2)
+                << "plane " << p << ": " << small[0] << "," << small[1] << "," << small[2] << " against "
+                << own[0] << "," << own[1] << "," << own[2];
+        // The preview stands for the whole photo; the document stays as it was.
+        EXPECT_EQ(overPreview->canvasRectAt100().width, 32);
+        EXPECT_EQ(VXImageGetWidth(overPreview->targetStackCtrlr()->base100Image()), 16);
+        EXPECT_EQ(VXDocGetCompositeImage(doc.get()), photo.get());
+        EXPECT_EQ(overPreview->docPath().filename(), QStringLiteral("disc.jpg"));
+    }
+    // Without other pixels, the document's own; without any, none.
+    PCStackDocCtrlr* own = nullptr;
+    ASSERT_EQ(VXCoreStackDocBuilder::makePreviewDocCtrlr(doc.get(), nullptr, nullptr, VXExploreKey(), 2,
+                                                         VXRectF{}, &own),
+              kVXNoErr);
+    PCStackDocCtrlrOwner ownHeld(own);
+    EXPECT_EQ(VXImageGetWidth(own->targetStackCtrlr()->base100Image()), 32);
+    VXDocOwner empty(VXDocCreateWithParams(VXRect{0, 0, 8, 6}, kVXColorSpaceRGB, 16, 3, 1, 72, 72));
+    PCStackDocCtrlr* none = nullptr;
+    EXPECT_EQ(VXCoreStackDocBuilder::makePreviewDocCtrlr(empty.get(), nullptr, nullptr, VXExploreKey(), 2,
+                                                         VXRectF{}, &none),
+              kVXErrNullObject);
+    EXPECT_EQ(none, nullptr);
 }
 
 TEST(VXCoreStackDocBuilder, APhotoWithoutAProfileIsTakenAsSRGB) {

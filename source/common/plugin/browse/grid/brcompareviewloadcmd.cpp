@@ -4,8 +4,8 @@
 
 #include "vx/core/VXLog.h"
 #include "vx/framework/PCStackDocCtrlr.h"
-#include "vx/framework/VXCoreStackCtrlr.h"
-#include "vx/framework/VXCoreStackParams.h"
+#include "vx/core/VXProcess.h"
+#include "vx/framework/VXCoreStackDocBuilder.h"
 #include "vx/imaging/VXImage.h"
 
 namespace {
@@ -55,31 +55,15 @@ VXResult BRCompareViewLoadCmdJob::defaultBuild(BRCompareViewLoadCmdJob& job, VXC
     }
     if (width <= 0 || height <= 0) return loadCmdLogged(kVXErrBadArgument, __LINE__);
 
-    auto* ctrlr = new PCStackDocCtrlr();
-    VXResult err = ctrlr->initializeWithEmptyLayer(VXRect{0, 0, width, height}, 0);
-    if (!err) {
-        ctrlr->setDocKey(job.key);
-        ctrlr->setDocPath(VXQtPath(QString::fromStdString(VXDocGetPath(job.mDocument))));
-        ctrlr->setDocMetaData(VXDocGetMetaData(job.mDocument));
-        ctrlr->setDocColorProfile(VXDocGetColorProfile(job.mDocument));
-        VXCoreStackCtrlr* stack = ctrlr->targetStackCtrlr();
-        if (!stack) err = kVXErrNullObject;
-        if (!err) {
-            // The preview stands for the photo's whole rectangle at 100 %.
-            VXCoreStackImageParams params;
-            params.setBaseImage(image);
-            params.setColorProfile(VXDocGetColorProfile(job.mDocument));
-            params.setRect(VXRectF{0, 0, float(VXImageGetWidth(image)), float(VXImageGetHeight(image))});
-            err = stack->loadImage(&params);
-            if (!err) err = stack->configure();
-        }
-        if (!err && job.mPhotoSettings) err = ctrlr->mergeArchive(0, job.mPhotoSettings);
-    }
-    if (err) {
-        ctrlr->Release();
+    // The stack as the edit module builds it, the preview standing for the
+    // photo's pixels over its canvas.
+    PCStackDocCtrlr* built = nullptr;
+    if (VXResult err = VXCoreStackDocBuilder::makePreviewDocCtrlr(
+            job.mDocument, image, job.mPhotoSettings, job.key, VXProcessGetNumProcessors(),
+            VXRectF{0, 0, float(width), float(height)}, &built))
         return loadCmdLogged(err, __LINE__);
-    }
-    *outCtrlr = ctrlr;
+    built->setDocKey(job.key);
+    *outCtrlr = built;
     return kVXNoErr;
 }
 

@@ -24,6 +24,7 @@
 #include "vx/core/VXProcess.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCorePixelCreator.h"
+#include "vx/framework/VXCoreStackDocBuilder.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackDocDataProvider.h"
 #include "vx/framework/VXCoreView.h"
@@ -60,27 +61,20 @@ struct DocHold {
 } // namespace
 
 // The load command's build: the photo's stack over the document's best
-// preview (the pixels the fit or 100 % decode brought), the photo's settings
-// merged in. A document without pixels builds the empty stack.
+// preview (the pixels the fit or 100 % decode brought), built as the edit
+// module builds it, so the view shows what the stored rendering holds. A
+// document without pixels builds the empty stack.
 VXResult BRDetailViewBuildStack(const BRDetailViewLoadRequest& request, PCStackDocCtrlr** outCtrlr) {
     *outCtrlr = nullptr;
     VXImageRef preview = request.doc ? VXDocGetBestPreview(request.doc) : nullptr;
     if (!preview) return BRDetailViewLoadThread::defaultBuild(request, outCtrlr);
-    const VXRect bounds = VXImageGetBounds(preview);
-    PCStackDocCtrlrOwner ctrlr(new PCStackDocCtrlr());
-    VXResult err = ctrlr.get()->initializeWithEmptyLayer(VXRect{0, 0, bounds.width, bounds.height}, 0);
-    if (err) return err;
-    ctrlr.get()->setDocKey(request.key);
-    ctrlr.get()->setDocMetaData(VXDocGetMetaData(request.doc));
-    VXCoreStackCtrlr* stack = ctrlr.get()->targetStackCtrlr();
-    if (!stack) return kVXErrNullObject;
-    VXCoreStackImageParams params;
-    params.setBaseImage(preview);
-    if (VXColorProfileRef profile = VXDocGetColorProfile(request.doc)) params.setColorProfile(profile);
-    if ((err = stack->loadImage(&params))) return err;
-    if (request.settings && (err = ctrlr.get()->mergeArchive(0, request.settings))) return err;
-    if ((err = stack->configure())) return err;
-    *outCtrlr = ctrlr.release();
+    PCStackDocCtrlr* built = nullptr;
+    if (VXResult err =
+            VXCoreStackDocBuilder::makePreviewDocCtrlr(request.doc, preview, request.settings, request.key,
+                                                       VXProcessGetNumProcessors(), VXRectF{}, &built))
+        return err;
+    built->setDocKey(request.key);
+    *outCtrlr = built;
     return kVXNoErr;
 }
 

@@ -137,6 +137,16 @@ public:
     static VXResult makeDocCtrlr(VXDoc* doc, CFDataRef settings, const VXExploreKey& key, int32_t threads,
                                  bool multiLayer, bool applyLens, bool mergeLayers, VXProgress* progress,
                                  PCStackDocCtrlr** outCtrlr);
+    // The one-call road over a quick-look picture of the photo: `pixels` (a
+    // preview standing for the whole photo; null: the document's own image)
+    // as the composite of a document that shares everything else of `doc`
+    // (which is not changed), with `settings` (null: none); `canvas` is the
+    // canvas at 100 % (empty: the pixels' bounds). A layered document comes
+    // as its composite. The views that show a photo small build through it,
+    // so they render as the edit module does. 1026 without pixels.
+    static VXResult makePreviewDocCtrlr(VXDoc* doc, VXImageRef pixels, CFDataRef settings,
+                                        const VXExploreKey& key, int32_t threads, const VXRectF& canvas,
+                                        PCStackDocCtrlr** outCtrlr);
     // A layer whose edit stack starts from `image` in `profile` (sRGB when
     // null), named `name`. `outLayer`
     // receives one reference. 1026 for a null image.
