@@ -48,8 +48,9 @@ VXResult PCStackDocCtrlr::initializeWithEmptyLayer(const VXRect& rect, int32_t o
         layer->Release();
     mLayers.clear();
     PCStackCtrlrOwner stack(new PCStackCtrlr());
-    // The views that build on these stacks show the photo in its own
-    // profile.
+    // These stacks carry settings (commands, per-camera defaults) and are
+    // not rendered; a stack that shows a photo is built by the document
+    // builder, in the working space.
     stack.get()->setRendersInWorkingSpace(false);
     stack.get()->setImageRect(VXRectF{float(rect.x), float(rect.y), float(rect.width), float(rect.height)});
     stack.get()->setOrientation(orientation);
