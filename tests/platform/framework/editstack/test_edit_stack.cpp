@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "StackTestSupport.h"
+#include "exposed_photo.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXLayer.h"
@@ -391,22 +392,11 @@ TEST(VXCoreStackDocBuilder, APreviewBuildsTheStackThePhotoItselfBuilds) {
     for (const float exposure : {1.0f, 3.0f}) {
         SCOPED_TRACE(exposure);
         // The settings: the exposure on the photo's own stack.
-        PCStackDocCtrlr* made = nullptr;
-        ASSERT_EQ(VXCoreStackDocBuilder::makeDocCtrlr(doc.get(), nullptr, VXExploreKey(), 2, false, true,
-                                                      true, nullptr, &made),
-                  kVXNoErr);
-        PCStackDocCtrlrOwner edited(made);
-        auto* stack = dynamic_cast<PCStackCtrlr*>(made->targetStackCtrlr());
-        ASSERT_TRUE(stack);
-        VXCoreStackBundle* bundle = nullptr;
-        ASSERT_EQ(stack->insertBundle(PCModel::kGroupDevelop, PCModel::kBundleColorTone, -1, &bundle),
-                  kVXNoErr);
-        auto* tone = dynamic_cast<VXCoreStackBundleColorTone*>(bundle);
-        ASSERT_TRUE(tone);
-        tone->setExposure(exposure);
-        CFDataRef data = nullptr;
-        ASSERT_EQ(made->createArchive(nullptr, data), kVXNoErr);
-        CFRef<CFDataRef> settings(data);
+        edittest::ExposedPhoto edited;
+        edittest::exposePhoto(doc.get(), exposure, &edited);
+        PCStackDocCtrlr* made = edited.ctrlr.get();
+        ASSERT_TRUE(made);
+        const CFRef<CFDataRef>& settings = edited.settings;
         const std::vector<int> own = shown(made);
         ASSERT_EQ(own.size(), 3u);
 

@@ -265,9 +265,11 @@ const QImage* BRCompareViewSmoothZoomLayer::capture() {
     if (!mCapture.isNull()) return &mCapture;
     if (mCaptureFailed || !mController || !mRenderSource) return nullptr;
     VXResult err = kVXNoErr;
-    mCapture =
-        BRCompareViewController::renderPhoto(mRenderSource, mController->layerPhotoSize(mCompareLayer),
-                                             std::clamp(mCaptureScale, 0.0f, 1.0f), mLayerRenderID, &err);
+    mCapture = BRCompareViewController::renderPhoto(
+        mRenderSource, mController->layerPhotoSize(mCompareLayer), std::clamp(mCaptureScale, 0.0f, 1.0f),
+        mLayerRenderID, &err,
+        mController->coreViewController() ? mController->coreViewController()->displayProfileName()
+                                          : QString());
     if (mCapture.isNull()) {
         // The zoom goes on over a plain background.
         mCaptureFailed = true;

@@ -18,6 +18,7 @@
 #include "brcompareviewsmoothzoomlayer.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCoreStackCtrlr.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackDocDataProvider.h"
 #include "vx/framework/VXCoreStackParams.h"
@@ -25,6 +26,8 @@
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXCoreViewLayer.h"
 #include "vx/framework/VXQtImageUtils.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/imaging/VXImage.h"
 #include "vx/widgets/VXTheme.h"
 
 namespace {
@@ -270,7 +273,8 @@ void BRCompareViewController::renderLayer(int32_t index) {
     const float m = layerMagnification(index);
     layer.shownMagnification = m;
     VXResult err = kVXNoErr;
-    QImage pixels = renderPhoto(ctrlr, r.size(), std::clamp(m, 1e-4f, 1.0f), layer.renderID, &err);
+    QImage pixels = renderPhoto(ctrlr, r.size(), std::clamp(m, 1e-4f, 1.0f), layer.renderID, &err,
+                                mViewController->displayProfileName());
     if (pixels.isNull()) {
         // The layer keeps what it showed.
         controllerLogged(err ? err : kVXErrNullObject, __LINE__);
@@ -309,7 +313,8 @@ void BRCompareViewController::renderLayer(int32_t index) {
 }
 
 QImage BRCompareViewController::renderPhoto(VXCoreStackDocCtrlr* ctrlr, const QSizeF& photoSize, float scale,
-                                            const QString& renderID, VXResult* err) {
+                                            const QString& renderID, VXResult* err,
+                                            const QString& displayProfile) {
     *err = kVXNoErr;
     if (!ctrlr || photoSize.isEmpty()) {
         *err = kVXErrNullObject;
@@ -326,8 +331,33 @@ QImage BRCompareViewController::renderPhoto(VXCoreStackDocCtrlr* ctrlr, const QS
         if (!*err) *err = kVXErrNullObject;
         return {};
     }
-    QImage pixels = VXQtImageUtils::createQImageFromVXImage(core->vxImage());
+    // The stack renders in its working space; the screen shows the
+    // display's profile.
+    VXImageOwner shown(VXImageRetain(core->vxImage()));
     core->Release();
+    VXCoreStackCtrlr* stack = ctrlr->targetStackCtrlr();
+    VXColorProfileRef from = stack ? stack->colorProfile() : nullptr;
+    if (from && VXColorProfileGetColorSpaceType(from) == kVXColorSpaceRGB &&
+        VXImageGetColorSpaceType(shown.get()) == kVXColorSpaceRGB) {
+        VXColorProfileOwner screen;
+        if (!displayProfile.isEmpty() &&
+            (VXColorProfileCreateWithName(displayProfile.toUtf8().constData(), screen.out()) != kVXNoErr ||
+             VXColorProfileGetColorSpaceType(screen.get()) != kVXColorSpaceRGB))
+            screen.reset();
+        if (!screen) *err = VXColorProfileCreateStandard(kVXColorProfileSRGB, screen.out());
+        if (!*err && !VXColorProfileEqual(from, screen.get())) {
+            // A copy: the render may be one the stack keeps.
+            VXImageOwner converted;
+            *err = VXImageCreateCopy(shown.get(), converted.out());
+            if (!*err)
+                *err = VXColorProfileConvertProfile2(from, screen.get(), converted.get(), converted.get(),
+                                                     VXImageGetBounds(converted.get()), 0,
+                                                     kVXColorProfileIntentRelativeColorimetric);
+            if (!*err) shown = std::move(converted);
+        }
+        if (*err) return {};
+    }
+    QImage pixels = VXQtImageUtils::createQImageFromVXImage(shown.get());
     if (pixels.isNull()) *err = kVXErrNullObject;
     return pixels;
 }

@@ -163,9 +163,12 @@ public:
     // The photo's size at 100 %.
     QSizeF layerPhotoSize(const VXCoreViewLayer* layer) const;
     // The photo drawn through its stack-document controller at a scale
-    // (0 ... 1) of its size; null with the code in err on failure.
+    // (0 ... 1) of its size, brought from its stack's profile into the
+    // display's (`displayProfile`, a profile's name; empty: sRGB); null
+    // with the code in err on failure.
     static QImage renderPhoto(VXCoreStackDocCtrlr* ctrlr, const QSizeF& photoSize, float scale,
-                              const QString& renderID, VXResult* err);
+                              const QString& renderID, VXResult* err,
+                              const QString& displayProfile = QString());
     // The layer's sublayer, made on first use when create is set.
     BRCompareViewSmoothZoomLayer* smoothZoomLayer(int32_t index, bool create);
     // True while a zoom animation's timer runs.

@@ -24,9 +24,18 @@
 #include "brcompareviewloadcmd.h"
 #include "brcompareviewowner.h"
 #include "brcompareviewsmoothzoomlayer.h"
+#include "exposed_photo.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/document/VXLayer.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackParams.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/imaging/VXImage.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
+#include "vx/framework/VXQtImageUtils.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "file_fixture.h"
 
@@ -374,18 +383,12 @@ TEST_F(CompareView, AnimatedClickZoomScalesAStandInAndRendersOnceAtTheEnd) {
     EXPECT_EQ(controller->renderCount(), renders + 1);
     EXPECT_FLOAT_EQ(controller->modelAt(1)->magnification, 0.5f);
     EXPECT_EQ(controller->modelAt(1)->zoomState, 1);
-    // The last stand-in shows the photo where the final render does. The
-    // stand-in scales the fitted render, whose level averaged the photo's
-    // fine blue texture in the working space before the screen's
-    // conversion: in the dark corner that moves red by up to eight levels
-    // (ten levels of red are some 150 pixels of the photo).
+    // The last stand-in shows the photo where the final render does.
     const QImage final = controller->renderedImage(1);
     for (double fx : {0.15, 0.5, 0.85})
         for (double fy : {0.15, 0.5, 0.85}) {
             const QPoint p(int(final.width() * fx), int(final.height() * fy));
-            EXPECT_TRUE(samePhotoPlace(standIn.pixel(p), final.pixel(p), 10))
-                << fx << "," << fy << ": " << qRed(standIn.pixel(p)) << "," << qGreen(standIn.pixel(p))
-                << " against " << qRed(final.pixel(p)) << "," << qGreen(final.pixel(p));
+            EXPECT_TRUE(samePhotoPlace(standIn.pixel(p), final.pixel(p), 3)) << fx << "," << fy;
         }
 
     // Back to fit: below the start the stand-in is one capture of the photo,
@@ -499,3 +502,74 @@ TEST_F(CompareView, SliderDragMovesEveryLockedLayerAndRendersOnceAtTheRelease) {
 }
 
 } // namespace
+
+// The compare view shows a photo in the colours its stored rendering has:
+// its stack renders in the working space and the view brings that into
+// the screen's profile, also where an exposure pushes a saturated colour
+// past the top.
+TEST(CompareViewRender, APhotoShowsInTheColoursOfItsStoredRendering) {
+    const int32_t w = 48, h = 32;
+    VXImageOwner image;
+    ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, w, h}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                       image.out()),
+              kVXNoErr);
+    std::vector<uint8_t> row(size_t(w) * 3);
+    for (int32_t x = 0; x < w; ++x) {
+        row[size_t(x) * 3] = 200;
+        row[size_t(x) * 3 + 1] = 60;
+        row[size_t(x) * 3 + 2] = 40;
+    }
+    for (int32_t y = 0; y < h; ++y)
+        VXImageWrite2(image.get(), VXRect{0, y, w, 1}, 0, 2, row.data(), 0, 0);
+    VXDocOwner doc(VXDocCreateWithParams(VXRect{0, 0, w, h}, kVXColorSpaceRGB, 8, 3, 1, 72, 72));
+    VXLayerRef layer = VXDocAddLayerParams(doc.get(), "photo", VXRect{0, 0, w, h}, 1, 0, 0, -1);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(VXLayerSetImage(layer, image.get()), kVXNoErr);
+    VXDocSetCompositeImage(doc.get(), image.get());
+    VXDocSetPath(doc.get(), "/photos/disc.jpg");
+    VXColorProfileOwner srgb;
+    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out()), kVXNoErr);
+
+    for (const float exposure : {0.0f, 3.0f}) {
+        SCOPED_TRACE(exposure);
+        // The settings, and the stored rendering's colour: the photo's own
+        // stack brought into sRGB.
+        edittest::ExposedPhoto edited;
+        edittest::exposePhoto(doc.get(), exposure, &edited);
+        PCStackDocCtrlr* made = edited.ctrlr.get();
+        ASSERT_TRUE(made);
+        const CFRef<CFDataRef>& settings = edited.settings;
+        VXCoreStackCtrlr* stack = made->targetStackCtrlr();
+        VXCoreImage* out = nullptr;
+        ASSERT_EQ(made->createImage(VXCoreStackCreateImageParams(1.0f, "test"), &out), kVXNoErr);
+        VXCoreImageOwner rendered(out);
+        VXImageOwner stored;
+        ASSERT_EQ(VXImageCreateCopy(out->vxImage(), stored.out()), kVXNoErr);
+        ASSERT_EQ(VXColorProfileConvertProfile2(stack->colorProfile(), srgb.get(), stored.get(), stored.get(),
+                                                VXImageGetBounds(stored.get()), 1, 0),
+                  kVXNoErr);
+        const QRgb expected = VXQtImageUtils::createQImageFromVXImage(stored.get()).pixel(w / 2, h / 2);
+        if (exposure == 0.0f) {
+            EXPECT_NEAR(qRed(expected), 200, 2);
+            EXPECT_NEAR(qGreen(expected), 60, 2);
+            EXPECT_NEAR(qBlue(expected), 40, 2);
+        }
+
+        auto* job = new BRCompareViewLoadCmdJob();
+        job->setDocument(doc.get());
+        job->setPhotoSettings(settings.get());
+        ASSERT_EQ(job->buildController(), kVXNoErr);
+        VXResult err = kVXNoErr;
+        const QImage shown = BRCompareViewController::renderPhoto(job->stackController(), QSizeF(w, h), 1.0f,
+                                                                  QStringLiteral("test"), &err);
+        job->Release();
+        ASSERT_EQ(err, kVXNoErr);
+        ASSERT_FALSE(shown.isNull());
+        const QRgb at = shown.pixel(shown.width() / 2, shown.height() / 2);
+        EXPECT_NEAR(qRed(at), qRed(expected), 2);
+        EXPECT_NEAR(qGreen(at), qGreen(expected), 2)
+            << qRed(at) << "," << qGreen(at) << "," << qBlue(at) << " against " << qRed(expected) << ","
+            << qGreen(expected) << "," << qBlue(expected);
+        EXPECT_NEAR(qBlue(at), qBlue(expected), 2);
+    }
+}
