@@ -27,6 +27,7 @@
 #include "pcmergelayers.h"
 #include "pcplugin.h"
 #include "cxpersona.h"
+#include "rspersona.h"
 #include "txpersona.h"
 #include "vx/moduleframework/KMFFilmstrip.h"
 #include "pctoolcontroller.h"
@@ -959,6 +960,7 @@ VXResult PCController::createPersonas(const QStringList& pluginIds) {
         PCPersona* persona = nullptr;
         if (id == VXQtStringFromCF(kVXKMFPluginIDTovani)) persona = new TXPersona();
         if (id == VXQtStringFromCF(kVXKMFPluginIDChromix)) persona = new CXPersona();
+        if (id == VXQtStringFromCF(kVXKMFPluginIDReplaceSky)) persona = new RSPersona();
         // The other personas' sub-views are still the view's own.
         if (!persona) continue;
         persona->setLinks(mPalette, nullptr, this);

@@ -54,6 +54,10 @@ public:
     // The sub-view shows a pane for each bundle of its group (the effects
     // sub-view does too).
     virtual bool populatesFromGroup() const { return false; }
+    // Whether the group shown came with an applied preset: such a sub-view
+    // makes its panes anew in rebuild(), which the view then calls in place
+    // of emptying and filling it.
+    virtual bool groupIsPreset() const { return false; }
     virtual VXResult disableOverallPane();
     virtual VXResult enableOverallPane();
     virtual bool isOverallPaneSelectable() const { return false; }

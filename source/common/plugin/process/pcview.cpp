@@ -20,6 +20,7 @@
 #include "pcpersona.h"
 #include "cxsubview.h"
 #include "txsubview.h"
+#include "rssubview.h"
 #include "pcsubview.h"
 #include "pccontroller.h"
 #include "pcupdatethumbnailmgr.h"
@@ -304,60 +305,6 @@ private:
     mutable bool mAddPending = false;
 };
 
-// The Sky persona's sub-view: the sky bundle's pane. Shown for a photo
-// whose sky group is empty, it replaces the photo's sky with the stock
-// sky, as one undo step.
-class PCSkySubView : public PCSubView {
-public:
-    PCSkySubView() {
-        mPersonaId = VXQtStringFromCF(kVXKMFPluginIDReplaceSky);
-        mGroupId = QString::fromLatin1(PCModel::kGroupSky);
-    }
-    VXResult attach(TessolPanes* header, TessolPanes* panes, IVXModuleCtrlr* controller) override {
-        if (VXResult err = PCSubView::attach(header, panes, controller)) return err;
-        if (VXCoreStackPaneInfo* info = mPaneCtrlr->registerPane(QString::fromLatin1(PCModel::kBundleSky),
-                                                                 factoryOf<VXCoreStackPaneSky>(), true, true))
-            if (info->name.isEmpty()) info->name = QCoreApplication::translate("PCView", "Sky");
-        return kVXNoErr;
-    }
-    bool isSky() const override { return true; }
-    bool populatesFromGroup() const override { return true; }
-    // The replacement: the sky group's new bundle inserted as one undo
-    // step. Nothing when the group holds a sky already or there is no
-    // photo; 1007 when cancelled.
-    VXResult replaceSky(IVXModuleCtrlr* controller) {
-        auto* stack = controller ? dynamic_cast<PCStackCtrlr*>(controller->stackCtrlr()) : nullptr;
-        if (!stack || !stack->base100Image()) return kVXNoErr;
-        if (VXCoreStackGroup* present = stack->skyGroup(); present && present->bundleCount() > 0)
-            return kVXNoErr;
-        VXCoreStackGroup* group = nullptr;
-        if (VXResult err = stack->makeSkyGroup(&group)) return VX_LOG_EVENT(err);
-        auto* sky = dynamic_cast<VXCoreStackGroupSky*>(group);
-        if (!sky) return VX_LOG_EVENT(kVXErrInternal);
-        VXCoreStackBundle* made = nullptr;
-        const VXResult err = sky->replaceSky(stack, &made, [](int32_t kind) {
-            if (kind == VXCoreStackGroupSky::kProgressBegin) QApplication::setOverrideCursor(Qt::WaitCursor);
-            if (kind == VXCoreStackGroupSky::kProgressEnd) QApplication::restoreOverrideCursor();
-            return false;
-        });
-        if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
-        VXCoreStackBundleOwner bundle(made);
-        if (VXResult e = group->insertNodeAtIndex(made, -1)) return VX_LOG_EVENT(e);
-        stack->setTargetBundle(made);
-        made->invalidate(0, 0);
-        if (KMFUndoStack* undo = controller->undoStack()) {
-            auto* cmd = new VXCoreStackCmdBundleInsert(stack, group, made, -1);
-            cmd->setText(QCoreApplication::translate("PCView", "Replace Sky"));
-            cmd->setApplied(true);
-            undo->push(cmd);
-        }
-        return kVXNoErr;
-    }
-
-protected:
-    ~PCSkySubView() override = default;
-};
-
 // A persona's sub-view without panes of its own yet.
 class PCPlainSubView : public PCSubView {
 public:
@@ -446,7 +393,7 @@ VXResult PCView::buildContainer(KMFHost* host, IVXModuleCtrlr* controller) {
                          : tab.groupId == QLatin1String(PCModel::kGroupPortrait)
                              ? (persona ? persona->createSubView() : new TXSubView())
                          : tab.groupId == QLatin1String(PCModel::kGroupSky)
-                             ? static_cast<PCSubView*>(new PCSkySubView())
+                             ? (persona ? persona->createSubView() : new RSSubView())
                              : new PCPlainSubView(tab.personaId, tab.groupId);
         sub->attach(page.addPanes, page.panes, controller);
         sub->createOverallPane(true);
@@ -742,6 +689,11 @@ void PCView::rebuildPanes() {
 
 void PCView::rebuildPanesNow() {
     for (auto& [id, sub] : mSubViews) {
+        // A group a preset brought is made anew by the sub-view itself.
+        if (sub->isPopulated() && sub->groupIsPreset()) {
+            if (VXResult err = sub->rebuild(false); err && err != kVXErrCancelled) VX_LOG_EVENT(err);
+            continue;
+        }
         sub->clear();
         sub->reattach();
         auto* stack = mController ? dynamic_cast<PCStackCtrlr*>(mController->stackCtrlr()) : nullptr;
@@ -785,7 +737,7 @@ void PCView::findFacesIfShown() {
 void PCView::replaceSkyIfShown(bool tabShown) {
     if (!mController || !mTabs) return;
     auto it = mSubViews.find(VXQtStringFromCF(kVXKMFPluginIDReplaceSky));
-    auto* sky = it == mSubViews.end() ? nullptr : dynamic_cast<PCSkySubView*>(it->second);
+    auto* sky = it == mSubViews.end() ? nullptr : dynamic_cast<RSSubView*>(it->second);
     if (!sky || selectedTab() != tr("Sky") || !sky->paneCtrlr() || sky->paneCtrlr()->paneCount() > 0) return;
     // Once each time the tab is shown: the panes rebuilt after the user's
     // undo of the replacement leave it undone, and showing the tab again

@@ -127,7 +127,7 @@ public:
     VXCoreStackGroupPortrait* portraitGroup() const;
     // Whether the portrait group shown came from a preset (then every
     // rebuild makes the strip and the panes anew).
-    bool groupIsPreset() const { return mGroupIsPreset; }
+    bool groupIsPreset() const override { return mGroupIsPreset; }
 
 protected:
     ~TXSubView() override;

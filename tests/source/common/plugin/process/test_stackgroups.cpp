@@ -18,6 +18,9 @@
 #include "cxpersona.h"
 #include "cxsubview.h"
 #include "txpersona.h"
+#include "rspersona.h"
+#include "rssubview.h"
+#include "vxcorestackpane.h"
 #include "vx/framework/IVXPreferences.h"
 #include "vx/moduleframework/KMFSettings.h"
 #include "txsubview.h"
@@ -969,3 +972,237 @@ TEST(PortraitSubView, AGroupAPresetBroughtIsMadeAnewOnRebuild) {
         }
     }
 }
+
+namespace {
+
+using RSSubViewOwner = VXHandle<RSSubView*, VXCoreRelease<RSSubView>>;
+
+// A module whose signal hub records the tools it is asked to select.
+class ToolSignals : public QObject {
+    Q_OBJECT
+public:
+    QStringList selected;
+
+public slots:
+    void selectPanAndZoomTool() { selected << "pan and zoom"; }
+};
+
+class SkyModule : public PortraitModule {
+public:
+    QObject* emitter() override { return &hub; }
+    ToolSignals hub;
+};
+
+// The settings of a photo with a sky: the sky group holding one sky bundle.
+CFRef<CFDataRef> skySettings() {
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    EXPECT_EQ(doc.get()->initializeWithEmptyLayer(VXRect{0, 0, 32, 24}, 1), kVXNoErr);
+    VXCoreStackBundle* sky = nullptr;
+    EXPECT_EQ(
+        doc.get()->targetPCStackCtrlr()->insertBundle(PCModel::kGroupSky, PCModel::kBundleSky, -1, &sky),
+        kVXNoErr);
+    CFDataRef made = nullptr;
+    EXPECT_EQ(doc.get()->createArchive(nullptr, made), kVXNoErr);
+    return CFRef<CFDataRef>(made);
+}
+
+// The bundles the sub-view's panes are bound to, in order.
+QList<VXCoreStackBundle*> paneBundles(PCSubView* sub) {
+    QList<VXCoreStackBundle*> bundles;
+    for (int32_t i = 0; i < sub->paneCtrlr()->paneCount(); ++i)
+        bundles << sub->paneCtrlr()->paneAtIndex(i)->bundle();
+    return bundles;
+}
+
+QList<VXCoreStackBundle*> groupBundles(VXCoreStackGroup* group) {
+    QList<VXCoreStackBundle*> bundles;
+    for (int32_t i = 0; group && i < group->bundleCount(); ++i)
+        bundles << group->bundleAtIndex(i);
+    return bundles;
+}
+
+} // namespace
+
+// The Sky persona describes itself, makes the Sky sub-view and arranges the
+// host's tabs when it becomes current; the sub-view shows a pane for each
+// bundle of the photo's sky group, makes no sky group of its own for a
+// photo without one, and the last sky pane removed selects pan and zoom.
+TEST(SkySubView, ThePersonaMakesItAndItShowsThePanesOfTheSkyGroup) {
+    FaceStore store("rssub-");
+    ASSERT_TRUE(store.started);
+    PCPersonaOwner persona(new RSPersona());
+    KMFPluginInfo info;
+    KMFPluginPersonality personality;
+    ASSERT_EQ(persona.get()->describePersonality(&info, &personality), kVXNoErr);
+    EXPECT_EQ(personality.pluginID(), VXQtStringFromCF(kVXKMFPluginIDProcess));
+    EXPECT_EQ(personality.personalityID(), VXQtStringFromCF(kVXKMFPluginIDReplaceSky));
+    EXPECT_EQ(personality.moduleButtonName(), "Sky");
+    EXPECT_EQ(personality.shortcut(), VXKeySequence::kModuleReplaceSky);
+    EXPECT_FLOAT_EQ(personality.sortOrder(), 1.5f);
+    TabsHost host;
+    persona.get()->setHost(&host);
+    EXPECT_EQ(persona.get()->show(), kVXNoErr);
+    EXPECT_EQ(host.calls, (QStringList{"Filters hidden", "Presets selected"}));
+    EXPECT_EQ(persona.get()->resetSettings(), kVXNoErr); // not the edit controller: nothing
+
+    RSSubViewOwner sub(dynamic_cast<RSSubView*>(persona.get()->createSubView()));
+    ASSERT_NE(sub.get(), nullptr);
+    EXPECT_TRUE(sub.get()->isSky());
+    EXPECT_TRUE(sub.get()->isOverallPaneSelectable());
+    EXPECT_EQ(sub.get()->tabIndex(), 6);
+    EXPECT_EQ(sub.get()->groupId(), PCModel::kGroupSky);
+    EXPECT_TRUE(sub.get()->handlesGroup(QString::fromLatin1(PCModel::kGroupSky)));
+    EXPECT_FALSE(sub.get()->handlesGroup(QString::fromLatin1(PCModel::kGroupEffects)));
+
+    // A photo without a sky: no pane, and no group made for it.
+    Stack photo;
+    SkyModule module;
+    module.stack = photo.stack;
+    QWidget parent;
+    auto* header = new TessolPanes(&parent);
+    auto* panes = new TessolPanes(&parent);
+    ASSERT_EQ(sub.get()->attach(header, panes, &module), kVXNoErr);
+    ASSERT_EQ(sub.get()->createOverallPane(false), kVXNoErr);
+    EXPECT_TRUE(sub.get()->isPopulated());
+    EXPECT_EQ(sub.get()->paneCtrlr()->paneCount(), 0);
+    EXPECT_EQ(sub.get()->overallPane(), nullptr);
+    EXPECT_EQ(photo.stack->skyGroup(), nullptr);
+
+    // Two skies: a movable, selectable pane for each, in the group's order.
+    VXCoreStackBundle *first = nullptr, *second = nullptr;
+    ASSERT_EQ(photo.stack->insertBundle(PCModel::kGroupSky, PCModel::kBundleSky, -1, &first), kVXNoErr);
+    ASSERT_EQ(photo.stack->insertBundle(PCModel::kGroupSky, PCModel::kBundleSky, -1, &second), kVXNoErr);
+    ASSERT_EQ(sub.get()->clear(), kVXNoErr);
+    ASSERT_EQ(sub.get()->reattach(), kVXNoErr);
+    ASSERT_EQ(sub.get()->createOverallPane(true), kVXNoErr);
+    EXPECT_EQ(paneBundles(sub.get()), (QList<VXCoreStackBundle*>{first, second}));
+    EXPECT_STREQ(sub.get()->paneCtrlr()->paneAtIndex(0)->metaObject()->className(), "VXCoreStackPaneSky");
+    EXPECT_EQ(panes->paneCount(), 2);
+    EXPECT_TRUE(panes->arePanesMoveable());
+    EXPECT_FALSE(sub.get()->groupIsPreset());
+    // Populated once per attach and clear.
+    ASSERT_EQ(sub.get()->createOverallPane(true), kVXNoErr);
+    EXPECT_EQ(sub.get()->paneCtrlr()->paneCount(), 2);
+
+    // The first removal leaves a sky; the last selects pan and zoom.
+    ASSERT_EQ(sub.get()->removePane(first), kVXNoErr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(module.hub.selected.isEmpty());
+    ASSERT_EQ(sub.get()->removePane(second), kVXNoErr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(module.hub.selected, QStringList{"pan and zoom"});
+    EXPECT_EQ(sub.get()->removePane(nullptr), kVXErrNullObject);
+    sub.get()->clear();
+}
+
+// A sky group an applied preset brought (pasted settings bring the photo's
+// own kind) is made anew on every rebuild: its panes then stand for the
+// bundles the group holds now, where a group of the photo's own keeps its
+// panes and only rebinds them.
+TEST(SkySubView, AGroupAPresetBroughtIsMadeAnewOnRebuild) {
+    FaceStore store("rsrebuild-");
+    ASSERT_TRUE(store.started);
+    CFRef<CFDataRef> settings = skySettings();
+    ASSERT_NE(settings.get(), nullptr);
+    struct Row {
+        bool asPreset;
+        bool madeAnew;
+    };
+    for (const Row& row : {Row{false, false}, Row{true, true}}) {
+        SCOPED_TRACE(row.asPreset ? "preset" : "pasted");
+        Stack photo;
+        SkyModule module;
+        module.stack = photo.stack;
+        PCStackDocSnapShotOwner before, after;
+        if (row.asPreset)
+            ASSERT_EQ(photo.doc.get()->mergeArchive(0, settings.get(), before.out(), after.out()), kVXNoErr);
+        else
+            ASSERT_EQ(photo.doc.get()->mergeArchiveFiltered(0, {QString::fromLatin1(PCModel::kGroupSky)},
+                                                            settings.get()),
+                      kVXNoErr);
+        VXCoreStackGroup* group = photo.stack->skyGroup();
+        ASSERT_NE(group, nullptr);
+        ASSERT_EQ(group->bundleCount(), 1);
+        EXPECT_EQ(group->isPreset(), row.asPreset);
+
+        QWidget parent;
+        auto* header = new TessolPanes(&parent);
+        auto* panes = new TessolPanes(&parent);
+        RSSubViewOwner sub(new RSSubView());
+        ASSERT_EQ(sub.get()->attach(header, panes, &module), kVXNoErr);
+        ASSERT_EQ(sub.get()->createOverallPane(false), kVXNoErr);
+        ASSERT_EQ(sub.get()->activate(), kVXNoErr);
+        EXPECT_EQ(sub.get()->groupIsPreset(), row.asPreset);
+        ASSERT_EQ(paneBundles(sub.get()), groupBundles(group));
+        QPointer<VXCoreStackPane> shown = sub.get()->paneCtrlr()->paneAtIndex(0);
+
+        ASSERT_EQ(sub.get()->rebuild(false), kVXNoErr);
+        settle();
+        EXPECT_EQ(shown.isNull(), row.madeAnew);
+        EXPECT_EQ(paneBundles(sub.get()), groupBundles(photo.stack->skyGroup()));
+        EXPECT_EQ(panes->paneCount(), 1) << "shown once";
+        EXPECT_TRUE(sub.get()->isShown());
+        if (row.asPreset) {
+            // The preset's undo puts back the photo's own (no) sky; the
+            // rebuild after it shows no pane and no longer makes anew.
+            ASSERT_EQ(photo.doc.get()->applySnapShot(0, before.get()), kVXNoErr);
+            ASSERT_EQ(sub.get()->rebuild(false), kVXNoErr);
+            settle();
+            EXPECT_EQ(sub.get()->paneCtrlr()->paneCount(),
+                      int32_t(groupBundles(photo.stack->skyGroup()).size()));
+            EXPECT_FALSE(sub.get()->groupIsPreset());
+        }
+        sub.get()->clear();
+    }
+}
+
+// In the edit module the Sky tab is the Sky persona's sub-view; a preset
+// with a sky applied to a photo shows the preset's sky in its pane, and the
+// view's later rebuilds make the sub-view anew through its rebuild.
+TEST(SkySubView, APresetWithASkyAppliedInTheModuleRebuildsTheSkyTab) {
+    FaceStore store("rspreset-");
+    ASSERT_TRUE(store.started);
+    ASSERT_EQ(SXHostConfig::sharedInstance()->loadFromText("<------,01,03,00,------>"), 0);
+    CFRef<CFDataRef> settings = skySettings();
+    BrowserHost host;
+    KMFUndoStack undo;
+    PCController controller{&undo};
+    ASSERT_EQ(controller.activate(&host, nullptr, QString()), kVXNoErr);
+    EXPECT_NE(dynamic_cast<RSPersona*>(controller.personaWithID(VXQtStringFromCF(kVXKMFPluginIDReplaceSky))),
+              nullptr);
+    VXDocOwner photo;
+    PCStackDocCtrlrOwner doc(faceDoc("four_faces.jpg", &photo));
+    ASSERT_EQ(controller.onDocumentReady(doc.get(), QStringLiteral("guid")), kVXNoErr);
+    settle();
+    auto* sky = dynamic_cast<RSSubView*>(
+        controller.moduleView()->subViewFor(VXQtStringFromCF(kVXKMFPluginIDReplaceSky)));
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(sky->paneCtrlr()->paneCount(), 0);
+
+    PCStackDocSnapShotOwner before, after;
+    // As the apply-preset command merges it; the panes follow once the
+    // command is done.
+    ASSERT_EQ(doc.get()->mergeArchive(0, settings.get(), before.out(), after.out()), kVXNoErr);
+    controller.moduleView()->rebuildPanes();
+    settle();
+    PCStackCtrlr* stack = doc.get()->targetPCStackCtrlr();
+    ASSERT_NE(stack->skyGroup(), nullptr);
+    EXPECT_TRUE(sky->groupIsPreset());
+    ASSERT_EQ(paneBundles(sky), groupBundles(stack->skyGroup()));
+    ASSERT_EQ(sky->panes()->paneCount(), 1);
+    QPointer<VXCoreStackPane> shown = sky->paneCtrlr()->paneAtIndex(0);
+    controller.moduleView()->rebuildPanes();
+    settle();
+    EXPECT_TRUE(shown.isNull()) << "made anew";
+    EXPECT_EQ(paneBundles(sky), groupBundles(stack->skyGroup()));
+    EXPECT_EQ(sky->panes()->paneCount(), 1);
+
+    // Undone: the photo's own settings, no sky pane.
+    ASSERT_EQ(doc.get()->applySnapShot(0, before.get()), kVXNoErr);
+    settle();
+    EXPECT_FALSE(sky->groupIsPreset());
+    EXPECT_EQ(sky->paneCtrlr()->paneCount(), int32_t(groupBundles(stack->skyGroup()).size()));
+    (void)controller.deactivate();
+}
+
+#include "test_stackgroups.moc"

@@ -1,0 +1,118 @@
+#include "rssubview.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include "vx/core/VXLog.h"
+#include "vx/framework/PCModel.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreFilterSky.h"
+#include "vx/framework/VXCoreStackCmd.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/TessolPanes.h"
+#include "vxcorestackpanectrlr.h"
+#include "vxcorestackpanesky.h"
+#include "vxmodulectrlr.h"
+
+namespace {
+
+VXResult skyLogged(VXResult err) {
+    return err && err != kVXErrCancelled ? VX_LOG_EVENT(err) : err;
+}
+
+PCStackCtrlr* skyStackOf(IVXModuleCtrlr* controller) {
+    return controller ? dynamic_cast<PCStackCtrlr*>(controller->stackCtrlr()) : nullptr;
+}
+
+} // namespace
+
+RSSubView::RSSubView() {
+    mTabIndex = 6;
+    mPersonaId = VXQtStringFromCF(kVXKMFPluginIDReplaceSky);
+    mGroupId = QString::fromLatin1(PCModel::kGroupSky);
+}
+
+VXResult RSSubView::attach(TessolPanes* headerPanes, TessolPanes* panes, IVXModuleCtrlr* controller) {
+    if (VXResult err = PCSubView::attach(headerPanes, panes, controller)) return skyLogged(err);
+    if (mPanes) mPanes->setPanesMoveable(true);
+    mPaneCtrlr->ordered = false;
+    mPaneCtrlr->autoSelect = false;
+    if (VXCoreStackPaneInfo* info = mPaneCtrlr->registerPane(
+            QString::fromLatin1(PCModel::kBundleSky),
+            [] { return static_cast<VXCoreStackPane*>(new VXCoreStackPaneSky()); }, true, true))
+        if (info->name.isEmpty()) info->name = QCoreApplication::translate("PCView", "Sky");
+    mEmitter = controller ? controller->emitter() : nullptr;
+    return kVXNoErr;
+}
+
+VXResult RSSubView::createOverallPane(bool insertNow) {
+    if (VXResult err = PCSubView::createOverallPane(false)) return skyLogged(err);
+    if (mPopulated) return kVXNoErr;
+    PCStackCtrlr* stack = skyStackOf(mController);
+    if (!stack) {
+        // No photo: nothing to show (a controller of another kind is a
+        // fault).
+        if (mController && mController->stackCtrlr()) VX_LOG_EVENT(kVXErrNullObject);
+        return kVXNoErr;
+    }
+    // Only a group the photo has: an empty group made here would count the
+    // photo as edited. The replacement makes it.
+    VXCoreStackGroup* group = stack->skyGroup();
+    if (group)
+        for (int32_t i = 0; i < group->bundleCount(); ++i)
+            if (VXCoreStackBundle* bundle = group->bundleAtIndex(i))
+                if (VXResult err = mPaneCtrlr->createPaneForBundle(bundle, -1, insertNow))
+                    return skyLogged(err);
+    mGroupIsPreset = group && group->isPreset();
+    mPopulated = true;
+    updateHeaderButtons();
+    return kVXNoErr;
+}
+
+VXResult RSSubView::rebuild(bool recreate) {
+    if (mGroupIsPreset) {
+        if (VXResult err = skyLogged(deactivate())) return err;
+        if (VXResult err = skyLogged(clear())) return err;
+        if (VXResult err = skyLogged(attach(mHeaderPanes, mPanes, mController))) return err;
+        if (VXResult err = skyLogged(createOverallPane(false))) return err;
+        if (VXResult err = skyLogged(activate())) return err;
+    }
+    return skyLogged(PCSubView::rebuild(recreate));
+}
+
+VXResult RSSubView::removePane(VXCoreStackNode* node) {
+    if (VXResult err = PCSubView::removePane(node)) return err;
+    if (mPaneCtrlr->paneCount() == 0 && mEmitter)
+        QMetaObject::invokeMethod(mEmitter.data(), "selectPanAndZoomTool");
+    return kVXNoErr;
+}
+
+VXResult RSSubView::replaceSky(IVXModuleCtrlr* controller) {
+    PCStackCtrlr* stack = skyStackOf(controller);
+    if (!stack || !stack->base100Image()) return kVXNoErr;
+    if (VXCoreStackGroup* present = stack->skyGroup(); present && present->bundleCount() > 0) return kVXNoErr;
+    VXCoreStackGroup* group = nullptr;
+    if (VXResult err = stack->makeSkyGroup(&group)) return VX_LOG_EVENT(err);
+    auto* sky = dynamic_cast<VXCoreStackGroupSky*>(group);
+    if (!sky) return VX_LOG_EVENT(kVXErrInternal);
+    VXCoreStackBundle* made = nullptr;
+    const VXResult err = sky->replaceSky(stack, &made, [](int32_t kind) {
+        if (kind == VXCoreStackGroupSky::kProgressBegin) QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (kind == VXCoreStackGroupSky::kProgressEnd) QApplication::restoreOverrideCursor();
+        return false;
+    });
+    if (err) return skyLogged(err);
+    VXCoreStackBundleOwner bundle(made);
+    if (VXResult e = group->insertNodeAtIndex(made, -1)) return VX_LOG_EVENT(e);
+    stack->setTargetBundle(made);
+    made->invalidate(0, 0);
+    if (KMFUndoStack* undo = controller->undoStack()) {
+        auto* cmd = new VXCoreStackCmdBundleInsert(stack, group, made, -1);
+        cmd->setText(QCoreApplication::translate("PCView", "Replace Sky"));
+        cmd->setApplied(true);
+        undo->push(cmd);
+    }
+    return kVXNoErr;
+}

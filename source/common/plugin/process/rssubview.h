@@ -1,0 +1,50 @@
+#pragma once
+// The Sky persona's sub-view: the pane of each bundle of the sky group,
+// without a header pane. Shown for a photo whose sky group holds no sky,
+// the view has it replace the photo's sky with the stock sky (replaceSky,
+// one undo step).
+//
+// A sky group that came with an applied preset holds bundles the panes of
+// the photo's own group never saw: the sub-view then makes its panes anew
+// on every rebuild instead of only rebinding them.
+//
+// GUI thread only. Failures other than 1007 are logged and answered.
+
+#include <QPointer>
+
+#include "pcsubview.h"
+
+class QObject;
+
+class RSSubView : public PCSubView {
+public:
+    RSSubView();
+
+    // The base attach, then the movable and selectable sky pane.
+    VXResult attach(TessolPanes* headerPanes, TessolPanes* panes, IVXModuleCtrlr* controller) override;
+    // A pane for every bundle of the photo's sky group, once per attach and
+    // clear.
+    VXResult createOverallPane(bool insertNow) override;
+    // A group a preset brought is made anew (panes and all); then the base
+    // rebuild.
+    VXResult rebuild(bool recreate) override;
+    // The last sky pane gone selects pan and zoom.
+    VXResult removePane(VXCoreStackNode* node) override;
+    bool isSky() const override { return true; }
+    bool isOverallPaneSelectable() const override { return true; }
+
+    // The photo's sky replaced by the stock sky: the sky group's new bundle
+    // inserted as one undo step ("Replace Sky"). Nothing when the group
+    // holds a sky already or there is no photo; 1007 when cancelled.
+    VXResult replaceSky(IVXModuleCtrlr* controller);
+
+    // Whether the sky group shown came from a preset.
+    bool groupIsPreset() const override { return mGroupIsPreset; }
+
+protected:
+    ~RSSubView() override = default;
+
+private:
+    QPointer<QObject> mEmitter;
+    bool mGroupIsPreset = false;
+};
