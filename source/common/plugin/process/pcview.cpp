@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -738,16 +739,34 @@ void PCView::replaceSkyIfShown(bool tabShown) {
     if (!mController || !mTabs) return;
     auto it = mSubViews.find(VXQtStringFromCF(kVXKMFPluginIDReplaceSky));
     auto* sky = it == mSubViews.end() ? nullptr : dynamic_cast<RSSubView*>(it->second);
-    if (!sky || selectedTab() != tr("Sky") || !sky->paneCtrlr() || sky->paneCtrlr()->paneCount() > 0) return;
-    // Once each time the tab is shown: the panes rebuilt after the user's
-    // undo of the replacement leave it undone, and showing the tab again
-    // (the only way to a sky there) replaces the sky again.
+    if (!sky || selectedTab() != tr("Sky") || !sky->paneCtrlr()) return;
+    // Once each time the tab is shown for a stack, whether or not it holds
+    // a sky then: the panes rebuilt after the user's undo of the
+    // replacement, or of a preset that brought a sky, leave the photo as
+    // the undo left it; showing the tab again (the only way to a sky there)
+    // replaces the sky again.
     const void* stack = mController->stackCtrlr();
     if (tabShown) mSkyStack = nullptr;
     if (!stack || stack == mSkyStack) return;
     mSkyStack = stack;
-    const VXResult err = sky->replaceSky(mController);
-    if (err) return;
+    if (sky->paneCtrlr()->paneCount() > 0) return;
+    if (tabShown) {
+        replaceSkyNow();
+        return;
+    }
+    // Reached from a rebuild of the panes, which may run inside another
+    // command's undo or redo: the replacement's step is pushed once that
+    // is over, never into the middle of it.
+    QTimer::singleShot(0, this, [this, stack] {
+        if (mController && mController->stackCtrlr() == stack && selectedTab() == tr("Sky")) replaceSkyNow();
+    });
+}
+
+void PCView::replaceSkyNow() {
+    auto it = mSubViews.find(VXQtStringFromCF(kVXKMFPluginIDReplaceSky));
+    auto* sky = it == mSubViews.end() ? nullptr : dynamic_cast<RSSubView*>(it->second);
+    if (!sky || !sky->paneCtrlr() || sky->paneCtrlr()->paneCount() > 0) return;
+    if (sky->replaceSky(mController)) return;
     rebuildPanes();
     mController->docChanged(false);
 }

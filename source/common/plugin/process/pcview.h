@@ -77,6 +77,8 @@ public:
     // found and replaced by the stock sky, one undo step (once a stack).
     // tabShown: the user has just shown the tab (not a rebuild of its panes).
     void replaceSkyIfShown(bool tabShown = false);
+    // The Sky sub-view replaces the sky of a photo whose sky group is empty.
+    void replaceSkyNow();
     // The Portrait sub-view finds the photo's faces when its tab is shown
     // without a face pane.
     void findFacesIfShown();

@@ -1205,4 +1205,79 @@ TEST(SkySubView, APresetWithASkyAppliedInTheModuleRebuildsTheSkyTab) {
     (void)controller.deactivate();
 }
 
+namespace {
+
+// A preset applied as the edit module's command applies it: merged on the
+// first redo, the snapshots after; each step ends with the panes rebuilt
+// inside it, as the controller rebuilds them when the settings were replaced.
+class PresetStep : public QUndoCommand {
+public:
+    PresetStep(PCStackDocCtrlr* doc, CFDataRef settings, PCView* view)
+        : QUndoCommand("Apply Preset"), mDoc(doc), mSettings(settings), mView(view) {}
+    void redo() override {
+        if (!mBefore.get())
+            EXPECT_EQ(mDoc->mergeArchive(0, mSettings, mBefore.out(), mAfter.out()), kVXNoErr);
+        else
+            EXPECT_EQ(mDoc->applySnapShot(0, mAfter.get()), kVXNoErr);
+        mView->rebuildPanes();
+    }
+    void undo() override {
+        EXPECT_EQ(mDoc->applySnapShot(0, mBefore.get()), kVXNoErr);
+        mView->rebuildPanes();
+    }
+
+private:
+    PCStackDocCtrlr* mDoc;
+    CFDataRef mSettings;
+    PCView* mView;
+    PCStackDocSnapShotOwner mBefore, mAfter;
+};
+
+} // namespace
+
+// The Sky tab shown for a photo whose sky a preset brought replaces
+// nothing; the preset undone leaves the photo without a sky (the tab does
+// not lay one in, least of all a step pushed into the middle of the undo),
+// and the preset can be redone.
+TEST(SkySubView, UndoingAPresetWithASkyLeavesThePhotoAsTheUndoLeftIt) {
+    FaceStore store("rsundo-");
+    ASSERT_TRUE(store.started);
+    ASSERT_EQ(SXHostConfig::sharedInstance()->loadFromText("<------,01,03,00,------>"), 0);
+    CFRef<CFDataRef> settings = skySettings();
+    BrowserHost host;
+    KMFUndoStack undo;
+    PCController controller{&undo};
+    ASSERT_EQ(controller.activate(&host, nullptr, QString()), kVXNoErr);
+    VXDocOwner photo;
+    PCStackDocCtrlrOwner doc(faceDoc("four_faces.jpg", &photo));
+    ASSERT_EQ(controller.onDocumentReady(doc.get(), QStringLiteral("guid")), kVXNoErr);
+    settle();
+    PCView* view = controller.moduleView();
+    auto* sky = dynamic_cast<RSSubView*>(view->subViewFor(VXQtStringFromCF(kVXKMFPluginIDReplaceSky)));
+    ASSERT_NE(sky, nullptr);
+    undo.push(new PresetStep(doc.get(), settings.get(), view));
+    settle();
+    ASSERT_EQ(sky->paneCtrlr()->paneCount(), 1);
+    const QList<VXCoreStackBundle*> brought = groupBundles(doc.get()->targetPCStackCtrlr()->skyGroup());
+
+    view->selectPersona(VXQtStringFromCF(kVXKMFPluginIDReplaceSky));
+    settle();
+    ASSERT_EQ(view->selectedTab(), "Sky");
+    EXPECT_EQ(undo.count(), 1) << "the preset's sky is not replaced";
+    EXPECT_EQ(groupBundles(doc.get()->targetPCStackCtrlr()->skyGroup()), brought);
+
+    undo.undo();
+    settle();
+    EXPECT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.index(), 0);
+    EXPECT_TRUE(undo.canRedo());
+    EXPECT_TRUE(groupBundles(doc.get()->targetPCStackCtrlr()->skyGroup()).isEmpty());
+    EXPECT_EQ(sky->paneCtrlr()->paneCount(), 0);
+    undo.redo();
+    settle();
+    EXPECT_EQ(sky->paneCtrlr()->paneCount(), 1);
+    EXPECT_TRUE(sky->groupIsPreset());
+    (void)controller.deactivate();
+}
+
 #include "test_stackgroups.moc"
