@@ -90,6 +90,14 @@ VXResult PCSubView::rebuild(bool recreate) {
     return kVXNoErr;
 }
 
+VXResult PCSubView::makeAnew() {
+    if (VXResult err = logged(deactivate())) return err;
+    if (VXResult err = logged(clear())) return err;
+    if (VXResult err = logged(attach(mHeaderPanes, mPanes, mController))) return err;
+    if (VXResult err = logged(createOverallPane(false))) return err;
+    return logged(activate());
+}
+
 VXResult PCSubView::removePane(VXCoreStackNode* node) {
     if (!node) return VX_LOG_EVENT(kVXErrNullObject);
     auto* bundle = dynamic_cast<VXCoreStackBundle*>(node);

@@ -83,6 +83,10 @@ protected:
     // Enables the header's buttons exactly when the pane controller holds a
     // pane.
     void updateHeaderButtons();
+    // The panes and header made from scratch for what the stack holds now:
+    // deactivate, clear, attach to the stored columns and controller,
+    // createOverallPane(false), activate; the first failure is answered.
+    VXResult makeAnew();
 
     VXCoreStackPaneCtrlr* mPaneCtrlr = nullptr;
     TessolPanes* mPanes = nullptr;

@@ -72,13 +72,8 @@ VXResult RSSubView::createOverallPane(bool insertNow) {
 }
 
 VXResult RSSubView::rebuild(bool recreate) {
-    if (mGroupIsPreset) {
-        if (VXResult err = skyLogged(deactivate())) return err;
-        if (VXResult err = skyLogged(clear())) return err;
-        if (VXResult err = skyLogged(attach(mHeaderPanes, mPanes, mController))) return err;
-        if (VXResult err = skyLogged(createOverallPane(false))) return err;
-        if (VXResult err = skyLogged(activate())) return err;
-    }
+    if (mGroupIsPreset)
+        if (VXResult err = makeAnew()) return err;
     return skyLogged(PCSubView::rebuild(recreate));
 }
 

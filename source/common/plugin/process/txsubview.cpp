@@ -259,14 +259,8 @@ VXResult TXSubView::clear() {
 }
 
 VXResult TXSubView::rebuild(bool recreate) {
-    if (mGroupIsPreset) {
-        auto step = [](VXResult err) { return logged(err); };
-        if (VXResult err = step(deactivate())) return err;
-        if (VXResult err = step(clear())) return err;
-        if (VXResult err = step(attach(mHeaderPanes, mPanes, mController))) return err;
-        if (VXResult err = step(createOverallPane(false))) return err;
-        if (VXResult err = step(activate())) return err;
-    }
+    if (mGroupIsPreset)
+        if (VXResult err = makeAnew()) return err;
     return logged(PCSubView::rebuild(recreate));
 }
 
