@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include "brcontroller.h"
+#include "sxbadfiletracker.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXExploreServiceChange.h"
@@ -152,9 +153,20 @@ VXResult BRPreviewWatcher::dataSourceChangedCallback(const QList<VXExploreDSPath
     // Rewritten photos: out of the caches and the previews now, catalogued
     // again once the report is through.
     QList<VXExploreDSPathResult> rewritten;
+    // A file written anew deserves a new decode: one that failed while the
+    // file was still being written (a copy in pieces, a program saving in
+    // steps) or that was corrupt before is no longer passed over, or its
+    // cell would show it broken for good.
+    auto decodeAgain = [&](const VXQtPath& path) {
+        if (SXBadFileTracker* tracker = SXBadFileTracker::existingInstance();
+            tracker && tracker->isBadFile(path))
+            VX_LOG_EVENT(SXBadFileTracker::removeBadFile(path));
+        if (previewsUsable()) previews->removeExclusion(path);
+    };
     auto rewrite = [&](const VXExploreKey& key, const VXQtPath& path) {
         rewritten.append({path, {}, kVXExploreDSChangeModified});
         uncache.append(key);
+        decodeAgain(path);
         if (previewsUsable()) previews->invalidatePreview(key);
     };
     // Paths the catalog has no item for: a file made and gone again before
@@ -199,8 +211,10 @@ VXResult BRPreviewWatcher::dataSourceChangedCallback(const QList<VXExploreDSPath
                     // A file written before the catalog knew it is
                     // catalogued now.
                     if (result.changeType == kVXExploreDSChangeModified &&
-                        VXExploreService::isCatalogFile(QFileInfo(result.path.toString()).fileName()))
+                        VXExploreService::isCatalogFile(QFileInfo(result.path.toString()).fileName())) {
                         rewritten.append(result);
+                        decodeAgain(result.path);
+                    }
                 }
                 break;
             }

@@ -23,6 +23,7 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include "sxbadfiletracker.h"
 #include "../../../../../../bench/support/benchphoto.h"
 #include "brcontroller.h"
 #include "brfakes.h"
@@ -250,6 +251,12 @@ TEST_F(PreviewUpkeep, FilesRemovedAndRewrittenOnDiskLeaveThePreviewsAndBothCache
         image->exifData()["Exif.Image.Make"] = "Rewritten";
         image->writeMetadata();
     }
+    // Its decode had failed (written in pieces, say): the bad-file list
+    // holds it, and a file written anew is decoded again.
+    ASSERT_TRUE(QDir().mkpath(mDir.path() + "/appdata"));
+    SXBadFileTracker* tracker = SXBadFileTracker::createInstanceAt(mDir.path() + "/appdata");
+    tracker->addBadFile(VXQtPath(photo(1)));
+    ASSERT_TRUE(tracker->isBadFile(VXQtPath(photo(1))));
     ASSERT_TRUE(QFile::remove(photo(0)));
     ASSERT_EQ(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(photo(1)).constData()), 0);
     ASSERT_TRUE(scalora_test::pumpUntil([&] { return mCallbacks > 0; }, 20000))
@@ -266,6 +273,7 @@ TEST_F(PreviewUpkeep, FilesRemovedAndRewrittenOnDiskLeaveThePreviewsAndBothCache
     ASSERT_NE(entry, nullptr) << "a rewritten file's preview is invalidated, not dropped";
     EXPECT_FALSE(hasThumbnail(entry));
     entry->Release();
+    EXPECT_FALSE(tracker->isBadFile(VXQtPath(photo(1)))) << "a rewritten file is decoded again";
     EXPECT_TRUE(cached(primary(), kept));
     EXPECT_TRUE(cached(secondary(), kept));
     entry = entryOf(kept);
