@@ -506,13 +506,18 @@ int TessolNDUpdatePresetDialog::exec() {
 
 // --- Paste settings ------------------------------------------------------------
 
-TessolNDPasteSettingsDialog::TessolNDPasteSettingsDialog(QWidget* parent)
+TessolNDPasteSettingsDialog::TessolNDPasteSettingsDialog(QWidget* parent, bool onePhoto)
     : QDialog(parent), mSettings(makeSettingsList(this)),
-      mReplace(
-          new QCheckBox(tr("Replace the photos' settings (otherwise the chosen groups are added)"), this)) {
+      mReplace(new QCheckBox(onePhoto
+                                 ? tr("Replace the photo's settings (otherwise the chosen groups are added)")
+                                 : tr("Replace the photos' settings (otherwise the chosen groups are added)"),
+                             this)) {
     setObjectName(QStringLiteral("TessolNDPasteSettingsDialog"));
     setWindowTitle(tr("Paste Settings"));
-    auto* label = new QLabel(tr("Settings to paste onto the selected photos:"), this);
+    auto* label = new QLabel(onePhoto ? tr("Settings to paste onto the photo:")
+                                      : tr("Settings to paste onto the selected photos:"),
+                             this);
+    label->setObjectName(QStringLiteral("pasteTarget"));
     mSettings->show();
     mReplace->setObjectName(QStringLiteral("replaceSettings"));
     auto* buttons = new QDialogButtonBox(this);

@@ -35,7 +35,7 @@ void PCUpdatePresetDialog::done(int result) {
 }
 
 PCPasteSettingsDialog::PCPasteSettingsDialog(QWidget* parent, QSettings* store)
-    : TessolNDPasteSettingsDialog(parent), mStore(store) {
+    : TessolNDPasteSettingsDialog(parent, true), mStore(store) {
     restoreDialogGeometry(this, mStore, kGeometryKey);
 }
 

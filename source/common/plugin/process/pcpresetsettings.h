@@ -40,6 +40,7 @@ private:
 class PCPasteSettingsDialog : public TessolNDPasteSettingsDialog {
     Q_OBJECT
 public:
+    // The edit module's: the settings go onto the photo being edited.
     // `store` keeps the geometry (may be null).
     PCPasteSettingsDialog(QWidget* parent, QSettings* store);
     void done(int result) override;

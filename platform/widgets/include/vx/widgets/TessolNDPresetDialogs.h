@@ -185,7 +185,9 @@ private:
 class TessolNDPasteSettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TessolNDPasteSettingsDialog(QWidget* parent = nullptr);
+    // onePhoto: the settings go onto the one photo being edited, not onto
+    // a selection of photos; the texts say so.
+    explicit TessolNDPasteSettingsDialog(QWidget* parent = nullptr, bool onePhoto = false);
 
     // The rows of a settings model (checkable groups, as the save-preset
     // dialog shows); the model is borrowed and gets the answer's checks.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -64,4 +66,28 @@ TEST(PCPresetSettings, ThePresetAndPasteDialogsRestoreTheirGeometry) {
     EXPECT_EQ(PCPasteSettingsDialog(nullptr, &store).size(), QSize(500, 340));
     // Without a store nothing is kept and nothing fails.
     closeAt(PCPasteSettingsDialog(nullptr, nullptr), QRect(0, 0, 300, 200));
+}
+
+// The edit module pastes onto the one photo it edits; browse onto the
+// selected photos. Each dialog says which.
+TEST(PCPresetSettings, ThePasteDialogNamesWhatItPastesOnto) {
+    PCPasteSettingsDialog edit(nullptr, nullptr);
+    TessolNDPasteSettingsDialog browse;
+    const struct {
+        QDialog* dialog;
+        const char* label;
+        const char* replace;
+    } cases[] = {
+        {&edit, "Settings to paste onto the photo:",
+         "Replace the photo's settings (otherwise the chosen groups are added)"},
+        {&browse, "Settings to paste onto the selected photos:",
+         "Replace the photos' settings (otherwise the chosen groups are added)"},
+    };
+    for (const auto& c : cases) {
+        auto* label = c.dialog->findChild<QLabel*>("pasteTarget");
+        auto* replace = c.dialog->findChild<QCheckBox*>("replaceSettings");
+        ASSERT_TRUE(label && replace) << c.label;
+        EXPECT_EQ(label->text(), QString::fromUtf8(c.label));
+        EXPECT_EQ(replace->text(), QString::fromUtf8(c.replace));
+    }
 }
