@@ -518,6 +518,28 @@ VXResult VXEffectsSkyFindMask(VXImageRef image, VXEffectsSkyMask* mask) {
     return kVXNoErr;
 }
 
+VXResult VXEffectsSkyResizeMask(const VXEffectsSkyMask& from, const VXRect& bounds, VXEffectsSkyMask* to) {
+    const int32_t fw = from.bounds.width, fh = from.bounds.height;
+    if (!to || fw < 1 || fh < 1 || bounds.width < 1 || bounds.height < 1 ||
+        from.coverage.size() != size_t(fw) * size_t(fh))
+        return VX_LOG_EVENT(kVXErrInternal);
+    VXEffectsSkyMask made;
+    made.bounds = bounds;
+    made.horizon = from.horizon;
+    made.found = from.found;
+    made.coverage.resize(size_t(bounds.width) * size_t(bounds.height));
+    try {
+        const cv::Mat in(fh, fw, CV_8UC1, const_cast<uint8_t*>(from.coverage.data()));
+        cv::Mat out(bounds.height, bounds.width, CV_8UC1, made.coverage.data());
+        const bool down = bounds.width <= fw && bounds.height <= fh;
+        cv::resize(in, out, out.size(), 0, 0, down ? cv::INTER_AREA : cv::INTER_LINEAR);
+    } catch (const std::exception&) {
+        return VX_LOG_EVENT(kVXErrNoMemory);
+    }
+    *to = std::move(made);
+    return kVXNoErr;
+}
+
 uint64_t VXEffectsSkyFingerprint(VXImageRef image) {
     if (!image) return 0;
     const VXRect b = VXImageGetBounds(image);

@@ -4,6 +4,7 @@
 #include "vx/framework/VXCoreFilterSky.h"
 
 #include <algorithm>
+#include <cmath>
 #include <list>
 #include <mutex>
 
@@ -85,6 +86,9 @@ struct CachedMask {
 std::mutex gCacheLock;
 std::list<CachedMask> gCache;
 constexpr size_t kCacheEntries = 6;
+// Renders smaller than this (long side, pixels) take their sky from a copy
+// of the photo this large.
+constexpr int32_t kSmallestSearch = 512;
 
 // The cached sky of the key, moved to the front (null when none).
 std::shared_ptr<const VXEffectsSkyMask> cachedMask(uint64_t fingerprint, const VXRect& bounds) {
@@ -153,6 +157,23 @@ std::shared_ptr<const VXEffectsSkyMask> VXCoreFilterSky::skyMaskOfSource(VXImage
         (0x9e3779b97f4a7c15ull * (uint64_t(uint32_t(bounds.width)) << 32 | uint32_t(bounds.height)));
     if (auto cached = cachedMask(fingerprint, bounds)) return cached;
     const VXRect from = VXImageGetBounds(source);
+    // A thumbnail's few pixels no longer show a sky's shape (its border,
+    // its smooth rows): its mask is the one found on a larger copy of the
+    // photo, brought down to its size, so it shows the sky the preview
+    // shows.
+    const int32_t side = std::max(bounds.width, bounds.height),
+                  sourceSide = std::max(from.width, from.height);
+    if (side < kSmallestSearch && sourceSide > side) {
+        const double k = std::min(1.0, double(kSmallestSearch) / sourceSide);
+        const VXRect larger{0, 0, std::max(1, int32_t(std::lround(from.width * k))),
+                            std::max(1, int32_t(std::lround(from.height * k)))};
+        const std::shared_ptr<const VXEffectsSkyMask> found = skyMaskOfSource(source, larger);
+        if (!found) return {};
+        auto mask = std::make_shared<VXEffectsSkyMask>();
+        if (VXEffectsSkyResizeMask(*found, bounds, mask.get())) return {};
+        rememberMask(fingerprint, bounds, mask);
+        return mask;
+    }
     VXImageOwner scaled;
     if (from.width != bounds.width || from.height != bounds.height)
         if (VXImageCreateScaledImage2(source, bounds.width, bounds.height, scaled.out())) return {};
@@ -196,9 +217,11 @@ VXResult VXCoreFilterSky::renderCreative(VXImageRef input, VXImageRef output,
     const VXRect in = VXImageGetBounds(input);
     if (mSource) {
         const VXRect src = VXImageGetBounds(mSource.get());
-        const double a = double(src.width) / std::max(1, src.height),
-                     b = double(in.width) / std::max(1, in.height);
-        if (std::abs(a - b) <= 0.01 * b) mask = skyMaskOfSource(mSource.get(), in);
+        // The same shape within 1 % or, for a small render whose sides
+        // were rounded to whole pixels, within a pixel.
+        const double height = double(in.width) * src.height / std::max(1, src.width);
+        if (std::abs(height - in.height) <= std::max(1.0, 0.01 * in.height))
+            mask = skyMaskOfSource(mSource.get(), in);
     }
     if (!mask) mask = skyMaskOf(input);
     if (!mask) return VX_LOG_EVENT(kVXErrNoMemory);

@@ -261,3 +261,55 @@ TEST(SkyBundle, SkyMaskConfinesAFilterToTheSky) {
     PCStackCtrlrOwner stack(skyEditStack(image.get()));
     EXPECT_NE(stack.get()->makeSkyMask(nullptr), kVXNoErr);
 }
+
+// Small renders (the filmstrip's, the presets' and the layers' thumbnails)
+// show the sky the preview shows: their few pixels are too few to find a
+// sky in, so it is found on a larger copy of the photo. A photo without a
+// sky stays as it is at every size.
+TEST(SkyBundle, SmallRendersShowTheSkyThePreviewShows) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    VXCoreFilterCreative::setAssetProduct(VXProductGetProduct(kVXProductPhotavia, nullptr));
+    ASSERT_FALSE(writeRedSky(home.path()).isEmpty());
+    VXImageOwner image(makeImage(W, H, 3, 0, landscape));
+    VXImageOwner leaves(makeImage(W, H, 3, 0, foliage));
+    PCStackCtrlrOwner stack(skyEditStack(image.get()));
+    PCStackCtrlrOwner woods(skyEditStack(leaves.get()));
+    for (const float scale : {0.75f, 0.5f, 0.25f, 0.125f}) {
+        SCOPED_TRACE(scale);
+        VXCoreFilterSky::clearMaskCache();
+        const int32_t w = int32_t(std::lround(W * scale)), h = int32_t(std::lround(H * scale));
+        VXCoreStackGroup* group = stack.get()->skyGroup();
+        if (group)
+            while (group->bundleCount() > 0)
+                ASSERT_EQ(group->removeNode(group->bundleAtIndex(0)), kVXNoErr);
+        const std::vector<uint16_t> plain = skyPixels(stack.get(), scale);
+        ASSERT_EQ(plain.size(), size_t(w) * size_t(h) * 3);
+        ASSERT_TRUE(addSky(stack.get()));
+        const std::vector<uint16_t> replaced = skyPixels(stack.get(), scale);
+        ASSERT_EQ(replaced.size(), plain.size());
+        const size_t top = (size_t(1) * w + w / 2) * 3, bottom = (size_t(h - 1) * w + w / 2) * 3;
+        EXPECT_GT(replaced[top], plain[top] + 15000);
+        EXPECT_LT(replaced[top + 2], plain[top + 2] - 30000);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(replaced[bottom + c], plain[bottom + c], 2000);
+
+        const std::shared_ptr<const VXEffectsSkyMask> small =
+            VXCoreFilterSky::skyMaskOfSource(image.get(), VXRect{0, 0, w, h});
+        ASSERT_TRUE(small);
+        EXPECT_TRUE(small->found);
+        EXPECT_EQ(small->bounds.width, w);
+        EXPECT_EQ(small->coverage.size(), size_t(w) * size_t(h));
+        EXPECT_NEAR(small->fraction(), 0.4f, 0.06f);
+
+        VXCoreStackGroup* trees = woods.get()->skyGroup();
+        if (trees)
+            while (trees->bundleCount() > 0)
+                ASSERT_EQ(trees->removeNode(trees->bundleAtIndex(0)), kVXNoErr);
+        const std::vector<uint16_t> woodsPlain = skyPixels(woods.get(), scale);
+        ASSERT_TRUE(addSky(woods.get()));
+        EXPECT_EQ(skyPixels(woods.get(), scale), woodsPlain);
+    }
+    VXCoreFilterCreative::setAssetProduct(nullptr);
+}

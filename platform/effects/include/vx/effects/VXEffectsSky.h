@@ -50,6 +50,11 @@ VXResult VXEffectsSkyFindMaskInPixels(const std::vector<float>& rgb, int32_t wid
 // copy, brought to the image's size and refined there. 1005 for bad input;
 // 1002 without memory.
 VXResult VXEffectsSkyFindMask(VXImageRef image, VXEffectsSkyMask* mask);
+// `from` brought to `bounds`' size (area averaging down, linear up), found
+// and horizon as they were: a small render's mask taken from one found on
+// a larger copy of the photo, where the sky's shape still shows. 1005 for
+// bad input.
+VXResult VXEffectsSkyResizeMask(const VXEffectsSkyMask& from, const VXRect& bounds, VXEffectsSkyMask* to);
 // A cheap fingerprint of an image's pixels (a reduced grid of its samples)
 // that tells a cached mask from a stale one.
 uint64_t VXEffectsSkyFingerprint(VXImageRef image);

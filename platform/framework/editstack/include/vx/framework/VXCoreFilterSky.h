@@ -46,7 +46,9 @@ public:
     static std::shared_ptr<const VXEffectsSkyMask> skyMaskOf(VXImageRef image);
     // The sky mask of the photo `source` (before any edit) brought to
     // `bounds` (the render's image): found on the photo reduced to that
-    // size, so the filters before the sky (a grain, a blur) do not hide it.
+    // size, so the filters before the sky (a grain, a blur) do not hide it;
+    // a small render's (a thumbnail's) is the one found on a larger copy,
+    // brought down.
     static std::shared_ptr<const VXEffectsSkyMask> skyMaskOfSource(VXImageRef source, const VXRect& bounds);
     // The photo the mask is found on (the sky bundle hands it over before a
     // render); without one, or when the render's image has another shape
