@@ -928,8 +928,8 @@ VXResult PCStackCtrlr::makeSkyMask(VXCoreStackBundle* bundle, bool* found) {
     const int32_t w = sky->bounds.width, h = sky->bounds.height;
     if (w < 1 || h < 1 || sky->coverage.size() != size_t(w) * size_t(h)) return VX_LOG_EVENT(kVXErrInternal);
     CFRef<CFMutableDictionaryRef> info(vxstackcf::deepCopy(group->info()));
-    for (const char* key :
-         {"MaskGradients", "MaskBugs", "LineMasks", "MaskHasLuminosityMask", "MaskInverted", "MaskBrush"})
+    for (const char* key : {"MaskGradients", "MaskBugs", "LineMasks", "MaskHasLuminosityMask", "MaskInverted",
+                            "MaskBrush", "MaskQuickMask"})
         CFDictionaryRemoveValue(info.get(), vxstackcf::str(key).get());
     CFRef<CFMutableDictionaryRef> bitmap(vxstackcf::newDict());
     vxstackcf::setInt(bitmap.get(), "Width", w);

@@ -16,28 +16,39 @@ VXCoreStackCmd::~VXCoreStackCmd() {
     VXCoreRelease(mCtrlr);
 }
 
+namespace {
+CFRef<CFDictionaryRef> maskOf(const VXCoreStackBundle* bundle) {
+    CFMutableDictionaryRef mask = nullptr;
+    if (bundle->maskGroup() && bundle->maskGroup()->createInfo(&mask) == kVXNoErr)
+        return CFRef<CFDictionaryRef>(mask);
+    return CFRef<CFDictionaryRef>();
+}
+} // namespace
+
+void VXCoreStackCmd::loadOrigMaskFromBundle() {
+    if (!mBundle) return;
+    mHasOrigMask = true;
+    mOrigMask = maskOf(mBundle);
+}
+
+void VXCoreStackCmd::loadMaskFromBundle() {
+    if (!mBundle) return;
+    mHasMask = true;
+    mMask = maskOf(mBundle);
+}
+
 void VXCoreStackCmd::loadOrigInfoFromBundle() {
     if (!mBundle) return;
     CFMutableDictionaryRef info = nullptr;
     if (mBundle->createInfoUndo(&info) == kVXNoErr) mOrigInfo.reset(info);
-    CFMutableDictionaryRef mask = nullptr;
-    mHasOrigMask = true;
-    if (mBundle->maskGroup() && mBundle->maskGroup()->createInfo(&mask) == kVXNoErr)
-        mOrigMask.reset(mask);
-    else
-        mOrigMask.reset();
+    loadOrigMaskFromBundle();
 }
 
 void VXCoreStackCmd::loadInfoFromBundle() {
     if (!mBundle) return;
     CFMutableDictionaryRef info = nullptr;
     if (mBundle->createInfoUndo(&info) == kVXNoErr) mInfo.reset(info);
-    CFMutableDictionaryRef mask = nullptr;
-    mHasMask = true;
-    if (mBundle->maskGroup() && mBundle->maskGroup()->createInfo(&mask) == kVXNoErr)
-        mMask.reset(mask);
-    else
-        mMask.reset();
+    loadMaskFromBundle();
 }
 
 void VXCoreStackCmd::setOrigInfo(CFDictionaryRef info) {
@@ -147,6 +158,10 @@ void VXCoreStackCmd::setValueTextPasteMask() {
 
 void VXCoreStackCmd::setValueTextResetMask() {
     setText(QCoreApplication::translate("VXCoreStackCmd", "Reset Mask"));
+}
+
+void VXCoreStackCmd::setValueTextAIQuickMask() {
+    setText(QCoreApplication::translate("VXCoreStackCmd", "AI Quick Mask"));
 }
 
 void VXCoreStackCmd::setValueTextLineMask() {

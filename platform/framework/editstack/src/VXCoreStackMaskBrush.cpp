@@ -130,8 +130,11 @@ int32_t uniformLevel(const std::vector<uint8_t>& bytes) {
 // the brush mask to keep beside it (null: the one there, if any, with all
 // its strokes now in the bitmap; `keepBrush`: the entry as it stands).
 // `baked`: the bitmap holds the gradients and restrictions, which go.
+// `built`: the bitmap is a built mask's, whose record goes beside it (and
+// no brush mask: the strokes before did not paint it).
 VXResult writeMask(VXCoreStackMaskGroup* group, VXCoreStackMaskBitmap&& bitmap,
-                   const VXCoreStackMaskBundleBrush* brush, bool keepBrush, bool baked) {
+                   const VXCoreStackMaskBundleBrush* brush, bool keepBrush, bool baked,
+                   const VXCoreStackMaskBundleColor* built = nullptr) {
     CFMutableDictionaryRef info = nullptr;
     if (VXResult err = group->createInfo(&info)) return err;
     CFRef<CFMutableDictionaryRef> owner(info);
@@ -151,7 +154,11 @@ VXResult writeMask(VXCoreStackMaskGroup* group, VXCoreStackMaskBitmap&& bitmap,
     if (baked)
         for (const char* key : {"MaskGradients", "MaskHasLuminosityMask", "MaskColorRangeColorValid"})
             CFDictionaryRemoveValue(info, str(key).get());
-    if (brush) {
+    if (built) {
+        CFRef<CFMutableDictionaryRef> record(built->createInfo());
+        set(info, "MaskQuickMask", record.get());
+        CFDictionaryRemoveValue(info, str("MaskBrush").get());
+    } else if (brush) {
         CFRef<CFMutableDictionaryRef> b(brush->createInfo());
         set(info, "MaskBrush", b.get());
     } else if (!keepBrush) {
@@ -287,6 +294,81 @@ VXCoreStackMaskBundleBrush* VXCoreStackMaskBundleBrush::createFromInfo(CFDiction
         }
     }
     return brush;
+}
+
+// ---- A built mask ---------------------------------------------------------------------
+
+VXCoreStackMaskBundleColor::~VXCoreStackMaskBundleColor() {
+    VXCoreRelease(mKeep);
+    VXCoreRelease(mDrop);
+}
+
+namespace {
+
+void keepCopy(VXCoreFilterBrushMask*& held, const VXCoreFilterBrushMask* strokes) {
+    VXCoreFilterBrushMask* next = strokes && strokes->strokeCount() > 0 ? strokes->createCopy() : nullptr;
+    VXCoreRelease(held);
+    held = next;
+}
+
+} // namespace
+
+void VXCoreStackMaskBundleColor::setKeepBrushMask(const VXCoreFilterBrushMask* strokes) {
+    keepCopy(mKeep, strokes);
+}
+
+void VXCoreStackMaskBundleColor::setDropBrushMask(const VXCoreFilterBrushMask* strokes) {
+    keepCopy(mDrop, strokes);
+}
+
+CFMutableDictionaryRef VXCoreStackMaskBundleColor::createInfo() const {
+    CFMutableDictionaryRef d = newDict();
+    for (auto [key, strokes] : {std::pair("KeepStrokes", mKeep), std::pair("DropStrokes", mDrop)})
+        if (strokes) {
+            CFRef<CFMutableArrayRef> array(strokes->createInfo());
+            set(d, key, array.get());
+        }
+    setBool(d, "RefineEdge", mRefineEdge);
+    return d;
+}
+
+VXCoreStackMaskBundleColor* VXCoreStackMaskBundleColor::createFromInfo(CFDictionaryRef maskInfo) {
+    CFTypeRef v = maskInfo ? get(maskInfo, "MaskQuickMask") : nullptr;
+    if (!v) return nullptr;
+    if (CFGetTypeID(v) != kCFDictionaryTypeID) {
+        VX_LOG_EVENT(kVXErrBadArgument);
+        return nullptr;
+    }
+    const auto d = CFDictionaryRef(v);
+    auto* record = new VXCoreStackMaskBundleColor();
+    record->mRefineEdge = toBool(get(d, "RefineEdge"), false);
+    for (auto [key, held] :
+         {std::pair("KeepStrokes", &record->mKeep), std::pair("DropStrokes", &record->mDrop)}) {
+        CFTypeRef strokes = get(d, key);
+        if (!strokes) continue;
+        auto* filter = new VXCoreFilterBrushMask();
+        if (CFGetTypeID(strokes) != kCFArrayTypeID || filter->loadInfo(CFArrayRef(strokes)) != kVXNoErr) {
+            VX_LOG_EVENT(kVXErrBadArgument);
+            filter->Release();
+            record->Release();
+            return nullptr;
+        }
+        *held = filter;
+    }
+    return record;
+}
+
+VXResult VXCoreStackMaskBundleColor::savePixels(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle) {
+    if (!ctrlr || !bundle || mPixels.width != ctrlr->modelWidth() || mPixels.height != ctrlr->modelHeight() ||
+        mPixels.width < 1 || mPixels.height < 1 ||
+        mPixels.data.size() != size_t(mPixels.width) * size_t(mPixels.height))
+        return VX_LOG_EVENT(kVXErrBadArgument);
+    VXCoreStackMaskGroup* group = nullptr;
+    if (VXResult err = ctrlr->makeMask(bundle, group)) return err;
+    if (VXResult err = writeMask(group, std::move(mPixels), nullptr, false, true, this)) return err;
+    mPixels = VXCoreStackMaskBitmap{};
+    bundle->invalidate(2, 2);
+    return kVXNoErr;
 }
 
 VXResult VXCoreStackBundle::invalidateBrushImage() {

@@ -1028,3 +1028,117 @@ TEST(MaskBrushElements, AStrokeReadsBackWhatItKeptAndRefusesWhatCannotBeRead) {
     back->Release();
     stroke->Release();
 }
+
+namespace {
+
+// One stroke of `dabs` round elements along the top-left to bottom-right
+// diagonal, from `at`.
+VXCoreFilterBrushMask* strokesOf(int32_t dabs, double at) {
+    auto* strokes = new VXCoreFilterBrushMask();
+    auto* stroke = new VXCoreFilterRadialGradientStroke(VXCoreFilterBrushMaskParams{});
+    for (int32_t i = 0; i < dabs; ++i)
+        stroke->addElement(VXCoreFilterStrokeElement{at + i, at + i, 2, 4, 1, 0.5, 0});
+    strokes->appendStroke(stroke);
+    stroke->Release();
+    return strokes;
+}
+
+using ColorOwner = VXHandle<VXCoreStackMaskBundleColor*, VXCoreRelease<VXCoreStackMaskBundleColor>>;
+using StrokesOwner = VXHandle<VXCoreFilterBrushMask*, VXCoreRelease<VXCoreFilterBrushMask>>;
+
+bool sameStrokes(const VXCoreFilterBrushMask* a, const VXCoreFilterBrushMask* b) {
+    if (!a || !b) return a == b;
+    CFRef<CFMutableArrayRef> x(a->createInfo()), y(b->createInfo());
+    return CFEqual(x.get(), y.get());
+}
+
+} // namespace
+
+// A built mask's pixels become the mask's bitmap with its Keep and Drop
+// strokes and refine flag beside them (copies: later changes to the
+// strokes handed over change nothing); they are in the saved settings and
+// read back from a reopened stack, and stay through a later bitmap edit.
+// Settings saved without them, or with a record that cannot be read, load
+// with the mask's bitmap as before; pixels not of the model's size change
+// nothing.
+TEST(MaskBundleColor, TheStrokesAndRefineFlagAreSavedBesideThePixelsAndReadBack) {
+    MaskRig rig(halfMask());
+    // Saved before any built mask: no record, the bitmap as it was.
+    EXPECT_EQ(VXCoreStackMaskBundleColor::createFromInfo(rig.maskInfo().get()), nullptr);
+    EXPECT_EQ(VXCoreStackMaskBundleColor::createFromInfo(nullptr), nullptr);
+
+    StrokesOwner keep(strokesOf(3, 5)), drop(strokesOf(2, 30));
+    ColorOwner built(new VXCoreStackMaskBundleColor());
+    built.get()->setKeepBrushMask(keep.get());
+    built.get()->setDropBrushMask(drop.get());
+    built.get()->setRefineEdge(true);
+    std::vector<uint8_t> pixels(size_t(kW) * kH);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(i * 7);
+    for (const auto& [w, h] : {std::pair(kW - 1, kH), std::pair(kW, kH + 1), std::pair(0, 0)}) {
+        built.get()->setPixels(VXCoreStackMaskBitmap{std::vector<uint8_t>(size_t(w) * size_t(h), 9), w, h});
+        EXPECT_EQ(built.get()->savePixels(rig.ctrlr.get(), rig.bundle), kVXErrBadArgument) << w << "x" << h;
+        EXPECT_EQ(rig.mask(), halfMask());
+    }
+    built.get()->setPixels(VXCoreStackMaskBitmap{pixels, kW, kH});
+    EXPECT_EQ(built.get()->savePixels(nullptr, rig.bundle), kVXErrBadArgument);
+    ASSERT_EQ(built.get()->savePixels(rig.ctrlr.get(), rig.bundle), kVXNoErr);
+    EXPECT_TRUE(built.get()->pixels().isEmpty()) << "taken over";
+    EXPECT_EQ(rig.mask(), pixels);
+    // The record holds copies.
+    StrokesOwner more(strokesOf(1, 40));
+    ASSERT_EQ(keep.get()->appendStrokes(more.get()), kVXNoErr);
+
+    const auto expectRecord = [&](CFDictionaryRef maskInfo, const char* where) {
+        ColorOwner back(VXCoreStackMaskBundleColor::createFromInfo(maskInfo));
+        ASSERT_NE(back.get(), nullptr) << where;
+        StrokesOwner keepBefore(strokesOf(3, 5));
+        EXPECT_TRUE(sameStrokes(back.get()->keepBrushMask(), keepBefore.get())) << where;
+        EXPECT_TRUE(sameStrokes(back.get()->dropBrushMask(), drop.get())) << where;
+        EXPECT_TRUE(back.get()->refineEdge()) << where;
+        EXPECT_TRUE(back.get()->pixels().isEmpty()) << where;
+    };
+    expectRecord(rig.maskInfo().get(), "in the mask");
+
+    CFDataRef data = nullptr;
+    ASSERT_EQ(rig.ctrlr.get()->createArchive(nullptr, data), kVXNoErr);
+    CFRef<CFDataRef> archive(data);
+    VXCoreStackCtrlrOwner reopened(makeStack(rig.image.get(), {}));
+    ASSERT_EQ(reopened.get()->loadArchive(archive.get()), kVXNoErr);
+    VXCoreStackBundle* again = reopened.get()->groupAtIndex(0)->bundleAtIndex(0);
+    ASSERT_NE(again->maskGroup(), nullptr);
+    expectRecord(again->maskGroup()->info(), "reopened");
+    VXCoreStackMaskBitmap reread;
+    ASSERT_EQ(VXCoreStackReadMaskBitmap(reopened.get(), again, &reread), kVXNoErr);
+    EXPECT_EQ(reread.data, pixels);
+
+    // A bitmap edit after (a brush's) keeps the record; a mask made anew has none.
+    VXCoreStackMaskBitmap edited{halfMask(), kW, kH};
+    ASSERT_EQ(VXCoreStackWriteMaskBitmap(rig.ctrlr.get(), rig.bundle, edited), kVXNoErr);
+    expectRecord(rig.maskInfo().get(), "after a bitmap edit");
+
+    // Records that cannot be read: none, and the mask's bitmap reads as before.
+    CFRef<CFMutableArrayRef> notStrokes(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    CFArrayAppendValue(notStrokes.get(), CFSTR("dab"));
+    const auto withRecord = [&](CFTypeRef record) {
+        CFRef<CFMutableDictionaryRef> info(CFDictionaryCreateMutableCopy(nullptr, 0, rig.maskInfo().get()));
+        CFDictionarySetValue(info.get(), CFSTR("MaskQuickMask"), record);
+        return info;
+    };
+    const auto recordWith = [&](CFStringRef key, CFTypeRef value) {
+        CFRef<CFMutableDictionaryRef> record(built.get()->createInfo());
+        CFDictionarySetValue(record.get(), key, value);
+        return record;
+    };
+    const CFRef<CFMutableDictionaryRef> badKeep = recordWith(CFSTR("KeepStrokes"), CFSTR("strokes"));
+    const CFRef<CFMutableDictionaryRef> badDrop = recordWith(CFSTR("DropStrokes"), notStrokes.get());
+    const CFTypeRef bads[] = {CFSTR("record"), badKeep.get(), badDrop.get()};
+    for (CFTypeRef bad : bads) {
+        const CFRef<CFMutableDictionaryRef> info = withRecord(bad);
+        EXPECT_EQ(VXCoreStackMaskBundleColor::createFromInfo(info.get()), nullptr);
+        ASSERT_EQ(rig.bundle->maskGroup()->loadInfo(info.get()), kVXNoErr);
+        EXPECT_EQ(rig.mask(), halfMask());
+    }
+    ASSERT_EQ(rig.ctrlr.get()->makeLuminosityMask(rig.bundle), kVXNoErr);
+    EXPECT_EQ(VXCoreStackMaskBundleColor::createFromInfo(rig.maskInfo().get()), nullptr);
+}

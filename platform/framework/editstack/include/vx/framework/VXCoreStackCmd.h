@@ -42,6 +42,12 @@ public:
     // Mask settings before and after (null: the bundle has no mask then).
     void setOrigMask(CFDictionaryRef mask);
     void setMask(CFDictionaryRef mask);
+    // The bundle's mask as it stands, alone, as the mask before or after
+    // (a step opened before its mask changes and closed once it has).
+    void loadOrigMaskFromBundle();
+    void loadMaskFromBundle();
+    CFDictionaryRef origMask() const { return mOrigMask.get(); }
+    CFDictionaryRef mask() const { return mMask.get(); }
 
     // Undo texts: "<name> <value>" from a parameter's label and value, or a
     // whole text; the ready texts for an on/off switch, a blending reset and
@@ -71,6 +77,8 @@ public:
     void setValueTextLuminosityMask();
     void setValueTextPasteMask();
     void setValueTextResetMask();
+    // The quick mask's mask: "AI Quick Mask".
+    void setValueTextAIQuickMask();
     // The mask-bug tool: "Mask Bug" for a bug placed, reshaped or deleted
     // (and the bug colour range switched), "Color Range Tolerance <v>".
     void setValueTextMaskBug();

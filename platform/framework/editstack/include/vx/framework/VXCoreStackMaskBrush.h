@@ -92,6 +92,50 @@ private:
     std::shared_ptr<const std::vector<uint8_t>> mBaseBytes;
 };
 
+// A mask built from Keep and Drop strokes (the quick mask's): its pixels,
+// which become the mask's painted source ("MaskBitmap"), and its
+// "MaskQuickMask" entry beside them, which records what the mask was built
+// from: "KeepStrokes" and "DropStrokes" (arrays as the brush mask's strokes,
+// each absent when there were none) and "RefineEdge" (whether the edge was
+// refined to the photo). The entry stays through later edits of the bitmap
+// (the refine and mask brushes work on the mask as built); a mask made
+// anew (reset, luminosity, a found sky) has none. Settings saved before
+// the entry existed read as a mask without one. Counted.
+class VXCoreStackMaskBundleColor : public CBaseCore {
+public:
+    VXCoreStackMaskBundleColor() = default;
+    // The record of a mask's settings (one reference), or null when they
+    // hold none or it cannot be read (logged); it has no pixels.
+    static VXCoreStackMaskBundleColor* createFromInfo(CFDictionaryRef maskInfo);
+    // The mask's coverage over the stack's model size, 0 ... 255 a pixel.
+    void setPixels(VXCoreStackMaskBitmap&& pixels) { mPixels = std::move(pixels); }
+    const VXCoreStackMaskBitmap& pixels() const { return mPixels; }
+    // The strokes the mask was built from (borrowed, null: none); the
+    // setters keep a copy.
+    VXCoreFilterBrushMask* keepBrushMask() const { return mKeep; }
+    VXCoreFilterBrushMask* dropBrushMask() const { return mDrop; }
+    void setKeepBrushMask(const VXCoreFilterBrushMask* strokes);
+    void setDropBrushMask(const VXCoreFilterBrushMask* strokes);
+    bool refineEdge() const { return mRefineEdge; }
+    void setRefineEdge(bool on) { mRefineEdge = on; }
+    // Writes the pixels (taken over) as the bundle's mask's painted source
+    // with the record beside them, the mask made when missing, and drops the
+    // bundle's cached output. 1005 for a null controller or bundle, or
+    // pixels not of the model's size (nothing changes then).
+    VXResult savePixels(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle);
+    // The "MaskQuickMask" entry (the caller releases it).
+    CFMutableDictionaryRef createInfo() const;
+
+protected:
+    ~VXCoreStackMaskBundleColor() override;
+
+private:
+    VXCoreStackMaskBitmap mPixels;
+    VXCoreFilterBrushMask* mKeep = nullptr;
+    VXCoreFilterBrushMask* mDrop = nullptr;
+    bool mRefineEdge = false;
+};
+
 // The strokes of the bundle's brush mask: a new copy for the caller, or
 // null when its mask has no brush mask or no stroke in it.
 VXCoreFilterBrushMask* VXCoreStackCreateBrushStrokes(const VXCoreStackBundle* bundle);
