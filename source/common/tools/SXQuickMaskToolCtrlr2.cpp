@@ -108,11 +108,12 @@ bool SXQuickMaskToolCtrlr2::canApply() const {
 }
 bool SXQuickMaskToolCtrlr2::canDone() const {
     if (mBusy || strokeCount(true) > 0 || strokeCount(false) > 0 || !hasMask()) return false;
-    // The mask goes into the target adjustment's mask: without one there
-    // is nowhere to write it (and Done would drop the user's work).
+    // The mask goes into the target adjustment's mask, the one set aside:
+    // without one there is nowhere to write it (and Done would drop the
+    // user's work).
     VXCoreStackCtrlr* stack = stackCtrlr();
     VXCoreStackBundle* bundle = stack ? stack->targetBundle() : nullptr;
-    return bundle && VXCoreStackGroupFromBundle(bundle);
+    return bundle && VXCoreStackGroupFromBundle(bundle) && mMaskChange && mMaskChange->bundle() == bundle;
 }
 bool SXQuickMaskToolCtrlr2::canReset() const {
     return !mBusy && (strokeCount(true) > 0 || strokeCount(false) > 0 || hasMask());
@@ -189,6 +190,7 @@ void SXQuickMaskToolCtrlr2::OrderIn() {
     mLocalUndo = std::make_unique<KMFUndoStack>();
     if (mLocalUndoCallback) mLocalUndoCallback(mLocalUndo.get());
     makeWorkingBundles();
+    prepareMaskChange();
     refresh();
 }
 
@@ -196,6 +198,8 @@ void SXQuickMaskToolCtrlr2::OrderOut() {
     disconnect(mLeaveConnection);
     if (mStroking) endQuickStroke();
     commit();
+    // Nothing committed: the adjustment's mask as it was.
+    restoreMask();
     if (mLocalUndoCallback) mLocalUndoCallback(nullptr);
     mLocalUndo.reset();
     mAppliedKeep.reset();
@@ -394,6 +398,13 @@ void SXQuickMaskToolCtrlr2::tabletRelease(QTabletEvent* event) {
 
 void SXQuickMaskToolCtrlr2::setAppliedState(VXCoreFilterBrushMask* keep, VXCoreFilterBrushMask* drop,
                                             const Mask& mask) {
+    applyState(keep, drop, mask);
+    // After a commit the next mask is a step of its own.
+    prepareMaskChange();
+}
+
+void SXQuickMaskToolCtrlr2::applyState(VXCoreFilterBrushMask* keep, VXCoreFilterBrushMask* drop,
+                                       const Mask& mask) {
     mAppliedKeep.reset(keep ? VXCoreRetain(keep) : nullptr);
     mAppliedDrop.reset(drop ? VXCoreRetain(drop) : nullptr);
     mMask = mask;
@@ -580,20 +591,21 @@ void SXQuickMaskToolCtrlr2::done() {
 }
 
 bool SXQuickMaskToolCtrlr2::commit() {
-    if (!hasMask() || mMaskSize.isEmpty()) return false;
-    VXCoreStackCtrlr* stack = stackCtrlr();
-    VXCoreStackBundle* bundle = stack ? stack->targetBundle() : nullptr;
-    if (!bundle || !VXCoreStackGroupFromBundle(bundle)) {
+    if (!hasMask() || mMaskSize.isEmpty() || !mMaskChange) return false;
+    VXCoreStackCtrlr* stack = mMaskChange->stackCtrlr();
+    VXCoreStackBundle* bundle = mMaskChange->bundle();
+    if (!stack || !bundle || stack->targetBundle() != bundle || !VXCoreStackGroupFromBundle(bundle)) {
         VX_LOG_EVENT(kVXErrNullObject);
         return false;
     }
-    VXCoreStackMaskBitmap bitmap;
-    if (VXResult err = VXCoreStackReadMaskBitmap(stack, bundle, &bitmap)) {
-        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+    const int32_t width = stack->modelWidth(), height = stack->modelHeight();
+    if (width < 1 || height < 1) {
+        VX_LOG_EVENT(kVXErrBadArgument);
         return false;
     }
     std::vector<uint8_t> mask = *mMask;
-    if (refineEdge() && !mPixels.empty()) {
+    const bool refine = refineEdge() && !mPixels.empty();
+    if (refine) {
         // The edge follows the photo's own soft detail: a guided filter of
         // the mask with the photo's luminance as the guide.
         std::vector<float> guide(mask.size());
@@ -610,26 +622,90 @@ bool SXQuickMaskToolCtrlr2::commit() {
         });
         mBusy = false;
         mLastResult = err;
-        if (err) return false; // nothing committed: the adjustment keeps its mask
+        if (err) return false; // nothing committed: leaving puts the mask before back
         mask = std::move(refined);
     }
-    bitmap.data =
-        VXEffectsQuickMaskResize(mask, mMaskSize.width(), mMaskSize.height(), bitmap.width, bitmap.height);
-    auto cmd = std::make_unique<VXCoreStackCmdBundleChange>(stack, bundle->group(), bundle);
-    cmd->loadOrigInfoFromBundle();
-    if (VXResult err = VXCoreStackWriteMaskBitmap(stack, bundle, bitmap)) {
-        cmd->undo();
-        mLastResult = err;
+    VXCoreStackMaskBitmap pixels;
+    pixels.width = width;
+    pixels.height = height;
+    pixels.data = VXEffectsQuickMaskResize(mask, mMaskSize.width(), mMaskSize.height(), width, height);
+    VXHandle<VXCoreStackMaskBundleColor*, VXCoreRelease<VXCoreStackMaskBundleColor>> built(
+        new VXCoreStackMaskBundleColor());
+    built.get()->setPixels(std::move(pixels));
+    built.get()->setKeepBrushMask(mAppliedKeep.get());
+    built.get()->setDropBrushMask(mAppliedDrop.get());
+    built.get()->setRefineEdge(refine);
+    // The step's settings before are the adjustment's as they stand now
+    // (the mask before is the one set aside at the activation).
+    CFMutableDictionaryRef before = nullptr;
+    if (VXResult err = bundle->createInfoUndo(&before)) {
+        mLastResult = VX_LOG_EVENT(err);
         return false;
     }
-    cmd->loadInfoFromBundle();
-    cmd->setApplied(true);
-    cmd->setText(QCoreApplication::translate("VXCoreStackCmd", "AI Quick Mask"));
-    if (mModuleUndo) mModuleUndo->push(cmd.release());
+    const CFRef<CFMutableDictionaryRef> beforeOwner(before);
+    if (VXResult err = built.get()->savePixels(stack, bundle)) {
+        mLastResult = err;
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+        return false;
+    }
+    std::unique_ptr<VXCoreStackCmdBundleChange> step = std::move(mMaskChange);
+    step->setOrigInfo(before);
+    step->loadInfoFromBundle();
+    step->setApplied(true);
+    if (mModuleUndo) mModuleUndo->push(step.release());
+    changed();
     // The tool's history ends with the mask written.
     if (mLocalUndo) mLocalUndo->clear();
-    setAppliedState(nullptr, nullptr, nullptr);
+    applyState(nullptr, nullptr, nullptr);
     return true;
+}
+
+void SXQuickMaskToolCtrlr2::prepareMaskChange() {
+    if (mMaskChange || !mActive) return;
+    VXCoreStackCtrlr* stack = stackCtrlr();
+    VXCoreStackBundle* bundle = stack ? stack->targetBundle() : nullptr;
+    VXCoreStackGroup* group = bundle ? VXCoreStackGroupFromBundle(bundle) : nullptr;
+    if (!group) {
+        // No adjustment to mask: the tool builds masks, Done waits.
+        VX_LOG_EVENT(kVXErrNullObject);
+        return;
+    }
+    auto change = std::make_unique<VXCoreStackCmdBundleChange>(stack, group, bundle);
+    change->setValueTextAIQuickMask();
+    // The mask before (none when the adjustment had none).
+    change->loadOrigMaskFromBundle();
+    VXCoreStackMaskGroup* mask = nullptr;
+    if (VXResult err = stack->makeMask(bundle, mask)) {
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+        return;
+    }
+    // Set aside while the tool is current: the adjustment shows as it
+    // would without a mask, under the tint.
+    const CFRef<CFMutableDictionaryRef> empty(CFDictionaryCreateMutable(
+        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    if (VXResult err = mask->loadInfo(empty.get())) {
+        VX_LOG_EVENT(err);
+        return;
+    }
+    bundle->invalidate(2, 2);
+    mMaskChange = std::move(change);
+    changed();
+}
+
+void SXQuickMaskToolCtrlr2::restoreMask() {
+    const std::unique_ptr<VXCoreStackCmdBundleChange> change = std::move(mMaskChange);
+    if (!change || !change->bundle()) return;
+    // Its settings as they stand, with the mask from before.
+    CFMutableDictionaryRef now = nullptr;
+    if (VXResult err = change->bundle()->createInfoUndo(&now)) {
+        VX_LOG_EVENT(err);
+        return;
+    }
+    const CFRef<CFMutableDictionaryRef> owner(now);
+    change->setOrigInfo(now);
+    change->setInfo(now);
+    change->undo();
+    changed();
 }
 
 // ---- Drawing ----------------------------------------------------------------------------

@@ -16,11 +16,15 @@
 //
 // While the tool is current its strokes, applies and resets are steps of
 // its own undo stack (the module's undo stack is handed it); redo runs no
-// worker. Done, or leaving the tool, writes the mask, its edge refined by
-// a guided filter when "Refine Edge" is on ("Refining AI Mask"), into the
-// adjustment's mask as one step of the module ("AI Quick Mask"); nothing
-// without a mask, and the adjustment's mask stays as it was. Done then
-// hands over to the Refine Brush.
+// worker. While it is current the adjustment's own mask is set aside (its
+// step is opened at the activation with the mask before): the adjustment
+// shows unmasked under the tint. Done, or leaving the tool, writes the
+// mask, its edge refined by a guided filter when "Refine Edge" is on
+// ("Refining AI Mask"), into the adjustment's mask with the Keep and Drop
+// strokes it was built from and the refine flag
+// (VXCoreStackMaskBundleColor), as that one step of the module ("AI Quick
+// Mask"); without a mask nothing is pushed and the mask set aside comes
+// back as it was. Done then hands over to the Refine Brush.
 //
 // A floating panel over the photo (TessolQuickMaskHUD) says how to use the
 // tool and has Apply and Done; "Show HUD" in the bar, or the panel's own
@@ -44,6 +48,7 @@
 
 class KMFUndoStack;
 class PCUndoCmdQuickMask;
+class VXCoreStackCmdBundleChange;
 
 class SXQuickMaskToolCtrlr2 : public SXBrushToolCtrlr2 {
     Q_OBJECT
@@ -113,6 +118,9 @@ public:
     // Writes the mask into the target adjustment's mask (see above); false
     // when nothing was written.
     bool commit();
+    // The adjustment's step while its mask is set aside (null: none, as
+    // without a target adjustment).
+    const VXCoreStackCmdBundleChange* maskChange() const { return mMaskChange.get(); }
 
     // Called by the local steps (PCUndoCmdQuickMask): the mask and the
     // strokes in it, the working bundles emptied; or the working bundles'
@@ -146,6 +154,12 @@ private:
     void removeWorkingBundles();
     // Gives a working bundle `strokes` (null: none).
     void setBundleStrokes(VXCoreStackBundleQuickMaskColor* bundle, VXCoreFilterBrushMask* strokes);
+    // Opens the adjustment's step and sets its mask aside, once; the mask
+    // set aside put back and the step dropped (nothing committed).
+    void prepareMaskChange();
+    void restoreMask();
+    // setAppliedState without opening a step.
+    void applyState(VXCoreFilterBrushMask* keep, VXCoreFilterBrushMask* drop, const Mask& mask);
     // Hands the overlay the current mask when it changed.
     void loadOverlayMask();
     void refresh();
@@ -175,6 +189,7 @@ private:
     QSize mMaskSize;
     QSizeF mImageSize;
     float mScale = 1.0f;
+    std::unique_ptr<VXCoreStackCmdBundleChange> mMaskChange;
     std::unique_ptr<KMFUndoStack> mLocalUndo;
     QPointer<KMFUndoStack> mModuleUndo;
     std::function<void(KMFUndoStack*)> mLocalUndoCallback;

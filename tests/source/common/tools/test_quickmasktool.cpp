@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "SXCursorChanger.h"
 #include "SXQuickMaskToolCtrlr2.h"
@@ -22,6 +23,8 @@
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreStackBundleQuickMaskOverlay.h"
 #include "vx/framework/VXCoreStackParams.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/effects/VXEffectsMask.h"
 #include "vx/framework/VXCoreStackMaskBrush.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
@@ -47,7 +50,8 @@ struct QuickMaskRig {
     SXQuickMaskToolCtrlr2* tool = new SXQuickMaskToolCtrlr2;
     VXCoreStackBundle* bundle = nullptr;
 
-    QuickMaskRig() {
+    // `before` runs on the filter before the tool is chosen.
+    explicit QuickMaskRig(const std::function<void(QuickMaskRig&)>& before = {}) {
         view.resize(kPhotoW, kPhotoH);
         controller.setView(&view);
         QImage shown(kPhotoW, kPhotoH, QImage::Format_RGB32);
@@ -72,6 +76,7 @@ struct QuickMaskRig {
         tool->setSize(16);
         tool->SetEnabled(true);
         tool->SetVisible(true);
+        if (before) before(*this);
         tool->OrderIn();
     }
     ~QuickMaskRig() {
@@ -94,6 +99,18 @@ struct QuickMaskRig {
     };
     Buttons buttons() const { return {tool->canApply(), tool->canReset(), tool->canDone()}; }
 };
+
+// A mask over the photo at 100 %, `level(x, y)` a pixel.
+VXCoreStackMaskBitmap photoMask(const std::function<int(int, int)>& level) {
+    VXCoreStackMaskBitmap m;
+    m.width = kPhotoW;
+    m.height = kPhotoH;
+    m.data.resize(size_t(kPhotoW) * kPhotoH);
+    for (int y = 0; y < kPhotoH; ++y)
+        for (int x = 0; x < kPhotoW; ++x)
+            m.data[size_t(y) * kPhotoW + x] = uint8_t(level(x, y));
+    return m;
+}
 
 std::ostream& operator<<(std::ostream& os, const QuickMaskRig::Buttons& b) {
     return os << "{apply " << b.apply << ", reset " << b.reset << ", done " << b.done << "}";
@@ -194,6 +211,131 @@ TEST(QuickMaskTool, LeavingWritesOneModuleStepWhoseMaskFollowsTheObject) {
     r.stroke({kCx - 10, kCy}, {kCx + 10, kCy}, true);
     r.tool->OrderOut();
     EXPECT_EQ(r.moduleUndo.count(), 0);
+}
+
+namespace quickmasktest {
+
+// A filter's mask as the user gets it: none, or its coverage at 100 %, its
+// inversion and whether it holds a built mask's record.
+struct MaskState {
+    bool exists = false;
+    std::vector<uint8_t> bytes;
+    bool inverted = false;
+    bool record = false;
+    bool operator==(const MaskState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const MaskState& m) {
+    if (!m.exists) return os << "{no mask}";
+    const auto covered = std::count_if(m.bytes.begin(), m.bytes.end(), [](uint8_t b) { return b >= 128; });
+    return os << "{" << covered << " of " << m.bytes.size() << " covered, inverted " << m.inverted
+              << ", record " << m.record << "}";
+}
+
+MaskState maskOf(QuickMaskRig& r) {
+    MaskState m;
+    VXCoreStackMaskGroup* group = r.bundle->maskGroup();
+    if (!group) return m;
+    m.exists = true;
+    VXCoreStackMaskBitmap bitmap;
+    EXPECT_EQ(VXCoreStackReadMaskBitmap(r.stack.get(), r.bundle, &bitmap), kVXNoErr);
+    m.bytes = std::move(bitmap.data);
+    m.inverted = group->maskSettings()->inverted;
+    VXHandle<VXCoreStackMaskBundleColor*, VXCoreRelease<VXCoreStackMaskBundleColor>> record(
+        VXCoreStackMaskBundleColor::createFromInfo(group->info()));
+    m.record = record.get() != nullptr;
+    return m;
+}
+
+// The filter's own mask, covering the left of the photo, turned over.
+void giveInvertedLeftMask(QuickMaskRig& r) {
+    const VXCoreStackMaskBitmap left = photoMask([](int x, int) { return x < kPhotoW / 3 ? 255 : 0; });
+    ASSERT_EQ(VXCoreStackWriteMaskBitmap(r.stack.get(), r.bundle, left), kVXNoErr);
+    ASSERT_EQ(r.stack.get()->invertMask(r.bundle), kVXNoErr);
+}
+
+CFRef<CFMutableArrayRef> strokesInfo(const VXCoreFilterBrushMask* strokes) {
+    return CFRef<CFMutableArrayRef>(strokes ? strokes->createInfo() : nullptr);
+}
+
+} // namespace quickmasktest
+
+// While the tool is current the filter's own mask is set aside (the filter
+// shows unmasked under the tint); leaving without a mask gives it back as
+// it was and pushes nothing; a built mask is the one "AI Quick Mask" step,
+// with the strokes of every apply and the refine flag recorded beside it,
+// whose undo and redo give back exactly the mask before and the mask built.
+TEST(QuickMaskTool, TheFiltersMaskIsSetAsideWhileCurrentAndItsStepGivesBackEitherMask) {
+    const struct Case {
+        const char* name;
+        bool priorMask;
+        bool build;
+        bool refine;
+    } cases[] = {
+        {"no mask, left without building", false, false, true},
+        {"no mask, built", false, true, false},
+        {"inverted mask, left without building", true, false, true},
+        {"inverted mask, built and refined", true, true, true},
+        {"inverted mask, built", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MaskState prior;
+        QuickMaskRig r([&](QuickMaskRig& rig) {
+            if (c.priorMask) giveInvertedLeftMask(rig);
+            prior = maskOf(rig);
+        });
+        r.tool->setRefineEdge(c.refine);
+        ASSERT_EQ(prior.exists, c.priorMask);
+        const MaskState setAside{true, std::vector<uint8_t>(size_t(kPhotoW) * kPhotoH, 255), false, false};
+        ASSERT_NE(r.tool->maskChange(), nullptr);
+        EXPECT_EQ(r.tool->maskChange()->text(), QString("AI Quick Mask"));
+        EXPECT_EQ(maskOf(r), setAside);
+        if (c.build) {
+            r.stroke({kCx - 10, kCy}, {kCx + 10, kCy}, true);
+            r.stroke({10, 10}, {190, 10}, false);
+            r.tool->apply();
+            ASSERT_TRUE(r.tool->hasMask());
+            // A second apply adds its strokes to those of the first.
+            r.stroke({kCx, kCy - 10}, {kCx, kCy + 10}, true);
+            r.tool->apply();
+            ASSERT_EQ(r.tool->appliedStrokeCount(true), 2);
+            r.local->undo();
+            r.local->redo();
+            EXPECT_EQ(maskOf(r), setAside) << "the local steps leave the filter's mask aside";
+        }
+        const CFRef<CFMutableArrayRef> keep = strokesInfo(r.tool->appliedStrokes(true).get());
+        const CFRef<CFMutableArrayRef> drop = strokesInfo(r.tool->appliedStrokes(false).get());
+        r.tool->OrderOut();
+        EXPECT_EQ(r.tool->maskChange(), nullptr);
+        if (!c.build) {
+            EXPECT_EQ(r.moduleUndo.count(), 0);
+            EXPECT_EQ(maskOf(r), prior);
+            continue;
+        }
+        ASSERT_EQ(r.moduleUndo.count(), 1);
+        EXPECT_EQ(r.moduleUndo.text(0), QString("AI Quick Mask"));
+        const MaskState built = maskOf(r);
+        EXPECT_TRUE(built.record);
+        EXPECT_FALSE(built.inverted) << "the mask before shapes nothing of the one built";
+        EXPECT_GE(built.bytes[size_t(kCy) * kPhotoW + size_t(kCx)], 128);
+        EXPECT_LT(built.bytes[size_t(10) * kPhotoW + 10], 128);
+        VXHandle<VXCoreStackMaskBundleColor*, VXCoreRelease<VXCoreStackMaskBundleColor>> record(
+            VXCoreStackMaskBundleColor::createFromInfo(r.bundle->maskGroup()->info()));
+        ASSERT_NE(record.get(), nullptr);
+        ASSERT_NE(record.get()->keepBrushMask(), nullptr);
+        ASSERT_NE(record.get()->dropBrushMask(), nullptr);
+        EXPECT_EQ(record.get()->keepBrushMask()->strokeCount(), 2);
+        EXPECT_TRUE(CFEqual(strokesInfo(record.get()->keepBrushMask()).get(), keep.get()));
+        EXPECT_TRUE(CFEqual(strokesInfo(record.get()->dropBrushMask()).get(), drop.get()));
+        EXPECT_EQ(record.get()->refineEdge(), c.refine);
+        for (int round = 0; round < 2; ++round) {
+            r.moduleUndo.undo();
+            EXPECT_EQ(maskOf(r), prior) << "undo " << round;
+            r.moduleUndo.redo();
+            EXPECT_EQ(maskOf(r), built) << "redo " << round;
+        }
+    }
 }
 
 namespace quickmasktest {
@@ -472,13 +614,8 @@ TEST(RefineBrushTool, StrokesHardenRestoreAndRefineTheEdgeUnderThem) {
     QuickMaskRig r;
     r.tool->OrderOut();
     // A soft mask: a wide ramp across the disc's left edge.
-    VXCoreStackMaskBitmap soft;
-    soft.width = kPhotoW;
-    soft.height = kPhotoH;
-    soft.data.resize(size_t(kPhotoW) * kPhotoH);
-    for (int y = 0; y < kPhotoH; ++y)
-        for (int x = 0; x < kPhotoW; ++x)
-            soft.data[size_t(y) * kPhotoW + x] = uint8_t(std::clamp((x - 30) * 255 / 60, 0, 255));
+    const VXCoreStackMaskBitmap soft =
+        photoMask([](int x, int) { return std::clamp((x - 30) * 255 / 60, 0, 255); });
     ASSERT_EQ(VXCoreStackWriteMaskBitmap(r.stack.get(), r.bundle, soft), kVXNoErr);
     auto* brush = new SXRefineBrushToolCtrlr2;
     ASSERT_EQ(brush->Init(&r.changer, nullptr, &r.controller), kVXNoErr);
