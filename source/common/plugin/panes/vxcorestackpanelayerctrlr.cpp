@@ -586,6 +586,22 @@ void VXCoreStackPaneLayerCtrlr::markTarget(bool layerIsTarget) {
     if (VXCoreStackPaneLayer* pane = targetLayerPane()) pane->setSelected(false);
 }
 
+bool VXCoreStackPaneLayerCtrlr::targetsLayer(const VXCoreStackNode* node) {
+    return !node || node->nodeKind() == kVXCoreStackNodeLayer;
+}
+
+void VXCoreStackPaneLayerCtrlr::targetBundleChanged(const VXCoreStackNode* node) {
+    if (targetsLayer(node)) {
+        if (VXCoreStackPaneLayer* pane = targetLayerPane()) pane->setSelected(false);
+        return;
+    }
+    setSelectedBorders(kTessolPaneBorderOffTarget);
+}
+
+void VXCoreStackPaneLayerCtrlr::targetNodeChanged(const VXCoreStackNode* node) {
+    markTarget(targetsLayer(node));
+}
+
 void VXCoreStackPaneLayerCtrlr::ensureSelectedPane() {
     if (!mActive || !mPaneList || !mPaneList->isVisible() || mPanes.isEmpty() || mPaneList->selectedPane())
         return;

@@ -36,6 +36,7 @@ class QMimeData;
 class QWidget;
 class VXCoreStackDocCtrlr;
 class VXCoreStackLayer;
+class VXCoreStackNode;
 class VXCoreStackPaneLayer;
 struct VXCoreStackLayerProperties;
 struct VXCoreStackPaneBindInfo;
@@ -202,6 +203,15 @@ public:
     // The module's target is the selected layer itself (its accent frame)
     // or something on it, a filter (a dim frame).
     void markTarget(bool layerIsTarget);
+    // The module's target is about to leave `node` (null or a layer: the
+    // target layer itself): the layer's mark goes; for a filter the frame
+    // dims until targetNodeChanged says where the target went.
+    void targetBundleChanged(const VXCoreStackNode* node);
+    // The module's target is now `node`: the selected pane's frame shows
+    // the accent when it is the layer itself (null, a layer), else dims.
+    void targetNodeChanged(const VXCoreStackNode* node);
+    // Whether a target means the layer itself rather than a filter on it.
+    static bool targetsLayer(const VXCoreStackNode* node);
     // Wraps every pane not wrapped yet into the pane list; selects the
     // target layer's.
     void attachLayerPanes();

@@ -34,6 +34,7 @@
 #include "pcndprogressprovider.h"
 #include "pcupdatethumbnailmgr.h"
 #include "pcview.h"
+#include "pcviewlayers.h"
 #include "pcdocloader.h"
 #include "VXCoreStackDocSave.h"
 #include "sxhostconfig.h"
@@ -209,11 +210,16 @@ void PCController::setTargetBundle(VXCoreStackBundle* bundle) {
     VXCoreStackCtrlr* stack = stackCtrlr();
     if (!stack) return;
     const bool changed = stack->targetBundle() != bundle;
+    PCViewLayers* layers = mView ? mView->layersPanel() : nullptr;
+    if (changed && layers) layers->aboutToChangeTarget(stack->targetBundle());
     const auto retarget = [stack, bundle] { stack->setTargetBundle(bundle); };
     if (changed && mPalette)
         mPalette->retargetMaskTool(PCToolController::takesQuickMask(bundle), retarget);
     else
         retarget();
+    // The layer's frame: its accent while the layer itself is the target,
+    // dimmed while a filter of it is.
+    if (layers) layers->targetNodeChanged(stack->targetBundle());
     // The mask shown is the target's.
     if (changed && isShowMaskEnabled()) docChanged(false);
     // The mask tools write the targeted filter's mask: their palette
@@ -899,7 +905,10 @@ void PCController::onStackMessage(const VXCoreStackChangeMsg& msg) {
         }
         if (mRenderedRevision != mStackRevision) docChanged(false);
         // Panes and commands set the target on the stack itself.
-        if (PCStackCtrlr* stack = targetStack()) announceMaskTarget(stack->targetBundle());
+        if (PCStackCtrlr* stack = targetStack()) {
+            announceMaskTarget(stack->targetBundle());
+            if (PCViewLayers* layers = mView->layersPanel()) layers->targetNodeChanged(stack->targetBundle());
+        }
     });
 }
 

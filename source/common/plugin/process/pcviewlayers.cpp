@@ -225,8 +225,25 @@ void PCViewLayers::clear() {
 void PCViewLayers::rebuild() {
     mLayerCtrlr->refreshLayers();
     if (mPanes && !mLayerCtrlr->panesAttached() && mLayerCtrlr->isBound()) mLayerCtrlr->attachLayerPanes();
+    // Another target layer brings its own stack's target.
+    markCurrentTarget();
     updateListHeight();
     refreshControls();
+}
+
+void PCViewLayers::markCurrentTarget() {
+    if (!mLayerCtrlr->isActive() || !mLayerCtrlr->panesAttached()) return;
+    VXCoreStackDocCtrlr* doc = mLayerCtrlr->docCtrlr();
+    VXCoreStackCtrlr* stack = doc ? doc->targetStackCtrlr() : nullptr;
+    mLayerCtrlr->targetNodeChanged(stack ? stack->targetBundle() : nullptr);
+}
+
+void PCViewLayers::aboutToChangeTarget(const VXCoreStackNode* node) {
+    if (mLayerCtrlr->isActive()) mLayerCtrlr->targetBundleChanged(node);
+}
+
+void PCViewLayers::targetNodeChanged(const VXCoreStackNode* node) {
+    if (mLayerCtrlr->isActive()) mLayerCtrlr->targetNodeChanged(node);
 }
 
 void PCViewLayers::renderThumbnails(VXCoreStackLayer* layer, const QSize& size, QPixmap* layerPixmap,
@@ -257,7 +274,11 @@ void PCViewLayers::onTargetPaneChanged(TessolPaneBase* pane) {
 
 void PCViewLayers::onTargetPaneRefocus(TessolPaneBase* pane) {
     if (!pane || !mLayerCtrlr->layerPaneWithID(pane->paneID())) return;
-    mLayerCtrlr->markTarget(true);
+    // Through the module, which tells the panel (and the tools) of it.
+    if (IVXModuleCtrlr* module = mLayerCtrlr->moduleController())
+        module->setTargetBundle(nullptr);
+    else
+        mLayerCtrlr->markTarget(true);
     refreshControls();
 }
 

@@ -29,6 +29,7 @@ class TessolPanes;
 class TessolScrollArea;
 class VXCoreStackDocCtrlr;
 class VXCoreStackLayer;
+class VXCoreStackNode;
 class VXCoreStackPaneLayerButtonsWidget;
 class VXCoreStackPaneLayerCtrlr;
 class VXCoreStackPaneLayerOptionsWidget;
@@ -59,6 +60,11 @@ public:
     // mask); nothing for a layer without a pane.
     void updateLayerThumbnails(VXCoreStackLayer* layer);
     void updateThumbnails();
+    // The module's target leaves `node` / is now `node` (null: the target
+    // layer itself, no filter on it): the selected pane's frame shows the
+    // accent while the layer is the target and dims while a filter is.
+    void aboutToChangeTarget(const VXCoreStackNode* node);
+    void targetNodeChanged(const VXCoreStackNode* node);
     // How many layer thumbnails the panel has rendered (tests).
     int thumbnailRenders() const { return mThumbnailRenders; }
     VXCoreStackPaneLayerOptionsWidget* options() const { return mOptions; }
@@ -69,11 +75,14 @@ public:
 public slots:
     // A click chose another pane: its layer becomes the target layer.
     void onTargetPaneChanged(TessolPaneBase* pane);
-    // A click on the selected pane: its layer is the target itself again.
+    // A click on the selected pane: its layer is the target itself again
+    // (no filter of it targeted).
     void onTargetPaneRefocus(TessolPaneBase* pane);
 
 private:
     void refreshControls();
+    // The selected pane marked for the target layer's current target.
+    void markCurrentTarget();
     void updateListHeight();
     void renderThumbnails(VXCoreStackLayer* layer, const QSize& size, QPixmap* layerPixmap,
                           QPixmap* maskPixmap);

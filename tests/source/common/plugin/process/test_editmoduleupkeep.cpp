@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,9 @@
 #include "sxpluginneighbours.h"
 #include "vxcorestackpanelayer.h"
 #include "vxcorestackpanelayerctrlr.h"
+#include "vx/framework/PCModel.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/widgets/TessolPanes.h"
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXConfig.h"
 #include "vx/framework/VXCoreStackNode.h"
@@ -217,6 +221,50 @@ TEST(PCViewLayers, EachLayerHasAPaneWhoseThumbnailsFollowThePaneThumbnailsSwitch
         panel->updateLayerThumbnails(module.layer());
         EXPECT_EQ(panel->thumbnailRenders(), renders + (c.shown ? 1 : 0));
     }
+}
+
+// The selected layer's frame follows the module's target: the accent while
+// the layer itself is the target, dimmed while a filter of it is (the
+// filter's pane targets it through the module); a click on the
+// layer's pane makes the layer the target again.
+TEST(PCViewLayers, TheSelectedLayersFrameDimsWhileAFilterOfItIsTheTarget) {
+    Module module;
+    PCViewLayers* panel = module.controller.moduleView()->layersPanel();
+    ASSERT_TRUE(panel);
+    VXCoreStackPaneLayerCtrlr* ctrlr = panel->layerCtrlr();
+    ASSERT_EQ(ctrlr->layerPaneCount(), 1);
+    TessolPane* frame = ctrlr->wrapperOf(ctrlr->layerPaneAt(0));
+    ASSERT_TRUE(frame);
+    auto styles = [&] { return std::make_pair(frame->borderStyle(), frame->selectedBorderStyle()); };
+    const auto lit = std::make_pair(int(kTessolPaneBorderTarget), int(kTessolPaneBorderTarget));
+    const auto dim = std::make_pair(int(kTessolPaneBorderOffTarget), int(kTessolPaneBorderOffTarget));
+    EXPECT_EQ(styles(), lit);
+    EXPECT_TRUE(ctrlr->layerPaneAt(0)->isSelected());
+
+    PCStackCtrlr* stack = module.controller.targetStack();
+    VXCoreStackBundle* grain = nullptr;
+    ASSERT_EQ(stack->insertBundle(PCModel::kGroupEffects, PCModel::kBundleFilmGrain, -1, &grain), kVXNoErr);
+    // The way a filter's pane targets its bundle (its mask and blend
+    // buttons, a filter added).
+    module.controller.setTargetBundle(grain);
+    ASSERT_EQ(stack->targetBundle(), grain);
+    EXPECT_EQ(styles(), dim) << "a filter of the layer is the target";
+    EXPECT_FALSE(ctrlr->layerPaneAt(0)->isSelected());
+
+    // Set on the stack itself (a command, a pane): the frame follows once
+    // the change is handled.
+    stack->setTargetBundle(nullptr);
+    stack->stackChanged(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(styles(), lit);
+    module.controller.setTargetBundle(grain);
+    EXPECT_EQ(styles(), dim);
+
+    // The layer's pane clicked again: the layer itself is the target.
+    panel->onTargetPaneRefocus(frame);
+    EXPECT_EQ(stack->targetBundle(), nullptr);
+    EXPECT_EQ(styles(), lit);
+    EXPECT_TRUE(ctrlr->layerPaneAt(0)->isSelected());
 }
 
 TEST(PCNDProgressProvider, TheFilmstripWorksThroughTheModuleWhileItIsUp) {
