@@ -4,14 +4,17 @@
 #include "vx/framework/VXCoreFilterSky.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <list>
 #include <mutex>
+#include <thread>
 
 #include "VXCoreFilterAssets.h"
 #include "VXCoreFilterRegistry.h"
 #include "VXCoreStackCF.h"
 #include "vx/core/VXLog.h"
+#include "vx/core/VXThreads.h"
 #include "vx/framework/PCModel.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
@@ -280,19 +283,14 @@ VXResult VXCoreStackGroupSky::replaceSky(VXCoreStackCtrlr* stack, VXCoreStackBun
                                          const std::function<bool(int32_t)>& progress) {
     if (outBundle) *outBundle = nullptr;
     if (!stack || !outBundle) return VX_LOG_EVENT(kVXErrInternal);
-    VXImageRef image = stack->chromaPixels() ? stack->chromaPixels() : stack->base100Image();
-    if (!image) return VX_LOG_EVENT(kVXErrInternal);
-    auto report = [&](int32_t kind) { return progress && progress(kind); };
-    if (report(kProgressBegin) || report(kProgressIndeterminate)) {
-        report(kProgressEnd);
-        return kVXErrCancelled;
-    }
+    VXImageRef photo = stack->chromaPixels() ? stack->chromaPixels() : stack->base100Image();
+    if (!photo) return VX_LOG_EVENT(kVXErrInternal);
+    // Held while the search runs beside the caller's progress.
+    VXImageOwner image(VXImageRetain(photo));
     VXCoreStackNode* node = nullptr;
     if (VXResult err = VXCoreStackNode::createNodeOfType(kVXCoreStackNodeBundle,
-                                                         QString::fromLatin1(PCModel::kBundleSky), &node)) {
-        report(kProgressEnd);
+                                                         QString::fromLatin1(PCModel::kBundleSky), &node))
         return err;
-    }
     VXCoreStackBundleOwner bundle(static_cast<VXCoreStackBundle*>(node));
     bundle.get()->setClassID(QString::fromLatin1(PCModel::kBundleSky));
     bundle.get()->setUniqueID(stack->newNodeID());
@@ -302,23 +300,45 @@ VXResult VXCoreStackGroupSky::replaceSky(VXCoreStackCtrlr* stack, VXCoreStackBun
         item->setParamBool("SkyUserTexture", false);
         VXCoreFilterSky::updateTextureImage(item);
     }
+
+    std::atomic<bool> cancelled{false};
+    auto report = [&](int32_t kind) {
+        if (progress && progress(kind)) cancelled = true;
+        return cancelled.load();
+    };
+    if (report(kProgressBegin)) {
+        report(kProgressEnd);
+        return kVXErrCancelled;
+    }
     // The photo's sky is looked for now, on a copy at the preview's size
     // (the renders find it at their own scale, from the cache when they
-    // can); without one the bundle leaves the photo as it is.
-    const VXRect bounds = VXImageGetBounds(image);
-    const double k = std::min(1.0, 2048.0 / std::max(1, std::max(bounds.width, bounds.height)));
-    VXImageOwner probe;
-    if (k < 1) {
-        if (VXResult err = VXImageCreateScaledImage2(image, std::max(1, int32_t(bounds.width * k)),
-                                                     std::max(1, int32_t(bounds.height * k)), probe.out())) {
-            report(kProgressEnd);
-            return VX_LOG_EVENT(err);
+    // can); without one the bundle leaves the photo as it is. The search
+    // runs on a thread of its own, which ends the progress, while the
+    // caller is told the progress shows (where it may run it until then).
+    VXResult searched = kVXNoErr;
+    std::shared_ptr<const VXEffectsSkyMask> mask;
+    auto search = [&] {
+        const VXRect bounds = VXImageGetBounds(image.get());
+        const double k = std::min(1.0, 2048.0 / std::max(1, std::max(bounds.width, bounds.height)));
+        VXImageOwner probe;
+        if (k < 1)
+            searched = VXImageCreateScaledImage2(image.get(), std::max(1, int32_t(bounds.width * k)),
+                                                 std::max(1, int32_t(bounds.height * k)), probe.out());
+        if (!searched) {
+            mask = VXCoreFilterSky::skyMaskOf(probe ? probe.get() : image.get());
+            if (!mask) searched = kVXErrNoMemory;
         }
+        report(kProgressEnd);
+    };
+    std::thread worker;
+    if (VXThreads::tryStart(&worker, "finding the sky", search)) {
+        report(kProgressIndeterminate);
+        worker.join();
+    } else {
+        search();
     }
-    const std::shared_ptr<const VXEffectsSkyMask> mask =
-        VXCoreFilterSky::skyMaskOf(probe ? probe.get() : image);
-    if (report(kProgressEnd)) return kVXErrCancelled;
-    if (!mask) return VX_LOG_EVENT(kVXErrNoMemory);
+    if (cancelled) return kVXErrCancelled;
+    if (searched) return VX_LOG_EVENT(searched);
     *outBundle = bundle.release();
     return kVXNoErr;
 }

@@ -11,7 +11,9 @@
 #include "vx/framework/VXQtPath.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolPanes.h"
+#include "vx/widgets/TessolProgressMgr.h"
 #include "vxcorestackpanectrlr.h"
 #include "vxcorestackpanesky.h"
 #include "vxmodulectrlr.h"
@@ -86,21 +88,62 @@ VXResult RSSubView::removePane(VXCoreStackNode* node) {
 
 VXResult RSSubView::replaceSky(IVXModuleCtrlr* controller) {
     PCStackCtrlr* stack = skyStackOf(controller);
-    if (!stack || !stack->base100Image()) return kVXNoErr;
+    if (mReplacing || !stack || !stack->base100Image()) return kVXNoErr;
     if (VXCoreStackGroup* present = stack->skyGroup(); present && present->bundleCount() > 0) return kVXNoErr;
+    const bool hadGroup = stack->skyGroup() != nullptr;
     VXCoreStackGroup* group = nullptr;
     if (VXResult err = stack->makeSkyGroup(&group)) return VX_LOG_EVENT(err);
     auto* sky = dynamic_cast<VXCoreStackGroupSky*>(group);
     if (!sky) return VX_LOG_EVENT(kVXErrInternal);
+    // A replacement that makes nothing leaves no empty group behind: the
+    // photo stays as it was.
+    auto dropGroup = [&] {
+        if (!hadGroup && stack->skyGroup() == group && group->bundleCount() == 0)
+            VX_LOG_EVENT(stack->removeGroup(group));
+    };
+    // The search runs beside the shared modal progress, which the user may
+    // cancel; inside another progress it runs under that one.
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    const bool shows =
+        qobject_cast<QApplication*>(QCoreApplication::instance()) && !progress->progressRunning();
+    const QString text = QCoreApplication::translate("PCView", "Swapping Sky...");
+    auto report = [progress, shows, &text](int32_t kind) {
+        if (!shows) return false;
+        switch (kind) {
+        case VXCoreStackGroupSky::kProgressBegin:
+            progress->beginProgress(TessolApplication::dialogParent(), 0);
+            progress->setCancelEnabled(true);
+            progress->setCancelButtonVisible(true);
+            progress->setTitle(text);
+            break;
+        case VXCoreStackGroupSky::kProgressIndeterminate:
+            progress->runProgressIndeterminate(text);
+            break;
+        case VXCoreStackGroupSky::kProgressEnd:
+            progress->endProgress();
+            break;
+        default:
+            break;
+        }
+        return progress->cancelled();
+    };
     VXCoreStackBundle* made = nullptr;
-    const VXResult err = sky->replaceSky(stack, &made, [](int32_t kind) {
-        if (kind == VXCoreStackGroupSky::kProgressBegin) QApplication::setOverrideCursor(Qt::WaitCursor);
-        if (kind == VXCoreStackGroupSky::kProgressEnd) QApplication::restoreOverrideCursor();
-        return false;
-    });
-    if (err) return skyLogged(err);
+    mReplacing = true;
+    const VXResult err = sky->replaceSky(stack, &made, report);
+    mReplacing = false;
     VXCoreStackBundleOwner bundle(made);
-    if (VXResult e = group->insertNodeAtIndex(made, -1)) return VX_LOG_EVENT(e);
+    // The progress ran events: the photo left meanwhile (its stack may be
+    // gone) or its sky group was taken away gets nothing.
+    if (skyStackOf(controller) != stack) return err ? skyLogged(err) : kVXErrCancelled;
+    if (err) {
+        dropGroup();
+        return skyLogged(err);
+    }
+    if (stack->skyGroup() != group) return kVXErrCancelled;
+    if (VXResult e = group->insertNodeAtIndex(made, -1)) {
+        dropGroup();
+        return VX_LOG_EVENT(e);
+    }
     stack->setTargetBundle(made);
     made->invalidate(0, 0);
     if (KMFUndoStack* undo = controller->undoStack()) {

@@ -34,8 +34,12 @@ public:
     bool isOverallPaneSelectable() const override { return true; }
 
     // The photo's sky replaced by the stock sky: the sky group's new bundle
-    // inserted as one undo step ("Replace Sky"). Nothing when the group
-    // holds a sky already or there is no photo; 1007 when cancelled.
+    // inserted as one undo step ("Replace Sky"). The sky is looked for under
+    // the shared modal progress ("Swapping Sky...", over the active window,
+    // cancellable) unless another progress runs. Nothing when the group
+    // holds a sky already, there is no photo or a replacement runs; 1007
+    // (not logged) when cancelled, the photo and the undo stack as they
+    // were.
     VXResult replaceSky(IVXModuleCtrlr* controller);
 
     // Whether the sky group shown came from a preset.
@@ -46,5 +50,6 @@ protected:
 
 private:
     QPointer<QObject> mEmitter;
+    bool mReplacing = false; // a replacement runs (its progress runs events)
     bool mGroupIsPreset = false;
 };

@@ -9,9 +9,13 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <mutex>
 
 #include "StackTestSupport.h"
+#include "thread_shortage.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreFilterSky.h"
@@ -65,6 +69,27 @@ QString writeRedSky(const QString& home) {
     return red.save(folder + "/Red.png") ? folder : QString();
 }
 
+// The progress kinds a replacement reports, from any thread, and the kind
+// (if any) that answers "cancel". 4 may come before 1 (from the search's
+// thread): seen() gives the first kind, then the others in order.
+struct ProgressKinds {
+    std::function<bool(int32_t)> callback(int32_t cancelAt = -1) {
+        return [this, cancelAt](int32_t kind) {
+            std::lock_guard<std::mutex> lock(mutex);
+            kinds.push_back(kind);
+            return kind == cancelAt;
+        };
+    }
+    std::vector<int32_t> seen() {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<int32_t> ordered = kinds;
+        if (ordered.size() > 1) std::sort(ordered.begin() + 1, ordered.end());
+        return ordered;
+    }
+    std::mutex mutex;
+    std::vector<int32_t> kinds;
+};
+
 VXCoreStackBundle* addSky(PCStackCtrlr* stack) {
     VXCoreStackGroup* group = nullptr;
     EXPECT_EQ(stack->makeSkyGroup(&group), kVXNoErr);
@@ -72,14 +97,9 @@ VXCoreStackBundle* addSky(PCStackCtrlr* stack) {
     EXPECT_TRUE(sky);
     if (!sky) return nullptr;
     VXCoreStackBundle* made = nullptr;
-    std::vector<int32_t> kinds;
-    EXPECT_EQ(sky->replaceSky(stack, &made,
-                              [&](int32_t kind) {
-                                  kinds.push_back(kind);
-                                  return false;
-                              }),
-              kVXNoErr);
-    EXPECT_EQ(kinds, (std::vector<int32_t>{0, 1, 4}));
+    ProgressKinds kinds;
+    EXPECT_EQ(sky->replaceSky(stack, &made, kinds.callback()), kVXNoErr);
+    EXPECT_EQ(kinds.seen(), (std::vector<int32_t>{0, 1, 4}));
     VXCoreStackBundleOwner held(made);
     EXPECT_TRUE(made);
     if (!made) return nullptr;
@@ -312,4 +332,43 @@ TEST(SkyBundle, SmallRendersShowTheSkyThePreviewShows) {
         EXPECT_EQ(skyPixels(woods.get(), scale), woodsPlain);
     }
     VXCoreFilterCreative::setAssetProduct(nullptr);
+}
+
+// A replacement tells its progress when it begins, while it looks for the
+// sky and when it ends; "cancel" answered at any of them makes nothing
+// (1007) and the progress still ends. Without a thread to spare the sky is
+// looked for on the caller's thread, which is not held in the progress.
+TEST(SkyBundle, TheReplacementReportsItsProgressAndACancelMakesNothing) {
+    VXCoreFilterSky::clearMaskCache();
+    VXImageOwner image(makeImage(W, H, 3, 0, landscape));
+    PCStackCtrlrOwner stack(skyEditStack(image.get()));
+    VXCoreStackGroup* group = nullptr;
+    ASSERT_EQ(stack.get()->makeSkyGroup(&group), kVXNoErr);
+    auto* sky = dynamic_cast<VXCoreStackGroupSky*>(group);
+    ASSERT_TRUE(sky);
+    struct Row {
+        int32_t cancelAt;
+        std::vector<int32_t> kinds;
+    };
+    for (const Row& row : {Row{VXCoreStackGroupSky::kProgressBegin, {0, 4}},
+                           Row{VXCoreStackGroupSky::kProgressIndeterminate, {0, 1, 4}},
+                           Row{VXCoreStackGroupSky::kProgressEnd, {0, 1, 4}}}) {
+        SCOPED_TRACE(row.cancelAt);
+        ProgressKinds kinds;
+        VXCoreStackBundle* made = reinterpret_cast<VXCoreStackBundle*>(&kinds);
+        EXPECT_EQ(sky->replaceSky(stack.get(), &made, kinds.callback(row.cancelAt)), kVXErrCancelled);
+        EXPECT_EQ(made, nullptr);
+        EXPECT_EQ(kinds.seen(), row.kinds);
+        EXPECT_EQ(group->bundleCount(), 0);
+    }
+
+    const scalora_test::ChildOutcome outcome = scalora_test::withoutNewThreads([&] {
+        ProgressKinds kinds;
+        VXCoreStackBundle* made = nullptr;
+        if (sky->replaceSky(stack.get(), &made, kinds.callback()) != kVXNoErr || !made) return 1;
+        VXCoreStackBundleOwner held(made);
+        return kinds.seen() == std::vector<int32_t>{0, 4} ? 0 : 2;
+    });
+    if (outcome.exited && outcome.code == scalora_test::kLimitDidNotBind) return;
+    EXPECT_TRUE(outcome.exited && outcome.code == 0) << outcome.describe();
 }

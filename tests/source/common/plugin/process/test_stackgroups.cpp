@@ -13,6 +13,7 @@
 
 #include "face_photos.h"
 #include "file_fixture.h"
+#include "log_capture.h"
 #include "settings_fixture.h"
 #include "module_ctrlr_stub.h"
 #include "cxpersona.h"
@@ -54,8 +55,15 @@
 #include "pcview.h"
 #include "sxhostconfig.h"
 #include "vx/widgets/TessolPresetBrowserInterfaces.h"
+#include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include "vx/widgets/TessolProgressMgr.h"
+#include "vx/imageformats/VXImageFormat.h"
+#include <cmath>
 
 namespace {
 
@@ -1278,6 +1286,123 @@ TEST(SkySubView, UndoingAPresetWithASkyLeavesThePhotoAsTheUndoLeftIt) {
     EXPECT_EQ(sky->paneCtrlr()->paneCount(), 1);
     EXPECT_TRUE(sky->groupIsPreset());
     (void)controller.deactivate();
+}
+
+namespace {
+
+// A landscape photo (a blue sky over textured hills) as the edit module
+// opens one.
+PCStackDocCtrlr* landscapeDoc(VXDocOwner* photo) {
+    QImage land(240, 160, QImage::Format_RGB32);
+    for (int y = 0; y < land.height(); ++y)
+        for (int x = 0; x < land.width(); ++x) {
+            const double hz = 64 + 9 * std::sin(x * 0.03);
+            if (y < hz) {
+                const double t = y / hz;
+                land.setPixelColor(x, y, QColor(int(50 + 120 * t), int(100 + 100 * t), int(205 + 40 * t)));
+            } else {
+                const int v = int(70 + 40 * std::sin(x * 0.9) * std::cos(y * 0.7) + (x * 7 + y * 13) % 23);
+                land.setPixelColor(x, y, QColor(v * 6 / 10, v, v * 4 / 10));
+            }
+        }
+    const QString path = testfiles::tempRoot("rsland-") + "/land.jpg";
+    EXPECT_TRUE(land.save(path, "JPEG", 95));
+    EXPECT_EQ(VXImageFormatCreateDocFromFile(path.toUtf8().constData(), nullptr, nullptr, photo->out()),
+              kVXNoErr);
+    PCStackDocCtrlr* made = nullptr;
+    EXPECT_EQ(VXCoreStackDocBuilder::makeDocCtrlr(photo->get(), nullptr, VXExploreKey(), 2, false, true,
+                                                  false, nullptr, &made),
+              kVXNoErr);
+    return made;
+}
+
+// The modal progress as its run begins: what it shows, over which window.
+struct ShownProgress {
+    bool seen = false;
+    QString title, text;
+    bool modal = false, cancellable = false;
+    QWidget* over = nullptr;
+};
+
+} // namespace
+
+// The Sky tab's replacement looks for the sky under the shared modal
+// progress, "Swapping Sky..." over the active window with a Cancel button.
+// Run to its end it is one "Replace Sky" step; cancelled, it ends with 1007
+// (not logged) and leaves the photo, its settings and the undo stack as
+// they were (no step, no sky, no empty sky group).
+TEST(SkySubView, TheReplacementRunsUnderTheModalProgressAndItsCancelLeavesThePhoto) {
+    FaceStore store("rsprogress-");
+    ASSERT_TRUE(store.started);
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    struct Row {
+        const char* name;
+        bool cancel;
+    };
+    for (const Row& row : {Row{"run to its end", false}, Row{"cancelled", true}}) {
+        SCOPED_TRACE(row.name);
+        QApplication::setActiveWindow(&window);
+        VXDocOwner photo;
+        PCStackDocCtrlrOwner doc(landscapeDoc(&photo));
+        ASSERT_NE(doc.get(), nullptr);
+        SkyModule module;
+        module.stack = doc.get()->targetPCStackCtrlr();
+        const QByteArray before = rendered(doc.get());
+        CFDataRef archived = nullptr;
+        ASSERT_EQ(doc.get()->createArchive(nullptr, archived), kVXNoErr);
+        CFRef<CFDataRef> settingsBefore(archived);
+
+        ShownProgress shown;
+        const QMetaObject::Connection starting =
+            QObject::connect(progress, &TessolProgressMgr::runStarting, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* dialog = qobject_cast<QProgressDialog*>(w); dialog && !shown.seen) {
+                        shown.seen = true;
+                        shown.title = dialog->windowTitle();
+                        shown.text = dialog->labelText();
+                        shown.modal = dialog->windowModality() != Qt::NonModal;
+                        shown.over = dialog->parentWidget();
+                        QPushButton* cancel = dialog->findChild<QPushButton*>();
+                        shown.cancellable = cancel && cancel->isEnabled();
+                        // The user's Cancel, while the sky is being looked for.
+                        if (row.cancel && cancel) cancel->click();
+                    }
+            });
+        scalora_test::LogCapture log;
+        RSSubViewOwner sub(new RSSubView());
+        const VXResult err = sub.get()->replaceSky(&module);
+        QObject::disconnect(starting);
+        settle();
+
+        EXPECT_TRUE(shown.seen);
+        EXPECT_EQ(shown.text, "Swapping Sky...");
+        EXPECT_EQ(shown.title, "Swapping Sky...");
+        EXPECT_TRUE(shown.modal);
+        EXPECT_TRUE(shown.cancellable);
+        EXPECT_EQ(shown.over, &window);
+        EXPECT_FALSE(progress->progressRunning());
+        PCStackCtrlr* stack = doc.get()->targetPCStackCtrlr();
+        if (row.cancel) {
+            EXPECT_EQ(err, kVXErrCancelled);
+            EXPECT_FALSE(log.contains("1007")) << "a cancel is not logged";
+            EXPECT_EQ(module.undo.count(), 0);
+            EXPECT_EQ(stack->skyGroup(), nullptr);
+            EXPECT_EQ(rendered(doc.get()), before);
+            CFDataRef after = nullptr;
+            ASSERT_EQ(doc.get()->createArchive(nullptr, after), kVXNoErr);
+            CFRef<CFDataRef> settingsAfter(after);
+            EXPECT_TRUE(CFEqual(settingsAfter.get(), settingsBefore.get()));
+        } else {
+            EXPECT_EQ(err, kVXNoErr);
+            ASSERT_EQ(module.undo.count(), 1);
+            EXPECT_EQ(module.undo.text(0), "Replace Sky");
+            ASSERT_NE(stack->skyGroup(), nullptr);
+            EXPECT_EQ(stack->skyGroup()->bundleCount(), 1);
+        }
+    }
 }
 
 #include "test_stackgroups.moc"

@@ -102,8 +102,13 @@ public:
     // from that sky, after the photo's sky was looked for in the stack's
     // image (the mask is then cached for the renders to come). A photo
     // without a sky gets the bundle too: it leaves the photo unchanged, and
-    // one log line says so. `progress(kind)` answers true to cancel (1007).
-    // 1005 without a stack image.
+    // one log line says so. `progress(kind)` answers true to cancel (1007,
+    // nothing made). Kind 0 comes first, on the caller's thread; then the
+    // sky is looked for on a thread of its own, which reports 4 when done,
+    // while the caller's thread reports 1 (4 may come before 1 has
+    // returned, and a caller may run its modal progress in 1 until 4 ends
+    // it). Without a thread to spare the search runs on the caller's thread
+    // and 1 is not reported. 1005 without a stack image.
     VXResult replaceSky(VXCoreStackCtrlr* stack, VXCoreStackBundle** outBundle,
                         const std::function<bool(int32_t kind)>& progress = {});
 
