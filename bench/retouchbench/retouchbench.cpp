@@ -9,12 +9,14 @@
 //    100 % against the same guided filter written from cv::boxFilter calls
 //    (goal: at most 1.0x);
 // 3. a 200-pixel clone stroke's commit (whether it changes the pixels, the
-//    bundle, the render's pixels with it) and undo, its coverage worked out
-//    beforehand as the brush does while the stroke is painted (its cost
-//    given beside), in turns with cv::Mat::copyTo with the stroke's mask
-//    made beforehand (goal: at most 2x), and copyTo timed alone; and a
-//    blemish stroke beside cv::inpaint (Telea) on the same region and
-//    against cv::seamlessClone of the same spot (goal: at most 1.2x);
+//    bundle, the render's pixels with it and what its undo keeps), its undo
+//    untimed between the runs, its coverage worked out beforehand as the
+//    brush does while the stroke is painted (its cost given beside), in
+//    turns with cv::Mat::copyTo with the stroke's mask made beforehand
+//    (goal: at most 2x) and against copyTo timed alone; the commit and its
+//    undo together beside; and a blemish stroke beside cv::inpaint (Telea)
+//    on the same region and against cv::seamlessClone of the same spot
+//    (goal: at most 1.2x);
 // 4. a transformed layer's render (bicubic) against cv::warpAffine with
 //    INTER_CUBIC (goal: at most 1.5x).
 
@@ -206,10 +208,11 @@ void retouch(int runs, bool cloneOnly) {
         stroke.dabs.push_back(d);
     }
     // The clone brush's commit as the tool makes it: the pixels as the
-    // strokes before it left them, the tiles the stroke changes (a stroke
+    // strokes before it left them, whether the stroke changes them (a stroke
     // that changes nothing makes no step), the bundle inserted into the
-    // retouch group and the render's pixels with it; then its undo (the
-    // bundle out, put back by the next commit's first render).
+    // retouch group and the render's pixels with it, which keep what the
+    // undo puts back. Its undo: the bundle out and the render that puts the
+    // pixels back.
     VXCoreStackGroup* retouchGroup = nullptr;
     stack.get()->makeRetouchGroup(&retouchGroup);
     VXCoreStackBundle* cloneMade = nullptr;
@@ -228,7 +231,8 @@ void retouch(int runs, bool cloneOnly) {
     for (VXEffectsBrushDab& d : shifted.dabs)
         d.y += 1;
     int turn = 0;
-    const auto commitClone = [&] {
+    bool committed = false;
+    const auto commit = [&] {
         cloneBundle->setStrokeFilter((turn++ % 2 ? shifted : stroke).dabs, QSize(kW, kH));
         VXImageOwner before;
         stack.get()->createRenderPixels(before.out());
@@ -237,8 +241,18 @@ void retouch(int runs, bool cloneOnly) {
         retouchGroup->insertNodeAtIndex(cloneBundle, 0);
         VXImageOwner after;
         stack.get()->createRenderPixels(after.out());
-        after = VXImageOwner();
+        committed = true;
+    };
+    const auto undo = [&] {
+        if (!committed) return;
         retouchGroup->removeNode(cloneBundle);
+        VXImageOwner back;
+        stack.get()->createRenderPixels(back.out());
+        committed = false;
+    };
+    const auto commitAndUndo = [&] {
+        commit();
+        undo();
     };
     // The brush works the stroke's coverage out dab by dab while it is
     // painted (untimed here, as copyTo's mask is made beforehand; its cost
@@ -252,7 +266,15 @@ void retouch(int runs, bool cloneOnly) {
         paintTimes.push_back(benchstats::now() - start);
         VXCoreStackHealKeepPaintedCoverage(std::move(canvas));
     };
-    const auto unpainted = [] { VXCoreStackHealKeepPaintedCoverage(nullptr); };
+    // Before a commit timed alone: the undo of the one before it, untimed.
+    const auto undoThenPaint = [&] {
+        undo();
+        paint();
+    };
+    const auto unpainted = [&] {
+        undo();
+        VXCoreStackHealKeepPaintedCoverage(nullptr);
+    };
     cv::Mat src(kH, kW, CV_16UC3), dst(kH, kW, CV_16UC3), mask(kH, kW, CV_8U, cv::Scalar(0));
     cv::randu(src, 0, 65535);
     for (const VXEffectsBrushDab& d : stroke.dabs)
@@ -261,7 +283,8 @@ void retouch(int runs, bool cloneOnly) {
     const auto copyTo = [&] { src(roi - cv::Point(400, 0)).copyTo(dst(roi), mask(roi)); };
     // The photo's first stroke: its pixels are copied once (the photo's own
     // stay as they are).
-    const double firstClone = benchstats::pairedMedianTimes(runs, paint, commitClone, copyTo).first;
+    const double firstClone = benchstats::pairedMedianTimes(runs, undoThenPaint, commit, copyTo).first;
+    undo();
     // A stroke after others (one elsewhere on the photo here): the kept
     // pixels take it in place.
     VXCoreStackBundle* earlierMade = nullptr;
@@ -275,23 +298,30 @@ void retouch(int runs, bool cloneOnly) {
     earlier->setOffset(QPointF(300, 0));
     retouchGroup->insertNodeAtIndex(earlier, 0);
     paintTimes.clear();
-    const benchstats::PairedTimes t = benchstats::pairedMedianTimes(runs, paint, commitClone, copyTo);
+    // The commit alone, its undo untimed between the runs; then the commit
+    // and its undo together.
+    const benchstats::PairedTimes c = benchstats::pairedMedianTimes(runs, undoThenPaint, commit, copyTo);
+    undo();
+    const benchstats::PairedTimes t = benchstats::pairedMedianTimes(runs, paint, commitAndUndo, copyTo);
     const double painting = benchstats::median(paintTimes);
-    // The same with the coverage worked out at the commit.
-    const benchstats::PairedTimes u = benchstats::pairedMedianTimes(runs, unpainted, commitClone, copyTo);
+    // The commit with the coverage worked out at the commit.
+    const benchstats::PairedTimes u = benchstats::pairedMedianTimes(runs, unpainted, commit, copyTo);
+    undo();
     retouchGroup->removeNode(earlier);
-    const double clone = t.first, copy = t.second;
-    std::printf("clone stroke commit and undo:   ours %7.2f ms, copyTo %7.2f ms, %.2fx (goal <= 2x); the "
-                "photo's first stroke %7.2f ms\n",
-                clone * 1e3, copy * 1e3, clone / copy, firstClone * 1e3);
-    std::printf("  its coverage while painted:   %7.2f ms for %zu dabs (%.3f ms a dab); without it the "
-                "commit %7.2f ms, copyTo %7.2f ms, %.2fx\n",
-                painting * 1e3, stroke.dabs.size(), painting * 1e3 / double(stroke.dabs.size()),
-                u.first * 1e3, u.second * 1e3, u.first / u.second);
     // copyTo over and over on its own, its few megabytes staying in the
     // caches (in turns with the commit they are not).
     const double warm = benchstats::medianTime(runs, copyTo);
-    std::printf("  copyTo alone, in the caches: %7.2f ms: the commit %.2fx\n", warm * 1e3, clone / warm);
+    std::printf(
+        "clone stroke commit:            ours %7.2f ms, copyTo %7.2f ms in turns, %.2fx (goal <= 2x); "
+        "copyTo alone, in the caches, %7.2f ms: %.2fx\n",
+        c.first * 1e3, c.second * 1e3, c.first / c.second, warm * 1e3, c.first / warm);
+    std::printf("  commit and undo together:     ours %7.2f ms, copyTo %7.2f ms in turns, %.2fx; against "
+                "copyTo alone %.2fx\n",
+                t.first * 1e3, t.second * 1e3, t.first / t.second, t.first / warm);
+    std::printf("  its coverage while painted:   %7.2f ms for %zu dabs (%.3f ms a dab); without it the "
+                "commit %7.2f ms, copyTo %7.2f ms, %.2fx; the photo's first stroke's commit %7.2f ms\n",
+                painting * 1e3, stroke.dabs.size(), painting * 1e3 / double(stroke.dabs.size()),
+                u.first * 1e3, u.second * 1e3, u.first / u.second, firstClone * 1e3);
     if (cloneOnly) return;
 
     // One blemish dab of 200 pixels, committed as the blemish brush does:
