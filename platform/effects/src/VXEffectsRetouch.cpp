@@ -146,6 +146,8 @@ void VXEffectsRetouchCoverageCanvas::clear() {
     mCoverage = {};
     mFirst = {};
     mEnd = {};
+    mFullFirst = {};
+    mFullEnd = {};
     mComplete = true;
 }
 
@@ -175,17 +177,22 @@ bool VXEffectsRetouchCoverageCanvas::grow(const VXEffectsRetouchRect& need) {
     std::vector<float> coverage(size_t(to.width) * size_t(to.height), 0.0f);
     std::vector<int32_t> first(size_t(to.height), std::numeric_limits<int32_t>::max());
     std::vector<int32_t> end(size_t(to.height), std::numeric_limits<int32_t>::min());
+    std::vector<int32_t> fullFirst(size_t(to.height), 0), fullEnd(size_t(to.height), 0);
     for (int32_t y = 0; y < mArea.height; ++y) {
         const size_t at = size_t(y + mArea.y - to.y);
         std::copy_n(mCoverage.data() + size_t(y) * size_t(mArea.width), size_t(mArea.width),
                     coverage.data() + at * size_t(to.width) + size_t(mArea.x - to.x));
         first[at] = mFirst[size_t(y)];
         end[at] = mEnd[size_t(y)];
+        fullFirst[at] = mFullFirst[size_t(y)];
+        fullEnd[at] = mFullEnd[size_t(y)];
     }
     mArea = to;
     mCoverage = std::move(coverage);
     mFirst = std::move(first);
     mEnd = std::move(end);
+    mFullFirst = std::move(fullFirst);
+    mFullEnd = std::move(fullEnd);
     return true;
 }
 
@@ -217,6 +224,8 @@ void VXEffectsRetouchCoverageCanvas::addDab(const VXEffectsBrushDab& d) {
         mCoverage = {};
         mFirst = {};
         mEnd = {};
+        mFullFirst = {};
+        mFullEnd = {};
         return;
     }
     // The dab's own weights, maxed in: where the area starts left of it the
@@ -236,6 +245,35 @@ void VXEffectsRetouchCoverageCanvas::addDab(const VXEffectsBrushDab& d) {
         const size_t i = size_t(y - mArea.y);
         mFirst[i] = std::min(mFirst[i], from);
         mEnd[i] = std::max(mEnd[i], to);
+        // The run of full pixels through the dab's centre, passing over the
+        // run known already (which stays full: coverage only grows); kept
+        // when wider than that one.
+        const float* c = row(y);
+        const int32_t centre = std::clamp(int32_t(std::floor(d.x)), mArea.x, mArea.x + mArea.width - 1);
+        if (c[centre - mArea.x] < 1.0f) continue;
+        const int32_t knownFirst = mFullFirst[i], knownEnd = mFullEnd[i];
+        const auto known = [&](int32_t x) { return x >= knownFirst && x < knownEnd; };
+        int32_t runFirst = centre, runEnd = centre + 1;
+        while (runFirst > mArea.x) {
+            if (known(runFirst - 1))
+                runFirst = knownFirst;
+            else if (c[runFirst - 1 - mArea.x] >= 1.0f)
+                --runFirst;
+            else
+                break;
+        }
+        while (runEnd < mArea.x + mArea.width) {
+            if (known(runEnd))
+                runEnd = knownEnd;
+            else if (c[runEnd - mArea.x] >= 1.0f)
+                ++runEnd;
+            else
+                break;
+        }
+        if (runEnd - runFirst > knownEnd - knownFirst) {
+            mFullFirst[i] = runFirst;
+            mFullEnd[i] = runEnd;
+        }
     }
 }
 

@@ -46,15 +46,26 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 // Pixels 0 ... n - 1 of packed three-sample rows, a block of lanes of
 // pixels at a time in doubles (the portable loop's operations on each
-// sample), the tail as the portable loop.
+// sample), the tail as the portable loop. The block's samples are taken as
+// they lie, three vectors of them, each lane given its pixel's coverage by
+// a lookup (no samples moved apart and back). The portable loop's clamp is
+// left out: for 0 < a < 1 the mix d + (s - d) a, each step rounded, stays
+// between d and s, both levels; where a <= 0 or a >= 1 the lane is chosen
+// from d or s instead.
 void CopyRow3Kernel(uint16_t* dst, const uint16_t* src, const float* coverage, size_t n, double opacity) {
     const hn::ScalableTag<double> d;
     const hn::Rebind<int32_t, decltype(d)> di;
     const hn::Rebind<uint16_t, decltype(d)> du;
     const hn::Rebind<float, decltype(d)> df;
     const size_t lanes = hn::Lanes(d);
+    // Sample k of a block belongs to its pixel k / 3.
+    HWY_ALIGN int64_t pixelOf[3 * hn::MaxLanes(d)];
+    for (size_t k = 0; k < 3 * lanes; ++k)
+        pixelOf[k] = int64_t(k / 3);
+    const auto in0 = hn::SetTableIndices(d, pixelOf), in1 = hn::SetTableIndices(d, pixelOf + lanes);
+    const auto in2 = hn::SetTableIndices(d, pixelOf + 2 * lanes);
     const auto o = hn::Set(d, opacity), zero = hn::Zero(d), one = hn::Set(d, 1.0);
-    const auto half = hn::Set(d, 0.5), top = hn::Set(d, 65535.0);
+    const auto half = hn::Set(d, 0.5);
     size_t i = 0;
     for (; i + lanes <= n; i += lanes) {
         const auto a = hn::Mul(hn::PromoteTo(d, hn::LoadU(df, coverage + i)), o);
@@ -66,19 +77,21 @@ void CopyRow3Kernel(uint16_t* dst, const uint16_t* src, const float* coverage, s
             std::copy_n(src + 3 * i, 3 * lanes, dst + 3 * i);
             continue;
         }
-        hn::Vec<decltype(du)> d0, d1, d2, s0, s1, s2;
-        hn::LoadInterleaved3(du, dst + 3 * i, d0, d1, d2);
-        hn::LoadInterleaved3(du, src + 3 * i, s0, s1, s2);
-        const auto mix = [&](hn::Vec<decltype(du)> dv, hn::Vec<decltype(du)> sv) {
-            const auto dd = hn::PromoteTo(d, hn::PromoteTo(di, dv));
-            const auto ss = hn::PromoteTo(d, hn::PromoteTo(di, sv));
-            const auto v = hn::Min(hn::Max(hn::Add(dd, hn::Mul(hn::Sub(ss, dd), a)), zero), top);
+        // Whether some pixel of the block stays or takes its source.
+        const bool ends = !hn::AllFalse(d, hn::Or(none, whole));
+        const auto mix = [&](const auto& pixel, size_t at) {
+            const auto ap = hn::TableLookupLanes(a, pixel);
+            const auto dd = hn::PromoteTo(d, hn::PromoteTo(di, hn::LoadU(du, dst + at)));
+            const auto ss = hn::PromoteTo(d, hn::PromoteTo(di, hn::LoadU(du, src + at)));
+            const auto v = hn::Add(dd, hn::Mul(hn::Sub(ss, dd), ap));
             const auto t = hn::Trunc(v);
-            const auto r = hn::IfThenElse(hn::Ge(hn::Sub(v, t), half), hn::Add(t, one), t);
-            const auto out = hn::IfThenElse(none, dd, hn::IfThenElse(whole, ss, r));
-            return hn::DemoteTo(du, hn::DemoteTo(di, out));
+            auto r = hn::IfThenElse(hn::Ge(hn::Sub(v, t), half), hn::Add(t, one), t);
+            if (ends) r = hn::IfThenElse(hn::Le(ap, zero), dd, hn::IfThenElse(hn::Ge(ap, one), ss, r));
+            hn::StoreU(hn::DemoteTo(du, hn::DemoteTo(di, r)), du, dst + at);
         };
-        hn::StoreInterleaved3(mix(d0, s0), mix(d1, s1), mix(d2, s2), du, dst + 3 * i);
+        mix(in0, 3 * i);
+        mix(in1, 3 * i + lanes);
+        mix(in2, 3 * i + 2 * lanes);
     }
     for (; i < n; ++i) // the tail, the portable steps
         mixPixel(dst + 3 * i, src + 3 * i, coverage[i], 3, opacity);

@@ -326,9 +326,11 @@ bool VXCoreStackHealFindSource(VXImageRef pixels, const std::vector<VXEffectsBru
 namespace {
 
 // Rows a band of a stroke's work holds when it is shared out among the
-// effects' workers; pixels a band holds at least where each row is quick.
+// effects' workers; pixels a band holds at least where each row is quick
+// (copies and mixes of rows whose coverage is there: below that, waking the
+// workers costs more than they save).
 constexpr int32_t kStrokeBandRows = 16;
-constexpr int32_t kBandPixels = 64 << 10;
+constexpr int32_t kBandPixels = 1 << 20;
 
 // The coverage of the heal worked out last, with its dabs and rectangle: a
 // heal is worked out more than once on the same pixels (asked whether it
@@ -593,6 +595,17 @@ public:
         *first = std::max(0, f - mPlace.rect.x);
         *end = std::min(mPlace.rect.width, e - mPlace.rect.x);
     }
+    // Columns of row y (from the rectangle's left edge) a mix at the
+    // stroke's opacity copies whole from the source (first >= end: none
+    // known): the painted coverage's full run at full opacity.
+    void fullRun(int32_t y, int32_t* first, int32_t* end) const {
+        *first = *end = 0;
+        if (!mPainted || mPlace.opacity < 1.0) return;
+        int32_t f = 0, e = 0;
+        mPainted->fullRun(mPlace.rect.y + y, &f, &e);
+        *first = std::max(0, f - mPlace.rect.x);
+        *end = std::min(mPlace.rect.width, e - mPlace.rect.x);
+    }
 
 private:
     const StrokePlace& mPlace;
@@ -809,10 +822,23 @@ private:
     // from the photo, or from the spans kept.
     void mixRow(int32_t y, const float* c, int32_t first, int32_t end) const {
         uint16_t* d = destination(y);
-        const auto mix = [&](const uint16_t* s, int32_t from, int32_t to) {
+        // Pixels at full coverage take their source's samples, all of them
+        // colour: copied without their coverage looked at.
+        int32_t fullFirst = 0, fullEnd = 0;
+        if (mColour == mPlanes) mCoverage.fullRun(y, &fullFirst, &fullEnd);
+        const auto blend = [&](const uint16_t* s, int32_t from, int32_t to) {
             if (to <= from) return;
             const size_t at = size_t(from) * size_t(mPlanes);
             VXEffectsRetouchCopyRow(d + at, s, c + from, 0, to - from, mPlanes, mColour, mPlace.opacity);
+        };
+        // Columns from ... to - 1 from the source s (column from's).
+        const auto mix = [&](const uint16_t* s, int32_t from, int32_t to) {
+            const int32_t a = std::clamp(fullFirst, from, to), e = std::clamp(fullEnd, a, to);
+            if (e <= a) return blend(s, from, to);
+            blend(s, from, a);
+            std::copy_n(s + size_t(a - from) * size_t(mPlanes), size_t(e - a) * size_t(mPlanes),
+                        d + size_t(a) * size_t(mPlanes));
+            blend(s + size_t(e - from) * size_t(mPlanes), e, to);
         };
         const int32_t sy = y + mPlace.dy; // the source row among the rectangle's
         if (mRange.from != mImage || sy < 0 || sy >= mPlace.rect.height ||
@@ -843,8 +869,8 @@ private:
         VXEffectsRenderOptions options = VXEffectsGetDefaultRenderOptions();
         options.tileWidth = 0;
         // A band's coverage worked out takes a while; rows whose coverage is
-        // there are quick to mix, and sharing them out costs more than each
-        // of a few rows.
+        // there are quick to mix (a stroke of a few hundred thousand pixels
+        // is mixed on one thread).
         options.tileHeight =
             withCoverage && !mCoverage.painted()
                 ? kStrokeBandRows
@@ -882,7 +908,7 @@ void restoreSpans(VXImageRef image, VXImageRef original, VXCoreStackHealCache::P
     // several, without waking them.
     VXEffectsRenderOptions options = VXEffectsGetDefaultRenderOptions();
     options.tileWidth = 0;
-    options.tileHeight = std::max(1, int32_t((kBandPixels * 16) / std::max(1, p.rect.width)));
+    options.tileHeight = std::max(1, int32_t(kBandPixels / std::max(1, p.rect.width)));
     const VXRect all{0, 0, 1, rows};
     VXEffectsRenderTiles(all, all, 0, options, [&](const VXRect& band, const VXRect&, int32_t) {
         for (int32_t y = band.y; y < band.y + band.height; ++y) {

@@ -502,38 +502,49 @@ TEST(Retouch, EachColourHealsAsIfAloneOnOneWorkerOrMany) {
 
 // The copy strokes' row mix gives the portable loop's bytes on every
 // instruction set: coverages at none, full, beyond full and in between,
-// opacities that make some of them full, rows whose lengths leave tails,
-// colour samples at the range's ends, and layouts the vector build leaves to
-// the portable loop (transparency, grey).
+// mixed pixel by pixel or in runs (whole blocks of lanes at none or full,
+// starting anywhere), opacities that make some of them full, rows whose
+// lengths leave tails, colour samples at the range's ends, and layouts the
+// vector build leaves to the portable loop (transparency, grey).
 TEST(RetouchKernels, TheCopyRowGivesThePortableBytesOnEveryPath) {
     std::mt19937 random(7);
-    for (const int32_t planes : {3, 4, 1})
-        for (const double opacity : {1.0, 0.5, 0.37, 0.0})
-            for (const int32_t n : {1, 7, 37, 250}) {
-                SCOPED_TRACE(testing::Message() << planes << " planes, opacity " << opacity << ", " << n);
-                const int32_t colour = planes == 4 ? 3 : planes;
-                std::vector<uint16_t> dst(size_t(n) * size_t(planes)), src(dst.size());
-                std::vector<float> coverage(static_cast<size_t>(n));
-                for (size_t i = 0; i < dst.size(); ++i) {
-                    const uint32_t r = random();
-                    dst[i] = uint16_t(i % 17 == 0 ? 0 : i % 19 == 0 ? 65535 : r & 0xFFFF);
-                    src[i] = uint16_t(i % 13 == 0 ? 65535 : i % 23 == 0 ? 0 : (r >> 16) & 0xFFFF);
-                }
-                const float levels[] = {0.0f, 1.0f, 1.0000017f, 0.5f, 1e-7f, 0.9999999f};
-                for (int32_t x = 0; x < n; ++x)
-                    coverage[size_t(x)] =
-                        x % 3 == 0 ? levels[size_t(x / 3) % 6] : float(random() % 100001) / 100000.0f;
-                const int32_t x0 = n > 4 ? 2 : 0;
-                std::vector<uint16_t> portable = dst;
-                VXEffectsRetouchCopyRowPortable(portable.data(), src.data(), coverage.data(), x0, n, planes,
+    for (const bool runs : {false, true})
+        for (const int32_t planes : {3, 4, 1})
+            for (const double opacity : {1.0, 0.5, 0.37, 0.0})
+                for (const int32_t n : {1, 7, 37, 250}) {
+                    SCOPED_TRACE(testing::Message() << planes << " planes, opacity " << opacity << ", " << n
+                                                    << (runs ? ", in runs" : ""));
+                    const int32_t colour = planes == 4 ? 3 : planes;
+                    std::vector<uint16_t> dst(size_t(n) * size_t(planes)), src(dst.size());
+                    std::vector<float> coverage(static_cast<size_t>(n));
+                    for (size_t i = 0; i < dst.size(); ++i) {
+                        const uint32_t r = random();
+                        dst[i] = uint16_t(i % 17 == 0 ? 0 : i % 19 == 0 ? 65535 : r & 0xFFFF);
+                        src[i] = uint16_t(i % 13 == 0 ? 65535 : i % 23 == 0 ? 0 : (r >> 16) & 0xFFFF);
+                    }
+                    const float levels[] = {0.0f, 1.0f, 1.0000017f, 0.5f, 1e-7f, 0.9999999f};
+                    for (int32_t x = 0; x < n; ++x)
+                        coverage[size_t(x)] =
+                            x % 3 == 0 ? levels[size_t(x / 3) % 6] : float(random() % 100001) / 100000.0f;
+                    // Runs of 5 to 24 pixels at one level, every third run in between.
+                    for (int32_t x = 0; runs && x < n;) {
+                        const int32_t length = 5 + int32_t(random() % 20), level = int32_t(random() % 3);
+                        for (int32_t end = std::min(n, x + length); x < end; ++x)
+                            coverage[size_t(x)] = level == 0   ? 0.0f
+                                                  : level == 1 ? 1.0f
+                                                               : float(random() % 100001) / 100000.0f;
+                    }
+                    const int32_t x0 = n > 4 ? 2 : 0;
+                    std::vector<uint16_t> portable = dst;
+                    VXEffectsRetouchCopyRowPortable(portable.data(), src.data(), coverage.data(), x0, n,
+                                                    planes, colour, opacity);
+                    stng::testing::ForEachKernelPath([&](const char*) {
+                        std::vector<uint16_t> fast = dst;
+                        VXEffectsRetouchCopyRow(fast.data(), src.data(), coverage.data(), x0, n, planes,
                                                 colour, opacity);
-                stng::testing::ForEachKernelPath([&](const char*) {
-                    std::vector<uint16_t> fast = dst;
-                    VXEffectsRetouchCopyRow(fast.data(), src.data(), coverage.data(), x0, n, planes, colour,
-                                            opacity);
-                    EXPECT_EQ(fast, portable) << "the vector build differs from the portable loop";
-                });
-            }
+                        EXPECT_EQ(fast, portable) << "the vector build differs from the portable loop";
+                    });
+                }
 }
 
 // A span of a dab's row gives the row's own weights there on every path (so
@@ -589,8 +600,9 @@ TEST(RetouchKernels, SpansOfADabsRowAndACopysCoverageKeepTheirValues) {
 // worked out for all its dabs at once, bit for bit, on every kernel path:
 // for strokes that grow the area in every direction, cross the photo's
 // left, top, right and bottom edges, mix dab opacities and carry dabs that
-// reach nothing; outside each row's span the coverage is 0. A stroke too
-// large to hold says so instead of holding part of it.
+// reach nothing; outside each row's span the coverage is 0, and each row's
+// run at full coverage holds full pixels only. A stroke too large to hold
+// says so instead of holding part of it.
 TEST(RetouchKernels, ACoveragePaintedDabByDabIsTheWholeStrokesCoverage) {
     constexpr int32_t kW = 300, kH = 200;
     using Dabs = std::vector<VXEffectsBrushDab>;
@@ -622,11 +634,17 @@ TEST(RetouchKernels, ACoveragePaintedDabByDabIsTheWholeStrokesCoverage) {
             const VXEffectsRetouchRect& a = canvas.area();
             EXPECT_GE(a.x, 0);
             EXPECT_GE(a.y, 0);
-            size_t covered = 0;
+            size_t covered = 0, inRuns = 0;
             for (int32_t y = rect.y; y < rect.y + rect.height; ++y) {
                 const bool inArea = y >= a.y && y < a.y + a.height;
-                int32_t first = 0, end = 0;
+                int32_t first = 0, end = 0, fullFirst = 0, fullEnd = 0;
                 if (inArea) canvas.span(y, &first, &end);
+                if (inArea) canvas.fullRun(y, &fullFirst, &fullEnd);
+                for (int32_t x = fullFirst; x < fullEnd; ++x, ++inRuns) {
+                    ASSERT_TRUE(x >= a.x && x < a.x + a.width) << x << ", " << y << ": a run beyond the area";
+                    ASSERT_GE(canvas.row(y)[x - a.x], 1.0f)
+                        << x << ", " << y << ": a run through a pixel not full";
+                }
                 for (int32_t x = rect.x; x < rect.x + rect.width; ++x) {
                     const float want = whole[size_t(y - rect.y) * size_t(rect.width) + size_t(x - rect.x)];
                     const bool held = inArea && x >= a.x && x < a.x + a.width;
@@ -640,6 +658,7 @@ TEST(RetouchKernels, ACoveragePaintedDabByDabIsTheWholeStrokesCoverage) {
                 }
             }
             EXPECT_GT(covered, size_t(200));
+            EXPECT_GT(inRuns, size_t(100)) << "the strokes' cores are known full";
         });
     }
     VXEffectsRetouchCoverageCanvas huge;

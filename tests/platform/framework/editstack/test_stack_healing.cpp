@@ -957,7 +957,12 @@ TEST(StackRetouch, AKeptTileIsWrittenOnlyOntoThePixelsItWasWorkedOutOn) {
 // before the stroke, also where an earlier stroke wrote under it, with or
 // without the painted coverage; the renders match each stroke's tile worked
 // out on the pixels the strokes before it left, and undoing the strokes
-// newest first gives back each state before them byte for byte.
+// newest first gives back each state before them byte for byte. The
+// painted coverage's runs at full strength, copied without their coverage,
+// meet the photo's four edges, a source that leaves the photo, a source
+// read as it was before the stroke partway along the run, an opacity below
+// full (no run taken) and a transparency plane (the run copies colour
+// only: not taken).
 TEST(StackRetouch, StrokesMixedInPlaceReadTheirSourceAsItWasBeforeThem) {
     using D = VXCoreStackHealStrokeData;
     const D strokes[] = {
@@ -967,48 +972,73 @@ TEST(StackRetouch, StrokesMixedInPlaceReadTheirSourceAsItWasBeforeThem) {
         lineStroke(100, 58, 112, 75, 4, 10, 0.6, D::kErase, QPointF(), 1.0, 3),
         // Its source is the row above: each row reads one another band writes.
         lineStroke(70, 90, 170, 100, 11, 16, 0.0, D::kClone, QPointF(0, -1), 1.0, 4),
+        // Full cores over the left and the right edge.
+        lineStroke(-8, 30, 40, 34, 7, 22, 0.3, D::kClone, QPointF(70, 20), 1.0, 5),
+        lineStroke(205, 120, 252, 124, 7, 22, 0.3, D::kClone, QPointF(-80, -10), 1.0, 6),
+        // Top to bottom.
+        lineStroke(182, -6, 186, 168, 14, 15, 0.2, D::kClone, QPointF(-40, 0), 1.0, 7),
+        // A source partly beyond the right edge.
+        lineStroke(150, 140, 196, 142, 6, 16, 0.3, D::kClone, QPointF(64, 0), 1.0, 8),
+        // Its source in its own rows, a few pixels along: the run reads
+        // part of it as it was before the stroke.
+        lineStroke(40, 110, 150, 112, 12, 20, 0.25, D::kClone, QPointF(9, 0), 1.0, 9),
+        lineStroke(40, 110, 150, 112, 12, 20, 0.25, D::kClone, QPointF(-11, 0), 0.6, 10),
+        lineStroke(60, 100, 120, 116, 6, 18, 0.2, D::kErase, QPointF(), 1.0, 11),
     };
-    for (const bool painted : {false, true}) {
-        SCOPED_TRACE(painted ? "coverage painted" : "coverage worked out");
-        VXImageOwner image(makeImage(240, 160, 3, 0, ripples));
-        PCStackCtrlrOwner stack(new PCStackCtrlr());
-        VXCoreStackImageParams params;
-        params.setBaseImage(image.get());
-        ASSERT_EQ(stack.get()->loadImage(&params), kVXNoErr);
-        ASSERT_EQ(stack.get()->configure(), kVXNoErr);
-        std::vector<std::vector<uint16_t>> states{renderPixels(stack.get())};
-        std::vector<VXCoreStackBundleHealingStroke*> added;
-        for (const D& stroke : strokes) {
-            // What the stroke should give: its tile on the pixels as they are.
-            VXImageOwner pixels;
-            ASSERT_EQ(stack.get()->createRenderPixels(pixels.out()), kVXNoErr);
-            VXRect rect{};
-            std::vector<uint16_t> before, after;
-            ASSERT_TRUE(VXCoreStackHealStrokeTile(pixels.get(), image.get(), stroke, &rect, &before, &after));
-            VXImageOwner expected;
-            ASSERT_EQ(VXImageCreateCopy(pixels.get(), expected.out()), kVXNoErr);
-            pixels = VXImageOwner();
-            ASSERT_EQ(VXImageWrite2(expected.get(), rect, 0, -1, after.data(), 0, 0), kVXNoErr);
-            if (painted) {
-                auto canvas = std::make_shared<VXEffectsRetouchCoverageCanvas>();
-                for (const VXEffectsBrushDab& d : VXCoreStackHealDabs(stroke))
-                    canvas->addDab(d);
-                VXCoreStackHealKeepPaintedCoverage(std::move(canvas));
+    size_t runPixels = 0;
+    for (const int32_t planes : {3, 4})
+        for (const bool painted : {false, true}) {
+            SCOPED_TRACE(painted ? "coverage painted" : "coverage worked out");
+            SCOPED_TRACE(planes == 4 ? "with transparency" : "without transparency");
+            VXImageOwner image(
+                makeImage(240, 160, planes, planes == 4 ? 1 : 0, [](int32_t x, int32_t y, int32_t p) {
+                    return p == 3 ? uint16_t(60000 - x * 37 - y * 11) : ripples(x, y, p);
+                }));
+            PCStackCtrlrOwner stack(new PCStackCtrlr());
+            VXCoreStackImageParams params;
+            params.setBaseImage(image.get());
+            ASSERT_EQ(stack.get()->loadImage(&params), kVXNoErr);
+            ASSERT_EQ(stack.get()->configure(), kVXNoErr);
+            std::vector<std::vector<uint16_t>> states{renderPixels(stack.get())};
+            std::vector<VXCoreStackBundleHealingStroke*> added;
+            for (const D& stroke : strokes) {
+                // What the stroke should give: its tile on the pixels as they are.
+                VXImageOwner pixels;
+                ASSERT_EQ(stack.get()->createRenderPixels(pixels.out()), kVXNoErr);
+                VXRect rect{};
+                std::vector<uint16_t> before, after;
+                ASSERT_TRUE(
+                    VXCoreStackHealStrokeTile(pixels.get(), image.get(), stroke, &rect, &before, &after));
+                VXImageOwner expected;
+                ASSERT_EQ(VXImageCreateCopy(pixels.get(), expected.out()), kVXNoErr);
+                pixels = VXImageOwner();
+                ASSERT_EQ(VXImageWrite2(expected.get(), rect, 0, -1, after.data(), 0, 0), kVXNoErr);
+                if (painted) {
+                    auto canvas = std::make_shared<VXEffectsRetouchCoverageCanvas>();
+                    for (const VXEffectsBrushDab& d : VXCoreStackHealDabs(stroke))
+                        canvas->addDab(d);
+                    for (int32_t y = canvas->area().y; y < canvas->area().y + canvas->area().height; ++y) {
+                        int32_t first = 0, end = 0;
+                        canvas->fullRun(y, &first, &end);
+                        runPixels += size_t(std::max(0, end - first));
+                    }
+                    VXCoreStackHealKeepPaintedCoverage(std::move(canvas));
+                }
+                added.push_back(addBundle(stack.get(), PCModel::kGroupRetouch,
+                                          stroke.healMode == D::kErase ? PCModel::kBundleRetouchErase
+                                                                       : PCModel::kBundleRetouchClone,
+                                          stroke));
+                states.push_back(renderPixels(stack.get()));
+                EXPECT_EQ(states.back(), samples(expected.get())) << "stroke " << added.size();
             }
-            added.push_back(addBundle(stack.get(), PCModel::kGroupRetouch,
-                                      stroke.healMode == D::kErase ? PCModel::kBundleRetouchErase
-                                                                   : PCModel::kBundleRetouchClone,
-                                      stroke));
-            states.push_back(renderPixels(stack.get()));
-            EXPECT_EQ(states.back(), samples(expected.get())) << "stroke " << added.size();
-        }
-        states.pop_back();
-        while (!added.empty()) {
-            ASSERT_EQ(added.back()->group()->removeNode(added.back()), kVXNoErr);
-            added.pop_back();
-            EXPECT_EQ(renderPixels(stack.get()), states.back()) << "undone to " << added.size();
             states.pop_back();
+            while (!added.empty()) {
+                ASSERT_EQ(added.back()->group()->removeNode(added.back()), kVXNoErr);
+                added.pop_back();
+                EXPECT_EQ(renderPixels(stack.get()), states.back()) << "undone to " << added.size();
+                states.pop_back();
+            }
+            VXCoreStackHealKeepPaintedCoverage(nullptr);
         }
-        VXCoreStackHealKeepPaintedCoverage(nullptr);
-    }
+    EXPECT_GT(runPixels, size_t(10000)) << "the painted strokes' cores are runs at full coverage";
 }

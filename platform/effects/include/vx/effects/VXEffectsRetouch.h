@@ -48,7 +48,9 @@ void VXEffectsRetouchCoverageRows(const std::vector<VXEffectsBrushDab>& dabs,
 // bit: a dab's weights do not depend on the others), over an area that
 // grows with the stroke and never reaches left of or above 0, where every
 // stroke's rectangle is clipped. Each row also knows the span of pixels
-// the dabs reached (outside it the coverage is 0). A stroke whose area
+// the dabs reached (outside it the coverage is 0) and a run of pixels at
+// full coverage (1 or more; a mix at full opacity copies them without
+// looking at their coverage). A stroke whose area
 // would pass kMaxPixels stops being worked out (`complete` turns false).
 class VXEffectsRetouchCoverageCanvas {
 public:
@@ -70,6 +72,13 @@ public:
         *first = mFirst[size_t(y - mArea.y)];
         *end = mEnd[size_t(y - mArea.y)];
     }
+    // Columns first ... end - 1 of row y, all at full coverage (first >=
+    // end: none known); y inside the area. Not always every full pixel of
+    // the row: the widest run through the dabs' centres.
+    void fullRun(int32_t y, int32_t* first, int32_t* end) const {
+        *first = mFullFirst[size_t(y - mArea.y)];
+        *end = mFullEnd[size_t(y - mArea.y)];
+    }
 
 private:
     bool grow(const VXEffectsRetouchRect& need);
@@ -77,6 +86,7 @@ private:
     VXEffectsRetouchRect mArea;
     std::vector<float> mCoverage;
     std::vector<int32_t> mFirst, mEnd;
+    std::vector<int32_t> mFullFirst, mFullEnd;
     bool mComplete = true;
 };
 
