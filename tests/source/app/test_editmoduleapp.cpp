@@ -4298,7 +4298,38 @@ TEST(EditModule, AQuickMaskFromKeepAndDropStrokesMasksTheDisc) {
     // Undo takes the mask off as one step.
     ASSERT_EQ(ask("SXTools.undo()"), "true");
     EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps);
+
+    // Redo puts it back; a second quick mask sets the filter's mask aside
+    // while it is current (the blue ground shows grey too) and, left
+    // without a mask, gives it back and adds no step.
+    ASSERT_EQ(ask("SXTools.redo()"), "true");
+    ASSERT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
+    // How much bluer than red the ground is along the view's middle row.
+    const auto groundBlue = [&](const char* name) {
+        const QString path = dir + "/" + name + ".png";
+        EXPECT_TRUE(waitFor("SXTools.grabView(" + quoted(path) + ")", "true", 5000));
+        return excess(
+            QImage(path), QImage(path).height() / 2, [](const QColor& c) { return c.blue(); }, red);
+    };
+    EXPECT_GT(groundBlue("masked"), 60) << "the filter leaves the ground";
+    ASSERT_EQ(ask("SXTools.selectTool(5)"), "true");
+    ASSERT_EQ(ask("SXTools.currentToolCode()"), "PTq2");
+    ASSERT_TRUE(waitFor("JSON.parse(SXTools.quickMaskState()).overlay", "true", 5000));
+    EXPECT_LT(groundBlue("set-aside"), 12) << "the filter's mask is aside while the tool is current";
+    ASSERT_EQ(ask("SXTools.selectTool(9)"), "true");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
+    EXPECT_GT(groundBlue("given-back"), 60) << "the mask comes back as it was";
     backToBrowse();
+    // The photo's stored rendering is masked as the view was.
+    const QString rendered = dir + "/saved.png";
+    ASSERT_TRUE(waitFor("PCPlugin.saveStoredRendering(" + quoted(jpeg) + ", " + quoted(rendered) + ")",
+                        "true", 30000))
+        << AppHost::logText().toStdString();
+    const QImage saved = QImage(rendered).scaled(photo.size());
+    ASSERT_FALSE(saved.isNull());
+    const QColor disc = saved.pixelColor(300, 200), ground = saved.pixelColor(30, 200);
+    EXPECT_LT(std::abs(disc.red() - disc.blue()), 20) << "the disc is grey " << disc.name().toStdString();
+    EXPECT_GT(ground.blue() - ground.red(), 60) << "the ground is blue " << ground.name().toStdString();
     quit(app);
 }
 
