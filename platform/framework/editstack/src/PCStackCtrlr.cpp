@@ -27,6 +27,7 @@
 #include "vx/framework/VXCoreStackHealing.h"
 #include "vx/framework/VXCoreStackPortrait.h"
 #include "vx/framework/VXCoreStackText.h"
+#include "vx/framework/VXCoreStackBundleLayer.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/rawprocessing/VXLumoraRawData.h"
 
@@ -208,8 +209,16 @@ VXResult registerEditNodes() {
             return static_cast<VXCoreStackNode*>(new VXCoreStackBundleRetouchErase());
         }))
         return err;
+    if (VXResult err = VXCoreStackNode::registerNode(QString::fromLatin1(PCModel::kBundleLayer), [] {
+            return static_cast<VXCoreStackNode*>(new VXCoreStackBundleLayer());
+        }))
+        return err;
     for (const GroupRow& row : kGroups) {
         VXCoreStackBundleInfoMgrOwner infos(new VXCoreStackBundleInfoMgr());
+        if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupLayer))
+            infos.get()->addInfo(VXCoreStackBundleInfo{
+                QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleLayer),
+                QStringLiteral("Layer"), true, kVXCoreStackFlagFixed | kVXCoreStackFlagResettable});
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupHealingBrush))
             infos.get()->addInfo(VXCoreStackBundleInfo{QString::fromLatin1(row.classID),
                                                        QString::fromLatin1(PCModel::kBundleHealingStroke),

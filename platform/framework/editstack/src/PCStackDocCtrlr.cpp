@@ -1,4 +1,5 @@
 #include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackBundleLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -383,6 +384,19 @@ void multiplyMask(const VXCorePixels& mask, VXCorePixels* px) {
     }
 }
 
+// A mask's coverage (one value a pixel of the buffer, 0 ... 1; empty: all
+// covered) taken into the buffer's transparency.
+void multiplyCoverage(const std::vector<float>& coverage, VXCorePixels* px) {
+    const size_t n = size_t(px->width) * size_t(px->height);
+    if (coverage.empty() || coverage.size() != n) return;
+    addOpaqueAlpha(px);
+    const int32_t a = px->planes - 1;
+    for (size_t i = 0; i < n; ++i) {
+        uint16_t& alpha = px->samples[i * size_t(px->planes) + size_t(a)];
+        alpha = vxClamp16(alpha * std::clamp(double(coverage[i]), 0.0, 1.0));
+    }
+}
+
 // The layer's active mask as its stack shows the base (turned with it), or
 // an empty buffer when the layer has none.
 VXResult shownLayerMask(const VXCoreStackLayer* layer, VXCorePixels* out) {
@@ -549,8 +563,10 @@ VXResult PCStackDocCtrlr::createNativeDocProxy(int32_t flags, int32_t orientatio
 
 bool PCStackDocCtrlr::rendersCanvas() const {
     // A masked layer shows through its mask: the canvas shows what it hides.
-    return mLayers.size() > 1 ||
-           (mLayers.size() == 1 && (!mLayers.front()->wholeCanvas() || mLayers.front()->activeLayerMask()));
+    if (mLayers.size() != 1) return mLayers.size() > 1;
+    const VXCoreStackLayer* layer = mLayers.front();
+    const VXCoreStackBundleLayer* bundle = layer->layerBundle();
+    return !layer->wholeCanvas() || layer->activeLayerMask() || (bundle && bundle->masksAnything());
 }
 
 VXResult PCStackDocCtrlr::createImage(const VXCoreStackCreateImageParams& params, VXCoreImage** outImage) {
@@ -624,6 +640,16 @@ VXResult PCStackDocCtrlr::createCompositeImage(const VXCoreStackCreateImageParam
             if (VXResult err = shownLayerMask(layer, &mask)) return err;
             multiplyMask(mask, &px);
         }
+        // The layer's own bundle: its mask hides parts of the layer by the
+        // layer's pixels, its blending options' limits by what lies below.
+        VXCoreStackBundleLayer* bundle = layer->layerBundle();
+        if (bundle) {
+            std::vector<float> coverage;
+            if (VXResult err = bundle->layerCoverage(rendered, mag, &coverage)) return err;
+            multiplyCoverage(coverage, &px);
+        }
+        const bool limited = bundle && bundle->limitsAnything();
+        const VXEffectsBlendLimits limits = limited ? bundle->blendLimits() : VXEffectsBlendLimits{};
         if (!like) {
             like = img;
             likeOwner.reset(VXCoreRetain(rendered));
@@ -664,8 +690,15 @@ VXResult PCStackDocCtrlr::createCompositeImage(const VXCoreStackCreateImageParam
                 if (cx < 0 || cx >= out.width) continue;
                 const uint16_t* s = src + size_t(x) * size_t(px.planes);
                 uint16_t* d = dst + size_t(cx) * size_t(out.planes);
-                const double sa = (px.hasAlpha ? s[px.planes - 1] / 65535.0 : 1.0) * opacity;
+                double sa = (px.hasAlpha ? s[px.planes - 1] / 65535.0 : 1.0) * opacity;
                 const double da = d[out.planes - 1] / 65535.0;
+                if (limited && da > 0) {
+                    // Where the layer may show is read from what it covers.
+                    double below[3] = {0, 0, 0};
+                    for (int32_t c = 0; c < cp; ++c)
+                        below[c] = d[c] / 65535.0;
+                    sa *= std::clamp(VXEffectsBlendLimitWeight(limits, below, cp), 0.0, 1.0);
+                }
                 const double oa = sa + da * (1.0 - sa);
                 double top[3] = {0, 0, 0};
                 for (int32_t c = 0; c < cp; ++c)

@@ -561,8 +561,8 @@ VXResult VXCoreFilterFilmGrain::render(VXImageRef output, const VXRectF&) {
 
 // ---- blending options ----------------------------------------------------------
 
-namespace {
-VXEffectsBlendLimits blendLimits(const VXCoreFilter& f) {
+VXEffectsBlendLimits VXCoreFilterBlendingOptions::blendLimits() const {
+    const VXCoreFilter& f = *this;
     VXEffectsBlendLimits k;
     k.applyType = std::clamp(f.paramInt("BlendingOptionsApplyType", 0), 0, 13);
     k.applyRange = f.paramFloat("BlendingOptionsApplyRange", 0.5f);
@@ -576,13 +576,12 @@ VXEffectsBlendLimits blendLimits(const VXCoreFilter& f) {
     if (!std::isfinite(k.protectSkin)) k.protectSkin = 0;
     return k;
 }
-} // namespace
 
 VXCoreFilterBlendingOptions::VXCoreFilterBlendingOptions()
     : VXCoreFilter(QString::fromLatin1(kVXCoreFilterBlendingOptionsClass)) {}
 
 bool VXCoreFilterBlendingOptions::isNeutral() const {
-    const VXEffectsBlendLimits k = blendLimits(*this);
+    const VXEffectsBlendLimits k = blendLimits();
     const float o = paramFloat("BlendingOptionsOpacity", 1);
     const int32_t mode = paramInt("BlendingOptionsBlendMode", 0);
     return (o >= 1 || !std::isfinite(o)) && (mode == 0 || mode == 25) && k.applyType == 0 &&
@@ -610,7 +609,7 @@ VXResult VXCoreFilterBlendingOptions::render(VXImageRef output, const VXRectF&) 
     const int32_t mode = std::clamp(paramInt("BlendingOptionsBlendMode", 0), 0, 25);
     float o = paramFloat("BlendingOptionsOpacity", 1);
     if (!std::isfinite(o)) o = 1;
-    VXEffectsBlendLimits limits = blendLimits(*this);
+    VXEffectsBlendLimits limits = blendLimits();
     // The custom colour is an sRGB colour (picked from the view or read from
     // a preset) and the pixels are in the stack's profile: it is compared
     // with them in their profile.

@@ -103,6 +103,8 @@ public:
     // The overall-settings group's one bundle: the master opacity, the whole
     // edit mixed over the unedited photo (VXCoreStackBundleOverallSettings).
     static constexpr const char* kBundleOverallSettings = "PCBundleOverallSettings";
+    // A layer's own bundle in its stack's layer group (VXCoreStackBundleLayer.h).
+    static constexpr const char* kBundleLayer = "PCBundleLayer";
     // The text group's one bundle (VXCoreStackText.h).
     static constexpr const char* kBundleText = "PCBundleText";
     // One heal stroke of the healing group.

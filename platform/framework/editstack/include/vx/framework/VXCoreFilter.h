@@ -25,6 +25,7 @@
 
 #include "vx/core/VXHandle.h"
 #include "vx/corefoundation/CFBase.h"
+#include "vx/effects/VXEffectsMask.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreStackTypes.h"
 #include "vx/imaging/VXColorProfile.h"
@@ -342,6 +343,9 @@ public:
     VXCoreFilterBlendingOptions();
     bool isNeutral() const;
     VXResult outputImage(VXCoreImage** outImage) override;
+    // The "Apply To" limits and protections the parameters give (out of
+    // range values clamped, unreadable ones at their defaults).
+    VXEffectsBlendLimits blendLimits() const;
 
 protected:
     VXResult render(VXImageRef output, const VXRectF& rect) override;

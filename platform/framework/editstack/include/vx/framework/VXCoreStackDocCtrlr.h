@@ -18,6 +18,7 @@
 #include "vx/framework/VXQtPath.h"
 
 struct VXMetaData;
+class VXCoreStackBundleLayer;
 
 // A layer of the document: a node with a name and its image stack
 // controller (retained).
@@ -64,6 +65,9 @@ public:
     // The mask that acts on the layer's renders: the mask when enabled, else
     // null.
     VXImageRef activeLayerMask() const { return mLayerMaskEnabled ? mLayerMask : nullptr; }
+    // The layer's own bundle in its stack (VXCoreStackBundleLayer.h): its
+    // blending options and mask; borrowed, null while the stack has none.
+    VXCoreStackBundleLayer* layerBundle() const;
     // A colour-fill layer: its pixels are one colour (0xAARRGGBB) that the
     // user may change (VXCoreStackDocBuilder makes and recolours them).
     bool isColorFillLayer() const { return mColorFill; }
