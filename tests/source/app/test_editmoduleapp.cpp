@@ -1341,6 +1341,49 @@ TEST(EditModule, ThePresetsMenuUpdatesAndAppliesPresetsWhileTheModuleIsCurrent) 
     quit(app);
 }
 
+// The edit module's Settings > Export Preset writes the preset selected in
+// the Presets tab to a preset file (disabled while none is selected), and
+// the Presets tab's Import Presets reads that file back as a preset.
+TEST(EditModule, ExportPresetWritesTheSelectedPresetToAFileThatImportReadsBack) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-preset-export");
+    copyPhotos(photos, 1);
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(photos + "/photo 000.jpg");
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleEffectsBlackAndWhite')"), "0")
+        << AppHost::logText().toStdString();
+    ask("SXMainWindow.files.answerValueDialogs([{name: 'Mono', newCategory: 'Mine'}])");
+    ASSERT_EQ(ask("PCPlugin.clickSavePreset()"), "true");
+    ASSERT_EQ(ask("PCPlugin.lastSavedPreset()"), "Mono") << AppHost::logText().toStdString();
+    ask("SXMainWindow.files.answerValueDialogs([])");
+    ASSERT_EQ(ask("PresetBrowser.showTab()"), "true");
+    const QString category = ask("PresetBrowser.idOf('Mine')");
+    ASSERT_FALSE(category.isEmpty());
+    ASSERT_EQ(ask("PresetBrowser.enterCategory('Mine')"), "true");
+
+    ask("PCMenus.refreshMenu(4)");
+    EXPECT_EQ(ask("PCMenus.triggerPath(4, 'Export Preset')"), "false") << "no preset selected";
+    ASSERT_EQ(ask("PresetBrowser.select('Mono')"), "true");
+    ask("PCMenus.refreshMenu(4)");
+    const QString out = folderUnderTmp("edit-preset-export-out");
+    ask("SXMainWindow.files.answerSaveDialogs([" + quoted(out + "/mono") + "])");
+    ASSERT_EQ(ask("PCMenus.triggerPath(4, 'Export Preset')"), "true");
+    const QString file = out + "/mono.vxrawpreset";
+    ASSERT_TRUE(QFileInfo(file).size() > 0)
+        << QDir(out).entryList().join(',').toStdString() << AppHost::logText().toStdString();
+
+    ask("SXMainWindow.files.answerValueDialogs([[" + quoted(file) + "], " + quoted(category) + "])");
+    EXPECT_EQ(ask("PresetBrowser.triggerMenuEntry('importPresets')"), "0");
+    EXPECT_TRUE(waitFor("(PresetBrowser.showTopLevel(), PresetBrowser.enterCategory('Mine'), "
+                        "PresetBrowser.presets().length)",
+                        "2"))
+        << ask("PresetBrowser.presets().join(',')").toStdString() << AppHost::logText().toStdString();
+    ask("SXMainWindow.files.answerValueDialogs([])");
+    backToBrowse();
+    quit(app);
+}
+
 // A preset saved in the edit module shows, in browse's Presets tab, the
 // selected photo with it: Black & White greys the photo's own colours in
 // the preset's picture while the photo itself keeps them. A photo in a wide

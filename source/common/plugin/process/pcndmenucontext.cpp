@@ -9,6 +9,7 @@
 #include "vx/framework/PCModel.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolApplication.h"
+#include "vx/widgets/TessolPresetBrowserInterfaces.h"
 
 PCNDMenuContext::PCNDMenuContext(PCController* controller) : mController(controller) {}
 
@@ -38,6 +39,11 @@ void PCNDMenuContext::pushUndoCommand(QUndoCommand* command) {
 
 IVXPreferences* PCNDMenuContext::createPreferences() {
     return new SXSettingsWrapper();
+}
+
+std::string PCNDMenuContext::selectedPresetId() {
+    IVXPresetBrowser* browser = mController ? mController->presetBrowser() : nullptr;
+    return browser ? browser->selectedPresetId().toStdString() : std::string();
 }
 
 void PCNDMenuContext::menuItemStates(VXNDMenuItemStates& states) {

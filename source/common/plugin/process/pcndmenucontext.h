@@ -5,7 +5,8 @@
 // enabled. The module offers Reset All Settings, the resets of the tabs
 // the product has (Develop, Effects, Sky, Portrait, Local Adjustments),
 // Copy Settings, Paste Settings (with the paste dialog), Paste Settings
-// from Previous Edit and Save Settings as Preset.
+// from Previous Edit, Save Settings as Preset, and the preset selected in
+// its presets browser for the menu's Export Preset.
 //
 // The controller makes it with its menus and detaches it when it goes; a
 // detached context answers nothing. GUI thread only.
@@ -28,7 +29,9 @@ public:
     // 2: the edit module (browse answers 1, resize 3).
     int32_t usage() override { return 2; }
     IVXPreferences* createPreferences() override;
-    std::string selectedPresetId() override { return std::string(); }
+    // The preset selected in the module's presets browser (empty without
+    // one): what Export Preset writes.
+    std::string selectedPresetId() override;
     void menuItemStates(VXNDMenuItemStates& states) override;
     Command itemFunction(int32_t item) override;
 
