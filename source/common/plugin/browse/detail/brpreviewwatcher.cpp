@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
+
 #include "brcontroller.h"
 #include "sxbadfiletracker.h"
 #include "vx/core/VXLog.h"
@@ -14,8 +16,10 @@
 
 namespace {} // namespace
 
-BRPreviewWatcher::BRPreviewWatcher(BRController* controller, int32_t delayMs, Callback folderChangedCallback)
-    : QObject(nullptr), mController(controller), mFolderChangedCallback(std::move(folderChangedCallback)) {
+BRPreviewWatcher::BRPreviewWatcher(BRController* controller, int32_t delayMs, Callback folderChangedCallback,
+                                   int32_t settleMs)
+    : QObject(nullptr), mController(controller), mFolderChangedCallback(std::move(folderChangedCallback)),
+      mSettleMs(std::max<int32_t>(0, settleMs)) {
     mService = VXExploreService::sharedInstanceAddRef();
     mDelayTimer.setObjectName(QStringLiteral("mFolderChangedCallbackDelay"));
     mDelayTimer.setInterval(delayMs);
@@ -29,13 +33,21 @@ BRPreviewWatcher::BRPreviewWatcher(BRController* controller, int32_t delayMs, Ca
     // Emitted on the folder watcher's thread: the timer starts on ours.
     connect(this, &BRPreviewWatcher::folderChangedSignal, this,
             &BRPreviewWatcher::folderChangedStartDelaySlot, Qt::AutoConnection);
+    mSettleTimer.setObjectName(QStringLiteral("mFileWrittenSettleDelay"));
+    mSettleTimer.setSingleShot(true);
+    connect(&mSettleTimer, &QTimer::timeout, this, &BRPreviewWatcher::settleFiles, Qt::DirectConnection);
+    connect(this, &BRPreviewWatcher::fileWrittenSignal, this, &BRPreviewWatcher::fileWrittenStartSettleSlot,
+            Qt::AutoConnection);
 }
 
 BRPreviewWatcher::~BRPreviewWatcher() {
     mStopping = true;
     mDelayTimer.stop();
+    mSettleTimer.stop();
     disconnect(this, &BRPreviewWatcher::folderChangedSignal, this,
                &BRPreviewWatcher::folderChangedStartDelaySlot);
+    disconnect(this, &BRPreviewWatcher::fileWrittenSignal, this,
+               &BRPreviewWatcher::fileWrittenStartSettleSlot);
     unwatchAll();
     while (mSuspended.load() > 0)
         resume();
@@ -50,6 +62,96 @@ void BRPreviewWatcher::folderChangedStartDelaySlot() {
     // A running timer starts again from zero: a burst runs the callback
     // once, one delay after its last change.
     mDelayTimer.start();
+}
+
+void BRPreviewWatcher::fileWrittenStartSettleSlot() {
+    // Each file settles on its own: a running timer is left alone, so a
+    // file written on and on does not hold back one that is finished.
+    if (!mSettleTimer.isActive()) mSettleTimer.start(mSettleMs);
+}
+
+void BRPreviewWatcher::wroteFile(const VXQtPath& path) {
+    QMutexLocker lock(&mSettleMutex);
+    mSettling.insert(QDir::cleanPath(path.toString()), Clock::now());
+}
+
+void BRPreviewWatcher::forgetFile(const VXQtPath& path) {
+    QMutexLocker lock(&mSettleMutex);
+    mSettling.remove(QDir::cleanPath(path.toString()));
+}
+
+QStringList BRPreviewWatcher::settlingPaths() const {
+    QMutexLocker lock(&mSettleMutex);
+    return mSettling.keys();
+}
+
+void BRPreviewWatcher::decodeAgain(const VXQtPath& path) {
+    // A file written anew deserves a new decode: one that failed while the
+    // file was still being written or that was corrupt before is no longer
+    // passed over, or its cell would show it broken for good.
+    if (SXBadFileTracker* tracker = SXBadFileTracker::existingInstance(); tracker && tracker->isBadFile(path))
+        VX_LOG_EVENT(SXBadFileTracker::removeBadFile(path));
+    if (VXPreviewSvc* previews = VXPreviewSvc::sharedInstance(); previews && !previews->isShutDown())
+        previews->removeExclusion(path);
+}
+
+void BRPreviewWatcher::settleFiles() {
+    if (mStopping) return;
+    // While suspended (browse left, an export) the files wait: what they
+    // show is made anew once the watcher runs again.
+    const bool waiting = isSuspended() || !mService || mService->isShutDown();
+    const Clock::time_point now = Clock::now();
+    const auto settle = std::chrono::milliseconds(mSettleMs);
+    QStringList due;
+    Clock::time_point next = Clock::time_point::max();
+    {
+        QMutexLocker lock(&mSettleMutex);
+        for (auto it = mSettling.begin(); it != mSettling.end();) {
+            if (!waiting && now - it.value() >= settle) {
+                due.append(it.key());
+                it = mSettling.erase(it);
+            } else {
+                next = std::min(next, waiting ? now + settle : it.value() + settle);
+                ++it;
+            }
+        }
+    }
+    if (next != Clock::time_point::max()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
+        mSettleTimer.start(int(std::max<int64_t>(1, left)));
+    }
+    VXPreviewSvc* previews = VXPreviewSvc::sharedInstance();
+    for (const QString& file : std::as_const(due)) {
+        if (mStopping) return;
+        const VXQtPath path(file);
+        // Gone again meanwhile: its removal was reported on its own.
+        if (!QFileInfo(file).isFile()) continue;
+        decodeAgain(path);
+        VXExploreKey key;
+        const VXResult found = mService->keyFromPath(path, &key);
+        if (found == kVXErrCancelled) return;
+        const bool known = found == kVXNoErr && key.isValid();
+        if (!known) {
+            // Written before the catalog knew it: catalogued now, and shown
+            // as the catalog adds it.
+            if (found != kVXErrNotFound) {
+                VX_LOG_EVENT(found);
+                continue;
+            }
+            if (!VXExploreService::isCatalogFile(QFileInfo(file).fileName())) continue;
+        }
+        if (known && mService->isPhotoAnalog(key)) {
+            if (previews && !previews->isShutDown()) previews->invalidatePreview(key);
+            // The photo is rendered anew where it is shown: the grid asks
+            // for a new preview of its cell, the detail view reloads it.
+            QString guid;
+            if (mController && mService->guidForKey(key, &guid) == kVXNoErr && !guid.isEmpty())
+                mController->addToReprocessList(guid);
+        }
+        const VXResult queued = mService->catalogFileAsync(path, VXExploreService::kVXExploreCatalogReread);
+        if (queued == kVXErrCancelled) return;
+        if (queued) VX_LOG_EVENT(queued);
+    }
 }
 
 VXResult BRPreviewWatcher::watchPath(const VXQtPath& path) {
@@ -150,24 +252,17 @@ VXResult BRPreviewWatcher::dataSourceChangedCallback(const QList<VXExploreDSPath
         ~Uncache() { self->dropFromDiskCaches(*keys); }
     } uncacheAtEnd{this, &uncache};
     int folderChanges = 0;
-    // Rewritten photos: out of the caches and the previews now, catalogued
-    // again once the report is through.
-    QList<VXExploreDSPathResult> rewritten;
-    // A file written anew deserves a new decode: one that failed while the
-    // file was still being written (a copy in pieces, a program saving in
-    // steps) or that was corrupt before is no longer passed over, or its
-    // cell would show it broken for good.
-    auto decodeAgain = [&](const VXQtPath& path) {
-        if (SXBadFileTracker* tracker = SXBadFileTracker::existingInstance();
-            tracker && tracker->isBadFile(path))
-            VX_LOG_EVENT(SXBadFileTracker::removeBadFile(path));
-        if (previewsUsable()) previews->removeExclusion(path);
-    };
+    // Files written anew: they settle before they are catalogued and
+    // rendered again (see settleFiles).
+    int written = 0;
+    // Rewritten photos: out of the caches and the previews now, so nothing
+    // stale is shown from them meanwhile.
     auto rewrite = [&](const VXExploreKey& key, const VXQtPath& path) {
-        rewritten.append({path, {}, kVXExploreDSChangeModified});
         uncache.append(key);
         decodeAgain(path);
         if (previewsUsable()) previews->invalidatePreview(key);
+        wroteFile(path);
+        ++written;
     };
     // Paths the catalog has no item for: a file made and gone again before
     // the catalog saw it, a folder it never catalogued. Each is passed over
@@ -202,7 +297,10 @@ VXResult BRPreviewWatcher::dataSourceChangedCallback(const QList<VXExploreDSPath
             VXExploreKey key;
             const VXResult found = mService->keyFromPath(result.path, &key);
             if (found == kVXErrCancelled) return found;
-            if (result.changeType == kVXExploreDSChangeRemoved) ++folderChanges;
+            if (result.changeType == kVXExploreDSChangeRemoved) {
+                ++folderChanges;
+                forgetFile(result.path);
+            }
             if (found != kVXNoErr || !key.isValid()) {
                 if (found != kVXNoErr && found != kVXErrNotFound) {
                     err = found; // the catalog failed: logged below, the report goes on
@@ -212,8 +310,9 @@ VXResult BRPreviewWatcher::dataSourceChangedCallback(const QList<VXExploreDSPath
                     // catalogued now.
                     if (result.changeType == kVXExploreDSChangeModified &&
                         VXExploreService::isCatalogFile(QFileInfo(result.path.toString()).fileName())) {
-                        rewritten.append(result);
                         decodeAgain(result.path);
+                        wroteFile(result.path);
+                        ++written;
                     }
                 }
                 break;
@@ -228,6 +327,7 @@ VXResult BRPreviewWatcher::dataSourceChangedCallback(const QList<VXExploreDSPath
         }
         case kVXExploreDSChangeRenamed: {
             ++folderChanges;
+            forgetFile(result.path);
             // Saved through a temporary file renamed over the photo: the
             // photo at the new name was rewritten. A plain rename is the
             // catalog's to follow (the key stays with the photo), so a new
@@ -266,15 +366,7 @@ VXResult BRPreviewWatcher::dataSourceChangedCallback(const QList<VXExploreDSPath
                         "BRPreviewWatcher: %d changed paths are not in the catalog (the first: %s)", unmapped,
                         qPrintable(firstUnmapped));
     if (folderChanges > 0) emit folderChangedSignal();
-    for (const VXExploreDSPathResult& result : std::as_const(rewritten)) {
-        const VXResult queued =
-            mService->catalogFileAsync(result.path, VXExploreService::kVXExploreCatalogReread);
-        if (queued == kVXErrCancelled) return queued;
-        if (queued) {
-            VX_LOG_EVENT(queued);
-            err = queued;
-        }
-    }
+    if (written > 0) emit fileWrittenSignal();
     if (err && err != kVXErrCancelled)
         VXLog("BRPreviewWatcher::dataSourceChangedCallback() error: %d", int(err));
     return err;

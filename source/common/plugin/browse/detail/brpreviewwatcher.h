@@ -3,21 +3,30 @@
 // folders it shows. The watcher registers those folders with the catalog's
 // folder watcher; when files in them are removed or rewritten it drops or
 // invalidates their previews, takes them out of the controller's disk
-// caches and has rewritten files catalogued again, and when a folder's
-// contents changed it starts a single-shot delay whose end runs the
-// callback (a burst of changes runs it once, one delay after the last).
+// caches, and when a folder's contents changed it starts a single-shot
+// delay whose end runs the callback (a burst of changes runs it once, one
+// delay after the last).
 //
-// Threads: reports come on the folder watcher's thread; the delay timer
-// lives on the thread that made the watcher (the GUI thread), reached
-// through a queued signal. watchPath, unwatchAll, suspend and resume may be
-// called from any thread.
+// A file written anew settles first: a copy in pieces or a program saving
+// in steps writes it several times, and decoding it after each write would
+// decode an incomplete file (a broken cell) again and again. Once no write
+// to it came for the settle delay it is catalogued again, and a photo the
+// views show is rendered anew through the controller (its grid cell, the
+// detail view), as Refresh Preview does.
+//
+// Threads: reports come on the folder watcher's thread; the delay and
+// settle timers live on the thread that made the watcher (the GUI thread),
+// reached through queued signals. watchPath, unwatchAll, suspend and resume
+// may be called from any thread.
 
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -40,9 +49,15 @@ public:
     // The client name the folders are registered under.
     static constexpr const char* kClientName = "BRPreviewWatcher";
 
-    // controller: whose disk caches lose the changed files (not owned; may
-    // be null in tests); delayMs: the delay after the last folder change.
-    BRPreviewWatcher(BRController* controller, int32_t delayMs, Callback folderChangedCallback);
+    // How long a file written anew must stay unwritten before it is
+    // catalogued and rendered again.
+    static constexpr int32_t kSettleMs = 1000;
+
+    // controller: whose disk caches lose the changed files and which renders
+    // settled photos anew (not owned; may be null in tests); delayMs: the
+    // delay after the last folder change; settleMs: see kSettleMs.
+    BRPreviewWatcher(BRController* controller, int32_t delayMs, Callback folderChangedCallback,
+                     int32_t settleMs = kSettleMs);
     ~BRPreviewWatcher() override;
 
     // Registers a folder: 0 for an empty path (nothing registered), the
@@ -59,6 +74,8 @@ public:
     bool isSuspended() const;
     QList<VXQtPath> watchedPaths() const;
     QTimer* delayTimer() { return &mDelayTimer; }
+    // Files written anew whose writes have not settled yet.
+    QStringList settlingPaths() const;
 
     // The folder watcher's report.
     void dataSourceChangedCallback(const QList<VXExploreDSPathResult>& results,
@@ -69,11 +86,21 @@ public:
 
 signals:
     void folderChangedSignal();
+    void fileWrittenSignal();
 
 public slots:
     void folderChangedStartDelaySlot();
+    void fileWrittenStartSettleSlot();
 
 private:
+    using Clock = std::chrono::steady_clock;
+    // A file was written (again): it settles from now on.
+    void wroteFile(const VXQtPath& path);
+    void forgetFile(const VXQtPath& path);
+    // The files whose last write is a settle delay ago are catalogued and
+    // rendered again; the timer waits for the next one.
+    void settleFiles();
+    void decodeAgain(const VXQtPath& path);
     IVXExploreWatcher* watcher() const;
     void dropFromDiskCaches(const QList<VXExploreKey>& keys);
     // A file or folder another program renamed: the catalog's item follows
@@ -85,6 +112,11 @@ private:
     QList<VXQtPath> mWatchedPaths;
     mutable QMutex mPathsMutex;
     QTimer mDelayTimer;
+    // The settling files by their path, with the time of their last write.
+    QHash<QString, Clock::time_point> mSettling;
+    mutable QMutex mSettleMutex;
+    QTimer mSettleTimer;
+    int32_t mSettleMs;
     VXExploreService* mService = nullptr;
     std::atomic<bool> mStopping{false};
     std::atomic<int> mSuspended{0};

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -157,8 +158,9 @@ protected:
             entry->Release();
         }
     }
-    void makeWatcher(int delayMs) {
-        mWatcher = std::make_unique<BRPreviewWatcher>(mController.get(), delayMs, [this] { ++mCallbacks; });
+    void makeWatcher(int delayMs, int settleMs = 200) {
+        mWatcher = std::make_unique<BRPreviewWatcher>(
+            mController.get(), delayMs, [this] { ++mCallbacks; }, settleMs);
     }
     static VXPreviewSvcEntry* entryOf(const VXExploreKey& key) {
         return VXPreviewSvc::sharedInstance()->checkCacheCopy(key);
@@ -397,6 +399,170 @@ TEST_F(PreviewUpkeep, AWatchedFolderDeletedAndAHugeReportAreHandled) {
     ASSERT_TRUE(scalora_test::pumpUntil([&] { return mCallbacks > before; }, 5000));
     scalora_test::pumpFor(300);
     EXPECT_EQ(mCallbacks, before + 1);
+}
+
+// ---------------------------------------------------------------- settling
+
+// A controller with a photo-settings service (its preview reprocessing needs
+// one) and a grid that shows the catalogued photos and records, for each
+// new preview it is asked for, what the photo's file held at that moment.
+class SettlingWrites : public PreviewUpkeep {
+protected:
+    void SetUp() override {
+        PreviewUpkeep::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(scalora_test::startSharedSettingsService(mDir.path() + "/nd"), kVXNoErr);
+        mController.reset();
+        mController = std::make_unique<BRController>(&mHost);
+        mController->setGridLink(&mGrid);
+        for (int i = 0; i < 3; ++i)
+            mGrid.keys << keyOf(photo(i));
+        mGrid.onProcessPreview = [this](const VXExploreKey& key) {
+            VXQtPath path;
+            catalog()->pathForKey(key, &path);
+            QFile file(path.toString());
+            mAsked.append({key, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()});
+        };
+    }
+    void TearDown() override {
+        mWatcher.reset();
+        if (mController) mController->setGridLink(nullptr);
+        mController.reset();
+        if (VXNDService* nd = VXNDService::sharedInstance()) nd->shutdown();
+        VXNDService::setSharedInstance(nullptr);
+        PreviewUpkeep::TearDown();
+    }
+    // One open, write and close, as a shell's redirection does.
+    static bool writeBytes(const QString& path, const QByteArray& bytes, bool append) {
+        QFile file(path);
+        if (!file.open(append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+        return file.write(bytes) == bytes.size();
+    }
+    QByteArray jpegBytes(int w, int h) {
+        const QString path = mDir.path() + QString("/picture-%1x%2.jpg").arg(w).arg(h);
+        QFile file(path);
+        if (!benchphoto::writeJpeg(path, w, h) || !file.open(QIODevice::ReadOnly)) return {};
+        return file.readAll();
+    }
+    int askedFor(const VXExploreKey& key) const {
+        return int(
+            std::count_if(mAsked.begin(), mAsked.end(), [&](const auto& a) { return a.first == key; }));
+    }
+    // What the file held when the grid last asked for the photo's preview.
+    QByteArray lastAskedBytes(const VXExploreKey& key) const {
+        for (auto it = mAsked.rbegin(); it != mAsked.rend(); ++it)
+            if (it->first == key) return it->second;
+        return {};
+    }
+
+    brtest::FakeGrid mGrid;
+    QList<QPair<VXExploreKey, QByteArray>> mAsked;
+};
+
+// Files written on disk while their folder is shown, through the real
+// folder watcher: once the writes stop, the grid is asked for a new preview
+// of the photo and the file it then reads is the whole new one (a photo
+// written in two steps used to keep the broken cell of its first decode),
+// and the catalog read the file again.
+TEST_F(SettlingWrites, APhotoWrittenOnDiskIsRenderedAnewOnceItsWritesStop) {
+    makeWatcher(100);
+    ASSERT_EQ(mWatcher->watchPath(VXQtPath(folder(), true)), kVXNoErr);
+    enum Road { TwoSteps, OneWrite, RenamedOver };
+    struct Case {
+        const char* what;
+        QString name;
+        Road road;
+        int w, h;
+    } cases[] = {
+        {"a shown photo written anew in two steps", "p1.jpg", TwoSteps, 640, 480},
+        {"a new photo written in two steps", "new.jpg", TwoSteps, 600, 400},
+        {"a shown photo replaced by another picture of its name", "p2.jpg", OneWrite, 320, 200},
+        {"a shown photo replaced by a file saved beside it and renamed over it", "p0.jpg", RenamedOver, 200,
+         300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = folder() + "/" + c.name;
+        const QByteArray whole = jpegBytes(c.w, c.h);
+        ASSERT_GT(whole.size(), 8000);
+        VXExploreKey key = keyOf(path);
+        switch (c.road) {
+        case TwoSteps: {
+            const int first = whole.size() / 3;
+            ASSERT_TRUE(writeBytes(path, whole.left(first), false));
+            if (!key.isValid()) {
+                // Catalogued once its first part settled; the grid shows
+                // what the catalog adds.
+                ASSERT_TRUE(scalora_test::pumpUntil([&] { return keyOf(path).isValid(); }, 20000))
+                    << "a file new to the catalog is catalogued once its writes stop";
+                key = keyOf(path);
+                mGrid.keys << key;
+            } else {
+                ASSERT_TRUE(scalora_test::pumpUntil([&] { return askedFor(key) > 0; }, 20000))
+                    << "the first part is rendered once it settled";
+            }
+            ASSERT_TRUE(writeBytes(path, whole.mid(first), true));
+            break;
+        }
+        case OneWrite:
+            ASSERT_TRUE(writeBytes(path, whole, false));
+            break;
+        case RenamedOver: {
+            const QString beside = folder() + "/.saving-" + c.name;
+            ASSERT_TRUE(writeBytes(beside, whole, false));
+            ASSERT_EQ(::rename(QFile::encodeName(beside).constData(), QFile::encodeName(path).constData()),
+                      0);
+            break;
+        }
+        }
+        ASSERT_TRUE(key.isValid());
+        ASSERT_TRUE(scalora_test::pumpUntil([&] { return lastAskedBytes(key) == whole; }, 20000))
+            << "the grid was asked " << askedFor(key) << " times, never after the last write";
+        // The catalog read the new file again.
+        catalog()->flushCataloger();
+        QList<VXExploreMetadataProperties> records;
+        ASSERT_EQ(catalog()->readMetadataCopies({key}, &records), kVXNoErr);
+        ASSERT_EQ(records.size(), 1);
+        EXPECT_EQ(QSize(records.first().width, records.first().height), QSize(c.w, c.h));
+    }
+}
+
+// Reports of one file written again and again make one new render and one
+// new read by the catalog once they stop; a file removed before its writes
+// settled makes none; while the watcher is suspended settled files wait,
+// and go once it resumes.
+TEST_F(SettlingWrites, WritesInAnyNumberSettleIntoOneRender) {
+    makeWatcher(100);
+    const VXExploreKey gone = keyOf(photo(0)), busy = keyOf(photo(1)), later = keyOf(photo(2));
+    ASSERT_TRUE(writeBytes(photo(1), jpegBytes(120, 90), false));
+    const QList<VXExploreDSPathResult> written{{VXQtPath(photo(1)), {}, kVXExploreDSChangeModified},
+                                               {VXQtPath(photo(0)), {}, kVXExploreDSChangeModified}};
+    // The GUI thread is busy with the reports: nothing settles between them.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(mWatcher->dataSourceChangedCallback(written, nullptr), kVXNoErr);
+    ASSERT_TRUE(QFile::remove(photo(0)));
+    EXPECT_EQ(
+        mWatcher->dataSourceChangedCallback({{VXQtPath(photo(0)), {}, kVXExploreDSChangeRemoved}}, nullptr),
+        kVXNoErr);
+    EXPECT_EQ(mWatcher->settlingPaths(), QStringList{photo(1)});
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return askedFor(busy) > 0; }, 20000));
+    scalora_test::pumpFor(600); // a second render would come by now
+    EXPECT_EQ(askedFor(busy), 1);
+    EXPECT_EQ(askedFor(gone), 0);
+    catalog()->flushCataloger();
+    catalog()->flushMessages();
+    EXPECT_EQ(mRereads->keys(), QList<VXExploreKey>{busy}) << "the catalog reads the written file again";
+
+    EXPECT_EQ(
+        mWatcher->dataSourceChangedCallback({{VXQtPath(photo(2)), {}, kVXExploreDSChangeModified}}, nullptr),
+        kVXNoErr);
+    mWatcher->suspend();
+    scalora_test::pumpFor(600);
+    EXPECT_EQ(askedFor(later), 0) << "nothing is rendered while the watcher is suspended";
+    EXPECT_EQ(mWatcher->settlingPaths(), QStringList{photo(2)});
+    mWatcher->resume();
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return askedFor(later) > 0; }, 20000));
+    EXPECT_TRUE(mWatcher->settlingPaths().isEmpty());
 }
 
 // ---------------------------------------------------------------- discovery
