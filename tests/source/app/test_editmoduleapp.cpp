@@ -12,6 +12,7 @@
 // with the photo and its tabs, with the film-grain pane, and after leaving.
 
 #include "apphost.h"
+#include "apppixels.h"
 #include "apptestfiles.h"
 #include "editmoduleroad.h"
 #include "menusweep.h"
@@ -46,19 +47,6 @@
 using namespace apptest;
 
 namespace {
-
-// The mean of each channel over the picture.
-QList<double> meanRGB(const QImage& picture) {
-    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
-    double r = 0, g = 0, b = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            r += qRed(p), g += qGreen(p), b += qBlue(p);
-        }
-    const double n = std::max(1, image.width() * image.height());
-    return {r / n, g / n, b / n};
-}
 
 // A written file's composite as 8-bit RGB, read as the application reads
 // it (the layered format has no Qt reader).

@@ -19,6 +19,7 @@
 #include <sqlite3.h>
 
 #include "apphost.h"
+#include "apppixels.h"
 #include "apptestfiles.h"
 #include "raw_brackets.h"
 #include "vx/core/VXProduct.h"
@@ -91,20 +92,6 @@ QImage oneStopBrighter(const QString& photo) {
                                     toSrgb(2 * toLinear(qBlue(p)))));
         }
     return reference;
-}
-
-QList<double> meanRGB(const QImage& image) {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    double sum[3] = {0, 0, 0};
-    for (int y = 0; y < rgb.height(); ++y)
-        for (int x = 0; x < rgb.width(); ++x) {
-            const QRgb p = rgb.pixel(x, y);
-            sum[0] += qRed(p);
-            sum[1] += qGreen(p);
-            sum[2] += qBlue(p);
-        }
-    const double n = std::max(1, rgb.width() * rgb.height());
-    return {sum[0] / n, sum[1] / n, sum[2] / n};
 }
 
 } // namespace

@@ -1,28 +1,52 @@
 // Preview upkeep in the real application through the test route: a folder
 // shown in the grid is watched; photos deleted and rewritten in it on disk
 // leave the disk caches and reach the watcher's callback once, one delay
-// after the burst; leaving the folder forgets it. The folders of a real tree
-// handed to the discovery get their first photo as their preview photo.
+// after the burst; leaving the folder forgets it. A photo written in two
+// steps, or replaced by another picture of its name, shows its new picture
+// in its cell by itself. The folders of a real tree handed to the discovery
+// get their first photo as their preview photo.
 
 #include "apphost.h"
+#include "apppixels.h"
 #include "apptestfiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSettings>
 #include <QThread>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
 
 using apptest::ask;
 using apptest::folderUnderTmp;
+using apptest::meanRGB;
 using apptest::quit;
 using apptest::quoted;
+using apptest::screenshot;
 using apptest::waitFor;
+
+QString fixture(const QString& name) {
+    return qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/" + name;
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// One open, write and close, as a shell's redirection does.
+bool writeBytes(const QString& path, const QByteArray& bytes, bool append) {
+    QFile file(path);
+    if (!file.open(append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return file.write(bytes) == bytes.size();
+}
 
 void copyPhoto(const QString& fixture, const QString& to) {
     const QString source = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/" + fixture;
@@ -94,6 +118,69 @@ TEST(ScaloraPreviewWatch, AShownFolderChangingOnDiskIsFollowed) {
     QThread::msleep(2600);
     EXPECT_EQ(callbacks(), settled) << "a folder no longer shown is not followed\n"
                                     << AppHost::logText().toStdString();
+    quit(app);
+}
+
+// What another program does to a shown folder's photos: a new JPEG copied
+// in two parts some seconds apart (its first decode fails on the part), and
+// a shown photo overwritten with another picture of the same size (nothing
+// the catalog reads of it changes). Each cell comes to show the whole new
+// picture without the user asking for it.
+TEST(ScaloraPreviewWatch, APhotoWrittenInStepsOrReplacedShowsItsNewPicture) {
+    startQuietly();
+    const QString shoot = folderUnderTmp("preview watch/Steps");
+    const QString shown = shoot + "/a.jpg";
+    copyPhoto("sky_rocket.jpg", shown);
+
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.navigateToPath(" + quoted(shoot) + ")", "0"))
+        << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.currentFolder()", shoot));
+    ASSERT_TRUE(
+        waitFor("BRController.previewWatchState().watched.indexOf(" + quoted(shoot) + ") >= 0", "true"));
+    const QString cell = folderUnderTmp("preview watch cells") + "/cell.png";
+    // How far the cell's picture is from a picture, channel by channel at
+    // most (a large number while the cell has none).
+    auto distance = [&](const QString& photo, const QImage& picture) {
+        if (ask("BRController.saveGridThumbnail(" + quoted(photo) + ", " + quoted(cell) + ")") != "true")
+            return 1000.0;
+        const QList<double> has = meanRGB(QImage(cell)), wanted = meanRGB(picture);
+        double most = 0;
+        for (int c = 0; c < 3; ++c)
+            most = std::max(most, std::abs(has[c] - wanted[c]));
+        return most;
+    };
+    auto showsSoon = [&](const QString& photo, const QImage& picture) {
+        for (int attempt = 0; attempt < 150; ++attempt) {
+            if (distance(photo, picture) < 12) return true;
+            QThread::msleep(200);
+        }
+        return false;
+    };
+    const QImage rocket(fixture("sky_rocket.jpg")), coffee(fixture("sky_coffee.jpg")),
+        chelsea(fixture("sky_chelsea.jpg"));
+    ASSERT_FALSE(rocket.isNull() || coffee.isNull() || chelsea.isNull());
+    ASSERT_EQ(rocket.size(), coffee.size());
+    ASSERT_TRUE(showsSoon(shown, rocket)) << distance(shown, rocket);
+    ASSERT_GT(distance(shown, coffee), 20) << "the two pictures tell apart";
+
+    const QByteArray whole = bytesOf(fixture("sky_chelsea.jpg"));
+    const QString copied = shoot + "/copied.jpg";
+    ASSERT_TRUE(writeBytes(copied, whole.left(whole.size() / 3), false));
+    QThread::msleep(4000); // the copy stalls; its first part is shown meanwhile
+    ASSERT_TRUE(writeBytes(copied, whole.mid(whole.size() / 3), true));
+    EXPECT_TRUE(showsSoon(copied, chelsea))
+        << "the cell of a photo written in two steps: " << distance(copied, chelsea) << "\n"
+        << AppHost::logText().toStdString();
+    screenshot("preview-watch-two-steps.png");
+
+    ASSERT_TRUE(writeBytes(shown, bytesOf(fixture("sky_coffee.jpg")), false));
+    EXPECT_TRUE(showsSoon(shown, coffee))
+        << "the cell of a photo replaced by another picture: " << distance(shown, coffee) << "\n"
+        << AppHost::logText().toStdString();
+    screenshot("preview-watch-replaced.png");
     quit(app);
 }
 
