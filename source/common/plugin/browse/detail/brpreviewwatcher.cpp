@@ -27,7 +27,7 @@ BRPreviewWatcher::BRPreviewWatcher(BRController* controller, int32_t delayMs, Ca
     connect(
         &mDelayTimer, &QTimer::timeout, &mDelayTimer,
         [this] {
-            if (mFolderChangedCallback) mFolderChangedCallback();
+            if (!holdFolderChange()) runFolderChanged();
         },
         Qt::DirectConnection);
     // Emitted on the folder watcher's thread: the timer starts on ours.
@@ -68,6 +68,25 @@ void BRPreviewWatcher::fileWrittenStartSettleSlot() {
     // Each file settles on its own: a running timer is left alone, so a
     // file written on and on does not hold back one that is finished.
     if (!mSettleTimer.isActive()) mSettleTimer.start(mSettleMs);
+}
+
+void BRPreviewWatcher::runFolderChanged() {
+    mFolderChangeHeld = false;
+    if (mFolderChangedCallback) mFolderChangedCallback();
+}
+
+bool BRPreviewWatcher::holdFolderChange() {
+    // A folder read again while a file in it is still being written would
+    // catalogue the file and have its incomplete picture decoded: the read
+    // waits until the files settled, though not for good (a file written
+    // on and on).
+    const Clock::time_point now = Clock::now();
+    if (settlingPaths().isEmpty()) return false;
+    if (!mFolderChangeHeld) {
+        mFolderChangeHeld = true;
+        mHeldSince = now;
+    }
+    return now - mHeldSince < std::chrono::milliseconds(kMostHeldSettles * int64_t(mSettleMs));
 }
 
 void BRPreviewWatcher::wroteFile(const VXQtPath& path) {
@@ -120,6 +139,15 @@ void BRPreviewWatcher::settleFiles() {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
         mSettleTimer.start(int(std::max<int64_t>(1, left)));
     }
+    // The folders are read again once the files in them settled (after
+    // they were catalogued), or once they waited long enough.
+    struct HeldFolderChange {
+        BRPreviewWatcher* self;
+        ~HeldFolderChange() {
+            if (self->mFolderChangeHeld && !self->mStopping && !self->holdFolderChange())
+                self->runFolderChanged();
+        }
+    } heldAtEnd{this};
     VXPreviewSvc* previews = VXPreviewSvc::sharedInstance();
     for (const QString& file : std::as_const(due)) {
         if (mStopping) return;

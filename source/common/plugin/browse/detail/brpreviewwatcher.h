@@ -12,7 +12,8 @@
 // decode an incomplete file (a broken cell) again and again. Once no write
 // to it came for the settle delay it is catalogued again, and a photo the
 // views show is rendered anew through the controller (its grid cell, the
-// detail view), as Refresh Preview does.
+// detail view), as Refresh Preview does. The callback waits for settling
+// files too, so a folder read again does not catalogue a file half written.
 //
 // Threads: reports come on the folder watcher's thread; the delay and
 // settle timers live on the thread that made the watcher (the GUI thread),
@@ -52,6 +53,9 @@ public:
     // How long a file written anew must stay unwritten before it is
     // catalogued and rendered again.
     static constexpr int32_t kSettleMs = 1000;
+    // A folder change waits for the files written in the watched folders to
+    // settle, at most this many settle delays.
+    static constexpr int32_t kMostHeldSettles = 10;
 
     // controller: whose disk caches lose the changed files and which renders
     // settled photos anew (not owned; may be null in tests); delayMs: the
@@ -100,6 +104,9 @@ private:
     // The files whose last write is a settle delay ago are catalogued and
     // rendered again; the timer waits for the next one.
     void settleFiles();
+    // Whether the folder change that is due waits for settling files.
+    bool holdFolderChange();
+    void runFolderChanged();
     void decodeAgain(const VXQtPath& path);
     IVXExploreWatcher* watcher() const;
     void dropFromDiskCaches(const QList<VXExploreKey>& keys);
@@ -117,6 +124,9 @@ private:
     mutable QMutex mSettleMutex;
     QTimer mSettleTimer;
     int32_t mSettleMs;
+    // A folder change waits for the settling files (GUI thread only).
+    bool mFolderChangeHeld = false;
+    Clock::time_point mHeldSince;
     VXExploreService* mService = nullptr;
     std::atomic<bool> mStopping{false};
     std::atomic<int> mSuspended{0};

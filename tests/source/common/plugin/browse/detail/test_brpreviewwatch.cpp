@@ -403,6 +403,40 @@ TEST_F(PreviewUpkeep, AWatchedFolderDeletedAndAHugeReportAreHandled) {
 
 // ---------------------------------------------------------------- settling
 
+// A folder change waits for the files written in the watched folders to
+// settle: reading the folder again while one is half written would
+// catalogue it and have its incomplete picture decoded. A file written on
+// and on holds the folder back for a while, not for good.
+TEST_F(PreviewUpkeep, AFolderIsReadAgainOnceTheFilesWrittenInItSettle) {
+    QList<bool> settledWhenRun;
+    mWatcher = std::make_unique<BRPreviewWatcher>(
+        mController.get(), 50, [&] { settledWhenRun << mWatcher->settlingPaths().isEmpty(); }, 300);
+    const QString fresh = folder() + "/new.jpg";
+    ASSERT_TRUE(benchphoto::writeJpeg(fresh, 40, 30));
+    EXPECT_EQ(mWatcher->dataSourceChangedCallback({{VXQtPath(fresh), {}, kVXExploreDSChangeCreated},
+                                                   {VXQtPath(fresh), {}, kVXExploreDSChangeModified}},
+                                                  nullptr),
+              kVXNoErr);
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return !settledWhenRun.isEmpty(); }, 20000));
+    scalora_test::pumpFor(400);
+    EXPECT_EQ(settledWhenRun, QList<bool>{true}) << "the folder is read once, after its new file settled";
+    catalog()->flushCataloger();
+    EXPECT_TRUE(keyOf(fresh).isValid()) << "the settled file is catalogued";
+
+    settledWhenRun.clear();
+    ASSERT_TRUE(QFile::remove(photo(0)));
+    EXPECT_EQ(
+        mWatcher->dataSourceChangedCallback({{VXQtPath(photo(0)), {}, kVXExploreDSChangeRemoved}}, nullptr),
+        kVXNoErr);
+    const QList<VXExploreDSPathResult> written{{VXQtPath(fresh), {}, kVXExploreDSChangeModified}};
+    for (int i = 0; i < 400 && settledWhenRun.isEmpty(); ++i) {
+        EXPECT_EQ(mWatcher->dataSourceChangedCallback(written, nullptr), kVXNoErr);
+        scalora_test::pumpFor(25);
+    }
+    EXPECT_FALSE(settledWhenRun.isEmpty())
+        << "a file written on and on does not hold the folder back for good";
+}
+
 // A controller with a photo-settings service (its preview reprocessing needs
 // one) and a grid that shows the catalogued photos and records, for each
 // new preview it is asked for, what the photo's file held at that moment.
