@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <memory>
@@ -55,54 +56,52 @@ QString VXCoreStackHealStrokeData::toString() const {
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
-bool VXCoreStackHealStrokeData::fromString(const QString& text, VXCoreStackHealStrokeData* out) {
-    if (!out) return false;
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) return refuse("not a stroke");
-    const QJsonObject o = doc.object();
-    auto pair = [&](const char* key, double* a, double* b) {
-        const QJsonArray v = o.value(QLatin1String(key)).toArray();
-        if (v.size() != 2 || !v[0].isDouble() || !v[1].isDouble()) return false;
-        *a = v[0].toDouble();
-        *b = v[1].toDouble();
-        return healFinite(*a) && healFinite(*b) && std::fabs(*a) <= kMaxCoordinate &&
-               std::fabs(*b) <= kMaxCoordinate;
+namespace {
+
+// A stroke's numbers as its serial form gives them back, before they are
+// checked: NaN for one that is missing where it is needed or not a number.
+struct StrokeNumbers {
+    double width = NAN, height = NAN, sourceX = NAN, sourceY = NAN, destX = NAN, destY = NAN;
+    double mode = 0, order = 0, texture = 0, feather = 0;
+    std::vector<std::array<double, 5>> dabs;
+};
+
+// The stroke those numbers make; false (logged, `out` untouched) where one
+// is not finite or out of range.
+bool checkedStroke(const StrokeNumbers& n, VXCoreStackHealStrokeData* out) {
+    const auto inRange = [](double a, double b) {
+        return healFinite(a) && healFinite(b) && std::fabs(a) <= kMaxCoordinate &&
+               std::fabs(b) <= kMaxCoordinate;
     };
     VXCoreStackHealStrokeData d;
-    double w = 0, h = 0, sx = 0, sy = 0, tx = 0, ty = 0;
-    if (!pair("ImageSize", &w, &h) || !(w >= 1) || !(h >= 1)) return refuse("no image size");
-    d.imageSize = QSize(int(w), int(h));
-    if (!pair("SourceOffset", &sx, &sy) || !pair("DestOffset", &tx, &ty)) return refuse("bad offsets");
-    d.sourceOffset = QPointF(sx, sy);
-    d.destOffset = QPointF(tx, ty);
-    const double mode = o.value(QStringLiteral("HealMode")).toDouble(0);
-    if (!healFinite(mode) || mode < kHeal || mode > kClone || mode != std::floor(mode))
+    if (!inRange(n.width, n.height) || !(n.width >= 1) || !(n.height >= 1)) return refuse("no image size");
+    d.imageSize = QSize(int(n.width), int(n.height));
+    if (!inRange(n.sourceX, n.sourceY) || !inRange(n.destX, n.destY)) return refuse("bad offsets");
+    d.sourceOffset = QPointF(n.sourceX, n.sourceY);
+    d.destOffset = QPointF(n.destX, n.destY);
+    using D = VXCoreStackHealStrokeData;
+    if (!healFinite(n.mode) || n.mode < D::kHeal || n.mode > D::kClone || n.mode != std::floor(n.mode))
         return refuse("a mode out of range");
-    d.healMode = int32_t(mode);
+    d.healMode = int32_t(n.mode);
     // Whole numbers a double holds exactly.
     constexpr double kMaxOrder = 9007199254740992.0;
-    const double order = o.value(QStringLiteral("Order")).toDouble(0);
-    if (!healFinite(order) || order < 0 || order > kMaxOrder || order != std::floor(order))
+    if (!healFinite(n.order) || n.order < 0 || n.order > kMaxOrder || n.order != std::floor(n.order))
         return refuse("an order out of range");
-    d.order = int64_t(order);
-    const double texture = o.value(QStringLiteral("TextureSize")).toDouble(0);
-    if (!healFinite(texture) || texture < 0 || texture > kMaxCoordinate)
+    d.order = int64_t(n.order);
+    if (!healFinite(n.texture) || n.texture < 0 || n.texture > kMaxCoordinate)
         return refuse("a texture size out of range");
-    d.textureSize = int32_t(texture);
-    d.feather = o.value(QStringLiteral("Feather")).toDouble(0);
+    d.textureSize = int32_t(n.texture);
+    d.feather = n.feather;
     if (!healFinite(d.feather) || d.feather < 0 || d.feather > 1) return refuse("feather outside 0 ... 1");
-    const QJsonArray list = o.value(QStringLiteral("Dabs")).toArray();
-    if (list.isEmpty() || size_t(list.size()) > kMaxDabs) return refuse("no dabs or too many");
-    for (const QJsonValue& v : list) {
-        const QJsonArray a = v.toArray();
-        if (a.size() != 5) return refuse("a dab is not five numbers");
+    if (n.dabs.empty() || n.dabs.size() > D::kMaxDabs) return refuse("no dabs or too many");
+    d.dabs.reserve(n.dabs.size());
+    for (const std::array<double, 5>& a : n.dabs) {
         VXEffectsBrushDab dab;
-        dab.x = a[0].toDouble(NAN);
-        dab.y = a[1].toDouble(NAN);
-        dab.radius = a[2].toDouble(NAN);
-        dab.feather = a[3].toDouble(NAN);
-        dab.opacity = a[4].toDouble(NAN);
+        dab.x = a[0];
+        dab.y = a[1];
+        dab.radius = a[2];
+        dab.feather = a[3];
+        dab.opacity = a[4];
         if (!healFinite(dab.x) || !healFinite(dab.y) || !healFinite(dab.radius) || !healFinite(dab.feather) ||
             !healFinite(dab.opacity) || std::fabs(dab.x) > kMaxCoordinate ||
             std::fabs(dab.y) > kMaxCoordinate || !(dab.radius > 0) || dab.radius > kMaxCoordinate ||
@@ -112,6 +111,63 @@ bool VXCoreStackHealStrokeData::fromString(const QString& text, VXCoreStackHealS
     }
     *out = std::move(d);
     return true;
+}
+
+// The numbers the serial form of `d` gives back when read, without writing
+// and reading it: a finite double comes back as it was (zero without its
+// sign), one that is not is written as null, which reads as no number (0
+// where a default is taken); what is written only when above 0 reads 0
+// otherwise.
+StrokeNumbers writtenNumbers(const VXCoreStackHealStrokeData& d) {
+    const auto back = [](double v) { return healFinite(v) ? v + 0.0 : NAN; };
+    StrokeNumbers n;
+    n.width = d.imageSize.width();
+    n.height = d.imageSize.height();
+    n.sourceX = back(d.sourceOffset.x());
+    n.sourceY = back(d.sourceOffset.y());
+    n.destX = back(d.destOffset.x());
+    n.destY = back(d.destOffset.y());
+    n.mode = d.healMode;
+    n.order = d.order > 0 ? double(d.order) : 0.0;
+    n.texture = d.textureSize > 0 ? d.textureSize : 0;
+    n.feather = healFinite(d.feather) ? d.feather + 0.0 : 0.0;
+    n.dabs.reserve(d.dabs.size());
+    for (const VXEffectsBrushDab& a : d.dabs)
+        n.dabs.push_back({back(a.x), back(a.y), back(a.radius), back(a.feather), back(a.opacity)});
+    return n;
+}
+
+} // namespace
+
+bool VXCoreStackHealStrokeData::fromString(const QString& text, VXCoreStackHealStrokeData* out) {
+    if (!out) return false;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) return refuse("not a stroke");
+    const QJsonObject o = doc.object();
+    auto pair = [&](const char* key, double* a, double* b) {
+        const QJsonArray v = o.value(QLatin1String(key)).toArray();
+        if (v.size() != 2 || !v[0].isDouble() || !v[1].isDouble()) return;
+        *a = v[0].toDouble();
+        *b = v[1].toDouble();
+    };
+    StrokeNumbers n;
+    pair("ImageSize", &n.width, &n.height);
+    pair("SourceOffset", &n.sourceX, &n.sourceY);
+    pair("DestOffset", &n.destX, &n.destY);
+    n.mode = o.value(QStringLiteral("HealMode")).toDouble(0);
+    n.order = o.value(QStringLiteral("Order")).toDouble(0);
+    n.texture = o.value(QStringLiteral("TextureSize")).toDouble(0);
+    n.feather = o.value(QStringLiteral("Feather")).toDouble(0);
+    const QJsonArray list = o.value(QStringLiteral("Dabs")).toArray();
+    if (size_t(list.size()) > kMaxDabs) return refuse("no dabs or too many");
+    for (const QJsonValue& v : list) {
+        const QJsonArray a = v.toArray();
+        if (a.size() != 5) return refuse("a dab is not five numbers");
+        n.dabs.push_back({a[0].toDouble(NAN), a[1].toDouble(NAN), a[2].toDouble(NAN), a[3].toDouble(NAN),
+                          a[4].toDouble(NAN)});
+    }
+    return checkedStroke(n, out);
 }
 
 bool VXCoreStackHealStrokeData::operator==(const VXCoreStackHealStrokeData& o) const {
@@ -212,7 +268,16 @@ VXCoreStackHealStrokeData VXCoreStackBundleHealingStroke::strokeData() const {
 bool VXCoreStackBundleHealingStroke::setStrokeData(const VXCoreStackHealStrokeData& data) {
     VXCoreStackItem* item = stackItemAtIndex(0);
     if (!item) return false;
-    return item->setParamCFString(kStrokeKey, vxstackcf::str(data.toString()).get());
+    const QString text = data.toString();
+    if (!item->setParamCFString(kStrokeKey, vxstackcf::str(text).get())) return false;
+    // What reading the text back gives, known without parsing it: the next
+    // read (the render's, a moment later) finds it.
+    VXCoreStackHealStrokeData read;
+    checkedStroke(writtenNumbers(data), &read);
+    std::lock_guard<std::mutex> lock(mReadMutex);
+    mReadText = text;
+    mRead = std::move(read);
+    return true;
 }
 
 void VXCoreStackBundleHealingStroke::setStrokeFilter(const std::vector<VXEffectsBrushDab>& dabs,

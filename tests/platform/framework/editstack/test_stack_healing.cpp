@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 #include <QCoreApplication>
@@ -355,6 +356,95 @@ TEST(StackHealing, StrokesFromAFileWithNumbersOutOfRangeAreRefused) {
         EXPECT_FALSE(VXCoreStackHealStrokeData::fromString(c.text, &out));
         EXPECT_EQ(out.healMode, 1); // untouched
     }
+}
+
+// A stroke set on its bundle is known at once as its stored text reads back
+// (the text is not read again): finite numbers as they were, zeros without
+// their sign, numbers that are not finite and values out of range as the
+// text gives them (a refused stroke reads as no stroke), on a bundle whose
+// class fixes the mode and on one whose class does not.
+TEST(StackHealing, AStrokeSetOnItsBundleReadsAsItsStoredTextDoes) {
+    using D = VXCoreStackHealStrokeData;
+    D good;
+    good.dabs = {{10.25, 1.0 / 3, 5, 0.5, 1}, {1500, 1e-7, 0.75, 0, 0.3}};
+    good.imageSize = QSize(6000, 4000);
+    good.healMode = D::kStamp;
+    good.feather = 0.35;
+    good.sourceOffset = QPointF(20, -0.1);
+    good.destOffset = QPointF(1e5, 7);
+    good.order = 12;
+    good.textureSize = 40;
+    const auto with = [&](auto change) {
+        D d = good;
+        change(d);
+        return d;
+    };
+    const struct {
+        const char* what;
+        D stroke;
+    } cases[] = {
+        {"as painted", good},
+        {"zeros with a sign", with([](D& d) {
+             d.dabs[0].x = -0.0;
+             d.sourceOffset = QPointF(-0.0, 0);
+             d.feather = -0.0;
+         })},
+        {"feather not a number", with([](D& d) { d.feather = NAN; })},
+        {"feather infinite", with([](D& d) { d.feather = INFINITY; })},
+        {"a dab not a number", with([](D& d) { d.dabs[1].y = NAN; })},
+        {"a dab of radius 0", with([](D& d) { d.dabs[0].radius = 0; })},
+        {"a dab far out", with([](D& d) { d.dabs[0].x = 2e6; })},
+        {"a dab's opacity above 1", with([](D& d) { d.dabs[1].opacity = 1.5; })},
+        {"an offset infinite", with([](D& d) { d.destOffset = QPointF(INFINITY, 0); })},
+        {"no order or texture size", with([](D& d) {
+             d.order = -4;
+             d.textureSize = -2;
+         })},
+        {"the last order a double holds", with([](D& d) { d.order = int64_t(1) << 53; })},
+        {"an order beyond it", with([](D& d) { d.order = (int64_t(1) << 53) + 2; })},
+        {"a mode out of range", with([](D& d) { d.healMode = 7; })},
+        {"no size", with([](D& d) { d.imageSize = QSize(); })},
+        {"a size far out", with([](D& d) { d.imageSize = QSize(2000000, 5); })},
+        {"no dabs", with([](D& d) { d.dabs.clear(); })},
+    };
+    // Every number with its sign, as bits.
+    const auto bits = [](const D& d) {
+        std::vector<double> v{d.feather, d.sourceOffset.x(), d.sourceOffset.y(), d.destOffset.x(),
+                              d.destOffset.y()};
+        for (const VXEffectsBrushDab& a : d.dabs)
+            v.insert(v.end(), {a.x, a.y, a.radius, a.feather, a.opacity});
+        std::vector<uint64_t> out(v.size());
+        std::memcpy(out.data(), v.data(), v.size() * sizeof(double));
+        return out;
+    };
+    HealStack s;
+    VXCoreStackGroup* healing = nullptr;
+    VXCoreStackGroup* retouch = nullptr;
+    ASSERT_EQ(s.stack.get()->makeHealingBrushGroup(&healing), kVXNoErr);
+    ASSERT_EQ(s.stack.get()->makeRetouchGroup(&retouch), kVXNoErr);
+    for (const auto& [group, classID] : {std::pair{healing, PCModel::kBundleHealingStroke},
+                                         std::pair{retouch, PCModel::kBundleRetouchClone}})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(classID);
+            SCOPED_TRACE(c.what);
+            VXCoreStackBundle* made = nullptr;
+            ASSERT_EQ(VXCoreStackCtrlr::createBundleInstance(
+                          s.stack.get()->bundleInfoWithClassID(group, QString::fromLatin1(classID)), made),
+                      kVXNoErr);
+            VXCoreStackBundleOwner owner(made);
+            auto* bundle = dynamic_cast<VXCoreStackBundleHealingStroke*>(made);
+            ASSERT_NE(bundle, nullptr);
+            ASSERT_TRUE(bundle->setStrokeData(c.stroke));
+            const D got = bundle->strokeData();
+            D want; // no stroke where the text is refused
+            VXCoreStackHealStrokeData::fromString(c.stroke.toString(), &want);
+            if (bundle->fixedMode() >= 0) want.healMode = bundle->fixedMode();
+            want.opacity = got.opacity; // the bundle's, not the text's
+            EXPECT_TRUE(got == want);
+            EXPECT_EQ(bits(got), bits(want));
+            EXPECT_EQ(got.order, want.order);
+            EXPECT_EQ(got.textureSize, want.textureSize);
+        }
 }
 
 TEST(StackHealing, TheRetouchOperationRefusesWhatIsNoStrokeAndTheMaskOperationReadsTheMaskAnew) {
