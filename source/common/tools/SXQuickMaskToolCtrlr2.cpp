@@ -635,8 +635,8 @@ bool SXQuickMaskToolCtrlr2::commit() {
     built.get()->setKeepBrushMask(mAppliedKeep.get());
     built.get()->setDropBrushMask(mAppliedDrop.get());
     built.get()->setRefineEdge(refine);
-    // The step's settings before are the adjustment's as they stand now
-    // (the mask before is the one set aside at the activation).
+    // The step's settings before are the adjustment's as they stand now,
+    // with the mask from before the activation.
     CFMutableDictionaryRef before = nullptr;
     if (VXResult err = bundle->createInfoUndo(&before)) {
         mLastResult = VX_LOG_EVENT(err);
@@ -648,6 +648,7 @@ bool SXQuickMaskToolCtrlr2::commit() {
         if (err != kVXErrCancelled) VX_LOG_EVENT(err);
         return false;
     }
+    bundle->setMaskSetAside(false);
     std::unique_ptr<VXCoreStackCmdBundleChange> step = std::move(mMaskChange);
     step->setOrigInfo(before);
     step->loadInfoFromBundle();
@@ -670,41 +671,25 @@ void SXQuickMaskToolCtrlr2::prepareMaskChange() {
         VX_LOG_EVENT(kVXErrNullObject);
         return;
     }
-    auto change = std::make_unique<VXCoreStackCmdBundleChange>(stack, group, bundle);
-    change->setValueTextAIQuickMask();
+    if (!bundle->supportsMask()) {
+        VX_LOG_EVENT(kVXErrNotSupported);
+        return;
+    }
+    mMaskChange = std::make_unique<VXCoreStackCmdBundleChange>(stack, group, bundle);
+    mMaskChange->setValueTextAIQuickMask();
     // The mask before (none when the adjustment had none).
-    change->loadOrigMaskFromBundle();
-    VXCoreStackMaskGroup* mask = nullptr;
-    if (VXResult err = stack->makeMask(bundle, mask)) {
-        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
-        return;
-    }
-    // Set aside while the tool is current: the adjustment shows as it
-    // would without a mask, under the tint.
-    const CFRef<CFMutableDictionaryRef> empty(CFDictionaryCreateMutable(
-        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-    if (VXResult err = mask->loadInfo(empty.get())) {
-        VX_LOG_EVENT(err);
-        return;
-    }
-    bundle->invalidate(2, 2);
-    mMaskChange = std::move(change);
+    mMaskChange->loadOrigMaskFromBundle();
+    // Aside while the tool is current, the adjustment showing as it would
+    // without a mask under the tint; its settings (what a save of the
+    // photo keeps meanwhile) hold the mask as it was.
+    bundle->setMaskSetAside(true);
     changed();
 }
 
 void SXQuickMaskToolCtrlr2::restoreMask() {
     const std::unique_ptr<VXCoreStackCmdBundleChange> change = std::move(mMaskChange);
     if (!change || !change->bundle()) return;
-    // Its settings as they stand, with the mask from before.
-    CFMutableDictionaryRef now = nullptr;
-    if (VXResult err = change->bundle()->createInfoUndo(&now)) {
-        VX_LOG_EVENT(err);
-        return;
-    }
-    const CFRef<CFMutableDictionaryRef> owner(now);
-    change->setOrigInfo(now);
-    change->setInfo(now);
-    change->undo();
+    change->bundle()->setMaskSetAside(false);
     changed();
 }
 

@@ -18,7 +18,8 @@
 // its own undo stack (the module's undo stack is handed it); redo runs no
 // worker. While it is current the adjustment's own mask is set aside (its
 // step is opened at the activation with the mask before): the adjustment
-// shows unmasked under the tint. Done, or leaving the tool, writes the
+// shows unmasked under the tint, and its settings (a save meanwhile) keep
+// the mask. Done, or leaving the tool, writes the
 // mask, its edge refined by a guided filter when "Refine Edge" is on
 // ("Refining AI Mask"), into the adjustment's mask with the Keep and Drop
 // strokes it was built from and the refine flag

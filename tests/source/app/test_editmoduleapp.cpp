@@ -4350,8 +4350,12 @@ TEST(EditModule, AQuickMaskFromKeepAndDropStrokesMasksTheDisc) {
     ASSERT_EQ(ask("SXTools.selectTool(9)"), "true");
     EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
     EXPECT_GT(groundBlue("given-back"), 60) << "the mask comes back as it was";
+    // Leaving the module while a quick mask is current keeps the filter's
+    // mask in the photo's settings: its stored rendering is masked as the
+    // view was.
+    ASSERT_EQ(ask("SXTools.selectTool(5)"), "true");
+    ASSERT_EQ(ask("SXTools.currentToolCode()"), "PTq2");
     backToBrowse();
-    // The photo's stored rendering is masked as the view was.
     const QString rendered = dir + "/saved.png";
     ASSERT_TRUE(waitFor("PCPlugin.saveStoredRendering(" + quoted(jpeg) + ", " + quoted(rendered) + ")",
                         "true", 30000))

@@ -130,13 +130,17 @@ int32_t uniformLevel(const std::vector<uint8_t>& bytes) {
 // the brush mask to keep beside it (null: the one there, if any, with all
 // its strokes now in the bitmap; `keepBrush`: the entry as it stands).
 // `baked`: the bitmap holds the gradients and restrictions, which go.
-// `built`: the bitmap is a built mask's, whose record goes beside it (and
-// no brush mask: the strokes before did not paint it).
+// `built`: the bitmap is a built mask's, the whole of the mask with its
+// record beside it (the mask's earlier sources, shaping and brush strokes
+// go).
 VXResult writeMask(VXCoreStackMaskGroup* group, VXCoreStackMaskBitmap&& bitmap,
                    const VXCoreStackMaskBundleBrush* brush, bool keepBrush, bool baked,
                    const VXCoreStackMaskBundleColor* built = nullptr) {
     CFMutableDictionaryRef info = nullptr;
-    if (VXResult err = group->createInfo(&info)) return err;
+    if (built)
+        info = newDict();
+    else if (VXResult err = group->createInfo(&info))
+        return err;
     CFRef<CFMutableDictionaryRef> owner(info);
     CFRef<CFMutableDictionaryRef> entry(newDict());
     setInt(entry.get(), "Width", bitmap.width);
@@ -157,7 +161,6 @@ VXResult writeMask(VXCoreStackMaskGroup* group, VXCoreStackMaskBitmap&& bitmap,
     if (built) {
         CFRef<CFMutableDictionaryRef> record(built->createInfo());
         set(info, "MaskQuickMask", record.get());
-        CFDictionaryRemoveValue(info, str("MaskBrush").get());
     } else if (brush) {
         CFRef<CFMutableDictionaryRef> b(brush->createInfo());
         set(info, "MaskBrush", b.get());

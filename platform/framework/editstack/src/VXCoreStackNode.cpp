@@ -574,8 +574,12 @@ VXResult VXCoreStackBundle::renderStackItems(const VXCoreStackCreateImageParams&
     return applyOpacity(input, current.get(), outImage);
 }
 
+void VXCoreStackBundle::setMaskSetAside(bool aside) {
+    if (mMaskSetAside.exchange(aside) != aside) invalidate(2, 2);
+}
+
 std::shared_ptr<const VXEffectsMaskSettings> VXCoreStackBundle::maskSettings() const {
-    if (mMaskGroup) return mMaskGroup->maskSettings();
+    if (mMaskGroup && !mMaskSetAside.load()) return mMaskGroup->maskSettings();
     if (!maskHidesWhenEmpty()) return nullptr;
     static const auto hidden = [] {
         auto s = std::make_shared<VXEffectsMaskSettings>();

@@ -1046,6 +1046,16 @@ VXCoreFilterBrushMask* strokesOf(int32_t dabs, double at) {
 using ColorOwner = VXHandle<VXCoreStackMaskBundleColor*, VXCoreRelease<VXCoreStackMaskBundleColor>>;
 using StrokesOwner = VXHandle<VXCoreFilterBrushMask*, VXCoreRelease<VXCoreFilterBrushMask>>;
 
+// The rig's stack saved and loaded into a new one (null when either fails).
+VXCoreStackCtrlrOwner savedAndReopened(const MaskRig& rig) {
+    CFDataRef data = nullptr;
+    if (rig.ctrlr.get()->createArchive(nullptr, data) != kVXNoErr) return VXCoreStackCtrlrOwner();
+    CFRef<CFDataRef> archive(data);
+    VXCoreStackCtrlrOwner reopened(makeStack(rig.image.get(), {}));
+    if (reopened.get()->loadArchive(archive.get()) != kVXNoErr) return VXCoreStackCtrlrOwner();
+    return reopened;
+}
+
 bool sameStrokes(const VXCoreFilterBrushMask* a, const VXCoreFilterBrushMask* b) {
     if (!a || !b) return a == b;
     CFRef<CFMutableArrayRef> x(a->createInfo()), y(b->createInfo());
@@ -1082,9 +1092,12 @@ TEST(MaskBundleColor, TheStrokesAndRefineFlagAreSavedBesideThePixelsAndReadBack)
     }
     built.get()->setPixels(VXCoreStackMaskBitmap{pixels, kW, kH});
     EXPECT_EQ(built.get()->savePixels(nullptr, rig.bundle), kVXErrBadArgument);
+    // The built mask is the whole mask: the earlier one's shaping goes.
+    ASSERT_EQ(rig.ctrlr.get()->invertMask(rig.bundle), kVXNoErr);
     ASSERT_EQ(built.get()->savePixels(rig.ctrlr.get(), rig.bundle), kVXNoErr);
     EXPECT_TRUE(built.get()->pixels().isEmpty()) << "taken over";
     EXPECT_EQ(rig.mask(), pixels);
+    EXPECT_FALSE(rig.bundle->maskSettings()->inverted);
     // The record holds copies.
     StrokesOwner more(strokesOf(1, 40));
     ASSERT_EQ(keep.get()->appendStrokes(more.get()), kVXNoErr);
@@ -1100,11 +1113,8 @@ TEST(MaskBundleColor, TheStrokesAndRefineFlagAreSavedBesideThePixelsAndReadBack)
     };
     expectRecord(rig.maskInfo().get(), "in the mask");
 
-    CFDataRef data = nullptr;
-    ASSERT_EQ(rig.ctrlr.get()->createArchive(nullptr, data), kVXNoErr);
-    CFRef<CFDataRef> archive(data);
-    VXCoreStackCtrlrOwner reopened(makeStack(rig.image.get(), {}));
-    ASSERT_EQ(reopened.get()->loadArchive(archive.get()), kVXNoErr);
+    VXCoreStackCtrlrOwner reopened = savedAndReopened(rig);
+    ASSERT_NE(reopened.get(), nullptr);
     VXCoreStackBundle* again = reopened.get()->groupAtIndex(0)->bundleAtIndex(0);
     ASSERT_NE(again->maskGroup(), nullptr);
     expectRecord(again->maskGroup()->info(), "reopened");
@@ -1141,4 +1151,27 @@ TEST(MaskBundleColor, TheStrokesAndRefineFlagAreSavedBesideThePixelsAndReadBack)
     }
     ASSERT_EQ(rig.ctrlr.get()->makeLuminosityMask(rig.bundle), kVXNoErr);
     EXPECT_EQ(VXCoreStackMaskBundleColor::createFromInfo(rig.maskInfo().get()), nullptr);
+}
+
+// A mask set aside: the bundle renders as without one, while its settings,
+// archives and copies keep the mask; back, it renders masked again.
+TEST(MaskBundleColor, AMaskSetAsideRendersAsNoneAndStaysInTheSettings) {
+    MaskRig rig(halfMask());
+    const std::vector<uint16_t> masked = rig.render();
+    const CFRef<CFDictionaryRef> info = rig.maskInfo();
+    rig.bundle->setMaskSetAside(true);
+    const std::vector<uint16_t> aside = rig.render();
+    EXPECT_NE(aside, masked);
+    EXPECT_TRUE(CFEqual(rig.maskInfo().get(), info.get()));
+    VXCoreStackCtrlrOwner reopened = savedAndReopened(rig);
+    ASSERT_NE(reopened.get(), nullptr);
+    VXCoreStackBundle* again = reopened.get()->groupAtIndex(0)->bundleAtIndex(0);
+    EXPECT_FALSE(again->maskSetAside());
+    VXCoreStackMaskBitmap reread;
+    ASSERT_EQ(VXCoreStackReadMaskBitmap(reopened.get(), again, &reread), kVXNoErr);
+    EXPECT_EQ(reread.data, halfMask());
+    rig.bundle->setMaskSetAside(false);
+    EXPECT_EQ(rig.render(), masked);
+    rig.bundle->setMaskGroup(nullptr);
+    EXPECT_EQ(rig.render(), aside);
 }

@@ -287,10 +287,14 @@ TEST(QuickMaskTool, TheFiltersMaskIsSetAsideWhileCurrentAndItsStepGivesBackEithe
         });
         r.tool->setRefineEdge(c.refine);
         ASSERT_EQ(prior.exists, c.priorMask);
-        const MaskState setAside{true, std::vector<uint8_t>(size_t(kPhotoW) * kPhotoH, 255), false, false};
         ASSERT_NE(r.tool->maskChange(), nullptr);
         EXPECT_EQ(r.tool->maskChange()->text(), QString("AI Quick Mask"));
-        EXPECT_EQ(maskOf(r), setAside);
+        // The filter renders unmasked; its settings, which a save of the
+        // photo meanwhile keeps, hold the mask as it was.
+        const auto setAside = [&] {
+            return r.bundle->maskSetAside() && r.bundle->maskSettings() == nullptr && maskOf(r) == prior;
+        };
+        EXPECT_TRUE(setAside());
         if (c.build) {
             r.stroke({kCx - 10, kCy}, {kCx + 10, kCy}, true);
             r.stroke({10, 10}, {190, 10}, false);
@@ -302,12 +306,13 @@ TEST(QuickMaskTool, TheFiltersMaskIsSetAsideWhileCurrentAndItsStepGivesBackEithe
             ASSERT_EQ(r.tool->appliedStrokeCount(true), 2);
             r.local->undo();
             r.local->redo();
-            EXPECT_EQ(maskOf(r), setAside) << "the local steps leave the filter's mask aside";
+            EXPECT_TRUE(setAside()) << "the local steps leave the filter's mask aside";
         }
         const CFRef<CFMutableArrayRef> keep = strokesInfo(r.tool->appliedStrokes(true).get());
         const CFRef<CFMutableArrayRef> drop = strokesInfo(r.tool->appliedStrokes(false).get());
         r.tool->OrderOut();
         EXPECT_EQ(r.tool->maskChange(), nullptr);
+        EXPECT_FALSE(r.bundle->maskSetAside());
         if (!c.build) {
             EXPECT_EQ(r.moduleUndo.count(), 0);
             EXPECT_EQ(maskOf(r), prior);

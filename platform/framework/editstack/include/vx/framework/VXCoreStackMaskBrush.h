@@ -118,10 +118,11 @@ public:
     void setDropBrushMask(const VXCoreFilterBrushMask* strokes);
     bool refineEdge() const { return mRefineEdge; }
     void setRefineEdge(bool on) { mRefineEdge = on; }
-    // Writes the pixels (taken over) as the bundle's mask's painted source
-    // with the record beside them, the mask made when missing, and drops the
-    // bundle's cached output. 1005 for a null controller or bundle, or
-    // pixels not of the model's size (nothing changes then).
+    // Writes the pixels (taken over) as the whole of the bundle's mask, its
+    // painted source with the record beside them (the mask's earlier
+    // sources, shaping and brush strokes go; the mask is made when missing),
+    // and drops the bundle's cached output. 1005 for a null controller or
+    // bundle, or pixels not of the model's size (nothing changes then).
     VXResult savePixels(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle);
     // The "MaskQuickMask" entry (the caller releases it).
     CFMutableDictionaryRef createInfo() const;

@@ -292,9 +292,15 @@ public:
     // revealed it. Other bundles' empty masks cover everything.
     virtual bool maskHidesWhenEmpty() const { return false; }
     // The coverage settings the bundle renders with: its mask's; without a
-    // mask, null (everything covered) or, for a bundle whose empty mask
-    // hides, settings that cover nothing.
+    // mask (or with it set aside), null (everything covered) or, for a
+    // bundle whose empty mask hides, settings that cover nothing.
     std::shared_ptr<const VXEffectsMaskSettings> maskSettings() const;
+    // The mask set aside: the bundle renders as it would without one, while
+    // the mask stays as it is in the settings (archives, copies and undo
+    // steps keep it). A tool building a new mask shows the bundle so; never
+    // saved. Drops the cached output when it changes.
+    void setMaskSetAside(bool aside);
+    bool maskSetAside() const { return mMaskSetAside.load(); }
     // The mask as it was before and after the brush stroke being recorded
     // (copies the stroke's begin and end take; retained, null clears), which
     // a brush tool hands its undo step and then clears.
@@ -360,6 +366,7 @@ protected:
     bool mHDRMerge = false;
     bool mDefaultEnabled = true;
     VXCoreStackMaskGroup* mMaskGroup = nullptr;
+    std::atomic<bool> mMaskSetAside{false};
     VXCoreStackMaskGroup* mStrokeBefore = nullptr;
     VXCoreStackMaskGroup* mStrokeAfter = nullptr;
     VXCoreStackGroup* mGroup = nullptr; // borrowed: the group owns the bundle
