@@ -97,6 +97,86 @@ void CopyRow3Kernel(uint16_t* dst, const uint16_t* src, const float* coverage, s
         mixPixel(dst + 3 * i, src + 3 * i, coverage[i], 3, opacity);
 }
 
+// The same mix at opacity 1 in floats, twice the lanes: with a = c, a
+// float, the portable loop's v = d + (s - d) c in doubles is the exact
+// x = d + (s - d) c (the product has at most 41 bits) rounded once, within
+// 2^-37 of x. The floats' d + (s - d) c (one rounding with a fused
+// multiply-add, two without) is within 2^-9 (2^-8) of x, below 65536. A
+// level is the nearest one to v (halves up), so where the floats' mix lies
+// further than that from every half level, x and v lie between the same two
+// half levels as it does and round to its level. Samples whose mix lies
+// nearer are mixed in doubles as the portable loop mixes them.
+void CopyRow3OpaqueKernel(uint16_t* dst, const uint16_t* src, const float* coverage, size_t n) {
+    const hn::ScalableTag<float> df;
+    const hn::Half<decltype(df)> dfh;
+    const hn::Rebind<int32_t, decltype(df)> di;
+    const hn::Half<decltype(di)> dih;
+    const hn::Rebind<uint16_t, decltype(df)> du;
+    const hn::Rebind<double, decltype(dih)> dd;
+    const size_t lanes = hn::Lanes(df);
+    HWY_ALIGN int32_t pixelOf[3 * hn::MaxLanes(df)];
+    for (size_t k = 0; k < 3 * lanes; ++k)
+        pixelOf[k] = int32_t(k / 3);
+    const auto in0 = hn::SetTableIndices(df, pixelOf), in1 = hn::SetTableIndices(df, pixelOf + lanes);
+    const auto in2 = hn::SetTableIndices(df, pixelOf + 2 * lanes);
+    const auto zero = hn::Zero(df), one = hn::Set(df, 1.0f), half = hn::Set(df, 0.5f);
+    // How near a half level the floats' mix may lie (its bound and room for
+    // the doubles' 2^-37).
+    const auto near =
+        hn::Set(df, HWY_NATIVE_FMA ? 0.001953125f + 0.000244140625f : 0.00390625f + 0.000244140625f);
+    const auto zeroD = hn::Zero(dd), oneD = hn::Set(dd, 1.0), halfD = hn::Set(dd, 0.5);
+    // Samples in doubles, the portable loop's steps.
+    const auto inDoubles = [&](auto dv, auto sv, auto cv) {
+        const auto d64 = hn::PromoteTo(dd, dv), s64 = hn::PromoteTo(dd, sv), a = hn::PromoteTo(dd, cv);
+        const auto v = hn::Add(d64, hn::Mul(hn::Sub(s64, d64), a));
+        const auto t = hn::Trunc(v);
+        const auto r = hn::IfThenElse(hn::Ge(hn::Sub(v, t), halfD), hn::Add(t, oneD), t);
+        return hn::DemoteTo(dih,
+                            hn::IfThenElse(hn::Le(a, zeroD), d64, hn::IfThenElse(hn::Ge(a, oneD), s64, r)));
+    };
+    size_t i = 0;
+    for (; i + lanes <= n; i += lanes) {
+        const auto c = hn::LoadU(df, coverage + i);
+        const auto none = hn::Le(c, zero);
+        if (hn::AllTrue(df, none)) continue;
+        const auto whole = hn::Ge(c, one);
+        if (hn::AllTrue(df, whole)) {
+            std::copy_n(src + 3 * i, 3 * lanes, dst + 3 * i);
+            continue;
+        }
+        const bool ends = !hn::AllFalse(df, hn::Or(none, whole));
+        const auto mix = [&](const auto& pixel, size_t at) {
+            const auto cp = hn::TableLookupLanes(c, pixel);
+            const auto dv = hn::PromoteTo(di, hn::LoadU(du, dst + at));
+            const auto sv = hn::PromoteTo(di, hn::LoadU(du, src + at));
+            const auto fd = hn::ConvertTo(df, dv);
+            const auto v = hn::MulAdd(hn::ConvertTo(df, hn::Sub(sv, dv)), cp, fd);
+            const auto t = hn::Trunc(v);
+            const auto f = hn::Sub(v, t);
+            auto doubtful = hn::Le(hn::Abs(hn::Sub(f, half)), near);
+            if (ends) doubtful = hn::AndNot(hn::Or(hn::Le(cp, zero), hn::Ge(cp, one)), doubtful);
+            hn::Vec<decltype(di)> out;
+            if (hn::AllFalse(df, doubtful)) {
+                auto r = hn::IfThenElse(hn::Ge(f, half), hn::Add(t, one), t);
+                if (ends)
+                    r = hn::IfThenElse(hn::Le(cp, zero), fd,
+                                       hn::IfThenElse(hn::Ge(cp, one), hn::ConvertTo(df, sv), r));
+                out = hn::ConvertTo(di, r);
+            } else {
+                out = hn::Combine(
+                    di, inDoubles(hn::UpperHalf(dih, dv), hn::UpperHalf(dih, sv), hn::UpperHalf(dfh, cp)),
+                    inDoubles(hn::LowerHalf(dih, dv), hn::LowerHalf(dih, sv), hn::LowerHalf(dfh, cp)));
+            }
+            hn::StoreU(hn::DemoteTo(du, out), du, dst + at);
+        };
+        mix(in0, 3 * i);
+        mix(in1, 3 * i + lanes);
+        mix(in2, 3 * i + 2 * lanes);
+    }
+    for (; i < n; ++i) // the tail, the portable steps
+        mixPixel(dst + 3 * i, src + 3 * i, coverage[i], 3, 1.0);
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace vxeffectsretouch
 HWY_AFTER_NAMESPACE();
@@ -104,6 +184,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace vxeffectsretouch {
 HWY_EXPORT(CopyRow3Kernel);
+HWY_EXPORT(CopyRow3OpaqueKernel);
 } // namespace vxeffectsretouch
 
 void VXEffectsRetouchCopyRowPortable(uint16_t* dst, const uint16_t* src, const float* coverage, int32_t x0,
@@ -118,6 +199,9 @@ void VXEffectsRetouchCopyRow(uint16_t* dst, const uint16_t* src, const float* co
     if (x1 <= x0) return;
     if (stng::simd::PortableForced() || planes != 3 || colorPlanes != 3)
         return VXEffectsRetouchCopyRowPortable(dst, src, coverage, x0, x1, planes, colorPlanes, opacity);
+    if (opacity == 1.0)
+        return HWY_DYNAMIC_DISPATCH(vxeffectsretouch::CopyRow3OpaqueKernel)(
+            dst + size_t(x0) * 3, src + size_t(x0) * 3, coverage + x0, size_t(x1 - x0));
     HWY_DYNAMIC_DISPATCH(vxeffectsretouch::CopyRow3Kernel)
     (dst + size_t(x0) * 3, src + size_t(x0) * 3, coverage + x0, size_t(x1 - x0), opacity);
 }

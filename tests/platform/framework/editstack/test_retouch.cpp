@@ -504,14 +504,16 @@ TEST(Retouch, EachColourHealsAsIfAloneOnOneWorkerOrMany) {
 // instruction set: coverages at none, full, beyond full and in between,
 // mixed pixel by pixel or in runs (whole blocks of lanes at none or full,
 // starting anywhere), opacities that make some of them full, rows whose
-// lengths leave tails, colour samples at the range's ends, and layouts the
-// vector build leaves to the portable loop (transparency, grey).
+// lengths leave tails, a row long enough that some mixes at full opacity
+// lie a hair from a half level (where a mix in floats would round the
+// other way), colour samples at the range's ends, and layouts the vector
+// build leaves to the portable loop (transparency, grey).
 TEST(RetouchKernels, TheCopyRowGivesThePortableBytesOnEveryPath) {
     std::mt19937 random(7);
     for (const bool runs : {false, true})
         for (const int32_t planes : {3, 4, 1})
             for (const double opacity : {1.0, 0.5, 0.37, 0.0})
-                for (const int32_t n : {1, 7, 37, 250}) {
+                for (const int32_t n : {1, 7, 37, 250, 20000}) {
                     SCOPED_TRACE(testing::Message() << planes << " planes, opacity " << opacity << ", " << n
                                                     << (runs ? ", in runs" : ""));
                     const int32_t colour = planes == 4 ? 3 : planes;
