@@ -12,6 +12,7 @@
 #include "vx/effects/VXEffectsRetouch.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #ifndef VXEFFECTS_RETOUCH_KERNELS_ONCE
@@ -44,56 +45,81 @@ namespace vxeffectsretouch {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
+// Lane k of the j-th of a block's three sample vectors holds a sample of
+// pixel (j lanes + k) / 3: the lookups that hand each lane its pixel's
+// coverage.
+template <class D> auto SamplePixels(D d) {
+    using TI = hwy::MakeSigned<hn::TFromD<D>>;
+    HWY_ALIGN TI pixelOf[3 * hn::MaxLanes(d)];
+    const size_t lanes = hn::Lanes(d);
+    for (size_t k = 0; k < 3 * lanes; ++k)
+        pixelOf[k] = TI(k / 3);
+    using Indices = decltype(hn::SetTableIndices(d, pixelOf));
+    return std::array<Indices, 3>{hn::SetTableIndices(d, pixelOf), hn::SetTableIndices(d, pixelOf + lanes),
+                                  hn::SetTableIndices(d, pixelOf + 2 * lanes)};
+}
+
+// A row's blocks of lanes pixels, their coverage from load(first pixel):
+// blocks at no coverage are passed by, blocks at full coverage take their
+// source's samples, the others go to mix(first pixel, coverage, ends),
+// ends telling whether some pixel of the block stays or takes its source.
+// Returns the first pixel of the tail.
+template <class D, class Load, class Mix>
+size_t MixBlocks(D d, uint16_t* dst, const uint16_t* src, size_t n, const Load& load, const Mix& mix) {
+    const size_t lanes = hn::Lanes(d);
+    const auto zero = hn::Zero(d), one = hn::Set(d, 1);
+    size_t i = 0;
+    for (; i + lanes <= n; i += lanes) {
+        const auto a = load(i);
+        const auto none = hn::Le(a, zero);
+        if (hn::AllTrue(d, none)) continue;
+        const auto whole = hn::Ge(a, one);
+        if (hn::AllTrue(d, whole)) {
+            std::copy_n(src + 3 * i, 3 * lanes, dst + 3 * i);
+            continue;
+        }
+        mix(i, a, !hn::AllFalse(d, hn::Or(none, whole)));
+    }
+    return i;
+}
+
+// Samples in doubles: d + (s - d) a rounded to the nearest level, halves
+// up, the portable loop's steps but its clamp (for 0 < a < 1 the mix, each
+// step rounded, stays between d and s, both levels); with `ends`, d where
+// a <= 0 and s where a >= 1.
+template <class D, class V> V MixInDoubles(D d, V dd, V ss, V a, bool ends) {
+    const auto v = hn::Add(dd, hn::Mul(hn::Sub(ss, dd), a));
+    const auto t = hn::Trunc(v);
+    const auto one = hn::Set(d, 1.0);
+    auto r = hn::IfThenElse(hn::Ge(hn::Sub(v, t), hn::Set(d, 0.5)), hn::Add(t, one), t);
+    if (ends) r = hn::IfThenElse(hn::Le(a, hn::Zero(d)), dd, hn::IfThenElse(hn::Ge(a, one), ss, r));
+    return r;
+}
+
 // Pixels 0 ... n - 1 of packed three-sample rows, a block of lanes of
 // pixels at a time in doubles (the portable loop's operations on each
 // sample), the tail as the portable loop. The block's samples are taken as
 // they lie, three vectors of them, each lane given its pixel's coverage by
-// a lookup (no samples moved apart and back). The portable loop's clamp is
-// left out: for 0 < a < 1 the mix d + (s - d) a, each step rounded, stays
-// between d and s, both levels; where a <= 0 or a >= 1 the lane is chosen
-// from d or s instead.
+// a lookup (no samples moved apart and back).
 void CopyRow3Kernel(uint16_t* dst, const uint16_t* src, const float* coverage, size_t n, double opacity) {
     const hn::ScalableTag<double> d;
     const hn::Rebind<int32_t, decltype(d)> di;
     const hn::Rebind<uint16_t, decltype(d)> du;
     const hn::Rebind<float, decltype(d)> df;
     const size_t lanes = hn::Lanes(d);
-    // Sample k of a block belongs to its pixel k / 3.
-    HWY_ALIGN int64_t pixelOf[3 * hn::MaxLanes(d)];
-    for (size_t k = 0; k < 3 * lanes; ++k)
-        pixelOf[k] = int64_t(k / 3);
-    const auto in0 = hn::SetTableIndices(d, pixelOf), in1 = hn::SetTableIndices(d, pixelOf + lanes);
-    const auto in2 = hn::SetTableIndices(d, pixelOf + 2 * lanes);
-    const auto o = hn::Set(d, opacity), zero = hn::Zero(d), one = hn::Set(d, 1.0);
-    const auto half = hn::Set(d, 0.5);
-    size_t i = 0;
-    for (; i + lanes <= n; i += lanes) {
-        const auto a = hn::Mul(hn::PromoteTo(d, hn::LoadU(df, coverage + i)), o);
-        const auto none = hn::Le(a, zero);
-        if (hn::AllTrue(d, none)) continue;
-        const auto whole = hn::Ge(a, one);
-        if (hn::AllTrue(d, whole)) {
-            // Every pixel of the block takes its source's samples.
-            std::copy_n(src + 3 * i, 3 * lanes, dst + 3 * i);
-            continue;
-        }
-        // Whether some pixel of the block stays or takes its source.
-        const bool ends = !hn::AllFalse(d, hn::Or(none, whole));
-        const auto mix = [&](const auto& pixel, size_t at) {
-            const auto ap = hn::TableLookupLanes(a, pixel);
+    const auto pixels = SamplePixels(d);
+    const auto o = hn::Set(d, opacity);
+    const auto load = [&](size_t i) { return hn::Mul(hn::PromoteTo(d, hn::LoadU(df, coverage + i)), o); };
+    const auto mix = [&](size_t i, auto a, bool ends) {
+        for (size_t j = 0; j < 3; ++j) {
+            const size_t at = 3 * i + j * lanes;
             const auto dd = hn::PromoteTo(d, hn::PromoteTo(di, hn::LoadU(du, dst + at)));
             const auto ss = hn::PromoteTo(d, hn::PromoteTo(di, hn::LoadU(du, src + at)));
-            const auto v = hn::Add(dd, hn::Mul(hn::Sub(ss, dd), ap));
-            const auto t = hn::Trunc(v);
-            auto r = hn::IfThenElse(hn::Ge(hn::Sub(v, t), half), hn::Add(t, one), t);
-            if (ends) r = hn::IfThenElse(hn::Le(ap, zero), dd, hn::IfThenElse(hn::Ge(ap, one), ss, r));
+            const auto r = MixInDoubles(d, dd, ss, hn::TableLookupLanes(a, pixels[j]), ends);
             hn::StoreU(hn::DemoteTo(du, hn::DemoteTo(di, r)), du, dst + at);
-        };
-        mix(in0, 3 * i);
-        mix(in1, 3 * i + lanes);
-        mix(in2, 3 * i + 2 * lanes);
-    }
-    for (; i < n; ++i) // the tail, the portable steps
+        }
+    };
+    for (size_t i = MixBlocks(d, dst, src, n, load, mix); i < n; ++i) // the tail, the portable steps
         mixPixel(dst + 3 * i, src + 3 * i, coverage[i], 3, opacity);
 }
 
@@ -114,39 +140,21 @@ void CopyRow3OpaqueKernel(uint16_t* dst, const uint16_t* src, const float* cover
     const hn::Rebind<uint16_t, decltype(df)> du;
     const hn::Rebind<double, decltype(dih)> dd;
     const size_t lanes = hn::Lanes(df);
-    HWY_ALIGN int32_t pixelOf[3 * hn::MaxLanes(df)];
-    for (size_t k = 0; k < 3 * lanes; ++k)
-        pixelOf[k] = int32_t(k / 3);
-    const auto in0 = hn::SetTableIndices(df, pixelOf), in1 = hn::SetTableIndices(df, pixelOf + lanes);
-    const auto in2 = hn::SetTableIndices(df, pixelOf + 2 * lanes);
+    const auto pixels = SamplePixels(df);
     const auto zero = hn::Zero(df), one = hn::Set(df, 1.0f), half = hn::Set(df, 0.5f);
     // How near a half level the floats' mix may lie (its bound and room for
     // the doubles' 2^-37).
     const auto near =
         hn::Set(df, HWY_NATIVE_FMA ? 0.001953125f + 0.000244140625f : 0.00390625f + 0.000244140625f);
-    const auto zeroD = hn::Zero(dd), oneD = hn::Set(dd, 1.0), halfD = hn::Set(dd, 0.5);
-    // Samples in doubles, the portable loop's steps.
     const auto inDoubles = [&](auto dv, auto sv, auto cv) {
-        const auto d64 = hn::PromoteTo(dd, dv), s64 = hn::PromoteTo(dd, sv), a = hn::PromoteTo(dd, cv);
-        const auto v = hn::Add(d64, hn::Mul(hn::Sub(s64, d64), a));
-        const auto t = hn::Trunc(v);
-        const auto r = hn::IfThenElse(hn::Ge(hn::Sub(v, t), halfD), hn::Add(t, oneD), t);
-        return hn::DemoteTo(dih,
-                            hn::IfThenElse(hn::Le(a, zeroD), d64, hn::IfThenElse(hn::Ge(a, oneD), s64, r)));
+        return hn::DemoteTo(
+            dih, MixInDoubles(dd, hn::PromoteTo(dd, dv), hn::PromoteTo(dd, sv), hn::PromoteTo(dd, cv), true));
     };
-    size_t i = 0;
-    for (; i + lanes <= n; i += lanes) {
-        const auto c = hn::LoadU(df, coverage + i);
-        const auto none = hn::Le(c, zero);
-        if (hn::AllTrue(df, none)) continue;
-        const auto whole = hn::Ge(c, one);
-        if (hn::AllTrue(df, whole)) {
-            std::copy_n(src + 3 * i, 3 * lanes, dst + 3 * i);
-            continue;
-        }
-        const bool ends = !hn::AllFalse(df, hn::Or(none, whole));
-        const auto mix = [&](const auto& pixel, size_t at) {
-            const auto cp = hn::TableLookupLanes(c, pixel);
+    const auto load = [&](size_t i) { return hn::LoadU(df, coverage + i); };
+    const auto mix = [&](size_t i, auto c, bool ends) {
+        for (size_t j = 0; j < 3; ++j) {
+            const size_t at = 3 * i + j * lanes;
+            const auto cp = hn::TableLookupLanes(c, pixels[j]);
             const auto dv = hn::PromoteTo(di, hn::LoadU(du, dst + at));
             const auto sv = hn::PromoteTo(di, hn::LoadU(du, src + at));
             const auto fd = hn::ConvertTo(df, dv);
@@ -168,12 +176,9 @@ void CopyRow3OpaqueKernel(uint16_t* dst, const uint16_t* src, const float* cover
                     inDoubles(hn::LowerHalf(dih, dv), hn::LowerHalf(dih, sv), hn::LowerHalf(dfh, cp)));
             }
             hn::StoreU(hn::DemoteTo(du, out), du, dst + at);
-        };
-        mix(in0, 3 * i);
-        mix(in1, 3 * i + lanes);
-        mix(in2, 3 * i + 2 * lanes);
-    }
-    for (; i < n; ++i) // the tail, the portable steps
+        }
+    };
+    for (size_t i = MixBlocks(df, dst, src, n, load, mix); i < n; ++i) // the tail, the portable steps
         mixPixel(dst + 3 * i, src + 3 * i, coverage[i], 3, 1.0);
 }
 
