@@ -281,3 +281,48 @@ TEST_F(PresetCommands, AnExportThatCannotBeWrittenIsReportedAndWritesNothing) {
     stack.push(new VXNDUndoCmdExportPreset(id, nullptr, nullptr));
     EXPECT_EQ(stack.count(), 0);
 }
+
+// Without a folder of its own (none kept, or the kept one gone), the export
+// offers the Documents folder, and the home folder on an account that has
+// no Documents folder yet (a file dialog given a missing folder opens in the
+// program's working folder).
+TEST_F(PresetCommands, TheExportOffersAFolderThatIsThere) {
+    const QString id = makePreset("Web", "archive", {sizes}, {resizeID()});
+    const QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+    const QString account = dir + "/account";
+    ASSERT_TRUE(QDir().mkpath(account + "/config"));
+    qputenv("HOME", account.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (account + "/config").toUtf8());
+    struct Case {
+        const char* what;
+        bool documents;   // the account has a Documents folder
+        QString kept;     // the folder kept from the last export
+        QString expected; // the folder the dialog is offered
+    };
+    for (const Case& c : {Case{"no Documents folder", false, "", account},
+                          Case{"a Documents folder", true, "", account + "/Documents"},
+                          Case{"the kept folder gone", false, dir + "/gone", account},
+                          Case{"the kept folder", true, dir, dir}}) {
+        SCOPED_TRACE(c.what);
+        if (c.documents)
+            ASSERT_TRUE(QDir().mkpath(account + "/Documents"));
+        else
+            QDir(account + "/Documents").removeRecursively();
+        QString offered;
+        TessolDialogSeam::setFileResponder([&](const TessolFileDialogRequest& r, QString*) {
+            offered = QFileInfo(r.directory).absolutePath();
+            return QString(); // cancelled
+        });
+        std::map<QString, QString> prefs;
+        if (!c.kept.isEmpty()) prefs[VXPreferenceKeys::kLastPresetExportPath] = c.kept;
+        VXNDUndoCmdExportPreset cmd(id, new MapPreferences(&prefs), nullptr);
+        cmd.redo();
+        EXPECT_EQ(cmd.result(), kVXErrCancelled);
+        EXPECT_EQ(offered.toStdString(), c.expected.toStdString());
+    }
+    qputenv("HOME", home);
+    if (config.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", config);
+}
