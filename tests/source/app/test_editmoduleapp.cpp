@@ -4350,11 +4350,20 @@ TEST(EditModule, AQuickMaskFromKeepAndDropStrokesMasksTheDisc) {
     ASSERT_EQ(ask("SXTools.selectTool(9)"), "true");
     EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
     EXPECT_GT(groundBlue("given-back"), 60) << "the mask comes back as it was";
-    // Leaving the module while a quick mask is current keeps the filter's
-    // mask in the photo's settings: its stored rendering is masked as the
-    // view was.
+    // Leaving the module while a quick mask is current, with a mask built
+    // from the same strokes: the tool ends first, so the mask goes into the
+    // photo's settings (its stored rendering is masked as the view was) and
+    // its step stays with that photo.
     ASSERT_EQ(ask("SXTools.selectTool(5)"), "true");
     ASSERT_EQ(ask("SXTools.currentToolCode()"), "PTq2");
+    ASSERT_EQ(ask("SXTools.drag([60, 50, 540, 50, 550, 350, 60, 350, 60, 60], '')"), "true");
+    ASSERT_EQ(ask("SXTools.key(" + alt + ", 'alt', false)"), "true");
+    ASSERT_EQ(ask("SXTools.drag([250, 200, 300, 170, 350, 210, 300, 240], 'alt')"), "true");
+    ASSERT_EQ(ask("SXTools.key(" + alt + ", '', true)"), "true");
+    ASSERT_EQ(ask("SXTools.clickBarButton('mApplyButton')"), "true");
+    ASSERT_TRUE(
+        waitFor("JSON.parse(SXTools.quickMaskState()).mask && !JSON.parse(SXTools.quickMaskState()).busy",
+                "true", 60000));
     backToBrowse();
     const QString rendered = dir + "/saved.png";
     ASSERT_TRUE(waitFor("PCPlugin.saveStoredRendering(" + quoted(jpeg) + ", " + quoted(rendered) + ")",
@@ -4365,6 +4374,10 @@ TEST(EditModule, AQuickMaskFromKeepAndDropStrokesMasksTheDisc) {
     const QColor disc = saved.pixelColor(300, 200), ground = saved.pixelColor(30, 200);
     EXPECT_LT(std::abs(disc.red() - disc.blue()), 20) << "the disc is grey " << disc.name().toStdString();
     EXPECT_GT(ground.blue() - ground.red(), 60) << "the ground is blue " << ground.name().toStdString();
+    // Opened again: a history of its own, no step left from before.
+    enterEdit(jpeg);
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), 0) << ask("SXTools.undoTexts()").toStdString();
+    backToBrowse();
     quit(app);
 }
 

@@ -19,6 +19,7 @@
 #include "pcdocmgr.h"
 #include "pcprocessswitches.h"
 #include "pcpixelcreator.h"
+#include "pctoolcontroller.h"
 #include "pcview.h"
 #include "SXDoc.h"
 #include "SXDocEditOptions.h"
@@ -291,6 +292,7 @@ int PCPlugin::openDoc2(VXPhotoLocation* location, KMFRunInfo&) {
     // The edit of the photo on screen is stored first; when it cannot be
     // (the user was told), the strip goes back to that photo.
     if (mDoc && mState == QLatin1String("ready")) {
+        finishCurrentTool();
         if (const VXResult err = saveActiveDoc()) {
             if (KMFFilmstrip* strip = host() ? host()->filmstrip() : nullptr) strip->selectKey(mShownKey);
             return err;
@@ -348,8 +350,10 @@ VXResult PCPlugin::finishDocReadyNormal(PCDocItem* item) {
     if (!item || !item->doc() || !item->location()) return VX_LOG_EVENT(kVXErrNullObject);
     // The photo edited until now keeps its settings before the next one is
     // opened.
-    if (mDoc && mState == QLatin1String("ready"))
+    if (mDoc && mState == QLatin1String("ready")) {
+        finishCurrentTool();
         if (VXResult err = saveActiveDoc()) return err; // told to the user there
+    }
     SXDocMgr* docs = SXDocMgr::instance();
     SXDocEditOptions options;
     options.action = SXDocEditOptions::kActionEditOriginal;
@@ -416,6 +420,12 @@ void PCPlugin::closeCurrentDoc() {
         mDoc->setViewController(nullptr);
     mDoc->Release();
     mDoc = nullptr;
+}
+
+void PCPlugin::finishCurrentTool() {
+    // Ended later (when the next photo opens) the tool wrote into the photo
+    // that had gone and left its step in the next one's history.
+    if (PCToolController* tools = mController ? mController->palette() : nullptr) tools->finishCurrentTool();
 }
 
 void PCPlugin::showUnavailable() {
@@ -527,6 +537,7 @@ int PCPlugin::deactivate(KMFRunInfo& runInfo, KMFExitMode mode) {
     mController->removeMenus();
     mController->moduleView()->disconnectPreviewControls();
     VXResult err = kVXNoErr;
+    if (mState == QLatin1String("ready")) finishCurrentTool();
     if (mode != kKMFExitCancel && mState == QLatin1String("ready")) {
         const bool changed = mController->hasUnsavedChanges();
         err = saveActiveDoc();

@@ -134,6 +134,9 @@ public:
     // Stores the shown photo's settings when they changed; a failure is
     // told through the dialog seam and a settings backup kept.
     VXResult saveActiveDoc();
+    // The current tool's session ends while the photo is still open
+    // (PCToolController::finishCurrentTool).
+    void finishCurrentTool();
     void closeShownDoc();
     // A loaded photo becomes the window's document (Done, Cancel and Reset
     // All follow it) and the module's: its previous one is stored first.

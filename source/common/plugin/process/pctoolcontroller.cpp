@@ -1000,6 +1000,10 @@ void PCToolController::activateTools() {
     mToolManager->selectTool(kKMFPreviewerToolPanZoom, false);
 }
 
+void PCToolController::finishCurrentTool() {
+    if (mToolManager) mToolManager->selectTool(kKMFPreviewerToolPanZoom, false);
+}
+
 void PCToolController::deactivateTools() {
     if (!mToolManager) return;
     mToolManager->selectTool(kKMFPreviewerToolUnknown, false);

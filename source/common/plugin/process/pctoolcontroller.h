@@ -150,6 +150,10 @@ public:
     // The module's tools follow it in and out of the core view.
     void activateTools();
     void deactivateTools();
+    // Ends the current tool's session (pan and zoom takes over) while the
+    // photo it works on is still open: what the tool holds becomes the
+    // photo's, as its own step, before the photo is saved and closed.
+    void finishCurrentTool();
     bool toolsCreated() const { return mToolsCreated; }
 
     // ---- IVXModuleToolCtrlr ----------------------------------------------------------------
