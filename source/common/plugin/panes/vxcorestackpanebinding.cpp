@@ -125,10 +125,14 @@ VXResult VXCoreStackPane::parseBindingJson(VXCoreStackBundle* provider, const QB
     if (VXCoreStackPaneBlendingItem(provider)) {
         const QJsonDocument blending =
             QJsonDocument::fromJson(VXCoreStackOptionsWidget::blendingBindingTable());
-        for (const QJsonValue& entry : blending.array())
-            if (supportsOpacity() || entry.toObject().value(QStringLiteral("widget")) !=
-                                         QLatin1String("blendingOptionsOpacitySlider"))
+        // A pane that offers no opacity or blend mode of the item binds
+        // neither row (the pane may show its own values there).
+        for (const QJsonValue& entry : blending.array()) {
+            const QString widget = entry.toObject().value(QStringLiteral("widget")).toString();
+            if ((supportsOpacity() || widget != QLatin1String("blendingOptionsOpacitySlider")) &&
+                (supportsBlendMode() || widget != QLatin1String("blendingOptionsBlendingComboBox")))
                 entries.append(entry);
+        }
     }
 
     QList<QWidget*> tabOrder;

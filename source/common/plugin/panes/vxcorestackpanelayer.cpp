@@ -10,9 +10,16 @@
 #include <cmath>
 
 #include "vx/core/VXLog.h"
+#include <QSignalBlocker>
+
+#include "vx/framework/PCModel.h"
+#include "vx/framework/VXCoreStackBundleLayer.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
+#include "vx/widgets/TessolBlendMode.h"
 #include "vx/widgets/TessolToolButton.h"
+#include "vxcorestackoptionswidget.h"
 #include "vxcorestackpanelayerctrlr.h"
+#include "vxcorestackpanestack.h"
 
 namespace {
 // The header's layer thumbnail (and the mask's beside it).
@@ -67,6 +74,10 @@ VXCoreStackPaneLayer::VXCoreStackPaneLayer(QWidget* parent) : VXCoreStackPane(pa
     mForm->setContentsMargins(10, 9, 10, 12);
     setWindowTitle(tr("Layer"));
     connect(this, &TessolPaneControlsWidget::expandedChanged, this, &VXCoreStackPaneLayer::onExpandedChanged);
+    // The switch and the name are the layer's, never its bundle's (the
+    // base pane's own connections go).
+    disconnect(this, &TessolPaneControlsWidget::onOffChanged, this, nullptr);
+    disconnect(this, &TessolPaneControlsWidget::headerNameChanged, this, nullptr);
     connect(this, &TessolPaneControlsWidget::onOffChanged, this, &VXCoreStackPaneLayer::onVisibilitySwitched);
     connect(this, &TessolPaneControlsWidget::headerNameChanged, this, &VXCoreStackPaneLayer::onRenamed);
 }
@@ -84,15 +95,33 @@ void VXCoreStackPaneLayer::setLayer(VXCoreStackLayer* layer) {
     mLayer = layer;
 }
 
+VXCoreStackPaneBindInfo VXCoreStackPaneLayer::layerBindInfo(VXCoreStackLayer* layer,
+                                                            const VXCoreStackPaneBindInfo& info) const {
+    VXCoreStackPaneBindInfo bind = info;
+    bind.bundle = layer ? layer->layerBundle() : nullptr;
+    bind.stackCtrlr = layer ? layer->imageStackCtrlr() : nullptr;
+    bind.moveable = true;
+    return bind;
+}
+
+VXResult VXCoreStackPaneLayer::bindOptionsArea() {
+    // Made once, when the pane first has the layer's bundle (the base made
+    // the area already when it came with the set-up).
+    if (!bundle() || !VXCoreStackPaneBlendingItem(bundle()) || mOptionsBound) return kVXNoErr;
+    buildMaskingAndBlendingOptions();
+    if (VXResult err = parseBindingJson(bundle(), QByteArrayLiteral("\n[\n\t]\n")))
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    mOptionsBound = true;
+    return kVXNoErr;
+}
+
 VXResult VXCoreStackPaneLayer::setupLayer(VXCoreStackPaneLayerCtrlr* ctrlr, VXCoreStackLayer* layer,
                                           const VXCoreStackPaneBindInfo& info) {
     if (!ctrlr || !layer) return VX_LOG_EVENT(kVXErrInternal);
     mCtrlr = ctrlr;
-    VXCoreStackPaneBindInfo bind = info;
-    bind.bundle = nullptr;
-    bind.stackCtrlr = layer->imageStackCtrlr();
-    bind.moveable = true;
-    if (VXResult err = VXCoreStackPane::setup(bind)) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    if (VXResult err = VXCoreStackPane::setup(layerBindInfo(layer, info)))
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    if (VXResult err = bindOptionsArea()) return err;
     setLayer(layer);
     setOnOffVisible(true);
     setOnOffToolTip(tr("Show or hide the layer"));
@@ -105,10 +134,9 @@ VXResult VXCoreStackPaneLayer::rebindLayer(VXCoreStackLayer* layer, const VXCore
         unbindLayer();
         return kVXNoErr;
     }
-    VXCoreStackPaneBindInfo bind = info;
-    bind.bundle = nullptr;
-    bind.stackCtrlr = layer->imageStackCtrlr();
-    if (VXResult err = VXCoreStackPane::rebind(bind)) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    if (VXResult err = VXCoreStackPane::rebind(layerBindInfo(layer, info)))
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    if (VXResult err = bindOptionsArea()) return err;
     setLayer(layer);
     return updateFromBundle();
 }
@@ -127,6 +155,11 @@ VXResult VXCoreStackPaneLayer::updateFromBundle() {
     if (!mLayer) return kVXNoErr;
     setHeaderName(mLayer->name().isEmpty() ? tr("Layer") : mLayer->name());
     setOnOffCheckedAndBlockSignals(mLayer->enabled());
+    setEnabled(true);
+    if (TessolBlendModeComboBox* combo = optionsWidget() ? optionsWidget()->blendModeComboBox() : nullptr) {
+        const QSignalBlocker blocker(combo);
+        combo->setBlendMode(mLayer->blendMode());
+    }
     // A hidden layer's pane dims its thumbnails; its name stays as it is,
     // readable, beside the switch that shows the layer again.
     const qreal opacity = mLayer->enabled() ? 1.0 : kHiddenOpacity;
@@ -233,8 +266,27 @@ QWidget* VXCoreStackPaneLayer::createBlendHeaderWidget() {
 }
 
 void VXCoreStackPaneLayer::buildMaskingAndBlendingOptions() {
+    const bool made = optionsWidget() != nullptr;
     VXCoreStackPane::buildMaskingAndBlendingOptions();
+    VXCoreStackOptionsWidget* w = optionsWidget();
+    if (made || !w) return;
+    // The panel's options widget edits the layer's opacity.
+    if (bundle() && bundle()->classID() == QLatin1String(PCModel::kBundleLayer))
+        w->setOpacityRowVisible(false);
+    // The list is the layer's own blend mode: a highlighted mode shows, a
+    // chosen one is one step.
+    if (TessolBlendModeComboBox* combo = w->blendModeComboBox()) {
+        connect(combo, &TessolBlendModeComboBox::blendModeChanging, this,
+                &VXCoreStackPaneLayer::previewBlendMode);
+        connect(combo, &TessolBlendModeComboBox::blendModeChanged, this, &VXCoreStackPaneLayer::setBlendMode);
+    }
 }
+
+void VXCoreStackPaneLayer::showBlendingOptions() {
+    if (supportsBlending() && blendButton()) blendButton()->click();
+}
+
+void VXCoreStackPaneLayer::updateHeaderThumbnail() {}
 
 QSize VXCoreStackPaneLayer::minimumSizeHint() const {
     QSize hint = VXCoreStackPane::minimumSizeHint();

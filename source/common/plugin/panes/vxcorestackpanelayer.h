@@ -27,8 +27,8 @@ class VXCoreStackPaneLayer : public VXCoreStackPane {
 public:
     explicit VXCoreStackPaneLayer(QWidget* parent = nullptr);
 
-    // Binds the pane to the layer (its stack, the undo stack and module of
-    // `info`; info.bundle stays empty: a layer is no bundle) and shows it.
+    // Binds the pane to the layer (its stack and its own bundle, the undo
+    // stack and module of `info`) and shows it.
     // 1005 for a null layer or controller; the pane then stays unbound.
     VXResult setupLayer(VXCoreStackPaneLayerCtrlr* ctrlr, VXCoreStackLayer* layer,
                         const VXCoreStackPaneBindInfo& info);
@@ -63,10 +63,22 @@ public:
     qreal thumbnailOpacity() const;
 
     bool supportsMasking() const override { return true; }
-    // The blending of a layer is its blend mode and opacity, which the
-    // panel's strip and options edit.
-    bool supportsBlending() const override { return false; }
+    // The pane is bound to the layer's own bundle (VXCoreStackBundleLayer)
+    // when the layer's stack has one: its options area then edits the
+    // layer's blending options (the Apply To ranges and protections) and
+    // its mask. The opacity row is not there (the panel's options widget
+    // edits the layer's opacity); the area's blend-mode list shows and sets
+    // the layer's own blend mode, as the strip's menu does.
+    bool supportsBlending() const override { return true; }
+    bool supportsBlendMode() const override { return false; }
+    bool supportsOpacity() const override { return false; }
     bool hasResetButton() const override { return false; }
+    // Opens (or closes) the blending options area; nothing without the
+    // layer's bundle.
+    void showBlendingOptions();
+    // The header's thumbnail is the layer's picture (updateLayerThumbnail),
+    // never the mask's swatch.
+    void updateHeaderThumbnail() override;
     QWidget* createMaskHeaderWidget() override;
     QWidget* createBlendHeaderWidget() override;
     void buildMaskingAndBlendingOptions() override;
@@ -84,6 +96,10 @@ protected:
 
 private:
     void setLayer(VXCoreStackLayer* layer);
+    // The bind info with the layer's stack and its own bundle; the options
+    // area made and bound when the bundle comes first.
+    VXCoreStackPaneBindInfo layerBindInfo(VXCoreStackLayer* layer, const VXCoreStackPaneBindInfo& info) const;
+    VXResult bindOptionsArea();
     void onVisibilitySwitched(bool on);
     void onRenamed(const QString& name);
 
@@ -93,4 +109,5 @@ private:
     QPointer<QLabel> mMaskThumbnail;
     // The opacity from before the label was held, -1 while not held.
     float mHeldOpacity = -1.0f;
+    bool mOptionsBound = false;
 };

@@ -13,6 +13,8 @@
 #include <utility>
 
 #include "vx/core/VXLog.h"
+#include "vx/framework/PCModel.h"
+#include "vx/framework/VXCoreStackBundleLayer.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackLayerCmd.h"
 #include "vx/moduleframework/KMFUndoStack.h"
@@ -302,6 +304,18 @@ QMenu* VXCoreStackPaneLayerCtrlr::createContextMenu(QWidget* parent) {
             if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
         });
     }
+    // The target layer's blending options and mask, where it has its own
+    // bundle.
+    VXCoreStackPaneLayer* target = targetLayerPane();
+    if (target && target->blendButton()) {
+        if (!menu->actions().isEmpty()) menu->addSeparator();
+        QAction* blending = menu->addAction(ctrlrText("Blending Options"));
+        blending->setShortcut(QKeySequence());
+        const QPointer<VXCoreStackPaneLayer> pane(target);
+        connect(blending, &QAction::triggered, this, [pane] {
+            if (pane) pane->showBlendingOptions();
+        });
+    }
     return menu;
 }
 
@@ -587,7 +601,8 @@ void VXCoreStackPaneLayerCtrlr::markTarget(bool layerIsTarget) {
 }
 
 bool VXCoreStackPaneLayerCtrlr::targetsLayer(const VXCoreStackNode* node) {
-    return !node || node->nodeKind() == kVXCoreStackNodeLayer;
+    return !node || node->nodeKind() == kVXCoreStackNodeLayer ||
+           node->classID() == QLatin1String(PCModel::kBundleLayer);
 }
 
 void VXCoreStackPaneLayerCtrlr::targetBundleChanged(const VXCoreStackNode* node) {
@@ -697,7 +712,12 @@ VXResult VXCoreStackPaneLayerCtrlr::followDocument() {
             if (VXResult err = moveLayerPane(layer, row > mPanes.indexOf(layerPaneOf(layer)) ? row + 1 : row))
                 return err;
         }
-        layerPaneOf(layer)->updateFromBundle();
+        VXCoreStackPaneLayer* pane = layerPaneOf(layer);
+        // The layer's own bundle made anew (settings put back): bound again.
+        if (layer->layerBundle() && pane->bundle() != layer->layerBundle())
+            if (VXResult err = pane->rebindLayer(layer, bindInfo()); err && err != kVXErrCancelled)
+                VX_LOG_EVENT(err);
+        pane->updateFromBundle();
     }
     if (mAttached && mActive) {
         if (VXCoreStackLayer* target = targetLayer())

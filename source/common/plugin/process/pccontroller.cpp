@@ -55,6 +55,7 @@
 #include "vx/framework/PCModel.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackBundleLayer.h"
 #include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/framework/VXCoreStackCmd.h"
@@ -367,10 +368,16 @@ bool PCController::holdsSettings(VXCoreStackCtrlr* stack, const QStringList& gro
         VXCoreStackGroup* group = stack->groupAtIndex(g);
         if (!group || (!groupClassIDs.isEmpty() && !groupClassIDs.contains(group->classID()))) continue;
         // A fixed bundle (the develop tab's) holds settings once it is on
-        // or masked; any other bundle always.
+        // or masked, a layer's own bundle once it limits or masks the
+        // layer; any other bundle always.
         for (int32_t i = 0; i < group->bundleCount(); ++i)
-            if (VXCoreStackBundle* bundle = group->bundleAtIndex(i))
+            if (VXCoreStackBundle* bundle = group->bundleAtIndex(i)) {
+                if (auto* layer = dynamic_cast<VXCoreStackBundleLayer*>(bundle)) {
+                    if (layer->limitsAnything() || layer->maskGroup()) return true;
+                    continue;
+                }
                 if (!bundle->isFixed() || bundle->enabled() || bundle->maskGroup()) return true;
+            }
     }
     return false;
 }
@@ -379,9 +386,14 @@ void PCController::settingsReplaced() {
     // The stack's groups may be new objects (a paste loads the stack anew,
     // an undo puts the earlier ones back): the panes and tools bind to
     // what the stack holds now, and the develop tab's bundles are there.
+    PCView::prepareLayerBundles(mDocCtrlr);
     PCView::prepareStack(targetStack());
     listenToStack(targetStack());
-    if (mView) mView->rebuildPanes();
+    if (mView) {
+        mView->rebuildPanes();
+        // The layer panes bind the layer's bundle the stack holds now.
+        mView->rebuildLayers();
+    }
     if (mPalette) mPalette->updateToolTargets();
     docChanged(false);
 }
@@ -1041,6 +1053,7 @@ VXResult PCController::onDocumentReady(PCStackDocCtrlr* docCtrlr, const QString&
     // The view is the host's once a document shows.
     if (mainWidget() != mDropTarget.data()) installDropTarget(true);
     mGuid = guid;
+    PCView::prepareLayerBundles(mDocCtrlr);
     PCView::prepareStack(targetStack());
     makeSnapShotPreset();
     mLayerChanges = false;
@@ -1317,6 +1330,7 @@ void PCController::layersChanged() {
     mLayerChanges = true;
     // The tabs follow the target layer's stack.
     listenToStack(targetStack());
+    PCView::prepareLayerBundles(mDocCtrlr);
     PCView::prepareStack(targetStack());
     mView->rebuildPanes();
     mView->rebuildLayers();

@@ -1,4 +1,5 @@
 #include "pcview.h"
+#include "vx/framework/VXCoreStackBundleLayer.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -628,6 +629,19 @@ QImage PCView::maskImage(PCStackDocCtrlr* docCtrlr, VXImageRef rendered, float s
     return mask;
 }
 
+void PCView::prepareLayerBundles(VXCoreStackDocCtrlr* doc) {
+    if (!doc) return;
+    for (int32_t i = 0; i < doc->layerCount(); ++i) {
+        VXCoreStackLayer* layer = doc->layerAtIndex(i);
+        VXCoreStackCtrlr* stack = layer ? layer->imageStackCtrlr() : nullptr;
+        if (!stack || layer->layerBundle()) continue;
+        VXCoreStackBundle* target = stack->targetBundle();
+        VXCoreStackBundleLayer* made = nullptr;
+        if (VXResult err = VXCoreStackBundleLayer::make(stack, &made)) VX_LOG_EVENT(err);
+        stack->setTargetBundle(target);
+    }
+}
+
 void PCView::prepareStack(PCStackCtrlr* stack) {
     // The Effects tab adds filters to the effects group: it is there from
     // the start, so the picker names and adds its filters. The Develop tab
@@ -774,6 +788,8 @@ void PCView::replaceSkyNow() {
 void PCView::refreshPanes() {
     for (auto& [id, sub] : mSubViews)
         sub->refreshAllPanes();
+    // The layer panes show their layers' bundles too.
+    if (mLayers) mLayers->refreshPanes();
 }
 
 void PCView::showLayersPanel(bool on) {

@@ -31,6 +31,7 @@ class VXCoreStackPaneCtrlr;
 class VXCoreStackPaneOverallSettings;
 class PCSubView;
 class PCViewLayers;
+class VXCoreStackDocCtrlr;
 class TessolTabbedWidget;
 class QWidget;
 
@@ -92,6 +93,9 @@ public:
     // Makes the groups the tabs add to (before the stack's settings are
     // taken as those the photo opened with).
     static void prepareStack(PCStackCtrlr* stack);
+    // Every layer's stack gets its own layer bundle (quietly: at its
+    // defaults it changes nothing), which the layers panel's panes edit.
+    static void prepareLayerBundles(VXCoreStackDocCtrlr* doc);
     // The Effects tab's header pane and pane registry.
     VXCoreStackPaneOverallSettings* effectsHeader() const;
     VXCoreStackPaneCtrlr* effectsPanes() const;

@@ -1,7 +1,9 @@
 #include "pcviewlayers.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -169,6 +171,9 @@ void PCViewLayers::buildPanel(QWidget* parent, int position) {
     mPanes->setObjectName(QStringLiteral("mLayersPanes"));
     mPanes->setPanesSelectable(true);
     mScrollArea->setWidget(mPanes);
+    // A pane that opens (its blending options, its mask) or closes asks
+    // its list for a new layout: the list's height follows.
+    mPanes->installEventFilter(this);
     body->addWidget(mScrollArea);
     mButtons = new VXCoreStackPaneLayerButtonsWidget(mBody);
     mButtons->setObjectName(QStringLiteral("mLayersButtonsWidget"));
@@ -229,6 +234,22 @@ void PCViewLayers::rebuild() {
     markCurrentTarget();
     updateListHeight();
     refreshControls();
+}
+
+bool PCViewLayers::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == mPanes && event->type() == QEvent::LayoutRequest && !mHeightQueued) {
+        mHeightQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            mHeightQueued = false;
+            updateListHeight();
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void PCViewLayers::refreshPanes() {
+    for (int i = 0; i < mLayerCtrlr->layerPaneCount(); ++i)
+        mLayerCtrlr->layerPaneAt(i)->updateFromBundle();
 }
 
 void PCViewLayers::markCurrentTarget() {

@@ -48,6 +48,9 @@ public:
     void detach();
     // The panes follow the document's layers (and the target layer).
     void rebuild();
+    // Every pane shows its layer and the layer's bundle again (after an
+    // undo of a bundle change).
+    void refreshPanes();
     // The panes are released (rebuild makes them again).
     void clear();
     void setExpanded(bool expanded);
@@ -79,6 +82,9 @@ public slots:
     // (no filter of it targeted).
     void onTargetPaneRefocus(TessolPaneBase* pane);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refreshControls();
     // The selected pane marked for the target layer's current target.
@@ -97,4 +103,5 @@ private:
     VXCoreStackPaneLayerCtrlr* mLayerCtrlr; // child of this
     bool mExpanded = true;
     int mThumbnailRenders = 0;
+    bool mHeightQueued = false;
 };

@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QAction>
 #include <QDateTime>
+#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
+
+#include <memory>
 
 #include "pccontroller.h"
 #include "pcndprogressprovider.h"
@@ -21,7 +25,12 @@
 #include "sxpluginmgr.h"
 #include "sxpluginneighbours.h"
 #include "vxcorestackpanelayer.h"
+#include "vxcorestackoptionswidget.h"
 #include "vxcorestackpanelayerctrlr.h"
+#include "vx/framework/VXCoreStackBundleLayer.h"
+#include "vx/widgets/TessolBlendMode.h"
+#include "vx/widgets/TessolSliders.h"
+#include "vx/widgets/TessolToolButton.h"
 #include "vx/framework/PCModel.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/widgets/TessolPanes.h"
@@ -265,6 +274,69 @@ TEST(PCViewLayers, TheSelectedLayersFrameDimsWhileAFilterOfItIsTheTarget) {
     EXPECT_EQ(stack->targetBundle(), nullptr);
     EXPECT_EQ(styles(), lit);
     EXPECT_TRUE(ctrlr->layerPaneAt(0)->isSelected());
+}
+
+// A layer's pane edits the layer's own bundle: "Blending Options" of the
+// layer menu opens its blending options (no opacity row: the panel's
+// options widget has it), an Apply To choice is one step on the bundle, the
+// area's blend-mode list sets the layer's own mode as one step, and the
+// mask button opens the mask, whose Invert is one step; each undone.
+TEST(PCViewLayers, ALayersPaneOpensItsBlendingOptionsAndMaskEachChangeOneStep) {
+    Module module;
+    PCViewLayers* panel = module.controller.moduleView()->layersPanel();
+    VXCoreStackPaneLayerCtrlr* ctrlr = panel->layerCtrlr();
+    ASSERT_EQ(ctrlr->layerPaneCount(), 1);
+    VXCoreStackPaneLayer* pane = ctrlr->layerPaneAt(0);
+    VXCoreStackBundleLayer* bundle = module.layer()->layerBundle();
+    ASSERT_TRUE(bundle) << "every layer has its own bundle in the edit module";
+    EXPECT_EQ(pane->bundle(), bundle);
+    VXCoreStackOptionsWidget* options = pane->optionsWidget();
+    ASSERT_TRUE(options && pane->maskButton() && pane->blendButton());
+    EXPECT_FALSE(options->opacitySlider()->isVisibleTo(options));
+    EXPECT_EQ(pane->sizeHint().height(), 0) << "closed: the pane is its header";
+
+    std::unique_ptr<QMenu> menu(ctrlr->createContextMenu());
+    ASSERT_FALSE(menu->actions().isEmpty());
+    QAction* blending = menu->actions().last();
+    EXPECT_EQ(blending->text(), "Blending Options");
+    blending->trigger();
+    EXPECT_TRUE(pane->blendButton()->isChecked());
+    EXPECT_TRUE(options->blendingSection()->isVisibleTo(options));
+    EXPECT_FALSE(options->maskingSection()->isVisibleTo(options));
+    EXPECT_GT(pane->sizeHint().height(), 0);
+
+    VXCoreStackItem* item = bundle->blendingOptionsStackItem();
+    const int steps = module.undo.count();
+    options->applyToComboBox()->setCurrentIndex(1); // Highlights
+    EXPECT_EQ(item->paramInt("BlendingOptionsApplyType"), 1);
+    EXPECT_EQ(module.undo.count(), steps + 1);
+    EXPECT_TRUE(bundle->limitsAnything());
+    module.undo.undo();
+    QCoreApplication::processEvents(); // the module shows the change
+    EXPECT_EQ(item->paramInt("BlendingOptionsApplyType"), 0);
+    EXPECT_EQ(options->applyToComboBox()->currentIndex(), 0);
+
+    TessolBlendModeComboBox* modes = options->blendModeComboBox();
+    EXPECT_EQ(modes->blendMode(), 0);
+    emit modes->blendModeChanged(1); // Multiply chosen from the list
+    EXPECT_EQ(module.layer()->blendMode(), 1);
+    EXPECT_EQ(item->paramInt("BlendingOptionsBlendMode"), 0) << "the layer's mode is the layer's own";
+    EXPECT_EQ(module.undo.count(), steps + 1);
+    module.undo.undo();
+    EXPECT_EQ(module.layer()->blendMode(), 0);
+
+    pane->maskButton()->click();
+    EXPECT_FALSE(pane->blendButton()->isChecked());
+    EXPECT_TRUE(options->maskingSection()->isVisibleTo(options));
+    EXPECT_EQ(module.controller.targetStack()->targetBundle(), bundle);
+    TessolPane* frame = ctrlr->wrapperOf(pane);
+    EXPECT_EQ(frame->borderStyle(), int(kTessolPaneBorderTarget)) << "the layer's bundle is the layer itself";
+    EXPECT_FALSE(bundle->masksAnything());
+    options->maskButton(kVXMaskButtonInvert)->click();
+    EXPECT_TRUE(bundle->masksAnything()) << "an inverted empty mask hides the layer";
+    EXPECT_EQ(module.undo.count(), steps + 1);
+    module.undo.undo();
+    EXPECT_FALSE(module.layer()->layerBundle()->masksAnything());
 }
 
 TEST(PCNDProgressProvider, TheFilmstripWorksThroughTheModuleWhileItIsUp) {
