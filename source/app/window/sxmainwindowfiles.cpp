@@ -44,6 +44,7 @@
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPhotoLocation.h"
+#include "vx/framework/VXQtPathUtils.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
@@ -700,7 +701,8 @@ VXResult SXMainWindowFiles::save(SXDoc* document, SXDocSaveOptions& options, boo
                     tr("You do not have write permissions for the chosen directory.  Please "
                        "choose another."),
                     QMessageBox::Ok);
-            start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) +
+            start = VXQtPathUtils::existingFolderOrHome(
+                        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)) +
                     QStringLiteral("/%1").arg(suggestedInfo.fileName());
         }
         for (;;) {

@@ -79,6 +79,10 @@ VXQtPath VXQtPathUtils::picturesPath() {
     return VXQtPath(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), true);
 }
 
+QString VXQtPathUtils::existingFolderOrHome(const QString& folder) {
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
 VXQtPath VXQtPathUtils::desktopPath() {
     return VXQtPath(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), true);
 }

@@ -16,6 +16,7 @@
 #include "SXCropToolCtrlr2.h"
 #include "SXQuickExport.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/framework/VXQtPathUtils.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/framework/VXExploreService.h"
 #include "SXFormatOptions.h"
@@ -277,7 +278,8 @@ VXResult PCController::saveProxy(int32_t compressType) {
 
     QString folder = QFileInfo(docPath.toString()).absolutePath();
     if (docPath.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        folder = VXQtPathUtils::existingFolderOrHome(
+            QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
     const QString proposed = proxyFileName(docPath.baseName(), compressType, quality);
     const QString filter = tr("VXPhoto (*.vxphoto)");
     QString selected = filter;

@@ -118,12 +118,9 @@ VXResult VXNDUndoCmdExportPreset::exportPreset() {
     if (mPreferences && mPreferences->stringValue(QLatin1String(VXPreferenceKeys::kLastPresetExportPath),
                                                   &folder) != kVXNoErr)
         folder.clear();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        // A new account may have no Documents folder yet; the dialog would
-        // then open in whatever folder the program was started from.
-        if (!QFileInfo(folder).isDir()) folder = QDir::homePath();
-    }
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = VXQtPathUtils::existingFolderOrHome(
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     const QString filter = (extension == QLatin1String(VXNDPresetFile::kRawResizePresetExtension)
                                 ? tr("Varnel Photo Resize Preset (*%1)")
                                 : tr("Varnel Lumora Preset (*%1)"))

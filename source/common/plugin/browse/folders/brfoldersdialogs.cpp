@@ -15,6 +15,7 @@
 
 #include "sxsettings.h"
 #include "vx/framework/VXBookmarkManager.h"
+#include "vx/framework/VXQtPathUtils.h"
 #include "vx/widgets/TessolDialogSeam.h"
 
 BRLocateFolderDialogBase::BRLocateFolderDialogBase(QWidget* parent, const VXQtPath& missing,
@@ -52,7 +53,8 @@ BRLocateFolderDialogBase::BRLocateFolderDialogBase(QWidget* parent, const VXQtPa
 }
 
 QString BRLocateFolderDialogBase::startFolder() const {
-    QString start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    QString start = VXQtPathUtils::existingFolderOrHome(
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
     if (!mMissing.isEmpty()) {
         const QString parent = mMissing.pathOnly().toString();
         if (!parent.isEmpty() && QFileInfo(parent).isDir()) start = parent;

@@ -28,6 +28,11 @@ public:
     // (made when missing) or the one installed on the machine.
     static VXQtPath getCommonFolderPath(bool user);
     static VXQtPath picturesPath();
+    // A folder a file dialog can start in: `folder` when it is there, else
+    // the home folder. A new account may have no Pictures or Documents
+    // folder yet, and a dialog given a missing folder opens in whatever
+    // folder the program was started from.
+    static QString existingFolderOrHome(const QString& folder);
     static VXQtPath desktopPath();
 
     // The folder of factory content (presets, textures shipped apart from

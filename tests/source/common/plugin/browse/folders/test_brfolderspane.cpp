@@ -747,7 +747,14 @@ TEST_F(FoldersPaneUi, MissingFolderDialogLocateRefusedThenAcceptedOrDeleted) {
     BRFavoriteSourceDialog d(nullptr, folder("Parent/Gone"));
     EXPECT_EQ(d.startFolder(), root + "/disk/Parent");
     BRFavoriteSourceDialog none(nullptr, VXQtPath(root + "/nowhere/Gone", true));
-    EXPECT_EQ(none.startFolder(), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    // Otherwise in the Pictures folder, and in the home folder on an
+    // account that has none yet.
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!QFileInfo(pictures).isDir()) {
+        EXPECT_EQ(none.startFolder(), QDir::homePath());
+        ASSERT_TRUE(QDir().mkpath(pictures));
+    }
+    EXPECT_EQ(none.startFolder(), pictures);
     int calls = 0;
     answer = [&calls](const TessolDialogRequest&) {
         return TessolDialogSeam::customButtonAnswer(calls++ == 0 ? 0 : 1); // Locate, then Delete
