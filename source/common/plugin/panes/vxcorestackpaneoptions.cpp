@@ -530,6 +530,9 @@ void VXCoreStackPane::ensureMaskAndSelectTool(VXCoreStackBundle* bundle) {
     if (bundle->supportsMask() && !bundle->maskGroup()) {
         VXCoreStackMaskGroup* group = nullptr;
         mStackCtrlr->makeMask(bundle, group);
+        // The new mask's values show (not the controls' zeros).
+        if (group && bundle == mBundle && mOptionsWidget)
+            mOptionsWidget->showMaskValues(VXCoreStackPaneMaskValues::read(group));
     }
     if (!isVisible() || !mEmitter) return;
     VXCoreStackGroup* group = VXCoreStackGroupFromBundle(bundle);

@@ -368,12 +368,12 @@ bool PCController::holdsSettings(VXCoreStackCtrlr* stack, const QStringList& gro
         VXCoreStackGroup* group = stack->groupAtIndex(g);
         if (!group || (!groupClassIDs.isEmpty() && !groupClassIDs.contains(group->classID()))) continue;
         // A fixed bundle (the develop tab's) holds settings once it is on
-        // or masked, a layer's own bundle once it limits or masks the
-        // layer; any other bundle always.
+        // or masked, a layer's own bundle once it limits or hides any of
+        // the layer; any other bundle always.
         for (int32_t i = 0; i < group->bundleCount(); ++i)
             if (VXCoreStackBundle* bundle = group->bundleAtIndex(i)) {
                 if (auto* layer = dynamic_cast<VXCoreStackBundleLayer*>(bundle)) {
-                    if (layer->limitsAnything() || layer->maskGroup()) return true;
+                    if (layer->limitsAnything() || layer->masksAnything()) return true;
                     continue;
                 }
                 if (!bundle->isFixed() || bundle->enabled() || bundle->maskGroup()) return true;

@@ -332,6 +332,9 @@ TEST(PCViewLayers, ALayersPaneOpensItsBlendingOptionsAndMaskEachChangeOneStep) {
     TessolPane* frame = ctrlr->wrapperOf(pane);
     EXPECT_EQ(frame->borderStyle(), int(kTessolPaneBorderTarget)) << "the layer's bundle is the layer itself";
     EXPECT_FALSE(bundle->masksAnything());
+    ASSERT_TRUE(bundle->maskGroup()) << "the mask button makes the mask";
+    EXPECT_EQ(options->findChild<TessolHSliderEditWidget*>("maskingOptionsDensitySlider")->value(), 100)
+        << "the new mask's density shows";
     options->maskButton(kVXMaskButtonInvert)->click();
     EXPECT_TRUE(bundle->masksAnything()) << "an inverted empty mask hides the layer";
     EXPECT_EQ(module.undo.count(), steps + 1);
