@@ -623,8 +623,14 @@ VXResult VXCoreStackBundle::maskCoverage(VXCoreImage* input, std::vector<float>*
     VXEffectsMaskSettings s = *mask;
     s.scale = mRenderScale > 0 ? mRenderScale : 1.0f;
     if (const VXCoreStackCtrlr* ctrlr = stackCtrlr()) {
-        s.width100 = ctrlr->modelWidth();
-        s.height100 = ctrlr->modelHeight();
+        // The mask lies in the photo's own pixels, as the settings were
+        // made; over a reduced copy of the photo (a thumbnail) the render
+        // is that much smaller again, and the photo that much larger than
+        // the stack's model.
+        const double k = ctrlr->settingsScale();
+        s.scale *= float(k);
+        s.width100 = ctrlr->modelWidth() / k;
+        s.height100 = ctrlr->modelHeight() / k;
     }
     return VXEffectsRenderMaskCoverage(s, input->vxImage(), input->bounds(), coverage);
 }

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SXDocMgr.h"
@@ -25,6 +27,8 @@
 #include "docmgr_support.h"
 #include "photo_fixture.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
+#include "vx/framework/VXCoreStackMaskBrush.h"
+#include "vx/framework/VXCoreStackNode.h"
 
 using namespace docmgrtest;
 
@@ -253,12 +257,9 @@ namespace {
 // keeps its colours in the first three planes).
 std::vector<uint16_t> samples16(VXImageRef image) {
     const VXRect b = VXImageGetBounds(image);
-    const size_t planes = size_t(VXImageGetNumPlanes(image)), pixels = size_t(b.width) * size_t(b.height);
-    std::vector<uint16_t> all(pixels * planes), rgb;
-    VXImageRead2(image, b, 0, 2, all.data(), 0, 0);
-    for (size_t i = 0; i < pixels; ++i)
-        for (size_t c = 0; c < 3 && c < planes; ++c)
-            rgb.push_back(all[i * planes + c]);
+    std::vector<uint16_t> rgb(size_t(b.width) * size_t(b.height) * 3);
+    if (VXImageGetNumPlanes(image) < 3 || VXImageRead2(image, b, 0, 2, rgb.data(), 0, 0) != kVXNoErr)
+        return {};
     return rgb;
 }
 
@@ -357,5 +358,150 @@ TEST(SXPresetProcessorTest, SavedDevelopSettingsCorrectTheLensTheFileNames) {
         VXImageOwner rendered(out);
         // Within a level of an 8-bit photo.
         EXPECT_LE(largestDifference(samples16(rendered.get()), c.expected), 257);
+    }
+}
+
+namespace {
+
+CFRef<CFNumberRef> number(double value) {
+    return CFRef<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberDoubleType, &value));
+}
+
+// A mask entry of one gradient: `fields` as name and value, "Type" among them.
+CFRef<CFDictionaryRef> gradientMask(std::initializer_list<std::pair<const char*, double>> fields,
+                                    bool relative) {
+    CFRef<CFMutableDictionaryRef> gradient(CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    for (const auto& [name, value] : fields) {
+        CFRef<CFStringRef> key(CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8));
+        CFDictionarySetValue(gradient.get(), key.get(), number(value).get());
+    }
+    if (relative) CFDictionarySetValue(gradient.get(), CFSTR("Relative"), kCFBooleanTrue);
+    CFRef<CFMutableArrayRef> gradients(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    CFArrayAppendValue(gradients.get(), gradient.get());
+    CFRef<CFMutableDictionaryRef> info(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                 &kCFTypeDictionaryValueCallBacks));
+    CFDictionarySetValue(info.get(), CFSTR("MaskGradients"), gradients.get());
+    return CFRef<CFDictionaryRef>(info.release());
+}
+
+// The mean difference of two renders' colours in 8-bit levels.
+double meanLevels(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) {
+    if (a.size() != b.size() || a.empty()) return 1e9;
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        sum += std::abs(int32_t(a[i]) - int32_t(b[i]));
+    return sum / double(a.size()) / 257.0;
+}
+
+} // namespace
+
+// A reduced copy of a photo (a grid thumbnail, a filmstrip cell) rendered
+// with the photo's saved settings shows what the photo's own render shows,
+// scaled: a mask painted, or a gradient placed, in the photo's pixels lies
+// where it lies on the photo, not in a corner the thumbnail's size.
+TEST(SXPresetProcessorTest, AReducedCopyShowsTheMaskedFilterWhereThePhotoShowsIt) {
+    constexpr int32_t kW = 240, kH = 160, kSmallW = 60, kSmallH = 40;
+    VXDocOwner doc(makeGradientDoc(kW, kH, 16));
+    VXImageRef source = VXDocGetCompositeOrFirstLayerImage(doc.get());
+    ASSERT_TRUE(source);
+    VXImageOwner small;
+    ASSERT_EQ(VXImageCreateScaledImage2(source, kSmallW, kSmallH, small.out()), kVXNoErr);
+
+    // A disc in the lower right of the photo.
+    std::vector<uint8_t> disc(size_t(kW) * kH, 0);
+    for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x)
+            if ((x - 170) * (x - 170) + (y - 100) * (y - 100) < 40 * 40)
+                disc[size_t(y) * kW + size_t(x)] = 255;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bitmap; // empty: the gradient below
+        CFRef<CFDictionaryRef> gradient;
+        int32_t inside[2], outside[2]; // pixels of the reduced copy
+    } cases[] = {
+        {"a painted bitmap", disc, {}, {42, 25}, {55, 5}},
+        {"a radial gradient in pixels",
+         {},
+         gradientMask({{"Type", 1},
+                       {"CenterX", 70},
+                       {"CenterY", 100},
+                       {"RadiusX", 50},
+                       {"RadiusY", 40},
+                       {"Feather", 0.3}},
+                      false),
+         {17, 25},
+         {55, 5}},
+        {"a linear gradient in pixels",
+         {},
+         gradientMask({{"Type", 0}, {"StartX", 200}, {"StartY", 0}, {"EndX", 120}, {"EndY", 0}}, false),
+         {55, 5},
+         {10, 30}},
+        {"a gradient in shares of the photo",
+         {},
+         gradientMask({{"Type", 0}, {"StartX", 0.2}, {"StartY", 0}, {"EndX", 0.6}, {"EndY", 0}}, true),
+         {5, 30},
+         {55, 5}},
+    };
+    Processor proc;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Black & White through the mask, made on the photo itself.
+        PCStackDocCtrlr* made = nullptr;
+        ASSERT_EQ(VXCoreStackDocBuilder::makeDocCtrlr(doc.get(), nullptr, VXExploreKey(), 2, false, true,
+                                                      true, nullptr, &made),
+                  kVXNoErr);
+        PCStackDocCtrlrOwner ctrlr(made);
+        PCStackCtrlr* stack = made->targetPCStackCtrlr();
+        VXCoreStackBundle* bw = nullptr;
+        ASSERT_EQ(stack->insertBundle(PCModel::kGroupEffects, PCModel::kBundleEffectsBlackAndWhite, -1, &bw),
+                  kVXNoErr);
+        if (!c.bitmap.empty()) {
+            ASSERT_EQ(VXCoreStackWriteMaskBitmap(stack, bw, VXCoreStackMaskBitmap{c.bitmap, kW, kH}),
+                      kVXNoErr);
+        } else {
+            VXCoreStackMaskGroup* mask = nullptr;
+            ASSERT_EQ(stack->makeMask(bw, mask), kVXNoErr);
+            ASSERT_EQ(mask->loadInfo(c.gradient.get()), kVXNoErr);
+        }
+        CFDataRef madeArchive = nullptr;
+        ASSERT_EQ(made->createArchive(nullptr, madeArchive), kVXNoErr);
+        CFRef<CFDataRef> archive(madeArchive);
+
+        // The photo rendered, then reduced.
+        VXHandle<VXCoreDocExportParams*, VXCoreRelease<VXCoreDocExportParams>> params(
+            new VXCoreDocExportParams());
+        VXDocOwner whole;
+        ASSERT_EQ(VXCoreDocExporter::createDocWithSettings(doc.get(), archive.get(), VXExploreKey(),
+                                                           params.get(), false, nullptr, whole.out()),
+                  kVXNoErr);
+        VXImageRef wholeImage = VXDocGetCompositeOrFirstLayerImage(whole.get());
+        ASSERT_TRUE(wholeImage);
+        VXImageOwner reducedRender;
+        ASSERT_EQ(VXImageCreateScaledImage2(wholeImage, kSmallW, kSmallH, reducedRender.out()), kVXNoErr);
+        const std::vector<uint16_t> expected = samples16(reducedRender.get());
+
+        // The reduced copy rendered with the same settings.
+        VXNDApplyParams apply;
+        apply.sourceImage = small.get();
+        apply.colorProfile = VXDocGetColorProfile(doc.get());
+        apply.photoSettings = {QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(archive.get())),
+                                          int(CFDataGetLength(archive.get()))),
+                               1};
+        apply.depth = 16;
+        VXImageRef out = nullptr;
+        ASSERT_EQ(proc.p->createRenderedImage(&apply, &out), kVXNoErr);
+        VXImageOwner rendered(out);
+        ASSERT_TRUE(rendered);
+        ASSERT_EQ(VXImageGetWidth(rendered.get()), kSmallW);
+        EXPECT_LE(meanLevels(samples16(rendered.get()), expected), 1.0);
+        // Grey where the mask covers the photo, in colour where it does not.
+        const std::vector<uint16_t> got = samples16(rendered.get());
+        const auto spread = [&](const int32_t at[2]) {
+            const uint16_t* p = &got[(size_t(at[1]) * kSmallW + size_t(at[0])) * 3];
+            return (std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]})) / 257.0;
+        };
+        EXPECT_LT(spread(c.inside), 2.0);
+        EXPECT_GT(spread(c.outside), 40.0);
     }
 }
