@@ -3381,11 +3381,25 @@ bool SXMainWindow::clickRightBumperButton(const QString& well, const QString& te
         }
     return false;
 }
+
+QList<QAbstractButton*> SXMainWindow::footerButtons() const {
+    return {static_cast<QAbstractButton*>(mUi->mButtonSave), static_cast<QAbstractButton*>(mUi->mButtonClose),
+            static_cast<QAbstractButton*>(mUi->mButtonResetAll),
+            static_cast<QAbstractButton*>(mUi->mButtonSync)};
+}
+
+QStringList SXMainWindow::buttonStates(const QString& well) const {
+    const QList<QAbstractButton*> buttons =
+        well == QLatin1String("footer") ? footerButtons() : shownButtons(rightBumperWell(well));
+    QStringList states;
+    for (QAbstractButton* b : buttons)
+        if (b->isVisibleTo(this))
+            states << (b->text().isEmpty() ? b->toolTip() : b->text()) + (b->isEnabled() ? "=1" : "=0");
+    return states;
+}
+
 bool SXMainWindow::clickFooterButton(const QString& text) {
-    for (QAbstractButton* b :
-         {static_cast<QAbstractButton*>(mUi->mButtonSave), static_cast<QAbstractButton*>(mUi->mButtonClose),
-          static_cast<QAbstractButton*>(mUi->mButtonResetAll),
-          static_cast<QAbstractButton*>(mUi->mButtonSync)})
+    for (QAbstractButton* b : footerButtons())
         if (b->text() == text) {
             if (!b->isEnabled() || !b->isVisibleTo(this)) return false;
             b->click();

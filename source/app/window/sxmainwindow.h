@@ -201,6 +201,11 @@ public:
     // Clicks the shown button of that well with the text; false when none.
     Q_INVOKABLE bool clickRightBumperButton(const QString& well, const QString& text);
     QWidget* rightBumperWell(const QString& well) const; // null for an unknown name
+    QList<QAbstractButton*> footerButtons() const;
+    // The shown buttons of that well, or of the footer ("footer": Done,
+    // Cancel, Reset All, Sync), as "name=1" when they can be clicked and
+    // "name=0" when not; a button without text is named by its tool tip.
+    Q_INVOKABLE QStringList buttonStates(const QString& well) const;
     // Clicks the footer's button with the text (Done, Cancel, Reset All, Sync) when
     // it is shown and enabled, as a user can; false otherwise.
     Q_INVOKABLE bool clickFooterButton(const QString& text);

@@ -4,7 +4,9 @@
 // service cannot be reached, and it ends cleanly; the cloud-sync download
 // command, run through the test route, says the service is not available;
 // a new version of a photo takes its picture from the photo's cached previews;
-// a signal ends it without the backup reminder a quit from the menu shows.
+// a signal ends it without the backup reminder a quit from the menu shows;
+// selected photos leaving the shown folder on disk leave the Info panel and
+// the buttons that need a photo with the selection that is left.
 // With SCALORA_SHOTS_DIR (and an X server: SCALORA_TEST_APP_PLATFORM=xcb
 // under xvfb-run) the box is photographed.
 
@@ -14,9 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <future>
+#include <iterator>
 
 #include <csignal>
 
@@ -113,6 +118,112 @@ TEST(ScaloraSuite, ANewVersionShowsItsPhotosCachedPictureAtOnce) {
     EXPECT_TRUE(pending == "1" || pending == "0") << pending.toStdString(); // 0: the cell asked already
     EXPECT_TRUE(waitFor("BRController.pendingNames().length", "0"));
     if (onScreen()) screenshot("version-picture-at-once.png");
+    quit(app);
+}
+
+namespace {
+
+// What follows the grid's selection: the photo the Info panel shows and
+// which of the footer's and the right-hand well's buttons can be clicked
+// ("coffee.jpg | Reset All=1 | Sync=0 | Resize=1 | Print=1 ...").
+QString selectionFollowers() {
+    QStringList states{ask("infoPanel().fileName")};
+    for (const QString& well : {"footer", "bottom"})
+        states << ask("SXMainWindow.buttonStates('" + QString(well) + "').join(' | ')");
+    return states.join(" | ");
+}
+
+} // namespace
+
+// Selected photos leaving the shown folder on disk, moved away by another
+// program or deleted: the grid drops their cells, and the Info panel and
+// the buttons that need a photo follow the selection that is left (none,
+// or the selected photo still shown) as they do when the user changes it.
+// A selection none of which is left used to keep the gone photo in the
+// panel and Reset All, Print and Share enabled.
+TEST(ScaloraSuite, SelectedPhotosLeavingOnDiskAreNoLongerShownAsSelected) {
+    const struct {
+        const char* name;
+        QStringList selected; // the last one is the grid's current photo
+        bool deleted;         // else moved to another folder
+        const char* left;     // the photo still selected, if any
+    } cases[] = {
+        {"the one selected photo moved away", {"astronaut.jpg"}, false, ""},
+        {"the one selected photo deleted", {"astronaut.jpg"}, true, ""},
+        {"the current one of two moved away", {"coffee.jpg", "astronaut.jpg"}, false, "coffee.jpg"},
+        {"the current one of two deleted", {"coffee.jpg", "astronaut.jpg"}, true, "coffee.jpg"},
+        {"the other one of two moved away", {"astronaut.jpg", "coffee.jpg"}, false, "coffee.jpg"},
+    };
+    const QString fixtures = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/";
+    const QString away = folderUnderTmp("leaving/away");
+    // A folder of three photos for each case, and one to learn the states.
+    QStringList folders;
+    for (size_t i = 0; i <= std::size(cases); ++i) {
+        folders << folderUnderTmp("leaving/shoot " + QString::number(i));
+        for (const char* name : {"astronaut", "coffee", "chelsea"})
+            ASSERT_TRUE(QFile::copy(fixtures + "sky_" + name + ".jpg", folders.last() + "/" + name + ".jpg"));
+    }
+
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    // The bar's count of the folder's photos, in whichever form the
+    // selection gives it.
+    auto counts = [](int photos) {
+        return "/(^| )" + QString::number(photos) + "( Items| Total)$/.test(BRController.statusText())";
+    };
+    auto show = [&](const QString& folder) {
+        return waitFor("BRController.navigateToPath(" + quoted(folder) + ")", "0") &&
+               waitFor("BRController.currentFolder()", folder) &&
+               waitFor("BRController.previewWatchState().watched.indexOf(" + quoted(folder) + ") >= 0",
+                       "true") &&
+               waitFor(counts(3), "true");
+    };
+    auto select = [&](const QString& folder, const QStringList& names) {
+        QStringList paths;
+        for (const QString& name : names)
+            paths << quoted(folder + "/" + name);
+        return ask("BRController.selectPaths([" + paths.join(',') + "])") == QString::number(names.size());
+    };
+    // The states the user's own choices give: coffee.jpg selected, and
+    // nothing selected.
+    ASSERT_TRUE(show(folders.last())) << ask("BRController.statusText()").toStdString();
+    ASSERT_TRUE(select(folders.last(), {"coffee.jpg"}));
+    ASSERT_TRUE(waitFor("infoPanel().fileName", "coffee.jpg"));
+    const QString coffeeShown = selectionFollowers();
+    ask("BRController.selectNone()");
+    ASSERT_TRUE(waitFor("infoPanel().fileName", ""));
+    const QString noneShown = selectionFollowers();
+    ASSERT_TRUE(coffeeShown.contains("Reset All=1") && noneShown.contains("Reset All=0"))
+        << coffeeShown.toStdString() << "\n"
+        << noneShown.toStdString();
+
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString folder = folders[n++];
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(show(folder)) << ask("BRController.statusText()").toStdString();
+        ASSERT_TRUE(select(folder, c.selected));
+        ASSERT_TRUE(waitFor("infoPanel().fileName", c.selected.last()));
+        const QString gone = folder + "/astronaut.jpg";
+        if (c.deleted)
+            ASSERT_TRUE(QFile::remove(gone));
+        else
+            ASSERT_TRUE(QFile::rename(gone, away + QStringLiteral("/astronaut %1.jpg").arg(n)));
+        EXPECT_TRUE(waitFor(counts(2), "true", 30000))
+            << ask("BRController.statusText()").toStdString() << "\n"
+            << AppHost::logText().right(4000).toStdString();
+        const QString left = QString(c.left);
+        EXPECT_EQ(ask("BRController.selectedPaths().join('|')"), left.isEmpty() ? left : folder + "/" + left);
+        // The panel reads the photo's lines a moment after the change.
+        const QString wanted = left.isEmpty() ? noneShown : coffeeShown;
+        QString shown;
+        for (int attempt = 0; attempt < 50 && (shown = selectionFollowers()) != wanted; ++attempt)
+            QThread::msleep(100);
+        EXPECT_EQ(shown.toStdString(), wanted.toStdString());
+        if (left.isEmpty()) EXPECT_EQ(ask("BRController.statusText()"), "2 Items");
+        if (onScreen()) screenshot(QStringLiteral("selected-photo-leaving-%1.png").arg(n));
+    }
     quit(app);
 }
 

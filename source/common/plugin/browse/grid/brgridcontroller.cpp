@@ -509,12 +509,7 @@ VXResult BRGridController::search(VXExploreSearchNode* node, VXExploreSearchNode
     err = sceneFromKeys(resultKeys(), &scene);
     if (err == kVXNoErr) {
         attachScene(scene, true);
-        // The new scene starts unselected; the photos still shown are
-        // selected again, the current one current again.
-        if (!kept.isEmpty()) {
-            selectBrowseItems(kept, true, 0);
-            if (current.isValid()) selectBrowseItem(current, true, 1);
-        }
+        restoreSelection(kept, current);
         refreshFilmstrip();
     } else {
         VX_LOG_EVENT(err);
@@ -666,8 +661,11 @@ void BRGridController::showSearch(VXExploreSearchNode* node) {
     }
     TessolBrowserControllerScene* scene = nullptr;
     sceneFromKeys(narrowed->keys(), &scene);
+    const bool hadSelection = browserSelectionCount() > 0;
     attachScene(scene, true);
     scene->Release();
+    // The new scene starts unselected.
+    if (hadSelection) emitSelectionChanged();
     setFilmstripResultView(narrowed);
     refreshFilmstrip();
     narrowed->Release();
@@ -685,8 +683,11 @@ void BRGridController::rebuildScene() {
     BRGridPlaceGuard guard(this);
     TessolBrowserControllerScene* scene = nullptr;
     sceneFromKeys(resultKeys(), &scene);
+    const bool hadSelection = browserSelectionCount() > 0;
     attachScene(scene, true);
     scene->Release();
+    // The new scene starts unselected.
+    if (hadSelection) emitSelectionChanged();
     setFilmstripResultView(resultView());
     refreshFilmstrip();
 }
@@ -1184,6 +1185,18 @@ void BRGridController::updateBrowserItemFilterSlot(const VXExploreKey& key) {
     selectBrowseItems({key}, false, 0);
     selectSuccessor(next);
     emit scheduleUpdateGrid(false);
+}
+
+void BRGridController::restoreSelection(const QList<VXExploreKey>& kept, const VXExploreKey& current) {
+    if (kept.isEmpty()) return;
+    // A current photo no longer shown leaves the first one still selected
+    // current.
+    selectBrowseItems(kept, true, 0);
+    if (current.isValid()) selectBrowseItem(current, true, 1);
+    // None of the selected photos is shown any more (moved away or deleted
+    // on disk, or no longer found): the panes and buttons that showed them
+    // learn that the grid has no selection now.
+    if (browserSelectionCount() == 0) emitSelectionChanged();
 }
 
 void BRGridController::selectSuccessor(const VXExploreKey& next) {

@@ -371,6 +371,11 @@ private:
     VXExploreKey successorSelection(const QList<VXExploreKey>& leaving) const;
     // Makes the key the only selected and current one (nothing for an empty key).
     void selectSuccessor(const VXExploreKey& next);
+    // After a new scene (which starts unselected): the keys of the selection
+    // still shown are selected again, the current one current again, else
+    // the first of them in the grid. The change is passed on, also when
+    // none of the selection is shown any more.
+    void restoreSelection(const QList<VXExploreKey>& kept, const VXExploreKey& current);
     VXResult sceneFromKeys(const QList<VXExploreKey>& keys, TessolBrowserControllerScene** scene);
     void emptyGrid();
     void forEachLinked(const std::function<void(TessolBrowserController*)>& fn) const;

@@ -21,6 +21,7 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "brfilmstripleader.h"
@@ -760,6 +761,116 @@ TEST_F(GridDrops, TrashingTheOnlySelectedPhotoMovesTheSelectionOn) {
     ASSERT_EQ(SXFileOpService::instance()->trashPaths({photoPath(1)}), kVXNoErr);
     EXPECT_EQ(grid->sortedSelectionKeys(), keysOf({0, 2}));
     EXPECT_GE(changes.count(), 1);
+}
+
+// ---- The selection a new scene leaves -------------------------------------------------------------
+
+namespace {
+
+// The selection as each change of it was told: the keys, the current one
+// last (an empty key when there is none).
+class SelectionRecorder {
+public:
+    explicit SelectionRecorder(BRGridController* grid) : mGrid(grid) {
+        QObject::connect(grid, &TessolBrowserController::browseItemSelectionChanged, &mContext,
+                         [this] { told.append(now()); });
+    }
+    Keys now() const {
+        Keys keys = mGrid->sortedSelectionKeys();
+        keys.append(mGrid->mostSelectedKey());
+        return keys;
+    }
+    QList<Keys> told;
+
+private:
+    BRGridController* mGrid;
+    QObject mContext;
+};
+
+} // namespace
+
+// The folder searched again after photos left it on disk (moved away or
+// deleted, as another program does): the photos still shown of the
+// selection stay selected, one of them current, and the listeners are told
+// the selection that is left, also when none of it is. A selection none of
+// which was left used to vanish untold: the Info panel and the buttons kept
+// showing the gone photo.
+TEST_F(GridCmds, ASearchAgainTellsTheSelectionThatIsLeftOfPhotosThatLeftTheDisk) {
+    const QString away = mDir.path() + "/away";
+    ASSERT_TRUE(QDir().mkpath(away));
+    struct Case {
+        const char* what;
+        QList<int> selected;
+        int current;
+        int leaving;
+        bool deleted; // else moved out of the folder
+        QList<int> left;
+        int mostSelected; // -1: none
+    };
+    const Case cases[] = {
+        {"the one selected photo deleted", {3}, 3, 3, true, {}, -1},
+        {"the one selected photo moved away", {4}, 4, 4, false, {}, -1},
+        {"the current one of two moved away", {1, 5}, 5, 5, false, {1}, 1},
+        {"the other one of two deleted", {0, 6}, 6, 0, true, {6}, 6},
+        {"a photo not selected deleted", {2}, 2, 7, true, {2}, 2},
+    };
+    for (const Case& c : cases) {
+        grid->clearSelectedBrowseItems(false);
+        Keys selected;
+        for (int i : c.selected)
+            selected.append(keyOf(i));
+        grid->selectBrowseItems(selected, true, 0);
+        grid->selectBrowseItem(keyOf(c.current), true, 1);
+        ASSERT_EQ(grid->mostSelectedKey(), keyOf(c.current)) << c.what;
+        const int shown = grid->gridKeysCount();
+        SelectionRecorder recorder(grid.get());
+        const QString gone = photoPath(c.leaving);
+        if (c.deleted)
+            ASSERT_TRUE(QFile::remove(gone)) << c.what;
+        else
+            ASSERT_TRUE(QFile::rename(gone, away + QString("/p%1.jpg").arg(c.leaving))) << c.what;
+        VXExploreSyncResult synced;
+        ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(folderPath(), true), false, &synced), kVXNoErr);
+        ASSERT_EQ(synced.removed, 1) << c.what;
+        ASSERT_EQ(grid->refreshSearch(), kVXNoErr) << c.what;
+        pumpFor(20);
+        ASSERT_EQ(grid->gridKeysCount(), shown - 1) << c.what;
+
+        Keys left;
+        for (int i : c.left)
+            left.append(keyOf(i));
+        Keys wanted = left;
+        wanted.append(c.mostSelected < 0 ? VXExploreKey() : keyOf(c.mostSelected));
+        EXPECT_EQ(recorder.now(), wanted) << c.what;
+        ASSERT_FALSE(recorder.told.isEmpty()) << c.what << ": the change was not told";
+        EXPECT_EQ(recorder.told.last(), wanted) << c.what;
+    }
+}
+
+// The grid's set shown again, or narrowed, starts unselected: the
+// listeners are told.
+TEST_F(GridCmds, ASceneShownAnewTellsThatItsSelectionWent) {
+    const struct {
+        const char* what;
+        std::function<void()> show;
+    } cases[] = {
+        {"shown again", [&] { grid->rebuildScene(); }},
+        {"narrowed",
+         [&] {
+             VXExploreSearchNode* node = owner.searchNode();
+             grid->showSearch(node);
+             node->Release();
+         }},
+    };
+    for (const auto& c : cases) {
+        grid->clearSelectedBrowseItems(false);
+        grid->selectBrowseItem(keyOf(2), true, 1);
+        SelectionRecorder recorder(grid.get());
+        c.show();
+        EXPECT_EQ(grid->browserSelectionCount(), 0) << c.what;
+        ASSERT_FALSE(recorder.told.isEmpty()) << c.what << ": the change was not told";
+        EXPECT_EQ(recorder.told.last(), Keys{VXExploreKey()}) << c.what;
+    }
 }
 
 // ---- What the user sees ---------------------------------------------------------------------------
