@@ -60,6 +60,7 @@ struct VXLayer {
     VXLayerSmartInfoRef smartInfo = nullptr;
     CFDictionaryRef maskBugSelector = nullptr; // one reference
     VXLinearImageInfoRef linearInfo = nullptr; // one reference
+    std::vector<uint8_t> stackSettings;        // the edit stack's archive, kept unread
     int32_t hostLayerID = 0;
     int32_t layerType = 0;
     bool target = false;
@@ -168,6 +169,7 @@ VXResult VXLayerCreateCopy(VXLayerRef layer, VXLayerRef* outLayer) {
     copy->smartInfo = VXLayerGetSmartInfoCopy(layer);
     VXLayerSetMaskBugSelectorDict(copy, layer->maskBugSelector);
     VXLayerSetLinearImageInfo(copy, layer->linearInfo);
+    copy->stackSettings = layer->stackSettings;
     copy->hostLayerID = layer->hostLayerID;
     copy->layerType = layer->layerType;
     copy->target = layer->target;
@@ -619,6 +621,19 @@ void VXLayerSetMaskBugSelectorDict(VXLayerRef layer, CFDictionaryRef dictionary)
     if (dictionary) CFRetain(dictionary);
     if (layer->maskBugSelector) CFRelease(layer->maskBugSelector);
     layer->maskBugSelector = dictionary;
+}
+
+// --- Edit-stack settings -----------------------------------------------------
+
+const std::vector<uint8_t>& VXLayerGetStackSettings(VXLayerRef layer) {
+    static const std::vector<uint8_t> none;
+    return layer ? layer->stackSettings : none;
+}
+
+bool VXLayerSetStackSettings(VXLayerRef layer, std::vector<uint8_t> settings) {
+    if (!layer || settings.size() > kVXLayerStackSettingsMaxBytes) return false;
+    layer->stackSettings = std::move(settings);
+    return true;
 }
 
 // --- Linear image info -------------------------------------------------------

@@ -13,6 +13,12 @@
 //                     composite, Zstandard-compressed with the horizontal
 //                     predictor (LZW in files of earlier builds: readers take
 //                     any compression libtiff has);
+//   "layers/N-settings"
+//                     a layer's edit-stack settings, the bytes the edit stack
+//                     archived (named by the layer's "settings" key; files of
+//                     earlier builds have none and open as they did; one
+//                     that cannot be read is logged and the layer opens with
+//                     its pixels alone);
 //   "profile.icc", "metadata/exif", "metadata/iptc", "metadata/xmp"
 //                     the colour profile and the metadata blocks.
 // Readers refuse archives whose entries would exceed the image limits, and
@@ -169,6 +175,16 @@ VXResult readImage(Archive& archive, const std::string& name, VXImageRef* out) {
     *out = VXImageRetain(VXDocGetCompositeOrFirstLayerImage(doc));
     if (!*out) return logCodecError(kVXErrFormatCorrupt, "Layered Photo", ("no pixels in " + name).c_str());
     return kVXNoErr;
+}
+
+// A layer's edit-stack settings from their entry; an entry that is missing,
+// damaged or too large is logged and the layer keeps its pixels alone.
+void readStackSettings(Archive& archive, const std::string& name, VXLayerRef layer) {
+    std::vector<uint8_t> bytes;
+    if (name.empty() || !archive.entry(name, &bytes, kVXLayerStackSettingsMaxBytes) ||
+        !VXLayerSetStackSettings(layer, std::move(bytes)))
+        logCodecError(kVXErrFormatCorrupt, "Layered Photo",
+                      ("a layer's settings are unreadable: " + name).c_str());
 }
 
 // --- Writing ------------------------------------------------------------------
@@ -438,6 +454,8 @@ public:
                 VXLinearImageInfoOwner info(readLinearInfo(li));
                 VXLayerSetLinearImageInfo(layer, info.get());
             }
+            if (plist_dict_get_item(l, "settings"))
+                readStackSettings(archive, dictString(l, "settings"), layer);
             if (plist_t m = plist_dict_get_item(l, "mask"); m && plist_get_node_type(m) == PLIST_DICT) {
                 VXImageOwner maskImage;
                 const std::string maskName = dictString(m, "image");
@@ -574,6 +592,11 @@ private:
             if (VXLinearImageInfoRef info = VXLayerGetLinearImageInfo(layer))
                 plist_dict_set_item(l, "linearInfo", linearInfoNode(info));
             const std::string base = "layers/" + std::to_string(index++);
+            if (const std::vector<uint8_t>& settings = VXLayerGetStackSettings(layer); !settings.empty()) {
+                if (VXResult err = addBytes(zip, base + "-settings", settings.data(), settings.size(), false))
+                    return err;
+                plist_dict_set_item(l, "settings", plist_new_string((base + "-settings").c_str()));
+            }
             if (image) {
                 if (VXImageGetColorSpaceType(image) != VXDocGetColorSpaceType(doc))
                     return logCodecError(kVXErrUnsupportedMode, "Layered Photo",

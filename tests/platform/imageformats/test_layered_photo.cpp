@@ -326,6 +326,7 @@ struct Manifest {
     std::string maskBounds = bounds;
     std::string maskImage = "layers/0-mask.tif";
     std::string linearInfo; // when set, the layer's linear image info node
+    std::string settings;   // when set, the layer's settings node
     std::string layers;     // when set, the whole layer list
     bool withManifest = true;
     std::string whole; // when set, the manifest's whole text
@@ -338,7 +339,8 @@ struct Manifest {
                         "</string><key>mask</key><dict>" +
                         (maskBounds.empty() ? "" : "<key>bounds</key>" + maskBounds) +
                         "<key>image</key><string>" + maskImage + "</string></dict>" +
-                        (linearInfo.empty() ? "" : "<key>linearInfo</key>" + linearInfo) + "</dict></array>";
+                        (linearInfo.empty() ? "" : "<key>linearInfo</key>" + linearInfo) +
+                        (settings.empty() ? "" : "<key>settings</key>" + settings) + "</dict></array>";
         }
         auto entry = [](const char* key, const std::string& value) {
             return value.empty() ? std::string() : "<key>" + std::string(key) + "</key>" + value;
@@ -742,5 +744,80 @@ TEST(LayeredPhoto, ALayersLinearImageInfoComesBackAndFilesWithoutOneOpenAsBefore
         VXLinearImageInfoRef got = VXLayerGetLinearImageInfo(layer);
         EXPECT_EQ(got != nullptr, r.kept) << r.what;
         if (got) EXPECT_EQ(VXLinearImageInfoGetProxyData(got), (std::vector<uint8_t>{1, 2, 3})) << r.what;
+    }
+}
+
+// A layer's edit-stack settings travel with the layer as bytes the format
+// does not read; a file without them, or whose record is missing, damaged
+// or of the wrong kind, opens with the layer's pixels and no settings.
+TEST(LayeredPhoto, ALayersStackSettingsComeBackAndUnreadableOnesLeaveItsPixels) {
+    DocPtr doc = layeredDoc(16);
+    std::vector<uint8_t> record(5000);
+    for (size_t i = 0; i < record.size(); ++i)
+        record[i] = uint8_t(i * 13); // zeros and high bytes among them
+    VXLayerRef second = VXDocGetLayerAtIndex(doc.get(), 1);
+    ASSERT_TRUE(VXLayerSetStackSettings(second, record));
+    EXPECT_FALSE(VXLayerSetStackSettings(second, std::vector<uint8_t>(kVXLayerStackSettingsMaxBytes + 1)));
+    EXPECT_EQ(VXLayerGetStackSettings(second), record) << "a refused record leaves the old one";
+    VXLayerRef copy = nullptr;
+    ASSERT_EQ(VXLayerCreateCopy(second, &copy), kVXNoErr);
+    EXPECT_EQ(VXLayerGetStackSettings(copy), record);
+    VXLayerRelease(copy);
+
+    const std::string path = tempPath("settings.vxphoto");
+    ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatVXPhoto, nullptr, doc.get(), nullptr),
+              kVXNoErr);
+    EXPECT_EQ(entryOf(path, "layers/1-settings"), record);
+    DocPtr back = readDoc(path);
+    ASSERT_TRUE(back);
+    expectSameLayers(doc.get(), back.get());
+    for (int32_t i = 0; i < VXDocGetLayerCount(back.get()); ++i)
+        EXPECT_EQ(VXLayerGetStackSettings(VXDocGetLayerAtIndex(back.get(), i)),
+                  i == 1 ? record : std::vector<uint8_t>())
+            << i;
+    // Written through memory, the same.
+    VXDocRef fromBytes = nullptr;
+    {
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(VXImageFormatSaveDocToStream(kVXImageFormatVXPhoto, nullptr, doc.get(), nullptr, &bytes),
+                  kVXNoErr);
+        ASSERT_EQ(VXImageFormatCreateDocFromStream(bytes.data(), bytes.size(), kVXImageFormatVXPhoto, nullptr,
+                                                   &fromBytes),
+                  kVXNoErr);
+    }
+    DocPtr fromBytesHeld(fromBytes);
+    EXPECT_EQ(VXLayerGetStackSettings(VXDocGetLayerAtIndex(fromBytes, 1)), record);
+
+    const std::vector<std::pair<std::string, std::vector<uint8_t>>> images = {
+        {"layers/0.tif", tiffOf(8, 8, kVXColorSpaceRGB)},
+        {"layers/0-mask.tif", tiffOf(8, 8, kVXColorSpaceGray)},
+        {"layers/0-settings", {1, 2, 3}},
+    };
+    struct Row {
+        const char* what;
+        std::string node;
+        bool kept;
+    } const rows[] = {
+        {"a file from before layer settings", "", false},
+        {"settings in their entry", "<string>layers/0-settings</string>", true},
+        {"settings whose entry is not in the archive", "<string>layers/7-settings</string>", false},
+        {"settings named by no string", "<integer>3</integer>", false},
+        {"settings whose name climbs out of the archive", "<string>../0-settings</string>", false},
+    };
+    for (const Row& r : rows) {
+        Manifest m;
+        m.settings = r.node;
+        const std::vector<uint8_t> bytes = layeredPhoto(m, images);
+        VXDocRef opened = nullptr;
+        ASSERT_EQ(VXImageFormatCreateDocFromStream(bytes.data(), bytes.size(), kVXImageFormatVXPhoto, nullptr,
+                                                   &opened),
+                  kVXNoErr)
+            << r.what;
+        DocPtr held(opened);
+        VXLayerRef layer = VXDocGetLayerAtIndex(opened, 0);
+        ASSERT_NE(VXLayerGetImage(layer), nullptr) << r.what;
+        EXPECT_EQ(VXLayerGetStackSettings(layer),
+                  (r.kept ? std::vector<uint8_t>{1, 2, 3} : std::vector<uint8_t>()))
+            << r.what;
     }
 }

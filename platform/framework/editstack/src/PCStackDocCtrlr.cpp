@@ -424,6 +424,23 @@ VXResult layerImageForDoc(VXImageRef base, int32_t depth, VXImageRef* outImage) 
 
 } // namespace
 
+namespace {
+
+// The layer's stack settings as the document layer carries them, for an
+// edit to open the layer with them again.
+VXResult setLayerStackSettings(VXCoreStackCtrlr* stack, VXLayerRef docLayer) {
+    CFDataRef archive = nullptr;
+    if (VXResult err = stack->createArchive(nullptr, archive)) return err; // logged there
+    CFRef<CFDataRef> held(archive);
+    if (!archive) return VX_LOG_EVENT(kVXErrNullObject);
+    const UInt8* bytes = CFDataGetBytePtr(archive);
+    if (!VXLayerSetStackSettings(docLayer, std::vector<uint8_t>(bytes, bytes + CFDataGetLength(archive))))
+        return VX_LOG_EVENT(kVXErrImageTooLarge);
+    return kVXNoErr;
+}
+
+} // namespace
+
 VXResult PCStackDocCtrlr::createNativeDoc(int32_t flags, VXDoc** outDoc) const {
     if (!outDoc) return VX_LOG_EVENT(kVXErrInternal);
     *outDoc = nullptr;
@@ -547,6 +564,8 @@ VXResult PCStackDocCtrlr::createNativeDoc(int32_t flags, VXDoc** outDoc) const {
         VXLayerSetFillColor(docLayer, layer->isColorFillLayer(), layer->fillColor());
         if (auto* edit = dynamic_cast<PCStackCtrlr*>(stack))
             VXLayerSetLinearImageInfo(docLayer, edit->linearImageInfo());
+        if (asShown)
+            if (VXResult err = setLayerStackSettings(stack, docLayer)) return err;
         if (layer == mTargetLayer) VXDocSetTargetLayer(doc.get(), docLayer);
     }
     VXDocSetBounds(doc.get(), bounds);

@@ -7,6 +7,7 @@
 #include "VXCorePixels.h"
 
 #include "vx/core/VXLog.h"
+#include "vx/corefoundation/CFRef.h"
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXLayer.h"
 #include "vx/document/VXMetaData.h"
@@ -232,6 +233,24 @@ VXResult loadLayerMask(VXLayerRef from, VXCoreStackLayer* layer, const VXRect& l
 
 } // namespace
 
+namespace {
+
+// The settings a layered photo keeps with the layer, into the layer's new
+// stack. Settings that cannot be read are logged and leave the stack as the
+// pixels made it: the layer still opens.
+void loadLayerStackSettings(VXLayerRef from, PCStackCtrlr* stack) {
+    const std::vector<uint8_t>& settings = VXLayerGetStackSettings(from);
+    if (settings.empty()) return;
+    CFRef<CFDataRef> data(CFDataCreate(nullptr, settings.data(), CFIndex(settings.size())));
+    const VXResult err = data ? stack->loadArchive(data.get()) : kVXErrNoMemory;
+    if (err)
+        VXLogWithParams(kVXLogInfo, "VXCoreStackDocBuilder", err,
+                        "The settings of layer %s could not be applied; it opens with its pixels alone",
+                        VXLayerGetName(from).c_str());
+}
+
+} // namespace
+
 VXResult VXCoreStackDocBuilder::addDocLayer(PCStackDocCtrlr* docCtrlr, int32_t index) {
     VXLayerRef from = VXDocGetLayerAtIndex(mDoc, index);
     if (!from) return VX_LOG_EVENT(kVXErrBadLayerID);
@@ -255,6 +274,7 @@ VXResult VXCoreStackDocBuilder::addDocLayer(PCStackDocCtrlr* docCtrlr, int32_t i
         layer->setBlendMode(VXLayerGetBlend(from));
         layer->setOpacity(float(VXLayerGetOpacity(from)) / 255.0f);
         layer->setEnabled(VXLayerGetVisible(from));
+        loadLayerStackSettings(from, stack.get());
     }
     // A layer of scene light stays one through the edit and its next save.
     if (auto* stack = dynamic_cast<PCStackCtrlr*>(layer->imageStackCtrlr()))

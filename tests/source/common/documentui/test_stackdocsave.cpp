@@ -20,6 +20,8 @@
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackBundleLayer.h"
+#include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/framework/VXCoreStackDocBuilder.h"
 #include "vx/framework/VXExportCacheMgr.h"
 #include "vx/framework/VXNDService.h"
@@ -425,5 +427,147 @@ TEST(StackDocSave, LayerMasksOfALayeredPhotoShowInTheEditRenderAndSurviveASave) 
         VXImageOwner again(directEditRender(reopened.get()));
         ASSERT_TRUE(again);
         EXPECT_LE(meanStepDifference(again.get(), expected.get()), 0.6);
+    }
+}
+
+namespace {
+
+// Each layer's settings archive, as text.
+std::vector<QByteArray> layerArchives(PCStackDocCtrlr* doc) {
+    std::vector<QByteArray> out;
+    for (int32_t i = 0; i < doc->layerCount(); ++i) {
+        CFDataRef archive = nullptr;
+        EXPECT_EQ(doc->layerAtIndex(i)->imageStackCtrlr()->createArchive(nullptr, archive), kVXNoErr);
+        CFRef<CFDataRef> held(archive);
+        out.push_back(archive ? QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(archive)),
+                                           int(CFDataGetLength(archive)))
+                              : QByteArray());
+    }
+    return out;
+}
+
+// The kinds of bundle each layer's stack holds, group by group.
+std::vector<QStringList> layerBundles(PCStackDocCtrlr* doc) {
+    std::vector<QStringList> out;
+    for (int32_t i = 0; i < doc->layerCount(); ++i) {
+        QStringList kinds;
+        VXCoreStackCtrlr* stack = doc->layerAtIndex(i)->imageStackCtrlr();
+        for (int32_t g = 0; g < stack->groupCount(); ++g)
+            if (VXCoreStackGroup* group = stack->groupAtIndex(g))
+                for (int32_t b = 0; b < group->bundleCount(); ++b)
+                    if (VXCoreStackBundle* bundle = group->bundleAtIndex(b)) kinds << bundle->classID();
+        out.push_back(kinds);
+    }
+    return out;
+}
+
+} // namespace
+
+// A layered save keeps each layer's own settings with the layer: opened
+// again for an edit, every layer has its filters, its exposure and its
+// layer bundle's limits and mask back, and the edit renders as before. A
+// file without them (from an earlier build) opens with the layers' pixels
+// alone, and a record that cannot be read leaves only its layer without
+// settings.
+TEST(StackDocSave, ALayeredSaveKeepsEachLayersSettingsForTheNextEdit) {
+    const QString folder = freshFolder("layersettings");
+    VXDocOwner source(maskedLayeredDoc(255));
+    PCStackDocCtrlrOwner doc(openLayered(source.get()));
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc.get()->layerCount(), 2);
+    auto stackOf = [](PCStackDocCtrlr* d, int32_t i) {
+        return static_cast<PCStackCtrlr*>(d->layerAtIndex(i)->imageStackCtrlr());
+    };
+    // A film grain below; above, a copy's +2 exposure, a grain of its own
+    // and a layer bundle showing the layer over the highlights through a
+    // luminosity mask.
+    for (int32_t i = 0; i < 2; ++i) {
+        VXCoreStackBundle* grain = nullptr;
+        ASSERT_EQ(stackOf(doc.get(), i)
+                      ->insertBundle(PCModel::kGroupEffects, PCModel::kBundleFilmGrain, -1, &grain),
+                  kVXNoErr);
+        static_cast<VXCoreStackBundleFilmGrain*>(grain)->setGrainAmount(i == 0 ? 1.0f : 0.6f);
+    }
+    VXCoreStackBundle* tone = nullptr;
+    ASSERT_EQ(
+        stackOf(doc.get(), 1)->insertBundle(PCModel::kGroupDevelop, PCModel::kBundleColorTone, -1, &tone),
+        kVXNoErr);
+    static_cast<VXCoreStackBundleColorTone*>(tone)->setExposure(2.0f);
+    VXCoreStackBundleLayer* bundle = nullptr;
+    ASSERT_EQ(VXCoreStackBundleLayer::make(stackOf(doc.get(), 1), &bundle), kVXNoErr);
+    bundle->blendingOptionsStackItem()->setParamInt("BlendingOptionsApplyType", 1);
+    ASSERT_EQ(stackOf(doc.get(), 1)->makeLuminosityMask(bundle), kVXNoErr);
+    const std::vector<QByteArray> archives = layerArchives(doc.get());
+    VXImageOwner edited(directEditRender(doc.get()));
+    ASSERT_TRUE(edited);
+    PCStackDocCtrlrOwner plain(openLayered(source.get()));
+    VXImageOwner unedited(directEditRender(plain.get()));
+    ASSERT_GT(meanStepDifference(edited.get(), unedited.get()), 3.0) << "the settings must show";
+
+    const QString path = QDir(folder).filePath(QStringLiteral("settings.vxphoto"));
+    VXCoreStackDocSaveOwner save(new VXCoreStackDocSave());
+    save.get()->mFormat = kVXImageFormatVXPhoto;
+    ASSERT_EQ(save.get()->save(nullptr, path, doc.get(), nullptr), kVXNoErr);
+    EXPECT_FALSE(hasTemporaryFiles(folder));
+    // What other programs read stays as it was: the composite is the edit's
+    // rendering, the layers the photo's own pixels.
+    {
+        VXDocOwner back(readSaved(path));
+        ASSERT_TRUE(back);
+        EXPECT_LE(meanStepDifference(VXDocGetCompositeImage(back.get()), edited.get()), 0.6);
+        for (int32_t i = 0; i < 2; ++i)
+            EXPECT_LE(meanStepDifference(VXLayerGetImage(VXDocGetLayerAtIndex(back.get(), i)),
+                                         VXLayerGetImage(VXDocGetLayerAtIndex(source.get(), i))),
+                      0.5)
+                << i;
+    }
+
+    struct Row {
+        const char* what;
+        std::function<void(VXDocRef)> change;
+        bool belowKept, aboveKept;
+    } const rows[] = {
+        {"as saved", [](VXDocRef) {}, true, true},
+        {"a file from before layers kept their settings",
+         [](VXDocRef d) {
+             for (int32_t i = 0; i < VXDocGetLayerCount(d); ++i)
+                 VXLayerSetStackSettings(VXDocGetLayerAtIndex(d, i), {});
+         },
+         false, false},
+        {"unreadable settings above",
+         [](VXDocRef d) {
+             VXLayerSetStackSettings(VXDocGetLayerAtIndex(d, 1), {'n', 'o', 't', ' ', 'x'});
+         },
+         true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        VXDocOwner back(readSaved(path));
+        ASSERT_TRUE(back);
+        row.change(back.get());
+        PCStackDocCtrlrOwner reopened(openLayered(back.get()));
+        ASSERT_TRUE(reopened);
+        ASSERT_EQ(reopened.get()->layerCount(), 2);
+        // Kept settings come back as they were archived; a layer without
+        // them holds what a fresh stack of its pixels holds.
+        const std::vector<QByteArray> got = layerArchives(reopened.get());
+        const std::vector<QStringList> kinds = layerBundles(reopened.get()), none = layerBundles(plain.get());
+        if (row.belowKept)
+            EXPECT_EQ(got[0], archives[0]);
+        else
+            EXPECT_EQ(kinds[0], none[0]);
+        if (row.aboveKept)
+            EXPECT_EQ(got[1], archives[1]);
+        else
+            EXPECT_EQ(kinds[1], none[1]);
+        EXPECT_EQ(reopened.get()->layerAtIndex(1)->layerBundle() != nullptr, row.aboveKept);
+        VXImageOwner again(directEditRender(reopened.get()));
+        ASSERT_TRUE(again);
+        if (row.belowKept && row.aboveKept) EXPECT_LE(meanStepDifference(again.get(), edited.get()), 0.6);
+        if (!row.belowKept && !row.aboveKept) EXPECT_LE(meanStepDifference(again.get(), unedited.get()), 0.6);
+        if (row.belowKept != row.aboveKept) {
+            EXPECT_GT(meanStepDifference(again.get(), edited.get()), 1.0);
+            EXPECT_GT(meanStepDifference(again.get(), unedited.get()), 1.0);
+        }
     }
 }

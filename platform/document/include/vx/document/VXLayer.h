@@ -204,6 +204,16 @@ bool VXLinearImageInfoSetProxyData(VXLinearImageInfoRef info, const std::vector<
 VXLinearImageInfoRef VXLayerGetLinearImageInfo(VXLayerRef layer);
 void VXLayerSetLinearImageInfo(VXLayerRef layer, VXLinearImageInfoRef info);
 
+// --- Edit-stack settings --------------------------------------------------
+// The settings archive of the edit stack the layer's pixels are the base of,
+// as bytes the document library keeps without reading (empty: none). A
+// layered photo carries them with the layer so that an edit opens the layer
+// with its settings again. The largest a file may carry is
+// kVXLayerStackSettingsMaxBytes; setting more is refused (false).
+constexpr size_t kVXLayerStackSettingsMaxBytes = 64u << 20;
+const std::vector<uint8_t>& VXLayerGetStackSettings(VXLayerRef layer);
+bool VXLayerSetStackSettings(VXLayerRef layer, std::vector<uint8_t> settings);
+
 // The mask-bug tool's selector model stored with the layer (not retained;
 // null when none); setting retains the dictionary and releases the old one.
 // Layer copies share it.

@@ -202,7 +202,8 @@ public:
     // each base as it lies (what the document's own settings turn again:
     // backups, proxies); kPCNativeDocAsShown writes every layer as it shows
     // on the turned canvas, with orientation 1 in the metadata, so the file
-    // opens as it was seen (a layered save). Other flags 1005; 1026 for a
+    // opens as it was seen (a layered save), each document layer carrying
+    // its stack's settings archive. Other flags 1005; 1026 for a
     // layer without pixels. `outDoc` receives one reference.
     enum : int32_t { kPCNativeDocAsStored = 0, kPCNativeDocAsShown = 1 };
     VXResult createNativeDoc(int32_t flags, VXDoc** outDoc) const;
