@@ -242,8 +242,9 @@ VXResult VXCoreStackDocSave::saveLayered(const QString& path, VXCoreStackDocCtrl
                                          VXProgress* progress) {
     auto* edit = dynamic_cast<PCStackDocCtrlr*>(doc);
     if (!edit) return VX_LOG_EVENT(kVXErrNullObject);
-    // The layers as written carry no settings: the composite is what other
-    // programs show, so it must not lack filters.
+    // The layers carry their settings only for this application's next
+    // edit: the composite is what other programs show, so it must not lack
+    // filters.
     if (VXResult err = edit->checkOutputRenderable()) return err;
     PCStackDocCtrlr* copy = nullptr;
     if (VXResult err = edit->createCopy(&copy)) return err;
