@@ -826,6 +826,54 @@ TEST(EditModule, DoneOnAPhotoFromTheCommandLineShowsTheNewLayeredPhotoInItsFolde
     quit(app);
 }
 
+// A layered photo that Done wrote opens again from browse with each layer's
+// settings: the copy's +2 exposure is back on the copy, not on the layer
+// below, and the view shows what it showed before Done (the layers' pixels
+// alone, without their settings, were all that came back).
+TEST(EditModule, ALayeredPhotoOpensAgainWithEachLayersSettings) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-layer-settings");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    const QString layered = photos + "/photo 000.vxphoto";
+    const QString dir = folderUnderTmp("edit-layer-settings-grabs");
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    ASSERT_NO_FATAL_FAILURE(enterEdit(jpeg));
+    ask("answerDialog({button: 'Add Layer'})");
+    ASSERT_EQ(ask("PCPlugin.clickLayerButton('duplicate')"), "true");
+    ask("answerDialog(null)");
+    // The rows as the panel shows them, the selected (the copy) marked.
+    const QString rows = ask("PCPlugin.layerRows().join('|')");
+    ASSERT_EQ(rows.count('*'), 1) << rows.toStdString();
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleColorTone')"), "0") << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleColorTone', 'ToneEnhancerExposure', 2)"), "0");
+    ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/edited.png") + ")"), "true");
+    ASSERT_EQ(ask("SXMainWindow.clickFooterButton('Done')"), "true");
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(QFileInfo::exists(layered));
+    // Once the catalog has the new photo, browse selects it.
+    ASSERT_TRUE(waitFor("BRController.selectPaths([" + quoted(layered) + "])", "1"))
+        << AppHost::logText().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(enterEdit(layered));
+    EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), rows);
+    EXPECT_EQ(ask("PCPanes.bundleValue('PCBundleColorTone', 'ToneEnhancerExposure')"), "2");
+    ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/reopened.png") + ")"), "true");
+    shot("edit-module-layered-photo-reopened");
+    const QList<double> edited = meanRGB(QImage(dir + "/edited.png")),
+                        reopened = meanRGB(QImage(dir + "/reopened.png"));
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(reopened[c], edited[c], 2.0) << c;
+    // The layer below keeps its own settings: no exposure of the copy's.
+    ASSERT_EQ(ask("PCPlugin.clickLayerRow(1)"), "true");
+    ASSERT_TRUE(
+        waitFor("PCPlugin.layerRows().join('|')", rows.split('|')[0].mid(1) + "|*" + rows.split('|')[1]))
+        << ask("PCPlugin.layerRows().join('|')").toStdString();
+    EXPECT_NE(ask("PCPanes.bundleValue('PCBundleColorTone', 'ToneEnhancerExposure')"), "2");
+    quit(app);
+}
+
 // Develop settings render: exposure and saturation set on the colour-tone
 // bundle change the view as they should (brighter; grey), and the rendering
 // stored on leaving looks like the view, for a JPEG and a 16-bit TIFF.
