@@ -3408,6 +3408,14 @@ bool SXMainWindow::clickFooterButton(const QString& text) {
     return false;
 }
 
+bool SXMainWindow::clickViewModeButton(int mode) {
+    if (mode < 0 || mode >= TessolViewModeWidget::kViewModeCount) return false;
+    QAbstractButton* b = mUi->mViewModeWidget->button(static_cast<TessolViewModeWidget::ViewMode>(mode));
+    if (!b || !b->isEnabled() || !b->isVisibleTo(this)) return false;
+    b->click();
+    return true;
+}
+
 bool SXMainWindow::clickNavigatorButton(const QString& text) {
     auto* navigator = dynamic_cast<SXNavigatorCtrlr*>(navigatorCtrlr());
     if (!navigator || !navigator->pane()) return false;

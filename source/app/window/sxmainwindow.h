@@ -213,6 +213,10 @@ public:
     // Info ...; under the overview: Fit, 100%, Clipping) when it is shown
     // and enabled; false otherwise.
     Q_INVOKABLE bool clickNavigatorButton(const QString& text);
+    // Clicks the footer's view-mode button of the mode (0 grid, 1 detail, 2
+    // filmstrip, 3 compare, 4 map) when it is shown and enabled, as a user
+    // can; false otherwise.
+    Q_INVOKABLE bool clickViewModeButton(int mode);
     // The rows the navigator pane's history list shows (its first row
     // stands for the photo as opened).
     Q_INVOKABLE QStringList navigatorHistoryRows() const;

@@ -451,6 +451,74 @@ TEST(ScaloraBrowseNavigation, TheGridHasTheKeysOnceBrowseFolderOpenedAFolder) {
     quit(app);
 }
 
+// The options bar's item count after the footer's view-mode buttons: Return
+// on a selected photo shows it in the detail view with its place among the
+// folder's photos, the grid button brings the selection's count back, and
+// so does leaving the compare view (before, the detail view showed the
+// plain count and the grid kept it). The trail stays the folder's.
+TEST(ScaloraBrowseNavigation, TheItemCountFollowsTheViewModeButtons) {
+    prepareSettings();
+    const QString folder = makeNavFolder("counted shoot");
+    writeNavPhoto(folder + "/inner/IMG_9.jpg"); // a folder's cell among the photos
+    for (int i = 0; i < 6; ++i)
+        writeNavPhoto(folder + QString("/IMG_%1.jpg").arg(i));
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+    run("SXMainWindow.resizeWindowTo(1600, 1000);");
+    ask("BRFoldersPane.answerFolderChoosers([" + quoted(folder) + "])");
+    ask("BRMenus.triggerItem(1)"); // File > Browse Folder...
+    ASSERT_TRUE(waitFor("BRController.gridThumbnailState().total", "7")) << AppHost::logText().toStdString();
+    const QString trail = ask("BRController.breadcrumbTexts().join('|')");
+    ASSERT_TRUE(trail.endsWith("|counted shoot")) << trail.toStdString();
+    const auto status = [] { return ask("BRController.statusText()").toStdString(); };
+
+    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(folder + "/IMG_2.jpg") + "])"), "1");
+    ASSERT_EQ(status(), "1 Selected - 7 Total");
+    EXPECT_EQ(ask("BRController.pressKeyInFocus('Return')"), "BRGridView");
+    ASSERT_TRUE(waitFor("BRController.viewMode()", "1"));
+    EXPECT_TRUE(waitFor("BRController.detailViewState().indexOf('IMG_2.jpg') == 0", "true"))
+        << ask("BRController.detailViewState()").toStdString();
+    EXPECT_EQ(status(), "3 of 6");
+    ASSERT_EQ(ask("SXMainWindow.clickViewModeButton(0)"), "true");
+    ASSERT_TRUE(waitFor("BRController.viewMode()", "0"));
+    EXPECT_EQ(status(), "1 Selected - 7 Total");
+    EXPECT_EQ(ask("BRController.selectedCount()"), "1");
+    EXPECT_EQ(ask("BRController.breadcrumbTexts().join('|')"), trail);
+
+    // The detail and compare buttons, there and back.
+    struct Visit {
+        QStringList selection;
+        int mode; // the button that leaves the grid
+        const char* shown;
+        const char* back;
+    };
+    const Visit visits[] = {
+        {{"IMG_2.jpg"}, 1, "3 of 6", "1 Selected - 7 Total"},
+        // IMG_1 picked last is compare's photo: the first of the two in the
+        // grid's order.
+        {{"IMG_4.jpg", "IMG_1.jpg"}, 3, "1 of 2 Selected - 7 Total", "2 Selected - 7 Total"},
+    };
+    for (const Visit& visit : visits) {
+        SCOPED_TRACE(visit.shown);
+        QStringList paths;
+        for (const QString& name : visit.selection)
+            paths << folder + "/" + name;
+        ASSERT_EQ(ask("SXMainWindow.clickViewModeButton(0)"), "true");
+        ASSERT_TRUE(waitFor("BRController.viewMode()", "0"));
+        ASSERT_EQ(ask("BRController.selectPaths(" + quotedList(paths) + ")"), QString::number(paths.size()));
+        ASSERT_EQ(ask("SXMainWindow.clickViewModeButton(" + QString::number(visit.mode) + ")"), "true");
+        ASSERT_TRUE(waitFor("BRController.viewMode()", QString::number(visit.mode)));
+        EXPECT_EQ(status(), visit.shown);
+        ASSERT_EQ(ask("SXMainWindow.clickViewModeButton(0)"), "true");
+        ASSERT_TRUE(waitFor("BRController.viewMode()", "0"));
+        EXPECT_EQ(status(), visit.back);
+        EXPECT_EQ(ask("BRController.selectedCount()"), QString::number(paths.size()));
+        EXPECT_EQ(ask("BRController.breadcrumbTexts().join('|')"), trail);
+    }
+    quit(app);
+}
+
 // View > Filmstrip beside the detail view: the strip holds the folder's
 // photos (its sub-folder stays a cell of the grid, where it opens), and a
 // click on a cell shows that photo in the detail view.

@@ -485,10 +485,15 @@ public:
     struct StatusTextState {
         int32_t viewMode = kViewModeGrid;
         int32_t selected = 0;
+        // The detail view's walk: its entries, the 1-based place of its photo
+        // among the photos of the walk, the grid's item count.
         int32_t iteratorCount = 0;
         int32_t iteratorPosition = 0;
         int32_t total = 0;
         int32_t currentIndexInSelection = -1;
+        // The photos of the walk when folders are among its entries (-1: all
+        // of them are photos).
+        int32_t iteratorPhotos = -1;
     };
     static QString statusTextFor(const StatusTextState& state);
     // The "Total" of the status text (the grid's item count).

@@ -284,7 +284,9 @@ QString BRController::statusTextFor(const StatusTextState& s) {
         return tr("%1 %2").arg(s.total).arg(one ? tr("Item") : tr("Items"));
     }
     if (detail && (n == 1 || s.selected == 1))
-        return tr("%1 of %2").arg(s.iteratorPosition).arg(s.iteratorCount);
+        return tr("%1 of %2")
+            .arg(s.iteratorPosition)
+            .arg(s.iteratorPhotos >= 0 ? s.iteratorPhotos : s.iteratorCount);
     if (s.viewMode == kViewModeGrid) return tr("%1 Selected - %2 Total").arg(n).arg(s.total);
     if (s.currentIndexInSelection >= 0)
         return tr("%1 of %2 Selected - %3 Total").arg(s.currentIndexInSelection + 1).arg(n).arg(s.total);
@@ -301,11 +303,23 @@ void BRController::updateStatusText() {
                                          : kViewModeGrid;
     state.selected = mGridController ? mGridController->browserSelectionCount() : 0;
     state.total = mGridItemCount;
-    // Compare: the current photo's place in the sorted selection (the most
-    // selected photo until the compare view keeps its own).
-    if (mGridController && state.viewMode == kViewModeCompare)
-        state.currentIndexInSelection =
-            int32_t(mGridController->sortedSelectionKeys().indexOf(mGridController->mostSelectedKey()));
+    // The detail view counts the photos it walks (the whole grid, or the
+    // selection) and names the place of the one it shows among them.
+    VXExploreKey current;
+    if (state.viewMode == kViewModeDetail && mDetailIterator) {
+        state.iteratorCount = mDetailIterator->count();
+        state.iteratorPosition = mDetailIterator->currentPosition();
+        state.iteratorPhotos = mDetailIterator->photoCount();
+        current = mDetailIterator->currentKey();
+    } else if (state.viewMode == kViewModeCompare) {
+        current = mCompareController ? mCompareController->currentKey() : VXExploreKey();
+    }
+    // Compare and a detail walk of several: the current photo's place in the
+    // sorted selection (the most selected one while the view has none).
+    if (mGridController && state.viewMode != kViewModeGrid && state.viewMode != kViewModeMap) {
+        if (!current.isValid()) current = mGridController->mostSelectedKey();
+        state.currentIndexInSelection = int32_t(mGridController->sortedSelectionKeys().indexOf(current));
+    }
     bar->setNumberOfItemsText(statusTextFor(state));
     updateSecondaryStatusText();
 }

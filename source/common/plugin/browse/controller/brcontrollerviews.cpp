@@ -119,6 +119,9 @@ void BRController::showGridView() {
     if (mHost) mHost->setViewMode(kKMFViewGrid, true);
     setNavigatorBrowseHeader(true);
     locationChanged();
+    // The item count takes the grid's form again ("N Selected - N Total"):
+    // the detail and compare views left theirs on the bar.
+    updateStatusText();
     if (mViewLocation) saveViewLocation(mViewLocation, true);
     configureZoomSlider();
     updateToolButtons();

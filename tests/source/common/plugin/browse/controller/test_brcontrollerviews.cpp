@@ -274,6 +274,61 @@ TEST_F(BrowseViews, ADetailViewWithoutPhotosOpensEmptyAndGoesBackToTheGrid) {
     EXPECT_EQ(lastMode(), 0);
 }
 
+// The options bar's item count is made again by every switch of the view
+// mode: the detail view names its photo's place in its walk, the grid its
+// selection again (before, the grid kept the detail view's text and the
+// detail view showed the plain count).
+TEST_F(BrowseViews, TheItemCountFollowsEverySwitchOfTheViewMode) {
+    using V = BRController;
+    struct Step {
+        int mode; // -1: the right arrow
+        const char* text;
+    };
+    struct Walk {
+        QList<int> selection;
+        QList<Step> steps;
+    };
+    const Walk walks[] = {
+        // One photo: the detail view walks the whole grid.
+        {{2},
+         {{V::kViewModeDetail, "3 of 5"},
+          {-1, "4 of 5"},
+          {V::kViewModeGrid, "1 Selected - 5 Total"},
+          {V::kViewModeDetailFilmstrip, "4 of 5"},
+          {V::kViewModeMap, "5 Items"},
+          {V::kViewModeDetail, "4 of 5"},
+          {V::kViewModeGrid, "1 Selected - 5 Total"}}},
+        // Three photos, p2 the last one picked: the detail view walks them
+        // in the grid's order from p2, compare shows them.
+        {{4, 0, 2},
+         {{V::kViewModeDetail, "2 of 3 Selected - 5 Total"},
+          {-1, "3 of 3 Selected - 5 Total"},
+          {-1, "1 of 3 Selected - 5 Total"},
+          {V::kViewModeGrid, "3 Selected - 5 Total"},
+          {V::kViewModeCompare, "2 of 3 Selected - 5 Total"},
+          {V::kViewModeGrid, "3 Selected - 5 Total"},
+          {V::kViewModeMap, "5 Items"},
+          {V::kViewModeGrid, "3 Selected - 5 Total"}}},
+    };
+    for (const Walk& walk : walks) {
+        ASSERT_TRUE(controller->switchToViewMode(V::kViewModeGrid));
+        select(walk.selection);
+        const QString selected = QString("%1 Selected - 5 Total").arg(walk.selection.size());
+        ASSERT_EQ(controller->statusText().toStdString(), selected.toStdString());
+        for (int i = 0; i < walk.steps.size(); ++i) {
+            const Step& step = walk.steps[i];
+            SCOPED_TRACE(testing::Message() << walk.selection.size() << " selected, step " << i);
+            if (step.mode < 0)
+                controller->onRightArrowClicked();
+            else
+                ASSERT_TRUE(controller->switchToViewMode(step.mode));
+            EXPECT_EQ(controller->statusText().toStdString(), step.text);
+            // The switches keep the grid's selection.
+            EXPECT_EQ(controller->selectedCount(), walk.selection.size());
+        }
+    }
+}
+
 TEST_F(BrowseViews, TheArrowsFollowTheViewAndTheSelection) {
     using V = BRController;
     struct Row {
