@@ -871,6 +871,27 @@ TEST(EditModule, ALayeredPhotoOpensAgainWithEachLayersSettings) {
         waitFor("PCPlugin.layerRows().join('|')", rows.split('|')[0].mid(1) + "|*" + rows.split('|')[1]))
         << ask("PCPlugin.layerRows().join('|')").toStdString();
     EXPECT_NE(ask("PCPanes.bundleValue('PCBundleColorTone', 'ToneEnhancerExposure')"), "2");
+    ASSERT_EQ(ask("PCPlugin.clickLayerRow(0)"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.layerRows().join('|')", rows));
+
+    // A settings change alone goes to the catalog; a layer change after it
+    // writes the layered photo over itself, and the next open shows the
+    // last settings, not the catalog's earlier ones.
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleColorTone', 'ToneEnhancerExposure', 1)"), "0");
+    ASSERT_EQ(ask("SXMainWindow.clickFooterButton('Done')"), "true");
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(enterEdit(layered));
+    EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), rows);
+    EXPECT_EQ(ask("PCPanes.bundleValue('PCBundleColorTone', 'ToneEnhancerExposure')"), "1");
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleColorTone', 'ToneEnhancerExposure', 3)"), "0");
+    ASSERT_EQ(ask("PCPlugin.clickLayerButton('duplicate')"), "true");
+    ASSERT_EQ(ask("PCPlugin.layerRows().length"), "3");
+    ASSERT_EQ(ask("SXMainWindow.clickFooterButton('Done')"), "true");
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    EXPECT_EQ(QDir(photos).entryList({"*.vxphoto"}), QStringList{"photo 000.vxphoto"});
+    ASSERT_NO_FATAL_FAILURE(enterEdit(layered));
+    EXPECT_EQ(ask("PCPlugin.layerRows().length"), "3");
+    EXPECT_EQ(ask("PCPanes.bundleValue('PCBundleColorTone', 'ToneEnhancerExposure')"), "3");
     quit(app);
 }
 

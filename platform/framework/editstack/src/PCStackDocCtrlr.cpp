@@ -427,8 +427,18 @@ VXResult layerImageForDoc(VXImageRef base, int32_t depth, VXImageRef* outImage) 
 namespace {
 
 // The layer's stack settings as the document layer carries them, for an
-// edit to open the layer with them again.
+// edit to open the layer with them again. A layer written as it shows has
+// its pixels turned already: its settings are those of a stack turned
+// upright with them (its crop turned along), not turned twice.
 VXResult setLayerStackSettings(VXCoreStackCtrlr* stack, VXLayerRef docLayer) {
+    VXCoreStackCtrlrOwner upright;
+    if (stack->rendersOrientation() && stack->orientation() != 1) {
+        VXCoreStackCtrlr* copy = nullptr;
+        if (VXResult err = stack->createCopy(&copy, false)) return err; // logged there
+        upright.reset(copy);
+        if (VXResult err = copy->rotate(1, false, false, nullptr)) return err; // logged there
+        stack = copy;
+    }
     CFDataRef archive = nullptr;
     if (VXResult err = stack->createArchive(nullptr, archive)) return err; // logged there
     CFRef<CFDataRef> held(archive);

@@ -1089,6 +1089,11 @@ bool PCController::hasUnsavedChanges() {
 
 VXResult PCController::saveSettingsIfChanged() {
     if (!mDocCtrlr || mGuid.isEmpty() || !hasUnsavedChanges()) return kVXNoErr;
+    return storeSettings();
+}
+
+VXResult PCController::storeSettings() {
+    if (!mDocCtrlr || mGuid.isEmpty()) return kVXNoErr;
     const CFRef<CFDataRef> now = currentArchive();
     if (!now) return VX_LOG_EVENT(kVXErrNullObject);
     // The saver stores the settings with the photo's orientation and size,
@@ -1397,6 +1402,12 @@ VXResult PCController::save() {
     saver.get()->mFormat = 10;
     if (VXResult err = saver.get()->save(mainWidget(), path, mDocCtrlr, nullptr)) return err; // logged there
     mLayeredSavePath = path;
+    // Written over the layered photo being edited: the catalog's settings
+    // for it (a Done without layer changes stored them) would win over the
+    // target layer's own in the file at the next open; they become the
+    // same.
+    if (path == mDocCtrlr->docPath().toString())
+        if (VXResult err = storeSettings()) return err; // logged there
     // The new layered photo joins the catalog (and browse's grid) beside
     // the photo it came from.
     if (VXExploreService* catalog = VXExploreService::sharedInstance())

@@ -352,6 +352,9 @@ public:
     // identifier when they differ from those it opened with. Unchanged
     // settings write nothing.
     VXResult saveSettingsIfChanged();
+    // Stores them whether or not they changed (nothing for a photo the
+    // catalog does not know).
+    VXResult storeSettings();
     // Leaving the photo: with layers added, removed or changed, the layered
     // photo is written (a photo that is not one yet becomes a new .vxphoto
     // beside it, after the "Creating Layered Photo" note; the original is
