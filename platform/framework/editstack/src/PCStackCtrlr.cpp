@@ -532,18 +532,22 @@ int32_t PCStackCtrlr::faceRetouchCount() const {
 
 VXResult PCStackCtrlr::addFaceRetouches(const std::vector<VXEffectsFace>& faces, float originX,
                                         float originY) {
+    // Faces are found in the pixels loaded; the stack places everything in
+    // the pixels its settings were made on (settingsScale() smaller), and
+    // its renders scale those to the pixels loaded.
+    const float k = settingsScale() > 0 ? settingsScale() : 1.0f;
     for (const VXEffectsFace& face : faces) {
         FacePlace place;
-        place.x = face.x - originX;
-        place.y = face.y - originY;
-        place.width = face.width;
-        place.height = face.height;
+        place.x = (face.x - originX) / k;
+        place.y = (face.y - originY) / k;
+        place.width = face.width / k;
+        place.height = face.height / k;
         const VXEffectsFacePoint* points[] = {&face.leftEye, &face.rightEye, &face.mouthLeft,
                                               &face.mouthRight};
         float* targets[] = {place.leftEye, place.rightEye, place.mouthLeft, place.mouthRight};
-        for (int k = 0; k < 4; ++k) {
-            targets[k][0] = points[k]->x - originX;
-            targets[k][1] = points[k]->y - originY;
+        for (int i = 0; i < 4; ++i) {
+            targets[i][0] = (points[i]->x - originX) / k;
+            targets[i][1] = (points[i]->y - originY) / k;
         }
         place.hasFeatures = true;
         if (VXResult err = addFaceRetouch(place, face.skinColor)) return err;
@@ -565,13 +569,15 @@ VXResult PCStackCtrlr::findShownFaces(std::vector<VXEffectsFace>* faces,
 void PCStackCtrlr::dropRetouchedFaces(std::vector<VXEffectsFace>* faces, float originX, float originY) const {
     VXCoreStackGroupPortrait* group = faces ? portraitGroup() : nullptr;
     if (!group) return;
+    // The boxes are in the settings' pixels (see addFaceRetouches).
+    const float k = settingsScale() > 0 ? settingsScale() : 1.0f;
     std::vector<std::vector<float>> boxes;
     for (VXCoreStackBundlePortrait* face : group->faceBundles())
         if (std::vector<float> box = face->faceBounds(); !box.empty()) boxes.push_back(std::move(box));
     faces->erase(std::remove_if(faces->begin(), faces->end(),
                                 [&](const VXEffectsFace& face) {
-                                    const float cx = face.x - originX + face.width / 2,
-                                                cy = face.y - originY + face.height / 2;
+                                    const float cx = (face.x - originX + face.width / 2) / k,
+                                                cy = (face.y - originY + face.height / 2) / k;
                                     for (const std::vector<float>& b : boxes)
                                         if (cx >= b[0] && cx <= b[0] + b[2] && cy >= b[1] &&
                                             cy <= b[1] + b[3])

@@ -451,6 +451,59 @@ QByteArray rendered(PCStackDocCtrlr* doc) {
 
 } // namespace
 
+// Settings made on one photo and loaded over another of another size scale
+// every place they hold by the stack's settingsScale(); the faces then found
+// in the second photo's own pixels are kept in the settings' pixels too, so
+// each retouch (its box, its features, its mask) renders on its face.
+TEST(PCStackCtrlrFaces, FacesFoundUnderSettingsOfAnotherSizeStandOnTheirFaces) {
+    VXDocOwner manPhoto, groupPhoto;
+    PCStackDocCtrlrOwner man(faceDoc("portrait_man.jpg", &manPhoto));
+    PCStackDocCtrlrOwner group(faceDoc("four_faces.jpg", &groupPhoto));
+    ASSERT_TRUE(man.get() && group.get());
+    CFDataRef made = nullptr;
+    ASSERT_EQ(man.get()->createArchive(nullptr, made), kVXNoErr);
+    CFRef<CFDataRef> archive(made);
+    ASSERT_EQ(group.get()->loadArchive(archive.get()), kVXNoErr);
+    PCStackCtrlr* stack = group.get()->targetPCStackCtrlr();
+    const float k = stack->settingsScale();
+    ASSERT_GT(std::abs(k - 1.0f), 0.1f) << "the photos' sizes differ";
+
+    std::vector<VXEffectsFace> faces;
+    ASSERT_EQ(stack->findShownFaces(&faces), kVXNoErr);
+    ASSERT_GE(faces.size(), 2u);
+    int32_t found = -1;
+    ASSERT_EQ(stack->retouchFacesOfPhoto(&found), kVXNoErr);
+    ASSERT_EQ(size_t(found), faces.size());
+    // Added in the order found, so the last found is first in the group.
+    for (size_t i = 0; i < faces.size(); ++i) {
+        const VXEffectsFace& face = faces[faces.size() - 1 - i];
+        SCOPED_TRACE(i);
+        auto* portrait =
+            dynamic_cast<VXCoreStackBundlePortrait*>(stack->portraitGroup()->bundleAtIndex(int32_t(i)));
+        ASSERT_NE(portrait, nullptr);
+        const std::vector<float> box = portrait->skinEnhancer()->paramFloats("PortraitEnhancerFaceBounds");
+        ASSERT_EQ(box.size(), 4u);
+        EXPECT_NEAR(box[0] * k, face.x, 1.0);
+        EXPECT_NEAR(box[1] * k, face.y, 1.0);
+        EXPECT_NEAR(box[2] * k, face.width, 1.0);
+        const std::vector<float> eye = portrait->eyeEnhancer()->paramFloats("EyeEnhancerLeftCenter");
+        ASSERT_EQ(eye.size(), 2u);
+        EXPECT_NEAR(eye[0] * k, face.leftEye.x, 1.0);
+        EXPECT_NEAR(eye[1] * k, face.leftEye.y, 1.0);
+        // The mask is painted in the settings' pixels over the cheek.
+        auto settings = portrait->maskGroup()->maskSettings();
+        ASSERT_TRUE(settings);
+        const double cx = (face.x + face.width * 0.3) / k, cy = (face.y + face.height * 0.65) / k;
+        const double u = (cx - settings->bitmapX) * settings->bitmapScale,
+                     v = (cy - settings->bitmapY) * settings->bitmapScale;
+        ASSERT_TRUE(u >= 0 && v >= 0 && u < settings->bitmapWidth && v < settings->bitmapHeight);
+        EXPECT_GT(int(settings->bitmap[size_t(v) * size_t(settings->bitmapWidth) + size_t(u)]), 200);
+    }
+    // Found again, every face has its retouch already.
+    stack->dropRetouchedFaces(&faces);
+    EXPECT_TRUE(faces.empty());
+}
+
 // A face's retouch saved when it was one portrait-enhancer item (every
 // section's settings in it) reads into the four items, each holding its
 // own section's settings only, writes back as the face it came from did,

@@ -163,7 +163,8 @@ public:
     // The photo's crop bundle, made at the end of the develop group when the
     // stack has none (turning the photo as the stack shows it).
     VXResult makeCropBundle(VXCoreStackBundleCrop** outBundle) override;
-    // Where a found face is, at 100 % of the stack's image.
+    // Where a found face is, in the pixels the stack's settings were made on
+    // (its image at 100 % but when settingsScale() is not 1).
     using FacePlace = VXCoreStackFacePlace;
     // One found face's retouch: a portrait bundle (VXCoreStackPortrait.h:
     // the automatic look over the face's skin colour, `skin` encoded
@@ -179,8 +180,10 @@ public:
     // The face-retouch bundles of the portrait group, in stack order.
     int32_t faceRetouchCount() const;
     // One retouch per found face (faces in the pixels of an image whose
-    // top-left corner is at `originX`, `originY` of the stack's image), added
-    // in the order found, so the last found runs first.
+    // top-left corner is at `originX`, `originY` of the stack's image, as
+    // loaded), added in the order found, so the last found runs first. Their
+    // places are kept in the settings' pixels (divided by settingsScale()),
+    // as every other place the stack holds.
     VXResult addFaceRetouches(const std::vector<VXEffectsFace>& faces, float originX = 0, float originY = 0);
     // The faces of the photo as this stack shows it: searched on its base
     // image at 100 % turned as the stack renders its orientation (a sideways
