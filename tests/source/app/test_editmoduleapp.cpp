@@ -5809,3 +5809,68 @@ TEST(EditModule, StylesMenusPreviewWhileHoveredAndAChoiceIsOneEntry) {
     EXPECT_NE(view(), raised);
     quit(app);
 }
+
+// A layered photo keeps each layer's own edits through the road a user
+// takes: an exposure on the photo, a duplicate with its own exposure and a
+// blend mode, Done; the layered photo reopened from browse shows as it was
+// left with each layer's settings back, undo and redo work on it, and an
+// edit made then is back at the next opening.
+TEST(EditModule, ALayeredPhotoReopensWithEachLayersEditsAndTakesFurtherOnes) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-layered-again");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    const QString layered = photos + "/photo 000.vxphoto";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    const QString dir = folderUnderTmp("edit-layered-again-grabs");
+    auto grab = [&](const QString& name) {
+        EXPECT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + ".png") + ")"), "true");
+        return QImage(dir + "/" + name + ".png");
+    };
+    auto exposure = [] { return ask("PCPanes.bundleValue('PCBundleColorTone', 'ToneEnhancerExposure')"); };
+    auto reopen = [&] {
+        ASSERT_TRUE(waitFor("BRController.selectPaths([" + quoted(layered) + "])", "1", 30000))
+            << AppHost::logText().toStdString();
+        enterEdit(layered);
+    };
+    enterEdit(jpeg);
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleColorTone')"), "0");
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleColorTone', 'ToneEnhancerExposure', 1)"), "0");
+    ask("answerDialog({button: 'Add Layer'})");
+    ASSERT_EQ(ask("PCPlugin.clickLayerButton('duplicate')"), "true");
+    ask("answerDialog(null)");
+    ASSERT_EQ(ask("PCPlugin.layerRows().join('|')"), "*Layer copy|Layer");
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleColorTone', 'ToneEnhancerExposure', -0.5)"), "0");
+    ASSERT_EQ(ask("PCPlugin.pickLayerBlendMode(2)"), "2");
+    const QImage left = grab("left");
+    backToBrowse();
+    ask("answerDialog(null)");
+    ASSERT_TRUE(QFile::exists(layered)) << AppHost::logText().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(reopen());
+    EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), "*Layer copy|Layer");
+    EXPECT_EQ(grab("reopened"), left);
+    EXPECT_DOUBLE_EQ(exposure().toDouble(), -0.5);
+    ASSERT_EQ(ask("PCPlugin.clickLayerRow(1)"), "true");
+    EXPECT_DOUBLE_EQ(exposure().toDouble(), 1.0);
+    // An edit of the photo's layer, undone and redone.
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleColorTone', 'ToneEnhancerExposure', 2)"), "0");
+    const QImage brighter = grab("brighter");
+    EXPECT_NE(brighter, left);
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_EQ(grab("undone"), left);
+    ASSERT_EQ(ask("PCPlugin.redo()"), "0");
+    EXPECT_EQ(grab("redone"), brighter);
+    backToBrowse();
+    ask("answerDialog(null)");
+
+    ASSERT_NO_FATAL_FAILURE(reopen());
+    EXPECT_EQ(grab("reopened-again"), brighter);
+    ASSERT_EQ(ask("PCPlugin.clickLayerRow(1)"), "true");
+    EXPECT_DOUBLE_EQ(exposure().toDouble(), 2.0);
+    ASSERT_EQ(ask("PCPlugin.clickLayerRow(0)"), "true");
+    EXPECT_DOUBLE_EQ(exposure().toDouble(), -0.5);
+    backToBrowse();
+    quit(app);
+}

@@ -2,6 +2,7 @@
 #include "commands/pccfdata.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -82,8 +83,27 @@ namespace {
 
 using pccfdata::bytesOf;
 
+bool isLayeredPhoto(PCStackDocCtrlr* doc) {
+    return doc && doc->docPath().extension().compare(QLatin1String("vxphoto"), Qt::CaseInsensitive) == 0;
+}
+
+// The settings a layer's stack archives, as a short digest (empty when the
+// stack has none or cannot archive them).
+QString stackSettingsDigest(VXCoreStackCtrlr* stack) {
+    CFDataRef data = nullptr;
+    if (!stack || stack->createArchive(nullptr, data) || !data) {
+        if (data) CFRelease(data);
+        return {};
+    }
+    const CFRef<CFDataRef> held(data);
+    return QString::fromLatin1(QCryptographicHash::hash(bytesOf(data), QCryptographicHash::Sha1).toHex());
+}
+
 // What the layers are: each one's identity, name, visibility, opacity and
-// blend mode, bottom first.
+// blend mode, bottom first. A layered photo keeps every layer's settings
+// in its file, so there they are part of what the layers are: an edit of
+// any layer is saved into the layered photo, not as settings of whichever
+// layer happens to be the target.
 QString layerSignature(PCStackDocCtrlr* doc) {
     QStringList parts;
     // The canvas and the layers' places are the document's as much as the
@@ -114,11 +134,11 @@ QString layerSignature(PCStackDocCtrlr* doc) {
                              // Retouched pixels are kept as a layered photo.
                              + QStringLiteral("/%1").arg(
                                    l->imageStackCtrlr() ? l->imageStackCtrlr()->retouchRevision() : 0);
+    if (isLayeredPhoto(doc))
+        for (int32_t i = 0; i < doc->layerCount(); ++i)
+            if (VXCoreStackLayer* l = doc->layerAtIndex(i))
+                parts << stackSettingsDigest(l->imageStackCtrlr());
     return parts.join('|');
-}
-
-bool isLayeredPhoto(PCStackDocCtrlr* doc) {
-    return doc && doc->docPath().extension().compare(QLatin1String("vxphoto"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
