@@ -52,6 +52,24 @@ namespace {
 
 std::atomic<int32_t> gLogLevel{0};
 
+// The volumes the photos' files lie on. The dialog tells the free space
+// beside the originals only when they share one; photos without a file of
+// their own count for none. Volumes are looked up once per folder: a
+// look-up reads the mount table.
+int32_t volumeCountOf(SXExportPhotoList* list) {
+    QSet<QString> volumes;
+    QSet<QString> folders;
+    for (int32_t i = 0; list && i < list->size(); ++i) {
+        VXQtPath path;
+        if (list->at(i)->path(&path) != kVXNoErr || path.isEmpty()) continue;
+        const QString folder = path.pathOnly().toString();
+        if (folders.contains(folder)) continue;
+        folders.insert(folder);
+        volumes.insert(QStorageInfo(folder).rootPath());
+    }
+    return int32_t(volumes.size());
+}
+
 QMutex gSeamLock;
 SXExportMgr::ExportDialog gDialog;
 SXExportMgr::FreeSpaceProbe gFreeSpace;
@@ -217,6 +235,7 @@ VXResult SXExportMgr::exportWithPresets(const std::vector<SXExportPhoto*>& photo
     if (err != kSXExportErrCheckFailed) return err;
     SXExportContext context;
     context.photoCount = list.get()->size();
+    context.volumeCount = volumeCountOf(list.get());
     context.photoList = SXExportOwner<SXExportPhotoList>(list.get());
     list.get()->AddRef();
     context.enabledPresetIds = presetIDs;
@@ -253,6 +272,7 @@ VXResult SXExportMgr::exportPhotosWithDialog(const std::vector<SXExportPhoto*>& 
     SXExportContext context;
     context.photoList = SXExportOwner<SXExportPhotoList>(SXExportPhotoList::fromPhotos(photos));
     context.photoCount = context.photoList.get()->size();
+    context.volumeCount = volumeCountOf(context.photoList.get());
     if (SXSettings* settings = SXSettings::sharedInstance()) {
         context.enabledPresetIds = settings->exportDlgEnabledPresets();
         context.lastPresetId = settings->exportDlgLastPreset();
@@ -291,19 +311,7 @@ VXResult SXExportMgr::buildExportContext(const std::vector<VXPhotoLocation*>& lo
         context->lastPresetId = settings->exportDlgLastPreset();
     }
     if (VXResult err = discoverPhotos(locations, progress, context)) return err;
-    // Volumes are looked up once per folder: a look-up reads the mount table.
-    QSet<QString> volumes;
-    QSet<QString> folders;
-    SXExportPhotoList* list = context->photoList.get();
-    for (int32_t i = 0; list && i < list->size(); ++i) {
-        VXQtPath path;
-        if (list->at(i)->path(&path) != kVXNoErr || path.isEmpty()) continue;
-        const QString folder = path.pathOnly().toString();
-        if (folders.contains(folder)) continue;
-        folders.insert(folder);
-        volumes.insert(QStorageInfo(folder).rootPath());
-    }
-    context->volumeCount = volumes.size();
+    context->volumeCount = volumeCountOf(context->photoList.get());
     if (exportLogLevel() > 0)
         logLine(QStringLiteral("Export: Export context with %1 photos and %2 folders from %3 volumes.\n")
                     .arg(context->photoCount)

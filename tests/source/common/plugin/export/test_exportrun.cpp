@@ -429,6 +429,60 @@ TEST_F(ExportRun, MissingDestinationWarnsAndFallsBackToTheDialogEntry) {
     EXPECT_EQ(enabled, QStringList{QString::fromStdString(id)});
 }
 
+// The entries a module exports its rendered photos through hand the dialog
+// the volume the originals lie on, as the browser's entry does: without it
+// the dialog cannot tell the free space beside the originals nor warn that
+// it falls short.
+TEST_F(ExportRun, AModulesPhotosTellTheDialogTheVolumeOfTheirOriginals) {
+    writePhoto(dir + "/photos/one.png", 8, 8);
+    writePhoto(dir + "/photos/two.png", 8, 8);
+    Owner<SXExportParams2> p(preset());
+    p.get()->mDestFolder = VXQtPath(dir + "/gone", true);
+    std::string id;
+    ASSERT_EQ(SXExportMgr::instance()->saveExportPreset(p.get(), &id), kVXNoErr);
+    Owner<SXExportPhoto> one(photoAt(dir + "/photos/one.png"));
+    Owner<SXExportPhoto> two(photoAt(dir + "/photos/two.png"));
+    Owner<SXExportPhoto> unsaved(new SXExportPhoto());
+    const struct {
+        const char* entry;
+        std::vector<SXExportPhoto*> photos;
+        int32_t volumes;
+        std::function<VXResult(const std::vector<SXExportPhoto*>&)> run;
+    } rows[] = {
+        {"dialog",
+         {one.get(), two.get()},
+         1,
+         [](const std::vector<SXExportPhoto*>& photos) {
+             return SXExportMgr::instance()->exportPhotosWithDialog(photos, nullptr);
+         }},
+        {"presets falling back to the dialog",
+         {one.get()},
+         1,
+         [&](const std::vector<SXExportPhoto*>& photos) {
+             return SXExportMgr::instance()->exportWithPresets(photos, {QString::fromStdString(id)}, false,
+                                                               nullptr);
+         }},
+        {"dialog, a photo without a file",
+         {unsaved.get()},
+         0,
+         [](const std::vector<SXExportPhoto*>& photos) {
+             return SXExportMgr::instance()->exportPhotosWithDialog(photos, nullptr);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.entry);
+        int32_t volumes = -1;
+        SXExportMgr::setExportDialog([&](SXExportContext& context, QWidget*, QStringList* chosen) {
+            volumes = context.volumeCount;
+            chosen->clear();
+            return kVXNoErr;
+        });
+        scalora_test::LogCapture log;
+        row.run(row.photos);
+        EXPECT_EQ(volumes, row.volumes);
+    }
+}
+
 TEST_F(ExportRun, SpaceShortfallBlocksWithItsMessage) {
     Owner<SXExportParams2> p(preset(SXExportMgr::kFileTypeTIFF));
     p.get()->mCompressionType = 0;
