@@ -1,6 +1,11 @@
 #include "vx/widgets/TessolApplication.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QCoreApplication>
 #include <QFileOpenEvent>
 #include <QKeyEvent>
@@ -30,6 +35,16 @@ QWidget* TessolApplication::dialogParent(QWidget* candidate) {
 
 QWidget* TessolApplication::dialogParent() {
     return dialogParent(QApplication::activeWindow());
+}
+
+bool TessolApplication::focusIsInTextField() {
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus) return false;
+    if (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus) ||
+        qobject_cast<const QTextEdit*>(focus) || qobject_cast<const QPlainTextEdit*>(focus))
+        return true;
+    const auto* combo = qobject_cast<const QComboBox*>(focus);
+    return combo && combo->isEditable();
 }
 
 bool TessolApplication::event(QEvent* event) {

@@ -36,6 +36,7 @@
 #include "vx/moduleframework/KMFRunInfo.h"
 #include "vx/moduleframework/KMFSettings.h"
 #include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolToolButton.h"
 
 namespace {
@@ -447,7 +448,11 @@ VXResult GXController::installShortcuts() {
     for (const ShortcutRow& row : shortcutRows()) {
         auto* shortcut = new QShortcut(*row.keys, window);
         shortcut->setContext(Qt::WindowShortcut);
-        if (row.deletes) connect(shortcut, &QShortcut::activated, this, [this] { deletePhotos(true); });
+        if (row.deletes)
+            connect(shortcut, &QShortcut::activated, this, [this] {
+                // Backspace in a field (even a read-only one) is the field's.
+                if (!TessolApplication::focusIsInTextField()) deletePhotos(true);
+            });
         mShortcuts[row.id] = shortcut;
     }
     return kVXNoErr;

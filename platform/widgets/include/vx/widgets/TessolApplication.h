@@ -23,6 +23,13 @@ public:
     // The same for the active window, the owner most dialogs are made over.
     static QWidget* dialogParent();
 
+    // Whether the keyboard focus is in a text field (a line edit, a spin
+    // box, an editable combo box, a text edit), read-only or not. A window
+    // shortcut on an editing key (Backspace, Delete) must leave the key to
+    // such a field: a read-only field does not claim it, and the shortcut
+    // would act on the photo instead (a Delete that trashes it).
+    static bool focusIsInTextField();
+
 signals:
     // Files to open: from file-open events (a second instance's hand-off
     // arrives this way) and from the start-up open-files step.

@@ -37,6 +37,7 @@
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFRunInfo.h"
 #include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
@@ -429,11 +430,14 @@ void BRPlugin::onShortcut(int32_t id) {
         break;
     }
     case kShortcutDelete:
+        // Backspace in a field (even a read-only one) is the field's.
+        if (TessolApplication::focusIsInTextField()) break;
         if (!(mController->viewLocation() &&
               mController->viewLocation()->locationType() == BRViewLocation::kAlbum))
             mController->onDeleteSelectionClicked();
         break;
     case kShortcutRemoveFromAlbum:
+        if (TessolApplication::focusIsInTextField()) break;
         if (mController->viewLocation() &&
             mController->viewLocation()->locationType() == BRViewLocation::kAlbum)
             mController->removeSelectionFromAlbum(false);

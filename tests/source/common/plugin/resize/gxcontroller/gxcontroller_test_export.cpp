@@ -12,7 +12,13 @@
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXQtPath.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 using namespace ctrltest;
 
@@ -158,6 +164,56 @@ TEST(ControllerExport, DeleteGoesToTheFilmstripsFileOperations) {
     const QList<std::pair<bool, bool>> expected{{true, true}, {true, false}};
     EXPECT_EQ(host.strip.deletes, expected);
     EXPECT_EQ(log.count("1025"), 0);
+}
+
+namespace {
+
+class WindowHost : public ExportHost {
+public:
+    QWidget* mainWindow() override { return &window; }
+    QWidget window;
+};
+
+} // namespace
+
+// Backspace and Delete in a text field belong to the field, even to a
+// read-only one (which does not claim the key, so the window's shortcut
+// fired): the photo is deleted only when the focus is elsewhere. A read-only
+// size field had the photo being resized moved to the Trash.
+TEST(ControllerExport, TheDeleteKeysLeaveATextFieldsKeysToTheField) {
+    DialogRecorder dialogs;
+    Rig r;
+    WindowHost host;
+    auto* layout = new QVBoxLayout(&host.window);
+    auto* readOnly = new QLineEdit(QStringLiteral("1804"));
+    readOnly->setReadOnly(true);
+    auto* spin = new QSpinBox;
+    auto* button = new QPushButton(QStringLiteral("Apply"));
+    layout->addWidget(readOnly);
+    layout->addWidget(spin);
+    layout->addWidget(button);
+    host.window.show();
+    QApplication::setActiveWindow(&host.window);
+    ASSERT_EQ(0, r.ctrl->initialize(&host, r.doc.get(), nullptr, 0));
+    host.strip.keys = {VXExploreKey("cur")};
+    ASSERT_EQ(0, r.ctrl->installShortcuts());
+    const struct {
+        QWidget* focus;
+        bool deletes;
+    } cases[] = {{readOnly, false}, {spin, false}, {button, true}};
+    for (int id : {20, 21}) { // Delete, Backspace
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.focus->metaObject()->className());
+            c.focus->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), c.focus);
+            host.strip.deletes.clear();
+            QShortcut* shortcut = r.ctrl->shortcuts().at(id);
+            ASSERT_NE(shortcut, nullptr);
+            QMetaObject::invokeMethod(shortcut, "activated");
+            EXPECT_EQ(host.strip.deletes.size(), c.deletes ? 1 : 0) << id;
+        }
+    }
+    r.ctrl->removeShortcuts();
 }
 
 namespace {
