@@ -215,10 +215,17 @@ protected:
             nullptr, reinterpret_cast<const UInt8*>(SCALORA_CAPTURE_PROGRAM), strlen(SCALORA_CAPTURE_PROGRAM),
             false));
         ASSERT_EQ(VXProcessLaunchApplication2(url.get(), nullptr, 0, &mPID), 0);
+        // The record of this program, not one an earlier test's program
+        // (killed, its port closed) left behind: under load the new program
+        // may publish its port only after the first reads.
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (VXProductGetIPCPort2(VXProductGetProduct(kVXProductCapture, nullptr), 1, &mPort) != 0 &&
+        int32_t published = 0;
+        while ((VXProductGetIPCPort2(VXProductGetProduct(kVXProductCapture, nullptr), 1, &published,
+                                     &mPort) != 0 ||
+                published != mPID) &&
                std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_EQ(published, mPID);
         ASSERT_NE(mPort, 0);
     }
     void TearDown() override {
