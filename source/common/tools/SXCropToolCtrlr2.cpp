@@ -264,8 +264,12 @@ VXResult SXCropToolCtrlr2::setStackCropInfo(const VXCoreStackCropState& state) {
     if (!(bundle->cropState() == stored)) {
         bundle->setCropState(stored);
         // The edit module renders again on its stack's messages (the
-        // resize module renders its crop itself).
-        if (mPushesUndo) mStackCtrlr->stackChanged(false);
+        // resize module renders its crop itself); a document of several
+        // layers crops them all.
+        if (mPushesUndo) {
+            mStackCtrlr->stackChanged(false);
+            if (mDocCtrlr) mDocCtrlr->cropDidChange(mStackCtrlr);
+        }
     }
     return kVXNoErr;
 }

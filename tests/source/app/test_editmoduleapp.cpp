@@ -5815,6 +5815,82 @@ TEST(EditModule, StylesMenusPreviewWhileHoveredAndAChoiceIsOneEntry) {
 // blend mode, Done; the layered photo reopened from browse shows as it was
 // left with each layer's settings back, undo and redo work on it, and an
 // edit made then is back at the next opening.
+// A crop cuts a photo of several layers as one: the photo's crop made with
+// a duplicate of it on top shows what the same crop of the photo alone
+// shows, is one "Crop" step that undoes and redoes on both layers, and the
+// layered file written when the module is left opens cropped again.
+TEST(EditModule, ACropCutsEveryLayerOfAPhotoAsOne) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-layers-crop");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    const QString layered = photos + "/photo 000.vxphoto";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    const QString dir = folderUnderTmp("edit-layers-crop-grabs");
+    auto grab = [&](const QString& name) {
+        EXPECT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + ".png") + ")"), "true");
+        return QImage(dir + "/" + name + ".png").convertToFormat(QImage::Format_RGB32);
+    };
+    // The right and bottom sides in, then another tool: the session's step.
+    auto crop = [&] {
+        ASSERT_EQ(ask("SXTools.selectTool(18)"), "true");
+        ASSERT_EQ(ask("SXTools.drag([95.5, 32, 70, 32], '')"), "true");
+        ASSERT_EQ(ask("SXTools.drag([35, 63.5, 35, 50], '')"), "true");
+        ASSERT_EQ(ask("SXTools.selectTool(8)"), "true");
+        EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Crop");
+    };
+    auto expectSame = [](const QImage& got, const QImage& want) {
+        ASSERT_EQ(got.size(), want.size());
+        int worst = 0;
+        for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x) {
+                const QRgb g = got.pixel(x, y), w = want.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(g) - qRed(w)), std::abs(qGreen(g) - qGreen(w)),
+                                  std::abs(qBlue(g) - qBlue(w))});
+            }
+        EXPECT_LE(worst, 1);
+    };
+    enterEdit(jpeg);
+    const QImage whole = grab("whole");
+    ASSERT_NO_FATAL_FAILURE(crop());
+    const QImage alone = grab("alone");
+    ASSERT_LT(alone.width(), whole.width());
+    ASSERT_LT(alone.height(), whole.height());
+    ASSERT_EQ(ask("SXTools.undo()"), "true");
+
+    ask("answerDialog({button: 'Add Layer'})");
+    ASSERT_EQ(ask("PCPlugin.clickLayerButton('duplicate')"), "true");
+    ask("answerDialog(null)");
+    ASSERT_EQ(ask("PCPlugin.layerRows().join('|')"), "*Layer copy|Layer");
+    ASSERT_NO_FATAL_FAILURE(expectSame(grab("two-layers"), whole));
+    ASSERT_NO_FATAL_FAILURE(crop());
+    const QImage both = grab("both");
+    ASSERT_NO_FATAL_FAILURE(expectSame(both, alone));
+    ASSERT_EQ(ask("SXTools.undo()"), "true");
+    ASSERT_NO_FATAL_FAILURE(expectSame(grab("undone"), whole));
+    ASSERT_EQ(ask("SXTools.redo()"), "true");
+    ASSERT_NO_FATAL_FAILURE(expectSame(grab("redone"), alone));
+    // Each layer shown alone has the same crop (rows top first).
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        ASSERT_EQ(ask(QString("PCPlugin.clickLayerEye(%1)").arg(row)), "true");
+        ASSERT_NO_FATAL_FAILURE(expectSame(grab(QString("hidden-%1").arg(row)), alone));
+        ASSERT_EQ(ask(QString("PCPlugin.clickLayerEye(%1)").arg(row)), "true");
+    }
+    backToBrowse();
+    ask("answerDialog(null)");
+    ASSERT_TRUE(QFile::exists(layered)) << AppHost::logText().toStdString();
+
+    ASSERT_TRUE(waitFor("BRController.selectPaths([" + quoted(layered) + "])", "1", 30000))
+        << AppHost::logText().toStdString();
+    enterEdit(layered);
+    EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), "*Layer copy|Layer");
+    ASSERT_NO_FATAL_FAILURE(expectSame(grab("reopened"), alone));
+    backToBrowse();
+    quit(app);
+}
+
 TEST(EditModule, ALayeredPhotoReopensWithEachLayersEditsAndTakesFurtherOnes) {
     freshProfile();
     const QString photos = folderUnderTmp("edit-layered-again");

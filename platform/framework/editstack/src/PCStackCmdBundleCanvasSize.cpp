@@ -121,8 +121,11 @@ void PCStackCmdBundleCanvasSize::redo() {
         return;
     }
     fillNewState();
-    apply(mNew);
+    // The crop first, while the layers still lie where the crop was made: a
+    // document cropped as a whole gives way on every layer.
     if (bundle() && info()) applyInfo(info(), nullptr, false);
+    if (VXCoreStackDocCtrlr* doc = docCtrlr()) doc->cropDidChange(stackCtrlr());
+    apply(mNew);
     setText(QCoreApplication::translate("VXCoreStackCmdBundleChange", "Resize Canvas"));
     if (mChanged) mChanged();
 }
@@ -130,5 +133,6 @@ void PCStackCmdBundleCanvasSize::redo() {
 void PCStackCmdBundleCanvasSize::undo() {
     apply(mOld);
     if (bundle() && origInfo()) applyInfo(origInfo(), nullptr, false);
+    if (VXCoreStackDocCtrlr* doc = docCtrlr()) doc->cropDidChange(stackCtrlr());
     if (mChanged) mChanged();
 }

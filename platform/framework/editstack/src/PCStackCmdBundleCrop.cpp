@@ -64,10 +64,12 @@ void PCStackCmdBundleCrop::restore(const std::optional<VXCoreStackBundleCrop::Se
     VXCoreStackBundleCrop* crop = plainCropBundle();
     if (!state || !crop) {
         applyInfo(info, nullptr, false, before);
-        return;
+    } else {
+        crop->restoreSessionState(*state);
+        announce(VXCoreStackChangeMsg::kChangeSettings, nullptr);
     }
-    crop->restoreSessionState(*state);
-    announce(VXCoreStackChangeMsg::kChangeSettings, nullptr);
+    // A document cropped as a whole gives the crop to its other layers.
+    if (mDoc) mDoc->cropDidChange(mCtrlr);
 }
 
 void PCStackCmdBundleCrop::redo() {

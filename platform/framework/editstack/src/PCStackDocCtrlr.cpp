@@ -300,12 +300,11 @@ VXResult PCStackDocCtrlr::createCopy(PCStackDocCtrlr** outCtrlr) const {
 
 namespace {
 
-// A layer's rendered pixels (`px`, at `mag`) as they lie on a canvas of
-// outWidth x outHeight at that magnification once its orientation is
-// applied: transparent where the layer does not reach, bicubic inside.
-VXResult transformLayerPixels(const VXCorePixels& px, VXImageRef like, const VXLayerTransform& orientation,
-                              double originX, double originY, double mag, int32_t outWidth, int32_t outHeight,
-                              VXCorePixels* out) {
+// A layer's rendered pixels (`px`) as they lie on an output of outWidth x
+// outHeight once `toOutput` (from the layer's pixels to the output's) places
+// them: transparent where the layer does not reach, bicubic inside.
+VXResult mapLayerPixels(const VXCorePixels& px, VXImageRef like, const VXEffectsHomography& toOutput,
+                        int32_t outWidth, int32_t outHeight, VXCorePixels* out) {
     const int32_t colour = px.colorPlanes();
     const int32_t planes = colour + 1;
     const VXRect inBounds{0, 0, px.width, px.height};
@@ -336,10 +335,17 @@ VXResult transformLayerPixels(const VXCorePixels& px, VXImageRef like, const VXL
                                                 kVXImageInterleaved, output.out()))
         return VX_LOG_EVENT(err);
     VXEffectsHomography back;
-    if (!orientation.layerToCanvas(px.width, px.height, originX, originY, mag).inverse(&back))
-        return VX_LOG_EVENT(kVXErrBadArgument);
+    if (!toOutput.inverse(&back)) return VX_LOG_EVENT(kVXErrBadArgument);
     if (VXResult err = VXEffectsWarpPerspective(input.get(), output.get(), back)) return err;
     return vxReadPixels(output.get(), outBounds, out);
+}
+
+// The same placed on a canvas at `mag` by the layer's orientation.
+VXResult transformLayerPixels(const VXCorePixels& px, VXImageRef like, const VXLayerTransform& orientation,
+                              double originX, double originY, double mag, int32_t outWidth, int32_t outHeight,
+                              VXCorePixels* out) {
+    return mapLayerPixels(px, like, orientation.layerToCanvas(px.width, px.height, originX, originY, mag),
+                          outWidth, outHeight, out);
 }
 
 // Gives `px` a transparency plane (opaque) when it has none.
@@ -378,6 +384,41 @@ void multiplyMask(const VXCorePixels& mask, VXCorePixels* px) {
             const double tx = fx - x0;
             const double m = (at(x0, y0) * (1 - tx) + at(x1, y0) * tx) * (1 - ty) +
                              (at(x0, y1) * (1 - tx) + at(x1, y1) * tx) * ty;
+            uint16_t& alpha = row[size_t(x) * size_t(px->planes) + size_t(a)];
+            alpha = vxClamp16(alpha * m / 65535.0);
+        }
+    }
+}
+
+// The same for a mask over the canvas at `mag` (canvasWidth x canvasHeight
+// there) of a buffer that `toBuffer` maps the canvas onto (a canvas layer
+// the document's crop turned and cut): each pixel of the buffer takes the
+// mask where it lay on the canvas; outside the canvas nothing shows.
+void multiplyMaskMapped(const VXCorePixels& mask, const VXEffectsHomography& toBuffer, double canvasWidth,
+                        double canvasHeight, VXCorePixels* px) {
+    VXEffectsHomography back;
+    if (mask.width < 1 || mask.height < 1 || px->width < 1 || px->height < 1 || canvasWidth <= 0 ||
+        canvasHeight <= 0 || !toBuffer.inverse(&back))
+        return;
+    addOpaqueAlpha(px);
+    const double sx = mask.width / canvasWidth, sy = mask.height / canvasHeight;
+    const int32_t a = px->planes - 1, mp = mask.planes;
+    auto at = [&](int32_t x, int32_t y) { return double(mask.row(y)[size_t(x) * size_t(mp)]); };
+    for (int32_t y = 0; y < px->height; ++y) {
+        uint16_t* row = px->row(y);
+        for (int32_t x = 0; x < px->width; ++x) {
+            double cx = 0, cy = 0;
+            double m = 0;
+            if (back.map(x + 0.5, y + 0.5, &cx, &cy) && cx >= 0 && cy >= 0 && cx < canvasWidth &&
+                cy < canvasHeight) {
+                const double fx = std::clamp(cx * sx - 0.5, 0.0, double(mask.width - 1));
+                const double fy = std::clamp(cy * sy - 0.5, 0.0, double(mask.height - 1));
+                const int32_t x0 = int32_t(fx), x1 = std::min(x0 + 1, mask.width - 1);
+                const int32_t y0 = int32_t(fy), y1 = std::min(y0 + 1, mask.height - 1);
+                const double tx = fx - x0, ty = fy - y0;
+                m = (at(x0, y0) * (1 - tx) + at(x1, y0) * tx) * (1 - ty) +
+                    (at(x0, y1) * (1 - tx) + at(x1, y1) * tx) * ty;
+            }
             uint16_t& alpha = row[size_t(x) * size_t(px->planes) + size_t(a)];
             alpha = vxClamp16(alpha * m / 65535.0);
         }
@@ -598,6 +639,79 @@ bool PCStackDocCtrlr::rendersCanvas() const {
     return !layer->wholeCanvas() || layer->activeLayerMask() || (bundle && bundle->masksAnything());
 }
 
+VXCoreStackCtrlr* PCStackDocCtrlr::cropStackCtrlr() {
+    VXCoreStackCtrlr* target = targetStackCtrlr();
+    if (!rendersCanvas()) return target;
+    VXCoreStackLayer* targetLayer = mTargetLayer;
+    const auto hasCrop = [](const VXCoreStackLayer* layer) {
+        return layer->imageStackCtrlr()->cropBundle() != nullptr;
+    };
+    if (targetLayer && isCanvasLayer(targetLayer) && hasCrop(targetLayer)) return target;
+    VXCoreStackLayer* firstCanvas = nullptr;
+    for (VXCoreStackLayer* layer : mLayers) {
+        if (!isCanvasLayer(layer)) continue;
+        if (hasCrop(layer)) return layer->imageStackCtrlr();
+        if (!firstCanvas) firstCanvas = layer;
+    }
+    if (targetLayer && isCanvasLayer(targetLayer)) return target;
+    return firstCanvas ? firstCanvas->imageStackCtrlr() : target;
+}
+
+bool PCStackDocCtrlr::cropsAsWhole() {
+    if (!rendersCanvas()) return false;
+    for (VXCoreStackLayer* layer : mLayers)
+        if (isCanvasLayer(layer)) return true;
+    return false;
+}
+
+VXRectF PCStackDocCtrlr::croppedCanvasRectAt100() {
+    if (!cropsAsWhole()) return mCanvasRect;
+    VXCoreStackCtrlr* stack = cropStackCtrlr();
+    return stack ? stack->filteredImageRectAt100() : mCanvasRect;
+}
+
+bool PCStackDocCtrlr::syncCanvasLayerCrops(VXCoreStackCtrlr* from, bool onlyMissing) {
+    VXCoreStackBundleCrop* source = from ? from->cropBundle() : nullptr;
+    if (!source) return false;
+    bool fromCanvas = false;
+    for (VXCoreStackLayer* layer : mLayers)
+        fromCanvas = fromCanvas || (layer->imageStackCtrlr() == from && isCanvasLayer(layer));
+    if (!fromCanvas) return false;
+    const VXCoreStackBundleCrop::SessionState state = source->sessionState();
+    bool changed = false;
+    for (VXCoreStackLayer* layer : mLayers) {
+        VXCoreStackCtrlr* stack = layer->imageStackCtrlr();
+        if (stack == from || !isCanvasLayer(layer)) continue;
+        VXCoreStackBundleCrop* crop = stack->cropBundle();
+        if (crop && onlyMissing) continue;
+        if (!crop) {
+            if (VXResult err = stack->makeCropBundle(&crop); err || !crop) {
+                if (err != kVXErrCancelled) VX_LOG_EVENT(err ? err : kVXErrNullObject);
+                continue;
+            }
+        }
+        // Each stack turns its own pixels: the layers share the document's
+        // orientation, but a stack's crop keeps the one its stack has.
+        VXCoreStackBundleCrop::SessionState own = state;
+        own.orientation = stack->orientation();
+        const VXCoreStackBundleCrop::SessionState was = crop->sessionState();
+        if (was.enabled == own.enabled && was.orientation == own.orientation && was.angle == own.angle &&
+            was.cropRect == own.cropRect && was.presetCategory == own.presetCategory &&
+            was.presetIndex == own.presetIndex && was.presetFlipped == own.presetFlipped)
+            continue;
+        crop->restoreSessionState(own);
+        changed = true;
+    }
+    return changed;
+}
+
+void PCStackDocCtrlr::cropDidChange(VXCoreStackCtrlr* from) {
+    if (!cropsAsWhole() || !from) return;
+    syncCanvasLayerCrops(from, false);
+    // The module listens to the target layer's stack.
+    if (VXCoreStackCtrlr* target = targetStackCtrlr(); target && target != from) target->stackChanged(false);
+}
+
 VXResult PCStackDocCtrlr::createImage(const VXCoreStackCreateImageParams& params, VXCoreImage** outImage) {
     if (outImage) *outImage = nullptr;
     placeCanvasOnLayers();
@@ -639,13 +753,22 @@ VXResult PCStackDocCtrlr::createCompositeImage(const VXCoreStackCreateImageParam
 
     // The layers bottom first, each mixed over the result so far by its
     // transparency and opacity. The canvas is the document's at the
-    // request's magnification.
+    // request's magnification, as the document's crop leaves it: the canvas
+    // layers render with the crop they carry, the others are placed on the
+    // canvas and turned and cut with it.
     const float mag = params.completeScaleFactor();
-    VXRect canvas = VXRectFToVXRectISQ(mCanvasRect);
+    const bool whole = cropsAsWhole();
+    // A layer added since the crop was made takes it.
+    if (whole) syncCanvasLayerCrops(cropStackCtrlr(), true);
+    const VXEffectsHomography docCrop = canvasToCroppedOutput(mag);
+    VXRect canvas = VXRectFToVXRectISQ(whole ? croppedCanvasRectAt100() : mCanvasRect);
     canvas.x = 0;
     canvas.y = 0;
     canvas.width = std::max(1, int32_t(std::lround(canvas.width * mag)));
     canvas.height = std::max(1, int32_t(std::lround(canvas.height * mag)));
+    const QSize uncropped = canvasSize();
+    VXCoreStackCreateImageParams placedParams = params;
+    placedParams.setIgnoresCrop(true);
     VXCorePixels out;
     int32_t colorPlanes = 0;
     VXImageRef like = nullptr;
@@ -654,8 +777,10 @@ VXResult PCStackDocCtrlr::createCompositeImage(const VXCoreStackCreateImageParam
         if (!layer || !layer->enabled() || layer->opacity() <= 0) continue;
         VXCoreStackCtrlr* stack = layer->imageStackCtrlr();
         if (!stack) continue;
+        const bool carries = !whole || isCanvasLayer(layer);
         VXCoreImage* rendered = nullptr;
-        if (VXResult err = stack->createImage(params, &rendered)) return err; // logged there
+        if (VXResult err = stack->createImage(carries ? params : placedParams, &rendered))
+            return err; // logged there
         VXCoreImageOwner renderedOwner(rendered);
         if (!rendered || !rendered->vxImage()) return VX_LOG_EVENT(kVXErrNullObject);
         VXImageRef img = rendered->vxImage();
@@ -667,7 +792,13 @@ VXResult PCStackDocCtrlr::createCompositeImage(const VXCoreStackCreateImageParam
             // placed, so it moves and turns with the layer.
             VXCorePixels mask;
             if (VXResult err = shownLayerMask(layer, &mask)) return err;
-            multiplyMask(mask, &px);
+            // A canvas layer's render is already cropped; its mask lies over
+            // the whole canvas.
+            if (carries && !docCrop.isIdentity())
+                multiplyMaskMapped(mask, docCrop, uncropped.width() * double(mag), uncropped.height() * double(mag),
+                                   &px);
+            else
+                multiplyMask(mask, &px);
         }
         // The layer's own bundle: its mask hides parts of the layer by the
         // layer's pixels, its blending options' limits by what lies below.
@@ -691,7 +822,16 @@ VXResult PCStackDocCtrlr::createCompositeImage(const VXCoreStackCreateImageParam
         }
         int32_t ox = int32_t(std::lround(layer->originX() * mag));
         int32_t oy = int32_t(std::lround(layer->originY() * mag));
-        if (!layer->layerTransform().isIdentity()) {
+        if (!carries && !docCrop.isIdentity()) {
+            // Placed on the canvas, then turned and cut with it.
+            const VXEffectsHomography place = layer->layerTransform().layerToCanvas(
+                px.width, px.height, layer->originX(), layer->originY(), mag);
+            VXCorePixels placed;
+            if (VXResult err = mapLayerPixels(px, img, docCrop * place, canvas.width, canvas.height, &placed))
+                return err;
+            px = std::move(placed);
+            ox = oy = 0;
+        } else if (!layer->layerTransform().isIdentity()) {
             // Placed on the canvas through its orientation (origin included).
             VXCorePixels oriented;
             if (VXResult err =

@@ -116,7 +116,7 @@ VXResult VXCoreStackBundleCrop::createFiltersImage(const VXCoreStackCreateImageP
     bool mirror = false;
     const float turns[2] = {
         VXCoreStackUtils::calcShownTurn(VXMetaDataCalcRotateDirection(mCropOrientation, 1), &mirror),
-        -mCropAngle};
+        params.ignoresCrop() ? 0.0f : -mCropAngle};
     if (mirror) {
         VXCoreImage* mirrored = nullptr;
         if ((err = VXCoreStackUtils::createMirroredImage(current.get(), &mirrored))) {
@@ -138,7 +138,7 @@ VXResult VXCoreStackBundleCrop::createFiltersImage(const VXCoreStackCreateImageP
         }
         current.reset(turned);
     }
-    if (!mCropRect.isEmpty()) {
+    if (!mCropRect.isEmpty() && !params.ignoresCrop()) {
         VXCoreFilterOwner crop(new VXCoreFilterCrop());
         static_cast<VXCoreFilterCrop*>(crop.get())->setCropRect(mCropRect);
         crop.get()->setScaleFactor(params.completeScaleFactor());

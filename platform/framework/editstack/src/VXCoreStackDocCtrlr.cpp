@@ -9,6 +9,7 @@
 
 #include "vx/core/VXLog.h"
 #include "vx/document/VXMetaData.h"
+#include "vx/framework/VXCoreStackOrientation.h"
 
 VXCoreStackLayer::VXCoreStackLayer() = default;
 
@@ -125,14 +126,48 @@ VXCoreStackCtrlr* VXCoreStackDocCtrlr::targetStackCtrlr() const {
     return mTargetLayer ? mTargetLayer->imageStackCtrlr() : nullptr;
 }
 
+namespace {
+
+// The layer's pixels are the canvas: its corner at the canvas's, its size
+// the canvas's.
+bool coversCanvas(const VXCoreStackLayer* layer, const VXCoreStackCtrlr* stack, const QSize& canvas) {
+    return layer->origin().isNull() && stack->modelWidth() == canvas.width() &&
+           stack->modelHeight() == canvas.height();
+}
+
+} // namespace
+
+bool VXCoreStackDocCtrlr::isCanvasLayer(const VXCoreStackLayer* layer) const {
+    const VXCoreStackCtrlr* stack = layer ? layer->imageStackCtrlr() : nullptr;
+    const QSize canvas = canvasSize();
+    return stack && !canvas.isEmpty() && coversCanvas(layer, stack, canvas) &&
+           layer->layerTransform().isIdentity();
+}
+
+VXCoreStackCropState VXCoreStackDocCtrlr::cropState() {
+    VXCoreStackCtrlr* stack = cropStackCtrlr();
+    VXCoreStackBundleCrop* crop = stack ? stack->cropBundle() : nullptr;
+    if (!crop || !crop->enabled()) return VXCoreStackCropState{};
+    return crop->cropState();
+}
+
+VXEffectsHomography VXCoreStackDocCtrlr::canvasToCroppedOutput(double mag) {
+    if (!cropsAsWhole()) return VXEffectsHomography();
+    const VXCoreStackCropState state = cropState();
+    if (!state.enabled || (state.angle == 0 && state.cropRect.isEmpty()) || !(mag > 0))
+        return VXEffectsHomography();
+    const QSize canvas = canvasSize();
+    VXRectF extent{0, 0, float(canvas.width()), float(canvas.height())};
+    const VXEffectsHomography at100 = VXCoreStackUtils::cropMap(state.angle, state.cropRect, &extent);
+    return VXEffectsHomography::scaling(mag, mag) * at100 * VXEffectsHomography::scaling(1.0 / mag, 1.0 / mag);
+}
+
 void VXCoreStackDocCtrlr::placeCanvasOnLayers() {
     const QSize canvas = canvasSize();
     for (VXCoreStackLayer* layer : mLayers) {
         VXCoreStackCtrlr* stack = layer->imageStackCtrlr();
         if (!stack) continue;
-        const bool isCanvas =
-            canvas.isEmpty() || (layer->origin().isNull() && stack->modelWidth() == canvas.width() &&
-                                 stack->modelHeight() == canvas.height());
+        const bool isCanvas = canvas.isEmpty() || coversCanvas(layer, stack, canvas);
         stack->setCanvasRect(isCanvas ? VXRectF{}
                                       : VXRectF{float(-layer->originX()), float(-layer->originY()),
                                                 float(canvas.width()), float(canvas.height())});

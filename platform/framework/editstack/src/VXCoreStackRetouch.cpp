@@ -244,45 +244,7 @@ VXResult VXCoreStackReadRetouchPixels(VXCoreStackCtrlr* stack, int32_t* x, int32
 
 // ---- Where the render puts the layer's pixels ------------------------------------------
 
-namespace {
-
 using H = VXEffectsHomography;
-
-// The map of one turn of the stack's rotation filter (VXCoreFilters): a
-// quarter turn keeps the extent's origin and moves whole pixels, any other
-// angle turns about the extent's centre into its centred bounds. `extent`
-// becomes the output's.
-H turnOf(double degrees, VXRectF* extent) {
-    const VXRectF in = *extent;
-    double a = std::fmod(degrees, 360.0);
-    if (a < 0) a += 360.0;
-    const double k = std::round(a / 90.0);
-    if (std::fabs(a - k * 90.0) <= 0.001) {
-        const double w = in.width, h = in.height;
-        H local; // on coordinates relative to the origin
-        switch (int32_t(k) % 4) {
-        case 1: // counter-clockwise: (x, y) -> (y, w - x)
-            local.m = {0, 1, 0, -1, 0, w, 0, 0, 1};
-            *extent = VXRectF{in.x, in.y, in.height, in.width};
-            break;
-        case 2:
-            local.m = {-1, 0, w, 0, -1, h, 0, 0, 1};
-            break;
-        case 3: // clockwise: (x, y) -> (h - y, x)
-            local.m = {0, -1, h, 1, 0, 0, 0, 0, 1};
-            *extent = VXRectF{in.x, in.y, in.height, in.width};
-            break;
-        default:
-            return H();
-        }
-        return H::translation(in.x, in.y) * local * H::translation(-in.x, -in.y);
-    }
-    const double cx = in.x + in.width / 2.0, cy = in.y + in.height / 2.0;
-    *extent = VXRectFRotatedBounds(in, degrees);
-    return H::translation(cx, cy) * H::rotation(degrees) * H::translation(-cx, -cy);
-}
-
-} // namespace
 
 VXResult VXCoreStackRetouchMapFromRender(VXCoreStackDocCtrlr* doc, VXCoreStackLayer* layer,
                                          VXEffectsHomography* toLayer, QString* reason) {
@@ -315,6 +277,9 @@ VXResult VXCoreStackRetouchMapFromRender(VXCoreStackDocCtrlr* doc, VXCoreStackLa
     H forward;
     VXCoreStackBundleCrop* crop = stack->rendersOrientation() ? stack->cropBundle() : nullptr;
     const bool cropping = crop && crop->enabled();
+    // A layer that the document crops as a whole renders with its crop
+    // bundle's orientation only; the document's crop follows its placing.
+    const bool docCrops = doc->rendersCanvas() && !doc->layerCarriesCrop(layer);
     if (stack->rendersOrientation()) {
         const int32_t orientation = cropping ? crop->orientation() : stack->orientation();
         bool mirror = false;
@@ -322,12 +287,11 @@ VXResult VXCoreStackRetouchMapFromRender(VXCoreStackDocCtrlr* doc, VXCoreStackLa
             VXCoreStackUtils::calcShownTurn(VXMetaDataCalcRotateDirection(orientation, 1), &mirror);
         // A mirrored orientation: left to right within the extent first.
         if (mirror) forward = H{{-1, 0, 2.0 * extent.x + extent.width, 0, 1, 0, 0, 0, 1}} * forward;
-        if (turn != 0) forward = turnOf(turn, &extent) * forward;
+        if (turn != 0) forward = VXCoreStackUtils::turnMap(turn, &extent) * forward;
     }
-    if (cropping) {
+    if (cropping && !docCrops) {
         const VXCoreStackCropState state = crop->cropState();
-        if (state.angle != 0) forward = turnOf(-state.angle, &extent) * forward;
-        if (!state.cropRect.isEmpty()) extent = state.cropRect;
+        forward = VXCoreStackUtils::cropMap(state.angle, state.cropRect, &extent) * forward;
     }
     // The render's top-left is the last extent's.
     forward = H::translation(-extent.x, -extent.y) * forward;
@@ -336,6 +300,7 @@ VXResult VXCoreStackRetouchMapFromRender(VXCoreStackDocCtrlr* doc, VXCoreStackLa
         const H place = layer->layerTransform().layerToCanvas(extent.width, extent.height, layer->originX(),
                                                               layer->originY(), 1.0);
         forward = place * forward;
+        if (docCrops) forward = doc->canvasToCroppedOutput(1.0) * forward;
     }
     if (!forward.inverse(toLayer))
         return refuse(QCoreApplication::translate("VXCoreStackRetouch",

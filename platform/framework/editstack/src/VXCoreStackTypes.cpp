@@ -130,3 +130,45 @@ void VXCoreStackImageParams::setColorProfile(VXColorProfileRef profile) {
     VXColorProfileRelease(mProfile);
     mProfile = profile;
 }
+
+VXEffectsHomography VXCoreStackUtils::turnMap(double degrees, VXRectF* extent) {
+    using H = VXEffectsHomography;
+    const VXRectF in = *extent;
+    double a = std::fmod(degrees, 360.0);
+    if (a < 0) a += 360.0;
+    const double k = std::round(a / 90.0);
+    if (std::fabs(a - k * 90.0) <= 0.001) {
+        const double w = in.width, h = in.height;
+        H local; // on coordinates relative to the origin
+        switch (int32_t(k) % 4) {
+        case 1: // counter-clockwise: (x, y) -> (y, w - x)
+            local.m = {0, 1, 0, -1, 0, w, 0, 0, 1};
+            *extent = VXRectF{in.x, in.y, in.height, in.width};
+            break;
+        case 2:
+            local.m = {-1, 0, w, 0, -1, h, 0, 0, 1};
+            break;
+        case 3: // clockwise: (x, y) -> (h - y, x)
+            local.m = {0, -1, h, 1, 0, 0, 0, 0, 1};
+            *extent = VXRectF{in.x, in.y, in.height, in.width};
+            break;
+        default:
+            return H();
+        }
+        return H::translation(in.x, in.y) * local * H::translation(-in.x, -in.y);
+    }
+    const double cx = in.x + in.width / 2.0, cy = in.y + in.height / 2.0;
+    *extent = VXRectFRotatedBounds(in, float(degrees));
+    return H::translation(cx, cy) * H::rotation(degrees) * H::translation(-cx, -cy);
+}
+
+VXEffectsHomography VXCoreStackUtils::cropMap(float angle, const VXRectF& cropRect, VXRectF* extent) {
+    // The crop bundle turns the upright pixels by minus its angle, then cuts
+    // its rectangle, which lies in the turned image's frame.
+    VXEffectsHomography map;
+    if (angle != 0) map = turnMap(-double(angle), extent);
+    if (!cropRect.isEmpty()) *extent = cropRect;
+    map = VXEffectsHomography::translation(-extent->x, -extent->y) * map;
+    *extent = VXRectF{0, 0, extent->width, extent->height};
+    return map;
+}

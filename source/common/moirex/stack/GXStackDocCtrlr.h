@@ -12,9 +12,9 @@
 
 #include <QString>
 
+#include "GXStackCtrlr.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 
-class GXStackCtrlr;
 class GXStackLayer;
 
 class GXStackDocCtrlr : public VXCoreStackDocCtrlr {
@@ -38,7 +38,7 @@ public:
     VXResult rotate(int32_t orientation, bool keepCrop, bool flag) override;
     VXCoreStackDocCtrlr* makeNewInstance() const override;
     // The target layer's resize stack controller (borrowed), or null.
-    GXStackCtrlr* cropStackCtrlr();
+    GXStackCtrlr* cropStackCtrlr() override;
     // The preset archive of the whole document: the first layer's resize
     // stack without the edit stack's own crop bundle. 1006 for a document
     // without layers, 1026 when that layer has no resize stack. `outData`

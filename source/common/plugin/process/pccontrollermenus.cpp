@@ -469,7 +469,8 @@ VXResult PCController::changeCanvasSize(const QSize& size, double resolution, in
         !(resolution > 0) || (densityUnit == ownUnit && std::fabs(resolution - ownPerInch) < 1e-6);
     if (sameSize && sameResolution) return kVXNoErr;
 
-    PCStackCtrlr* stack = targetStack();
+    // The document's crop: several layers are cropped as one.
+    VXCoreStackCtrlr* stack = mDocCtrlr->cropStackCtrlr();
     VXCoreStackBundleCrop* crop = stack ? stack->cropBundle() : nullptr;
     auto* cmd = new PCStackCmdBundleCanvasSize(stack, crop, mDocCtrlr);
     if (crop) {

@@ -1020,11 +1020,13 @@ void PCToolController::updateToolTargets() {
         if (!tool || tool == mTools[kSlotPanZoom] || tool == mTools[kSlotGrid]) continue;
         if (tool == mTools[kSlotCrop]) {
             // The resize module attaches its crop tool to its own stacks;
-            // elsewhere it crops the document's target layer.
+            // elsewhere it crops the document through its crop stack (the
+            // target layer's, or for a document of several layers the one
+            // that crops them all).
             auto* crop = dynamic_cast<SXCropToolCtrlr2*>(tool);
             if (crop && !mCropToolMode) {
                 crop->setDocCtrlr(document);
-                crop->setStackCtrlr(stack);
+                crop->setStackCtrlr(stack ? document->cropStackCtrlr() : nullptr);
                 // A crop session is one step on the module's undo stack.
                 crop->setUndoStack(mModuleCtrlr ? mModuleCtrlr->undoStack() : nullptr);
             }

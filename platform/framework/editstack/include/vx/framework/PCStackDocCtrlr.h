@@ -211,6 +211,22 @@ public:
     // it).
     VXResult createNativeDocProxy(int32_t flags, int32_t orientation, VXDoc** outDoc) const;
 
+    // ---- the document's crop (see VXCoreStackDocCtrlr) ----
+    // The crop stack of a document that renders its canvas: the target
+    // layer's when it lies on the canvas and has a crop bundle, else the
+    // first such canvas layer's, else the target's or the first canvas
+    // layer's (a layer added since has no crop bundle yet and takes the
+    // crop from the others); the target layer's when no layer lies on the
+    // canvas (each layer then keeps its own crop) or the document does not
+    // render its canvas.
+    VXCoreStackCtrlr* cropStackCtrlr() override;
+    bool cropsAsWhole() override;
+    VXRectF croppedCanvasRectAt100() override;
+    // Gives the crop of `from` (a canvas layer's stack) to every other
+    // canvas layer, their own orientation kept, and asks the module to
+    // render again through the target layer's stack.
+    void cropDidChange(VXCoreStackCtrlr* from) override;
+
     // ---- rendering ----
     // Several layers, or one that does not cover the whole canvas (a canvas
     // made larger or smaller than the photo, a layered file's smaller
@@ -235,6 +251,10 @@ protected:
     ~PCStackDocCtrlr() override = default;
 
 private:
+    // The crop of `from` given to the other canvas layers; with
+    // `onlyMissing`, only to those without a crop bundle. Answers whether
+    // any layer changed.
+    bool syncCanvasLayerCrops(VXCoreStackCtrlr* from, bool onlyMissing);
     // The edit stack of the layer at `index`, or null (logged 1005).
     PCStackCtrlr* layerStack(int32_t index) const;
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "vx/core/CBaseCore.h"
+#include "vx/effects/VXEffectsWarp.h"
+#include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXLayerTransform.h"
@@ -148,9 +150,45 @@ public:
     // rather than the target layer's own render: here when it has several
     // layers.
     virtual bool rendersCanvas() const { return mLayers.size() > 1; }
-    // What a render of the whole document covers at 100 %: the canvas when
-    // it renders the canvas, else the target layer as its crop leaves it.
-    VXRectF outputRectAt100() { return rendersCanvas() ? mCanvasRect : filteredImageRectAt100(); }
+    // What a render of the whole document covers at 100 %: the canvas (as
+    // the document's crop leaves it) when it renders the canvas, else the
+    // target layer as its crop leaves it.
+    VXRectF outputRectAt100() { return rendersCanvas() ? croppedCanvasRectAt100() : filteredImageRectAt100(); }
+    // The canvas as the document's crop leaves it (the crop stack's
+    // filtered rectangle while a layer lying on the canvas carries the
+    // crop), else the canvas.
+    virtual VXRectF croppedCanvasRectAt100() { return mCanvasRect; }
+
+    // The document's crop. A document of one layer on its canvas keeps it in
+    // that layer's stack. A document of several layers is cropped as a
+    // whole: every layer that lies exactly on the canvas (its corner at the
+    // canvas's, its size the canvas's, not transformed) carries the same
+    // crop in its stack, so its masks and strokes keep their places, and
+    // the other layers are placed on the canvas and then straightened and
+    // cut with it. The crop stack controller is the stack the crop tool
+    // edits: here the target layer's.
+    virtual VXCoreStackCtrlr* cropStackCtrlr() { return targetStackCtrlr(); }
+    // Whether the layer lies exactly on the canvas (see above).
+    bool isCanvasLayer(const VXCoreStackLayer* layer) const;
+    // Whether the document is cropped as a whole (it renders its canvas and
+    // the crop stack is a canvas layer's). Not here.
+    virtual bool cropsAsWhole() { return false; }
+    // Whether the layer's own render already holds the document's crop:
+    // every layer of a document not cropped as a whole, else the canvas
+    // layers.
+    bool layerCarriesCrop(const VXCoreStackLayer* layer) { return !cropsAsWhole() || isCanvasLayer(layer); }
+    // Tells the document that the crop of `from` (a layer's stack) changed:
+    // a document cropped as a whole gives the crop to its other canvas
+    // layers. Nothing here.
+    virtual void cropDidChange(VXCoreStackCtrlr* from) { (void)from; }
+    // The crop's state as the crop stack holds it: turned by `angle`, cut to
+    // `cropRect` (empty keeps all); disabled or without a crop bundle: off.
+    VXCoreStackCropState cropState();
+    // Where the document's crop moves a point of the canvas at `mag` in a
+    // render at `mag`: turned about the canvas's centre, then shifted to the
+    // crop's corner. The identity unless the document is cropped as a whole
+    // and its crop turns or cuts.
+    VXEffectsHomography canvasToCroppedOutput(double mag);
     // Loads the archive into the target layer's stack (1005 for null data,
     // 1026 without a target layer).
     virtual VXResult loadArchive(CFDataRef archive);

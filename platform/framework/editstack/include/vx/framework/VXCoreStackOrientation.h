@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "vx/core/VXResult.h"
+#include "vx/effects/VXEffectsWarp.h"
+#include "vx/framework/VXCoreStackTypes.h"
 
 class VXCoreImage;
 
@@ -24,5 +26,18 @@ float calcShownTurn(int32_t direction, bool* mirrored);
 // A copy of `image` mirrored left to right within its own bounds. 1005 for a
 // null image; imaging failures pass up.
 VXResult createMirroredImage(VXCoreImage* image, VXCoreImage** outImage);
+
+// The map of one turn of the stack's rotation filter (VXCoreFilters) by
+// `degrees` (counter-clockwise on screen): a quarter turn keeps the extent's
+// origin and moves whole pixels, any other angle turns about the extent's
+// centre into its centred bounds. `extent` comes in as the input's and
+// becomes the output's.
+VXEffectsHomography turnMap(double degrees, VXRectF* extent);
+
+// The map of a crop bundle's straightening and cut (`angle` and `cropRect`
+// of its state) from the upright image whose extent is `extent` to the
+// cropped image's own pixels (top-left at 0, 0). `extent` becomes the
+// cropped image's, at 0, 0.
+VXEffectsHomography cropMap(float angle, const VXRectF& cropRect, VXRectF* extent);
 
 } // namespace VXCoreStackUtils

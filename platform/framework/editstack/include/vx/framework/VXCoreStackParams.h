@@ -63,6 +63,12 @@ public:
         mPostScaleFactor = factor;
     }
 
+    // A layer placed on a document's canvas that the document crops as a
+    // whole: the stack's crop bundle then only turns the pixels to its
+    // orientation and leaves the straightening and cutting to the document.
+    bool ignoresCrop() const { return mIgnoresCrop; }
+    void setIgnoresCrop(bool on) { mIgnoresCrop = on; }
+
     bool operator==(const VXCoreStackCreateImageParams&) const = default;
 
 private:
@@ -75,6 +81,7 @@ private:
     bool mNoColorManagement = false;
     bool mPostScale = false;
     float mPostScaleFactor = 1.0f;
+    bool mIgnoresCrop = false;
 };
 
 // What loadImage takes: the image the stack starts from (base image at
