@@ -5837,10 +5837,16 @@ TEST(EditModule, ACropCutsEveryLayerOfAPhotoAsOne) {
         ASSERT_EQ(ask("SXTools.selectTool(18)"), "true");
         ASSERT_EQ(ask("SXTools.drag([95.5, 32, 70, 32], '')"), "true");
         ASSERT_EQ(ask("SXTools.drag([35, 63.5, 35, 50], '')"), "true");
+        ASSERT_EQ(ask("SXTools.drag([0.5, 20, 14, 20], '')"), "true");
+        // Beyond the bottom right corner the frame turns.
+        ASSERT_EQ(ask("SXTools.drag([76, 56, 78, 44], '')"), "true");
+        const QString state = ask("SXTools.toolState()");
+        EXPECT_FALSE(state.contains("\"angle\":0,")) << state.toStdString();
         ASSERT_EQ(ask("SXTools.selectTool(8)"), "true");
         EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Crop");
     };
-    auto expectSame = [](const QImage& got, const QImage& want) {
+    // The same picture: every pixel within `tolerance` levels.
+    auto expectSame = [](const QImage& got, const QImage& want, int tolerance = 1) {
         ASSERT_EQ(got.size(), want.size());
         int worst = 0;
         for (int y = 0; y < want.height(); ++y)
@@ -5849,7 +5855,7 @@ TEST(EditModule, ACropCutsEveryLayerOfAPhotoAsOne) {
                 worst = std::max({worst, std::abs(qRed(g) - qRed(w)), std::abs(qGreen(g) - qGreen(w)),
                                   std::abs(qBlue(g) - qBlue(w))});
             }
-        EXPECT_LE(worst, 1);
+        EXPECT_LE(worst, tolerance);
     };
     enterEdit(jpeg);
     const QImage whole = grab("whole");
@@ -5887,6 +5893,12 @@ TEST(EditModule, ACropCutsEveryLayerOfAPhotoAsOne) {
     enterEdit(layered);
     EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), "*Layer copy|Layer");
     ASSERT_NO_FATAL_FAILURE(expectSame(grab("reopened"), alone));
+    // Merged, the two layers look as they did: the merge's pixels go back
+    // where the crop took them from, and are not cropped again (turned back
+    // and forth once, so within a few levels).
+    ASSERT_EQ(ask("PCPlugin.clickLayerButton('merge')"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.layerRows().length", "1")) << AppHost::logText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectSame(grab("merged"), alone, 24));
     backToBrowse();
     quit(app);
 }

@@ -677,32 +677,43 @@ bool PCStackDocCtrlr::syncCanvasLayerCrops(VXCoreStackCtrlr* from, bool onlyMiss
     for (VXCoreStackLayer* layer : mLayers)
         fromCanvas = fromCanvas || (layer->imageStackCtrlr() == from && isCanvasLayer(layer));
     if (!fromCanvas) return false;
-    const VXCoreStackBundleCrop::SessionState state = source->sessionState();
     bool changed = false;
     for (VXCoreStackLayer* layer : mLayers) {
         VXCoreStackCtrlr* stack = layer->imageStackCtrlr();
         if (stack == from || !isCanvasLayer(layer)) continue;
-        VXCoreStackBundleCrop* crop = stack->cropBundle();
-        if (crop && onlyMissing) continue;
-        if (!crop) {
-            if (VXResult err = stack->makeCropBundle(&crop); err || !crop) {
-                if (err != kVXErrCancelled) VX_LOG_EVENT(err ? err : kVXErrNullObject);
-                continue;
-            }
-        }
-        // Each stack turns its own pixels: the layers share the document's
-        // orientation, but a stack's crop keeps the one its stack has.
-        VXCoreStackBundleCrop::SessionState own = state;
-        own.orientation = stack->orientation();
-        const VXCoreStackBundleCrop::SessionState was = crop->sessionState();
-        if (was.enabled == own.enabled && was.orientation == own.orientation && was.angle == own.angle &&
-            was.cropRect == own.cropRect && was.presetCategory == own.presetCategory &&
-            was.presetIndex == own.presetIndex && was.presetFlipped == own.presetFlipped)
-            continue;
-        crop->restoreSessionState(own);
-        changed = true;
+        changed = copyCrop(source, stack, onlyMissing) || changed;
     }
     return changed;
+}
+
+bool PCStackDocCtrlr::copyCrop(const VXCoreStackBundleCrop* source, VXCoreStackCtrlr* stack,
+                               bool onlyMissing) {
+    if (!source || !stack) return false;
+    VXCoreStackBundleCrop* crop = stack->cropBundle();
+    if (crop && onlyMissing) return false;
+    if (!crop) {
+        if (VXResult err = stack->makeCropBundle(&crop); err || !crop) {
+            if (err != kVXErrCancelled) VX_LOG_EVENT(err ? err : kVXErrNullObject);
+            return false;
+        }
+    }
+    // Each stack turns its own pixels: the layers share the document's
+    // orientation, but a stack's crop keeps the one its stack has.
+    VXCoreStackBundleCrop::SessionState own = source->sessionState();
+    own.orientation = stack->orientation();
+    const VXCoreStackBundleCrop::SessionState was = crop->sessionState();
+    if (was.enabled == own.enabled && was.orientation == own.orientation && was.angle == own.angle &&
+        was.cropRect == own.cropRect && was.presetCategory == own.presetCategory &&
+        was.presetIndex == own.presetIndex && was.presetFlipped == own.presetFlipped)
+        return false;
+    crop->restoreSessionState(own);
+    return true;
+}
+
+void PCStackDocCtrlr::giveCropTo(VXCoreStackLayer* layer) {
+    if (!layer || !cropsAsWhole()) return;
+    VXCoreStackCtrlr* from = cropStackCtrlr();
+    copyCrop(from ? from->cropBundle() : nullptr, layer->imageStackCtrlr(), false);
 }
 
 void PCStackDocCtrlr::cropDidChange(VXCoreStackCtrlr* from) {
@@ -710,6 +721,52 @@ void PCStackDocCtrlr::cropDidChange(VXCoreStackCtrlr* from) {
     syncCanvasLayerCrops(from, false);
     // The module listens to the target layer's stack.
     if (VXCoreStackCtrlr* target = targetStackCtrlr(); target && target != from) target->stackChanged(false);
+}
+
+VXResult PCStackDocCtrlr::createUncroppedImage(VXCoreImage* cropped, VXCoreImage** outImage) {
+    if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
+    *outImage = nullptr;
+    if (!cropped || !cropped->vxImage()) return VX_LOG_EVENT(kVXErrBadArgument);
+    const VXEffectsHomography crop = canvasToCroppedOutput(1.0);
+    VXEffectsHomography back;
+    if (crop.isIdentity()) {
+        *outImage = VXCoreRetain(cropped);
+        return kVXNoErr;
+    }
+    if (!crop.inverse(&back)) return VX_LOG_EVENT(kVXErrBadArgument);
+    VXImageRef img = cropped->vxImage();
+    VXCorePixels px, laid;
+    if (VXResult err = vxReadPixels(img, VXImageGetBounds(img), &px)) return err;
+    if (px.width < 1 || px.height < 1) return VX_LOG_EVENT(kVXErrBadArgument);
+    // Its edge repeated a little beyond the crop, so that the crop taken
+    // again samples no transparency at its border.
+    constexpr int32_t pad = 2;
+    VXCorePixels padded;
+    padded.width = px.width + 2 * pad;
+    padded.height = px.height + 2 * pad;
+    padded.planes = px.planes;
+    padded.hasAlpha = px.hasAlpha;
+    padded.samples.resize(size_t(padded.width) * size_t(padded.height) * size_t(px.planes));
+    for (int32_t y = 0; y < padded.height; ++y) {
+        const uint16_t* src = px.row(std::clamp(y - pad, 0, px.height - 1));
+        uint16_t* dst = padded.row(y);
+        for (int32_t x = 0; x < padded.width; ++x) {
+            const int32_t sx = std::clamp(x - pad, 0, px.width - 1);
+            std::copy_n(src + size_t(sx) * size_t(px.planes), px.planes, dst + size_t(x) * size_t(px.planes));
+        }
+    }
+    const QSize canvas = canvasSize();
+    if (VXResult err = mapLayerPixels(padded, img, back * VXEffectsHomography::translation(-pad, -pad),
+                                      canvas.width(), canvas.height(), &laid))
+        return err;
+    VXImageOwner made;
+    const VXRect b{0, 0, laid.width, laid.height};
+    if (VXResult err = VXImageCreateWithParams2(b, 16, laid.planes, VXImageGetColorSpaceType(img), 1,
+                                                kVXImageInterleaved, made.out()))
+        return VX_LOG_EVENT(err);
+    if (VXResult err = vxWritePixels(made.get(), b, laid)) return err;
+    *outImage = VXCoreImage::imageAdoptingVXImage(made.release());
+    return *outImage ? kVXNoErr : VX_LOG_EVENT(kVXErrNoMemory);
 }
 
 VXResult PCStackDocCtrlr::createImage(const VXCoreStackCreateImageParams& params, VXCoreImage** outImage) {
@@ -761,11 +818,18 @@ VXResult PCStackDocCtrlr::createCompositeImage(const VXCoreStackCreateImageParam
     // A layer added since the crop was made takes it.
     if (whole) syncCanvasLayerCrops(cropStackCtrlr(), true);
     const VXEffectsHomography docCrop = canvasToCroppedOutput(mag);
-    VXRect canvas = VXRectFToVXRectISQ(whole ? croppedCanvasRectAt100() : mCanvasRect);
+    VXRect canvas = VXRectFToVXRectISQ(mCanvasRect);
     canvas.x = 0;
     canvas.y = 0;
     canvas.width = std::max(1, int32_t(std::lround(canvas.width * mag)));
     canvas.height = std::max(1, int32_t(std::lround(canvas.height * mag)));
+    if (whole) {
+        // As large as the crop makes a layer's render: the crop's own size
+        // at the magnification, rounded, wherever its corner lies.
+        const VXRectF cropped = croppedCanvasRectAt100();
+        canvas.width = std::max(1, int32_t(std::lround(double(cropped.width) * mag)));
+        canvas.height = std::max(1, int32_t(std::lround(double(cropped.height) * mag)));
+    }
     const QSize uncropped = canvasSize();
     VXCoreStackCreateImageParams placedParams = params;
     placedParams.setIgnoresCrop(true);
@@ -795,8 +859,8 @@ VXResult PCStackDocCtrlr::createCompositeImage(const VXCoreStackCreateImageParam
             // A canvas layer's render is already cropped; its mask lies over
             // the whole canvas.
             if (carries && !docCrop.isIdentity())
-                multiplyMaskMapped(mask, docCrop, uncropped.width() * double(mag), uncropped.height() * double(mag),
-                                   &px);
+                multiplyMaskMapped(mask, docCrop, uncropped.width() * double(mag),
+                                   uncropped.height() * double(mag), &px);
             else
                 multiplyMask(mask, &px);
         }

@@ -156,10 +156,10 @@ VXEffectsHomography VXCoreStackDocCtrlr::canvasToCroppedOutput(double mag) {
     const VXCoreStackCropState state = cropState();
     if (!state.enabled || (state.angle == 0 && state.cropRect.isEmpty()) || !(mag > 0))
         return VXEffectsHomography();
+    // The canvas at the magnification, as a layer's render has it.
     const QSize canvas = canvasSize();
-    VXRectF extent{0, 0, float(canvas.width()), float(canvas.height())};
-    const VXEffectsHomography at100 = VXCoreStackUtils::cropMap(state.angle, state.cropRect, &extent);
-    return VXEffectsHomography::scaling(mag, mag) * at100 * VXEffectsHomography::scaling(1.0 / mag, 1.0 / mag);
+    VXRectF extent{0, 0, float(std::lround(canvas.width() * mag)), float(std::lround(canvas.height() * mag))};
+    return VXCoreStackUtils::cropMap(state.angle, state.cropRect, mag, &extent);
 }
 
 void VXCoreStackDocCtrlr::placeCanvasOnLayers() {

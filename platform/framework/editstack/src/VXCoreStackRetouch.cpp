@@ -291,7 +291,7 @@ VXResult VXCoreStackRetouchMapFromRender(VXCoreStackDocCtrlr* doc, VXCoreStackLa
     }
     if (cropping && !docCrops) {
         const VXCoreStackCropState state = crop->cropState();
-        forward = VXCoreStackUtils::cropMap(state.angle, state.cropRect, &extent) * forward;
+        forward = VXCoreStackUtils::cropMap(state.angle, state.cropRect, 1.0, &extent) * forward;
     }
     // The render's top-left is the last extent's.
     forward = H::translation(-extent.x, -extent.y) * forward;

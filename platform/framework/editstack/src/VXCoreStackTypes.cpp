@@ -162,12 +162,19 @@ VXEffectsHomography VXCoreStackUtils::turnMap(double degrees, VXRectF* extent) {
     return H::translation(cx, cy) * H::rotation(degrees) * H::translation(-cx, -cy);
 }
 
-VXEffectsHomography VXCoreStackUtils::cropMap(float angle, const VXRectF& cropRect, VXRectF* extent) {
+VXEffectsHomography VXCoreStackUtils::cropMap(float angle, const VXRectF& cropRect, double mag,
+                                              VXRectF* extent) {
     // The crop bundle turns the upright pixels by minus its angle, then cuts
-    // its rectangle, which lies in the turned image's frame.
+    // its rectangle, which lies in the turned image's frame (VXCoreFilterCrop:
+    // the corner snapped down to a whole pixel, the size rounded).
     VXEffectsHomography map;
     if (angle != 0) map = turnMap(-double(angle), extent);
-    if (!cropRect.isEmpty()) *extent = cropRect;
+    if (!cropRect.isEmpty()) {
+        const auto origin = [](double v) { return std::floor(v + 0.001); };
+        *extent = VXRectF{float(origin(cropRect.x * mag)), float(origin(cropRect.y * mag)),
+                          float(std::max(1.0, std::round(cropRect.width * mag))),
+                          float(std::max(1.0, std::round(cropRect.height * mag)))};
+    }
     map = VXEffectsHomography::translation(-extent->x, -extent->y) * map;
     *extent = VXRectF{0, 0, extent->width, extent->height};
     return map;

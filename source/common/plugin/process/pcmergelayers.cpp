@@ -58,6 +58,13 @@ VXResult PCMergeLayers::merge() {
     VXCoreImageOwner compositeOwner(composite);
     if (result) return result == kVXErrCancelled ? result : VX_LOG_EVENT(result);
     if (!composite || !composite->vxImage()) return VX_LOG_EVENT(kVXErrNullObject);
+    // A document cropped as a whole made it of the cropped canvas: laid back
+    // where the crop took it from, the merged layer takes the crop as the
+    // others carry it, and the merge changes nothing that shows.
+    VXCoreImage* uncropped = nullptr;
+    if (VXResult err = copy->createUncroppedImage(composite, &uncropped)) return VX_LOG_EVENT(err);
+    compositeOwner.reset(uncropped);
+    composite = uncropped;
 
     VXCoreStackLayer* made = nullptr;
     if (VXResult err = VXCoreStackDocBuilder::createLayer(composite->vxImage(), profile, name, &made))
@@ -65,6 +72,7 @@ VXResult PCMergeLayers::merge() {
     // The composite covers the canvas from its corner.
     made->setOrigin(0, 0);
     made->setWholeCanvas(true);
+    copy->giveCropTo(made);
     VXCoreRelease(mLayer);
     mLayer = made;
     return kVXNoErr;

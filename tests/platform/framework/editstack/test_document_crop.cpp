@@ -65,7 +65,8 @@ CropRender cropRender(VXCoreStackDocCtrlr* doc) {
 // The colour of two renders agrees within `tolerance` of full scale
 // wherever the pixel lies `margin` pixels inside both (a turned crop's
 // corners are sampled differently near the edge).
-void expectSameCroppedPicture(const CropRender& got, const CropRender& want, double tolerance, int32_t margin) {
+void expectSameCroppedPicture(const CropRender& got, const CropRender& want, double tolerance,
+                              int32_t margin) {
     ASSERT_EQ(got.width, want.width);
     ASSERT_EQ(got.height, want.height);
     int compared = 0;
@@ -92,9 +93,8 @@ void expectSameCroppedPicture(const CropRender& got, const CropRender& want, dou
 TEST(DocumentCrop, SeveralLayersAreCroppedAsTheirPhotoAloneIs) {
     VXImageOwner photo(makeImage(kPhotoW, kPhotoH, 3, 0, cropPatternAt));
     constexpr int32_t px0 = 30, py0 = 14, pw = 40, ph = 30;
-    VXImageOwner part(makeImage(pw, ph, 3, 0, [](int32_t x, int32_t y, int32_t p) {
-        return cropPatternAt(x + px0, y + py0, p);
-    }));
+    VXImageOwner part(makeImage(
+        pw, ph, 3, 0, [](int32_t x, int32_t y, int32_t p) { return cropPatternAt(x + px0, y + py0, p); }));
     struct Case {
         float angle;
         VXRectF rect;

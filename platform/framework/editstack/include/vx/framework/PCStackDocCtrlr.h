@@ -226,6 +226,16 @@ public:
     // canvas layer, their own orientation kept, and asks the module to
     // render again through the target layer's stack.
     void cropDidChange(VXCoreStackCtrlr* from) override;
+    // Pixels of the document as its crop leaves it (a merge's composite, at
+    // 100 %) laid back on the whole canvas where the crop took them from,
+    // transparent elsewhere: a layer of them on the canvas shows them where
+    // they were once it carries the crop. The image itself (retained) while
+    // the document is not cropped as a whole. One reference in `outImage`.
+    VXResult createUncroppedImage(VXCoreImage* cropped, VXCoreImage** outImage);
+    // A layer about to lie on the canvas (a merge's) takes the document's
+    // crop, its stack's own orientation kept. Nothing while the document is
+    // not cropped as a whole.
+    void giveCropTo(VXCoreStackLayer* layer);
 
     // ---- rendering ----
     // Several layers, or one that does not cover the whole canvas (a canvas
@@ -255,6 +265,9 @@ private:
     // `onlyMissing`, only to those without a crop bundle. Answers whether
     // any layer changed.
     bool syncCanvasLayerCrops(VXCoreStackCtrlr* from, bool onlyMissing);
+    // The crop of `source` given to `stack` (made when it has none); whether
+    // it changed.
+    static bool copyCrop(const VXCoreStackBundleCrop* source, VXCoreStackCtrlr* stack, bool onlyMissing);
     // The edit stack of the layer at `index`, or null (logged 1005).
     PCStackCtrlr* layerStack(int32_t index) const;
 

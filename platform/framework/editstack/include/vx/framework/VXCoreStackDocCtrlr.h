@@ -153,7 +153,9 @@ public:
     // What a render of the whole document covers at 100 %: the canvas (as
     // the document's crop leaves it) when it renders the canvas, else the
     // target layer as its crop leaves it.
-    VXRectF outputRectAt100() { return rendersCanvas() ? croppedCanvasRectAt100() : filteredImageRectAt100(); }
+    VXRectF outputRectAt100() {
+        return rendersCanvas() ? croppedCanvasRectAt100() : filteredImageRectAt100();
+    }
     // The canvas as the document's crop leaves it (the crop stack's
     // filtered rectangle while a layer lying on the canvas carries the
     // crop), else the canvas.

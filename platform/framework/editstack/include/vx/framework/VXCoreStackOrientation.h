@@ -35,9 +35,10 @@ VXResult createMirroredImage(VXCoreImage* image, VXCoreImage** outImage);
 VXEffectsHomography turnMap(double degrees, VXRectF* extent);
 
 // The map of a crop bundle's straightening and cut (`angle` and `cropRect`
-// of its state) from the upright image whose extent is `extent` to the
-// cropped image's own pixels (top-left at 0, 0). `extent` becomes the
-// cropped image's, at 0, 0.
-VXEffectsHomography cropMap(float angle, const VXRectF& cropRect, VXRectF* extent);
+// of its state, at 100 %) in a render at `mag`, from the upright image whose
+// extent (at `mag`) is `extent` to the cropped image's own pixels (top-left
+// at 0, 0), the cut's corner on a whole pixel as the crop filter puts it.
+// `extent` becomes the cropped image's, at 0, 0.
+VXEffectsHomography cropMap(float angle, const VXRectF& cropRect, double mag, VXRectF* extent);
 
 } // namespace VXCoreStackUtils
