@@ -232,11 +232,19 @@ void SXCropToolCtrlr2::OrderOut() {
 
 // ---- Stack crop state ------------------------------------------------------------
 
+// The document frames its crop (a document of several layers frames its
+// canvas); a stack of the tool's own frames its image.
+bool SXCropToolCtrlr2::framesDocument() const {
+    return mDocCtrlr && mStackCtrlr && mDocCtrlr->cropStackCtrlr() == mStackCtrlr;
+}
+
 VXRectF SXCropToolCtrlr2::origImageRect() const {
+    if (framesDocument()) return mDocCtrlr->cropFrameRectAt100();
     return mStackCtrlr ? mStackCtrlr->origImageRectAt100() : VXRectF{};
 }
 
 VXRectF SXCropToolCtrlr2::filteredImageRect() const {
+    if (framesDocument()) return mDocCtrlr->croppedFrameRectAt100();
     return mStackCtrlr ? mStackCtrlr->filteredImageRectAt100() : VXRectF{};
 }
 
@@ -363,9 +371,13 @@ VXRectF SXCropToolCtrlr2::constrainCropRect(const VXRectF& rect, const VXRectF& 
     if (!finite(rect) || !std::isfinite(angle)) return fallback;
     const VXRectF I = origImageRect();
     if (double(angle) == std::floor(angle / 90.0) * 90.0) {
-        const bool inside = rect.x >= I.x && rect.y >= I.y && rect.x + rect.width <= I.x + I.width &&
-                            rect.y + rect.height <= I.y + I.height;
-        return inside ? rect : fallback;
+        // A hair over the edge is rounding (the frame turned about the
+        // photo's centre and back), not a way out: it is taken in.
+        constexpr float eps = 0.01f;
+        const bool inside = rect.x >= I.x - eps && rect.y >= I.y - eps &&
+                            rect.x + rect.width <= I.x + I.width + eps &&
+                            rect.y + rect.height <= I.y + I.height + eps;
+        return inside ? VXRectFIntersect(rect, I) : fallback;
     }
     const QPointF c = centreOf(rect);
     const QPointF corners[4] = {{rect.x, rect.y},

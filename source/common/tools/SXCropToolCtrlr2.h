@@ -216,6 +216,7 @@ private:
     // After a quarter turn of the photo whose image rectangle was `before`.
     void turnFrame(bool clockwise, const VXRectF& before);
     void storeRect(const VXRectF& rect);
+    bool framesDocument() const;
     VXRectF origImageRect() const;
     VXRectF filteredImageRect() const;
     VXCoreStackCropState stackCropInfo() const;

@@ -3796,6 +3796,20 @@ TEST(EditModule, CanvasSizeGrowsTheCanvasAroundThePhotoAndIsSavedLayered) {
     enterEdit(layered);
     EXPECT_EQ(ask("PCPlugin.canvasState()"), QString("%1 x %2 100,50").arg(width + 200).arg(height + 100));
     EXPECT_EQ(grab("reopened").size(), wider.size());
+    // A crop cuts the canvas, not the photo lying on it: the left side in
+    // to just before the photo keeps a strip of the border to its left and
+    // the border to its right.
+    const int left = 100 - 4;
+    ASSERT_EQ(ask("SXTools.selectTool(18)"), "true");
+    ASSERT_EQ(ask(QString("SXTools.drag([0.5, %1, %2, %1], '')").arg(height / 2 + 50).arg(left)), "true");
+    ASSERT_EQ(ask("SXTools.selectTool(8)"), "true");
+    EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Crop");
+    const QImage cut = grab("cut");
+    ASSERT_FALSE(cut.isNull());
+    EXPECT_NEAR(double(cut.width()) / cut.height(), double(width + 200 - left) / (height + 100), 0.03);
+    EXPECT_EQ(qAlpha(cut.pixel(1, cut.height() / 2)), 0);
+    EXPECT_EQ(qAlpha(cut.pixel(cut.width() * 6 / (width + 200 - left), cut.height() / 2)), 255);
+    EXPECT_EQ(qAlpha(cut.pixel(cut.width() - 1, cut.height() / 2)), 0);
     backToBrowse();
     quit(app);
 }

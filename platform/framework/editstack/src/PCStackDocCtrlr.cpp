@@ -642,41 +642,85 @@ bool PCStackDocCtrlr::rendersCanvas() const {
 VXCoreStackCtrlr* PCStackDocCtrlr::cropStackCtrlr() {
     VXCoreStackCtrlr* target = targetStackCtrlr();
     if (!rendersCanvas()) return target;
-    VXCoreStackLayer* targetLayer = mTargetLayer;
+    // Whichever layer holds it, the crop lies over the canvas: a canvas
+    // layer's pixels are the canvas's, and a layer placed elsewhere keeps
+    // it in the canvas's coordinates. A layer with a crop bundle first (a
+    // layer added since has none and must not give "no crop"), the canvas
+    // layers before the others (they are what a crop session shows), the
+    // target among them, then the bottom one.
     const auto hasCrop = [](const VXCoreStackLayer* layer) {
-        return layer->imageStackCtrlr()->cropBundle() != nullptr;
+        return layer->imageStackCtrlr() && layer->imageStackCtrlr()->cropBundle() != nullptr;
     };
+    VXCoreStackLayer* targetLayer = mTargetLayer;
     if (targetLayer && isCanvasLayer(targetLayer) && hasCrop(targetLayer)) return target;
-    VXCoreStackLayer* firstCanvas = nullptr;
-    for (VXCoreStackLayer* layer : mLayers) {
-        if (!isCanvasLayer(layer)) continue;
+    for (VXCoreStackLayer* layer : mLayers)
+        if (isCanvasLayer(layer) && hasCrop(layer)) return layer->imageStackCtrlr();
+    for (VXCoreStackLayer* layer : mLayers)
         if (hasCrop(layer)) return layer->imageStackCtrlr();
-        if (!firstCanvas) firstCanvas = layer;
-    }
     if (targetLayer && isCanvasLayer(targetLayer)) return target;
-    return firstCanvas ? firstCanvas->imageStackCtrlr() : target;
+    for (VXCoreStackLayer* layer : mLayers)
+        if (isCanvasLayer(layer)) return layer->imageStackCtrlr();
+    return target;
 }
 
 bool PCStackDocCtrlr::cropsAsWhole() {
-    if (!rendersCanvas()) return false;
-    for (VXCoreStackLayer* layer : mLayers)
-        if (isCanvasLayer(layer)) return true;
-    return false;
+    return rendersCanvas() && targetStackCtrlr() != nullptr;
+}
+
+VXRectF PCStackDocCtrlr::cropFrameRectAt100() {
+    if (!cropsAsWhole()) return VXCoreStackDocCtrlr::cropFrameRectAt100();
+    const QSize canvas = canvasSize();
+    return VXRectF{0, 0, float(canvas.width()), float(canvas.height())};
+}
+
+VXRectF PCStackDocCtrlr::croppedFrameRectAt100() {
+    if (!cropsAsWhole()) return VXCoreStackDocCtrlr::croppedFrameRectAt100();
+    return VXCoreStackUtils::croppedFrame(cropFrameRectAt100(), cropState());
 }
 
 VXRectF PCStackDocCtrlr::croppedCanvasRectAt100() {
-    if (!cropsAsWhole()) return mCanvasRect;
-    VXCoreStackCtrlr* stack = cropStackCtrlr();
-    return stack ? stack->filteredImageRectAt100() : mCanvasRect;
+    return cropsAsWhole() ? croppedFrameRectAt100() : mCanvasRect;
+}
+
+VXResult PCStackDocCtrlr::rotate(int32_t orientation, bool keepCrop, bool flag) {
+    // A layer placed off the canvas's corner keeps the crop over the canvas,
+    // but its stack turns it within the layer's own size: it is turned again
+    // here, within the canvas's.
+    VXCoreStackBundleCrop* held = nullptr;
+    VXCoreStackBundleCrop::SessionState before;
+    if (!keepCrop && cropsAsWhole()) {
+        VXCoreStackCtrlr* stack = cropStackCtrlr();
+        for (VXCoreStackLayer* layer : mLayers)
+            if (stack && layer->imageStackCtrlr() == stack && !isCanvasLayer(layer))
+                held = stack->cropBundle();
+        if (held) before = held->sessionState();
+    }
+    int32_t direction = kVXRotateNone;
+    for (int32_t d = 0; d < 8; ++d)
+        if (VXMetaDataCalculateOrientation(mOrientation, d) == orientation) direction = d;
+    if (VXResult err = VXCoreStackDocCtrlr::rotate(orientation, keepCrop, flag)) return err;
+    if (held) {
+        VXCoreStackBundleCrop::SessionState state = before;
+        state.orientation = held->orientation();
+        held->restoreSessionState(state);
+        const QSize turned = canvasSize();
+        VXCoreStackRotateParams params;
+        params.direction = direction;
+        params.toOrientation = held->orientation();
+        params.width = turned.width();
+        params.height = turned.height();
+        if (VXResult err = held->rotate(params)) VX_LOG_EVENT(err);
+    }
+    return kVXNoErr;
 }
 
 bool PCStackDocCtrlr::syncCanvasLayerCrops(VXCoreStackCtrlr* from, bool onlyMissing) {
     VXCoreStackBundleCrop* source = from ? from->cropBundle() : nullptr;
     if (!source) return false;
-    bool fromCanvas = false;
+    bool held = false;
     for (VXCoreStackLayer* layer : mLayers)
-        fromCanvas = fromCanvas || (layer->imageStackCtrlr() == from && isCanvasLayer(layer));
-    if (!fromCanvas) return false;
+        held = held || layer->imageStackCtrlr() == from;
+    if (!held) return false;
     bool changed = false;
     for (VXCoreStackLayer* layer : mLayers) {
         VXCoreStackCtrlr* stack = layer->imageStackCtrlr();

@@ -422,14 +422,9 @@ VXRectF VXCoreStackCtrlr::origImageRectAt100() {
 }
 
 VXRectF VXCoreStackCtrlr::filteredImageRectAt100() {
-    VXRectF r = origImageRectAt100();
     VXCoreStackBundleCrop* crop = cropBundle();
-    if (crop && crop->enabled()) {
-        const VXCoreStackCropState state = crop->cropState();
-        if (state.angle != 0) r = VXRectFRotatedBounds(r, state.angle);
-        if (!state.cropRect.isEmpty()) r = VXRectFIntersect(r, state.cropRect);
-    }
-    return r;
+    return crop ? VXCoreStackUtils::croppedFrame(origImageRectAt100(), crop->cropState())
+                : origImageRectAt100();
 }
 
 void VXCoreStackCtrlr::setModelDimensions(int32_t width, int32_t height) {

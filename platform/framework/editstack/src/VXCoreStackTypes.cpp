@@ -5,6 +5,7 @@
 
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreStackOrientation.h"
 #include "vx/framework/VXCoreStackParams.h"
 
@@ -178,4 +179,12 @@ VXEffectsHomography VXCoreStackUtils::cropMap(float angle, const VXRectF& cropRe
     map = VXEffectsHomography::translation(-extent->x, -extent->y) * map;
     *extent = VXRectF{0, 0, extent->width, extent->height};
     return map;
+}
+
+VXRectF VXCoreStackUtils::croppedFrame(const VXRectF& frame, const VXCoreStackCropState& state) {
+    VXRectF r = frame;
+    if (!state.enabled) return r;
+    if (state.angle != 0) r = VXRectFRotatedBounds(r, state.angle);
+    if (!state.cropRect.isEmpty()) r = VXRectFIntersect(r, state.cropRect);
+    return r;
 }

@@ -32,6 +32,8 @@ PCStackCtrlr* cropTestStack(VXImageRef image) {
     params.setBaseImage(image);
     ctrlr->loadImage(&params);
     ctrlr->configure();
+    // As the edit module's stacks: a turn turns the pixels.
+    ctrlr->setRendersOrientation(true);
     return ctrlr;
 }
 
@@ -200,4 +202,59 @@ TEST(DocumentCrop, TheCropsStepActsOnEveryLayerAndALayerAddedLaterTakesIt) {
     EXPECT_EQ(QSize(after.width, after.height), croppedSize);
     EXPECT_EQ(states(), "4:60 4:60 4:60");
     EXPECT_EQ(doc.get()->cropStackCtrlr(), c.get());
+}
+
+// A photo whose layers lie off the canvas's corner (its canvas made larger)
+// is cropped over the canvas too: the crop tool frames the canvas, the
+// composite is the canvas's part the crop keeps (transparent where no layer
+// reaches), and a quarter turn of the photo turns that part with it.
+TEST(DocumentCrop, APhotoWhoseLayersLieOffTheCanvasCornerIsCroppedOverTheCanvas) {
+    constexpr int32_t ox = 10, oy = 5, canvasW = kPhotoW + 20, canvasH = kPhotoH + 10;
+    VXImageOwner photo(makeImage(kPhotoW, kPhotoH, 3, 0, cropPatternAt));
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    PCStackCtrlrOwner a(cropTestStack(photo.get())), b(cropTestStack(photo.get()));
+    ASSERT_EQ(doc.get()->addLayer("a", a.get()), kVXNoErr);
+    ASSERT_EQ(doc.get()->addLayer("b", b.get()), kVXNoErr);
+    doc.get()->setCanvasRectAt100(VXRectF{0, 0, canvasW, canvasH});
+    for (int32_t i = 0; i < 2; ++i) {
+        doc.get()->layerAtIndex(i)->setOrigin(ox, oy);
+        doc.get()->layerAtIndex(i)->setWholeCanvas(false);
+    }
+    ASSERT_TRUE(doc.get()->cropsAsWhole());
+    EXPECT_EQ(doc.get()->cropFrameRectAt100(), (VXRectF{0, 0, canvasW, canvasH}));
+    VXCoreStackCtrlr* cropStack = doc.get()->cropStackCtrlr();
+    const VXRectF cut{4, 2, 60, 40};
+    ASSERT_NO_FATAL_FAILURE(setCropOf(cropStack, 0.0f, cut));
+    doc.get()->cropDidChange(cropStack);
+    EXPECT_EQ(doc.get()->croppedFrameRectAt100(), cut);
+
+    const CropRender got = cropRender(doc.get());
+    ASSERT_EQ(got.width, 60);
+    ASSERT_EQ(got.height, 40);
+    ASSERT_EQ(got.planes, 4);
+    for (int32_t y = 0; y < got.height; y += 3)
+        for (int32_t x = 0; x < got.width; x += 3) {
+            const int32_t px = x + 4 - ox, py = y + 2 - oy;
+            const uint16_t* g = got.at(x, y);
+            if (px < 0 || py < 0) {
+                EXPECT_EQ(g[3], 0) << x << "," << y;
+                continue;
+            }
+            if (px < 2 || py < 2) continue; // the layer's resampled edge
+            ASSERT_GT(g[3], 65000) << x << "," << y;
+            for (int32_t p = 0; p < 3; ++p)
+                ASSERT_NEAR(g[p], cropPatternAt(px, py, p), 2) << x << "," << y;
+        }
+
+    // A quarter turn clockwise: the same part of the photo, turned.
+    ASSERT_EQ(doc.get()->rotateDirection(kVXRotate90CW, false, true), kVXNoErr);
+    const CropRender turned = cropRender(doc.get());
+    ASSERT_EQ(turned.width, got.height);
+    ASSERT_EQ(turned.height, got.width);
+    for (int32_t y = 0; y < turned.height; y += 2)
+        for (int32_t x = 0; x < turned.width; x += 2) {
+            const uint16_t *t = turned.at(x, y), *o = got.at(y, got.height - 1 - x);
+            for (int32_t p = 0; p < 4; ++p)
+                ASSERT_NEAR(t[p], o[p], 2) << x << "," << y << " plane " << p;
+        }
 }

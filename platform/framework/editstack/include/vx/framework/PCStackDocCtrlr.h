@@ -212,19 +212,24 @@ public:
     VXResult createNativeDocProxy(int32_t flags, int32_t orientation, VXDoc** outDoc) const;
 
     // ---- the document's crop (see VXCoreStackDocCtrlr) ----
-    // The crop stack of a document that renders its canvas: the target
-    // layer's when it lies on the canvas and has a crop bundle, else the
-    // first such canvas layer's, else the target's or the first canvas
-    // layer's (a layer added since has no crop bundle yet and takes the
-    // crop from the others); the target layer's when no layer lies on the
-    // canvas (each layer then keeps its own crop) or the document does not
-    // render its canvas.
+    // A document that renders its canvas is cropped as a whole. Its crop
+    // stack: a layer's that has a crop bundle (the target's when it lies on
+    // the canvas, else the first canvas layer's, else the first layer's),
+    // else the target's or the first canvas layer's (a layer added since
+    // has no crop bundle yet and takes the crop from the others); the
+    // target layer's when the document does not render its canvas. The
+    // crop lies over the canvas either way.
     VXCoreStackCtrlr* cropStackCtrlr() override;
     bool cropsAsWhole() override;
+    VXRectF cropFrameRectAt100() override;
+    VXRectF croppedFrameRectAt100() override;
     VXRectF croppedCanvasRectAt100() override;
-    // Gives the crop of `from` (a canvas layer's stack) to every other
-    // canvas layer, their own orientation kept, and asks the module to
-    // render again through the target layer's stack.
+    // Turns the document; a crop kept by a layer placed off the canvas's
+    // corner turns over the canvas.
+    VXResult rotate(int32_t orientation, bool keepCrop, bool flag) override;
+    // Gives the crop of `from` (a layer's stack) to every other canvas
+    // layer, their own orientation kept, and asks the module to render
+    // again through the target layer's stack.
     void cropDidChange(VXCoreStackCtrlr* from) override;
     // Pixels of the document as its crop leaves it (a merge's composite, at
     // 100 %) laid back on the whole canvas where the crop took them from,

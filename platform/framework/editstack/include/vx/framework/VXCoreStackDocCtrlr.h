@@ -156,24 +156,34 @@ public:
     VXRectF outputRectAt100() {
         return rendersCanvas() ? croppedCanvasRectAt100() : filteredImageRectAt100();
     }
-    // The canvas as the document's crop leaves it (the crop stack's
-    // filtered rectangle while a layer lying on the canvas carries the
-    // crop), else the canvas.
+    // The canvas as the document's crop leaves it while the document is
+    // cropped as a whole, else the canvas.
     virtual VXRectF croppedCanvasRectAt100() { return mCanvasRect; }
 
     // The document's crop. A document of one layer on its canvas keeps it in
-    // that layer's stack. A document of several layers is cropped as a
-    // whole: every layer that lies exactly on the canvas (its corner at the
-    // canvas's, its size the canvas's, not transformed) carries the same
-    // crop in its stack, so its masks and strokes keep their places, and
-    // the other layers are placed on the canvas and then straightened and
-    // cut with it. The crop stack controller is the stack the crop tool
-    // edits: here the target layer's.
+    // that layer's stack. A document that renders its canvas (several
+    // layers) is cropped as a whole, over its canvas: every layer that lies
+    // exactly on the canvas (its corner at the canvas's, its size the
+    // canvas's, not transformed) carries the same crop in its stack, so its
+    // masks and strokes keep their places, and the other layers are placed
+    // on the canvas and then straightened and cut with it. The crop stack
+    // controller is the stack the crop tool edits: here the target layer's.
     virtual VXCoreStackCtrlr* cropStackCtrlr() { return targetStackCtrlr(); }
+    // What the crop tool frames at 100 %: the crop stack's image, or the
+    // canvas of a document cropped as a whole; and that frame as the crop
+    // leaves it.
+    virtual VXRectF cropFrameRectAt100() {
+        VXCoreStackCtrlr* stack = cropStackCtrlr();
+        return stack ? stack->origImageRectAt100() : VXRectF{};
+    }
+    virtual VXRectF croppedFrameRectAt100() {
+        VXCoreStackCtrlr* stack = cropStackCtrlr();
+        return stack ? stack->filteredImageRectAt100() : VXRectF{};
+    }
     // Whether the layer lies exactly on the canvas (see above).
     bool isCanvasLayer(const VXCoreStackLayer* layer) const;
-    // Whether the document is cropped as a whole (it renders its canvas and
-    // the crop stack is a canvas layer's). Not here.
+    // Whether the document is cropped as a whole (it renders its canvas).
+    // Not here.
     virtual bool cropsAsWhole() { return false; }
     // Whether the layer's own render already holds the document's crop:
     // every layer of a document not cropped as a whole, else the canvas

@@ -12,6 +12,7 @@
 #include "vx/framework/VXCoreStackTypes.h"
 
 class VXCoreImage;
+struct VXCoreStackCropState;
 
 namespace VXCoreStackUtils {
 
@@ -40,5 +41,10 @@ VXEffectsHomography turnMap(double degrees, VXRectF* extent);
 // at 0, 0), the cut's corner on a whole pixel as the crop filter puts it.
 // `extent` becomes the cropped image's, at 0, 0.
 VXEffectsHomography cropMap(float angle, const VXRectF& cropRect, double mag, VXRectF* extent);
+
+// What a crop leaves of an upright `frame` at 100 %: the frame turned by the
+// crop's angle (its bounds), cut to the crop's rectangle; all of it for a
+// disabled crop.
+VXRectF croppedFrame(const VXRectF& frame, const VXCoreStackCropState& state);
 
 } // namespace VXCoreStackUtils
