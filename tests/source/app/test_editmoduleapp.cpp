@@ -5887,6 +5887,24 @@ TEST(EditModule, ACropCutsEveryLayerOfAPhotoAsOne) {
     ASSERT_NO_FATAL_FAILURE(crop());
     const QImage both = grab("both");
     ASSERT_NO_FATAL_FAILURE(expectSame(both, alone));
+    // The layers panel shows both layers cropped, the one not targeted too,
+    // and turned with the photo by Photo > Rotate 90° Clockwise.
+    auto thumbnailsShow = [&](double aspect) {
+        ASSERT_TRUE(waitFor("PCPlugin.layerThumbnailsWaiting()", "0", 10000));
+        for (int row : {0, 1}) {
+            SCOPED_TRACE(row);
+            const QString path = dir + QString("/thumbnail-%1.png").arg(row);
+            ASSERT_EQ(ask(QString("PCPlugin.saveLayerThumbnail(%1, %2)").arg(row).arg(quoted(path))), "true");
+            const QImage thumbnail(path);
+            ASSERT_FALSE(thumbnail.isNull());
+            EXPECT_NEAR(double(thumbnail.width()) / thumbnail.height(), aspect, 0.08);
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(thumbnailsShow(double(alone.width()) / alone.height()));
+    ask("PCMenus.refreshMenu(2)");
+    ASSERT_EQ(ask("PCMenus.triggerItem(37)"), "true");
+    ASSERT_NO_FATAL_FAILURE(thumbnailsShow(double(alone.height()) / alone.width()));
+    ASSERT_EQ(ask("SXTools.undo()"), "true");
     ASSERT_EQ(ask("SXTools.undo()"), "true");
     ASSERT_NO_FATAL_FAILURE(expectSame(grab("undone"), whole));
     ASSERT_EQ(ask("SXTools.redo()"), "true");

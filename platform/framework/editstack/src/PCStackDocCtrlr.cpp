@@ -727,6 +727,7 @@ bool PCStackDocCtrlr::syncCanvasLayerCrops(VXCoreStackCtrlr* from, bool onlyMiss
         if (stack == from || !isCanvasLayer(layer)) continue;
         changed = copyCrop(source, stack, onlyMissing) || changed;
     }
+    if (changed) ++mLayersRevision;
     return changed;
 }
 

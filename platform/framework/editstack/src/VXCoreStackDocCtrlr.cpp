@@ -295,6 +295,7 @@ VXResult VXCoreStackDocCtrlr::rotate(int32_t orientation, bool keepCrop, bool fl
         mCanvasRect.width = float(std::fabs(size.x()));
         mCanvasRect.height = float(std::fabs(size.y()));
     }
+    if (mOrientation != orientation) ++mLayersRevision;
     mOrientation = orientation;
     return kVXNoErr;
 }

@@ -673,8 +673,14 @@ void PCController::docChanged(bool) {
     mRenderedRevision = mStackRevision;
     mView->render(mDocCtrlr);
     // The target layer's thumbnails show its stack: they follow once the
-    // changes pause.
+    // changes pause; a change of every layer (a turn, the document's crop)
+    // brings all of them.
     if (VXCoreStackLayer* layer = mDocCtrlr->targetLayer()) PCUpdateThumbnailMgr::instance()->add(layer);
+    if (const uint64_t revision = mDocCtrlr->layersRevision(); revision != mThumbnailLayersRevision) {
+        mThumbnailLayersRevision = revision;
+        for (int32_t i = 0; i < mDocCtrlr->layerCount(); ++i)
+            PCUpdateThumbnailMgr::instance()->add(mDocCtrlr->layerAtIndex(i));
+    }
     // The preset previews follow once the settings are quiet (the same
     // settings as before make nothing again).
     if (mPlugin) mPlugin->schedulePreviewUpdate(false, false);

@@ -600,8 +600,9 @@ private:
     CFRef<CFDataRef> mSnapshot;             // the settings the photo opened with
     PCStackCtrlr* mListenedStack = nullptr; // the document's, while held
     int32_t mListenerID = 0;
-    uint64_t mStackRevision = 0;    // stack changes announced
-    uint64_t mRenderedRevision = 0; // the change the view last rendered
+    uint64_t mStackRevision = 0;           // stack changes announced
+    uint64_t mRenderedRevision = 0;        // the change the view last rendered
+    uint64_t mThumbnailLayersRevision = 0; // the document's layer-wide change the thumbnails last took
     bool mPanesStale = false;
     // Bundles inserted since the panes were last rebuilt (group class,
     // unique identifier), told to the view once their panes show.

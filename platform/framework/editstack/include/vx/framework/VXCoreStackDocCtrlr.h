@@ -237,6 +237,12 @@ public:
     int32_t docDensityUnits() const { return mDocDensityUnits; }
     void setDocDensityUnits(int32_t unit) { mDocDensityUnits = unit; }
 
+    // Counts the changes that reach every layer's pixels at once (a turn of
+    // the document, its crop given to the other layers): whoever shows each
+    // layer (the layers panel's thumbnails) renders them all again when it
+    // moved.
+    uint64_t layersRevision() const { return mLayersRevision; }
+
     // Marks the controller complete once its layers are in; a controller
     // without layers cannot be finalised (1026, logged).
     virtual VXResult finalize();
@@ -258,5 +264,6 @@ protected:
     float mDocResolutionY = 72.0f;
     int32_t mDocDensityUnits = 1;
     bool mFinalized = false;
+    uint64_t mLayersRevision = 0;
 };
 using VXCoreStackDocCtrlrOwner = VXHandle<VXCoreStackDocCtrlr*, VXCoreRelease<VXCoreStackDocCtrlr>>;
