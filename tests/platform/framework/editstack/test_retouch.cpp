@@ -257,6 +257,9 @@ TEST(Retouch, AStrokeOnTheRenderLandsOnTheLayersPixelsUnderIt) {
         VXRectF rect;
         bool layered;
         VXLayerTransform transform;
+        // The document's crop over its canvas (a layered document).
+        float docAngle = 0;
+        VXRectF docRect = {};
     };
     VXLayerTransform moved;
     moved.rotation = 30;
@@ -277,6 +280,24 @@ TEST(Retouch, AStrokeOnTheRenderLandsOnTheLayersPixelsUnderIt) {
         {"turned and cropped", 6, true, 0, VXRectF{5, 15, 60, 70}, false, {}},
         {"straightened and cropped", 1, true, 7.5f, VXRectF{15, 12, 80, 56}, false, {}},
         {"a layer moved, scaled, turned and flipped on the canvas", 1, false, 0, {}, true, moved},
+        {"a layer placed on a canvas cropped as a whole",
+         1,
+         false,
+         0,
+         {},
+         true,
+         {},
+         0,
+         VXRectF{20, 30, 150, 110}},
+        {"a layer moved and turned on a canvas straightened and cropped",
+         6,
+         false,
+         0,
+         {},
+         true,
+         moved,
+         -8.0f,
+         VXRectF{30, 30, 130, 100}},
     };
     for (const Case& c : cases) {
         VXImageOwner image(makeImage(120, 80, 3, 0, fill));
@@ -310,8 +331,18 @@ TEST(Retouch, AStrokeOnTheRenderLandsOnTheLayersPixelsUnderIt) {
             layer->setLayerTransform(c.transform);
         }
         doc.get()->setTargetLayer(layer);
+        if (!c.docRect.isEmpty()) {
+            VXCoreStackCtrlr* cropStack = doc.get()->cropStackCtrlr();
+            ASSERT_NE(cropStack, stack.get()) << "the canvas layer holds the crop";
+            VXCoreStackBundleCrop* crop = nullptr;
+            ASSERT_EQ(cropStack->makeCropBundle(&crop), kVXNoErr);
+            crop->setCropState(VXCoreStackCropState{true, c.docAngle, c.docRect});
+            doc.get()->cropDidChange(cropStack);
+        }
         VXCoreImage* out = nullptr;
         ASSERT_EQ(doc.get()->createImage(VXCoreStackCreateImageParams(1, "t"), &out), kVXNoErr) << c.what;
+        if (!c.docRect.isEmpty())
+            ASSERT_EQ(VXImageGetBounds(out->vxImage()).width, int32_t(c.docRect.width)) << c.what;
         VXCoreImageOwner owner(out);
         const QPointF shown = brightCentre(out);
         ASSERT_GE(shown.x(), 0) << c.what;
