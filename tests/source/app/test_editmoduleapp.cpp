@@ -3943,6 +3943,25 @@ TEST(EditModule, LayerFiltersRunAFilterIntoANewLayerAsOneStep) {
         EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), "*" + name);
         EXPECT_EQ(grab("undone"), before);
     }
+    // On a photo cropped and turned a little the new layer lies over the
+    // photo as it shows, not cropped and turned once more.
+    ASSERT_EQ(ask("SXTools.selectTool(18)"), "true");
+    ASSERT_EQ(ask("SXTools.drag([95.5, 32, 70, 32], '')"), "true");
+    ASSERT_EQ(ask("SXTools.drag([0.5, 20, 14, 20], '')"), "true");
+    ASSERT_EQ(ask("SXTools.drag([76, 56, 78, 44], '')"), "true");
+    ASSERT_EQ(ask("SXTools.selectTool(8)"), "true");
+    ASSERT_EQ(ask("SXTools.undoTexts().pop()"), "Crop");
+    const QImage cropped = grab("cropped");
+    ASSERT_LT(cropped.width(), before.width());
+    const int steps = ask("PCPlugin.undoCount()").toInt();
+    ask("answerDialog({button: 'Add Layer'})");
+    ASSERT_EQ(ask("PCMenus.triggerPath(11, 'Filters/Scalora Tests/TOPAZ SHARPEN AI...')"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.undoCount()", QString::number(steps + 1), 60000))
+        << AppHost::logText().toStdString();
+    ask("answerDialog(null)");
+    const QImage filtered = grab("cropped-filtered");
+    ASSERT_EQ(filtered.size(), cropped.size());
+    EXPECT_LT(greyCorrelation(filtered, cropped), -0.8);
     // A name no filter has runs nothing.
     EXPECT_EQ(ask("PCMenus.triggerPath(11, 'Filters/Scalora Tests/Nothing')"), "false");
     backToBrowse();

@@ -756,7 +756,7 @@ bool PCStackDocCtrlr::copyCrop(const VXCoreStackBundleCrop* source, VXCoreStackC
 }
 
 void PCStackDocCtrlr::giveCropTo(VXCoreStackLayer* layer) {
-    if (!layer || !cropsAsWhole()) return;
+    if (!layer || !cropLiesOverCanvas()) return;
     VXCoreStackCtrlr* from = cropStackCtrlr();
     copyCrop(from ? from->cropBundle() : nullptr, layer->imageStackCtrlr(), false);
 }

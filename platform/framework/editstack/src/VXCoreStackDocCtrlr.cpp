@@ -151,8 +151,16 @@ VXCoreStackCropState VXCoreStackDocCtrlr::cropState() {
     return crop->cropState();
 }
 
+bool VXCoreStackDocCtrlr::cropLiesOverCanvas() {
+    if (cropsAsWhole()) return true;
+    VXCoreStackCtrlr* stack = cropStackCtrlr();
+    for (VXCoreStackLayer* layer : mLayers)
+        if (stack && layer->imageStackCtrlr() == stack) return isCanvasLayer(layer);
+    return false;
+}
+
 VXEffectsHomography VXCoreStackDocCtrlr::canvasToCroppedOutput(double mag) {
-    if (!cropsAsWhole()) return VXEffectsHomography();
+    if (!cropLiesOverCanvas()) return VXEffectsHomography();
     const VXCoreStackCropState state = cropState();
     if (!state.enabled || (state.angle == 0 && state.cropRect.isEmpty()) || !(mag > 0))
         return VXEffectsHomography();

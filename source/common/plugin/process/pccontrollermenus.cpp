@@ -42,6 +42,7 @@
 #include "vx/widgets/TessolApplication.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreStackLayerCmd.h"
 #include "vx/framework/VXCoreStackDocBuilder.h"
 #include "vx/framework/VXCoreViewController.h"
@@ -232,13 +233,28 @@ VXResult PCController::insertFilteredLayer(VXLayerRef layer, VXColorProfileRef p
     };
     for (int n = 2; taken(name); ++n)
         name = QStringLiteral("%1 %2").arg(base).arg(n);
+    // The filter worked on the target layer as it shows. A layer on the
+    // canvas shows cropped: its result is laid back on the canvas where the
+    // crop took it from and takes the crop as the layer has it.
+    VXImageOwner uncropped;
+    const bool recrop = target && mDocCtrlr->isCanvasLayer(target) && mDocCtrlr->cropLiesOverCanvas() &&
+                        !mDocCtrlr->canvasToCroppedOutput(1.0).isIdentity();
+    if (recrop) {
+        VXCoreImageOwner shown(VXCoreImage::imageFromVXImage(image));
+        VXCoreImage* laid = nullptr;
+        if (VXResult err = mDocCtrlr->createUncroppedImage(shown.get(), &laid)) return VX_LOG_EVENT(err);
+        VXCoreImageOwner laidOwner(laid);
+        uncropped.reset(VXImageRetain(laid->vxImage()));
+        image = uncropped.get();
+    }
     VXCoreStackLayer* made = nullptr;
     if (VXResult err = VXCoreStackDocBuilder::createLayer(image, profile, name, &made))
         return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     VXCoreStackLayerOwner owner(made);
-    // The filter worked on the target layer as it shows: the result lies
-    // where that layer's filtered image lies on the canvas.
-    const VXRectF at = mDocCtrlr->filteredImageRectAt100();
+    if (recrop) mDocCtrlr->giveCropTo(made);
+    // Otherwise the result lies where that layer's filtered image lies on
+    // the canvas.
+    const VXRectF at = recrop ? VXRectF{} : mDocCtrlr->filteredImageRectAt100();
     const int32_t x = (target ? target->originX() : 0) + int32_t(std::lround(at.x));
     const int32_t y = (target ? target->originY() : 0) + int32_t(std::lround(at.y));
     made->setOrigin(x, y);

@@ -235,11 +235,12 @@ public:
     // 100 %) laid back on the whole canvas where the crop took them from,
     // transparent elsewhere: a layer of them on the canvas shows them where
     // they were once it carries the crop. The image itself (retained) while
-    // the document is not cropped as a whole. One reference in `outImage`.
+    // the crop does not lie over the canvas or keeps all of it. One
+    // reference in `outImage`.
     VXResult createUncroppedImage(VXCoreImage* cropped, VXCoreImage** outImage);
-    // A layer about to lie on the canvas (a merge's) takes the document's
-    // crop, its stack's own orientation kept. Nothing while the document is
-    // not cropped as a whole.
+    // A layer about to lie on the canvas (a merge's, a filter's) takes the
+    // document's crop, its stack's own orientation kept. Nothing while the
+    // crop does not lie over the canvas.
     void giveCropTo(VXCoreStackLayer* layer);
 
     // ---- rendering ----

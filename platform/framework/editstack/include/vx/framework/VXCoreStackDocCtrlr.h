@@ -196,10 +196,13 @@ public:
     // The crop's state as the crop stack holds it: turned by `angle`, cut to
     // `cropRect` (empty keeps all); disabled or without a crop bundle: off.
     VXCoreStackCropState cropState();
+    // Whether the crop lies over the canvas: the document is cropped as a
+    // whole, or its crop stack is a canvas layer's (a photo of one layer).
+    bool cropLiesOverCanvas();
     // Where the document's crop moves a point of the canvas at `mag` in a
     // render at `mag`: turned about the canvas's centre, then shifted to the
-    // crop's corner. The identity unless the document is cropped as a whole
-    // and its crop turns or cuts.
+    // crop's corner. The identity unless the crop lies over the canvas and
+    // turns or cuts.
     VXEffectsHomography canvasToCroppedOutput(double mag);
     // Loads the archive into the target layer's stack (1005 for null data,
     // 1026 without a target layer).
