@@ -147,7 +147,11 @@ void SXTransformToolCtrlr2::beginSession() {
 QSizeF SXTransformToolCtrlr2::layerSize() const {
     VXCoreStackCtrlr* stack = mLayer ? mLayer->imageStackCtrlr() : nullptr;
     if (!stack) return {};
-    const VXRectF r = stack->filteredImageRectAt100();
+    // A document cropped as a whole places a transformed layer uncropped on
+    // its canvas; a photo of one layer transforms it within its own crop.
+    VXCoreStackDocCtrlr* doc = docCtrlr();
+    const VXRectF r =
+        doc && doc->cropsAsWhole() ? stack->origImageRectAt100() : stack->filteredImageRectAt100();
     return QSizeF(std::max(0.0f, r.width), std::max(0.0f, r.height));
 }
 
@@ -175,8 +179,12 @@ void SXTransformToolCtrlr2::updateFrame() {
         frame.corners(s.width(), s.height(), c.x() - s.width() / 2.0 - frame.dx,
                       c.y() - s.height() / 2.0 - frame.dy, corners);
         QPolygonF poly;
-        for (int i = 0; i < 4; ++i)
-            poly << QPointF(corners[2 * i], corners[2 * i + 1]);
+        const VXEffectsHomography toView = canvasToView();
+        for (int i = 0; i < 4; ++i) {
+            double x = corners[2 * i], y = corners[2 * i + 1];
+            toView.map(corners[2 * i], corners[2 * i + 1], &x, &y);
+            poly << QPointF(x, y);
+        }
         l->setFrameCorners(poly);
     }
     if (VXCoreViewController* v = viewController())
@@ -312,10 +320,20 @@ void SXTransformToolCtrlr2::cancel() {
     emit transformChanged();
 }
 
+VXEffectsHomography SXTransformToolCtrlr2::canvasToView() const {
+    VXCoreStackDocCtrlr* doc = docCtrlr();
+    return doc && doc->cropsAsWhole() ? doc->canvasToCroppedOutput(1.0) : VXEffectsHomography();
+}
+
 QPointF SXTransformToolCtrlr2::localToImage(const QPointF& local) const {
     VXCoreViewController* c = viewController();
     if (!c) return local;
-    return c->worldToRI(c->localToWorld(c->pointToPix(local)));
+    const QPointF shown = c->worldToRI(c->localToWorld(c->pointToPix(local)));
+    // Back on the canvas, where the layer's transform is measured.
+    VXEffectsHomography back;
+    double x = shown.x(), y = shown.y();
+    if (canvasToView().inverse(&back)) back.map(shown.x(), shown.y(), &x, &y);
+    return QPointF(x, y);
 }
 
 void SXTransformToolCtrlr2::onMouse(QMouseEvent* event) {

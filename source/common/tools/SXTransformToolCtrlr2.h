@@ -21,6 +21,7 @@
 //
 // GUI thread only.
 
+#include "vx/effects/VXEffectsWarp.h"
 #include <QPointF>
 #include <QPointer>
 #include <functional>
@@ -105,6 +106,10 @@ private:
     void showCurrent();
     void updateFrame();
     QPointF localToImage(const QPointF& local) const;
+    // From the canvas at 100 % to the view's image: a document cropped as a
+    // whole turns and cuts its canvas (the tool works on the canvas, where
+    // the layer is placed); else the identity.
+    VXEffectsHomography canvasToView() const;
     QPointF layerCentre(const VXLayerTransform& o) const;
 
     VXCoreStackLayer* mLayer = nullptr; // one reference

@@ -5944,6 +5944,20 @@ TEST(EditModule, ACropCutsEveryLayerOfAPhotoAsOne) {
     enterEdit(layered);
     EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), "*Layer copy|Layer");
     ASSERT_NO_FATAL_FAILURE(expectSame(grab("reopened"), alone));
+    // The Transform tool moves the top layer the way the pointer goes on the
+    // cropped, turned view: ten pixels to the right there are ten pixels
+    // along the turned canvas, not along the canvas's own axes.
+    ASSERT_EQ(ask("SXTools.selectTool(35)"), "true");
+    const double cx = alone.width() / 2.0, cy = alone.height() / 2.0;
+    ASSERT_EQ(ask(QString("SXTools.drag([%1, %2, %3, %2], '')").arg(cx).arg(cy).arg(cx + 10)), "true");
+    ASSERT_EQ(ask("SXTools.clickBarButton('mApplyButton')"), "true");
+    EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Transform Layer");
+    const QJsonObject moved = QJsonDocument::fromJson(ask("SXTools.layerOrientation()").toUtf8()).object();
+    const double dx = moved["dx"].toDouble(), dy = moved["dy"].toDouble();
+    EXPECT_NEAR(std::hypot(dx, dy), 10.0, 0.5) << dx << "," << dy;
+    EXPECT_GT(std::abs(dy), 1.0) << dx << "," << dy;
+    ASSERT_EQ(ask("SXTools.undo()"), "true");
+    ASSERT_NO_FATAL_FAILURE(expectSame(grab("transform-undone"), alone));
     // Merged, the two layers look as they did: the merge's pixels go back
     // where the crop took them from, and are not cropped again (turned back
     // and forth once, so within a few levels).

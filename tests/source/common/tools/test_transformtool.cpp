@@ -202,28 +202,40 @@ TEST(TransformTool, ApplyIsOneStepAndCancelOrNoChangePushesNone) {
     EXPECT_GT(r.renders, 0);
 }
 
-// A crop of the layer undone and redone from the module's stack while the
-// tool is current: the frame and the bar take the layer's size each time.
-TEST(TransformTool, TheFrameFollowsTheLayerWhenAnotherStepChangesItsSize) {
+// The document's crop undone and redone from the module's stack while the
+// tool is current: the frame follows the layer where the crop shows it (the
+// view is the cropped canvas), its size (the bar's) stays the layer's.
+TEST(TransformTool, TheFrameFollowsTheLayerWhenAnotherStepCropsTheDocument) {
     TransformRig r;
+    VXCoreStackDocCtrlr* doc = r.doc.get();
+    VXCoreStackCtrlr* cropStack = doc->cropStackCtrlr();
+    ASSERT_EQ(cropStack, doc->layerAtIndex(0)->imageStackCtrlr()) << "the layer on the canvas holds the crop";
     VXCoreStackBundleCrop* crop = nullptr;
-    ASSERT_EQ(kVXNoErr, r.top()->imageStackCtrlr()->makeCropBundle(&crop));
+    ASSERT_EQ(kVXNoErr, cropStack->makeCropBundle(&crop));
     ASSERT_NE(crop, nullptr);
     struct CropStep : QUndoCommand {
+        VXCoreStackDocCtrlr* doc;
+        VXCoreStackCtrlr* stack;
         VXCoreStackBundleCrop* bundle;
         VXCoreStackCropState before, after;
-        void undo() override { bundle->setCropState(before); }
-        void redo() override { bundle->setCropState(after); }
+        void undo() override { set(before); }
+        void redo() override { set(after); }
+        void set(const VXCoreStackCropState& state) {
+            bundle->setCropState(state);
+            doc->cropDidChange(stack);
+        }
     };
     auto* step = new CropStep;
+    step->doc = doc;
+    step->stack = cropStack;
     step->bundle = crop;
     step->before = crop->cropState();
-    step->after = VXCoreStackCropState{true, 0, VXRectF{0, 0, 100, 50}};
+    step->after = VXCoreStackCropState{true, 0, VXRectF{50, 50, 300, 200}};
     r.undo.push(step);
     r.undo.undo();
     r.undo.redo();
-    EXPECT_EQ(r.frame(), QPolygonF({{100, 100}, {200, 100}, {200, 150}, {100, 150}}));
-    EXPECT_EQ(r.tool->transformBar()->widthBox()->value(), 100);
+    EXPECT_EQ(r.frame(), QPolygonF({{50, 50}, {250, 50}, {250, 150}, {50, 150}}));
+    EXPECT_EQ(r.tool->transformBar()->widthBox()->value(), 200);
     r.undo.undo();
     EXPECT_EQ(r.frame(), QPolygonF({{100, 100}, {300, 100}, {300, 200}, {100, 200}}));
     EXPECT_EQ(r.tool->transformBar()->widthBox()->value(), 200);
