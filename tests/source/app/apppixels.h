@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace apptest {
 
@@ -22,6 +23,21 @@ inline QList<double> meanRGB(const QImage& picture) {
         }
     const double n = std::max(1, rgb.width() * rgb.height());
     return {sum[0] / n, sum[1] / n, sum[2] / n};
+}
+
+// The largest difference of two pictures of one size in any channel of any
+// pixel, in levels (256 when their sizes differ).
+inline int worstLevelDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return 256;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    int worst = 0;
+    for (int r = 0; r < x.height(); ++r)
+        for (int c = 0; c < x.width(); ++c) {
+            const QRgb p = x.pixel(c, r), q = y.pixel(c, r);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q))});
+        }
+    return worst;
 }
 
 } // namespace apptest

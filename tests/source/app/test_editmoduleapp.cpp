@@ -17,7 +17,9 @@
 #include "editmoduleroad.h"
 #include "menusweep.h"
 #include "vx/document/VXDoc.h"
+#include "vx/document/VXLayer.h"
 #include "vx/imageformats/VXImageFormat.h"
+#include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
 
 #include <exiv2/exiv2.hpp>
@@ -892,6 +894,96 @@ TEST(EditModule, ALayeredPhotoOpensAgainWithEachLayersSettings) {
     ASSERT_NO_FATAL_FAILURE(enterEdit(layered));
     EXPECT_EQ(ask("PCPlugin.layerRows().length"), "3");
     EXPECT_EQ(ask("PCPanes.bundleValue('PCBundleColorTone', 'ToneEnhancerExposure')"), "3");
+    quit(app);
+}
+
+namespace {
+
+// A 16-bit TIFF in Adobe RGB (1998): a deep blue sky over green, red and
+// yellow patches and a grey ramp, the colours a wrong profile shows most.
+void writeWideGamutTiff(const QString& path) {
+    constexpr int w = 160, h = 120;
+    VXImageOwner image;
+    ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                       image.out()),
+              0);
+    const uint16_t patches[3][3] = {{6000, 50000, 9000}, {52000, 7000, 5000}, {54000, 50000, 4000}};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint16_t px[3] = {4000, uint16_t(12000 + y * 100), 56000};
+            if (y >= h / 2 && y < h * 3 / 4) std::copy_n(patches[x * 3 / w], 3, px);
+            if (y >= h * 3 / 4) px[0] = px[1] = px[2] = uint16_t(x * 65535 / (w - 1));
+            for (int c = 0; c < 3; ++c)
+                *reinterpret_cast<uint16_t*>(VXImageGetSamplePointer(image.get(), x, y, c)) = px[c];
+        }
+    VXColorProfileOwner adobe;
+    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileAdobeRGB, adobe.out()), 0);
+    VXDocOwner doc(VXDocCreateWithParams(VXRect{0, 0, w, h}, kVXColorSpaceRGB, 16, 3, 1, 72.0, 72.0));
+    VXDocSetColorProfile(doc.get(), adobe.get());
+    VXLayerOwner layer(VXLayerCreateWithParams("Layer", kVXColorSpaceRGB, 16, VXRect{0, 0, w, h}, 0, 0));
+    VXLayerSetImage(layer.get(), image.get());
+    VXDocAddLayer(doc.get(), layer.get(), -1, 0);
+    VXDocSetCompositeImage(doc.get(), image.get());
+    ASSERT_EQ(VXImageFormatSaveDoc(QFile::encodeName(path).constData(), kVXImageFormatTIFF, nullptr,
+                                   doc.get(), nullptr),
+              0);
+}
+
+} // namespace
+
+// A layered photo of a wide-gamut 16-bit TIFF opens again in the colours it
+// was left with: a duplicate a stop darker at half opacity, left as two
+// layers or merged into one, then Done; reopened from browse, the view
+// shows what it showed before Done (the merged layer's pixels were written
+// in the working space under the photo's profile, and came back greyed).
+TEST(EditModule, AWideGamutPhotoDuplicatedAndMergedOpensAgainInItsColours) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-wide-gamut");
+    const QString dir = folderUnderTmp("edit-wide-gamut-grabs");
+    const struct {
+        const char* name;
+        bool merge;
+        const char* rows;
+    } cases[] = {{"layers", false, "*Layer copy|Layer"}, {"merged", true, "*Layer copy"}};
+    for (const auto& c : cases)
+        ASSERT_NO_FATAL_FAILURE(writeWideGamutTiff(photos + "/" + c.name + ".tif"));
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    auto grab = [&](const QString& name) {
+        EXPECT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + ".png") + ")"), "true");
+        return QImage(dir + "/" + name + ".png");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        const QString layered = photos + "/" + name + ".vxphoto";
+        ASSERT_TRUE(waitFor("BRController.selectPaths([" + quoted(photos + "/" + name + ".tif") + "])", "1"));
+        ASSERT_NO_FATAL_FAILURE(enterEdit(photos + "/" + name + ".tif"));
+        const QImage opened = grab(name + "-opened");
+        ask("answerDialog({button: 'Add Layer'})");
+        ASSERT_EQ(ask("PCPlugin.clickLayerButton('duplicate')"), "true");
+        ask("answerDialog(null)");
+        ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleColorTone')"), "0") << AppHost::logText().toStdString();
+        ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleColorTone', 'ToneEnhancerExposure', -1)"), "0");
+        ASSERT_EQ(ask("PCPlugin.dragLayerOpacity([50])"), "true");
+        const QImage edited = grab(name + "-edited");
+        EXPECT_GT(worstLevelDifference(edited, opened), 8) << "the darker copy shows";
+        if (c.merge) {
+            ASSERT_EQ(ask("PCPlugin.clickLayerButton('merge')"), "true");
+            ASSERT_TRUE(waitFor("PCPlugin.layerRows().length", "1")) << AppHost::logText().toStdString();
+            EXPECT_LE(worstLevelDifference(grab(name + "-merged"), edited), 3);
+        }
+        const QImage left = grab(name + "-left");
+        ASSERT_EQ(ask("SXMainWindow.clickFooterButton('Done')"), "true");
+        ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+        ASSERT_TRUE(QFileInfo::exists(layered));
+        ASSERT_TRUE(waitFor("BRController.selectPaths([" + quoted(layered) + "])", "1"))
+            << AppHost::logText().toStdString();
+        ASSERT_NO_FATAL_FAILURE(enterEdit(layered));
+        EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), c.rows);
+        EXPECT_LE(worstLevelDifference(grab(name + "-reopened"), left), 3);
+        ASSERT_NO_FATAL_FAILURE(backToBrowse());
+    }
     quit(app);
 }
 

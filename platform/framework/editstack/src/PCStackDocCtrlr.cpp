@@ -19,6 +19,7 @@
 #include "vx/framework/VXCoreStackParams.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPhotoSettingsCacheMgr.h"
+#include "vx/imaging/VXColorProfile.h"
 
 namespace {
 
@@ -542,6 +543,17 @@ VXResult PCStackDocCtrlr::createNativeDoc(int32_t flags, VXDoc** outDoc) const {
             if (VXResult err = stack->createShownBase100Image(base.out())) return err; // logged there
         } else {
             base.reset(VXImageRetain(stack->base100Image()));
+        }
+        // Written under the document's profile: a layer whose pixels are in
+        // another (a merge's or a filter's in the working space, a layer from
+        // a photo of another profile) is converted into it.
+        if (VXColorProfileRef own = stack->baseProfile();
+            own && mDocProfile && !VXColorProfileEqual(own, mDocProfile)) {
+            VXImageOwner converted;
+            if (VXResult err = VXImageCreateCopy(base.get(), converted.out())) return VX_LOG_EVENT(err);
+            if (VXResult err = VXColorProfileConvertImageInPlace(converted.get(), own, mDocProfile, 0))
+                return VX_LOG_EVENT(err);
+            base = std::move(converted);
         }
         VXImageOwner pixels;
         if (VXResult err = layerImageForDoc(base.get(), depth, pixels.out())) return VX_LOG_EVENT(err);

@@ -136,6 +136,7 @@ VXCoreStackCtrlr::~VXCoreStackCtrlr() {
     VXImageRelease(mChromaPixels);
     VXImageRelease(mRetouchOriginal);
     VXColorProfileRelease(mProfile);
+    VXColorProfileRelease(mBaseProfile);
 }
 
 void VXCoreStackCtrlr::setRetouchOriginal(VXImageRef image) {
@@ -170,6 +171,10 @@ VXResult VXCoreStackCtrlr::loadImage(VXCoreStackImageParams* params) {
     mBase100Image = params->baseImage();
     setChromaPixels(params->chromaPixels());
     if (params->colorProfile()) setProfile(params->colorProfile());
+    // Given with pixels of its own to render from (a copy's), the profile
+    // is theirs, not the base image's.
+    if (!params->chromaPixels() || params->chromaPixels() == params->baseImage())
+        setBaseProfile(params->colorProfile());
     mImageRect =
         params->rect().isEmpty() ? VXRectFFromVXRect(VXImageGetBounds(mBase100Image)) : params->rect();
     if (mModelWidth == 0 || mModelHeight == 0) {
@@ -193,6 +198,12 @@ void VXCoreStackCtrlr::setProfile(VXColorProfileRef profile) {
     VXColorProfileRetain(profile);
     VXColorProfileRelease(mProfile);
     mProfile = profile;
+}
+
+void VXCoreStackCtrlr::setBaseProfile(VXColorProfileRef profile) {
+    VXColorProfileRetain(profile);
+    VXColorProfileRelease(mBaseProfile);
+    mBaseProfile = profile;
 }
 
 void VXCoreStackCtrlr::dropBaseImages() {
@@ -892,6 +903,7 @@ VXResult VXCoreStackCtrlr::createCopy(VXCoreStackCtrlr** outCtrlr, bool unique) 
         params.setColorProfile(mProfile);
         params.setRect(mImageRect);
         if ((err = copy.get()->loadImage(&params))) return err;
+        copy.get()->setBaseProfile(mBaseProfile);
         if ((err = copy.get()->configure())) return err;
     }
     if ((err = copy.get()->loadArchive(archive))) return err;

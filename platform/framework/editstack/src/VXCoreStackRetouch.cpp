@@ -63,6 +63,9 @@ void VXCoreStackCmdRetouch::put(const std::vector<uint16_t>& tile) {
     const VXRect b = VXImageGetBounds(current);
     if (VXResult err = vxWritePixels(copy.get(), VXRect{b.x + mX, b.y + mY, mWidth, mHeight}, px)) return;
     mStack->applyImageToBaseImage(copy.get());
+    // The retouched pixels are the working ones: a layered save converts
+    // them from the working space.
+    mStack->setBaseProfile(mStack->colorProfile());
     mStack->noteRetouched();
     if (mChanged) mChanged();
 }

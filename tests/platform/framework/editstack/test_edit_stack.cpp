@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -21,6 +23,7 @@
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/framework/VXCoreStackDocBuilder.h"
+#include "vx/framework/VXCoreStackRetouch.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/rawprocessing/VXLumoraRawData.h"
 
@@ -278,6 +281,82 @@ TEST(PCStackDocCtrlr, CopiesShareNothingAndKeepEverything) {
     static_cast<VXCoreStackBundleFilmGrain*>(grain)->setGrainAmount(0.9f);
     EXPECT_NE(pixelsOf(doc.get()), before);
     EXPECT_EQ(pixelsOf(copy), before);
+}
+
+// A layered save writes every layer under the document's profile: a layer
+// whose pixels are in another one (a merge's or a filter's in the working
+// space, a layer from an sRGB photo, a retouched photo's working pixels) is
+// written converted into it, so that it opens again in the colours it
+// showed. A copy of the document, which is what a save writes from, writes
+// the same.
+TEST(PCStackDocCtrlr, ANativeDocumentHoldsEveryLayerInTheDocumentsProfile) {
+    VXColorProfileOwner adobe;
+    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileAdobeRGB, adobe.out()), kVXNoErr);
+    // Saturated blue, green and red patches over a grey ramp, in Adobe RGB
+    // (made in sRGB, so that every profile below holds them).
+    const uint16_t colours[3][3] = {{6000, 14000, 52000}, {9000, 50000, 8000}, {54000, 8000, 6000}};
+    VXImageOwner photo(makeImage(24, 16, 3, 0, [&](int32_t x, int32_t y, int32_t p) {
+        return x < 18 ? colours[x / 6][p] : 4000 * y;
+    }));
+    ASSERT_EQ(VXColorProfileConvertImageInPlace(photo.get(), VXColorProfileSharedSRGB(), adobe.get(), 1),
+              kVXNoErr);
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    doc.get()->setDocColorProfile(adobe.get());
+    doc.get()->setDocDepth(16);
+    doc.get()->setCanvasRectAt100(VXRectF{0, 0, 24, 16});
+    // Table: the profile each layer's pixels are in (the same colours).
+    const struct {
+        const char* name;
+        uint32_t standard;
+        bool retouched;
+    } rows[] = {{"the document's", kVXColorProfileAdobeRGB, false},
+                {"the working space", kVXColorProfileProPhoto22, false},
+                {"sRGB", kVXColorProfileSRGB, false},
+                {"retouched", kVXColorProfileAdobeRGB, true}};
+    for (const auto& row : rows) {
+        VXColorProfileOwner own;
+        ASSERT_EQ(VXColorProfileCreateStandard(row.standard, own.out()), kVXNoErr);
+        VXImageOwner pixels;
+        ASSERT_EQ(VXImageCreateCopy(photo.get(), pixels.out()), kVXNoErr);
+        ASSERT_EQ(VXColorProfileConvertImageInPlace(pixels.get(), adobe.get(), own.get(), 1), kVXNoErr);
+        VXCoreStackLayer* layer = nullptr;
+        ASSERT_EQ(VXCoreStackDocBuilder::createLayer(pixels.get(), own.get(), row.name, &layer), kVXNoErr);
+        VXCoreStackLayerOwner held(layer);
+        ASSERT_EQ(doc.get()->insertLayerAtIndex(layer, -1), kVXNoErr);
+        if (row.retouched) {
+            // A stroke that changes nothing still leaves the working pixels.
+            VXCoreStackCtrlr* stack = layer->imageStackCtrlr();
+            const std::vector<uint16_t> tile = samples(stack->chromaPixels());
+            std::unique_ptr<VXCoreStackCmdRetouch> stroke(
+                VXCoreStackMakeRetouchChange(stack, 0, 0, 24, 16, tile, tile, nullptr, false));
+            ASSERT_TRUE(stroke);
+            ASSERT_EQ(stack->base100Image(), stack->chromaPixels());
+        }
+    }
+    PCStackDocCtrlr* copy = nullptr;
+    ASSERT_EQ(doc.get()->createCopy(&copy), kVXNoErr);
+    PCStackDocCtrlrOwner copyOwner(copy);
+    const std::vector<uint16_t> want = samples(photo.get());
+    for (PCStackDocCtrlr* from : {doc.get(), copy}) {
+        SCOPED_TRACE(from == copy ? "copy" : "document");
+        VXDoc* native = nullptr;
+        ASSERT_EQ(from->createNativeDoc(PCStackDocCtrlr::kPCNativeDocAsStored, &native), kVXNoErr);
+        VXDocOwner nativeOwner(native);
+        EXPECT_TRUE(VXColorProfileEqual(VXDocGetColorProfile(native), adobe.get()));
+        ASSERT_EQ(VXDocGetLayerCount(native), 4);
+        for (int32_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(rows[i].name);
+            VXImageRef written = VXLayerGetImage(VXDocGetLayerAtIndex(native, i));
+            ASSERT_TRUE(written);
+            const std::vector<uint16_t> got = samples(written);
+            ASSERT_EQ(got.size(), want.size());
+            // Into another profile and back: within a few of 65535 levels.
+            int worst = 0;
+            for (size_t k = 0; k < got.size(); ++k)
+                worst = std::max(worst, std::abs(int(got[k]) - int(want[k])));
+            EXPECT_LE(worst, 64);
+        }
+    }
 }
 
 TEST(PCStackDocCtrlr, BuilderLoadsSettingsAndOpensWithDefaultsWhenTheyCannotBeRead) {

@@ -194,6 +194,12 @@ public:
     void setChromaPixels(VXImageRef image);
     VXColorProfileRef colorProfile() const { return mProfile; }
     void setProfile(VXColorProfileRef profile); // retained
+    // The profile the base image's pixels are in: the one loadImage is
+    // given with the base image alone (colorProfile() may become the
+    // working space the pixels are rendered in). A layered save writes the
+    // base image under the document's profile, converted from this one.
+    VXColorProfileRef baseProfile() const { return mBaseProfile; }
+    void setBaseProfile(VXColorProfileRef profile); // retained
     const VXRectF& imageRect() const { return mImageRect; }
     void setImageRect(const VXRectF& rect) { mImageRect = rect; }
     // The chroma pixels (or base image) at `mag`, made once per
@@ -491,6 +497,7 @@ protected:
     VXImageRef mRetouchOriginal = nullptr;
     int32_t mRetouchRevision = 0;
     VXColorProfileRef mProfile = nullptr;
+    VXColorProfileRef mBaseProfile = nullptr;
     VXRectF mImageRect;
     int32_t mOrientation = 1;
     bool mRendersOrientation = false;
