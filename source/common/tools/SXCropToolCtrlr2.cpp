@@ -235,7 +235,9 @@ void SXCropToolCtrlr2::OrderOut() {
 // The document frames its crop (a document of several layers frames its
 // canvas); a stack of the tool's own frames its image.
 bool SXCropToolCtrlr2::framesDocument() const {
-    return mDocCtrlr && mStackCtrlr && mDocCtrlr->cropStackCtrlr() == mStackCtrlr;
+    // (A document of one layer frames that layer's image: the stack's own.)
+    return mDocCtrlr && mStackCtrlr && mDocCtrlr->cropsAsWhole() &&
+           mDocCtrlr->cropStackCtrlr() == mStackCtrlr;
 }
 
 VXRectF SXCropToolCtrlr2::origImageRect() const {
