@@ -5935,15 +5935,13 @@ TEST(EditModule, StylesMenusPreviewWhileHoveredAndAChoiceIsOneEntry) {
     quit(app);
 }
 
-// A layered photo keeps each layer's own edits through the road a user
-// takes: an exposure on the photo, a duplicate with its own exposure and a
-// blend mode, Done; the layered photo reopened from browse shows as it was
-// left with each layer's settings back, undo and redo work on it, and an
-// edit made then is back at the next opening.
-// A crop cuts a photo of several layers as one: the photo's crop made with
-// a duplicate of it on top shows what the same crop of the photo alone
-// shows, is one "Crop" step that undoes and redoes on both layers, and the
-// layered file written when the module is left opens cropped again.
+// A crop cuts a photo of several layers as one: the photo's crop (straight-
+// ened) made with a duplicate of it on top shows what the same crop of the
+// photo alone shows, in the view and in both layers' thumbnails (turned with
+// the photo too), is one "Crop" step that undoes and redoes on both layers,
+// and the layered file written when the module is left opens cropped again;
+// the Transform tool moves a layer the way the pointer goes on the cropped
+// view, and a merge of the two layers changes nothing that shows.
 TEST(EditModule, ACropCutsEveryLayerOfAPhotoAsOne) {
     freshProfile();
     const QString photos = folderUnderTmp("edit-layers-crop");
@@ -5973,14 +5971,7 @@ TEST(EditModule, ACropCutsEveryLayerOfAPhotoAsOne) {
     // The same picture: every pixel within `tolerance` levels.
     auto expectSame = [](const QImage& got, const QImage& want, int tolerance = 1) {
         ASSERT_EQ(got.size(), want.size());
-        int worst = 0;
-        for (int y = 0; y < want.height(); ++y)
-            for (int x = 0; x < want.width(); ++x) {
-                const QRgb g = got.pixel(x, y), w = want.pixel(x, y);
-                worst = std::max({worst, std::abs(qRed(g) - qRed(w)), std::abs(qGreen(g) - qGreen(w)),
-                                  std::abs(qBlue(g) - qBlue(w))});
-            }
-        EXPECT_LE(worst, tolerance);
+        EXPECT_LE(worstLevelDifference(got, want), tolerance);
     };
     enterEdit(jpeg);
     const QImage whole = grab("whole");
@@ -6060,6 +6051,11 @@ TEST(EditModule, ACropCutsEveryLayerOfAPhotoAsOne) {
     quit(app);
 }
 
+// A layered photo keeps each layer's own edits through the road a user
+// takes: an exposure on the photo, a duplicate with its own exposure and a
+// blend mode, Done; the layered photo reopened from browse shows as it was
+// left with each layer's settings back, undo and redo work on it, and an
+// edit made then is back at the next opening.
 TEST(EditModule, ALayeredPhotoReopensWithEachLayersEditsAndTakesFurtherOnes) {
     freshProfile();
     const QString photos = folderUnderTmp("edit-layered-again");
