@@ -6051,6 +6051,58 @@ TEST(EditModule, ACropCutsEveryLayerOfAPhotoAsOne) {
     quit(app);
 }
 
+// A photo added as a layer to a photo cropped and straightened comes in
+// upright as the photo shows (turned against the crop), and a photo of the
+// canvas's size comes in cut as the photo is, whatever crop it brought.
+TEST(EditModule, LayersAddedUnderAStraightenedCropComeInAsThePhotoShows) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-layers-under-crop");
+    copyPhotos(photos, 2);
+    const QString jpeg = photos + "/photo 000.jpg";
+    QImage small(40, 20, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    ASSERT_TRUE(small.save(photos + "/small.png"));
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    ASSERT_EQ(ask("SXTools.selectTool(18)"), "true");
+    ASSERT_EQ(ask("SXTools.drag([95.5, 32, 70, 32], '')"), "true");
+    ASSERT_EQ(ask("SXTools.drag([76, 56, 78, 44], '')"), "true");
+    const QJsonObject crop = QJsonDocument::fromJson(ask("SXTools.toolState()").toUtf8()).object();
+    const double angle = crop["angle"].toDouble();
+    ASSERT_GT(std::abs(angle), 1.0);
+    ASSERT_EQ(ask("SXTools.selectTool(8)"), "true");
+    ASSERT_EQ(ask("SXTools.undoTexts().pop()"), "Crop");
+    const QString dir = folderUnderTmp("edit-layers-under-crop-grabs");
+    const QString before = dir + "/before.png";
+    ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(before) + ")"), "true");
+
+    ask("answerDialog({button: 'Add Layer'})");
+    ask("answerChooser(['small.png', 'photo 001.jpg'], true)");
+    ask("PCMenus.refreshMenu(11)");
+    ASSERT_EQ(ask("PCMenus.triggerItem(25)"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.layerRows().length", "3", 30000)) << AppHost::logText().toStdString();
+    ask("answerDialog(null)");
+    const QStringList rows = ask("PCPlugin.layerRows().join('|')").split('|');
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(rows[row].toStdString());
+        ASSERT_EQ(ask(QString("PCPlugin.clickLayerRow(%1)").arg(row)), "true");
+        const QJsonObject o = QJsonDocument::fromJson(ask("SXTools.layerOrientation()").toUtf8()).object();
+        if (rows[row].contains("small"))
+            EXPECT_NEAR(o["rotation"].toDouble(), -angle, 0.01);
+        else
+            EXPECT_NEAR(o["rotation"].toDouble(), 0.0, 1e-9)
+                << "a photo of the canvas's size is cut, not turned";
+    }
+    // The view keeps the crop's size.
+    const QString after = dir + "/after.png";
+    ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(after) + ")"), "true");
+    EXPECT_EQ(QImage(after).size(), QImage(before).size());
+    backToBrowse();
+    ask("answerDialog(null)");
+    quit(app);
+}
+
 // A layered photo keeps each layer's own edits through the road a user
 // takes: an exposure on the photo, a duplicate with its own exposure and a
 // blend mode, Done; the layered photo reopened from browse shows as it was

@@ -770,7 +770,20 @@ bool PCStackDocCtrlr::copyCrop(const VXCoreStackBundleCrop* source, VXCoreStackC
 void PCStackDocCtrlr::giveCropTo(VXCoreStackLayer* layer) {
     if (!layer || !cropLiesOverCanvas()) return;
     VXCoreStackCtrlr* from = cropStackCtrlr();
-    copyCrop(from ? from->cropBundle() : nullptr, layer->imageStackCtrlr(), false);
+    VXCoreStackCtrlr* stack = layer->imageStackCtrlr();
+    if (VXCoreStackBundleCrop* source = from && from != stack ? from->cropBundle() : nullptr) {
+        copyCrop(source, stack, false);
+        return;
+    }
+    // The photo has no crop: a crop the layer brought (a photo's own) goes,
+    // its turn stays.
+    if (VXCoreStackBundleCrop* own = stack ? stack->cropBundle() : nullptr) {
+        VXCoreStackBundleCrop::SessionState state = own->sessionState();
+        state.enabled = true;
+        state.angle = 0;
+        state.cropRect = VXRectF{};
+        own->restoreSessionState(state);
+    }
 }
 
 void PCStackDocCtrlr::cropDidChange(VXCoreStackCtrlr* from) {

@@ -1593,6 +1593,22 @@ VXResult PCController::editColorFill() {
     return kVXNoErr;
 }
 
+void PCController::placeUnderCrop(VXCoreStackLayer* layer) {
+    if (!layer || !mDocCtrlr || !mDocCtrlr->cropLiesOverCanvas()) return;
+    // A layer that lies on the canvas is cut as the others are; one placed
+    // elsewhere is turned against a straightened crop, so it comes in
+    // upright as the photo shows.
+    if (mDocCtrlr->isCanvasLayer(layer)) {
+        mDocCtrlr->giveCropTo(layer);
+        return;
+    }
+    const float angle = mDocCtrlr->cropState().angle;
+    if (angle == 0 || std::fmod(angle, 360.0f) == 0) return;
+    VXLayerTransform upright = layer->layerTransform();
+    upright.rotation = -double(angle);
+    layer->setLayerTransform(upright);
+}
+
 VXResult PCController::addLayersFrom(VXCoreStackUndoCmdLayerInsert* cmd, PCStackDocCtrlr* from,
                                      const QString& name) {
     if (!cmd || !from || from->layerCount() < 1) return VX_LOG_EVENT(kVXErrNullObject);
@@ -1620,6 +1636,7 @@ VXResult PCController::addLayersFrom(VXCoreStackUndoCmdLayerInsert* cmd, PCStack
         layer->setOrigin(origin.x(), origin.y());
         layer->setWholeCanvas(layer->originX() == 0 && layer->originY() == 0 &&
                               QSize(VXImageGetWidth(base), VXImageGetHeight(base)) == canvas);
+        placeUnderCrop(layer);
         cmd->addLayer(layer);
     }
     return kVXNoErr;

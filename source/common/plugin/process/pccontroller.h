@@ -311,6 +311,10 @@ public:
     QList<VXCoreStackLayer*> visibleLayers(int32_t upTo) const;
     // Adds the layers of `from` (taken over, renamed as insertLayersFrom
     // says) to an insert command.
+    // A layer coming into the photo (from a file) under the photo's crop:
+    // one on the canvas takes the crop, one placed elsewhere is turned
+    // against a straightened crop.
+    void placeUnderCrop(VXCoreStackLayer* layer);
     VXResult addLayersFrom(VXCoreStackUndoCmdLayerInsert* cmd, PCStackDocCtrlr* from, const QString& name);
     VXResult setLayerProperties(VXCoreStackLayer* layer, const VXCoreStackLayerProperties& properties,
                                 bool merge) override;

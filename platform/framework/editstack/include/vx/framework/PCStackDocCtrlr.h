@@ -238,9 +238,10 @@ public:
     // the crop does not lie over the canvas or keeps all of it. One
     // reference in `outImage`.
     VXResult createUncroppedImage(VXCoreImage* cropped, VXCoreImage** outImage);
-    // A layer about to lie on the canvas (a merge's, a filter's) takes the
-    // document's crop, its stack's own orientation kept. Nothing while the
-    // crop does not lie over the canvas.
+    // A layer about to lie on the canvas (a merge's, a filter's, a photo's
+    // added as a layer) takes the document's crop, its stack's own
+    // orientation kept; without one, a crop the layer brought goes.
+    // Nothing while the crop does not lie over the canvas.
     void giveCropTo(VXCoreStackLayer* layer);
 
     // ---- rendering ----
