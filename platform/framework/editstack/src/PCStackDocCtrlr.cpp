@@ -349,6 +349,19 @@ VXResult transformLayerPixels(const VXCorePixels& px, VXImageRef like, const VXL
                           outWidth, outHeight, out);
 }
 
+// A new 16-bit image of `px` at 0, 0 in the colour space of `like` (one
+// reference in `outImage`).
+VXResult coreImageOfPixels(const VXCorePixels& px, VXImageRef like, VXCoreImage** outImage) {
+    VXImageOwner made;
+    const VXRect b{0, 0, px.width, px.height};
+    if (VXResult err = VXImageCreateWithParams2(b, 16, px.planes, VXImageGetColorSpaceType(like), 1,
+                                                kVXImageInterleaved, made.out()))
+        return VX_LOG_EVENT(err);
+    if (VXResult err = vxWritePixels(made.get(), b, px)) return err;
+    *outImage = VXCoreImage::imageAdoptingVXImage(made.release());
+    return *outImage ? kVXNoErr : VX_LOG_EVENT(kVXErrNoMemory);
+}
+
 // Gives `px` a transparency plane (opaque) when it has none.
 void addOpaqueAlpha(VXCorePixels* px) {
     if (px->hasAlpha) return;
@@ -758,11 +771,7 @@ bool PCStackDocCtrlr::copyCrop(const VXCoreStackBundleCrop* source, VXCoreStackC
     // orientation, but a stack's crop keeps the one its stack has.
     VXCoreStackBundleCrop::SessionState own = source->sessionState();
     own.orientation = stack->orientation();
-    const VXCoreStackBundleCrop::SessionState was = crop->sessionState();
-    if (was.enabled == own.enabled && was.orientation == own.orientation && was.angle == own.angle &&
-        was.cropRect == own.cropRect && was.presetCategory == own.presetCategory &&
-        was.presetIndex == own.presetIndex && was.presetFlipped == own.presetFlipped)
-        return false;
+    if (crop->sessionState() == own) return false;
     crop->restoreSessionState(own);
     return true;
 }
@@ -829,14 +838,7 @@ VXResult PCStackDocCtrlr::createUncroppedImage(VXCoreImage* cropped, VXCoreImage
     if (VXResult err = mapLayerPixels(padded, img, back * VXEffectsHomography::translation(-pad, -pad),
                                       canvas.width(), canvas.height(), &laid))
         return err;
-    VXImageOwner made;
-    const VXRect b{0, 0, laid.width, laid.height};
-    if (VXResult err = VXImageCreateWithParams2(b, 16, laid.planes, VXImageGetColorSpaceType(img), 1,
-                                                kVXImageInterleaved, made.out()))
-        return VX_LOG_EVENT(err);
-    if (VXResult err = vxWritePixels(made.get(), b, laid)) return err;
-    *outImage = VXCoreImage::imageAdoptingVXImage(made.release());
-    return *outImage ? kVXNoErr : VX_LOG_EVENT(kVXErrNoMemory);
+    return coreImageOfPixels(laid, img, outImage);
 }
 
 VXResult PCStackDocCtrlr::createImage(const VXCoreStackCreateImageParams& params, VXCoreImage** outImage) {
@@ -857,14 +859,7 @@ VXResult PCStackDocCtrlr::createImage(const VXCoreStackCreateImageParams& params
         if (VXResult err = transformLayerPixels(px, img, mLayers.front()->layerTransform(), 0, 0,
                                                 params.completeScaleFactor(), px.width, px.height, &oriented))
             return err;
-        VXImageOwner made;
-        const VXRect b{0, 0, oriented.width, oriented.height};
-        if (VXResult err = VXImageCreateWithParams2(b, 16, oriented.planes, VXImageGetColorSpaceType(img), 1,
-                                                    kVXImageInterleaved, made.out()))
-            return VX_LOG_EVENT(err);
-        if (VXResult err = vxWritePixels(made.get(), b, oriented)) return err;
-        *outImage = VXCoreImage::imageAdoptingVXImage(made.release());
-        return *outImage ? kVXNoErr : VX_LOG_EVENT(kVXErrNoMemory);
+        return coreImageOfPixels(oriented, img, outImage);
     }
     if (!full || !rendersCanvas()) return VXCoreStackDocCtrlr::createImage(params, outImage);
     return createCompositeImage(params, std::vector<VXCoreStackLayer*>(mLayers.begin(), mLayers.end()),
@@ -1026,13 +1021,7 @@ VXResult PCStackDocCtrlr::createCompositeImage(const VXCoreStackCreateImageParam
         }
     }
     if (!like) return VX_LOG_EVENT(kVXErrNullObject);
-    VXImageOwner composite;
-    if (VXResult err = VXImageCreateWithParams2(canvas, 16, out.planes, VXImageGetColorSpaceType(like), 1,
-                                                kVXImageInterleaved, composite.out()))
-        return VX_LOG_EVENT(err);
-    if (VXResult err = vxWritePixels(composite.get(), canvas, out)) return err;
-    *outImage = VXCoreImage::imageAdoptingVXImage(composite.release());
-    return *outImage ? kVXNoErr : VX_LOG_EVENT(kVXErrNoMemory);
+    return coreImageOfPixels(out, like, outImage);
 }
 
 // ---- saved settings without a stack ----------------------------------------------

@@ -57,6 +57,7 @@ public:
         QString presetCategory;
         int32_t presetIndex = 0;
         bool presetFlipped = false;
+        bool operator==(const SessionState&) const = default;
     };
     SessionState sessionState() const;
     void restoreSessionState(const SessionState& state);
