@@ -576,8 +576,29 @@ bool VXZipMemoryReader::readEntry(const std::string& name, std::vector<uint8_t>*
         return false;
     zip_file_t* f = zip_fopen(d->zip, name.c_str(), 0);
     if (!f) return false;
-    out->resize(size_t(st.size));
-    const zip_int64_t n = st.size ? zip_fread(f, out->data(), st.size) : 0;
+    // Inflated piece by piece into a buffer that grows with what arrives,
+    // never past the size the entry declares (which is within the limit): an
+    // entry declaring more than its data holds costs what it holds, and one
+    // whose data runs on past its declared size is refused at that size.
+    constexpr uint64_t kPiece = uint64_t(4) << 20;
+    out->clear();
+    uint64_t have = 0;
+    bool ok = true;
+    while (have < st.size) {
+        const uint64_t want = std::min<uint64_t>(kPiece, st.size - have);
+        out->resize(size_t(have + want));
+        const zip_int64_t n = zip_fread(f, out->data() + have, want);
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        have += uint64_t(n);
+    }
+    // One byte more than declared would be a lie: libzip ends the entry there.
+    uint8_t beyond = 0;
+    if (ok && zip_fread(f, &beyond, 1) != 0) ok = false;
     zip_fclose(f);
-    return n == zip_int64_t(st.size);
+    out->resize(size_t(have));
+    if (!ok) out->clear();
+    return ok;
 }

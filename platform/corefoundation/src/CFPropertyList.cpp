@@ -497,6 +497,33 @@ CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef alloc, CFPropertyListRef pl
     return CFPropertyListCreateData(alloc, plist, kCFPropertyListXMLFormat_v1_0, 0, nullptr);
 }
 
+bool VXPropertyListXMLIsReadable(const void* data, size_t size, const char** why) {
+    const char* unused = nullptr;
+    const char*& reason = why ? *why : unused;
+    const char* text = static_cast<const char*>(data);
+    if (!text || size == 0) {
+        reason = "empty data";
+        return false;
+    }
+    if (size > static_cast<size_t>(kVXPropertyListMaxBytes)) {
+        reason = "the property list is too large";
+        return false;
+    }
+    if (size >= 6 && std::memcmp(text, "bplist", 6) == 0) {
+        reason = "binary property lists are not read";
+        return false;
+    }
+    if (xmlNestingDepth(text, size) > kVXPropertyListMaxDepth) {
+        reason = "the property list is nested too deeply";
+        return false;
+    }
+    if (holdsNulCharacter(text, size)) {
+        reason = "the property list holds a NUL character";
+        return false;
+    }
+    return true;
+}
+
 CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef, CFDataRef data, CFOptionFlags mutability,
                                                CFPropertyListFormat* format, CFStringRef* errorString) {
     if (errorString) *errorString = nullptr;
@@ -509,23 +536,11 @@ CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef, CFDataRef data, C
         setError(errorString, "empty data");
         return nullptr;
     }
-    if (static_cast<CFIndex>(bytes.size()) > kVXPropertyListMaxBytes) {
-        setError(errorString, "the property list is too large");
-        return nullptr;
-    }
-    if (bytes.size() >= 6 && std::memcmp(bytes.data(), "bplist", 6) == 0) {
-        setError(errorString, "binary property lists are not read");
+    if (const char* why = nullptr; !VXPropertyListXMLIsReadable(bytes.data(), bytes.size(), &why)) {
+        setError(errorString, why);
         return nullptr;
     }
     const char* text = reinterpret_cast<const char*>(bytes.data());
-    if (xmlNestingDepth(text, bytes.size()) > kVXPropertyListMaxDepth) {
-        setError(errorString, "the property list is nested too deeply");
-        return nullptr;
-    }
-    if (holdsNulCharacter(text, bytes.size())) {
-        setError(errorString, "the property list holds a NUL character");
-        return nullptr;
-    }
     plist_t raw = nullptr;
     plist_from_xml(text, static_cast<uint32_t>(bytes.size()), &raw);
     std::unique_ptr<void, PlistFree> node(raw);

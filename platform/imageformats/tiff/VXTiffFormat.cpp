@@ -455,6 +455,25 @@ public:
         return docFromImage(image, profile, md, l.bps, outDoc);
     }
 
+    // The first directory's size and samples, from its header alone (a
+    // container holding TIFFs checks them against what it declares before
+    // any pixel is decoded).
+    VXResult readOwnInfo(const uint8_t* data, size_t size, VXImageFormatImageInfo* info) override {
+        MemoryStream stream{data, size, 0};
+        TiffCloser closer{openMemory(&stream)};
+        if (!closer.tiff) return logCodecError(kVXErrFormatCorrupt, "TIFF", gLastError);
+        Layout l;
+        const char* why = "";
+        if (VXResult err = readLayout(closer.tiff, &l, &why)) return logCodecError(err, "TIFF", why);
+        info->type = kVXImageFormatTIFF;
+        info->width = int32_t(l.width);
+        info->height = int32_t(l.height);
+        info->channels = l.direct ? l.spp : 4;
+        info->bytesPerSample = l.direct && l.bps == 16 ? 2 : 1;
+        info->colorSpace = l.direct ? l.colorSpace : kVXColorSpaceRGB;
+        return kVXNoErr;
+    }
+
     VXResult write(const std::string& path, int32_t type, VXDocRef doc,
                    const VXImageFormatOptions& options) override {
         VXImageOwner image;

@@ -26,6 +26,7 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,7 @@
 #include "../src/VXFileUtil.h"
 #include "../src/VXFormatCodec.h"
 #include "vx/archive/VXZipArchive.h"
+#include "vx/corefoundation/CFPropertyList.h"
 #include "vx/core/VXFileMgr.h"
 #include "vx/core/VXLog.h"
 
@@ -160,17 +162,37 @@ private:
     VXZipMemoryReader mReader;
 };
 
-VXResult readImage(Archive& archive, const std::string& name, VXImageRef* out) {
+// The most bytes the TIFF entry of an image of the size may hold: its
+// samples uncompressed (with transparency, at 16 bits), what a compressor
+// may add to data it cannot shrink, and room for the directory, profile
+// and strip tables. An entry that declares or inflates to more is no image
+// of that size, and is refused before (or as soon as) its bytes exceed it.
+uint64_t entryBoundFor(int32_t width, int32_t height, int32_t planes) {
+    const uint64_t samples =
+        uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0)) * uint64_t(std::max(planes, 1) + 1) * 2;
+    return std::min<uint64_t>(samples + samples / 64 + (uint64_t(16) << 20), VXImageMaxBytes() + (64u << 20));
+}
+
+// The image of an entry, which must be a TIFF of `width` × `height`: the
+// entry's declared and inflated sizes are held to what such an image may
+// take and the TIFF's own header to that size before any pixel is decoded.
+VXResult readImage(Archive& archive, const std::string& name, int32_t width, int32_t height, int32_t planes,
+                   VXImageRef* out) {
     *out = nullptr;
     std::vector<uint8_t> bytes;
-    if (!archive.entry(name, &bytes, VXImageMaxBytes() + (64u << 20)))
+    if (!archive.entry(name, &bytes, entryBoundFor(width, height, planes)))
         return logCodecError(kVXErrFormatCorrupt, "Layered Photo",
-                             ("missing or damaged entry " + name).c_str());
+                             ("missing, damaged or oversized entry " + name).c_str());
     VXDocOwner doc;
     std::unique_ptr<Codec> tiff = makeTiffCodec();
     VXImageFormatOptions options;
     if (!tiff->validFile(bytes.data(), bytes.size()))
         return logCodecError(kVXErrFormatCorrupt, "Layered Photo", ("not an image: " + name).c_str());
+    VXImageFormatImageInfo header;
+    if (tiff->readOwnInfo(bytes.data(), bytes.size(), &header) != kVXNoErr || header.width != width ||
+        header.height != height)
+        return logCodecError(kVXErrFormatCorrupt, "Layered Photo",
+                             ("an image whose size is not the one declared: " + name).c_str());
     if (VXResult err = tiff->read(bytes.data(), bytes.size(), options, doc.out())) return err;
     *out = VXImageRetain(VXDocGetCompositeOrFirstLayerImage(doc));
     if (!*out) return logCodecError(kVXErrFormatCorrupt, "Layered Photo", ("no pixels in " + name).c_str());
@@ -360,6 +382,12 @@ private:
         std::vector<uint8_t> manifestBytes;
         if (!archive.entry("manifest.plist", &manifestBytes, 16u << 20))
             return logCodecError(kVXErrFormatCorrupt, "Layered Photo", "no manifest");
+        // Checked before libplist sees it: a manifest nested a million deep
+        // would exhaust the stack in the library's own recursion.
+        if (const char* why = nullptr;
+            !VXPropertyListXMLIsReadable(manifestBytes.data(), manifestBytes.size(), &why))
+            return logCodecError(kVXErrFormatCorrupt, "Layered Photo",
+                                 (std::string("unreadable manifest: ") + why).c_str());
         plist_from_xml(reinterpret_cast<const char*>(manifestBytes.data()), uint32_t(manifestBytes.size()),
                        &manifest->p);
         if (!manifest->p || plist_get_node_type(manifest->p) != PLIST_DICT)
@@ -435,7 +463,9 @@ public:
             const std::string imageName = dictString(l, "image");
             if (!imageName.empty()) {
                 VXImageOwner image;
-                if (VXResult err = readImage(archive, imageName, image.out())) return err;
+                if (VXResult err = readImage(archive, imageName, bounds.width, bounds.height, d.colorPlanes,
+                                             image.out()))
+                    return err;
                 const VXRect ib = VXImageGetBounds(image);
                 if (ib.width != bounds.width || ib.height != bounds.height ||
                     VXImageGetColorSpaceType(image) != cs)
@@ -463,7 +493,9 @@ public:
                 if (!readRect(m, "bounds", &maskBounds))
                     return logCodecError(kVXErrFormatCorrupt, "Layered Photo", "bad mask");
                 if (!maskName.empty()) {
-                    if (VXResult err = readImage(archive, maskName, maskImage.out())) return err;
+                    if (VXResult err = readImage(archive, maskName, maskBounds.width, maskBounds.height, 1,
+                                                 maskImage.out()))
+                        return err;
                     if (VXImageGetNumPlanes(maskImage) != 1 ||
                         VXImageGetWidth(maskImage) != maskBounds.width ||
                         VXImageGetHeight(maskImage) != maskBounds.height)
@@ -484,7 +516,9 @@ public:
         if (!compositeName.empty() &&
             (options.compositeOnly || options.alwaysLoadComposite || VXDocGetLayerCount(doc) == 0)) {
             VXImageOwner composite;
-            if (VXResult err = readImage(archive, compositeName, composite.out())) return err;
+            if (VXResult err =
+                    readImage(archive, compositeName, d.width, d.height, d.colorPlanes, composite.out()))
+                return err;
             VXDocSetCompositeImage(doc, composite);
             if (VXDocGetLayerCount(doc) == 0) {
                 VXLayerRef layer = VXDocAddLayerParams(doc, "Background", VXImageGetBounds(composite), 1,

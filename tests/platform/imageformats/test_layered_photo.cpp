@@ -1,14 +1,23 @@
 // The layered photo format (".vxphoto"), DNG and camera raw.
 
 #include <dlfcn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <tiffio.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "format_test_util.h"
+#include "huge_images.h"
 #include "raw_brackets.h"
 #include "vx/imageformats/VXMetaDataIO.h"
 
@@ -818,6 +827,170 @@ TEST(LayeredPhoto, ALayersStackSettingsComeBackAndUnreadableOnesLeaveItsPixels) 
         ASSERT_NE(VXLayerGetImage(layer), nullptr) << r.what;
         EXPECT_EQ(VXLayerGetStackSettings(layer),
                   (r.kept ? std::vector<uint8_t>{1, 2, 3} : std::vector<uint8_t>()))
+            << r.what;
+    }
+}
+
+namespace {
+
+// Runs `work` in a child process that may map at most `headroom` bytes more
+// than this one has mapped now, and answers its exit code: -1 when the child
+// died (a crash, or an allocation the cap refused that nothing caught).
+int inCappedChild(uint64_t headroom, const std::function<int()>& work) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::ifstream status("/proc/self/status");
+        std::string key;
+        uint64_t kib = 0;
+        while (status >> key)
+            if (key == "VmSize:" && status >> kib) break;
+        rlimit cap{};
+        getrlimit(RLIMIT_AS, &cap);
+        if (headroom) {
+            cap.rlim_cur = rlim_t(kib * 1024 + headroom);
+            setrlimit(RLIMIT_AS, &cap);
+        }
+        _exit(work());
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -2;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A zip source of `size` zero bytes made as they are read, so an archive
+// holding a huge entry is written without the entry in memory.
+struct Zeros {
+    uint64_t size = 0, at = 0;
+};
+zip_int64_t zerosSource(void* user, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+    auto* z = static_cast<Zeros*>(user);
+    switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+        z->at = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const uint64_t n = std::min<uint64_t>(length, z->size - z->at);
+        std::memset(data, 0, size_t(n));
+        z->at += n;
+        return zip_int64_t(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->size = z->size;
+        st->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return 2 * sizeof(int);
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, -1);
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+// A manifest nested a million arrays deep (69 KB deflated) is refused in
+// words before the property-list library builds (and recursively frees)
+// its tree; it used to overflow the stack, here in a child process. Its
+// size and metadata readers say the same.
+TEST(LayeredPhoto, AManifestNestedTooDeeplyIsRefusedWithoutExhaustingTheStack) {
+    Manifest deep;
+    deep.whole = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>version</key><integer>1</integer>"
+                 "<key>layers</key>";
+    for (int i = 0; i < 1000000; ++i)
+        deep.whole += "<array>";
+    for (int i = 0; i < 1000000; ++i)
+        deep.whole += "</array>";
+    deep.whole += "</dict></plist>";
+    const std::vector<uint8_t> bytes = layeredPhoto(deep, {{"layers/0.tif", tiffOf(8, 8, kVXColorSpaceRGB)}});
+    const std::string path = tempPath("deep.vxphoto");
+    writeBytes(path, bytes);
+    EXPECT_EQ(inCappedChild(0,
+                            [&] {
+                                VXDocRef doc = nullptr;
+                                const VXResult err = VXImageFormatCreateDocFromStream(
+                                    bytes.data(), bytes.size(), kVXImageFormatVXPhoto, nullptr, &doc);
+                                VXImageFormatImageInfo info;
+                                const VXResult infoErr = VXImageFormatGetImageInfo(path.c_str(), &info);
+                                return err == kVXErrFormatCorrupt && infoErr == kVXErrFormatCorrupt && !doc
+                                           ? 0
+                                           : 1;
+                            }),
+              0);
+    // Nested within the bound it still reads as any manifest does.
+    std::string nest;
+    for (int i = 0; i < 200; ++i)
+        nest += "<array>";
+    for (int i = 0; i < 200; ++i)
+        nest += "</array>";
+    Manifest fine;
+    fine.layers = "<array><dict><key>bounds</key>" + fine.bounds +
+                  "<key>image</key><string>layers/0.tif</string></dict></array><key>deep</key>" + nest;
+    const std::vector<uint8_t> ok = layeredPhoto(fine, {{"layers/0.tif", tiffOf(8, 8, kVXColorSpaceRGB)}});
+    VXDocRef doc = nullptr;
+    EXPECT_EQ(VXImageFormatCreateDocFromStream(ok.data(), ok.size(), kVXImageFormatVXPhoto, nullptr, &doc),
+              kVXNoErr);
+    VXDocRelease(doc);
+}
+
+// A layer entry is held to the image its manifest declares for it: a 1 GiB
+// entry of zeros (1 MB deflated) for an 8 × 8 layer, or a small TIFF that
+// declares 20000 × 20000 pixels, is refused before it is inflated or
+// decoded. Read in a child that may map only 512 MB more, where inflating
+// or decoding either whole would fail.
+TEST(LayeredPhoto, ALayerEntryLargerThanItsDeclaredImageIsRefusedBeforeItIsInflated) {
+    const std::string hugeTiff = tempPath("huge-layer.tif");
+    ASSERT_TRUE(scalora_test::writeHugeTiff(hugeTiff, 20000, 20000, 3, 8, 0, 0));
+    struct Row {
+        const char* what;
+        std::function<void(zip_t*, Zeros*)> addLayer;
+    } const rows[] = {
+        {"a 1 GiB entry of zeros",
+         [](zip_t* z, Zeros* zeros) {
+             zeros->size = uint64_t(1) << 30;
+             zip_source_t* s = zip_source_function(z, zerosSource, zeros);
+             const zip_int64_t at = zip_file_add(z, "layers/0.tif", s, 0);
+             zip_set_file_compression(z, zip_uint64_t(at), ZIP_CM_DEFLATE, 1);
+         }},
+        {"a TIFF declaring 20000 x 20000 pixels",
+         [&](zip_t* z, Zeros*) {
+             zip_file_add(z, "layers/0.tif", zip_source_file(z, hugeTiff.c_str(), 0, 0), 0);
+         }},
+    };
+    for (const Row& r : rows) {
+        const std::string path = tempPath("bomb.vxphoto");
+        std::filesystem::remove(path);
+        int error = 0;
+        zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_NE(z, nullptr);
+        static const char kType[] = "application/x-vxphoto";
+        const zip_int64_t at =
+            zip_file_add(z, "mimetype", zip_source_buffer(z, kType, sizeof kType - 1, 0), 0);
+        zip_set_file_compression(z, zip_uint64_t(at), ZIP_CM_STORE, 0);
+        Manifest m;
+        m.maskImage.clear();
+        const std::string text = m.text();
+        zip_file_add(z, "manifest.plist", zip_source_buffer(z, text.data(), text.size(), 0), 0);
+        Zeros zeros;
+        r.addLayer(z, &zeros);
+        ASSERT_EQ(zip_close(z), 0) << r.what;
+        const std::vector<uint8_t> bytes = readBytes(path);
+        ASSERT_LT(bytes.size(), size_t(8) << 20) << r.what;
+        EXPECT_EQ(inCappedChild(uint64_t(512) << 20,
+                                [&] {
+                                    VXDocRef doc = nullptr;
+                                    const VXResult err = VXImageFormatCreateDocFromStream(
+                                        bytes.data(), bytes.size(), kVXImageFormatVXPhoto, nullptr, &doc);
+                                    return err == kVXErrFormatCorrupt && !doc ? 0 : 1;
+                                }),
+                  0)
             << r.what;
     }
 }

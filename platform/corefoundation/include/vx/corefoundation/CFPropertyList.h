@@ -3,6 +3,8 @@
 // date, array or dictionary with string keys, nested to any depth up to
 // kVXPropertyListMaxDepth.
 
+#include <cstddef>
+
 #include "vx/corefoundation/CFBase.h"
 
 enum CFPropertyListMutabilityOptions : CFOptionFlags {
@@ -22,6 +24,14 @@ inline constexpr int kVXPropertyListMaxDepth = 256;
 // Larger documents are refused when reading (outside input: link messages,
 // settings and preset files).
 inline constexpr CFIndex kVXPropertyListMaxBytes = 256L * 1024 * 1024;
+
+// The one gate before XML property-list text reaches the library that parses
+// it: the library builds and frees its node tree by recursion, so text
+// nested past kVXPropertyListMaxDepth would exhaust the stack before any
+// reader could look at it. True when the text may be handed to the library;
+// else false with the reason in words in *why (when given). Every reader of
+// outside property lists, through CF values or libplist nodes, calls it.
+bool VXPropertyListXMLIsReadable(const void* text, size_t size, const char** why);
 
 Boolean CFPropertyListIsValid(CFPropertyListRef plist, CFPropertyListFormat format);
 // XML text of a property list; null when the value is not a property list
