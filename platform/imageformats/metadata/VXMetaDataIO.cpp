@@ -785,7 +785,7 @@ VXResult VXMetaDataCreateFromFile(const std::string& path, VXMetaDataRef* outMet
     MappedFile file;
     if (VXResult err = file.open(path)) return err;
     if (VXResult err = VXMetaDataCreate(outMetaData)) return err;
-    FilePathScope named(path.c_str());
+    FileReadScope named(path.c_str());
     readMetaData(file.data(), file.size(), *outMetaData);
     return kVXNoErr;
 }
@@ -797,7 +797,7 @@ VXResult VXMetaDataReadFromFile(const std::string& path, VXMetaDataRef* outMetaD
     if (VXResult err = file.open(path)) return err;
     VXMetaDataRef md = nullptr;
     if (VXResult err = VXMetaDataCreate(&md)) return err;
-    FilePathScope named(path.c_str());
+    FileReadScope named(path.c_str());
     if (VXResult err = readMetaDataChecked(file.data(), file.size(), md)) {
         VXMetaDataRelease(md);
         return err;

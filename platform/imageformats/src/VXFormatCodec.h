@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "vx/document/VXDocInProgress.h"
 #include "vx/imageformats/VXImageFormat.h"
 
 // Internal TIFF compression: Zstandard (level 1, with the horizontal
@@ -209,6 +210,18 @@ public:
 
 private:
     const char* mSaved;
+};
+// A read's scope: the file named as above and, for the time of the read,
+// in the table of decodes under way, so a reader that crashes the process
+// (the stack run out, a signal, the memory killer) leaves the file's name
+// for the next start, which records it as damaged before trying it again.
+class FileReadScope {
+public:
+    explicit FileReadScope(const char* path) : mNamed(path), mInProgress(path) {}
+
+private:
+    FilePathScope mNamed;
+    VXDocInProgressScope mInProgress;
 };
 
 } // namespace vxformats

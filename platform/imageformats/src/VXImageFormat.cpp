@@ -361,7 +361,7 @@ VXResult VXImageFormatCreateDocFromFile(const char* path, VXImageFormatOptionsRe
     if (!path || !outDoc) return VX_LOG_EVENT(kVXErrNullObject);
     MappedFile file;
     if (VXResult err = file.open(path)) return err;
-    FilePathScope named(path);
+    FileReadScope named(path);
     if (VXResult err = VXImageFormatCreateDocFromStream(file.data(), file.size(),
                                                         VXImageFormatGetTypeFromPath(path), options, outDoc))
         return err; // logged where it was found
@@ -380,7 +380,7 @@ VXResult previewFromFile(const char* path, int32_t maxSize, int32_t types, int32
     if (!path || !outDoc) return VX_LOG_EVENT(kVXErrNullObject);
     MappedFile file;
     if (VXResult err = file.open(path)) return err;
-    FilePathScope named(path);
+    FileReadScope named(path);
     if (VXResult err = previewFromData(file.data(), file.size(), maxSize, types, threads, outDoc)) return err;
     VXDocSetPath(*outDoc, path);
     return kVXNoErr;

@@ -221,6 +221,7 @@ VXResult VXImageFormatGetImageInfo(const char* path, VXImageFormatImageInfo* out
                          std::strerror(e));
         return kVXErrFileOpen;
     }
+    vxformats::FileReadScope reading(path);
     uint8_t head[64] = {};
     const size_t size = std::fread(head, 1, sizeof head, f.get());
     VXImageFormatImageInfo info;

@@ -176,7 +176,7 @@ VXResult VXImageFormatDecodeForThumbnail(const char* path, int32_t minLongSide, 
     if (outProfile) *outProfile = nullptr;
     if (!path || !*path || !outImage || !outProfile) return VX_LOG_EVENT(kVXErrNullObject);
     // The decoders' error lines name the file, once per file and kind.
-    vxformats::FilePathScope named(path);
+    vxformats::FileReadScope named(path);
     VXImageFormatThumbInfo found;
     ThumbFile file;
     if (VXResult err = file.open(path)) return err; // logged by open

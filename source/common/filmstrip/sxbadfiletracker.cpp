@@ -14,6 +14,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "sxhostconfig.h"
 #include "sxutils.h"
@@ -279,6 +281,15 @@ VXResult SXBadFileTracker::checkLastRun() {
     {
         QMutexLocker guard(&mLock);
         mLastRunFiles = readList(lastRunLogPath());
+        // A run that died where the crash step could not run (its stack
+        // ran out, it was killed for its memory) left the files it was
+        // reading in its decode journal; this run's journal starts here.
+        std::vector<std::string> unfinished;
+        VXDocInProgressOpenJournal(QFile::encodeName(mAppDataPath).constData(), &unfinished);
+        for (const std::string& path : unfinished) {
+            const VXQtPath p(QFile::decodeName(QByteArray::fromStdString(path)));
+            if (!containsPath(mLastRunFiles, p)) mLastRunFiles << p;
+        }
         mBadFiles = readList(badFilesLogPath());
         for (const VXQtPath& p : mLastRunFiles)
             if (!containsPath(mBadFiles, p)) mBadFiles << p;
@@ -296,7 +307,7 @@ VXResult SXBadFileTracker::checkLastRun() {
             for (const VXQtPath& p : mLastRunFiles)
                 entry += QStringLiteral("%1\n").arg(p.toString());
             VXLogNoArgs(entry.toUtf8().constData());
-            if (!QFile::remove(lastRunLogPath()))
+            if (QFile::exists(lastRunLogPath()) && !QFile::remove(lastRunLogPath()))
                 VXLogWithParams(kVXLogError, nullptr, kWriteFailed, "SXBadFileTracker: %s cannot be removed.",
                                 qPrintable(lastRunLogPath()));
             crashed = mLastRunFiles;
@@ -400,7 +411,10 @@ VXResult SXBadFileTracker::recordFilesInProgress(uint64_t threadID) {
         const char* path = nullptr;
         if (VXDocGetInProgress(i, &path, nullptr) && path && *path) ++held;
     }
-    if (held == 0) return kVXNoErr;
+    if (held == 0) {
+        VXDocInProgressRemoveJournal();
+        return kVXNoErr;
+    }
     const int fd = ::open(gLastRunPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         writeAllRaw(2, "SXBadFileTracker: the crash record cannot be written.\n", 53);
@@ -420,6 +434,9 @@ VXResult SXBadFileTracker::recordFilesInProgress(uint64_t threadID) {
         writeAllRaw(2, "SXBadFileTracker: the crash record is incomplete.\n", 50);
         return kWriteFailed;
     }
+    // The record names the crashing thread's files alone: the journal,
+    // which names every thread's, is not read for this crash.
+    VXDocInProgressRemoveJournal();
     return kVXNoErr;
 }
 

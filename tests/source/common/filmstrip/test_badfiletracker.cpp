@@ -20,7 +20,13 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "sxbadfiletracker.h"
 #include "sxutils.h"
@@ -256,6 +262,98 @@ TEST_F(BadFiles, ARealCrashOnADecodingThreadLeavesTheRecord) {
         },
         ::testing::KilledBySignal(SIGSEGV), "");
     EXPECT_EQ(texts(SXBadFileTracker::readList(lastRun())), QStringList({photo}));
+}
+
+namespace {
+
+// Runs out of stack: the crash step cannot run on a stack that is gone.
+int exhaustStack(int depth) {
+    volatile char frame[4096];
+    frame[0] = char(depth);
+    if (depth == std::numeric_limits<int>::max()) return 0;
+    return exhaustStack(depth + 1) + frame[0];
+}
+
+} // namespace
+
+// A reader that ends the process where the crash step cannot run (its stack
+// runs out, or it is killed for its memory) still leaves the file it was
+// reading: the next start names it as damaged and the preview service skips
+// it. A run that ends in order leaves nothing; nor does a live second
+// instance's journal count for a crash.
+TEST_F(BadFiles, AReaderThatDiesWithoutTheCrashStepStillLeavesTheRecord) {
+    const QString photo = mDir.path() + "/photos/deep.vxphoto";
+    catalog({photo});
+    struct Row {
+        const char* how;
+        std::function<void()> die;
+    } const rows[] = {
+        {"the stack runs out", [] { exhaustStack(0); }},
+        {"killed", [] { ::kill(::getpid(), SIGKILL); }},
+    };
+    for (const Row& r : rows) {
+        dialogs.clear();
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            VXOSSetFatalSignalFilter(
+                [](uint64_t thread, int) { SXBadFileTracker::recordFilesInProgress(thread); });
+            std::vector<std::string> left;
+            if (VXDocInProgressOpenJournal(QFile::encodeName(mData).constData(), &left) != kVXNoErr) _exit(3);
+            VXDocInProgressScope reading(QFile::encodeName(photo).toStdString());
+            r.die();
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child) << r.how;
+        ASSERT_TRUE(WIFSIGNALED(status)) << r.how;
+        ASSERT_EQ(tracker->checkLastRun(), kVXNoErr) << r.how;
+        EXPECT_EQ(texts(tracker->lastRunFiles()), QStringList({photo})) << r.how;
+        EXPECT_TRUE(tracker->isBadFile(VXQtPath(photo))) << r.how;
+        EXPECT_TRUE(exclusions.contains(photo)) << r.how;
+        EXPECT_TRUE(corruptInCatalog(photo)) << r.how;
+        ASSERT_EQ(dialogs.size(), 1) << r.how;
+        EXPECT_TRUE(dialogs[0].startsWith("Damaged Photo|The photo " + photo + " is damaged"))
+            << dialogs[0].toStdString();
+        VXDocInProgressRemoveJournal();
+        ASSERT_EQ(SXBadFileTracker::removeBadFile(VXQtPath(photo)), kVXNoErr);
+    }
+    // A child that reads and ends in order, and one still reading (a second
+    // instance): neither names the photo.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    std::fflush(nullptr);
+    const pid_t orderly = fork();
+    if (orderly == 0) {
+        std::vector<std::string> left;
+        VXDocInProgressOpenJournal(QFile::encodeName(mData).constData(), &left);
+        { VXDocInProgressScope reading(QFile::encodeName(photo).toStdString()); }
+        VXDocInProgressRemoveJournal(); // as the run's end does
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(orderly, &status, 0), orderly);
+    const pid_t running = fork();
+    if (running == 0) {
+        std::vector<std::string> left;
+        VXDocInProgressOpenJournal(QFile::encodeName(mData).constData(), &left);
+        VXDocInProgressScope reading(QFile::encodeName(photo).toStdString());
+        const char go = 1;
+        (void)!write(ready[1], &go, 1);
+        pause();
+        _exit(0);
+    }
+    char go = 0;
+    ASSERT_EQ(read(ready[0], &go, 1), 1);
+    dialogs.clear();
+    ASSERT_EQ(tracker->checkLastRun(), kVXNoErr);
+    EXPECT_TRUE(tracker->lastRunFiles().isEmpty());
+    EXPECT_TRUE(dialogs.isEmpty());
+    ::kill(running, SIGTERM);
+    waitpid(running, &status, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    VXDocInProgressRemoveJournal();
 }
 
 TEST_F(BadFiles, RemovingAPathTakesEveryEntryAndRewritesTheList) {

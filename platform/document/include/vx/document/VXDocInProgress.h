@@ -15,6 +15,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "vx/core/VXResult.h"
 
 // Slots in the table and the longest path an entry keeps (with its
 // terminating zero; Linux's PATH_MAX). A path that does not fit, or a decode
@@ -42,6 +45,26 @@ int32_t VXDocGetInProgressCount();
 // entry (for the crashing thread's own entries: until the process ends).
 // No allocation, no lock.
 bool VXDocGetInProgress(int32_t index, const char** path, uint64_t* threadID);
+
+// The journal: the table's entries mirrored, as they are claimed and
+// released, into a file mapped in memory. The crash handler cannot run when
+// the crash is the stack running out (or the process is killed for its
+// memory): the kernel still keeps what the mapping holds, so the decodes a
+// process was in when it died are known to the next start whatever ended
+// it. Each process keeps its own journal in the folder (a live one is
+// locked), so a second instance never reads the first's.
+//
+// Reads the journals that processes which have ended left in `folder`
+// (their held entries into *leftBehind, each journal removed once read),
+// then opens this process's own there (a journal opened before is given
+// up). 0, or the failing step's code (logged): decodes are tracked in the
+// table alone then. GUI thread, at start-up.
+VXResult VXDocInProgressOpenJournal(const char* folder, std::vector<std::string>* leftBehind);
+// Removes this process's journal: its orderly end (run at exit too), or the
+// crash handler once it has written the crashing thread's own record, so
+// the other threads' decodes are not taken for the crash's cause. No
+// allocation, no lock: safe in a signal handler.
+void VXDocInProgressRemoveJournal();
 
 // The entry of one decode: claimed by the constructor, released by the
 // destructor.
