@@ -71,9 +71,13 @@ constexpr double kCopyShift = 0.1;
 // A spherical model whose result is this many times larger than the photos
 // together has gone astray (a pure sideways shift read as a rotation).
 constexpr double kMaxAreaRatio = 4.0;
-// Cameras spanning less than this (radians, about 8 degrees) are photos of
-// a flat scene taken side by side: the automatic choice lays them flat.
-constexpr double kFlatSpan = 0.14;
+// Photos that together cover less than this angle (radians, about 34
+// degrees: a normal lens's single view) are laid flat by the automatic
+// choice: so little of the sphere is as good as flat, and photos taken by
+// moving the camera (or turning it a little, handheld, with a touch of
+// zoom) leave the spherical model free to read them as a steep tilt, which
+// stretches the result sideways. Wider sweeps are spherical.
+constexpr double kFlatFieldOfView = 0.6;
 
 bool validImage(VXImageRef image) {
     return image && VXImageGetWidth(image) > 1 && VXImageGetHeight(image) > 1 &&
@@ -559,13 +563,30 @@ cv::Rect composedRoi(const VXEffectsPanorama& pano, double toCompose, const std:
     return cvd::resultRoi(corners, warpedSizes);
 }
 
-// The angle the cameras span on the sphere, from the matched result's width.
-double sphericalSpan(const VXEffectsPanorama& pano) {
-    std::vector<cv::Size> sizes;
-    for (int idx : pano.indices)
-        sizes.push_back(pano.matchedSizes[size_t(idx)]);
-    const cv::Rect roi = composedRoi(pano, pano.workScale, sizes);
-    return double(std::max(roi.width, roi.height)) / (pano.warpedScale * pano.workScale);
+// The angle the photos cover as the spherical match places them: the
+// widest angle between two cameras' axes and a photo's own view across its
+// longer side. Neither depends on where the cameras look together (a tilt
+// they share), only on how they stand to one another and on their lens.
+double fieldOfView(const VXEffectsPanorama& pano) {
+    double sweep = 0.0, view = 0.0;
+    for (size_t i = 0; i < pano.cameras.size(); ++i) {
+        cv::Mat ri;
+        pano.cameras[i].R.convertTo(ri, CV_64F);
+        const cv::Vec3d ai(ri.at<double>(0, 2), ri.at<double>(1, 2), ri.at<double>(2, 2));
+        for (size_t j = i + 1; j < pano.cameras.size(); ++j) {
+            cv::Mat rj;
+            pano.cameras[j].R.convertTo(rj, CV_64F);
+            const cv::Vec3d aj(rj.at<double>(0, 2), rj.at<double>(1, 2), rj.at<double>(2, 2));
+            sweep =
+                std::max(sweep, std::acos(std::clamp(ai.dot(aj) / (cv::norm(ai) * cv::norm(aj)), -1.0, 1.0)));
+        }
+        const size_t idx = i < pano.indices.size() ? size_t(pano.indices[i]) : i;
+        if (idx >= pano.matchedSizes.size() || !(pano.cameras[i].focal > 0.0)) continue;
+        const cv::Size size = pano.matchedSizes[idx];
+        const double side = std::max(size.width, size.height) * pano.workScale;
+        view = std::max(view, 2.0 * std::atan(side / (2.0 * pano.cameras[i].focal)));
+    }
+    return sweep + view;
 }
 
 bool resultTooLarge(const VXEffectsPanorama& pano, const std::vector<cv::Mat>& images) {
@@ -589,7 +610,7 @@ VXResult matchWithProjection(const std::vector<cv::Mat>& images, int32_t* ioProj
     // The automatic type tries the models on the same features.
     VXResult err = match(images, found, kVXPanoramaProjectionSpherical, pano, progress);
     if (err == kVXErrCancelled) return err;
-    if (err == 0 && !resultTooLarge(*pano, images) && sphericalSpan(*pano) >= kFlatSpan) {
+    if (err == 0 && !resultTooLarge(*pano, images) && fieldOfView(*pano) >= kFlatFieldOfView) {
         *ioProjection = kVXPanoramaProjectionSpherical;
         return 0;
     }

@@ -2,19 +2,22 @@
 // overlap and different exposures, an unrelated photo among them, tiles that
 // do not overlap, a second stitch at twice the size reusing the match (and
 // finding seams and gains again for other pixels), 16-bit
-// tiles, a result beyond the memory limit; the crop's rectangle and the
-// exposure multiplier.
+// tiles, a result beyond the memory limit, a pair cut from a real photo;
+// the crop's rectangle and the exposure multiplier.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "vx/document/VXDoc.h"
 #include "vx/effects/VXEffectsPanorama.h"
+#include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXImage.h"
 
 namespace {
@@ -389,5 +392,64 @@ TEST(EffectsPanorama, AFlatStitchAtFullSizeShowsTheSceneItWasCutFrom) {
             EXPECT_LE(std::abs(at.y - piece.y - shift.y), 3);
         }
         EXPECT_LT(*std::max_element(rms.begin(), rms.end()), 20.0);
+    }
+}
+
+namespace {
+
+// A real photograph of the tree (`path` under the source folder) as an RGB
+// matrix.
+cv::Mat realPhoto(const std::string& path) {
+    const char* dir = std::getenv("SCALORA_SOURCE_DIR");
+    VXDocOwner doc;
+    EXPECT_EQ(VXImageFormatCreateDocFromFile((std::string(dir ? dir : ".") + "/" + path).c_str(), nullptr,
+                                             nullptr, doc.out()),
+              kVXNoErr)
+        << path;
+    VXImageRef image = doc ? VXDocGetCompositeOrFirstLayerImage(doc.get()) : nullptr;
+    if (!image) return cv::Mat();
+    cv::Mat m(VXImageGetHeight(image), VXImageGetWidth(image), CV_8UC3);
+    EXPECT_EQ(VXImageRead2(image, VXImageGetBounds(image), 0, 2, m.data, m.step[0], 0), 0);
+    return m;
+}
+
+} // namespace
+
+// Two overlapping photos cut from one real photograph, the second as a
+// handheld camera takes it (turned a few degrees about its axis, zoomed a
+// little, or neither): the photos cover a small angle, so the automatic
+// projection lays them flat and the panorama keeps the photograph's
+// proportions (the collage's within 15 %) instead of coming out stretched
+// sideways by a tilt the spherical model reads into them.
+TEST(EffectsPanorama, AutomaticProjectionKeepsASmallAnglePairInProportion) {
+    struct Case {
+        const char* path;
+        double overlap;        // of each cut's width
+        double turn, zoom = 1; // of the second cut, about its centre
+    };
+    const char* sample = "source/common/resources/samples/Sample_Photo.jpg";
+    for (const Case& c : {Case{sample, 0.5, 4.0, 1.02}, Case{sample, 0.5, 3.0, 1.04}, Case{sample, 0.35, 0.0},
+                          Case{"tests/fixtures/images/sky_coffee.jpg", 0.45, 2.0, 1.03}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.path << ", overlap " << c.overlap << ", turn " << c.turn << ", zoom " << c.zoom);
+        const cv::Mat photo = realPhoto(c.path);
+        ASSERT_FALSE(photo.empty());
+        std::vector<cv::Mat> pair = tiles(photo, 2, c.overlap, {});
+        const cv::Mat m =
+            cv::getRotationMatrix2D(cv::Point2f(pair[1].cols / 2.0f, pair[1].rows / 2.0f), c.turn, c.zoom);
+        cv::warpAffine(pair[1].clone(), pair[1], m, pair[1].size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
+        Stitch flat;
+        flat.projection = kVXPanoramaProjectionCollage;
+        ASSERT_EQ(flat.run(images(pair)), 0);
+        Stitch automatic;
+        ASSERT_EQ(automatic.run(images(pair)), 0);
+        const double flatAspect = double(VXImageGetWidth(flat.image)) / VXImageGetHeight(flat.image);
+        const double autoAspect =
+            double(VXImageGetWidth(automatic.image)) / VXImageGetHeight(automatic.image);
+        const double photoAspect = double(photo.cols) / photo.rows;
+        EXPECT_NEAR(flatAspect, photoAspect, 0.1 * photoAspect);
+        EXPECT_NEAR(autoAspect, flatAspect, 0.15 * flatAspect)
+            << VXImageGetWidth(automatic.image) << " x " << VXImageGetHeight(automatic.image) << " against "
+            << VXImageGetWidth(flat.image) << " x " << VXImageGetHeight(flat.image);
     }
 }

@@ -12,9 +12,10 @@
 //
 // Projections: 0 spherical, 1 collage (flat scans laid side by side by an
 // affine model, for photos taken by moving the camera, not turning it), -1
-// automatic (spherical unless the cameras span so little that the photos are
-// better laid flat, or the spherical model fails where the flat one holds;
-// the code used is written back).
+// automatic (by the angle the photos cover together as the match places
+// them: a small angle is laid flat, a wide sweep spherical; flat too when
+// the spherical model fails where the flat one holds; the code used is
+// written back).
 //
 // Results: 0 success; 1 too few photos share features (fewer than two left
 // in the largest matched group); 2 the cameras could not be estimated
