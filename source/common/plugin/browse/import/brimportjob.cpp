@@ -95,9 +95,18 @@ qint64 freeBytes(const QString& folder) {
 // these extensions beside it.
 const char* const kSidecarSuffixes[] = {"xmp", "varnelx", "varnel"};
 
+// The path names a symbolic link (itself, not what it points to).
+bool isSymbolicLink(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 // The names of a folder's files that may be sidecars, listed once a run
 // (a card folder of thousands of photos is not read again for each).
-QStringList sidecarsOf(const QString& photo, QHash<QString, QStringList>* listed) {
+// A sidecar that is a symbolic link is not taken (its copy would be a link,
+// to anywhere or nowhere): its path goes into *links when asked for.
+QStringList sidecarsOf(const QString& photo, QHash<QString, QStringList>* listed,
+                       QStringList* links = nullptr) {
     const QFileInfo info(photo);
     const QString folder = info.path();
     auto it = listed->find(folder);
@@ -114,8 +123,13 @@ QStringList sidecarsOf(const QString& photo, QHash<QString, QStringList>* listed
         const QString wanted = stem + QLatin1Char('.') + QLatin1String(suffix);
         for (const QString& name : *it)
             if (name.compare(wanted, Qt::CaseInsensitive) == 0 &&
-                name.compare(info.fileName(), Qt::CaseInsensitive) != 0)
+                name.compare(info.fileName(), Qt::CaseInsensitive) != 0) {
+                if (isSymbolicLink(dir.filePath(name))) {
+                    if (links) *links << dir.filePath(name);
+                    continue;
+                }
                 found << dir.filePath(name);
+            }
     }
     return found;
 }
@@ -134,9 +148,10 @@ bool sameFileSystem(const QString& a, const QString& b) {
 // waits overlap; none of them is work for a processor). Only what the
 // import wrote is waited for, never what other programs left unwritten on
 // the same disk. `between` runs once the files are synced, before the
-// folders are (the staged files' renames into place). The first failure.
+// folders are (the staged files' renames into place). The first failure,
+// and in *failedFile (when given) the file or folder it was met on.
 VXResult syncWritten(const QList<VXQtPath>& files, const QStringList& folders,
-                     const std::function<void()>& between = {}) {
+                     const std::function<void()>& between = {}, VXQtPath* failedFile = nullptr) {
     std::atomic<qsizetype> next{0};
     std::mutex failedLock;
     VXResult failed = kVXNoErr;
@@ -145,7 +160,10 @@ VXResult syncWritten(const QList<VXQtPath>& files, const QStringList& folders,
         for (qsizetype k = next++; k < files.size(); k = next++) {
             if (VXResult err = VXQtPathUtils::syncItem(files[k])) {
                 std::lock_guard<std::mutex> lock(failedLock);
-                if (!failed) failed = err;
+                if (!failed) {
+                    failed = err;
+                    if (failedFile) *failedFile = files[k];
+                }
             }
         }
     });
@@ -155,7 +173,10 @@ VXResult syncWritten(const QList<VXQtPath>& files, const QStringList& folders,
     for (const QString& folder : folders) {
         if (folder.isEmpty() || done.contains(folder)) continue;
         done.insert(folder);
-        if (VXResult err = VXQtPathUtils::syncItem(VXQtPath(folder, true))) return err;
+        if (VXResult err = VXQtPathUtils::syncItem(VXQtPath(folder, true))) {
+            if (failedFile) *failedFile = VXQtPath(folder, true);
+            return err;
+        }
     }
     return kVXNoErr;
 }
@@ -679,6 +700,17 @@ BRImportJob::Step BRImportJob::stageItem(int32_t i, BRImportJobItem* item) {
             item->removeSource = !mParams->mCopyFiles;
         }
     }
+    // A link on a card or in a source folder is no photo of its own: its
+    // copy would be a link again (to anywhere, or nowhere), which the sync
+    // refuses. It is left out under its own name; the others go in.
+    if (isSymbolicLink(item->downloadPath.toString())) {
+        item->removeSource = false;
+        item->workingPath = VXQtPath();
+        record(kLevelItem, kVXErrBadArgument,
+               tr("%1 is a symbolic link, not a photo; it was not imported.")
+                   .arg(item->downloadPath.filename()));
+        return kStepSkipped;
+    }
     if (item->workingPath.isEmpty()) {
         const VXResult err = copyToWorkingFolder(item);
         if (err == kVXErrVolumeOffline) {
@@ -768,14 +800,21 @@ struct BRImportJob::SidecarWrite {
 
 VXResult BRImportJob::syncBatch(const QList<BRImportJobItem*>& staged, QList<BRImportJobItem*>* awaiting,
                                 PhaseClock::time_point* mark) {
+    VXQtPath failedFile;
     if (VXResult err = mSidecarSyncFailure
                            ? mSidecarSyncFailure
-                           : syncWritten(stagedFiles(staged) + stagedSidecarFiles(),
-                                         writtenFolders(*awaiting), [&] { placeStagedSidecars(awaiting); })) {
+                           : syncWritten(
+                                 stagedFiles(staged) + stagedSidecarFiles(), writtenFolders(*awaiting),
+                                 [&] { placeStagedSidecars(awaiting); }, &failedFile)) {
         // Nothing of this batch is known to be on the disk: none of it goes
-        // into place; the previous one stays unrecorded.
-        const BRImportJobItem* first = !awaiting->isEmpty() ? awaiting->first() : staged.first();
-        record(kLevelFatal, err, tr("Error saving %1 to destination.").arg(first->newName));
+        // into place; the previous one stays unrecorded. The box names the
+        // photo whose copy (or backup copy) failed, else the batch's first.
+        const BRImportJobItem* named = !awaiting->isEmpty() ? awaiting->first() : staged.first();
+        for (const BRImportJobItem* item : staged)
+            if (!failedFile.isEmpty() &&
+                (item->workingPath == failedFile || item->backupStaged == failedFile))
+                named = item;
+        record(kLevelFatal, err, tr("Error saving %1 to destination.").arg(named->newName));
         awaiting->clear();
         return err;
     }
@@ -1464,8 +1503,14 @@ VXResult BRImportJob::saveToDestination(BRImportJobItem* item) {
         return VXLogEvent(kVXErrUnknown, __FILE__, __LINE__);
     VXQtPath target = item->destinationFolder.append(name);
     const VXQtPath source = item->workingPath;
-    const QStringList sidecars = sidecarsOf(
-        item->downloadPath.isEmpty() ? source.toString() : item->downloadPath.toString(), &mListedFolders);
+    QStringList links;
+    const QStringList sidecars =
+        sidecarsOf(item->downloadPath.isEmpty() ? source.toString() : item->downloadPath.toString(),
+                   &mListedFolders, &links);
+    for (const QString& link : links)
+        record(kLevelItem, kVXErrBadArgument,
+               tr("The sidecar %1 is a symbolic link; %2 was imported without it.")
+                   .arg(QFileInfo(link).fileName(), item->newName));
     // The working copy is the import's own: it is moved into place (one
     // rename on the destination's file system) whatever the copy flag says;
     // the flag decides for a file read where it lies.

@@ -31,6 +31,7 @@
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -827,6 +828,52 @@ TEST_F(Import, AFileWhoseNameIsNotUtf8IsImportedNotSkipped) {
     EXPECT_EQ(::stat(raw.constData(), &st), 0); // the card keeps it
     EXPECT_FALSE(holdsTemporary(dest));
     EXPECT_EQ(volumes.ejected(), QStringList{card}); // the card, never the destination
+}
+
+// Links on a card: a photo that is a link (to a photo of the card, or to a
+// file outside it) and a sidecar that is one are left out, each recorded by
+// its own name; the other photos go in, and no copy is a link. The run
+// used to stop at the link's sync (0 imported) with a box naming another
+// photo.
+TEST_F(Import, LinksOnACardAreLeftOutByTheirOwnNamesAndTheOtherPhotosGoIn) {
+    const QString card = makeCard();
+    const QString folder = card + "/DCIM/100TEST";
+    ASSERT_TRUE(QFile::copy(folder + "/IMG_0003.JPG", root + "/outside.JPG"));
+    ASSERT_TRUE(writeFile(root + "/outside.xmp", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>"));
+    ASSERT_EQ(::symlink("IMG_0001.JPG", QFile::encodeName(folder + "/IMG_0007.JPG").constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(root + "/outside.JPG").constData(),
+                        QFile::encodeName(folder + "/IMG_0008.JPG").constData()),
+              0);
+    ASSERT_EQ(::symlink(QFile::encodeName(root + "/outside.xmp").constData(),
+                        QFile::encodeName(folder + "/IMG_0002.xmp").constData()),
+              0);
+    openCard(card, false);
+    BRImportParams* params = cardParams(card);
+    const QJsonObject report = runBackground(params);
+    params->Release();
+    const QString shown = QString::fromUtf8(QJsonDocument(report).toJson());
+    EXPECT_EQ(report.value("imported").toInt(), 6) << shown.toStdString();
+    QStringList messages;
+    for (const QJsonValue& r : report.value("records").toArray()) {
+        EXPECT_EQ(r.toObject().value("level").toInt(), 2) << shown.toStdString();
+        messages << r.toObject().value("message").toString();
+    }
+    messages.sort();
+    EXPECT_EQ(messages, (QStringList{"IMG_0007.JPG is a symbolic link, not a photo; it was not imported.",
+                                     "IMG_0008.JPG is a symbolic link, not a photo; it was not imported.",
+                                     "The sidecar IMG_0002.xmp is a symbolic link; IMG_0002.JPG was imported "
+                                     "without it."}))
+        << shown.toStdString();
+    const QStringList landed = filesUnder(dest).filter(QRegularExpression("\\.(JPG|MP4)$"));
+    EXPECT_EQ(landed.size(), 6) << landed.join(",").toStdString();
+    for (const QString& f : filesUnder(dest)) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(dest + "/" + f).constData(), &st), 0) << f.toStdString();
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << f.toStdString();
+    }
+    EXPECT_FALSE(holdsTemporary(dest));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(BRImportMgr::instance()->boxesShown().isEmpty());
 }
 
 // A source that hands over names that would leave the destination or hide.
