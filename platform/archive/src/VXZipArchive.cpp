@@ -414,10 +414,12 @@ VXResult VXZipArchive::addToArchive(const std::string& name, const void* data, s
         VXLog("Zip entry name refused: %s", name.c_str());
         return VX_LOG_EVENT(kVXErrInternal);
     }
-    void* copy = std::malloc(length ? length : 1);
-    if (!copy) return VX_LOG_EVENT(kVXErrNoMemory);
+    // An empty entry holds no buffer: libzip never takes (nor frees) one
+    // of no bytes.
+    void* copy = length ? std::malloc(length) : nullptr;
+    if (length && !copy) return VX_LOG_EVENT(kVXErrNoMemory);
     if (length) std::memcpy(copy, data, length);
-    zip_source_t* source = zip_source_buffer(d->zip, copy, length, 1);
+    zip_source_t* source = zip_source_buffer(d->zip, copy, length, copy ? 1 : 0);
     if (!source) {
         std::free(copy);
         return VX_LOG_EVENT(kVXErrFileWrite);
