@@ -23,7 +23,10 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QPixmap>
+#include <QPointer>
 #include <QScriptEngine>
 #include <QScriptValue>
 #include <QTimer>
@@ -63,6 +66,11 @@
 #include "vx/widgets/TessolInfoNavigator.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolProgressMgr.h"
+
+// The toolkit's own step of a key press that offers the key to the
+// shortcuts first, as its test library's key clicks do.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
 
 namespace {
 
@@ -172,6 +180,38 @@ QScriptValue scriptGrabWindow(QScriptContext* ctx, QScriptEngine*) {
         if (qobject_cast<SXMainWindow*>(w) && w->isVisible())
             return QScriptValue(w->grab().save(path, "PNG"));
     return QScriptValue(false);
+}
+
+// pressKey(keys): a key pressed in the main window as the keyboard presses
+// it: the window's shortcuts (its menu items' keys) take it unless the
+// focus widget claims it. Answers "shortcut" when a shortcut took it, else
+// the class of the widget the key went to ("" with no window).
+QScriptValue scriptPressKey(QScriptContext* ctx, QScriptEngine*) {
+    const QKeySequence sequence = QKeySequence::fromString(text(ctx, 0), QKeySequence::PortableText);
+    QWidget* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<SXMainWindow*>(w) && w->isVisible()) window = w;
+    if (!window || sequence.isEmpty()) return QScriptValue(QString());
+    // The shortcuts of a window apply while it is the active one.
+    QApplication::setActiveWindow(window);
+    const int combined = sequence[0];
+    const int key = combined & ~int(Qt::KeyboardModifierMask);
+    const auto modifiers = Qt::KeyboardModifiers(combined & int(Qt::KeyboardModifierMask));
+    QString typed;
+    if (!(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && key < Qt::Key_Escape)
+        typed = QString(QChar(key)).toLower();
+    QWidget* focus = window->focusWidget() ? window->focusWidget() : window;
+    if (qt_sendShortcutOverrideEvent(focus, 0, key, modifiers, typed, false, 1))
+        return QScriptValue(QStringLiteral("shortcut"));
+    QPointer<QWidget> target(focus);
+    const QString holder = QString::fromLatin1(focus->metaObject()->className());
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, typed);
+    QCoreApplication::sendEvent(target, &press);
+    if (target) {
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, typed);
+        QCoreApplication::sendEvent(target, &release);
+    }
+    return QScriptValue(holder);
 }
 
 // infoPanel(): what the info panel of the main window shows, as
@@ -347,6 +387,7 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     global.setProperty("catalogDimensions", engine->newFunction(scriptCatalogDimensions));
     global.setProperty("catalogCaptureDate", engine->newFunction(scriptCatalogCaptureDate));
     global.setProperty("grabWindow", engine->newFunction(scriptGrabWindow));
+    global.setProperty("pressKey", engine->newFunction(scriptPressKey));
     global.setProperty("startBatch", engine->newFunction(scriptStartBatch));
     global.setProperty("batchRunning", engine->newFunction(scriptBatchRunning));
     global.setProperty("browseChooser", engine->newFunction(SXBrowseChooserScriptChoose));

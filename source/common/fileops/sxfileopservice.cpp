@@ -43,7 +43,7 @@ SXFileOpService* SXFileOpService::instance() {
 }
 
 SXFileOpService::SXFileOpService() : mUndoStack(new QUndoStack(this)) {
-    mUndoStack->setUndoLimit(1);
+    mUndoStack->setUndoLimit(kUndoSteps);
 }
 
 SXFileOpService::~SXFileOpService() = default;

@@ -39,6 +39,11 @@ struct SXFileOpExtraAction {
 class SXFileOpService : public QObject {
     Q_OBJECT
 public:
+    // How many file operations can be undone one after another. Browse
+    // keeps as many steps on its own stack, where each file operation has
+    // its place among the catalog changes, so the two go back in step.
+    static constexpr int kUndoSteps = 50;
+
     static SXFileOpService* instance();
 
     void addDelegate(SXFileOpServiceDelegate* delegate);

@@ -18,8 +18,46 @@
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolMessageBox.h"
 
+namespace {
+
+// The step's name on an Edit menu ("Undo Move").
+QString stepName(int32_t type) {
+    const char* name = "File Operation";
+    switch (type) {
+    case kSXFileOpCopy:
+        name = "Copy";
+        break;
+    case kSXFileOpMove:
+        name = "Move";
+        break;
+    case kSXFileOpRecycle:
+    case kSXFileOpDelete:
+        name = "Delete";
+        break;
+    case kSXFileOpRestore:
+        name = "Restore";
+        break;
+    case kSXFileOpCreateFolder:
+        name = "New Folder";
+        break;
+    case kSXFileOpRename:
+        name = "Rename";
+        break;
+    case kSXFileOpDuplicate:
+        name = "Duplicate";
+        break;
+    default:
+        break;
+    }
+    return QCoreApplication::translate("SXFileOpUndoCmd", name);
+}
+
+} // namespace
+
 SXFileOpUndoCmd::SXFileOpUndoCmd(int32_t type, const SXFileOpItemGroups& groups)
-    : mType(type), mGroups(groups) {}
+    : mType(type), mGroups(groups) {
+    setText(stepName(type));
+}
 
 namespace {
 

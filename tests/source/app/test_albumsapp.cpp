@@ -202,15 +202,17 @@ TEST(ScaloraAlbums, AddToAlbumCascadesAndAddsToAnAlbumOrItsParent) {
     // A pause for a hand at the real menus under an X server (0 unless set).
     QThread::msleep(qEnvironmentVariableIntValue("SCALORA_SHOT_PAUSE_MS"));
     // Choosing Coast, then Trips itself: each adds the photos in one step
-    // (browse keeps one step to undo).
+    // of its own; the last is undone first.
     ASSERT_TRUE(waitFor(pickTwo, "2"));
     EXPECT_EQ(ask("BRController.triggerContextEntryText('ctxAddToAlbumItem', 'Coast')"), "true");
     EXPECT_TRUE(waitFor("BRAlbumsPane.albumMemberCount('Coast')", "2"));
     ASSERT_TRUE(waitFor(pickTwo, "2"));
     EXPECT_EQ(ask("BRController.triggerContextEntryText('ctxAddToAlbumItem', 'Trips')"), "true");
     EXPECT_TRUE(waitFor("BRAlbumsPane.albumMemberCount('Trips')", "2"));
-    EXPECT_EQ(ask("BRController.browseUndoCount()"), "1");
+    const int steps = ask("BRController.browseUndoCount()").toInt();
+    EXPECT_GE(steps, 2);
     EXPECT_EQ(ask("BRController.undoBrowse()"), "true");
+    EXPECT_EQ(ask("BRController.browseUndoCount()").toInt(), steps) << "undone, not gone";
     EXPECT_TRUE(waitFor("BRAlbumsPane.albumMemberCount('Trips')", "0"));
     EXPECT_EQ(ask("BRAlbumsPane.albumMemberCount('Coast')"), "2");
     quit(app);

@@ -385,7 +385,7 @@ TEST_F(ScaloraBrowseCommands, CaptureDatesAreSetAndShiftedAndCancelChangesNothin
     ask("BRController.editCaptureDate()");
     for (const QString& photo : photos)
         EXPECT_EQ(captureDate(photo), "2021-06-05T10:20:30") << photo.toStdString();
-    EXPECT_EQ(ask("BRController.browseUndoCount()"), "1") << "browse keeps its last step";
+    EXPECT_EQ(ask("BRController.browseUndoCount()"), "2") << "a step of its own";
 
     // Cancel, with another date in the form, writes nothing.
     EXPECT_EQ(ask("answerDialog({fields: {specificDateRadioButton: true, correctedDateTimeEdit: "
@@ -394,12 +394,16 @@ TEST_F(ScaloraBrowseCommands, CaptureDatesAreSetAndShiftedAndCancelChangesNothin
     ask("BRController.editCaptureDate()");
     for (const QString& photo : photos)
         EXPECT_EQ(captureDate(photo), "2021-06-05T10:20:30") << photo.toStdString();
-    EXPECT_EQ(ask("BRController.browseUndoCount()"), "1");
+    EXPECT_EQ(ask("BRController.browseUndoCount()"), "2");
 
-    // Undo writes each photo's own earlier date back.
+    // Undo writes each photo's own earlier date back, step by step: the
+    // shifted dates, then the photos' own.
     EXPECT_EQ(ask("BRController.undoBrowse()"), "true");
     for (int i = 0; i < photos.size(); ++i)
         EXPECT_EQ(captureDate(photos[i]), shifted[i]) << photos[i].toStdString();
+    EXPECT_EQ(ask("BRController.undoBrowse()"), "true");
+    EXPECT_EQ(captureDate(photos[0]), "2019-03-04T05:06:07");
+    EXPECT_EQ(captureDate(photos[1]), "2019-03-04T08:09:10");
     EXPECT_EQ(ask("BRController.undoBrowse()"), "false");
     ask("answerDialog(null)");
     quit(app);

@@ -295,63 +295,69 @@ TEST(ScaloraMetadataCmds, ReadingFromTheFilesKeepsTheCatalogsOwnValuesAndAFailed
 }
 
 // A rating from the rating menu's slot (what key 4 runs), a keyword added
-// and an album made with the photo in it: Edit > Undo takes back the last
-// step each time and names the steps that have a text ("Undo Edit
-// Metadata"); right after the album is made it takes the album back, not
-// an earlier step. The browse stack keeps the latest step only, so once
-// the album is undone there is nothing further to undo.
-TEST(ScaloraMetadataCmds, EditUndoTakesBackTheRatingTheKeywordAndTheNewAlbumAndNamesTheStep) {
+// and an album made with the photo in it: each is a step of its own, and
+// Ctrl+Z three times takes them back newest first, from the catalog and
+// the sidecar, with Edit > Undo naming each step ("Undo Rating"). Before,
+// the stack kept the album alone: the rating and the keyword stayed and
+// Undo greyed out, named "Undo Edit Metadata" when it did name a step.
+// Redo then puts the first step back.
+TEST(ScaloraMetadataCmds, CtrlZTakesBackTheAlbumTheKeywordAndTheRatingInOrderAndNamesEachStep) {
     prepareMetadataSettings();
     const Shoot shoot = makeShoot("undo");
     AppHost app;
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
     openShoot(shoot);
     const QString photo = shoot.photos[0];
-    const auto undoText = [] {
+    // Edit > Undo as the menu shows it: its text and whether it is enabled.
+    const auto undoItem = [] {
         ask("BRMenus.refreshMenu(1)");
-        return ask("BRMenus.itemText(26)") + " / " + ask("BRMenus.itemState(26)");
+        return ask("BRMenus.itemText(26)") + " / " + ask("BRMenus.itemState(26)").left(1);
     };
-    const QString redoText = "BRMenus.itemText(27)";
+    const auto redoItem = [] {
+        ask("BRMenus.refreshMenu(1)");
+        return ask("BRMenus.itemText(27)") + " / " + ask("BRMenus.itemState(27)").left(1);
+    };
     ASSERT_EQ(ask("BRController.selectPaths(" + list({photo}) + ")"), "1");
     ASSERT_EQ(stored(photo, "rating"), "5");
 
-    // The rating.
     ASSERT_EQ(ask("BRController.rateSelectionFromMenu(4)"), "true") << AppHost::logText().toStdString();
-    EXPECT_EQ(stored(photo, "rating"), "4");
-    const QString namedUndo = undoText();
-    EXPECT_TRUE(namedUndo.startsWith("Undo Edit Metadata / ")) << namedUndo.toStdString();
-    ASSERT_EQ(ask("BRMenus.triggerItem(26)"), "true");
-    EXPECT_EQ(stored(photo, "rating"), "5");
-    ask("BRMenus.refreshMenu(1)");
-    EXPECT_EQ(ask(redoText), "Redo Edit Metadata");
-    ASSERT_EQ(ask("BRMenus.triggerItem(27)"), "true");
-    EXPECT_EQ(stored(photo, "rating"), "4");
-
-    // The keyword, then the rating stays while the keyword goes back.
+    EXPECT_EQ(undoItem(), "Undo Rating / e");
     ASSERT_EQ(ask("BRController.editTargetsMetadataField(0, 'Trip')"), "true");
-    EXPECT_TRUE(stored(photo, "hierarchicalKeywords").split(';').contains("Trip"));
-    EXPECT_TRUE(undoText().startsWith("Undo Edit Metadata / "));
-    ASSERT_EQ(ask("BRMenus.triggerItem(26)"), "true");
-    EXPECT_FALSE(stored(photo, "hierarchicalKeywords").split(';').contains("Trip"));
-    EXPECT_EQ(stored(photo, "rating"), "4");
-
-    // The album holding the photo: Undo takes the album back.
+    EXPECT_EQ(undoItem(), "Undo Add Keyword / e");
     ask("BRAlbumsPane.answerAlbumNames(['Harbour'])");
     ASSERT_EQ(ask("BRController.selectPaths(" + list({photo}) + ")"), "1");
     ask("BRAlbumsPane.dropGridSelectionOnCreate()");
     ASSERT_TRUE(waitFor("BRAlbumsPane.albumMemberCount('Harbour')", "1"))
         << ask("BRAlbumsPane.albumRows().join('|')").toStdString() << " "
-        << ask("BRAlbumsPane.albumMemberCount('Harbour')").toStdString() << " "
         << ask("BRAlbumsPane.takeAskedNames().join('/')").toStdString() << "\n"
         << AppHost::logText().right(3000).toStdString();
-    const QString albumUndo = undoText();
-    EXPECT_TRUE(albumUndo.contains(" / e")) << albumUndo.toStdString(); // enabled
-    ASSERT_EQ(ask("BRMenus.triggerItem(26)"), "true");
+    EXPECT_EQ(undoItem(), "Undo Create Album / e");
+    EXPECT_EQ(stored(photo, "rating"), "4");
+    EXPECT_EQ(sidecarRating(photo), 4);
+    EXPECT_TRUE(stored(photo, "hierarchicalKeywords").split(';').contains("Trip"));
+
+    // Ctrl+Z, the key a user presses, three times.
+    ASSERT_EQ(ask("pressKey('Ctrl+Z')"), "shortcut");
     EXPECT_TRUE(waitFor("BRAlbumsPane.albumRows().join('|')", ""))
         << ask("BRAlbumsPane.albumRows().join('|')").toStdString();
+    EXPECT_TRUE(stored(photo, "hierarchicalKeywords").split(';').contains("Trip"));
+    EXPECT_EQ(undoItem(), "Undo Add Keyword / e");
+    EXPECT_EQ(redoItem(), "Redo Create Album / e");
+
+    ASSERT_EQ(ask("pressKey('Ctrl+Z')"), "shortcut");
+    EXPECT_FALSE(stored(photo, "hierarchicalKeywords").split(';').contains("Trip"));
     EXPECT_EQ(stored(photo, "rating"), "4");
-    // The stack holds no earlier step: Undo is off now.
-    EXPECT_EQ(undoText().left(5), "Undo ");
-    EXPECT_TRUE(undoText().contains(" / -")) << undoText().toStdString();
+    EXPECT_EQ(undoItem(), "Undo Rating / e");
+
+    ASSERT_EQ(ask("pressKey('Ctrl+Z')"), "shortcut");
+    EXPECT_EQ(stored(photo, "rating"), "5");
+    EXPECT_EQ(sidecarRating(photo), 5) << "the sidecar follows";
+    EXPECT_EQ(undoItem(), "Undo / -") << "nothing older";
+    EXPECT_EQ(redoItem(), "Redo Rating / e");
+
+    // Redo goes forward again in the same order.
+    ASSERT_EQ(ask("BRMenus.triggerItem(27)"), "true");
+    EXPECT_EQ(stored(photo, "rating"), "4");
+    EXPECT_EQ(redoItem(), "Redo Add Keyword / e");
     quit(app);
 }

@@ -67,7 +67,7 @@ BRUndoCmdEditMetaData::BRUndoCmdEditMetaData(IBRController* controller, BRGridCo
                                              const BREditMetaDataMsg& message)
     : mController(controller), mGridController(gridController),
       mService(VXExploreService::sharedInstanceAddRef()), mKeys(keys), mMessage(cleanMessage(message)) {
-    setText(tr("Edit Metadata"));
+    setText(stepName(mMessage.editType()));
     // The edit's record is built here, on the creator's thread, not by the
     // pass on the command's own thread.
     (void)mMessage.metadata();
@@ -134,7 +134,8 @@ void BRUndoCmdEditMetaData::runPass(bool redoing, bool threaded, bool cancellabl
     TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
     progress->beginProgress(TessolMainWindow::activeWindow(), 0);
     mProgressToken = 1;
-    progress->setTitle(text());
+    // The progress says what is being done whatever the field.
+    progress->setTitle(tr("Edit Metadata"));
     progress->setCancelEnabled(cancellable);
     progress->setCancelButtonVisible(cancellable);
     const QString stage = tr("Saving Metadata");
@@ -185,6 +186,32 @@ void BRUndoCmdEditMetaData::undo() {
     if (mController) mController->onCurrentKeyChanged();
 }
 
+QString BRUndoCmdEditMetaData::stepName(int32_t editType) {
+    switch (editType) {
+    case kVXMetadataEditKeywordsAdd:
+        return tr("Add Keyword");
+    case kVXMetadataEditKeywordsRemove:
+        return tr("Remove Keyword");
+    case kVXMetadataEditKeywordsSet:
+        return tr("Keywords");
+    case kVXMetadataEditArtists:
+        return tr("Creator");
+    case kVXMetadataEditRating:
+        return tr("Rating");
+    case kVXMetadataEditLabel:
+        return tr("Color Label");
+    case kVXMetadataEditUserFlag:
+        return tr("Like");
+    case kVXMetadataEditCaptureDate:
+    case kVXMetadataEditCaptureDate2:
+        return tr("Capture Date");
+    case kVXMetadataEditTemplate:
+        return tr("Metadata Template");
+    default:
+        return tr("Edit Metadata");
+    }
+}
+
 QString BRUndoCmdEditMetaData::failureText(VXResult code, bool redoing) {
     QString why;
     switch (code) {
@@ -213,7 +240,7 @@ void BRUndoCmdEditMetaData::tellFailure(bool redoing) {
     const QString message = failureText(mResult, redoing);
     VXLogWithParams(kVXLogError, "BRUndoCmdEditMetaData", mResult, "%s", message.toUtf8().constData());
     if (mFailureCallback) mFailureCallback(mResult);
-    TessolMessageBox::warning(TessolMainWindow::activeWindow(), text(), message);
+    TessolMessageBox::warning(TessolMainWindow::activeWindow(), tr("Edit Metadata"), message);
 }
 
 void BRUndoCmdEditMetaData::refreshGrid(bool afterRedo) {

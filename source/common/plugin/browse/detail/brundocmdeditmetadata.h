@@ -54,6 +54,9 @@ public:
     void setFailureCallback(std::function<void(VXResult)> failed) { mFailureCallback = std::move(failed); }
     // The words shown when a redo (or undo) fails with a code.
     static QString failureText(VXResult code, bool redoing);
+    // The step's name on the Edit menu for an edit of a type ("Undo
+    // Rating"): the field a user changed, "Edit Metadata" for a text field.
+    static QString stepName(int32_t editType);
 
     // True when the command may write the items' files (always outside a
     // sandbox).

@@ -1,5 +1,7 @@
 #include "brundocmdaddcatalogfolder.h"
 
+#include <QCoreApplication>
+
 #include "brcontroller.h"
 #include "brfolderspane.h"
 #include "brfolderspanelog.h"
@@ -8,7 +10,9 @@
 
 BRUndoCmdAddCatalogFolder::BRUndoCmdAddCatalogFolder(BRController* controller, BRFoldersPane* pane,
                                                      const QList<VXQtPath>& paths, int selectAfter)
-    : mPane(pane), mController(controller), mSelectAfter(selectAfter), mPaths(paths) {}
+    : mPane(pane), mController(controller), mSelectAfter(selectAfter), mPaths(paths) {
+    setText(QCoreApplication::translate("BRUndoCmdAddCatalogFolder", "Add Cataloged Folder"));
+}
 
 void BRUndoCmdAddCatalogFolder::redo() {
     BRFP_TRACE(1, QStringLiteral("BRUndoCmdAddCatalogFolder::redo()"));

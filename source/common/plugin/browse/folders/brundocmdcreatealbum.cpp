@@ -1,5 +1,6 @@
 #include "brundocmdcreatealbum.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 
 #include <atomic>
@@ -38,7 +39,9 @@ void BRUndoCmdCreateAlbum::setNameDialogRunner(NameDialogRunner runner) {
 }
 
 BRUndoCmdCreateAlbum::BRUndoCmdCreateAlbum(BRController* controller)
-    : mService(VXExploreService::sharedInstanceAddRef()), mController(controller) {}
+    : mService(VXExploreService::sharedInstanceAddRef()), mController(controller) {
+    setText(QCoreApplication::translate("BRUndoCmdCreateAlbum", "Create Album"));
+}
 
 BRUndoCmdCreateAlbum::~BRUndoCmdCreateAlbum() {
     for (VXPhotoLocation* item : mItems)

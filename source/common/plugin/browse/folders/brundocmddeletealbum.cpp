@@ -64,6 +64,7 @@ VXResult BRUndoCmdDeleteAlbum::deleteAlbum(BRPlugin* plugin, const VXExploreKey&
 BRUndoCmdDeleteAlbum::BRUndoCmdDeleteAlbum(BRController* controller, const VXExploreKey& albumKey)
     : mController(controller), mAlbumKey(albumKey), mService(VXExploreService::sharedInstanceAddRef()) {
     setObjectName(QStringLiteral("BRUndoCmdDeleteAlbum"));
+    setText(QCoreApplication::translate("BRUndoCmdDeleteAlbum", "Delete Album"));
 }
 
 BRUndoCmdDeleteAlbum::~BRUndoCmdDeleteAlbum() {

@@ -1,5 +1,7 @@
 #include "brundocmdmovealbum.h"
 
+#include <QCoreApplication>
+
 #include "bralbumcmdsupport.h"
 #include "ibrcontroller.h"
 #include "vx/core/VXLog.h"
@@ -15,7 +17,9 @@ constexpr const char* kMoveAlbumSource = "source/common/plugin/brundocmdmovealbu
 
 BRUndoCmdMoveAlbum::BRUndoCmdMoveAlbum(IBRController* controller, const VXExploreKey& targetKey,
                                        const QList<VXExploreKey>& keys)
-    : mController(controller), mTargetKey(targetKey), mKeys(keys) {}
+    : mController(controller), mTargetKey(targetKey), mKeys(keys) {
+    setText(QCoreApplication::translate("BRUndoCmdMoveAlbum", "Move Album"));
+}
 
 BRUndoCmdMoveAlbum::~BRUndoCmdMoveAlbum() {
     if (mTarget) mTarget->Release();

@@ -1,5 +1,6 @@
 #include "brundocmdpublishalbum.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 
 #include "bralbumcmdsupport.h"
@@ -16,7 +17,10 @@ constexpr const char* kPublishAlbumSource = "source/common/plugin/brundocmdpubli
 } // namespace
 
 BRUndoCmdPublishAlbum::BRUndoCmdPublishAlbum(QObject* owner, const QString& albumID, bool publish)
-    : mOwner(owner), mAlbumID(albumID), mPublish(publish) {}
+    : mOwner(owner), mAlbumID(albumID), mPublish(publish) {
+    setText(publish ? QCoreApplication::translate("BRUndoCmdPublishAlbum", "Publish Album")
+                    : QCoreApplication::translate("BRUndoCmdPublishAlbum", "Unpublish Album"));
+}
 
 VXResult BRUndoCmdPublishAlbum::collect() {
     VXExploreService* service = VXExploreService::sharedInstance();

@@ -1,5 +1,6 @@
 #include "brundocmdremovecatalogfolder.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
@@ -18,6 +19,7 @@ BRUndoCmdRemoveCatalogFolder::BRUndoCmdRemoveCatalogFolder(BRController* control
                                                            const VXQtPath& path)
     : mPane(pane), mController(controller), mPath(path) {
     setObjectName(QStringLiteral("BRUndoCmdRemoveCatalogFolder"));
+    setText(QCoreApplication::translate("BRUndoCmdRemoveCatalogFolder", "Remove Cataloged Folder"));
 }
 
 void BRUndoCmdRemoveCatalogFolder::redo() {

@@ -34,7 +34,9 @@ VXExploreFolder* readFolder(VXExploreService* catalog, const QString& guid) {
 
 BRUndoCmdSetFavorite::BRUndoCmdSetFavorite(BRController* controller, BRFoldersPane* pane, int value,
                                            const std::vector<QString>& identifiers)
-    : mPane(pane), mController(controller), mIdentifiers(identifiers), mValue(value) {}
+    : mPane(pane), mController(controller), mIdentifiers(identifiers), mValue(value) {
+    setText(QCoreApplication::translate("BRUndoCmdSetFavorite", "Favorite"));
+}
 
 bool BRUndoCmdSetFavorite::prepare(QWidget* parent) {
     VXExploreService* catalog = VXExploreService::sharedInstance();

@@ -62,18 +62,40 @@ bool isDebugBuild() {
 // The file-operation proxy
 // =====================================================================================
 
-BRFileOpUndoCmdProxy::BRFileOpUndoCmdProxy() {
-    setText(QObject::tr("File Operation"));
+namespace {
+// The service's command that an undo would take back now (null: none).
+const QUndoCommand* serviceUndoCommand() {
+    QUndoStack* stack = SXFileOpService::instance()->undoStack();
+    return stack && stack->canUndo() ? stack->command(stack->index() - 1) : nullptr;
+}
+
+const QUndoCommand* serviceRedoCommand() {
+    QUndoStack* stack = SXFileOpService::instance()->undoStack();
+    return stack && stack->canRedo() ? stack->command(stack->index()) : nullptr;
+}
+} // namespace
+
+BRFileOpUndoCmdProxy::BRFileOpUndoCmdProxy() : mCommand(serviceUndoCommand()) {
+    const QString name = mCommand ? mCommand->text() : QString();
+    setText(name.isEmpty() ? QObject::tr("File Operation") : name);
 }
 
 void BRFileOpUndoCmdProxy::undo() {
-    SXFileOpService::instance()->undo();
+    // Only the operation this step stands for is undone: another module
+    // may have run one of its own on the service since.
+    if (mCommand && serviceUndoCommand() == mCommand) {
+        SXFileOpService::instance()->undo();
+        return;
+    }
+    VXLogWithParams(kVXLogError, "brplugin.qt", -1, "The file operation \"%s\" can no longer be undone",
+                    text().toUtf8().constData());
+    setObsolete(true);
 }
 
 void BRFileOpUndoCmdProxy::redo() {
     // The push's own redo finds nothing to redo on the service's stack: the
     // operation already ran.
-    SXFileOpService::instance()->redo();
+    if (mCommand && serviceRedoCommand() == mCommand) SXFileOpService::instance()->redo();
 }
 
 // =====================================================================================
@@ -97,7 +119,10 @@ BRPlugin::BRPlugin() {
     if (!processInstance()) processInstance() = this;
     setObjectName(QStringLiteral("BRPlugin"));
     mUndoStack = new KMFUndoStack(this);
-    mUndoStack->setUndoLimit(1);
+    // Every catalog change a user makes in browse (a rating, a keyword, an
+    // album, a turn, a file operation) is a step of its own, taken back in
+    // order.
+    mUndoStack->setUndoLimit(SXFileOpService::kUndoSteps);
     if (VXConfig* config = VXConfig::sharedInstance()) {
         QPointer<BRPlugin> self(this);
         config->registerCallback(QStringLiteral("browse"), [self](VXConfig* changed) {
@@ -353,6 +378,10 @@ void BRPlugin::rotate90CCW() {
 
 void BRPlugin::pushUndoCommand(QUndoCommand* command) {
     if (!command) return;
+    // Edit > Undo names the step it takes: a step without a name is a
+    // command that forgot to say what it does.
+    if (command->text().isEmpty())
+        VXLogWithParams(kVXLogError, "brplugin.qt", -1, "A browse undo step has no name");
     mUndoStack->push(command);
 }
 

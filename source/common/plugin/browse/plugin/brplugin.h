@@ -84,11 +84,19 @@ protected:
 // file-operation service ran (and keeps on its own stack): undo and redo go
 // to the service. Right after the push the service has nothing to redo, so
 // the push's redo does not run the operation a second time.
+//
+// The proxy names the service's command it stands for (and the step takes
+// its name); when another module's operation lies above it on the service's
+// stack the proxy leaves the stack rather than undo that one.
 class BRFileOpUndoCmdProxy : public QUndoCommand {
 public:
     BRFileOpUndoCmdProxy();
     void undo() override;
     void redo() override;
+
+private:
+    // Owned by the service's stack, which keeps at least as many steps.
+    const QUndoCommand* mCommand;
 };
 
 // ---- File operations: browse's delegate of the file-operation service

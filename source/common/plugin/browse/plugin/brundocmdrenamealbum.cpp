@@ -22,7 +22,9 @@ QString trRename(const char* text) {
 
 BRUndoCmdRenameAlbum::BRUndoCmdRenameAlbum(IBRController* controller, QObject* pane,
                                            const VXExploreKey& albumKey)
-    : mController(controller), mPane(pane), mAlbumKey(albumKey) {}
+    : mController(controller), mPane(pane), mAlbumKey(albumKey) {
+    setText(QCoreApplication::translate("BRUndoCmdRenameAlbum", "Rename Album"));
+}
 
 BRUndoCmdRenameAlbum::~BRUndoCmdRenameAlbum() {
     if (mAlbum) mAlbum->Release();

@@ -463,6 +463,18 @@ TEST_F(MetadataCmds, UndoGivesEachPhotoItsOwnPreviousValue) {
     EXPECT_EQ(stored(keys[2]).title, "Title 2");
 }
 
+// Edit > Undo names the step by the field the user changed.
+TEST(MetadataCmdNames, EachEditIsNamedByItsField) {
+    const std::pair<int, const char*> rows[] = {
+        {0, "Add Keyword"},    {1, "Remove Keyword"}, {2, "Keywords"},
+        {5, "Creator"},        {24, "Rating"},        {25, "Color Label"},
+        {26, "Like"},          {27, "Capture Date"},  {41, "Metadata Template"},
+        {33, "Edit Metadata"}, {15, "Edit Metadata"},
+    };
+    for (const auto& [type, name] : rows)
+        EXPECT_EQ(BRUndoCmdEditMetaData::stepName(type), QString::fromLatin1(name)) << type;
+}
+
 TEST_F(MetadataCmds, SortAndFilterDependenceAndCallbacksFollowAPass) {
     controller.sortedBy = 24;
     int redone = 0;
@@ -470,7 +482,7 @@ TEST_F(MetadataCmds, SortAndFilterDependenceAndCallbacksFollowAPass) {
     BRUndoCmdEditMetaData cmd(&controller, nullptr, {keys[0]}, BREditMetaDataMsg(24, 3));
     cmd.setCallbacks([&] { ++redone; }, [&] { ++undone; });
     ASSERT_TRUE(cmd.prepare());
-    EXPECT_EQ(cmd.text(), "Edit Metadata");
+    EXPECT_EQ(cmd.text(), "Rating") << "the step names the field";
     cmd.redo();
     EXPECT_TRUE(cmd.sortAffected());
     EXPECT_FALSE(cmd.filterAffected());

@@ -512,10 +512,10 @@ TEST_F(BrowseRotate, SettingsCommandsGatherTheirPhotosAndRunAsOneStepEach) {
         EXPECT_EQ(controller->lastResetScope(), reset.scope);
         EXPECT_EQ(controller->lastSettingsTargets().size(), 2) << reset.kind;
     }
-    // A photo without settings is left alone; each reset is one step (browse
-    // keeps its last one).
+    // A photo without settings is left alone; each reset is a step of its
+    // own.
     EXPECT_TRUE(editSettingsOf(jpeg(2)).isEmpty());
-    EXPECT_EQ(undoCount(), 1);
+    EXPECT_EQ(undoCount(), int(std::size(resets)));
     EXPECT_TRUE(plugin->undoStack()->canUndo());
     const int steps = undoCount();
 

@@ -124,7 +124,9 @@ TEST_F(BrowsePlugin, EnteringInTheResizeProductHidesTheNavigatorsDisplaySettings
     plugin.shutdown();
 }
 
-TEST_F(BrowsePlugin, TheUndoStackKeepsOneCommandAndTellsListeners) {
+// Each change is a step of its own: undo takes them back newest first,
+// redo forward again.
+TEST_F(BrowsePlugin, TheUndoStackKeepsEveryStepInOrderAndTellsListeners) {
     BRPlugin plugin;
     QStringList log;
     QSignalSpy pushed(plugin.undoStack(), &KMFUndoStack::undoCommandPushed);
@@ -133,8 +135,12 @@ TEST_F(BrowsePlugin, TheUndoStackKeepsOneCommandAndTellsListeners) {
     EXPECT_EQ(pushed.count(), 2);
     EXPECT_EQ(log, (QStringList{"first", "second"}));
     plugin.onUndoMenuSlot();
-    EXPECT_EQ(log, QStringList{"first"}) << "only the second is undone";
+    EXPECT_EQ(log, QStringList{"first"}) << "the second is undone first";
+    EXPECT_TRUE(plugin.undoStack()->canUndo());
+    plugin.onUndoMenuSlot();
+    EXPECT_TRUE(log.isEmpty());
     EXPECT_FALSE(plugin.undoStack()->canUndo());
+    plugin.onRedoMenuSlot();
     plugin.onRedoMenuSlot();
     EXPECT_EQ(log, (QStringList{"first", "second"}));
     plugin.clearUndoStack();
