@@ -244,6 +244,62 @@ TEST(ScaloraExportDialogApp, ScriptedExportAndTheStateAfterARestart) {
     again.waitForExit(30000);
 }
 
+// Two presets saved in a row in one dialog: 200 % saved as "A", then 50 %
+// into another folder saved as "B". Each reads back as it was saved, and
+// no question offers to save B's settings into A (before, the second save
+// asked whether A's "changed" settings should be saved, and Yes turned A
+// into B). A new user's settings.
+TEST(ScaloraExportDialogApp, TwoPresetsSavedInARowEachReadBackAsSaved) {
+    startAsNewUser();
+    QTemporaryDir dir(qEnvironmentVariable("SCALORA_TEST_TMP") + "/expdlg-XXXXXX");
+    const QString first = dir.path() + "/first";
+    const QString second = dir.path() + "/second";
+    for (const QString& d : {first, second})
+        QDir().mkpath(d);
+    const QString photo = dir.path() + "/IMG_1.jpg";
+    writePhotoWithGps(photo);
+
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    const QJsonObject answers{
+        {"percent", 200},
+        {"recentFolder", 0},
+        {"saveAsNew", "A"},
+        {"steps", QJsonArray{QJsonObject{{"percent", 50}, {"recentFolder", 1}, {"saveAsNew", "B"}}}},
+        {"cancel", true},
+        {"answer", "Yes"},
+    };
+    const QString run =
+        QString("SXExportDialog.setRecentFolders(['%1', '%2']);\n"
+                "var r = SXExportDialog.exportPaths(['%3'], '%4');\n"
+                "testlog(SXExportDialog.lastProblems().replace(/\\n/g, ' ; ') + '\\n' + "
+                "SXExportDialog.presetJson('A') + '\\n' + "
+                "SXExportDialog.presetJson('B'));\n"
+                "success = true;\n")
+            .arg(js(first), js(second), js(photo),
+                 js(QString::fromUtf8(QJsonDocument(answers).toJson(QJsonDocument::Compact))));
+    auto result = AppHost::runScript("twopresets.js", run, AppHost::testToken());
+    const QStringList lines = result.value("Test Message").split('\n');
+    ASSERT_EQ(lines.size(), 3) << result.value("Test Message").toStdString();
+    EXPECT_FALSE(lines[0].contains("have changed")) << lines[0].toStdString();
+    const struct {
+        const char* name;
+        const QString& json;
+        double percent;
+        QString folder;
+    } rows[] = {{"A", lines[1], 200, first}, {"B", lines[2], 50, second}};
+    for (const auto& row : rows) {
+        const QJsonObject saved = QJsonDocument::fromJson(row.json.toUtf8()).object();
+        ASSERT_FALSE(saved.isEmpty()) << row.name << ": " << result.value("Test Message").toStdString();
+        EXPECT_EQ(saved.value("name").toString(), row.name);
+        EXPECT_EQ(saved.value("resize").toObject().value("percentage").toDouble(), row.percent) << row.name;
+        EXPECT_TRUE(saved.value("destFolder").toObject().value("path").toString().startsWith(row.folder))
+            << row.name << ": " << row.json.toStdString();
+    }
+    AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
+    app.waitForExit(30000);
+}
+
 namespace {
 
 // The application's temporaries and the forms earlier versions left.

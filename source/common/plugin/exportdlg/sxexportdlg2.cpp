@@ -637,7 +637,7 @@ void SXExportDlg2::onSavePreset() {
         return;
     }
     SXExportOwner<SXExportParams2> copy(current->copy(false));
-    logFailure(saveAsNewPreset(copy.get()), __LINE__);
+    logFailure(saveAsNewPreset(copy.get(), current), __LINE__);
     if (mCurrent.get() != copy.get()) {
         mCurrent = SXExportOwner<SXExportParams2>(SXExportRetain(copy.get()));
         mEdited = false;
@@ -651,11 +651,12 @@ void SXExportDlg2::onSavePreset() {
         VXLog("Export: Making a copy of current settings as: %s.\n", copy.get()->mUuid.constData());
 }
 
-VXResult SXExportDlg2::saveAsNewPreset(SXExportParams2* preset) {
+VXResult SXExportDlg2::saveAsNewPreset(SXExportParams2* preset, const SXExportParams2* changesFrom) {
     if (!preset) return VXLogEvent(kVXErrBadArgument, kLogSource, __LINE__);
     SXExportOwner<SXExportParams2> hold(SXExportRetain(preset));
     SXExportPresetNameDlg dialog(SXExportMgr::mainWindow() ? SXExportMgr::mainWindow() : this, preset);
     if (dialog.exec() != SXExportPresetNameDlg::kAccepted) return kVXNoErr;
+    if (changesFrom && !changesFrom->mUuid.isEmpty()) mPresetList->discardChanges(changesFrom);
     preset->mIsDefault = false;
     const VXResult err = logFailure(savePreset(preset), __LINE__);
     mPresetList->addPreset(preset, true, false);
@@ -668,7 +669,7 @@ VXResult SXExportDlg2::saveAsNewPreset(SXExportParams2* preset) {
 void SXExportDlg2::onPresetSaveAs(SXExportParams2* preset) {
     if (!preset) return;
     SXExportOwner<SXExportParams2> copy(preset->copy(false));
-    logFailure(saveAsNewPreset(copy.get()), __LINE__);
+    logFailure(saveAsNewPreset(copy.get(), preset), __LINE__);
 }
 
 void SXExportDlg2::onPresetClicked(bool checked, SXExportParams2* preset) {

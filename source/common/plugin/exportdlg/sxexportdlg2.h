@@ -78,7 +78,11 @@ public:
     bool checkSpaceForExport();
     void askToSaveChangedPresets();
     VXResult askToSaveOnClose(SXExportParams2* preset);
-    VXResult saveAsNewPreset(SXExportParams2* preset);
+    // Names the preset and stores it as a new one. `changesFrom`, when
+    // given, is the stored preset whose edited settings the new one takes:
+    // once named, that one goes back to what it had stored, so the user is
+    // not asked to save the same changes into it as well.
+    VXResult saveAsNewPreset(SXExportParams2* preset, const SXExportParams2* changesFrom = nullptr);
     std::vector<SXExportParams2*> collectPresets();
     // The presets an Export press would run, in row order (borrowed).
     std::vector<SXExportParams2*> presetsToExport() const;

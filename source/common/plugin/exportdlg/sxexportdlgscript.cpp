@@ -54,25 +54,9 @@ void typePattern(SXRenameWidget* widget, const QString& pattern) {
     emit widget->paramsChanged();
 }
 
-void answerDialog(SXExportDlg2* dialog, const QJsonObject& a, QStringList* problems, QString* presetJson) {
-    SXExportPresetListWidget* list = dialog->presetList();
-    auto rowOf = [list](const QString& name) {
-        for (int r = 0; r < list->count(); ++r)
-            if (list->presetAt(r)->mName == name) return r;
-        return -1;
-    };
-    for (const QJsonValue& v : a.value("check").toArray()) {
-        const int r = rowOf(v.toString());
-        if (r < 0) {
-            *problems << QStringLiteral("no preset %1").arg(v.toString());
-            continue;
-        }
-        if (!list->entryAt(r)->isChecked())
-            list->entryAt(r)->enabledBox()->click();
-        else
-            list->setCurrentRow(r);
-    }
-    if (!dialog->currentPreset()) *problems << QStringLiteral("no current preset");
+// The edits of one step of the answers: the panes' fields as a user types
+// them, then Save Preset when `saveAsNew` names the new preset.
+void applyEdits(SXExportDlg2* dialog, const QJsonObject& a, QStringList* problems) {
     if (a.contains("namePattern")) {
         auto* name = static_cast<SXExportNamePane*>(dialog->pane(kSXExportPaneName));
         name->setOnOffChecked(true);
@@ -112,6 +96,12 @@ void answerDialog(SXExportDlg2* dialog, const QJsonObject& a, QStringList* probl
         resize->longEdgeUnitsBox()->setCurrentIndex(a.value("longEdgeUnit").toInt(1) - 1);
         resize->longEdgeEdit()->setText(QString::number(a.value("longEdge").toDouble(), 'f', 2));
     }
+    if (a.contains("percent")) {
+        auto* resize = static_cast<SXExportResizePane*>(dialog->pane(kSXExportPaneResize));
+        resize->setOnOffChecked(true);
+        resize->typeBox()->setCurrentIndex(SXExportResizeParams::kRulePercentage - 1);
+        resize->percentEdit()->setText(QString::number(a.value("percent").toInt()));
+    }
     if (a.contains("gps")) {
         auto* metadata = static_cast<SXExportMetadataPane*>(dialog->pane(kSXExportPaneMetadata));
         metadata->setOnOffChecked(true);
@@ -137,6 +127,32 @@ void answerDialog(SXExportDlg2* dialog, const QJsonObject& a, QStringList* probl
         dialog->onSavePreset();
         TessolDialogSeam::setValueResponder({});
     }
+}
+
+void answerDialog(SXExportDlg2* dialog, const QJsonObject& a, QStringList* problems, QString* presetJson) {
+    SXExportPresetListWidget* list = dialog->presetList();
+    auto rowOf = [list](const QString& name) {
+        for (int r = 0; r < list->count(); ++r)
+            if (list->presetAt(r)->mName == name) return r;
+        return -1;
+    };
+    for (const QJsonValue& v : a.value("check").toArray()) {
+        const int r = rowOf(v.toString());
+        if (r < 0) {
+            *problems << QStringLiteral("no preset %1").arg(v.toString());
+            continue;
+        }
+        if (!list->entryAt(r)->isChecked())
+            list->entryAt(r)->enabledBox()->click();
+        else
+            list->setCurrentRow(r);
+    }
+    if (!dialog->currentPreset()) *problems << QStringLiteral("no current preset");
+    applyEdits(dialog, a, problems);
+    // Further steps, one after another in the same dialog (two presets
+    // saved in a row).
+    for (const QJsonValue& step : a.value("steps").toArray())
+        applyEdits(dialog, step.toObject(), problems);
     for (const QJsonValue& v : a.value("uncheck").toArray()) {
         const int r = rowOf(v.toString());
         if (r >= 0 && list->entryAt(r)->isChecked()) list->entryAt(r)->enabledBox()->click();

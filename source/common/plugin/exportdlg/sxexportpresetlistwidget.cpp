@@ -445,6 +445,35 @@ void SXExportPresetListWidget::onEntryEnabled(bool checked, SXExportParams2* pre
     if (!checked) selectNextEnabled(preset);
 }
 
+void SXExportPresetListWidget::discardChanges(const SXExportParams2* preset) {
+    for (int r = 0; r < count(); ++r)
+        if (SXExportParams2* shown = presetAt(r); shown && shown == preset) {
+            discardChangesOf(item(r), shown);
+            return;
+        }
+}
+
+void SXExportPresetListWidget::discardChangesOf(QListWidgetItem* row, SXExportParams2* preset) {
+    if (!row || !preset || !preset->isChanged()) return;
+    SXExportOwner<SXExportParams2> hold(SXExportRetain(preset));
+    SXExportParams2* stored = nullptr;
+    const VXResult err =
+        preset->mUuid.isEmpty()
+            ? kVXErrNotFound
+            : logPresetListFailure(
+                  SXExportMgr::instance()->getExportPreset(preset->mUuid.toStdString(), &stored), __LINE__);
+    if (!err && stored) {
+        if (auto* e = qobject_cast<SXExportPresetEntry*>(itemWidget(row))) e->setParams(stored);
+        mapItem(row, stored);
+        stored->Release();
+    } else {
+        // Nothing stored to go back to (deleted meanwhile, or unreadable):
+        // the row keeps its preset, the changes are no longer pending.
+        preset->setChanged(false);
+        if (auto* e = qobject_cast<SXExportPresetEntry*>(itemWidget(row))) e->updateTexts();
+    }
+}
+
 void SXExportPresetListWidget::onSelectionChanged(const QItemSelection& selected,
                                                   const QItemSelection& deselected) {
     QListWidgetItem* current = currentItem();
@@ -465,21 +494,7 @@ void SXExportPresetListWidget::onSelectionChanged(const QItemSelection& selected
                     std::string id;
                     logPresetListFailure(SXExportMgr::instance()->saveExportPreset(s, &id), __LINE__);
                 } else {
-                    SXExportParams2* stored = nullptr;
-                    const VXResult err = logPresetListFailure(
-                        SXExportMgr::instance()->getExportPreset(s->mUuid.toStdString(), &stored), __LINE__);
-                    if (!err && stored) {
-                        if (auto* e = qobject_cast<SXExportPresetEntry*>(itemWidget(gone)))
-                            e->setParams(stored);
-                        mapItem(gone, stored);
-                        stored->Release();
-                    } else {
-                        // Nothing stored to go back to (deleted meanwhile, or
-                        // unreadable): the row keeps its preset, the changes
-                        // are no longer pending.
-                        s->setChanged(false);
-                        if (auto* e = qobject_cast<SXExportPresetEntry*>(itemWidget(gone))) e->updateTexts();
-                    }
+                    discardChangesOf(gone, s);
                 }
             }
         }

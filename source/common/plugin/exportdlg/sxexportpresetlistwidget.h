@@ -91,6 +91,10 @@ public:
     // Shows the preset in the row with its identifier (and maps it there).
     void updatePreset(SXExportParams2* preset);
     void setCurrentPreset(const SXExportParams2* preset);
+    // The preset's row goes back to the settings stored for it (a preset
+    // never stored keeps its settings and is no longer marked changed): its
+    // changes went into another preset, or the user said No to saving them.
+    void discardChanges(const SXExportParams2* preset);
     void setPresetChecked(const SXExportParams2* preset, bool checked);
     void removePreset(const SXExportParams2* preset);
     void removePresetById(const QByteArray& identifier);
@@ -125,6 +129,7 @@ protected:
 private:
     friend class SXExportPresetEntry;
     void mapItem(QListWidgetItem* item, SXExportParams2* preset); // takes a reference
+    void discardChangesOf(QListWidgetItem* row, SXExportParams2* preset);
 
     bool mSelectionJustChanged = false;
     const bool mCheckOnSelect = true;
