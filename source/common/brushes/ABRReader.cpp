@@ -272,7 +272,7 @@ void readSampledSection(Reader section, bool subVersionBelow2, int32_t outputKin
         brush->setDepth(int16_t(rest.u16()));
         brush->setCompression(rest.u8());
         if (rest.left() == 0 || brush->GetWidth() == 0 || brush->GetHeight() == 0) continue;
-        brush->decodeTip(rest.here(), rest.left(), outputKind);
+        set->decodeTip(brush.p, rest.here(), rest.left(), outputKind);
         brush->setType(kAdobeBrushSampled);
         set->adopt(brush.release());
     }
@@ -350,7 +350,7 @@ IAdobeBrushes* readVersion1or2(Reader r, bool version2, int32_t outputKind) {
         brush->setDepth(int16_t(blk.u16()));
         brush->setCompression(blk.u8());
         if (blk.left() == 0 || brush->GetWidth() == 0 || brush->GetHeight() == 0) continue;
-        brush->decodeTip(blk.here(), blk.left(), outputKind);
+        set->decodeTip(brush.p, blk.here(), blk.left(), outputKind);
         if (!brush->hasName()) brush->setName(u"Sampled brush");
         set->adopt(brush.release());
     }

@@ -149,6 +149,13 @@ std::u16string brushFileBaseName(const char16_t* name);
 inline constexpr uint64_t kAdobeMaxTipPixels = uint64_t(1) << 28;
 // Sources larger than this are not read.
 inline constexpr uint64_t kAdobeMaxFileBytes = uint64_t(1) << 30;
+// The pixels of every tip of one source together: past this a tip keeps no
+// image (a file of a dozen tips each within its own bound would otherwise
+// decode to gigabytes).
+inline constexpr uint64_t kAdobeMaxDecodedBytes = uint64_t(1) << 29;
+// How many tips of a set read from a source were left without an image
+// because the source's tips together would have passed kAdobeMaxDecodedBytes.
+int32_t adobeBrushesTipsLeftOut(IAdobeBrushes* set);
 // Descriptors nested deeper than this end where they are.
 inline constexpr int32_t kAdobeMaxDescriptorDepth = 64;
 

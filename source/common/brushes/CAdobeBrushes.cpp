@@ -97,29 +97,34 @@ void CAdobeBrush::attach(CAdobeProperty* property) {
     mProperties.adopt(property);
 }
 
-void CAdobeBrush::decodeTip(const uint8_t* data, size_t size, int32_t outputKind) {
+bool CAdobeBrush::decodeTip(const uint8_t* data, size_t size, int32_t outputKind, uint64_t* budget) {
     mOutputKind = outputKind;
-    if (outputKind != kAdobeOutputRaw && outputKind != kAdobeOutputBitmap) return;
+    if (outputKind != kAdobeOutputRaw && outputKind != kAdobeOutputBitmap) return false;
     const uint64_t width = GetWidth();
     const uint64_t height = GetHeight();
     // Both sides come from the file as 32-bit numbers: their product is
     // taken in 64 bits and capped before anything is allocated.
-    if (width == 0 || height == 0 || width * height > kAdobeMaxTipPixels) return;
+    if (width == 0 || height == 0 || width * height > kAdobeMaxTipPixels) return false;
     // No encoding here makes more than 128 pixels of a byte (a PackBits run
     // of 2 bytes gives at most 128): a header claiming more than that from
     // the bytes left is damaged, and would only cost memory.
-    if (width * height > uint64_t(size) * 128) return;
-    if (mCompression != 0 && mCompression != 1) return;
+    if (width * height > uint64_t(size) * 128) return false;
+    if (mCompression != 0 && mCompression != 1) return false;
     const bool bitmap = outputKind == kAdobeOutputBitmap;
     const uint64_t stride = bitmap ? (width + 3) & ~uint64_t(3) : width;
     const uint64_t total = stride * height;
+    // Each tip is bounded above, and the file's tips together here: a file
+    // of many tips each within its own bound still cannot decode to more
+    // than the file may take.
+    if (total > *budget) return true;
+    *budget -= total;
 
     // PackBits: first the byte count of each row, then the rows. A table
     // that does not fit leaves the tip without an image.
     size_t pos = 0;
     std::vector<uint16_t> rowCounts;
     if (mCompression == 1) {
-        if (size / 2 < height) return;
+        if (size / 2 < height) return false;
         rowCounts.resize(height);
         for (uint64_t r = 0; r < height; ++r)
             rowCounts[r] = static_cast<uint16_t>((data[2 * r] << 8) | data[2 * r + 1]);
@@ -163,7 +168,7 @@ void CAdobeBrush::decodeTip(const uint8_t* data, size_t size, int32_t outputKind
         mRawBuffer.set(pixels);
         mRaw.pixels = pixels;
         mRaw.size = total;
-        return;
+        return false;
     }
     mBitmapBuffer.set(pixels);
     auto* palette = new uint32_t[256];
@@ -178,9 +183,15 @@ void CAdobeBrush::decodeTip(const uint8_t* data, size_t size, int32_t outputKind
     mBitmap.height = static_cast<int32_t>(height);
     mBitmap.stride = static_cast<int32_t>(stride);
     mBitmap.palette = palette;
+    return false;
 }
 
 // --- CAdobeBrushes ----------------------------------------------------------
+
+int32_t adobeBrushesTipsLeftOut(IAdobeBrushes* set) {
+    // Every set the reader hands out is one of ours.
+    return set ? static_cast<CAdobeBrushes*>(set)->tipsLeftOut() : 0;
+}
 
 uint32_t CAdobeBrushes::Release() {
     uint32_t left = --mRefCount;

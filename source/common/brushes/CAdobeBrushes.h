@@ -119,8 +119,10 @@ public:
     // Adds a reference of its own.
     void attach(CAdobeProperty* property);
     // Decodes the tip from `data` (the bytes after the tip's header) into
-    // the record of `outputKind`.
-    void decodeTip(const uint8_t* data, size_t size, int32_t outputKind);
+    // the record of `outputKind`, taking its pixels' bytes from *budget (the
+    // bytes the whole file's tips may still take). A tip that would need
+    // more keeps no image, and true is answered: left out for the bound.
+    bool decodeTip(const uint8_t* data, size_t size, int32_t outputKind, uint64_t* budget);
 
 private:
     ~CAdobeBrush() override = default;
@@ -157,12 +159,21 @@ public:
     void adopt(CAdobeBrush* brush) { mBrushes.adopt(brush); }
     // The first brush whose name equals `name` (borrowed), or null.
     CAdobeBrush* brushNamed(const char16_t* name) const;
+    // Decodes a brush's tip within the file's bound (kAdobeMaxDecodedBytes).
+    void decodeTip(CAdobeBrush* brush, const uint8_t* data, size_t size, int32_t outputKind) {
+        if (brush->decodeTip(data, size, outputKind, &mDecodedLeft)) ++mLeftOut;
+    }
+    // Tips left without an image because the file's tips together would
+    // have taken more than the bound.
+    int32_t tipsLeftOut() const { return mLeftOut; }
 
 private:
     ~CAdobeBrushes() override = default;
 
     CRefArray<CAdobeBrush> mBrushes;
     std::atomic<uint32_t> mRefCount{1};
+    uint64_t mDecodedLeft = kAdobeMaxDecodedBytes;
+    int32_t mLeftOut = 0;
 };
 
 } // namespace Vigilon

@@ -516,6 +516,15 @@ VXResult SXAssetImportJob::importBrushes(const QString& source, QString* why) {
             break;
         }
     }
+    // Tips past the file's bound were never decoded: said, with the
+    // brushes that were written kept.
+    if (const int32_t leftOut = adobeBrushesTipsLeftOut(brushes.get()); leftOut > 0) {
+        *why = QStringLiteral("%1 of its brushes were left out: the brush file's shapes together are larger "
+                              "than the %2 MB one file may take.")
+                   .arg(leftOut)
+                   .arg(kAdobeMaxDecodedBytes >> 20);
+        return kVXErrImageTooLarge;
+    }
     if (made == 0) {
         *why = usable == 0 ? QStringLiteral("The file holds no named 8-bit sampled brush.")
                            : QStringLiteral("No brush could be written.");

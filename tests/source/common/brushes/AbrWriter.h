@@ -2,6 +2,7 @@
 // A small writer of brush files for the tests and the fuzzer's seeds: just
 // enough of versions 1, 2 and 6 to say what a reader must give back.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -117,4 +118,32 @@ inline void sampledTipV6(AbrWriter& w, bool subVersion2, uint32_t width, uint32_
         inner.zeros(252);
         bounds(inner);
     });
+}
+
+// A version 6.1 file of `count` sampled tips "tip N" of side x side pixels,
+// every pixel 0, in PackBits rows of 128-pixel runs: two bytes a run however
+// large the tip (a dozen 8192-pixel tips make a file of some 12 MB that
+// decodes to 768 MB).
+inline std::vector<uint8_t> zeroTipsFile(int count, uint32_t side) {
+    std::vector<uint8_t> row;
+    for (uint32_t at = 0; at < side; at += 128) {
+        const uint32_t run = std::min<uint32_t>(128, side - at);
+        row.push_back(uint8_t(int8_t(1 - int(run))));
+        row.push_back(0);
+    }
+    AbrWriter tip;
+    for (uint32_t r = 0; r < side; ++r)
+        tip.u16(uint32_t(row.size()));
+    for (uint32_t r = 0; r < side; ++r)
+        tip.raw(row);
+    AbrWriter w;
+    w.u16(6).u16(1);
+    w.section("samp", [&](AbrWriter& s) {
+        for (int i = 0; i < count; ++i)
+            s.block([&](AbrWriter& b) {
+                b.pstr("tip " + std::to_string(i + 1));
+                sampledTipV6(b, false, side, side, 1, tip.bytes);
+            });
+    });
+    return w.bytes;
 }

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -309,6 +313,41 @@ TEST(BrushReader, HugeTipsAreRefusedWithoutAllocating) {
         ASSERT_TRUE(image);
         EXPECT_EQ(image->pixels, nullptr);
     }
+}
+
+// A 12 MB file of twelve 8192-pixel tips, each within the tip's own bound,
+// would decode to 768 MB: the file's tips together stop at its bound, the
+// first eight keep their pixels and the other four none. Read in a child
+// that may map only 640 MB more, which decoding all twelve would pass.
+TEST(BrushReader, AFileOfManyHugeTipsStopsAtTheWholeFilesBound) {
+    const std::vector<uint8_t> file = zeroTipsFile(12, 8192);
+    ASSERT_LT(file.size(), size_t(16) << 20);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        std::ifstream status("/proc/self/status");
+        std::string key;
+        uint64_t kib = 0;
+        while (status >> key)
+            if (key == "VmSize:" && status >> kib) break;
+        rlimit cap{};
+        getrlimit(RLIMIT_AS, &cap);
+        cap.rlim_cur = rlim_t(kib * 1024 + (uint64_t(640) << 20));
+        setrlimit(RLIMIT_AS, &cap);
+        auto set = readBytes(file);
+        if (!set || set->GetCount() != 12) _exit(2);
+        for (int32_t i = 0; i < 12; ++i) {
+            Ptr<IAdobeBrush> brush(set->GetBrush(i));
+            auto* image = static_cast<const AdobeRawImage*>(brush->GetImage());
+            const bool decoded = image && image->pixels && image->size == uint64_t(8192) * 8192;
+            if (decoded != (i < 8)) _exit(3);
+        }
+        _exit(adobeBrushesTipsLeftOut(set.get()) == 4 ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the reader died";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(BrushReader, EveryTruncationOfAFileReadsSafely) {

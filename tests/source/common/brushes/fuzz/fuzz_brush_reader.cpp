@@ -42,6 +42,10 @@ void readAll(const uint8_t* bytes, size_t size, int32_t outputKind) {
     IAdobeBrushes* set = readAdobeBrushes(abr, kAdobeSourceStream, outputKind, nullptr);
     abr->Release();
     if (!set) return;
+    // The whole file's bound holds for every input: no more tips decoded
+    // than it allows (the run's allocation limit is above it).
+    volatile int32_t leftOut = adobeBrushesTipsLeftOut(set);
+    (void)leftOut;
     volatile uint32_t sum = 0;
     for (int32_t i = 0; i < set->GetCount(); ++i) {
         IAdobeBrush* brush = set->GetBrush(i);

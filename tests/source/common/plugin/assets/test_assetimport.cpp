@@ -316,6 +316,24 @@ TEST_F(AssetImport, BrushFilesBecomeGreyTiffsWithSafeNames) {
     EXPECT_EQ(entries(folder).size(), 5);
 }
 
+// A brush file of nine 8192-pixel tips (9 MB) would decode to 576 MB: the
+// tips past the whole file's bound are left out and the file's failure
+// says so in words; the brushes written before it stay.
+TEST_F(AssetImport, ABrushFileWhoseTipsTogetherPassTheBoundKeepsTheFirstAndSaysSo) {
+    HeldNode<KMFAssetCategory> target(category(21, 0, "Brushes"));
+    const QString folder = target->assetPath().standardPath().toString();
+    const std::vector<uint8_t> made = zeroTipsFile(9, 8192);
+    const QString file =
+        bytes("Huge.abr", QByteArray(reinterpret_cast<const char*>(made.data()), int(made.size())));
+    HeldNode<SXAssetImportJob> job(run(target.get(), 4, {file}));
+    EXPECT_EQ(job->failures(), 1);
+    EXPECT_EQ(
+        job->errors(),
+        QStringList{"Huge.abr: 1 of its brushes were left out: the brush file's shapes together are larger "
+                    "than the 512 MB one file may take."});
+    EXPECT_EQ(entries(folder).size(), 8) << entries(folder).join(',').toStdString();
+}
+
 TEST(AssetNames, OneSafeComponent) {
     const struct {
         QString in;
