@@ -1,5 +1,6 @@
 #include "vx/widgets/TessolCropOptionsBar.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QBoxLayout>
 #include <QEvent>
@@ -90,16 +91,43 @@ TessolCropOptionsBar::TessolCropOptionsBar(QWidget* parent) : TessolToolOptionsB
     mAngle->setObjectName(QStringLiteral("mAngle"));
     mAngle->setRange(-45 * kAngleSteps, 45 * kAngleSteps);
     mAngle->setMinimumWidth(120);
-    connect(mAngle, &QSlider::sliderMoved, this,
-            [this](int v) { emit angleChangingSignal(double(v) / kAngleSteps); });
+    // The field beside the slider shows the angle in degrees and takes a
+    // typed one (a horizon measured elsewhere, an exact quarter of a degree
+    // the slider's pixels cannot reach).
+    mAngleField = new QDoubleSpinBox(this);
+    mAngleField->setObjectName(QStringLiteral("mAngleField"));
+    mAngleField->setRange(-45, 45);
+    mAngleField->setDecimals(1);
+    mAngleField->setSingleStep(0.1);
+    mAngleField->setSuffix(QStringLiteral("\u00b0"));
+    mAngleField->setKeyboardTracking(false);
+    mAngleField->setToolTip(tr("Straighten angle"));
+    auto showInField = [this](int v) {
+        const QSignalBlocker block(mAngleField);
+        mAngleField->setValue(double(v) / kAngleSteps);
+    };
+    connect(mAngle, &QSlider::sliderMoved, this, [this, showInField](int v) {
+        showInField(v);
+        emit angleChangingSignal(double(v) / kAngleSteps);
+    });
     connect(mAngle, &QSlider::sliderReleased, this,
             [this] { emit angleChangedSignal(double(mAngle->value()) / kAngleSteps); });
     // Arrow and page keys, the wheel and a click on the track move the
     // value without a drag: each such step is a whole change of its own.
-    connect(mAngle, &QSlider::valueChanged, this, [this](int v) {
+    connect(mAngle, &QSlider::valueChanged, this, [this, showInField](int v) {
+        showInField(v);
         if (mAngle->isSliderDown()) return;
         emit angleChangingSignal(double(v) / kAngleSteps);
         emit angleChangedSignal(double(v) / kAngleSteps);
+    });
+    // A typed angle is a whole change: the slider follows it silently.
+    connect(mAngleField, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this](double degrees) {
+        {
+            const QSignalBlocker block(mAngle);
+            mAngle->setValue(int(std::lround(degrees * kAngleSteps)));
+        }
+        emit angleChangingSignal(degrees);
+        emit angleChangedSignal(degrees);
     });
 
     mRotateCCW = textButton(QStringLiteral("\u21b6"), QStringLiteral("mRotateCCW"), this);
@@ -110,6 +138,10 @@ TessolCropOptionsBar::TessolCropOptionsBar(QWidget* parent) : TessolToolOptionsB
     mApply = textButton(tr("Apply"), QStringLiteral("mApply"), this);
     connect(mCancel, &QToolButton::clicked, this, &TessolCropOptionsBar::cancelClickedSignal);
     connect(mApply, &QToolButton::clicked, this, &TessolCropOptionsBar::applyClickedSignal);
+    // Apply and Cancel finish the crop: they stay on the bar while anything
+    // else can make room for them.
+    for (QToolButton* finish : {mCancel, mApply})
+        finish->setProperty(kPinnedProperty, true);
 
     row->addWidget(mPresetButton);
     row->addWidget(new QLabel(tr("W"), this));
@@ -122,12 +154,13 @@ TessolCropOptionsBar::TessolCropOptionsBar(QWidget* parent) : TessolToolOptionsB
     row->addWidget(mResolutionUnits);
     row->addWidget(mLevel);
     row->addWidget(mAngle);
+    row->addWidget(mAngleField);
     row->addWidget(mRotateCCW);
     row->addWidget(mRotateCW);
     row->addStretch(1);
     row->addWidget(mCancel);
     row->addWidget(mApply);
-    setTabFocusList({mWidth, mHeight, mUnits, mResolution, mResolutionUnits});
+    setTabFocusList({mWidth, mHeight, mUnits, mResolution, mResolutionUnits, mAngleField});
 }
 
 void TessolCropOptionsBar::clearPresetCombo() {
@@ -187,6 +220,8 @@ void TessolCropOptionsBar::setResolutionUnitsAndBlockSignals(int position) {
 void TessolCropOptionsBar::setAngleAndBlockSignals(double degrees) {
     const QSignalBlocker block(mAngle);
     mAngle->setValue(std::isfinite(degrees) ? int(std::lround(degrees * kAngleSteps)) : 0);
+    const QSignalBlocker blockField(mAngleField);
+    mAngleField->setValue(double(mAngle->value()) / kAngleSteps);
 }
 
 void TessolCropOptionsBar::setLevelAndBlockSignals(bool on) {
@@ -431,11 +466,30 @@ void TessolToolOptionsBar::showOverflow() {
         column->addWidget(w, 0, Qt::AlignLeft);
         w->setProperty(kOverflowHidden, false);
         w->show();
+        // A button's click is the end of what the pop-up was opened for
+        // (Apply, a turn, Level): it closes, and with it its hold on the
+        // keyboard, so the module's shortcuts work again.
+        auto* tool = qobject_cast<QToolButton*>(w);
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        if (button && !(tool && tool->menu()))
+            connect(button, &QAbstractButton::clicked, this, &TessolToolOptionsBar::closeOverflow,
+                    Qt::UniqueConnection);
     }
     mPopup->adjustSize();
     const QPoint below = mMore ? mMore->mapToGlobal(QPoint(mMore->width(), mMore->height())) : QPoint();
     mPopup->move(below.x() - mPopup->width(), below.y());
     mPopup->show();
+}
+
+void TessolToolOptionsBar::closeOverflow() {
+    if (mPopup && mPopup->isVisible()) mPopup->hide();
+}
+
+void TessolToolOptionsBar::hideEvent(QHideEvent* event) {
+    // The pop-up is a window of its own: a bar that goes (another tool,
+    // another module) takes it along rather than leave it over the photo.
+    closeOverflow();
+    TessolWidget::hideEvent(event);
 }
 
 bool TessolToolOptionsBar::eventFilter(QObject* watched, QEvent* event) {

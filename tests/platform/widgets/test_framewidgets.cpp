@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QSlider>
@@ -16,6 +17,8 @@
 #include <QCheckBox>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <memory>
 #include <vector>
@@ -574,4 +577,77 @@ TEST(TessolToolOptionsBar, ControlsThatDoNotFitWaitBehindTheMoreButton) {
     QApplication::processEvents();
     EXPECT_TRUE(mode->isVisible() && size->isVisible() && hud->isVisible() && apply->isVisible());
     EXPECT_FALSE(hidden->isVisible());
+}
+
+// The crop bar narrower than its controls (the room a 1600-pixel window
+// leaves it beside the panels) keeps Cancel and Apply on the bar and puts
+// the rest behind More; a click on a button in the pop-up (a turn) closes
+// it, and so does the bar's going, so nothing stays over the photo holding
+// the keyboard. The angle has a field in degrees: a typed angle moves the
+// slider and is one change; the tool's angle shows in both.
+TEST(TessolCropOptionsBar, ApplyAndCancelStayOnANarrowBarAndTheAngleHasAField) {
+    ensureApp();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* bar = new TessolCropOptionsBar(&window);
+    column->addWidget(bar);
+    window.show();
+    QWidget* apply = bar->findChild<QWidget*>(QStringLiteral("mApply"));
+    QWidget* cancel = bar->findChild<QWidget*>(QStringLiteral("mCancel"));
+    ASSERT_TRUE(apply && cancel);
+    for (int width : {bar->sizeHint().width() - 40, 700, 420, 260}) {
+        window.resize(width, window.height());
+        QApplication::processEvents();
+        EXPECT_TRUE(apply->isVisible()) << width;
+        EXPECT_TRUE(cancel->isVisible()) << width;
+        EXPECT_FALSE(bar->overflowControls().contains(apply)) << width;
+        ASSERT_TRUE(bar->moreButton() && bar->moreButton()->isVisible()) << width;
+    }
+    // The turn buttons wait behind More; a click on one closes the pop-up.
+    auto* turn = bar->findChild<QToolButton*>(QStringLiteral("mRotateCW"));
+    ASSERT_TRUE(turn);
+    ASSERT_TRUE(bar->overflowControls().contains(turn));
+    QSignalSpy turned(bar, &TessolCropOptionsBar::rotateDocumentCWClickedSignal);
+    bar->moreButton()->click();
+    QApplication::processEvents();
+    QWidget* popup = bar->findChild<QWidget*>(QStringLiteral("mMoreOptionsPopup"));
+    ASSERT_TRUE(popup && popup->isVisible());
+    EXPECT_EQ(popup, turn->parentWidget());
+    turn->click();
+    QApplication::processEvents();
+    EXPECT_EQ(turned.count(), 1);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(bar, turn->parentWidget()) << "back in the bar";
+    // Opened again, the bar's hiding (another tool chosen) closes it.
+    bar->moreButton()->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(popup->isVisible());
+    bar->hide();
+    QApplication::processEvents();
+    EXPECT_FALSE(popup->isVisible());
+    bar->show();
+    window.resize(bar->sizeHint().width() + 40, window.height());
+    QApplication::processEvents();
+
+    // The angle field.
+    auto* field = bar->findChild<QDoubleSpinBox*>(QStringLiteral("mAngleField"));
+    auto* slider = bar->findChild<QSlider*>(QStringLiteral("mAngle"));
+    ASSERT_TRUE(field && slider);
+    EXPECT_TRUE(field->isVisible());
+    QSignalSpy changing(bar, &TessolCropOptionsBar::angleChangingSignal);
+    QSignalSpy changed(bar, &TessolCropOptionsBar::angleChangedSignal);
+    field->setValue(-2.5);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_DOUBLE_EQ(changed.takeFirst().at(0).toDouble(), -2.5);
+    EXPECT_EQ(changing.count(), 1);
+    EXPECT_EQ(slider->value(), -25);
+    EXPECT_DOUBLE_EQ(bar->angleValue(), -2.5);
+    bar->setAngleAndBlockSignals(7.3);
+    EXPECT_DOUBLE_EQ(field->value(), 7.3);
+    EXPECT_EQ(slider->value(), 73);
+    EXPECT_EQ(changed.count(), 0);
+    slider->setValue(10);
+    EXPECT_DOUBLE_EQ(field->value(), 1.0);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_DOUBLE_EQ(changed.takeFirst().at(0).toDouble(), 1.0);
 }

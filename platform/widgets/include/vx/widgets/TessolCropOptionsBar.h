@@ -1,8 +1,9 @@
 #pragma once
 // The crop tool's option bar: a preset menu, width and height fields with a
 // flip button, the dimension units, the resolution with its units, the
-// level button, the angle control, the two quarter-turn buttons, apply and
-// cancel. The widget only shows values and emits what the user did; the
+// level button, the angle slider with its field in degrees, the two
+// quarter-turn buttons, cancel and apply (which stay on a narrow bar while
+// the others wait behind its More button). The widget only shows values and emits what the user did; the
 // setters ending in AndBlockSignals change a control without a signal, so
 // a value written from the tool never returns to it.
 //
@@ -56,6 +57,9 @@ public:
     // Shows the pop-up with the controls that do not fit (the More button's
     // click).
     void showOverflow();
+    // Closes that pop-up (the controls go back to their places); a click on
+    // a button in it closes it too, and so does the bar's hiding.
+    void closeOverflow();
 
 protected:
     // A bar that lays out and shortens its own contents (the browse bar's
@@ -64,6 +68,7 @@ protected:
 
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -154,6 +159,7 @@ private:
     QComboBox* mResolutionUnits;
     QToolButton* mLevel;
     QSlider* mAngle;
+    QDoubleSpinBox* mAngleField;
     QToolButton* mRotateCW;
     QToolButton* mRotateCCW;
     QToolButton* mApply;
