@@ -41,21 +41,108 @@ struct ColorStats {
     double var(int k) const { return n > 1 ? std::max(0.0, q[k] / n - mean(k) * mean(k)) : 0; }
 };
 
-// How well a border splits the colours: the squared distance of the means
-// over the summed spreads, the sky's counted thrice (a sky is of a piece;
-// the ground may hold anything, water that mirrors the sky too).
-double separation(const ColorStats& sky, const ColorStats& ground) {
-    double d = 0, spread = 1e-6;
-    for (int k = 0; k < 3; ++k) {
-        const double m = sky.mean(k) - ground.mean(k);
-        d += m * m;
-        spread += 3 * sky.var(k) + ground.var(k);
-    }
-    return d / spread;
-}
-
 double lumaOf(const double c[3]) {
     return kVXEffectsLuma[0] * c[0] + kVXEffectsLuma[1] * c[1] + kVXEffectsLuma[2] * c[2];
+}
+
+// The found sky's edge fitted to the photo (`guide`, RGB float, at the
+// size of the result): `coarse` (found at sw x sh, 0 or 255) brought to the
+// guide's size; in a band of five reduced pixels about its edge a pixel's
+// coverage follows its colour against the sky's near it (the mean of the
+// sure sky over a window): a pixel of the sky's colour is sky, one far
+// from it ground, whichever side of the found edge it lies, and one mixed
+// of the sky and what stands beside it has the sky's share. So no sky is
+// left around a roof or a bird, and a thin object (a wire, a spire, a
+// mast) keeps its pixels.
+VXResult VXEffectsSkyRefineEdge(const std::vector<uint8_t>& coarse, int32_t sw, int32_t sh,
+                                const cv::Mat& guide, std::vector<uint8_t>* out) {
+    const int32_t w = guide.cols, h = guide.rows;
+    const size_t n = size_t(w) * size_t(h);
+    std::vector<uint8_t> up = sw == w && sh == h ? coarse : VXEffectsQuickMaskResize(coarse, sw, sh, w, h);
+    const double k = double(w) / std::max(1, sw);
+    const int32_t band = std::max(2, int32_t(std::lround(5 * k)));
+    cv::Mat sky(h, w, CV_8UC1), ground(h, w, CV_8UC1);
+    for (size_t i = 0; i < n; ++i) {
+        sky.data[i] = up[i] >= 128 ? 255 : 0;
+        ground.data[i] = up[i] >= 128 ? 0 : 255;
+    }
+    // Sure: farther than the band from the other side (a distance
+    // transform: a round band at any size, in linear time).
+    cv::Mat toGround, toSky;
+    cv::distanceTransform(sky, toGround, cv::DIST_L2, cv::DIST_MASK_5);
+    cv::distanceTransform(ground, toSky, cv::DIST_L2, cv::DIST_MASK_5);
+    sky.release();
+    ground.release();
+    const cv::Mat sureSky = toGround > band, sureGround = toSky > band;
+    toGround.release();
+    toSky.release();
+    // The neighbourhood of the darkest and lightest colours below.
+    const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * band + 1, 2 * band + 1));
+    // The mean of the sure sky's colours over a window that reaches from
+    // any band pixel into it.
+    const cv::Mat img = guide.isContinuous() ? guide : guide.clone();
+    const int32_t window = 4 * band + 1;
+    cv::Mat f, f3, c, skySum, skyWeight;
+    sureSky.convertTo(f, CV_32F, 1.0 / 255.0);
+    cv::merge(std::vector<cv::Mat>{f, f, f}, f3);
+    cv::multiply(img, f3, c);
+    f3.release();
+    cv::boxFilter(f, skyWeight, CV_32F, cv::Size(window, window), cv::Point(-1, -1), false,
+                  cv::BORDER_REFLECT);
+    cv::boxFilter(c, skySum, CV_32F, cv::Size(window, window), cv::Point(-1, -1), false, cv::BORDER_REFLECT);
+    // What stands beside the sky where no sure ground is near (a bird, a
+    // wire, a spire narrower than the band): the darkest or the lightest
+    // colours around, whichever lies farther from the sky's.
+    cv::Mat darkest, lightest;
+    cv::erode(img, darkest, kernel, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+    cv::dilate(img, lightest, kernel, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+    const float* p = reinterpret_cast<const float*>(img.data);
+    const float* ss = reinterpret_cast<const float*>(skySum.data);
+    const float* sw8 = reinterpret_cast<const float*>(skyWeight.data);
+    const float* lo = reinterpret_cast<const float*>(darkest.data);
+    const float* hi = reinterpret_cast<const float*>(lightest.data);
+    out->assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        if (sureSky.data[i]) {
+            (*out)[i] = 255;
+            continue;
+        }
+        if (sureGround.data[i]) continue;
+        double a = up[i] / 255.0;
+        if (sw8[i] >= 1) {
+            double s[3], d = 0, dLo = 0, dHi = 0;
+            for (int c = 0; c < 3; ++c) {
+                s[c] = ss[i * 3 + c] / sw8[i];
+                d = std::max(d, std::abs(p[i * 3 + c] - s[c]));
+                dLo = std::max(dLo, std::abs(lo[i * 3 + c] - s[c]));
+                dHi = std::max(dHi, std::abs(hi[i * 3 + c] - s[c]));
+            }
+            // Ground of the sky's colour is sky left behind; sky far from
+            // it is an object's rim the reduced copy blurred.
+            a = up[i] < 128 ? std::clamp(1.0 - (d - 0.03) / 0.05, 0.0, 1.0)
+                            : std::clamp(1.0 - (d - 0.06) / 0.09, 0.0, 1.0);
+            // A colour on the way from the object's to the sky's is a pixel
+            // both share (a bird's or a roof's blurred rim): its share of
+            // sky is where it lies on that way, so the old sky's part of it
+            // goes. A colour off that way (a shaded side) keeps the rule
+            // above.
+            const float* f = dLo >= dHi ? lo + i * 3 : hi + i * 3;
+            double gap = 0, along = 0;
+            for (int c = 0; c < 3; ++c) {
+                gap += (s[c] - f[c]) * (s[c] - f[c]);
+                along += (p[i * 3 + c] - f[c]) * (s[c] - f[c]);
+            }
+            if (std::max(dLo, dHi) > 0.08 && gap > 0) {
+                const double t = along / gap;
+                double off = 0;
+                for (int c = 0; c < 3; ++c)
+                    off = std::max(off, std::abs(p[i * 3 + c] - (f[c] + t * (s[c] - f[c]))));
+                if (off < 0.04) a = std::clamp((t - 0.35) / 0.5, 0.0, 1.0);
+            }
+        }
+        (*out)[i] = uint8_t(std::lround(255 * a));
+    }
+    return kVXNoErr;
 }
 
 } // namespace
@@ -87,343 +174,306 @@ VXResult VXEffectsSkyFindMaskInPixels(const std::vector<float>& rgb, int32_t wid
         cv::Mat gx, gy;
         cv::Sobel(smooth, gx, CV_32F, 1, 0, 3, 1.0 / 8.0, 0, cv::BORDER_REFLECT);
         cv::Sobel(smooth, gy, CV_32F, 0, 1, 3, 1.0 / 8.0, 0, cv::BORDER_REFLECT);
-        cv::Mat grad(height, width, CV_32F);
+        std::vector<float> grad(n);
         for (int32_t y = 0; y < height; ++y) {
             const float* ax = gx.ptr<float>(y);
             const float* ay = gy.ptr<float>(y);
-            float* g = grad.ptr<float>(y);
             for (int32_t x = 0; x < width; ++x) {
                 float m = 0;
                 for (int k = 0; k < 3; ++k)
                     m = std::max(m, std::hypot(ax[3 * x + k], ay[3 * x + k]));
-                g[x] = m;
+                grad[size_t(y) * size_t(width) + size_t(x)] = m;
             }
         }
-        // Texture: the gradient's local mean.
-        const int32_t window = std::max(3, (std::min(width, height) / 100) | 1);
-        cv::Mat texture;
-        cv::boxFilter(grad, texture, CV_32F, cv::Size(window, window), cv::Point(-1, -1), true,
-                      cv::BORDER_REFLECT);
+        gx.release();
+        gy.release();
         const float* px = reinterpret_cast<const float*>(smooth.data);
-        auto colorAt = [&](int32_t x, int32_t y) { return px + (size_t(y) * size_t(width) + size_t(x)) * 3; };
+        auto colorAt = [&](size_t i) { return px + i * 3; };
         // A pixel's own colour, unsmoothed: a mast's or a lattice's thin
         // members keep their colour (smoothed, they fade into the sky).
-        auto ownColorAt = [&](int32_t x, int32_t y) {
-            return rgb.data() + (size_t(y) * size_t(width) + size_t(x)) * 3;
+        auto ownColorAt = [&](size_t i) { return rgb.data() + i * 3; };
+
+        // What counts as smooth: a sky changes by a level or two from pixel
+        // to pixel (a clear sky's gradient, a lens's vignetting, the grain of
+        // a photo), its edges against towers, roofs and birds by many. The
+        // threshold follows the quietest quarter of the top rows, where the
+        // sky is if there is one, within bounds that keep a textured top
+        // (foliage, a crowd) from counting as smooth.
+        float smoothLimit = 0.012f;
+        {
+            std::vector<float> top;
+            const int32_t rows = std::max(2, height / 10);
+            for (int32_t y = 0; y < rows; ++y)
+                for (int32_t x = 0; x < width; ++x)
+                    top.push_back(grad[size_t(y) * size_t(width) + size_t(x)]);
+            auto quarter = top.begin() + top.size() / 4;
+            std::nth_element(top.begin(), quarter, top.end());
+            smoothLimit = std::clamp(4.0f * *quarter, 0.008f, 0.03f);
+        }
+
+        // The sky's core: the smooth pixels reached from the smooth pixels
+        // of the top edge, never across a step of colour (a soft edge
+        // builds up step by step: each one is held against the limit).
+        std::vector<uint8_t> core(n, 0);
+        std::deque<size_t> todo;
+        auto seed = [&](size_t i) {
+            if (grad[i] >= smoothLimit || core[i]) return;
+            core[i] = 1;
+            todo.push_back(i);
         };
-
-        // The border per column at the first gradient above a threshold; the
-        // threshold that best separates the colours above and below.
-        std::vector<int32_t> border(size_t(width), height), best(size_t(width), 0);
-        double bestScore = -1;
-        const int32_t skip = 2; // the top rows' gradients are the edge's
-        for (int32_t t = 0; t < 24; ++t) {
-            const float threshold = float(0.004 * std::pow(0.3 / 0.004, t / 23.0));
-            ColorStats sky, ground;
-            for (int32_t x = 0; x < width; ++x) {
-                int32_t y = skip;
-                while (y < height && grad.at<float>(y, x) <= threshold)
-                    ++y;
-                border[size_t(x)] = y;
-            }
-            // A sparse sample of both sides (every second pixel).
-            for (int32_t y = 0; y < height; y += 2)
-                for (int32_t x = 0; x < width; x += 2)
-                    (y < border[size_t(x)] ? sky : ground).add(colorAt(x, y));
-            if (sky.n < 0.01 * n / 4 || ground.n < 0.01 * n / 4) continue;
-            const double score = separation(sky, ground);
-            if (score > bestScore) {
-                bestScore = score;
-                best = border;
-            }
-        }
-        if (bestScore < 0) return kVXNoErr; // no border splits the photo
-        // A lone column's spike (a thin pole, noise) follows its neighbours.
-        std::vector<int32_t> median(best);
-        for (int32_t x = 1; x + 1 < width; ++x) {
-            int32_t a = best[size_t(x - 1)], b = best[size_t(x)], c = best[size_t(x + 1)];
-            median[size_t(x)] = std::max(std::min(a, b), std::min(std::max(a, b), c));
-        }
-        best = median;
-
-        // The models of sky and ground from the two sides (away from the
-        // border).
-        ColorStats sky, ground;
-        double skyTexture = 0, groundTexture = 0;
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x) {
-                const int32_t b = best[size_t(x)];
-                if (y < b - 2) {
-                    sky.add(colorAt(x, y));
-                    skyTexture += texture.at<float>(y, x);
-                } else if (y > b + 2) {
-                    ground.add(colorAt(x, y));
-                    groundTexture += texture.at<float>(y, x);
-                }
-            }
-        if (sky.n < 0.01 * n) return kVXNoErr;
-        skyTexture /= sky.n;
-        groundTexture = ground.n > 0 ? groundTexture / ground.n : 1.0;
-        // What counts as smooth: from the typical (median) texture above
-        // the border, which the towers, masts and wires standing in a sky do
-        // not raise.
-        double typicalTexture = skyTexture;
-        {
-            std::vector<float> t;
-            t.reserve(size_t(sky.n));
-            for (int32_t y = 0; y < height; ++y)
-                for (int32_t x = 0; x < width; ++x)
-                    if (y < best[size_t(x)] - 2) t.push_back(texture.at<float>(y, x));
-            if (!t.empty()) {
-                auto mid = t.begin() + t.size() / 2;
-                std::nth_element(t.begin(), mid, t.end());
-                typicalTexture = std::min(skyTexture, double(*mid));
-            }
-        }
-        const double tau = std::max(2.5 * typicalTexture + 0.004, 0.008);
-
-        // The sky's colour row by row: the median of the smooth pixels above
-        // the border (a dusk or clear sky darkens toward the top, so one
-        // colour for all of it would be too wide a model and let the towers,
-        // masts and buildings that stand in it pass for sky; the median keeps
-        // what stands in the sky out of its colour). Rows without enough
-        // smooth sky take their nearest neighbours'.
-        std::vector<double> rowSky(size_t(height) * 3, 0);
-        std::vector<uint8_t> rowKnown(size_t(height), 0);
-        int32_t lastKnown = -1;
-        {
-            std::vector<float> values[3];
-            for (int32_t y = 0; y < height; ++y) {
-                for (auto& v : values)
-                    v.clear();
-                for (int32_t x = 0; x < width; ++x)
-                    if (y < best[size_t(x)] - 2 && texture.at<float>(y, x) < tau) {
-                        const float* c = ownColorAt(x, y);
-                        for (int k = 0; k < 3; ++k)
-                            values[k].push_back(c[k]);
-                    }
-                if (values[0].size() < size_t(std::max(4, width / 20))) continue;
-                double c[3];
-                for (int k = 0; k < 3; ++k) {
-                    auto mid = values[k].begin() + values[k].size() / 2;
-                    std::nth_element(values[k].begin(), mid, values[k].end());
-                    c[k] = *mid;
-                }
-                // A sky's colour changes gently from row to row: a jump means
-                // the rows below are ground that the border missed (a dark
-                // foreground without a strong edge), and the sky ends there.
-                if (lastKnown >= 0) {
-                    double jump = 0;
-                    for (int k = 0; k < 3; ++k)
-                        jump = std::max(jump, std::abs(c[k] - rowSky[size_t(lastKnown) * 3 + k]));
-                    if (jump > 0.05 + 0.003 * (y - lastKnown)) break;
-                    // Nor does a sky darken toward the horizon (low clouds,
-                    // the ground's shadowed band do): the sky ends where the
-                    // rows grow darker than the sky just above.
-                    double brightest = 0;
-                    for (int32_t j = std::max(0, y - height / 4); j < y; ++j)
-                        if (rowKnown[size_t(j)])
-                            brightest = std::max(brightest, lumaOf(&rowSky[size_t(j) * 3]));
-                    if (lumaOf(c) < brightest - 0.06) break;
-                }
-                for (int k = 0; k < 3; ++k)
-                    rowSky[size_t(y) * 3 + k] = c[k];
-                rowKnown[size_t(y)] = 1;
-                lastKnown = y;
-            }
-        }
-        int32_t known = 0;
-        for (uint8_t k : rowKnown)
-            known += k;
-        if (known < std::max(3, height / 20)) return kVXNoErr; // no smooth sky above the border
-        {
-            // Gaps filled from the nearest known row, then smoothed along the
-            // height.
-            std::vector<double> filled(rowSky);
-            int32_t last = -1;
-            for (int32_t y = 0; y < height; ++y)
-                if (rowKnown[size_t(y)])
-                    last = y;
-                else if (last >= 0)
-                    for (int k = 0; k < 3; ++k)
-                        filled[size_t(y) * 3 + k] = rowSky[size_t(last) * 3 + k];
-            int32_t first = 0;
-            while (!rowKnown[size_t(first)])
-                ++first;
-            for (int32_t y = 0; y < first; ++y)
-                for (int k = 0; k < 3; ++k)
-                    filled[size_t(y) * 3 + k] = rowSky[size_t(first) * 3 + k];
-            const int32_t r = std::max(1, height / 60);
-            for (int32_t y = 0; y < height; ++y)
-                for (int k = 0; k < 3; ++k) {
-                    double sum = 0;
-                    int32_t count = 0;
-                    for (int32_t j = std::max(0, y - r); j <= std::min(height - 1, y + r); ++j, ++count)
-                        sum += filled[size_t(j) * 3 + k];
-                    rowSky[size_t(y) * 3 + k] = sum / count;
-                }
-        }
-        // Across the width a sky changes too (lighter toward the sun, a
-        // lens's vignetting): each column's offset from the rows' colours,
-        // the median over its smooth sky, smoothed along the width; columns
-        // without sky (a tower's) take their neighbours'.
-        std::vector<double> columnOffset(size_t(width) * 3, 0);
-        {
-            std::vector<double> offset(size_t(width) * 3, 0);
-            std::vector<uint8_t> has(size_t(width), 0);
-            std::vector<float> values[3];
-            for (int32_t x = 0; x < width; ++x) {
-                for (auto& v : values)
-                    v.clear();
-                for (int32_t y = 0; y < height; ++y)
-                    if (rowKnown[size_t(y)] && y < best[size_t(x)] - 2 && texture.at<float>(y, x) < tau) {
-                        const float* c = ownColorAt(x, y);
-                        for (int k = 0; k < 3; ++k)
-                            values[k].push_back(c[k] - float(rowSky[size_t(y) * 3 + k]));
-                    }
-                if (values[0].size() < size_t(std::max(4, height / 20))) continue;
-                for (int k = 0; k < 3; ++k) {
-                    auto mid = values[k].begin() + values[k].size() / 2;
-                    std::nth_element(values[k].begin(), mid, values[k].end());
-                    offset[size_t(x) * 3 + k] = *mid;
-                }
-                has[size_t(x)] = 1;
-            }
-            const int32_t r = std::max(1, width / 40);
-            for (int32_t x = 0; x < width; ++x) {
-                // The nearest columns with sky on either side when this
-                // neighbourhood has none.
-                int32_t lo = std::max(0, x - r), hi = std::min(width - 1, x + r);
-                auto count = [&]() {
-                    int32_t c = 0;
-                    for (int32_t j = lo; j <= hi; ++j)
-                        c += has[size_t(j)];
-                    return c;
-                };
-                while (count() == 0 && (lo > 0 || hi < width - 1)) {
-                    lo = std::max(0, lo - r);
-                    hi = std::min(width - 1, hi + r);
-                }
-                const int32_t c = count();
-                if (c == 0) continue;
-                for (int k = 0; k < 3; ++k) {
-                    double sum = 0;
-                    for (int32_t j = lo; j <= hi; ++j)
-                        if (has[size_t(j)]) sum += offset[size_t(j) * 3 + k];
-                    columnOffset[size_t(x) * 3 + k] = sum / c;
-                }
-            }
-        }
-        auto skyColor = [&](int32_t x, int32_t y, int k) {
-            return rowSky[size_t(y) * 3 + k] + columnOffset[size_t(x) * 3 + k];
-        };
-        // The spread of the smooth sky around its rows' colours, robustly
-        // (the median absolute deviation), and the sky's own colour for the
-        // tests of what a sky looks like.
-        double vs[3], ms[3] = {0, 0, 0};
-        {
-            std::vector<float> dev[3];
-            double weight = 0;
-            for (int32_t y = 0; y < height; ++y)
-                for (int32_t x = 0; x < width; ++x)
-                    if (rowKnown[size_t(y)] && y < best[size_t(x)] - 2 && texture.at<float>(y, x) < tau) {
-                        const float* c = ownColorAt(x, y);
-                        for (int k = 0; k < 3; ++k) {
-                            dev[k].push_back(std::abs(c[k] - float(skyColor(x, y, k))));
-                            ms[k] += rowSky[size_t(y) * 3 + k];
-                        }
-                        weight += 1;
-                    }
-            for (int k = 0; k < 3; ++k) {
-                ms[k] /= std::max(weight, 1.0);
-                auto mid = dev[k].begin() + dev[k].size() / 2;
-                std::nth_element(dev[k].begin(), mid, dev[k].end());
-                const double sigma = 1.4826 * (dev[k].empty() ? 0.0 : double(*mid));
-                vs[k] = sigma * sigma + 0.02 * 0.02;
-            }
-        }
-        const double mg[3] = {ground.mean(0), ground.mean(1), ground.mean(2)};
-        const double skyLuma = lumaOf(ms), groundLuma = lumaOf(mg);
-        const double hi = std::max({ms[0], ms[1], ms[2]}), lo = std::min({ms[0], ms[1], ms[2]});
-        const double saturation = hi > 0 ? (hi - lo) / hi : 0;
-        // What a sky looks like: blue (clear, dusk), a light neutral grey
-        // (overcast; a warm grey is a wall or a studio backdrop), or a
-        // coloured sunset over a darker ground.
-        const bool blue = ms[2] > ms[0] + 0.02 && ms[2] >= 0.95 * ms[1];
-        const bool grey = skyLuma > 0.45 && saturation < 0.15 && ms[2] >= ms[0] - 0.02;
-        const bool sunset = saturation >= 0.25 && skyLuma > groundLuma + 0.1;
-        const bool smooth_ = skyTexture < 0.04 && (skyTexture < 0.012 || skyTexture < 0.5 * groundTexture);
-        if (!(blue || grey || sunset) || !smooth_) return kVXNoErr;
-
-        // The likelihood of sky per pixel: colour (the sky's row colour
-        // against the ground's), smoothness and height; what is likely and
-        // connected to the top is sky.
-        double vg[3];
-        for (int k = 0; k < 3; ++k)
-            vg[k] = ground.var(k) + 0.03 * 0.03;
-        const double normS = -0.5 * std::log(vs[0] * vs[1] * vs[2]);
-        const double normG = -0.5 * std::log(vg[0] * vg[1] * vg[2]);
-        std::vector<uint8_t> likely(n, 0);
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x) {
-                const float* c = ownColorAt(x, y);
-                double ds = 0, dg = 0;
-                for (int k = 0; k < 3; ++k) {
-                    const double d = c[k] - skyColor(x, y, k);
-                    ds += d * d / vs[k];
-                    dg += (c[k] - mg[k]) * (c[k] - mg[k]) / vg[k];
-                }
-                // Near the sky's colours, or nearer them than the ground's
-                // (a ground that holds sky colours, water, does not make the
-                // sky unlikely); far from the sky's, unlikely whatever the
-                // ground.
-                const double ls = normS - 0.5 * ds, lg = normG - 0.5 * dg;
-                double pc =
-                    std::max(1.0 / (1.0 + std::exp(std::clamp(lg - ls, -50.0, 50.0))), std::exp(-ds / 18));
-                if (ds > 9 * 3) pc = std::min(pc, std::exp(-(ds - 27) / 8));
-                // Smooth: the local texture, or the pixel's own gradient
-                // (sky between branches lies beside their edges).
-                const double t = std::min(texture.at<float>(y, x), grad.at<float>(y, x)) / tau;
-                const double pt = 1.0 / (1.0 + t * t);
-                const int32_t b = best[size_t(x)];
-                const double ph = y < b ? 1.0 : 0.95 * std::exp(-double(y - b) / double(height));
-                likely[size_t(y) * size_t(width) + size_t(x)] = pc * pt * ph > 0.4 ? 1 : 0;
-            }
-        std::deque<std::pair<int32_t, int32_t>> todo;
+        // The top edge, and the sides' upper half (a sky that a tree or a
+        // roof hides at the top still reaches a side).
         for (int32_t x = 0; x < width; ++x)
-            if (likely[size_t(x)]) {
-                mask->coverage[size_t(x)] = 255;
-                todo.emplace_back(x, 0);
+            seed(size_t(x));
+        for (int32_t y = 0; y < height / 2; ++y) {
+            seed(size_t(y) * size_t(width));
+            seed(size_t(y) * size_t(width) + size_t(width - 1));
+        }
+        auto neighbours = [&](size_t i, auto&& visit) {
+            const int32_t x = int32_t(i % size_t(width)), y = int32_t(i / size_t(width));
+            if (x > 0) visit(i - 1);
+            if (x + 1 < width) visit(i + 1);
+            if (y > 0) visit(i - size_t(width));
+            if (y + 1 < height) visit(i + size_t(width));
+        };
+        auto step = [&](size_t a, size_t b) {
+            const float *ca = colorAt(a), *cb = colorAt(b);
+            return std::max({std::abs(ca[0] - cb[0]), std::abs(ca[1] - cb[1]), std::abs(ca[2] - cb[2])});
+        };
+        while (!todo.empty()) {
+            const size_t i = todo.front();
+            todo.pop_front();
+            neighbours(i, [&](size_t j) {
+                if (core[j] || grad[j] >= smoothLimit || step(i, j) >= 1.5f * smoothLimit) return;
+                core[j] = 1;
+                todo.push_back(j);
+            });
+        }
+
+        // Nor does a sky darken toward the ground (low clouds, a shadowed
+        // band of land, water do): down each column the core ends where it
+        // grows darker than the brightest core above it, within a quarter
+        // of the height.
+        std::vector<int32_t> ends(size_t(width), height);
+        {
+            const int32_t reach = std::max(4, height / 4);
+            std::vector<float> luma(static_cast<size_t>(height));
+            for (int32_t x = 0; x < width; ++x) {
+                bool ended = false;
+                for (int32_t y = 0; y < height; ++y) {
+                    const size_t i = size_t(y) * size_t(width) + size_t(x);
+                    const float* c = colorAt(i);
+                    luma[size_t(y)] = core[i] ? float(kVXEffectsLuma[0] * c[0] + kVXEffectsLuma[1] * c[1] +
+                                                      kVXEffectsLuma[2] * c[2])
+                                              : -1.0f;
+                    if (!core[i]) continue;
+                    if (!ended) {
+                        float brightest = -1;
+                        for (int32_t j = std::max(0, y - reach); j < y; ++j)
+                            brightest = std::max(brightest, luma[size_t(j)]);
+                        ended =
+                            brightest >= 0 && luma[size_t(y)] < std::min(brightest - 0.06f, 0.7f * brightest);
+                        if (ended) ends[size_t(x)] = y;
+                    }
+                    if (ended) core[i] = 0;
+                }
+            }
+        }
+
+        // Whether each piece of the core looks like a sky: a fair part of
+        // the photo, blue (clear, dusk), a light neutral grey (overcast; a
+        // warm grey is a wall, a facade or a studio backdrop) or a coloured
+        // sunset over a darker ground. Pieces that do not are no sky (the
+        // smooth panels of a facade beside the sky that shows at its side);
+        // a wrongly found sky is worse than none.
+        ColorStats all;
+        for (size_t i = 0; i < n; i += 2)
+            all.add(ownColorAt(i));
+        ColorStats sky;
+        {
+            std::vector<uint8_t> seen(n, 0);
+            for (size_t start = 0; start < n; ++start) {
+                if (!core[start] || seen[start]) continue;
+                std::vector<size_t> part{start};
+                seen[start] = 1;
+                ColorStats piece;
+                for (size_t k = 0; k < part.size(); ++k) {
+                    piece.add(ownColorAt(part[k]));
+                    neighbours(part[k], [&](size_t j) {
+                        if (core[j] && !seen[j]) {
+                            seen[j] = 1;
+                            part.push_back(j);
+                        }
+                    });
+                }
+                const double ms[3] = {piece.mean(0), piece.mean(1), piece.mean(2)};
+                double rest[3];
+                for (int k = 0; k < 3; ++k)
+                    rest[k] = (all.s[k] * 2 - piece.s[k]) / std::max(1.0, all.n * 2 - piece.n);
+                const double skyLuma = lumaOf(ms), groundLuma = lumaOf(rest);
+                const double hi = std::max({ms[0], ms[1], ms[2]}), lo = std::min({ms[0], ms[1], ms[2]});
+                const double saturation = hi > 0 ? (hi - lo) / hi : 0;
+                // A clearly blue piece is sky even when small (between the
+                // branches of a tree); a grey or coloured one must be of a
+                // piece too: large, along the top, and solid down each
+                // column (a facade's bands, a table's grain, the haze of a
+                // view from the air are not).
+                const bool blue = ms[2] > ms[0] + 0.08 && ms[2] >= ms[1] && ms[2] > 0.25;
+                const bool grey = skyLuma > 0.45 && saturation < 0.15 && ms[2] >= ms[0] - 0.02;
+                const bool sunset = saturation >= 0.25 && skyLuma > groundLuma + 0.2;
+                std::vector<int32_t> first(size_t(width), height), last(size_t(width), -1);
+                int32_t along = 0;
+                for (size_t i : part) {
+                    const int32_t x = int32_t(i % size_t(width)), y = int32_t(i / size_t(width));
+                    first[size_t(x)] = std::min(first[size_t(x)], y);
+                    last[size_t(x)] = std::max(last[size_t(x)], y);
+                    along += y == 0;
+                }
+                double span = 0;
+                for (int32_t x = 0; x < width; ++x)
+                    if (last[size_t(x)] >= 0) span += last[size_t(x)] - first[size_t(x)] + 1;
+                const double solid = double(part.size()) / std::max(1.0, span);
+                const bool kept = blue ? piece.n >= 0.002 * double(n) && solid >= 0.7
+                                       : (grey || sunset) && piece.n >= 0.02 * double(n) &&
+                                             along >= width / 5 && solid >= 0.8;
+                if (!kept)
+                    for (size_t i : part)
+                        core[i] = 0;
+                else
+                    for (size_t i : part)
+                        sky.add(ownColorAt(i));
+            }
+        }
+        if (sky.n < 0.015 * double(n)) return kVXNoErr;
+        const double skyMean[3] = {sky.mean(0), sky.mean(1), sky.mean(2)};
+        const double skyLuma = lumaOf(skyMean);
+        const double skyHi = std::max({skyMean[0], skyMean[1], skyMean[2]});
+        const double skySaturation =
+            skyHi > 0 ? (skyHi - std::min({skyMean[0], skyMean[1], skyMean[2]})) / skyHi : 0;
+
+        // The sky's colour near each pixel: the mean of the core within a
+        // window, and how far the core's own pixels lie from it (robustly:
+        // the median distance), which says how near a colour must be to
+        // count as this sky.
+        const int32_t window = std::max(7, (std::min(width, height) / 12) | 1);
+        cv::Mat coreMat(height, width, CV_32F), weighted(height, width, CV_32FC3);
+        for (size_t i = 0; i < n; ++i) {
+            const float w = core[i] ? 1.0f : 0.0f;
+            reinterpret_cast<float*>(coreMat.data)[i] = w;
+            for (int k = 0; k < 3; ++k)
+                reinterpret_cast<float*>(weighted.data)[i * 3 + k] = w * ownColorAt(i)[k];
+        }
+        cv::Mat coreSum, colorSum;
+        cv::boxFilter(coreMat, coreSum, CV_32F, cv::Size(window, window), cv::Point(-1, -1), false,
+                      cv::BORDER_REFLECT);
+        cv::boxFilter(weighted, colorSum, CV_32F, cv::Size(window, window), cv::Point(-1, -1), false,
+                      cv::BORDER_REFLECT);
+        const float* count = reinterpret_cast<const float*>(coreSum.data);
+        const float* sums = reinterpret_cast<const float*>(colorSum.data);
+        auto distanceToSky = [&](size_t i) {
+            if (count[i] < 0.5f) return 1.0f;
+            const float* c = ownColorAt(i);
+            float d = 0;
+            for (int k = 0; k < 3; ++k)
+                d = std::max(d, std::abs(c[k] - sums[i * 3 + k] / count[i]));
+            return d;
+        };
+        float near = 0.04f;
+        {
+            std::vector<float> d;
+            for (size_t i = 0; i < n; i += 3)
+                if (core[i]) d.push_back(distanceToSky(i));
+            if (!d.empty()) {
+                auto mid = d.begin() + d.size() / 2;
+                std::nth_element(d.begin(), mid, d.end());
+                near = std::clamp(5.0f * *mid, 0.03f, 0.07f);
+            }
+        }
+
+        // The sky grows from its core into the pixels of its colour beside
+        // it that the smoothness held back: the blurred rims of birds,
+        // wires and branches, the sky's side of an edge (not below where a
+        // column's sky ended).
+        std::vector<uint8_t>& cover = mask->coverage;
+        for (size_t i = 0; i < n; ++i)
+            if (core[i]) {
+                cover[i] = 255;
+                todo.push_back(i);
             }
         while (!todo.empty()) {
-            const auto [x, y] = todo.front();
+            const size_t i = todo.front();
             todo.pop_front();
-            const int32_t nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
-            for (int k = 0; k < 4; ++k) {
-                if (nx[k] < 0 || ny[k] < 0 || nx[k] >= width || ny[k] >= height) continue;
-                const size_t at = size_t(ny[k]) * size_t(width) + size_t(nx[k]);
-                if (!likely[at] || mask->coverage[at]) continue;
-                mask->coverage[at] = 255;
-                todo.emplace_back(nx[k], ny[k]);
+            neighbours(i, [&](size_t j) {
+                if (cover[j] || distanceToSky(j) >= near) return;
+                if (int32_t(j / size_t(width)) >= ends[j % size_t(width)]) return;
+                cover[j] = 255;
+                todo.push_back(j);
+            });
+        }
+
+        // Clouds: light, smooth islands paler than the sky (not reaching
+        // the bottom edge, where the ground is, and mostly bordered by sky)
+        // are sky too; a dark island (a bird, a kite) stays.
+        {
+            std::vector<int32_t> label(n, -1);
+            for (size_t seed = 0; seed < n; ++seed) {
+                if (cover[seed] || label[seed] >= 0) continue;
+                std::vector<size_t> part{seed};
+                label[seed] = 0;
+                bool bottom = false;
+                double border = 0, skyBorder = 0, lumaSum = 0, satSum = 0, gradSum = 0;
+                for (size_t k = 0; k < part.size(); ++k) {
+                    const size_t i = part[k];
+                    if (i / size_t(width) + 1 == size_t(height)) bottom = true;
+                    const float* c = ownColorAt(i);
+                    const double l =
+                        kVXEffectsLuma[0] * c[0] + kVXEffectsLuma[1] * c[1] + kVXEffectsLuma[2] * c[2];
+                    const double h = std::max({c[0], c[1], c[2]}), m = std::min({c[0], c[1], c[2]});
+                    lumaSum += l;
+                    satSum += h > 0 ? (h - m) / h : 0;
+                    gradSum += grad[i];
+                    neighbours(i, [&](size_t j) {
+                        if (cover[j]) {
+                            border += 1;
+                            skyBorder += 1;
+                        } else if (label[j] < 0) {
+                            label[j] = 0;
+                            part.push_back(j);
+                        }
+                    });
+                    // The frame's edge counts half against a cloud (clouds
+                    // run out of the picture).
+                    const int32_t x = int32_t(i % size_t(width));
+                    if (x == 0 || x + 1 == width || i < size_t(width)) border += 0.5;
+                }
+                const double area = double(part.size());
+                const bool cloud = !bottom && area < 0.25 * double(n) && skyBorder >= 0.6 * border &&
+                                   lumaSum / area > skyLuma + 0.03 &&
+                                   satSum / area < std::max(0.35, skySaturation - 0.15) &&
+                                   gradSum / area < 6 * smoothLimit;
+                if (cloud)
+                    for (size_t i : part)
+                        cover[i] = 255;
             }
         }
+
         // The horizon: the mean lowest sky row of the columns with sky.
         double rows = 0, columns = 0;
-        size_t count = 0;
+        size_t found = 0;
         for (int32_t x = 0; x < width; ++x) {
             int32_t lowest = -1;
             for (int32_t y = 0; y < height; ++y)
-                if (mask->coverage[size_t(y) * size_t(width) + size_t(x)]) {
+                if (cover[size_t(y) * size_t(width) + size_t(x)]) {
                     lowest = y;
-                    ++count;
+                    ++found;
                 }
             if (lowest >= 0) {
                 rows += lowest + 1;
                 columns += 1;
             }
         }
-        if (double(count) < 0.005 * double(n) || columns <= 0) {
-            std::fill(mask->coverage.begin(), mask->coverage.end(), uint8_t(0));
+        if (double(found) < 0.02 * double(n) || columns <= 0) {
+            std::fill(cover.begin(), cover.end(), uint8_t(0));
             return kVXNoErr;
         }
         mask->horizon = float(rows / columns / height);
@@ -469,44 +519,23 @@ VXResult VXEffectsSkyFindMask(VXImageRef image, VXEffectsSkyMask* mask) {
             mask->coverage.assign(size_t(width) * size_t(height), 0);
             return kVXNoErr;
         }
-        // Refined at the render's size (up to the refine side) by the guided
-        // filter with the luminance as guide.
+        // Refined at the render's size (up to the refine side): the found
+        // edge is a few pixels of the reduced copy off, and the photo's own
+        // sky would show along it (a halo around a roof, a bird's rim). In a
+        // band about the edge each pixel's share of sky is read from its
+        // colour between the sky's and the ground's colours beside it;
+        // away from the edge the mask is sure.
         const double r = std::min(1.0, double(kRefineSide) / std::max(width, height));
         const int32_t rw = std::max(1, int32_t(std::lround(width * r)));
         const int32_t rh = std::max(1, int32_t(std::lround(height * r)));
-        cv::Mat guideColor;
+        cv::Mat guide;
         if (rw == width && rh == height)
-            guideColor = color;
+            guide = color;
         else
-            cv::resize(color, guideColor, cv::Size(rw, rh), 0, 0, cv::INTER_AREA);
+            cv::resize(color, guide, cv::Size(rw, rh), 0, 0, cv::INTER_AREA);
         color.release();
-        std::vector<float> guide(size_t(rw) * size_t(rh));
-        for (int32_t y = 0; y < rh; ++y) {
-            const float* row = guideColor.ptr<float>(y);
-            for (int32_t x = 0; x < rw; ++x)
-                guide[size_t(y) * size_t(rw) + size_t(x)] = kVXEffectsLuma[0] * row[3 * x] +
-                                                            kVXEffectsLuma[1] * row[3 * x + 1] +
-                                                            kVXEffectsLuma[2] * row[3 * x + 2];
-        }
-        guideColor.release();
-        // The border pixels of the reduced copy are mixed sky and ground:
-        // they go to the sky, which the refinement then fits to the photo.
-        // Found at the photo's own size there are no mixed pixels, and
-        // growing would take a mast's or a lattice's thin members.
-        std::vector<uint8_t> grown = found.coverage;
-        cv::Mat grownMat(sh, sw, CV_8UC1, grown.data());
-        if (sw < width)
-            cv::dilate(grownMat, grownMat, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
-        std::vector<uint8_t> coarse = VXEffectsQuickMaskResize(grown, sw, sh, rw, rh);
-        const int32_t radius = std::max(2, std::min(rw, rh) / 250);
         std::vector<uint8_t> refined;
-        if (VXResult err = VXEffectsGuidedFilterMask(coarse, guide, rw, rh, radius, 1e-3, &refined))
-            return err;
-        // The refined edge leans to the sky: its soft band ends where the
-        // ground begins, so the photo's own sky does not show as a seam
-        // along the horizon.
-        for (uint8_t& v : refined)
-            v = uint8_t(std::clamp(std::lround((v - 38) * 255.0 / 128.0), 0L, 255L));
+        if (VXResult err = VXEffectsSkyRefineEdge(found.coverage, sw, sh, guide, &refined)) return err;
         if (rw == width && rh == height)
             mask->coverage = std::move(refined);
         else

@@ -35,7 +35,7 @@ VXNotifyPopup* VXNotifyPopup::shownOver(QWidget* area) {
     return popup && popup->isVisible() ? popup : nullptr;
 }
 
-VXNotifyPopup* VXNotifyPopup::showOver(QWidget* area, const QString& text) {
+VXNotifyPopup* VXNotifyPopup::showOver(QWidget* area, const QString& text, int shownMs) {
     if (!area) return nullptr;
     auto* popup =
         area->findChild<VXNotifyPopup*>(QStringLiteral("VXNotifyPopup"), Qt::FindDirectChildrenOnly);
@@ -45,7 +45,7 @@ VXNotifyPopup* VXNotifyPopup::showOver(QWidget* area, const QString& text) {
     popup->place();
     popup->show();
     popup->raise();
-    popup->mTimer->start(kShownMs);
+    popup->mTimer->start(shownMs);
     return popup;
 }
 

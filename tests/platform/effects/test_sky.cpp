@@ -1,19 +1,23 @@
 // Sky replacement's pixel work on made landscapes whose sky is known: the
 // sky is found in clear, overcast, sunset and lake scenes (the lake's
 // mirrored sky is not the sky), nothing is found in a photo of foliage; on
-// real photos the sky around a rocket and its towers is found and nothing in
-// photos without sky (a studio portrait, a cat, a cup); the
+// real photos the sky around a rocket and its towers, a palace's clear sky
+// with birds, a hotel's plain pale sky and an overcast one are found, with
+// little of the old sky left along the edge, and nothing in photos without
+// sky (a studio portrait, a cat, a cup, a stadium's crowd); the
 // edge shift moves the border by its distance; the replacement renders the
 // same at 8 and 16 bits, whatever the tiles and threads, at half size as at
 // full size reduced, and mirrors the sky only below the horizon.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vx/document/VXDoc.h"
@@ -415,8 +419,10 @@ struct Polygon {
 } // namespace
 
 // The rocket on its pad at dusk (400 x 267): the evening sky above and
-// between two lattice towers, two lightning masts and the rocket, over a
-// band of low dark clouds and the lit pad. Drawn by hand from the photo.
+// between two lattice towers, two lightning masts and the rocket on its
+// lattice mount, over a band of low dark clouds and the lit pad. Drawn by
+// hand from the photo; the lattices' steel is told from the sky through
+// them by its colour.
 TEST(SkyMask, RealPhotoFindsTheSkyAroundTheRocketAndTheTowers) {
     VXDocOwner doc;
     ASSERT_EQ(VXImageFormatCreateDocFromFile(photo("sky_rocket.jpg").c_str(), nullptr, nullptr, doc.out()),
@@ -432,19 +438,12 @@ TEST(SkyMask, RealPhotoFindsTheSkyAroundTheRocketAndTheTowers) {
         {{{348, 0}, {380, 0}, {400, 140}, {400, 267}, {358, 267}}},               // lattice, right
         {{{122, 76}, {128, 76}, {129, 118}, {131, 254}, {104, 254}, {118, 118}}}, // mast, left
         {{{276, 76}, {283, 76}, {288, 119}, {297, 254}, {268, 254}, {274, 119}}}, // mast, right
+        // The A-shaped mount at the rocket's foot: a lattice too, the sky
+        // showing between its members.
+        {{{192, 200}, {211, 200}, {222, 226}, {222, 256}, {180, 256}, {180, 226}}},
     };
-    // The rocket and the A-shaped mount at its foot.
-    const Polygon rocket{{{200, 79},
-                          {207, 84},
-                          {211, 95},
-                          {211, 200},
-                          {222, 226},
-                          {222, 256},
-                          {180, 256},
-                          {180, 226},
-                          {192, 200},
-                          {192, 95},
-                          {194, 84}}};
+    // The rocket above its mount.
+    const Polygon rocket{{{200, 79}, {207, 84}, {211, 95}, {211, 200}, {192, 200}, {192, 95}, {194, 84}}};
     const int cloudsTop = 226, groundTop = 250; // the low clouds' band is neither
     auto inTower = [&](int x, int y) {
         for (const Polygon& t : towers)
@@ -508,11 +507,90 @@ TEST(SkyMask, RealPhotoFindsTheSkyAroundTheRocketAndTheTowers) {
     EXPECT_LT(mask.horizon, 0.95f);
 }
 
+namespace {
+
+// The old sky a replacement would leave along the found edge: of the
+// pixels beside the sure sky (within four pixels of coverage 250 or more)
+// that are not sure sky themselves, the share that stays mostly photo
+// (coverage below 128) although its colour is the sky's beside it (within
+// 14 levels of the sure sky's mean in a 9 x 9 window).
+double oldSkyLeftAlongTheEdge(const VXEffectsSkyMask& mask, const std::vector<int32_t>& px, int W, int H) {
+    long edge = 0, left = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const int cover = mask.coverage[size_t(y) * W + x];
+            if (cover >= 250) continue;
+            double s[3] = {0, 0, 0};
+            int count = 0;
+            for (int dy = -4; dy <= 4; ++dy)
+                for (int dx = -4; dx <= 4; ++dx) {
+                    const int u = x + dx, v = y + dy;
+                    if (u < 0 || v < 0 || u >= W || v >= H || mask.coverage[size_t(v) * W + u] < 250)
+                        continue;
+                    for (int c = 0; c < 3; ++c)
+                        s[c] += px[(size_t(v) * W + u) * 3 + c];
+                    ++count;
+                }
+            if (count < 3) continue;
+            ++edge;
+            double d = 0;
+            for (int c = 0; c < 3; ++c)
+                d = std::max(d, std::abs(px[(size_t(y) * W + x) * 3 + c] - s[c] / count));
+            left += d < 14 && cover < 128;
+        }
+    return edge ? double(left) / edge : 0;
+}
+
+} // namespace
+
+// Real photos with ordinary skies: a palace against a clear blue sky with
+// birds and small clouds, a hotel against a plain pale sky seen between a
+// tree's branches, old houses under an overcast sky. Each sky is found
+// (points in it sky, points on the buildings not), and little of the old
+// sky stays along the found edge (around the birds, the roofs, the
+// branches).
+TEST(SkyMask, RealPhotosWithOrdinarySkiesFindThemAndLeaveLittleOldSkyAlongTheEdge) {
+    struct Case {
+        const char* file;
+        float least; // the share of the photo that is sky at least
+        std::vector<std::pair<int, int>> sky, ground;
+        double left; // the old sky's share along the edge at most
+    };
+    const Case cases[] = {
+        {"sky_palace.jpg",
+         0.4f,
+         {{40, 30}, {200, 20}, {150, 150}, {20, 120}},
+         {{300, 250}, {380, 200}, {330, 60}},
+         0.15},
+        {"sky_hotel.jpg", 0.04f, {{25, 80}, {30, 110}}, {{200, 60}, {300, 150}, {60, 200}}, 0.15},
+        {"sky_beguinage.jpg", 0.15f, {{200, 30}, {250, 60}}, {{50, 150}, {300, 200}, {330, 150}}, 0.1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        VXDocOwner doc;
+        ASSERT_EQ(VXImageFormatCreateDocFromFile(photo(c.file).c_str(), nullptr, nullptr, doc.out()),
+                  kVXNoErr);
+        VXImageRef image = VXDocGetCompositeOrFirstLayerImage(doc.get());
+        ASSERT_NE(image, nullptr);
+        const VXRect b = VXImageGetBounds(image);
+        VXEffectsSkyMask mask;
+        ASSERT_EQ(VXEffectsSkyFindMask(image, &mask), kVXNoErr);
+        ASSERT_TRUE(mask.found);
+        EXPECT_GE(mask.fraction(), c.least);
+        for (const auto& [x, y] : c.sky)
+            EXPECT_GE(mask.coverage[size_t(y) * b.width + x], 250) << "sky at " << x << "," << y;
+        for (const auto& [x, y] : c.ground)
+            EXPECT_LE(mask.coverage[size_t(y) * b.width + x], 5) << "ground at " << x << "," << y;
+        EXPECT_LE(oldSkyLeftAlongTheEdge(mask, levels(image), b.width, b.height), c.left);
+    }
+}
+
 // Real photos without sky: a studio portrait before a smooth backdrop, a
-// cat before a wall, a cup on a wooden table. No sky is found: the
-// replacement leaves them as they are.
+// cat before a wall, a cup on a wooden table, a footballer before a
+// stadium's crowd. No sky is found: the replacement leaves them as they
+// are.
 TEST(SkyMask, RealPhotosWithoutSkyFindNone) {
-    for (const char* file : {"sky_astronaut.jpg", "sky_chelsea.jpg", "sky_coffee.jpg"}) {
+    for (const char* file : {"sky_astronaut.jpg", "sky_chelsea.jpg", "sky_coffee.jpg", "sky_football.jpg"}) {
         SCOPED_TRACE(file);
         VXDocOwner doc;
         ASSERT_EQ(VXImageFormatCreateDocFromFile(photo(file).c_str(), nullptr, nullptr, doc.out()), kVXNoErr);

@@ -27,6 +27,7 @@
 
 #include <QColorSpace>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -6165,5 +6166,79 @@ TEST(EditModule, ALayeredPhotoReopensWithEachLayersEditsAndTakesFurtherOnes) {
     ASSERT_EQ(ask("PCPlugin.clickLayerRow(0)"), "true");
     EXPECT_DOUBLE_EQ(exposure().toDouble(), -0.5);
     backToBrowse();
+    quit(app);
+}
+
+// The Sky tab on real photos: a hotel against a plain pale blue sky (seen
+// between a tree's branches) has its sky replaced as one "Replace Sky"
+// step, the building untouched; a footballer before a stadium's crowd has
+// no sky, and the window says so: no step, the photo as it was.
+TEST(EditModule, TheSkyTabReplacesAPlainBlueSkyAndSaysWhenAPhotoHasNone) {
+    freshProfile();
+    StockExtras extras;
+    const QString photos = folderUnderTmp("edit-sky-real");
+    const QString fixtures = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/";
+    const QString hotel = photos + "/hotel.jpg", football = photos + "/football.jpg";
+    ASSERT_TRUE(QFile::copy(fixtures + "sky_hotel.jpg", hotel));
+    ASSERT_TRUE(QFile::copy(fixtures + "sky_football.jpg", football));
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    const QString dir = folderUnderTmp("edit-sky-real-grabs");
+    auto grab = [&](const QString& name) {
+        EXPECT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + ".png") + ")"), "true");
+        return QImage(dir + "/" + name + ".png");
+    };
+
+    enterEdit(hotel);
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+    const QImage plain = grab("hotel-plain");
+    ASSERT_EQ(ask("PCPlugin.selectTab('Sky')"), "true");
+    ASSERT_TRUE(waitFor("PCPanes.undoTexts().pop()", "Replace Sky")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("PCPanes.shownPanes('Sky').join(',')", "VXCoreStackPaneSky:PCBundleSky"));
+    // With the foreground's relighting off the hotel is the photo's own.
+    // Where the photo's pale sky was (its left, between the branches) the
+    // view shows the new sky once its render is in; the hotel's white front
+    // and its lawn do not change.
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleSky', 'SkyLightingEnable', 0)"), "0");
+    auto at = [&](const QImage& image, double fx, double fy) {
+        return image.pixelColor(int(fx * image.width()), int(fy * image.height()));
+    };
+    auto distance = [](const QColor& a, const QColor& b) {
+        return std::max(
+            {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+    };
+    const std::pair<double, double> sky[] = {{0.07, 0.29}, {0.07, 0.33}, {0.07, 0.37}};
+    const std::pair<double, double> front[] = {{0.5, 0.22}, {0.75, 0.55}, {0.62, 0.1}, {0.3, 0.93}};
+    QImage replaced;
+    int changedSky = 0, changedHotel = 0;
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        replaced = grab("hotel-replaced");
+        if (replaced.size() != plain.size()) continue;
+        changedSky = changedHotel = 0;
+        for (const auto& [fx, fy] : sky)
+            changedSky += distance(at(plain, fx, fy), at(replaced, fx, fy)) > 12;
+        for (const auto& [fx, fy] : front)
+            changedHotel += distance(at(plain, fx, fy), at(replaced, fx, fy)) > 4;
+        if (changedSky >= 2 && changedHotel == 0) break;
+        QThread::msleep(100);
+    } while (clock.elapsed() < 20000);
+    ASSERT_EQ(replaced.size(), plain.size());
+    EXPECT_GE(changedSky, 2);
+    EXPECT_EQ(changedHotel, 0);
+    shot("edit-module-sky-plain-blue");
+    backToBrowse();
+
+    enterEdit(football);
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+    const int steps = ask("PCPlugin.undoCount()").toInt();
+    ASSERT_EQ(ask("PCPlugin.selectTab('Sky')"), "true");
+    EXPECT_TRUE(
+        waitFor("PCPlugin.noticeShown()", "No sky was found in this photo: it is left as it is.", 5000))
+        << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps);
+    EXPECT_EQ(ask("PCPanes.shownPanes('Sky').join(',')"), "");
+    EXPECT_EQ(ask("PCPlugin.hasUnsavedChanges()"), "false");
     quit(app);
 }

@@ -280,8 +280,9 @@ void VXCoreFilterSky::resetForeground(VXCoreStackItem* item) {
 // ---- the sky group ------------------------------------------------------------------------
 
 VXResult VXCoreStackGroupSky::replaceSky(VXCoreStackCtrlr* stack, VXCoreStackBundle** outBundle,
-                                         const std::function<bool(int32_t)>& progress) {
+                                         const std::function<bool(int32_t)>& progress, bool* found) {
     if (outBundle) *outBundle = nullptr;
+    if (found) *found = false;
     if (!stack || !outBundle) return VX_LOG_EVENT(kVXErrInternal);
     VXImageRef photo = stack->chromaPixels() ? stack->chromaPixels() : stack->base100Image();
     if (!photo) return VX_LOG_EVENT(kVXErrInternal);
@@ -339,6 +340,7 @@ VXResult VXCoreStackGroupSky::replaceSky(VXCoreStackCtrlr* stack, VXCoreStackBun
     }
     if (cancelled) return kVXErrCancelled;
     if (searched) return VX_LOG_EVENT(searched);
+    if (found) *found = mask && mask->found;
     *outBundle = bundle.release();
     return kVXNoErr;
 }

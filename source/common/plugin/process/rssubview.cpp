@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QWidget>
 
 #include "vx/core/VXLog.h"
 #include "vx/framework/PCModel.h"
@@ -12,6 +13,7 @@
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolApplication.h"
+#include "vx/widgets/TessolNotify.h"
 #include "vx/widgets/TessolPanes.h"
 #include "vx/widgets/TessolProgressMgr.h"
 #include "vxcorestackpanectrlr.h"
@@ -19,6 +21,8 @@
 #include "vxmodulectrlr.h"
 
 namespace {
+
+const char* const kNoSkyText = "No sky was found in this photo: it is left as it is.";
 
 VXResult skyLogged(VXResult err) {
     return err && err != kVXErrCancelled ? VX_LOG_EVENT(err) : err;
@@ -128,8 +132,9 @@ VXResult RSSubView::replaceSky(IVXModuleCtrlr* controller) {
         return progress->cancelled();
     };
     VXCoreStackBundle* made = nullptr;
+    bool found = false;
     mReplacing = true;
-    const VXResult err = sky->replaceSky(stack, &made, report);
+    const VXResult err = sky->replaceSky(stack, &made, report, &found);
     mReplacing = false;
     VXCoreStackBundleOwner bundle(made);
     // The progress ran events: the photo left meanwhile (its stack may be
@@ -140,6 +145,15 @@ VXResult RSSubView::replaceSky(IVXModuleCtrlr* controller) {
         return skyLogged(err);
     }
     if (stack->skyGroup() != group) return kVXErrCancelled;
+    if (!found) {
+        // Nothing to replace: no step, and the window says why the photo
+        // stays as it is.
+        dropGroup();
+        if (QWidget* area = controller->mainWidget())
+            VXNotifyPopup::showOver(area, QCoreApplication::translate("PCView", kNoSkyText),
+                                    VXNotifyPopup::kLongShownMs);
+        return kVXNoErr;
+    }
     if (VXResult e = group->insertNodeAtIndex(made, -1)) {
         dropGroup();
         return VX_LOG_EVENT(e);

@@ -4,20 +4,22 @@
 // into the foreground.
 //
 // Finding the sky, on a reduced copy of the photo (about 1,024 pixels on the
-// long side): the border between sky and ground is, per column, the first
-// strong gradient from the top, its threshold chosen among candidates by the
-// best separation of the colours above and below it; the sky's colour is
-// modelled row by row and column by column from the smooth pixels above the
-// border (medians, so what stands in the sky stays out of it; the rows end
-// where the colour jumps or darkens, at ground the border missed); then every
-// pixel gets a likelihood of being sky from its own colour (near the model's
-// at its place), its texture (smooth) and its height (above the border, or
-// not far below it), and the sky is what is likely and connected to the top
-// edge. When what lies above the border does not look like a sky (neither
-// blue, nor a light neutral grey, nor a coloured sunset over a darker ground,
-// or textured) no sky is found: the mask is empty. A wrongly found sky is
-// worse than none. At the photo's size the mask is refined by the
-// guided filter with the photo's luminance as guide.
+// long side): the sky's core is what is reached through smooth pixels
+// (each step a level or two, as a sky changes from pixel to pixel) from the
+// top edge and the sides' upper half; down each column it ends where it
+// darkens below the brightest sky above it (low clouds, the ground's
+// shadowed band, water). Each piece of the core must look like a sky: a
+// clearly blue piece may be small (between a tree's branches), a light
+// neutral grey (overcast; a warm grey is a wall or a studio backdrop) or a
+// coloured sunset over a darker ground must be large, along the top and
+// solid down its columns (a facade's bands, a table's grain are not). A
+// wrongly found sky is worse than none: without such a piece the mask is
+// empty. The sky then grows into the pixels of its colour beside it (the
+// blurred rims of birds, wires and roofs) and takes in the light smooth
+// islands inside it (clouds); dark islands (birds) stay. At the photo's
+// size the edge is refined in a band about it by each pixel's colour
+// against the sky's beside it, so no old sky stays along a roof or around
+// a bird and thin objects keep their pixels.
 //
 // Threads: any thread; the render follows the tiles-and-threads contract of
 // the other effects.

@@ -30,10 +30,13 @@ private:
 // widget). The main window shows the events above with it.
 class VXNotifyPopup : public QLabel {
 public:
-    // How long a notice stays.
+    // How long a notice stays: a confirmation, and a sentence to read (why
+    // a step did nothing).
     static constexpr int kShownMs = 1500;
-    // Shows `text` over `area` (nothing without one); answers the notice.
-    static VXNotifyPopup* showOver(QWidget* area, const QString& text);
+    static constexpr int kLongShownMs = 6000;
+    // Shows `text` over `area` (nothing without one) for `shownMs`;
+    // answers the notice.
+    static VXNotifyPopup* showOver(QWidget* area, const QString& text, int shownMs = kShownMs);
     // The notice shown over `area` now, if any.
     static VXNotifyPopup* shownOver(QWidget* area);
 

@@ -108,9 +108,11 @@ public:
     // while the caller's thread reports 1 (4 may come before 1 has
     // returned, and a caller may run its modal progress in 1 until 4 ends
     // it). Without a thread to spare the search runs on the caller's thread
-    // and 1 is not reported. 1005 without a stack image.
+    // and 1 is not reported. 1005 without a stack image. `found` (when
+    // given) tells whether the photo has a sky: a caller that acts for the
+    // user drops the bundle of a photo without one and says so.
     VXResult replaceSky(VXCoreStackCtrlr* stack, VXCoreStackBundle** outBundle,
-                        const std::function<bool(int32_t kind)>& progress = {});
+                        const std::function<bool(int32_t kind)>& progress = {}, bool* found = nullptr);
 
 protected:
     ~VXCoreStackGroupSky() override = default;
