@@ -70,6 +70,9 @@ struct PhotoFacts {
     double latitude = 0;
     double longitude = 0;
     const cv::Mat* descriptors = nullptr;
+    BRFindSimilarSignature signature;
+    // Enough for the appearance test: a signature, or two key points.
+    bool describable() const { return signature.valid || (descriptors && descriptors->rows >= 2); }
 };
 
 std::vector<PhotoFacts> collectFacts(const QList<VXExploreBaseItem*>& photos,
@@ -90,6 +93,7 @@ std::vector<PhotoFacts> collectFacts(const QList<VXExploreBaseItem*>& photos,
             // The matrices stay in place while the run lasts: no job
             // writes the cache during the comparison.
             if (it != approximate->descriptors.cend()) f.descriptors = &it.value();
+            f.signature = approximate->signatures.value(f.key);
         }
     }
     return facts;
@@ -265,9 +269,7 @@ protected:
             if (std::llabs(a.time - b.time) > int64_t(mParams.time_gap) * 1000) return false;
         }
         if (mParams.gps_distance >= 1 && (a.location.isEmpty() || b.location.isEmpty())) return false;
-        if (mParams.match_level >= 1 &&
-            (!a.descriptors || !b.descriptors || a.descriptors->rows < 2 || b.descriptors->rows < 2))
-            return false;
+        if (mParams.match_level >= 1 && (!a.describable() || !b.describable())) return false;
         return true;
     }
 
@@ -288,18 +290,39 @@ protected:
         }
         if (mParams.match_level >= 1) {
             ++criteria;
-            if (!a.descriptors || !b.descriptors || a.descriptors->rows < 2 || b.descriptors->rows < 2)
-                return;
-            const int32_t mutual =
-                BRFindSimilarMutualMatches(*a.descriptors, *b.descriptors, mParams.match_level + 1);
-            // A matcher failure (logged) costs this pair only.
-            if (mutual < 0) return;
-            if (mParams.loggin_level > 1)
-                VXLog("Sortelle: %s and %s score: %d\n", nameOf(a.item).constData(),
-                      nameOf(b.item).constData(), mutual);
-            if (mutual < mParams.match_level + 1) return;
+            if (!sameAppearance(a, b)) return;
         }
         if (criteria > 0) group(a, b);
+    }
+
+private:
+    // The appearance test: the two pictures' signatures say they are one
+    // picture (a copy, resize, re-encode, small crop or light edit: what
+    // eight key points of a small preview often miss), else, for pictures
+    // whose signatures are near enough to show one scene, the key points'
+    // mutual matches reach the level (the same subject moved, turned or
+    // lit otherwise, which moves the signature further). Pictures whose
+    // signatures lie far apart are never matched by their key points: at
+    // eight points a few chance matches would group unrelated photos, and
+    // the matcher is the costly part of a pair.
+    bool sameAppearance(const PhotoFacts& a, const PhotoFacts& b) const {
+        if (BRFindSimilarSignaturesMatch(a.signature, b.signature)) {
+            if (mParams.loggin_level > 1)
+                VXLog("Sortelle: %s and %s have one signature\n", nameOf(a.item).constData(),
+                      nameOf(b.item).constData());
+            return true;
+        }
+        if (!BRFindSimilarSignaturesNear(a.signature, b.signature)) return false;
+        if (!a.descriptors || !b.descriptors || a.descriptors->rows < 2 || b.descriptors->rows < 2)
+            return false;
+        const int32_t mutual =
+            BRFindSimilarMutualMatches(*a.descriptors, *b.descriptors, mParams.match_level + 1);
+        // A matcher failure (logged) costs this pair only.
+        if (mutual < 0) return false;
+        if (mParams.loggin_level > 1)
+            VXLog("Sortelle: %s and %s score: %d\n", nameOf(a.item).constData(), nameOf(b.item).constData(),
+                  mutual);
+        return mutual >= mParams.match_level + 1;
     }
 };
 

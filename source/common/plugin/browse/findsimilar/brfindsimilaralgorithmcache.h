@@ -14,12 +14,31 @@
 #include <QSet>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 
 #include <opencv2/core.hpp>
 
 #include "vx/core/CBaseCore.h"
 #include "vx/framework/VXExploreKey.h"
+
+// What stays of a picture through re-encoding, resizing, a small crop or a
+// local edit. `structure` is a 64-bit perceptual hash of its luminance: the
+// signs of the 8 x 8 lowest DCT frequencies of the picture reduced to
+// 32 x 32, each above or below their median (the constant term left out);
+// copies, resizes and re-encodes differ in a few of its bits, different
+// pictures in about half. `cells` are the mean luminances of a 16 x 16 grid
+// over the whole picture and over its middle 98, 96, 94 and 92 % (the
+// pictures small crops of it would show): a copy with one region edited or a little
+// cut away agrees with its original in most cells, where its hash may have
+// moved.
+struct BRFindSimilarSignature {
+    static constexpr int kGrid = 16;
+    static constexpr int kFrames = 5; // the whole, the middle 98 % ... 92 %
+    uint64_t structure = 0;
+    std::array<std::array<uint8_t, kGrid * kGrid>, kFrames> cells{};
+    bool valid = false;
+};
 
 struct BRFindSimilarDimensions {
     int32_t width = 0;
@@ -47,6 +66,9 @@ public:
     // One row of ORB descriptors per key point; a photo analysed without a
     // usable image, or whose analysis failed, has no entry.
     QHash<VXExploreKey, cv::Mat> descriptors;
+    // The perceptual signature of the same analysis image (see
+    // brfindsimilaranalysis.h); a photo without one has no entry.
+    QHash<VXExploreKey, BRFindSimilarSignature> signatures;
     // Photos whose analysis ran (with or without descriptors as a result),
     // so that a later search does not analyse them again.
     QSet<VXExploreKey> analysed;

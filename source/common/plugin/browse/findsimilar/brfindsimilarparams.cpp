@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
@@ -42,6 +44,37 @@ std::string stripFirst(const std::string& x, const std::string& word) {
     const size_t at = x.find(word);
     if (at == std::string::npos) return x;
     return x.substr(0, at) + x.substr(at + word.size());
+}
+
+bool isSeparator(char c) {
+    return c == ' ' || c == '-' || c == '_';
+}
+
+// x without the first occurrence of the status word that stands as a word of
+// its own, with the separators that join it to the name ("butterfly-final"
+// and "butterfly final 2" give "butterfly" and "butterfly 2"); x itself
+// when the word stands nowhere so. A word run into another ("lasting")
+// is no status word.
+std::string stripStatusWord(const std::string& x, const std::string& word) {
+    for (size_t at = x.find(word); at != std::string::npos; at = x.find(word, at + 1)) {
+        const size_t end = at + word.size();
+        const bool endsWord = end == x.size() || isSeparator(x[end]) || std::isdigit((unsigned char)x[end]);
+        if (!endsWord) continue;
+        if (at > 0) {
+            if (!isSeparator(x[at - 1])) continue;
+            size_t begin = at;
+            while (begin > 0 && isSeparator(x[begin - 1]))
+                --begin;
+            if (begin == 0) continue; // nothing but the word and separators
+            return x.substr(0, begin) + x.substr(end);
+        }
+        size_t rest = end;
+        while (rest < x.size() && isSeparator(x[rest]))
+            ++rest;
+        if (rest == end || rest == x.size()) continue;
+        return x.substr(rest);
+    }
+    return x;
 }
 
 bool tripleTest(const std::string& r, const std::string& s, const std::regex& pattern) {
@@ -132,12 +165,25 @@ bool BRFindSimilarParams::similarNames(const QString& rName, const QString& sNam
     // match leaves the name as it is.
     if (r == strip(s, versionLetter) || s == strip(r, versionLetter)) return true;
     if (tripleTest(r, s, trailingNumber)) return true;
+    static const char* const kStatusWords[] = {"final", "completed", "finished", "done",    "last",
+                                               "draft", "export",    "exported", "approved"};
     if (r.find_first_of(" -_") != std::string::npos) {
-        static const char* const kStatusWords[] = {"final", "completed", "finished", "done",    "last",
-                                                   "draft", "export",    "exported", "approved"};
         for (const char* word : kStatusWords)
             if (r == stripFirst(s, word) || s == stripFirst(r, word)) return true;
     }
+    // A status word joined to the name by a separator is a variant of the
+    // name without it ("butterfly", "butterfly-final", "butterfly_draft"
+    // all name one photo), in either name and whichever word each holds.
+    std::vector<std::string> rForms{r}, sForms{s};
+    for (const char* word : kStatusWords) {
+        const std::string rWithout = stripStatusWord(r, word);
+        const std::string sWithout = stripStatusWord(s, word);
+        if (rWithout != r) rForms.push_back(rWithout);
+        if (sWithout != s) sForms.push_back(sWithout);
+    }
+    for (size_t i = 0; i < rForms.size(); ++i)
+        for (size_t j = 0; j < sForms.size(); ++j)
+            if ((i > 0 || j > 0) && rForms[i] == sForms[j]) return true;
     return false;
 }
 
@@ -169,11 +215,13 @@ bool BRFindSimilarParams::dimensionsMatch(int32_t rule, int32_t width1, int32_t 
                                           int32_t height2) {
     if (rule == 1) return width1 == width2 && height1 == height2;
     if (rule == 2) {
-        if (height1 == 0 || height2 == 0) return false;
-        const float r1 = float(width1) / float(height1);
-        const float r2 = float(width2) / float(height2);
-        const float epsilon = 1.1920929e-07f;
-        return r2 + epsilon > r1 && r1 > r2 - epsilon;
+        if (height1 <= 0 || height2 <= 0 || width1 <= 0 || width2 <= 0) return false;
+        // One shape as far as whole pixels tell: a photo resized to w x h
+        // from W x H has w = sW + e1, h = sH + e2 with |e| <= 1/2, so
+        // |wH - hW| <= (W + H) / 2; two resizes of one photo stay within the
+        // sum of both bounds. (A 400 x 267 photo at 60 % is 240 x 160.)
+        const int64_t cross = std::llabs(int64_t(width1) * height2 - int64_t(width2) * height1);
+        return 2 * cross <= int64_t(width1) + height1 + width2 + height2 + 1;
     }
     return true;
 }

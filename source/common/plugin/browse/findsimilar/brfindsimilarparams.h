@@ -71,9 +71,10 @@ struct BRFindSimilarParams {
     static bool similarNames(const BRFindSimilarParams& params, VXExploreBaseItem* photo1,
                              VXExploreBaseItem* photo2);
 
-    // The dimension rule of `dimensions` (1 equal sizes, 2 equal aspect
-    // ratios in single precision; anything else passes). A height of 0
-    // never passes rule 2.
+    // The dimension rule of `dimensions` (1 equal sizes, 2 one aspect ratio
+    // as far as whole pixels tell, so that a resize rounded to whole pixels
+    // keeps its photo's shape; anything else passes). A side of 0 never
+    // passes rule 2.
     static bool dimensionsMatch(int32_t rule, int32_t width1, int32_t height1, int32_t width2,
                                 int32_t height2);
 };

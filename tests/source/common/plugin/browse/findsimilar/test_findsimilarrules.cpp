@@ -35,7 +35,7 @@ TEST(FindSimilarNames, SimilarNamesInEitherOrder) {
         {"DSC01", "dsc01", true},           // names differing in case only
         {"photo V2", "photo", true},
         {"photo", "photo_V10", true},
-        {"holiday", "holiday final", false}, // a trailing space is left
+        {"holiday", "holiday final", true}, // a status word with its separator
         {"beach x", "beach xexport", true},
         {"IMG_1234 (1)", "IMG_1234", false},
         {"ab", "abc", false},
@@ -43,14 +43,30 @@ TEST(FindSimilarNames, SimilarNamesInEitherOrder) {
         {"XY_copy", "ab_copy", false}, // the first two letters differ
         {"a", "ab", false},            // one character against two
         {"a", "a", true},
-        {"Trip-draft", "Trip-", true}, // a status word
-        {"Über 1", "Über 2", true},    // non-ASCII bytes pass through
+        {"Trip-draft", "Trip-", true},                // a status word
+        {"Über 1", "Über 2", true},                   // non-ASCII bytes pass through
+        {"butterfly-final", "butterfly-draft", true}, // a status word in each
+        {"butterfly final 2", "butterfly 2", true},
+        {"sunset", "sunset-lasting", false}, // a word run into another is none
+        {"sunset", "sunset-", false},
     };
     for (const NamesCase& c : cases) {
         const bool either =
             BRFindSimilarParams::similarNames(c.r, c.s) || BRFindSimilarParams::similarNames(c.s, c.r);
         EXPECT_EQ(either, c.similar) << c.r << " / " << c.s;
     }
+    // Every status word the name rule knows, joined by each separator, makes
+    // a variant of the name without it.
+    for (const char* word :
+         {"final", "completed", "finished", "done", "last", "draft", "export", "exported", "approved"})
+        for (const char* separator : {" ", "-", "_", " - "}) {
+            const QString variant = QString("butterfly%1%2").arg(separator, word);
+            EXPECT_TRUE(BRFindSimilarParams::similarNames("butterfly", variant) ||
+                        BRFindSimilarParams::similarNames(variant, "butterfly"))
+                << qPrintable(variant);
+            const QString upper = QString("IMG_0042%1%2").arg(separator, QString(word).toUpper());
+            EXPECT_TRUE(BRFindSimilarParams::similarNames(upper, "IMG_0042")) << qPrintable(upper);
+        }
     // The dash copy suffix applies in the order where the second name holds
     // "copy": in the other order only the first rules speak.
     EXPECT_TRUE(BRFindSimilarParams::similarNames("photo", "photo - copy (2)"));
@@ -129,7 +145,12 @@ TEST(FindSimilarDimensions, RulesOnSizeAndShape) {
         {2, 4000, 3000, 3000, 4000, false},
         {2, 4000, 0, 4000, 0, false},
         {2, 0, 0, 0, 0, false},
-        {2, 1000, 667, 1500, 1000, false},
+        {2, 1000, 667, 1500, 1000, true}, // two thirds, rounded to whole pixels
+        {2, 400, 267, 240, 160, true},    // 60 %
+        {2, 6000, 4000, 1500, 1001, true},
+        {2, 1000, 700, 1500, 1000, false},
+        {2, 4000, 3000, 4000, 2990, false}, // ten rows cropped
+        {2, 4000, 3000, 1600, 1195, false},
         {-1, 1, 2, 3, 4, true},
         {7, 1, 2, 3, 4, true},
     };

@@ -27,6 +27,7 @@
 #include "catalog_fixture.h"
 #include "log_capture.h"
 #include "similar_photos.h"
+#include "similar_real_photos.h"
 #include "vx/core/VXProcess.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
@@ -163,12 +164,87 @@ protected:
             item->Release();
         }
         ASSERT_EQ(catalog->keyFromPath(VXQtPath(root, true), &sFolder), kVXNoErr);
+        makeRealPhotos();
+    }
+
+    // Two real photos with the copies a folder gathers of them, and three
+    // unrelated real photos, all taken at one time, in a folder of their
+    // own (outside the generated photos' folder).
+    static void makeRealPhotos() {
+        using scalora_test::RealSimilarVariant;
+        const QString root = sDir->filePath("real");
+        QDir().mkpath(root);
+        const RealSimilarVariant variants[] = {
+            {RealSimilarVariant::kOriginal, 100, 92},
+            {RealSimilarVariant::kCopy, 100},
+            {RealSimilarVariant::kResize, 60, 90},
+            {RealSimilarVariant::kResize, 25, 90},
+            {RealSimilarVariant::kReencode, 100, 65},
+            {RealSimilarVariant::kEdit, 0, 90},
+            {RealSimilarVariant::kEdit, 1, 90},
+            {RealSimilarVariant::kCrop, 96, 90},
+            {RealSimilarVariant::kResizeReencode, 50, 55},
+        };
+        struct Source {
+            const char* file;
+            const char* name;
+            bool copies;
+        };
+        const Source sources[] = {
+            {"images/sky_chelsea.jpg", "chelsea", true},   {"images/sky_coffee.jpg", "coffee", true},
+            {"images/sky_rocket.jpg", "rocket", false},    {"images/sky_astronaut.jpg", "astronaut", false},
+            {"faces/portrait_man.jpg", "portrait", false},
+        };
+        QList<VXQtPath> paths;
+        QList<std::string> names;
+        uint64_t seed = 0;
+        for (const Source& source : sources) {
+            ++seed;
+            const cv::Mat pixels = scalora_test::readFixturePhoto(source.file);
+            ASSERT_FALSE(pixels.empty()) << source.file;
+            QString original;
+            for (const RealSimilarVariant& v : variants) {
+                if (!source.copies && v.kind != RealSimilarVariant::kOriginal) continue;
+                const std::string name = std::string("real/") + source.name + "_" +
+                                         scalora_test::realSimilarVariantName(v) + ".jpg";
+                const QString path = sDir->filePath(QString::fromStdString(name));
+                if (v.kind == RealSimilarVariant::kCopy) {
+                    ASSERT_TRUE(QFile::copy(original, path));
+                } else {
+                    const cv::Mat px = scalora_test::realSimilarVariantPixels(pixels, v, seed);
+                    ASSERT_TRUE(scalora_test::writeSimilarJpeg(path, px, v.quality)) << name;
+                    SimilarExif e;
+                    e.width = px.cols;
+                    e.height = px.rows;
+                    e.date = "2026:07:01 10:00:00";
+                    ASSERT_TRUE(scalora_test::writeSimilarExif(path, e)) << name;
+                    if (v.kind == RealSimilarVariant::kOriginal) original = path;
+                }
+                paths.append(VXQtPath(path));
+                names.append(name);
+            }
+        }
+        VXExploreService* catalog = VXExploreService::sharedInstance();
+        int32_t added = 0;
+        ASSERT_EQ(catalog->addPhotos(paths, &added), kVXNoErr);
+        sRealKeys = new QList<VXExploreKey>();
+        for (int i = 0; i < paths.size(); ++i) {
+            VXExploreKey k;
+            ASSERT_EQ(catalog->keyFromPath(paths[i], &k), kVXNoErr);
+            VXExploreBaseItem* item = nullptr;
+            ASSERT_EQ(catalog->readCopy(k, 64, &item), kVXNoErr);
+            ASSERT_NE(item, nullptr);
+            sRealKeys->append(item->key());
+            sNames->insert(item->key().value(), names[i]);
+            item->Release();
+        }
     }
 
     static void TearDownTestSuite() {
         VXExploreService::sharedInstance()->shutdown();
         VXExploreService::setSharedInstance(nullptr);
         delete sKeys;
+        delete sRealKeys;
         delete sNames;
         delete sDir;
     }
@@ -228,12 +304,14 @@ protected:
 
     static QTemporaryDir* sDir;
     static QList<VXExploreKey>* sKeys;
+    static QList<VXExploreKey>* sRealKeys;
     static QMap<QString, std::string>* sNames;
     static VXExploreKey sFolder;
 };
 
 QTemporaryDir* FindSimilarSearch::sDir = nullptr;
 QList<VXExploreKey>* FindSimilarSearch::sKeys = nullptr;
+QList<VXExploreKey>* FindSimilarSearch::sRealKeys = nullptr;
 QMap<QString, std::string>* FindSimilarSearch::sNames = nullptr;
 VXExploreKey FindSimilarSearch::sFolder;
 
@@ -300,6 +378,30 @@ TEST_F(FindSimilarSearch, AppearanceGroupsEachSceneWithItsCopiesAndLeavesLookali
     for (const auto& g : timed)
         EXPECT_EQ(g.count("scene2_nodate.jpg"), 0u);
     EXPECT_TRUE(timed.count(core0)) << "copies taken at one time";
+}
+
+TEST_F(FindSimilarSearch, AppearanceFindsEveryCopyOfARealPhotoAndGroupsNoUnrelatedOnes) {
+    // The search the wizard's "Find Similar Appearance" starts (match level
+    // 2, capture times within a minute, the same aspect ratio) over real
+    // photos: each with its exact copy, its 60 % and 25 % resizes, a
+    // re-encode at quality 65 of the same size, a region painted over, a
+    // region blurred, a small crop and a halved re-encode at 55, beside
+    // three unrelated photos taken at the same time.
+    BRFindSimilarParams p = params(2, 2, 60, 0);
+    p.photos = *sRealKeys;
+    auto family = [](const std::string& name) {
+        std::set<std::string> out;
+        for (const char* kind :
+             {"original", "copy", "resize60", "resize25", "q65", "edit0", "edit1", "crop96", "resize50q55"})
+            out.insert("real/" + name + "_" + kind + ".jpg");
+        return out;
+    };
+    EXPECT_EQ(run(p), (Groups{family("chelsea"), family("coffee")}));
+    // So does every level of the window's matching slider.
+    for (int level = 1; level <= 4; ++level) {
+        p.match_level = level;
+        EXPECT_EQ(run(p), (Groups{family("chelsea"), family("coffee")})) << "level " << level;
+    }
 }
 
 TEST_F(FindSimilarSearch, SecondSearchThroughTheCacheAnalysesNothingAndAnotherKindIsReplaced) {
@@ -424,6 +526,8 @@ TEST_F(FindSimilarSearch, OpenCVFailuresLeaveOutThePhotoOrPairAndTheRestIsGroupe
         cv::Mat narrow(8, 16, CV_8U);
         cv::randu(narrow, 0, 255);
         approximate->descriptors[odd] = narrow;
+        // Without its signature the photo is left to its key points.
+        approximate->signatures.remove(odd);
     }
     const int threadsBefore = cv::getNumThreads();
     ASSERT_EQ(search(p, &results, &cache), kVXNoErr);
@@ -455,17 +559,24 @@ TEST_F(FindSimilarSearch, AnExceptionInAJobCostsItsPairOnly) {
 }
 
 TEST_F(FindSimilarSearch, WaitForARenderedPreviewEndsOnCancelAndAfterItsBound) {
-    // The photos embed no preview, so their analysis image is rendered by
-    // the preview service; a paused service never answers.
+    // A paused preview service never answers.
     auto* service = new VXPreviewSvc("Scalora", "sRGB IEC61966-2.1");
     VXPreviewSvc::setSharedInstance(service);
     VXExploreBaseItem* photo = nullptr;
     ASSERT_EQ(VXExploreService::sharedInstance()->readCopy(sKeys->at(0), 64, &photo), kVXNoErr);
     VXImageRef image = nullptr;
     bool rendered = false;
+    // The analysis decodes the photo on its own thread: it never waits for
+    // the service.
+    ASSERT_EQ(BRFindSimilarAnalysisImage(photo, nullptr, 300, &image, &rendered), kVXNoErr);
+    EXPECT_FALSE(rendered);
+    EXPECT_EQ(std::max(VXImageGetWidth(image), VXImageGetHeight(image)), 160);
+    EXPECT_EQ(VXImageGetDepth(image), 8);
+    VXImageRelease(image);
+    image = nullptr;
+    // A file it cannot decode so is rendered by the service.
     scalora_test::LogCapture log;
-    EXPECT_EQ(BRFindSimilarAnalysisImage(photo, nullptr, 300, &image, &rendered), kVXErrTimedOut);
-    EXPECT_TRUE(rendered);
+    EXPECT_EQ(BRFindSimilarRenderedAnalysisImage(photo, nullptr, 300, &image), kVXErrTimedOut);
     EXPECT_EQ(image, nullptr);
     // A cancel from another thread wakes the wait (its bound is far off).
     VXProgress* progress = nullptr;
@@ -474,12 +585,12 @@ TEST_F(FindSimilarSearch, WaitForARenderedPreviewEndsOnCancelAndAfterItsBound) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         VXProgressCancel(progress);
     });
-    EXPECT_EQ(BRFindSimilarAnalysisImage(photo, progress, 600000, &image, &rendered), kVXErrCancelled);
+    EXPECT_EQ(BRFindSimilarRenderedAnalysisImage(photo, progress, 600000, &image), kVXErrCancelled);
     canceller.join();
     VXProgressRelease(progress);
     // A running service renders it.
     ASSERT_EQ(service->resume(), kVXNoErr);
-    ASSERT_EQ(BRFindSimilarAnalysisImage(photo, nullptr, 60000, &image, &rendered), kVXNoErr);
+    ASSERT_EQ(BRFindSimilarRenderedAnalysisImage(photo, nullptr, 60000, &image), kVXNoErr);
     EXPECT_LE(std::max(VXImageGetWidth(image), VXImageGetHeight(image)), 160);
     EXPECT_EQ(VXImageGetDepth(image), 8);
     VXImageRelease(image);
