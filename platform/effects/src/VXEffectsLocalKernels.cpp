@@ -108,6 +108,10 @@ template <int32_t R> struct WindowDivisor {
     static_assert(m < (uint64_t(1) << 32) && ((m * d - (uint64_t(1) << s)) << 31) < (uint64_t(1) << s));
 };
 
+// A single lane cannot be taken apart into 64-bit halves: on the scalar
+// target (the fallback GCC before 12.3 builds instead of the emulated 128-bit
+// one) the windows' means are the portable loops'.
+#if HWY_TARGET != HWY_SCALAR
 template <int32_t R> HWY_INLINE hn::Vec<DS> meanVec(hn::Vec<DS> sum) {
     using W = WindowDivisor<R>;
     const DS ds;
@@ -121,6 +125,7 @@ template <int32_t R> HWY_INLINE hn::Vec<DS> meanVec(hn::Vec<DS> sum) {
         hn::ShiftRight<W::s>(hn::MulEven(hn::BitCast(du, hn::ShiftRight<32>(hn::BitCast(dw, n))), m)));
     return hn::BitCast(ds, hn::Or(even, odd));
 }
+#endif
 
 // std::clamp(v, lo, hi) as it reads: lo below lo, else hi above hi (NaN
 // passes).
@@ -202,6 +207,9 @@ void UnfixRowKernel(const int32_t* in, size_t n, const BoxFixing& f, float* out)
 }
 
 template <int32_t R> void across(const int32_t* in, size_t n, int32_t* out) {
+#if HWY_TARGET == HWY_SCALAR
+    acrossPortable(in, n, R, out);
+#else
     const DS ds;
     const size_t lanes = hn::Lanes(ds);
     size_t i = 0;
@@ -212,6 +220,7 @@ template <int32_t R> void across(const int32_t* in, size_t n, int32_t* out) {
         hn::StoreU(meanVec<R>(sum), ds, out + i);
     }
     acrossPortable(in + i, n - i, R, out + i);
+#endif
 }
 
 void AcrossRowKernel(const int32_t* in, size_t n, int32_t r, int32_t* out) {
@@ -228,6 +237,9 @@ void AcrossRowKernel(const int32_t* in, size_t n, int32_t r, int32_t* out) {
 }
 
 template <int32_t R> void down(const int32_t* const* rows, size_t n, int32_t* out) {
+#if HWY_TARGET == HWY_SCALAR
+    downPortable(rows, R, n, out);
+#else
     const DS ds;
     const size_t lanes = hn::Lanes(ds);
     const int32_t* row[2 * R + 1];
@@ -244,6 +256,7 @@ template <int32_t R> void down(const int32_t* const* rows, size_t n, int32_t* ou
     for (int32_t k = 0; k <= 2 * R; ++k)
         rest[k] = rows[k] + i;
     downPortable(rest, R, n - i, out + i);
+#endif
 }
 
 void DownRowKernel(const int32_t* const* rows, int32_t r, size_t n, int32_t* out) {

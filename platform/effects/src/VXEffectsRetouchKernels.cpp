@@ -133,6 +133,12 @@ void CopyRow3Kernel(uint16_t* dst, const uint16_t* src, const float* coverage, s
 // half levels as it does and round to its level. Samples whose mix lies
 // nearer are mixed in doubles as the portable loop mixes them.
 void CopyRow3OpaqueKernel(uint16_t* dst, const uint16_t* src, const float* coverage, size_t n) {
+#if HWY_TARGET == HWY_SCALAR
+    // One lane has no halves to mix in doubles: the scalar target (the
+    // fallback GCC before 12.3 builds) takes the portable steps throughout.
+    for (size_t i = 0; i < n; ++i)
+        mixPixel(dst + 3 * i, src + 3 * i, coverage[i], 3, 1.0);
+#else
     const hn::ScalableTag<float> df;
     const hn::Half<decltype(df)> dfh;
     const hn::Rebind<int32_t, decltype(df)> di;
@@ -180,6 +186,7 @@ void CopyRow3OpaqueKernel(uint16_t* dst, const uint16_t* src, const float* cover
     };
     for (size_t i = MixBlocks(df, dst, src, n, load, mix); i < n; ++i) // the tail, the portable steps
         mixPixel(dst + 3 * i, src + 3 * i, coverage[i], 3, 1.0);
+#endif
 }
 
 } // namespace HWY_NAMESPACE
