@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -29,6 +30,7 @@
 #include "SXHealingBrushToolCtrlr.h"
 #include "benchstats.h"
 #include "vx/effects/VXEffectsMaskLine.h"
+#include "vx/framework/VXCoreHierarchicalBorder.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXCoreViewOverlayTool.h"
@@ -165,13 +167,15 @@ void healHitCase() {
         s.dx = 150;
         s.dy = -90;
         const double x0 = double((i * 733) % 5400) + 200, y0 = double((i * 419) % 3600) + 200;
+        std::vector<VXEffectsBrushDab> dabs;
         for (int d = 0; d < 40; ++d) {
             VXEffectsBrushDab dab;
             dab.x = x0 + d * 6;
             dab.y = y0 + 40 * std::sin(d * 0.2);
             dab.radius = 30;
-            s.dabs.push_back(dab);
+            dabs.push_back(dab);
         }
+        s.border = VXCoreHierarchicalBorder(std::move(dabs));
     }
     constexpr int kMoves = 2000;
     std::vector<double> each;

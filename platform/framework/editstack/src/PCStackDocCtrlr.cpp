@@ -16,6 +16,7 @@
 #include "vx/framework/PCStackDocSnapShot.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreStackArchive.h"
+#include "vx/framework/VXCoreStackOrientation.h"
 #include "vx/framework/VXCoreStackParams.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPhotoSettingsCacheMgr.h"

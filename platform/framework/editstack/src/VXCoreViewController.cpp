@@ -53,6 +53,10 @@ VXCoreViewController::~VXCoreViewController() {
     if (mView) mView->setController(nullptr);
 }
 
+VXCoreView* VXCoreViewController::view() const {
+    return mView.data();
+}
+
 void VXCoreViewController::setView(VXCoreView* view) {
     if (mView == view) return;
     VXCoreView* old = mView.data();

@@ -27,6 +27,7 @@
 #include "SXTransformToolCtrlr2.h"
 #include "vx/widgets/TessolTextToolEdit.h"
 #include "vx/framework/VXCoreViewTransformLayer.h"
+#include "vx/moduleframework/KMFHost.h"
 #include "SXToolManager.h"
 #include "pccontroller.h"
 #include "pcplugin.h"

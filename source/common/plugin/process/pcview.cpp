@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -328,6 +329,10 @@ PCView::~PCView() {
     for (auto& [id, sub] : mSubViews)
         sub->Release();
     if (mContainer) delete mContainer.data();
+}
+
+QWidget* PCView::container() const {
+    return mContainer.data();
 }
 
 QList<PCView::Tab> PCView::tabs() {

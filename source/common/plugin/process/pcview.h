@@ -105,7 +105,7 @@ public:
     // The Effects tab's pane titles.
     QStringList effectsPaneClasses() const;
     // The panel the tabs and their panes live in (tests find panes there).
-    QWidget* container() const { return mContainer.data(); }
+    QWidget* container() const; // out of line: QWidget is only declared here
     // The tab widget of a persona's panes, or null.
     QWidget* personaPage(const QString& personaId) const;
 

@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "StackTestSupport.h"
+#include "vx/corefoundation/CFDictionary.h"
+#include "vx/corefoundation/CFNumber.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/VXCoreStackCmd.h"
 #include "vx/framework/VXPreviewBugModel.h"

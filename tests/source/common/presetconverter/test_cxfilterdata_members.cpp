@@ -13,6 +13,9 @@
 
 #include "CXFilterData.h"
 #include "vx/core/VXPreset.h"
+#include "vx/corefoundation/CFArray.h"
+#include "vx/corefoundation/CFData.h"
+#include "vx/corefoundation/CFNumber.h"
 #include "vx/corefoundation/CFPropertyList.h"
 #include "vx/moduleframework/KMFAssetMgr.h"
 

@@ -23,6 +23,7 @@
 #include "sxhostconfig.h"
 #include "sxpanoramamgr.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXKeySequence.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFUndoStack.h"

@@ -26,6 +26,8 @@
 #include "vx/widgets/TessolTokenBox.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolFormControls.h"
+#include "vx/moduleframework/KMFUndoStack.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 // heavy steps run on a worker under the modal progress.
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>

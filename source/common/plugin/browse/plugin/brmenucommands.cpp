@@ -34,6 +34,7 @@
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/moduleframework/KMFAssetMgr.h"
 #include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include <algorithm>
 

@@ -12,6 +12,10 @@
 #include "vxcorestackpanestyleform.h"
 #include "vxdeveloppaneform.h"
 
+bool VXCoreStackPaneHDRLook::supportsBlending() const {
+    return !bundle() || !bundle()->isHDRMerge();
+}
+
 QByteArray VXCoreStackPaneHDRLook::bindingTable() {
     return QByteArrayLiteral(R"(
 [

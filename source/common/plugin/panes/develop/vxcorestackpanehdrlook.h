@@ -44,7 +44,7 @@ public:
 
     VXResult setup(const VXCoreStackPaneBindInfo& info) override;
     VXResult rebind(const VXCoreStackPaneBindInfo& info) override;
-    bool supportsBlending() const override { return !bundle() || !bundle()->isHDRMerge(); }
+    bool supportsBlending() const override;
     bool supportsOpacity() const override { return supportsBlending(); }
     static QByteArray bindingTable();
     const Form& form() const { return *mForm; }

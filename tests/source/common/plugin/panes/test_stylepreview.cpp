@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include "cxstylepreviewctrlr.h"
 #include "sxhostconfig.h"
 #include "vx/framework/PCModel.h"

@@ -212,7 +212,7 @@ TEST(DocSnapShots, AFilterGoesInAtItsPlaceOrReplacesTheEffects) {
         ASSERT_NE(loaded.get()->targetPCStackCtrlr()->effectsGroup(), nullptr);
         EXPECT_EQ(loaded.get()->targetPCStackCtrlr()->effectsGroup()->bundleCount(), 1);
         // Settings without any filter hold no style.
-        Doc empty({});
+        Doc empty(QStringList{});
         Doc d;
         empty.stack->removeGroup(empty.stack->developGroup());
         EXPECT_EQ(d.doc.get()->insertFilterArchive(0, empty.archive().get(), 0), kVXErrUnreadable);

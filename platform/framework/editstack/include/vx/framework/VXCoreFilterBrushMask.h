@@ -29,6 +29,7 @@
 #include "vx/core/CBaseCore.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/effects/VXEffectsMaskBrush.h"
+#include "vx/framework/VXCoreStackTypes.h"
 #include "vx/imaging/VXImagingTypes.h"
 
 // What a brush tool fills at the press; the defaults stand for what it

@@ -62,7 +62,9 @@ public:
     // ---- View ---------------------------------------------------------------
     // The view that draws this controller (not owned); the view is told.
     void setView(VXCoreView* view);
-    VXCoreView* view() const { return mView.data(); }
+    // Out of line: the view's class is only declared here, and QPointer's
+    // cast needs it whole.
+    VXCoreView* view() const;
 
     // ---- Content ------------------------------------------------------------
     // The edited image, the unedited image (shown while the preview is off and

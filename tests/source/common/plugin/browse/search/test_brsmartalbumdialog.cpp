@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QCompleter>
 #include <QFrame>
 #include <QKeyEvent>

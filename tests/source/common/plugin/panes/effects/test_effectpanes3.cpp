@@ -4,6 +4,7 @@
 // tone's colour gestures are one named entry each.
 
 #include <QFocusEvent>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <functional>

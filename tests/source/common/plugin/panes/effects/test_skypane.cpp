@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "panes_test_util.h"
+#include "vxcorestackpanestack.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreFilterSky.h"
 #include "vx/framework/VXCoreStackParams.h"
