@@ -71,7 +71,9 @@ endif()
 # checked follows from the target's file list (a hash of its name and
 # length), so it moves whenever a target gains or loses a file; a whole build
 # with SCALORA_PCH=OFF and SCALORA_UNITY=OFF checks every file at once and
-# needs no check targets. SCALORA_PCH_CHECK=OFF makes none.
+# needs no check targets. SCALORA_PCH_CHECK=OFF makes none: the presets
+# turn them off, as the test command parses every file of the tree on its
+# own anyway (scripts/check-includes); a default configuration keeps them.
 #
 # The test programs are left out unless SCALORA_PCH_CHECK=ALL: a test file
 # is mostly the parse of Qt's and GoogleTest's headers, so their checks cost
