@@ -82,7 +82,10 @@ SXToolbox::Hooks defaultHooks() {
 }
 
 // Our own pages, below the pages folder.
+// The lessons teach what the configuration's own menus offer: the suite's
+// modules are not the product's.
 constexpr const char* kLernixPage = "Pages/lernix.html";
+constexpr const char* kSuiteLernixPage = "Pages/lernix-suite.html";
 constexpr const char* kWelcomeMessage = "Pages/welcome.json";
 
 } // namespace
@@ -314,10 +317,17 @@ bool SXToolbox::isOwnPage(const QUrl& url) const {
     return !folder.isEmpty() && !file.isEmpty() && file.startsWith(folder + QLatin1Char('/'));
 }
 
+QString SXToolbox::lernixPage(bool suite) {
+    return QString::fromLatin1(suite ? kSuiteLernixPage : kLernixPage);
+}
+
 QUrl SXToolbox::lernixUrl() const {
     const QString test = toolboxSettings()->testLernixUrl();
     if (!test.isEmpty()) return QUrl(test);
-    if (mSiteUrl.isEmpty()) return ownPageUrl(QString::fromLatin1(kLernixPage));
+    if (mSiteUrl.isEmpty()) {
+        const SXHostConfig* config = SXHostConfig::sharedInstance();
+        return ownPageUrl(lernixPage(config && config->isSuiteProduct()));
+    }
     const QUrl url(mSiteUrl.toString(QUrl::StripTrailingSlash) + QStringLiteral("/lernix/"));
     if (url.isValid())
         VXLogWithParams(kVXLogInfo, "SXToolbox", 0, "Lernix URL: %s", qUtf8Printable(url.toString()));

@@ -102,6 +102,9 @@ public:
     bool openSyncAccount();
     // The Lernix page: the test address, the site's, or our own.
     QUrl lernixUrl() const override;
+    // Our own lessons' page, below the pages folder, for the suite or the
+    // product.
+    static QString lernixPage(bool suite);
     // Whether the Lernix window may show the address: our own page (its
     // file exists), the site's own https page, or the test address.
     bool isReachable(const QString& address) override;

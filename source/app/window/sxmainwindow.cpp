@@ -3332,6 +3332,11 @@ bool SXMainWindow::moveSplitter(const QString& splitterName, const QVariantList&
     return true;
 }
 
+QString SXMainWindow::lernixPage() const {
+    const SXHostConfig* config = SXHostConfig::sharedInstance();
+    return SXToolbox::lernixPage(config && config->isSuiteProduct());
+}
+
 QVariantList SXMainWindow::windowGeometry() const {
     return {x(), y(), width(), height()};
 }

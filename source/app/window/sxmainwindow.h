@@ -191,6 +191,9 @@ public:
     Q_INVOKABLE bool moveSplitter(const QString& splitterName, const QVariantList& sizes);
     // [x, y, width, height] of the window.
     Q_INVOKABLE QVariantList windowGeometry() const;
+    // The learning window's own page of this configuration, below the
+    // pages folder ("Pages/lernix.html").
+    Q_INVOKABLE QString lernixPage() const;
     Q_INVOKABLE void moveWindowTo(int x, int y);
     Q_INVOKABLE void resizeWindowTo(int width, int height);
     Q_INVOKABLE void showViewMode(int viewIndex, bool filmstripAvailable);

@@ -11,6 +11,7 @@
 // photographed open.
 
 #include "apphost.h"
+#include "lernixlessons.h"
 #include "menusweep.h"
 
 #include <gtest/gtest.h>
@@ -561,6 +562,28 @@ TEST(ScaloraBrowseMenus, RefreshTablesUndoFollowingAPushAndTheSameMenusAfterAMod
     EXPECT_EQ(ask("BRMenus.menuIdentity()"), identity);
     EXPECT_EQ(ask("BRMenus.buildCount()"), "1");
     EXPECT_EQ(ask("BRMenus.itemState(26)"), "- v") << "the undo stack is cleared on leaving";
+}
+
+// The learning window's lessons name only menu items and keys the
+// product has (before: "File > Open..." and "Ctrl+O opens a photo", which
+// it has not).
+TEST(ScaloraBrowseMenus, EveryMenuPathAndKeyTheLessonsNameIsTheProducts) {
+    MenusRun r;
+    ASSERT_TRUE(r.started) << AppHost::logText().toStdString();
+    const lernix::Lessons lessons = lernix::readLessons();
+    ASSERT_FALSE(lessons.html.isEmpty()) << lessons.page.toStdString();
+    EXPECT_EQ(lessons.page, "Pages/lernix.html");
+    const lernix::Offered offered = lernix::browseMenus();
+    ASSERT_FALSE(offered.paths.isEmpty());
+    EXPECT_GE(lessons.menuPaths.size(), 3) << "the lessons name the menus they use";
+    EXPECT_GE(lessons.keys.size(), 3);
+    for (const QString& path : lessons.menuPaths)
+        std::cout << "lesson menu: " << path.toStdString() << "\n";
+    for (const QString& key : lessons.keys)
+        std::cout << "lesson key: " << key.toStdString() << "\n";
+    EXPECT_TRUE(lernix::missing(lessons, offered).isEmpty())
+        << lernix::missing(lessons, offered).join("\n").toStdString() << "\n"
+        << QStringList(offered.paths.values()).join("\n").toStdString();
 }
 
 TEST(ScaloraBrowseMenus, AUsersKeyReplacesTheDefaultAndIsKeptAcrossARestart) {

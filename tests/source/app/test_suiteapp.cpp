@@ -12,6 +12,7 @@
 
 #include "apphost.h"
 #include "apptestfiles.h"
+#include "lernixlessons.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <QThread>
 
 #include <future>
+#include <iostream>
 #include <iterator>
 
 #include <csignal>
@@ -48,6 +50,29 @@ TEST(ScaloraSuite, ANewUserStartsTheSuiteUnderItsOwnNameAndMenus) {
     int code = -1;
     ASSERT_TRUE(app.waitForExit(30000, &code));
     EXPECT_EQ(code, 0);
+}
+
+// The suite's learning window teaches the suite (its own page, not the
+// resize product's), naming only menu items and keys the suite has.
+TEST(ScaloraSuite, EveryMenuPathAndKeyTheLessonsNameIsTheSuites) {
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("typeof BRMenus", "object"));
+    const lernix::Lessons lessons = lernix::readLessons();
+    ASSERT_FALSE(lessons.html.isEmpty()) << lessons.page.toStdString();
+    EXPECT_EQ(lessons.page, "Pages/lernix-suite.html");
+    const lernix::Offered offered = lernix::browseMenus();
+    ASSERT_FALSE(offered.paths.isEmpty());
+    EXPECT_GE(lessons.menuPaths.size(), 3) << "the lessons name the menus they use";
+    EXPECT_GE(lessons.keys.size(), 3);
+    for (const QString& path : lessons.menuPaths)
+        std::cout << "lesson menu: " << path.toStdString() << "\n";
+    for (const QString& key : lessons.keys)
+        std::cout << "lesson key: " << key.toStdString() << "\n";
+    EXPECT_TRUE(lernix::missing(lessons, offered).isEmpty())
+        << lernix::missing(lessons, offered).join("\n").toStdString();
+    quit(app);
 }
 
 // Downloading originals needs the cloud-sync service, whose servers this

@@ -448,6 +448,9 @@ TEST_F(Toolbox, LernixWindowIsGivenTheSitesTheTestOrOurOwnPage) {
         if (r.shown) EXPECT_EQ(windows.lernix.front(), r.page);
     }
     SXSettings::sharedInstance()->setTestLernixUrl(QString());
+    // The suite teaches its own modules.
+    EXPECT_EQ(SXToolbox::lernixPage(false), QStringLiteral("Pages/lernix.html"));
+    EXPECT_EQ(SXToolbox::lernixPage(true), QStringLiteral("Pages/lernix-suite.html"));
 
     // Only files inside the pages folder are ours.
     SXToolbox toolbox(0, nullptr, QString());

@@ -3,6 +3,9 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QSpacerItem>
 #include <QVBoxLayout>
@@ -89,7 +92,20 @@ SXLernixDialog::SXLernixDialog(SXLernix* hub, QWidget* parent) : QDialog(parent)
     mShowAtLaunchCheckbox->setText(tr("Show at Launch"));
     horizontalLayout->addWidget(mShowAtLaunchCheckbox);
     horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    // A close control of its own: without a window manager (or with one
+    // that draws no title bar) the window has no other, and the page holds
+    // the keyboard's focus.
+    mCloseButton = new QPushButton(tr("Close"), bar);
+    mCloseButton->setObjectName(QStringLiteral("mCloseButton"));
+    mCloseButton->setAutoDefault(false);
+    connect(mCloseButton, &QPushButton::clicked, this, &QWidget::close);
+    horizontalLayout->addWidget(mCloseButton);
     verticalLayout->addWidget(bar);
+    // Escape closes the window wherever the focus is, the page included
+    // (the page's view would keep the key to itself).
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     mBrowserView = TessolBrowserView::createBrowserView(placeholder, 0);
     if (mBrowserView) {
@@ -150,12 +166,23 @@ void SXLernixDialog::showEvent(QShowEvent* event) {
     setWindowState(Qt::WindowStates(int(settings->lernixWindowState())));
 }
 
+void SXLernixDialog::reject() {
+    // Closed like the close control closes it: its place is kept and the
+    // window goes. A close runs the dialog's own rejection in turn.
+    if (mClosing)
+        QDialog::reject();
+    else
+        close();
+}
+
 void SXLernixDialog::closeEvent(QCloseEvent* event) {
     if (SXSettings* settings = SXSettings::sharedInstance()) {
         settings->setLernixWindowGeometry(saveGeometry());
         settings->setLernixWindowState(uint32_t(windowState() & ~Qt::WindowMinimized));
     }
+    mClosing = true;
     QDialog::closeEvent(event);
+    mClosing = false;
     if (mHub == SXLernix::instance() && openDialog() == this) openDialog() = nullptr;
 }
 

@@ -19,6 +19,7 @@
 
 class TessolBrowserView;
 class TessolCheckBox;
+class QPushButton;
 class QWidget;
 
 // What the Lernix window asks of the application's toolbox.
@@ -65,8 +66,12 @@ public:
     TessolBrowserView* browserView() const { return mBrowserView; }
     TessolCheckBox* showAtLaunchCheckbox() const { return mShowAtLaunchCheckbox; }
 
+    QPushButton* closeButton() const { return mCloseButton; }
+
 public slots:
     void navigate(const QString& address);
+    // Escape and the dialog's own rejection close the window.
+    void reject() override;
     void onShowAtLaunchStateCheckboxStateChanged(bool state);
 
 protected:
@@ -77,6 +82,8 @@ private:
     SXLernix* mHub = nullptr;
     TessolBrowserView* mBrowserView = nullptr;
     TessolCheckBox* mShowAtLaunchCheckbox = nullptr;
+    QPushButton* mCloseButton = nullptr;
+    bool mClosing = false; // inside closeEvent
 };
 
 // Opens the Lernix window with the toolbox's address, or brings the open

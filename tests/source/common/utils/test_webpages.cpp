@@ -200,6 +200,43 @@ TEST_F(WebPages, LernixKeepsItsStateWithoutMinimisedAndItsShowAtLaunchBox) {
     EXPECT_FALSE(next->showAtLaunchCheckbox()->isChecked());
 }
 
+// The window closes by its own Close button and by Escape, with the focus
+// on the page as after a click into it (before, it had neither: no title
+// bar without a window manager, and the page kept Escape).
+TEST_F(WebPages, LernixClosesByItsCloseButtonAndByEscape) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lernix.html"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><body><p>Our lesson</p></body></html>");
+    }
+    FixedToolbox toolbox(QUrl::fromLocalFile(path));
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Escape" : "Close");
+        ASSERT_TRUE(showLernix(SXLernix::instance(), &toolbox));
+        QPointer<SXLernixDialog> dialog = openLernixDialog();
+        ASSERT_TRUE(dialog);
+        bool ok = false;
+        ASSERT_TRUE(waitForLoad(dialog->browserView(), &ok));
+        ASSERT_NE(dialog->closeButton(), nullptr);
+        EXPECT_TRUE(dialog->closeButton()->isVisible());
+        EXPECT_EQ(dialog->closeButton()->text(), QStringLiteral("Close"));
+        if (byEscape) {
+            QApplication::setActiveWindow(dialog);
+            QWidget* page = dialog->browserView()->widget();
+            page->setFocus();
+            QWidget* focus = dialog->focusWidget() ? dialog->focusWidget() : page;
+            QTest::keyClick(focus, Qt::Key_Escape);
+        } else {
+            dialog->closeButton()->click();
+        }
+        (void)QTest::qWaitFor([&] { return dialog.isNull(); }, 5000);
+        EXPECT_TRUE(dialog.isNull());
+        EXPECT_EQ(openLernixDialog(), nullptr);
+    }
+}
+
 TEST_F(WebPages, WelcomePlacementOnSmallScreens) {
     struct Row {
         QRect available;

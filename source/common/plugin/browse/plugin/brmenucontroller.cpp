@@ -91,6 +91,11 @@ QStringList BRMenuController::menuTitles() const {
     return titles;
 }
 
+QString BRMenuController::menuTitle(int menuId) const {
+    QMenu* top = mMenuView->menus().value(menuId);
+    return top ? top->title() : QString();
+}
+
 QString BRMenuController::menuTable(int menuId) const {
     QMenu* top = mMenuView->menus().value(menuId);
     if (!top) return QString();

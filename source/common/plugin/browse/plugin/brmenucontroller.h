@@ -42,6 +42,9 @@ public:
     // a submenu's row; the state is e or - (enabled), c, - or a blank when
     // not checkable, v or h (visible).
     Q_INVOKABLE QString menuTable(int menuId) const;
+    // The title of the menu of that identifier (the one menuTable reads;
+    // "" for none).
+    Q_INVOKABLE QString menuTitle(int menuId) const;
     // One item's state as "<e|-><c|-|blank><v|h>" ("" for an unknown id).
     Q_INVOKABLE QString itemState(int id) const;
     Q_INVOKABLE QString itemText(int id) const;
