@@ -7,10 +7,12 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <mutex>
@@ -46,6 +48,67 @@ uint64_t meminfoField(const char* field) {
         if (key == field) return kb * 1024;
     }
     return 0;
+}
+
+// A number read from a one-line file; 0 for none ("max", missing, not a
+// number) and for values meaning no limit (cgroup v1 writes one near 2^63).
+uint64_t limitFile(const std::string& path) {
+    std::ifstream in(path);
+    uint64_t value = 0;
+    if (!(in >> value) || value >= (uint64_t(1) << 62)) return 0;
+    return value;
+}
+
+// This process's own memory bounds, which the machine's figures do not
+// show: its address-space limit (RLIMIT_AS) and its control group's memory
+// limit (cgroup v2 "memory.max", up the hierarchy; v1 "memory.limit_in_bytes").
+// *limit is the smallest (0: none); *left what it leaves now.
+void processMemoryBounds(uint64_t* limit, uint64_t* left) {
+    *limit = 0;
+    *left = 0;
+    auto take = [&](uint64_t bound, uint64_t used) {
+        if (bound == 0) return;
+        const uint64_t remaining = used < bound ? bound - used : 0;
+        *left = *limit == 0 ? remaining : std::min(*left, remaining);
+        *limit = *limit == 0 ? bound : std::min(*limit, bound);
+    };
+    rlimit as{};
+    if (getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur != RLIM_INFINITY) {
+        std::ifstream status("/proc/self/status");
+        std::string key;
+        uint64_t kib = 0;
+        while (status >> key)
+            if (key == "VmSize:" && status >> kib) break;
+        take(uint64_t(as.rlim_cur), kib * 1024);
+    }
+    std::ifstream groups("/proc/self/cgroup");
+    std::string line;
+    while (std::getline(groups, line)) {
+        const size_t first = line.find(':'),
+                     second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos) continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        std::string path = line.substr(second + 1);
+        if (controllers.empty()) {
+            // v2: every level up to the root may bound it.
+            for (;;) {
+                const std::string dir = "/sys/fs/cgroup" + (path == "/" ? std::string() : path);
+                take(limitFile(dir + "/memory.max"), limitFile(dir + "/memory.current"));
+                if (path.empty() || path == "/") break;
+                path = path.substr(0, path.find_last_of('/'));
+                if (path.empty()) path = "/";
+            }
+        } else if (("," + controllers + ",").find(",memory,") != std::string::npos) {
+            // v1: the group's folder, or (inside a container) the mount's own.
+            for (const std::string& dir :
+                 {"/sys/fs/cgroup/memory" + path, std::string("/sys/fs/cgroup/memory")}) {
+                const uint64_t bound = limitFile(dir + "/memory.limit_in_bytes");
+                if (bound == 0) continue;
+                take(bound, limitFile(dir + "/memory.usage_in_bytes"));
+                break;
+            }
+        }
+    }
 }
 
 } // namespace
@@ -115,10 +178,16 @@ int32_t VXProcessGetNumProcessors() {
 }
 
 uint64_t VXProcessGetAvailableMem() {
-    return meminfoField("MemAvailable:");
+    uint64_t limit = 0, left = 0;
+    processMemoryBounds(&limit, &left);
+    const uint64_t machine = meminfoField("MemAvailable:");
+    return limit == 0 ? machine : machine == 0 ? left : std::min(machine, left);
 }
 uint64_t VXProcessGetPhysicalMem() {
-    return meminfoField("MemTotal:");
+    uint64_t limit = 0, left = 0;
+    processMemoryBounds(&limit, &left);
+    const uint64_t machine = meminfoField("MemTotal:");
+    return limit == 0 ? machine : machine == 0 ? limit : std::min(machine, limit);
 }
 
 VXResult VXProcessLaunchApplication2(CFURLRef program, CFArrayRef arguments, uint32_t flags,

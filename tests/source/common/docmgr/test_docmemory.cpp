@@ -4,7 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "SXDoc.h"
 #include "SXDocMemoryCheck.h"
@@ -71,6 +81,84 @@ TEST(SXDocMemoryTest, TheEstimateCountsEveryCopyOpeningTakes) {
     const SXDocMemoryEstimate deep = SXDocEstimateMemory(infoOf(6000, 4000, 4, 2));
     EXPECT_EQ(deep.imageBytes, 192000000ull);
     EXPECT_EQ(SXDocEstimateMemory(VXImageFormatImageInfo()).neededBytes, 0u);
+}
+
+// Pixels of fewer than 8 bits are decoded a byte a sample (a palette to
+// RGB): the headers of PNGs and TIFFs of 1, 2 and 4 bits say so, and a
+// 65535-pixel-square 1-bit PNG (a file of a few megabytes) is 4.3 GB once
+// decoded, not nothing.
+TEST(SXDocMemoryTest, PixelsOfFewerThanEightBitsCountAByteASample) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Row {
+        const char* what;
+        int depth, colourType;
+        uint64_t expected;
+    } const rows[] = {
+        {"1-bit grey", 1, 0, 65535ull * 65535},
+        {"2-bit grey", 2, 0, 65535ull * 65535},
+        {"4-bit grey", 4, 0, 65535ull * 65535},
+        {"1-bit palette", 1, 3, 65535ull * 65535 * 3},
+    };
+    for (const Row& r : rows) {
+        QByteArray png = pngHeader(65535, 65535);
+        png[24] = char(r.depth);
+        png[25] = char(r.colourType);
+        const QString path = dir.filePath(QStringLiteral("bits.png"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(png);
+        f.close();
+        VXImageFormatImageInfo info;
+        ASSERT_EQ(VXImageFormatGetImageInfo(QFile::encodeName(path).constData(), &info), kVXNoErr) << r.what;
+        const SXDocMemoryEstimate e = SXDocEstimateMemory(info);
+        EXPECT_EQ(e.imageBytes, r.expected) << r.what;
+        EXPECT_EQ(SXDocDecideMemory(e, 6 * GB, 8 * GB, 64 * GB), SXDocMemoryDecision::kRefuse) << r.what;
+    }
+}
+
+// A process capped below the machine's memory (ulimit -v, a control
+// group) is told its own bound: the 65535-pixel-square 1-bit PNG, which a
+// large machine would open without a question, is refused in a child that
+// may map only 3 GB more. Before, the machine's figures alone were read.
+TEST(SXDocMemoryTest, TheMemoryReadIsTheProcesssOwnBound) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QByteArray png = pngHeader(65535, 65535);
+    png[24] = char(1);
+    png[25] = char(0);
+    const QString path = dir.filePath(QStringLiteral("bilevel.png"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(png);
+    f.close();
+    constexpr uint64_t kHeadroom = 3 * GB;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        std::ifstream status("/proc/self/status");
+        std::string key;
+        uint64_t kib = 0;
+        while (status >> key)
+            if (key == "VmSize:" && status >> kib) break;
+        rlimit cap{};
+        getrlimit(RLIMIT_AS, &cap);
+        cap.rlim_cur = rlim_t(kib * 1024 + kHeadroom);
+        setrlimit(RLIMIT_AS, &cap);
+        uint64_t available = 0, total = 0;
+        SXDocReadMemory(&available, &total);
+        if (available == 0 || available > kHeadroom) _exit(2);
+        if (total == 0 || total > kib * 1024 + kHeadroom) _exit(3);
+        VXImageFormatImageInfo info;
+        if (VXImageFormatGetImageInfo(QFile::encodeName(path).constData(), &info)) _exit(4);
+        const SXDocMemoryDecision d =
+            SXDocDecideMemory(SXDocEstimateMemory(info), available, total, VXImageMaxBytes());
+        _exit(d == SXDocMemoryDecision::kRefuse ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2, 3: the machine's figures; 4: no header; 5: not refused";
 }
 
 TEST(SXDocMemoryTest, TheDecisionFollowsTheMachinesMemory) {

@@ -19,8 +19,11 @@ bool VXProcessGetSandboxed();
 int32_t VXProcessGetPID();
 bool VXProcessIsAlive(int32_t processID);
 int32_t VXProcessGetNumProcessors();
-// Bytes the system could still give this process (MemAvailable), and the
-// physical memory; 0 when unknown.
+// Bytes the system could still give this process, and the most it could
+// ever hold; 0 when unknown. The machine's figures (MemAvailable, MemTotal)
+// within the process's own bounds: its address-space limit and its control
+// group's memory limit (a photo that fits the machine may not fit a
+// process capped at a few gigabytes).
 uint64_t VXProcessGetAvailableMem();
 uint64_t VXProcessGetPhysicalMem();
 // Starts a program (a file URL) with arguments (an array of strings, may be
