@@ -21,6 +21,9 @@ constexpr float kGlowRadius = 16.0f;
 // white).
 constexpr float kLogLo = -14.0f, kLogHi = 5.0f;
 constexpr float kAnchor = -2.4739f; // log2 of middle grey
+// The edge-aware smoothing's regularisation (log2 units squared): texture
+// whose spread is well below this is smoothed, edges well above it stay.
+constexpr float kEdgeEps = 0.02f;
 
 float clampLook(float v, float lo, float hi) {
     return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f;
@@ -49,8 +52,9 @@ bool VXEffectsHDRLookIsNeutral(const VXEffectsHDRLookSettings& raw) {
 
 int32_t VXEffectsHDRLookReach(const VXEffectsHDRLookSettings& raw) {
     const VXEffectsHDRLookSettings s = VXEffectsHDRLookClamped(raw);
-    // The guided base reads two box radii; the others three passes each;
-    // the glow works on the toned result.
+    // Each guided layer reads two box radii (the clarity and grunge layers
+    // are given three, as when they were blurs: a wider margin changes no
+    // pixel); the glow works on the toned result.
     const int32_t logReach =
         std::max({2 * scaled(kBaseRadius, s.scale), 3 * scaled(kLookClarityRadius, s.scale),
                   3 * scaled(kGrungeRadius, s.scale)});
@@ -81,10 +85,15 @@ VXResult VXEffectsHDRLookRender(VXImageRef input, VXImageRef output, const VXEff
                     y[i] = colour ? luma[0] * pr[i] + luma[1] * pg[i] + luma[2] * pb[i] : pr[i];
                     logY[i] = std::clamp(std::log2(std::max(y[i], 0.0f) + 1e-4f), kLogLo, kLogHi);
                 }
+                // Every layer the look lifts or compresses is split off by
+                // edge-aware smoothing: across an edge stronger than about
+                // half a stop the smooth layer keeps the edge, so the edge
+                // goes with the base (compressed with it) and no rim of
+                // lifted or lowered light forms on either side of it.
                 std::vector<float> base = logY, mid = logY, fine = logY;
-                vxeffects::guidedFilter(base, w, h, rBase, 0.25f, kLogLo, kLogHi);
-                if (s.clarity != 0) vxeffects::blurPlane(mid, w, h, rClarity, 3, kLogLo, kLogHi);
-                if (s.grunge != 0) vxeffects::blurPlane(fine, w, h, rGrunge, 3, kLogLo, kLogHi);
+                vxeffects::guidedFilter(base, w, h, rBase, kEdgeEps, kLogLo, kLogHi);
+                if (s.clarity != 0) vxeffects::guidedFilter(mid, w, h, rClarity, kEdgeEps, kLogLo, kLogHi);
+                if (s.grunge != 0) vxeffects::guidedFilter(fine, w, h, rGrunge, kEdgeEps, kLogLo, kLogHi);
                 for (size_t i = 0; i < n; ++i) {
                     float b = base[i];
                     const float large = logY[i] - b;
@@ -139,8 +148,12 @@ VXResult VXEffectsHDRLookRender(VXImageRef input, VXImageRef output, const VXEff
                         const float g = 0.6f * s.glow;
                         for (size_t i = 0; i < n; ++i) {
                             const float v = std::clamp(p[i], 0.0f, 1.0f);
-                            p[i] = g > 0 ? 1.0f - (1.0f - v) * (1.0f - g * bright[i])
-                                         : v * (1.0f + g * bright[i]);
+                            // The glow softens the light where it is: the
+                            // highlights and the bright half of the
+                            // midtones take all of it, shadows none, so the
+                            // shadows beside a bright edge stay dark.
+                            const float own = g * bright[i] * std::clamp((v - 0.1f) / 0.3f, 0.0f, 1.0f);
+                            p[i] = g > 0 ? 1.0f - (1.0f - v) * (1.0f - own) : v * (1.0f + own);
                         }
                     }
                 }

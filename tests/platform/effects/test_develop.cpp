@@ -593,6 +593,52 @@ TEST(HDRLook, CompressesTheRangeAndTilesDoNotMatter) {
     EXPECT_FALSE(VXEffectsHDRLookIsNeutral(VXEffectsHDRLookSettings{}));
 }
 
+// The HDR look at a strong edge (a white petal against dark leaves, both
+// lightly textured), with the settings of the merge's default look and at
+// the strongest compression: each side keeps its own brightness up to the
+// edge. A band beside the edge comes out as its side far from the edge
+// does, within 4 % of that side's level: no dark rim on the dark side, no
+// grey seam inside the white.
+TEST(HDRLook, NoHaloFormsAtAStrongEdge) {
+    constexpr int32_t kW = 240, kH = 64, kEdge = 120;
+    Img photo;
+    makeImage(&photo, kW, kH, 16, 3, [](int32_t x, int32_t y, int32_t p) {
+        const int32_t texture = ((x * 7 + y * 3) % 5) * 60;
+        return x < kEdge ? 5000 + texture + p * 150 : 61000 - texture;
+    });
+    const auto curve = VXEffectsToneCurve::forProfile(nullptr);
+    struct Case {
+        float compression, detail;
+    };
+    for (const Case& c : {Case{1.0f, 0.2f}, Case{1.0f, 0.3f}, Case{0.2f, 0.1f}}) {
+        SCOPED_TRACE(c.compression);
+        VXEffectsHDRLookSettings look; // the defaults, as the merge's looks leave them
+        look.compression = c.compression;
+        look.detail = c.detail;
+        Img out;
+        ASSERT_EQ(VXImageCreateWithParams2(VXImageGetBounds(photo.image), 16, 3, kVXColorSpaceRGB, 0,
+                                           kVXImageInterleaved, &out.image),
+                  kVXNoErr);
+        ASSERT_EQ(VXEffectsHDRLookRender(photo.image, out.image, look, *curve,
+                                         VXEffectsRenderOptions{0, 100000, 1}),
+                  kVXNoErr);
+        const std::vector<uint16_t> v = samples(out.image);
+        // The mean green light of columns [x0, x1) (the middle rows).
+        auto level = [&](int32_t x0, int32_t x1) {
+            double sum = 0;
+            int32_t n = 0;
+            for (int32_t y = 16; y < kH - 16; ++y)
+                for (int32_t x = x0; x < x1; ++x, ++n)
+                    sum += curve->decode(v[(size_t(y) * kW + x) * 3 + 1]);
+            return sum / n;
+        };
+        const double darkFar = level(4, 24), darkNear = level(kEdge - 12, kEdge - 1);
+        const double brightFar = level(kW - 24, kW - 4), brightNear = level(kEdge + 1, kEdge + 12);
+        EXPECT_NEAR(darkNear, darkFar, 0.04 * darkFar) << "dark side";
+        EXPECT_NEAR(brightNear, brightFar, 0.04 * brightFar) << "bright side";
+    }
+}
+
 // Detail: sharpening steepens an edge (only where the mask lets it),
 // luminance noise reduction calms a noisy flat patch and keeps an edge, and
 // colour noise reduction calms colour speckle without moving luminance.

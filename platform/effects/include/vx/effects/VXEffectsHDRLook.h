@@ -1,9 +1,10 @@
 #pragma once
 // The HDR look: a photo's luminance range compressed in the log domain over
-// an edge-aware base (a guided filter, so edges keep small halos), detail
-// and clarity lifted at two scales, highlights and shadows bent on the
-// base, vibrance, glow (the highlights blurred and screened back) and grunge
-// (a strong high pass with less colour). Linear light, tiled over the
+// an edge-aware base (a guided filter tight enough that strong edges stay
+// in the base, so no halo forms beside them), detail and clarity lifted at
+// two scales over edge-aware layers too, highlights and shadows bent on the
+// base, vibrance, glow (the highlights blurred and screened back over the
+// highlights) and grunge (a strong high pass with less colour). Linear light, tiled over the
 // effects' workers; lengths at 100 % times the render scale.
 
 #include <cstdint>
