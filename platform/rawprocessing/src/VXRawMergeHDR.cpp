@@ -716,45 +716,71 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
             }
             const std::vector<Frame>& judged = f > 1 ? reduced : frames;
             cv::Mat found = cv::Mat::zeros(dh, dw, CV_8U);
-            auto logLum = [&](int i) {
-                cv::Mat out(dh, dw, CV_32F);
-                const float k = 1.0f / (3.0f * rel[size_t(i)]);
+            // A frame's white: the light at its clipping point, in its own
+            // exposure (the calibrated response's, for an 8-bit frame).
+            auto whiteOf = [&](int i) {
+                const bool calibrated =
+                    !set.frame(i).linear && isEightBit(set.frame(i).image) && !curve.empty();
+                return calibrated ? curve[size_t(kClipHigh * 255.0f)][0] : srgbToLinear(kClipHigh);
+            };
+            // Frame i's light per channel at the scene's exposure, judged
+            // against frame o: a channel clipped in i only says its light is
+            // at least i's white, which any more light agrees with, so there
+            // it takes o's light when o saw more. A saturated colour whose
+            // one channel clipped in the brighter frame is then no
+            // disagreement, on the pixel or in its neighbours' average.
+            auto sceneLightOf = [&](int i, int o) {
+                cv::Mat out(dh, dw, CV_32FC3);
+                const float ki = 1.0f / rel[size_t(i)], ko = 1.0f / rel[size_t(o)];
+                const float white = whiteOf(i);
                 forRows(dh, [&](int y) {
                     const cv::Vec3f* p = judged[size_t(i)].linear.ptr<cv::Vec3f>(y);
+                    const cv::Vec3f* q = judged[size_t(o)].linear.ptr<cv::Vec3f>(y);
+                    cv::Vec3f* r = out.ptr<cv::Vec3f>(y);
+                    for (int x = 0; x < dw; ++x)
+                        for (int c = 0; c < 3; ++c) {
+                            const float v = p[x][c] * ki;
+                            r[x][c] = p[x][c] >= white ? std::max(v, q[x][c] * ko) : v;
+                        }
+                });
+                return out;
+            };
+            // log2 brightness (the channels' mean) of such light, averaged
+            // over a few pixels so noise alone seldom reads as movement.
+            auto logLum = [&](const cv::Mat& light) {
+                cv::Mat out(dh, dw, CV_32F);
+                forRows(dh, [&](int y) {
+                    const cv::Vec3f* p = light.ptr<cv::Vec3f>(y);
                     float* o = out.ptr<float>(y);
                     for (int x = 0; x < dw; ++x)
-                        o[x] = std::log2(std::max((p[x][0] + p[x][1] + p[x][2]) * k, 1e-6f));
+                        o[x] = std::log2(std::max((p[x][0] + p[x][1] + p[x][2]) / 3.0f, 1e-6f));
                 });
-                // Light averaged over a few pixels, so noise alone seldom
-                // reads as movement.
                 cv::blur(out, out, cv::Size(5, 5));
                 return out;
             };
             // Each channel's light the same way: a thing of another colour
             // but about the same brightness moved (a green sign over a red
             // wall) shows only in the channels.
-            auto logRgb = [&](int i) {
+            auto logRgb = [&](const cv::Mat& light) {
                 cv::Mat out(dh, dw, CV_32FC3);
-                const float k = 1.0f / rel[size_t(i)];
                 forRows(dh, [&](int y) {
-                    const cv::Vec3f* p = judged[size_t(i)].linear.ptr<cv::Vec3f>(y);
+                    const cv::Vec3f* p = light.ptr<cv::Vec3f>(y);
                     cv::Vec3f* o = out.ptr<cv::Vec3f>(y);
                     for (int x = 0; x < dw; ++x)
                         for (int c = 0; c < 3; ++c)
-                            o[x][c] = std::log2(std::max(p[x][c] * k, 1e-6f));
+                            o[x][c] = std::log2(std::max(p[x][c], 1e-6f));
                 });
                 cv::blur(out, out, cv::Size(5, 5));
                 return out;
             };
-            const cv::Mat baseLog = logLum(keep);
             const float whiteMeanLog = std::log2(std::max(keepWhite * inverse[size_t(keep)] / 3.0f, 1e-6f));
-            const cv::Mat baseRgb = logRgb(keep);
             const float stops = kGhostStops[mGhostLevel];
             for (int i = 0; i < n; ++i) {
                 if (i == keep) continue;
                 if (cancelled()) return kVXErrCancelled;
-                const cv::Mat other = logLum(i);
-                const cv::Mat otherRgb = logRgb(i);
+                const cv::Mat keepLight = sceneLightOf(keep, i), otherLight = sceneLightOf(i, keep);
+                const cv::Mat baseLog = logLum(keepLight), other = logLum(otherLight);
+                const cv::Mat baseRgb = logRgb(keepLight), otherRgb = logRgb(otherLight);
                 forRows(dh, [&](int y) {
                     vxrawmerge::GhostRow row;
                     row.keepLinear = judged[size_t(keep)].linear.ptr<float>(y);

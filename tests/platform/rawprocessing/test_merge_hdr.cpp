@@ -79,7 +79,14 @@ struct Bracket {
     // Display codes through a camera's own curve (a plain 1/1.6 power), not
     // the sRGB curve.
     bool cameraCurve = false;
+    // Stripes of saturated red over the scene's bright part (red well
+    // above the other channels, so it clips in the brighter frames alone).
+    bool redStripes = false;
 };
+
+bool inRedStripe(int x, int y) {
+    return x >= 150 && x < 230 && y >= 20 && y < 140 && (x / 6) % 2 == 0;
+}
 
 // A display-referred (sRGB) or linear bracket of the scene, with noise.
 VXImageOwner shoot(const Bracket& b, int depth, bool linear, unsigned seed) {
@@ -100,7 +107,9 @@ VXImageOwner shoot(const Bracket& b, int depth, bool linear, unsigned seed) {
             if (in && !b.colourObject) light = b.objectLight;
             for (int c = 0; c < 3; ++c) {
                 static constexpr double kTint[3] = {1.8, 0.2, 1.0};
-                const double tint = in && b.colourObject ? kTint[c] : 1.0;
+                static constexpr double kRed[3] = {2.5, 0.3, 0.3};
+                double tint = in && b.colourObject ? kTint[c] : 1.0;
+                if (b.redStripes && inRedStripe(sx, sy)) tint = kRed[c];
                 double v;
                 if (b.scaledCodes) {
                     v = std::clamp(srgb(std::clamp(light * (1.0 + 0.05 * c), 0.0, 1.0)) * gain + noise(rng),
@@ -391,6 +400,29 @@ TEST(RawMergeHDR, AnObjectOfAnotherColourButTheSameBrightnessIsCaught) {
         else
             EXPECT_GT(ghostOverlap(m), 200);
     }
+}
+
+// Still, aligned brackets of a scene with stripes of saturated red whose red
+// clips in the base and brighter frames: a clipped channel only says its
+// light is at least its white, which is no movement. Nothing is marked on
+// or around the stripes at any level, judged at full size or reduced.
+TEST(RawMergeHDR, ClippedSaturatedStripesOnAlignedBracketsAreNoGhost) {
+    std::vector<Bracket> still = kStill;
+    for (Bracket& b : still)
+        b.redStripes = true;
+    for (int ghostSide : {0, 80})
+        for (int level = 1; level <= 4; ++level) {
+            SCOPED_TRACE(testing::Message() << "level " << level << ", side " << ghostSide);
+            MergeOut m;
+            mergeInto(&m, still, 16, false, level, false, true, -1, ghostSide);
+            ASSERT_EQ(m.result, 0);
+            ASSERT_EQ(m.merger.mGhostMap.size(), size_t(kW) * kH);
+            int marked = 0;
+            for (int y = 10; y < kH - 10; ++y)
+                for (int x = 140; x < kW; ++x)
+                    marked += m.merger.mGhostMap[size_t(y) * kW + size_t(x)] != 0;
+            EXPECT_EQ(marked, 0);
+        }
 }
 
 TEST(RawMergeHDR, BadSetsAndCancelAnswerTheirCodes) {
