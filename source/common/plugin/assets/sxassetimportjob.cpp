@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 #include <vector>
 
 #include "ABRStream.h"
@@ -18,6 +19,7 @@
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXLayer.h"
+#include "vx/effects/VXEffectsColorTable.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXImage.h"
 #include "vx/ipc/VXStream.h"
@@ -399,6 +401,25 @@ VXResult SXAssetImportJob::importCopy(const QString& source, QString* why) {
     if (bytes.isEmpty() || bytes.contains('\0')) {
         *why = QStringLiteral("The file is not a colour table.");
         return kVXErrFormatCorrupt;
+    }
+    // A colour table goes through the parser that renders it, so one it
+    // would refuse (a size past its range, too few lines, a NaN) is refused
+    // here, with the parser's reason, instead of listed and failing later.
+    if (suffix == QLatin1String("cube") || suffix == QLatin1String("3dl")) {
+        VXEffectsColorTable table;
+        std::string reason;
+        const std::string text(bytes.constData(), size_t(bytes.size()));
+        const VXResult parsed = suffix == QLatin1String("cube")
+                                    ? VXEffectsParseCubeTable(text, &table, &reason)
+                                    : VXEffectsParse3dlTable(text, &table, &reason);
+        if (parsed) {
+            // The reason may quote the file's own bytes: shown as text only.
+            QString words = QString::fromUtf8(reason.empty() ? "it cannot be read" : reason.c_str());
+            for (QChar& c : words)
+                if (c.unicode() < 0x20 || c.unicode() > 0x7e) c = QLatin1Char('?');
+            *why = QStringLiteral("The colour table cannot be used: %1.").arg(words);
+            return kVXErrFormatCorrupt;
+        }
     }
     const QString extension = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
     Placed temp(mStandardFolder, extension);

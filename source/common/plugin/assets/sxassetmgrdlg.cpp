@@ -773,7 +773,14 @@ void SXAssetMgrDlg::startImportJob(Page* page, const QStringList& files, KMFAsse
 void SXAssetMgrDlg::showImportReport(SXAssetImportJob* job) {
     QString text = tr("The import job has processed %1 item(s).\n\n").arg(job->filesDone());
     if (job->failures() > 0) {
-        text += tr("There were %1 errors. Press the Show Log button to see the errors.").arg(job->failures());
+        // What went wrong, file by file, in the box itself (the first few;
+        // the log has them all).
+        const QStringList errors = job->errors();
+        QStringList shown = errors.mid(0, 10);
+        if (errors.size() > shown.size()) shown << tr("(and %1 more)").arg(errors.size() - shown.size());
+        text += tr("There were %1 errors:\n%2\n\nPress the Show Log button to see the errors.")
+                    .arg(job->failures())
+                    .arg(shown.join(QLatin1Char('\n')));
         TessolMessageBox box(QMessageBox::Warning, tr("Import Report"), text, QMessageBox::NoButton, this);
         QPushButton* close = box.addButton(tr("Close"), QMessageBox::AcceptRole);
         QPushButton* log = box.addButton(tr("Show Log"), QMessageBox::RejectRole);

@@ -334,6 +334,52 @@ TEST_F(AssetImport, ABrushFileWhoseTipsTogetherPassTheBoundKeepsTheFirstAndSaysS
     EXPECT_EQ(entries(folder).size(), 8) << entries(folder).join(',').toStdString();
 }
 
+// Colour tables the renderer would refuse are refused at import, each with
+// the parser's reason in words; a good one goes in beside them.
+TEST_F(AssetImport, UnusableColourTablesAreRefusedWithTheParsersReason) {
+    HeldNode<KMFAssetCategory> target(category(20, 0, "Looks"));
+    const QString folder = target->assetPath().standardPath().toString();
+    QByteArray tenLines = "LUT_3D_SIZE 256\n";
+    for (int i = 0; i < 10; ++i)
+        tenLines += "0 0 0\n";
+    QByteArray good = "LUT_3D_SIZE 2\n";
+    for (int i = 0; i < 8; ++i)
+        good += QByteArray::number(i & 1) + " " + QByteArray::number((i >> 1) & 1) + " " +
+                QByteArray::number((i >> 2) & 1) + "\n";
+    QByteArray noise(4096, 0);
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char(1 + (i * 7919) % 255);
+    noise.prepend("LUT_3D_SIZE 2\n");
+    QByteArray nan = good;
+    nan.replace("1 1 1", "nan 1 1");
+    struct Row {
+        const char* file;
+        QByteArray text;
+        const char* reason;
+    } const rows[] = {
+        {"Huge.cube", "LUT_3D_SIZE 4000000000\n0 0 0\n", "a table size outside its range"},
+        {"Short.cube", tenLines, "the number of lines does not match the size"},
+        {"Noise.cube", noise, "a line that is not three numbers"},
+        {"NaN.cube", nan, "a line that is not three numbers: nan 1 1"},
+    };
+    QStringList files;
+    for (const Row& r : rows)
+        files << bytes(r.file, r.text);
+    files << bytes("Good.cube", good);
+    HeldNode<SXAssetImportJob> job(run(target.get(), 3, files));
+    EXPECT_EQ(job->failures(), 4);
+    const QStringList errors = job->errors();
+    ASSERT_EQ(errors.size(), 4) << errors.join('\n').toStdString();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(errors[i].startsWith(
+            QStringLiteral("%1: The colour table cannot be used: %2").arg(rows[i].file, rows[i].reason)))
+            << errors[i].toStdString();
+        for (QChar c : errors[i])
+            EXPECT_TRUE(c.isPrint()) << errors[i].toStdString();
+    }
+    EXPECT_EQ(entries(folder), QStringList{"Good.cube"});
+}
+
 TEST(AssetNames, OneSafeComponent) {
     const struct {
         QString in;
