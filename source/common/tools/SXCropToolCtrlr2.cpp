@@ -197,6 +197,31 @@ void SXCropToolCtrlr2::setUndoStack(KMFUndoStack* stack) {
     mUndoStack = stack;
 }
 
+void SXCropToolCtrlr2::setDocCtrlr(VXCoreStackDocCtrlr* controller) {
+    if (controller != mDocCtrlr) clearSession();
+    mDocCtrlr = controller;
+}
+
+void SXCropToolCtrlr2::clearSession() {
+    dropPendingCrop();
+    mSessionMode = -1;
+    mGrabCode = 0;
+    mMouseDown = false;
+    mCropRect = VXRectF{};
+    mAnchorRect = kNoCropRect;
+    mAngle = 0;
+    mAngleOffset = 0;
+    mTargetWidth = mTargetHeight = 0;
+    mAspectWidth = mAspectHeight = 0;
+    mFlipped = false;
+    mStartOrientation = 1;
+    mStartCrop = VXCoreStackCropState{};
+    if (VXCoreViewCropLayer* l = cropLayer()) {
+        l->setCropRect(mCropRect);
+        l->setAngle(0);
+    }
+}
+
 void SXCropToolCtrlr2::dropPendingCrop() {
     delete mPendingCrop;
     mPendingCrop = nullptr;
@@ -961,6 +986,7 @@ void SXCropToolCtrlr2::commitCrop() {
             nav->setNeedsImage(nullptr);
         }
     pushPendingCrop();
+    mSessionMode = -1;
     refreshOptionsBar();
 }
 

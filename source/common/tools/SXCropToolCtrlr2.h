@@ -138,7 +138,15 @@ public:
     // The step of the running session, pushed by commitCrop (null outside
     // a session or where the tool pushes nothing).
     PCStackCmdBundleCrop* pendingCropCommand() const { return mPendingCrop; }
-    void setDocCtrlr(VXCoreStackDocCtrlr* controller) { mDocCtrlr = controller; }
+    // A session's rectangle, angle, sizes and pending step belong to the
+    // photo it began on: another document (or none) ends them unwritten
+    // (clearSession), so the next photo starts the tool from its own crop.
+    void setDocCtrlr(VXCoreStackDocCtrlr* controller);
+    // Forgets the running session without touching any stack: no step is
+    // pushed, the frame is empty until the next beginCrop.
+    void clearSession();
+    // Whether beginCrop started a session that no commit or clear has ended.
+    bool inSession() const { return mSessionMode >= 0; }
     VXCoreStackCtrlr* stackCtrlr() const { return mStackCtrlr; }
     VXCoreStackDocCtrlr* docCtrlr() const { return mDocCtrlr; }
     void setOptionsBar(QWidget* widget);

@@ -6052,6 +6052,95 @@ TEST(EditModule, ACropCutsEveryLayerOfAPhotoAsOne) {
     quit(app);
 }
 
+// A crop frame belongs to the photo it was drawn on. The Crop tool current
+// on one photo while another opens from the filmstrip: the second starts
+// with pan and zoom and no step, another tool then leaves it whole (it was
+// cut to the first photo's size, a step of the first photo's history that
+// Undo could not take back), and Crop shows its own whole frame. A crop of
+// it is one "Crop" step that Edit > Undo and Reset All Settings take back.
+TEST(EditModule, ACropFrameBelongsToItsPhotoAndUndoAndResetAllTakeACropBack) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-crop-per-photo");
+    copyPhotos(photos, 1);
+    const QString first = photos + "/photo 000.jpg", second = photos + "/photo 001.jpg";
+    ASSERT_TRUE(QFile::copy(
+        qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/sky_chelsea.jpg", second));
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    const QString dir = folderUnderTmp("edit-crop-per-photo-grabs");
+    auto grab = [&](const QString& name) {
+        EXPECT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + ".png") + ")"), "true");
+        return QImage(dir + "/" + name + ".png").convertToFormat(QImage::Format_RGB32);
+    };
+    auto expectSame = [](const QImage& got, const QImage& want) {
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_LE(worstLevelDifference(got, want), 1);
+    };
+    auto cropRect = [] {
+        return QJsonDocument::fromJson(ask("SXTools.toolState()").toUtf8()).object()["cropRect"].toArray();
+    };
+    enterEdit(first);
+    const QString firstKey = ask("PCPlugin.shownKey()");
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+    ASSERT_EQ(ask("PCMenus.triggerItem(51)"), "true"); // View > Filmstrip
+    ASSERT_TRUE(waitFor("SXMainWindow.filmstripCells().length", "2"));
+    // The first photo's right side in, the tool left current.
+    ASSERT_EQ(ask("SXTools.selectTool(18)"), "true");
+    ASSERT_EQ(ask("SXTools.drag([95.5, 32, 70, 32], '')"), "true");
+    ASSERT_NEAR(cropRect()[2].toDouble(), 70.0, 1.0) << ask("SXTools.toolState()").toStdString();
+
+    ASSERT_EQ(ask("SXMainWindow.clickFilmstripCell(1)"), "true");
+    ASSERT_TRUE(
+        waitFor("PCPlugin.shownKey() != " + quoted(firstKey) + " && PCPlugin.documentState() == 'ready'",
+                "true", 60000))
+        << AppHost::logText().toStdString();
+    const QImage whole = grab("second-whole");
+    ASSERT_FALSE(whole.isNull());
+    EXPECT_NEAR(double(whole.width()) / whole.height(), 400.0 / 266.0, 0.02);
+    EXPECT_EQ(ask("SXTools.currentTool()"), "9");
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), "0");
+    // Another tool: the photo stays whole, with nothing to undo.
+    ASSERT_EQ(ask("SXTools.selectTool(35)"), "true");
+    ASSERT_NO_FATAL_FAILURE(expectSame(grab("second-after-tool"), whole));
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), "0");
+    // Crop shows this photo's own whole frame.
+    ASSERT_EQ(ask("SXTools.selectTool(18)"), "true");
+    const QJsonArray frame = cropRect();
+    EXPECT_NEAR(frame[2].toDouble(), 400.0, 0.5) << ask("SXTools.toolState()").toStdString();
+    EXPECT_NEAR(frame[3].toDouble(), 266.0, 0.5) << ask("SXTools.toolState()").toStdString();
+
+    // A crop of its own: one step, taken back by Edit > Undo and by Reset
+    // All Settings.
+    ASSERT_EQ(ask("SXTools.drag([399.5, 133, 300, 133], '')"), "true");
+    ASSERT_EQ(ask("SXTools.selectTool(9)"), "true");
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), "1");
+    EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Crop");
+    const QImage cropped = grab("second-cropped");
+    EXPECT_NEAR(double(cropped.width()) / cropped.height(), 300.0 / 266.0, 0.03);
+    ask("PCMenus.refreshMenu(1)");
+    ASSERT_EQ(ask("PCMenus.triggerItem(14)"), "true"); // Edit > Undo
+    ASSERT_NO_FATAL_FAILURE(expectSame(grab("second-undone"), whole));
+    ask("PCMenus.refreshMenu(1)");
+    ASSERT_EQ(ask("PCMenus.triggerItem(15)"), "true"); // Edit > Redo
+    ASSERT_NO_FATAL_FAILURE(expectSame(grab("second-redone"), cropped));
+    ask("PCMenus.refreshMenu(4)");
+    ASSERT_TRUE(ask("PCMenus.itemState(201)").startsWith('e')) << ask("PCMenus.itemState(201)").toStdString();
+    ASSERT_EQ(ask("PCMenus.triggerItem(201)"), "true"); // Reset All Settings
+    EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Reset All Settings");
+    ASSERT_NO_FATAL_FAILURE(expectSame(grab("second-reset"), whole));
+
+    // The first photo kept the crop drawn on it.
+    ASSERT_EQ(ask("SXMainWindow.clickFilmstripCell(0)"), "true");
+    ASSERT_TRUE(
+        waitFor("PCPlugin.shownKey() == " + quoted(firstKey) + " && PCPlugin.documentState() == 'ready'",
+                "true", 60000))
+        << AppHost::logText().toStdString();
+    const QImage firstShown = grab("first-reopened");
+    EXPECT_NEAR(double(firstShown.width()) / firstShown.height(), 70.0 / 64.0, 0.05);
+    backToBrowse();
+    quit(app);
+}
+
 // A photo added as a layer to a photo cropped and straightened comes in
 // upright as the photo shows (turned against the crop), and a photo of the
 // canvas's size comes in cut as the photo is, whatever crop it brought.

@@ -997,11 +997,31 @@ void PCToolController::shutdown(bool teardown) {
 void PCToolController::activateTools() {
     if (!mToolManager || !mModuleCtrlr) return;
     mToolManager->setViewController(mModuleCtrlr->coreViewController());
+    // A photo just opened starts with pan and zoom, and every tool from
+    // that photo: nothing a tool held for the photo before (a crop frame,
+    // its sizes, its pending step) is carried over to be written into this
+    // one when another tool is chosen.
+    if (auto* crop = dynamic_cast<SXCropToolCtrlr2*>(mTools[kSlotCrop]); crop && !mCropToolMode)
+        crop->clearSession();
     mToolManager->selectTool(kKMFPreviewerToolPanZoom, false);
+    if (mCurrentTool != kToolPanZoom) {
+        mPreviousTool = kToolPanZoom;
+        mCurrentTool = kToolPanZoom;
+        if (mZoomButton) mZoomButton->setChecked(true);
+    }
 }
 
 void PCToolController::finishCurrentTool() {
-    if (mToolManager) mToolManager->selectTool(kKMFPreviewerToolPanZoom, false);
+    if (!mToolManager) return;
+    // As a click on pan and zoom: the current tool's session ends on the
+    // photo it worked on (the crop writes its frame and pushes its step
+    // there), and the palette no longer counts that tool as current.
+    if (mCurrentTool != kToolPanZoom && valid(mCurrentTool)) {
+        selectTool(kToolPanZoom, true);
+        if (mZoomButton) mZoomButton->setChecked(true);
+        return;
+    }
+    mToolManager->selectTool(kKMFPreviewerToolPanZoom, false);
 }
 
 void PCToolController::deactivateTools() {
@@ -1082,7 +1102,9 @@ uint32_t PCToolController::selectTool(int32_t index, bool force) {
         auto* crop = dynamic_cast<SXCropToolCtrlr2*>(mTools[kSlotCrop]);
         // The resize module runs its crop sessions itself.
         const bool ownsCropSession = crop && !mCropToolMode;
-        if (mCurrentTool == kToolCrop && ownsCropSession) crop->commitCrop();
+        // Only a session begun on this photo is written (a tool's frame
+        // belongs to the photo it was drawn on).
+        if (mCurrentTool == kToolCrop && ownsCropSession && crop->inSession()) crop->commitCrop();
         if (mCurrentTool == kToolText && index != kToolText)
             PCToolCall::call(mTools[kSlotText], "endEditing()");
         mPreviousTool = mCurrentTool;
