@@ -344,6 +344,20 @@ VXResult VXCoreDocExporter::createDocWithSettings(VXDocRef source, CFDataRef set
                                                   CFDataRef preset) {
     if (!outDoc) return VX_LOG_EVENT(kVXErrInternal);
     *outDoc = nullptr;
+    PCStackDocCtrlr* made = nullptr;
+    const VXResult err =
+        createDocCtrlrWithSettings(source, settings, key, params, layered, progress, &made, preset);
+    PCStackDocCtrlrOwner docCtrlr(made);
+    if (err) return err; // logged where it arose
+    return createDocFromDocCtrlr(docCtrlr.get(), source, params, layered, progress, outDoc);
+}
+
+VXResult VXCoreDocExporter::createDocCtrlrWithSettings(VXDocRef source, CFDataRef settings,
+                                                       const VXExploreKey& key, VXCoreDocExportParams* params,
+                                                       bool layered, VXProgress* progress,
+                                                       PCStackDocCtrlr** outDocCtrlr, CFDataRef preset) {
+    if (!outDocCtrlr) return VX_LOG_EVENT(kVXErrInternal);
+    *outDocCtrlr = nullptr;
     if (!source || !params) return VX_LOG_EVENT(kVXErrNullObject);
     VXCoreStackDocBuilderOwner builder(new VXCoreStackDocBuilder());
     builder.get()->setDoc(source);
@@ -369,7 +383,10 @@ VXResult VXCoreDocExporter::createDocWithSettings(VXDocRef source, CFDataRef set
     if (params->orientAsShown)
         if (VXResult e = docCtrlr.get()->orientAsCatalog(shownOrientation(key, VXDocGetMetaData(source))))
             return e == kVXErrCancelled ? e : VX_LOG_EVENT(e);
-    return createDocFromDocCtrlr(docCtrlr.get(), source, params, layered, progress, outDoc);
+    // Refused before anyone is asked where to write it.
+    if (VXResult refused = docCtrlr.get()->checkOutputRenderable()) return refused;
+    *outDocCtrlr = docCtrlr.release();
+    return kVXNoErr;
 }
 
 int32_t VXCoreDocExporter::shownOrientation(const VXExploreKey& key, VXMetaDataRef fileMetadata) {

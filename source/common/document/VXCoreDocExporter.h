@@ -190,6 +190,17 @@ public:
     static VXResult createDocWithSettings(VXDocRef source, CFDataRef settings, const VXExploreKey& key,
                                           VXCoreDocExportParams* params, bool layered, VXProgress* progress,
                                           VXDocRef* outDoc, CFDataRef preset = nullptr);
+    // Its first half: the photo's edit document over `source` with
+    // `settings` (and `preset`) loaded and turned as the edit module shows
+    // the photo, refused as above, not yet rendered. A caller that saves
+    // through the edit document's own save (the edit module's road, which
+    // renders it with createDocFromStack) builds it here, so that a photo
+    // exported from browse is the same document as the one the module
+    // exports. `outDocCtrlr` receives one reference.
+    static VXResult createDocCtrlrWithSettings(VXDocRef source, CFDataRef settings, const VXExploreKey& key,
+                                               VXCoreDocExportParams* params, bool layered,
+                                               VXProgress* progress, PCStackDocCtrlr** outDocCtrlr,
+                                               CFDataRef preset = nullptr);
     // The same from an edit document already built over `source` (its
     // settings loaded, changed by the caller): refused (1025) when it holds
     // filters this build lacks, rendered as createDocWithSettings renders

@@ -8,8 +8,9 @@
 #include <memory>
 
 #include "vx/framework/VXQtThreads.h"
-#include "GXStackDocBuilder.h"
-#include "GXStackDocCtrlr.h"
+#include "SXPhotoBuilder.h"
+#include "SXStackDocBuilder.h"
+#include "VXCoreDocExporter.h"
 #include "SXDocumentUINeighbours.h"
 #include "SXFormatOptions.h"
 #include "VXCoreStackDocSave.h"
@@ -17,6 +18,9 @@
 #include "sxsettings.h"
 #include "vx/core/VXFileMgr.h"
 #include "vx/core/VXLog.h"
+#include "vx/core/VXHandle.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/VXQtPath.h"
@@ -165,18 +169,16 @@ VXResult SXQuickExport::exportPhoto(QWidget* window, const VXExploreKey& key) {
     progress->setCancelButtonVisible(false);
     progress->setTitle(title);
 
-    GXStackDocBuilderOwner builder(new GXStackDocBuilder());
-    GXStackDocCtrlr* made = nullptr;
+    // The photo becomes the edit document the edit module would open for
+    // it (its pixels as read, its saved edit settings in its stack, turned
+    // as the catalog shows it) and is written by the same save as the
+    // module's own Quick Export, which renders those settings once. (Built
+    // from pixels the settings were already rendered into, the settings
+    // read with the photo were rendered a second time.)
+    PCStackDocCtrlr* made = nullptr;
     VXResult loaded = kVXNoErr;
-    std::unique_ptr<QThread> job(QThread::create([&builder, &made, &loaded, key, progress] {
-        GXStackDocBuilder* b = builder.get();
-        b->setLoadComposite(true);
-        b->setThreads(std::max(1, QThread::idealThreadCount()));
-        VXResult err = b->loadPhotoForKey(key);
-        // The photo as the catalog shows it: with its saved edit settings.
-        if (!err) err = b->applySavedEditSettings();
-        if (!err) err = b->makeDocCtrlr(&made);
-        loaded = err;
+    std::unique_ptr<QThread> job(QThread::create([&made, &loaded, key, progress] {
+        loaded = buildEditDocument(key, &made);
         progress->endProgress();
     }));
     // No thread to be had: the photo loads here (the progress ends with it).
@@ -184,14 +186,52 @@ VXResult SXQuickExport::exportPhoto(QWidget* window, const VXExploreKey& key) {
     progress->runProgressIndeterminate(title);
     job->wait();
     progress->endProgress();
-    GXStackDocCtrlrOwner doc(made);
+    PCStackDocCtrlrOwner doc(made);
     if (loaded) {
-        // The builder logged it; the user is told that nothing was written.
+        // Logged where it arose; the user is told that nothing was written.
         if (loaded != kVXErrCancelled) showLoadError(window, loaded);
         return loaded;
     }
     if (!doc) return VX_LOG_EVENT(kVXErrNullObject);
     return exportDocument(window, doc.get());
+}
+
+VXResult SXQuickExport::buildEditDocument(const VXExploreKey& key, PCStackDocCtrlr** outDoc) {
+    *outDoc = nullptr;
+    VXPhotoLocation* found = nullptr;
+    if (VXResult err = VXPhotoLocationFactory::initialize(key, &found)) return err; // logged there
+    VXHandle<VXPhotoLocation*, VXCoreRelease<VXPhotoLocation>> location(found);
+    const VXQtPath path = location.get()->path();
+    // A layered file keeps its layers, as the module opens it.
+    const QString ext = path.extension().toLower();
+    const bool layered =
+        ext == QLatin1String("psd") || ext == QLatin1String("psb") || ext == QLatin1String("vxphoto");
+    SXPhotoBuilder photo;
+    photo.setLoad16Bit(true);
+    photo.setLoadComposite(!layered);
+    photo.setAddTransparency(true);
+    photo.setThreadCount(std::max(1, QThread::idealThreadCount()));
+    photo.setLoadGPUData(false);
+    if (VXResult err = photo.loadFromInfo(location.get())) return err; // logged by the builder
+    if (!photo.doc()) return VX_LOG_EVENT(kVXErrNullObject);
+    CFDataRef saved = nullptr;
+    if (VXResult err = SXStackDocBuilder::editSettingsForKey(location.get()->key(), &saved)) return err;
+    CFRef<CFDataRef> settings(saved);
+    VXHandle<VXCoreDocExportParams*, VXCoreRelease<VXCoreDocExportParams>> params(
+        new VXCoreDocExportParams());
+    params.get()->threads = std::max(1, QThread::idealThreadCount());
+    params.get()->lensCorrection =
+        SXSettings::hasSharedInstance() ? SXSettings::sharedInstance()->applyLensCorrectionToRaw() : true;
+    PCStackDocCtrlr* doc = nullptr;
+    // Settings that cannot be read or hold filters this build lacks refuse
+    // here or in the save, with nothing written.
+    if (VXResult err = VXCoreDocExporter::createDocCtrlrWithSettings(
+            photo.doc(), settings.get(), location.get()->key(), params.get(), layered, nullptr, &doc))
+        return err; // logged where it arose
+    doc->setDocKey(location.get()->key());
+    doc->setDocPath(path);
+    *outDoc = doc;
+    return kVXNoErr;
 }
 
 VXResult SXQuickExport::exportDocument(QWidget* window, VXCoreStackDocCtrlr* doc) {

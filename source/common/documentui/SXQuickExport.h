@@ -1,10 +1,11 @@
 #pragma once
 // Quick export: one photo's current state written to a file the user names,
-// without the export presets. A catalog photo is first loaded into a resize
-// document on a background thread under the shared progress, rendered with
-// the edit settings saved for it (settings this build cannot render refuse
-// the export: nothing is written); a module hands in the document it works
-// on. The save dialog offers PSD, PSB, TIFF, JPEG,
+// without the export presets. A catalog photo is first loaded on a
+// background thread under the shared progress into the edit document the
+// edit module would open for it (its saved edit settings in its stack), so
+// browse's export and the module's are one road that renders the settings
+// once (settings this build cannot render refuse the export: nothing is
+// written); a module hands in the document it works on. The save dialog offers PSD, PSB, TIFF, JPEG,
 // PNG and DNG; documents over 2 GiB or with a side over 30000 pixels are
 // steered to PSB; the last file type and folder are remembered.
 //
@@ -19,6 +20,7 @@
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
 
+class PCStackDocCtrlr;
 class QWidget;
 class VXCoreStackDocCtrlr;
 class VXPhotoLocation;
@@ -31,9 +33,13 @@ public:
     // The location's catalog key through exportPhoto; a failure other than
     // a cancel is logged.
     VXResult exportCurrentPhoto(QWidget* window, VXPhotoLocation* location);
-    // Loads the photo with its saved edit settings into a resize document
+    // Loads the photo with its saved edit settings into an edit document
     // (shared progress, background thread) and exports it.
     VXResult exportPhoto(QWidget* window, const VXExploreKey& key);
+    // That edit document of a catalog photo (any thread): its pixels as
+    // read, its saved edit settings loaded (not rendered), turned as the
+    // catalog shows it. `outDoc` receives one reference.
+    static VXResult buildEditDocument(const VXExploreKey& key, PCStackDocCtrlr** outDoc);
     // Asks for a name and type and writes the document. 0 also when the user
     // cancels the save dialog or the quality dialog (nothing written).
     VXResult exportDocument(QWidget* window, VXCoreStackDocCtrlr* doc);

@@ -6052,6 +6052,67 @@ TEST(EditModule, ACropCutsEveryLayerOfAPhotoAsOne) {
     quit(app);
 }
 
+// Every Quick Export renders the photo's edit once. Exposure +1 on a real
+// photo: the edit module's File > Quick Export and browse's File > Quick
+// Export of the same photo with its stored edit write the same pixels
+// (within rounding), and the mid-tones are twice the photo's light, not
+// four times (browse's road rendered the settings into the pixels and then
+// once more over them).
+TEST(EditModule, BrowsesQuickExportWritesThePictureTheModulesQuickExportWrites) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-quick-export");
+    const QString photo = photos + "/street.jpg";
+    ASSERT_TRUE(QFile::copy(
+        qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/sky_coffee.jpg", photo));
+    const QString out = folderUnderTmp("edit-quick-export-out");
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(photo);
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleColorTone')"), "0") << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleColorTone', 'ToneEnhancerExposure', 1)"), "0");
+    const QString fromModule = out + "/module.tif", fromBrowse = out + "/browse.tif";
+    ask("SXMainWindow.files.answerSaveDialogs([" + quoted(fromModule) + "])");
+    ask("PCMenus.refreshMenu(0)");
+    ASSERT_EQ(ask("PCMenus.triggerItem(4)"), "true"); // File > Quick Export
+    ASSERT_TRUE(QFileInfo::exists(fromModule)) << AppHost::logText().toStdString();
+    backToBrowse();
+    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(photo) + "])"), "1");
+    ask("SXMainWindow.files.answerSaveDialogs([" + quoted(fromBrowse) + "])");
+    ASSERT_EQ(ask("BRController.quickExportSelection()"), "0") << AppHost::logText().toStdString();
+    quit(app);
+
+    const QImage module = readWithTheApplicationsReader(fromModule);
+    const QImage browse = readWithTheApplicationsReader(fromBrowse);
+    const QImage original = QImage(photo).convertToFormat(QImage::Format_RGB888);
+    ASSERT_FALSE(module.isNull());
+    ASSERT_EQ(browse.size(), module.size());
+    EXPECT_LE(worstLevelDifference(browse, module), 1);
+    // The light of the mid-tones (linear sRGB), exported over original.
+    ASSERT_EQ(original.size(), module.size());
+    auto linear = [](int level) {
+        const double v = level / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    auto ratio = [&](const QImage& exported) {
+        std::vector<double> ratios;
+        for (int y = 0; y < original.height(); ++y)
+            for (int x = 0; x < original.width(); ++x) {
+                const double before = linear(qGreen(original.pixel(x, y)));
+                if (before < 0.05 || before > 0.2) continue;
+                ratios.push_back(linear(qGreen(exported.pixel(x, y))) / before);
+            }
+        if (ratios.empty()) return 0.0;
+        std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+        return ratios[ratios.size() / 2];
+    };
+    const double moduleRatio = ratio(module), browseRatio = ratio(browse);
+    std::cout << "mid-tone light over the photo's: module " << moduleRatio << ", browse " << browseRatio
+              << std::endl;
+    EXPECT_NEAR(moduleRatio, 2.0, 0.25);
+    EXPECT_NEAR(browseRatio, 2.0, 0.25);
+}
+
 // A crop frame belongs to the photo it was drawn on. The Crop tool current
 // on one photo while another opens from the filmstrip: the second starts
 // with pan and zoom and no step, another tool then leaves it whole (it was

@@ -15,7 +15,6 @@
 #include "MXCustomDataSource.h"
 #include "SXDoc.h"
 #include "SXPhotoBuilder.h"
-#include "SXStackDocBuilder.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
 #include "vx/corefoundation/CFRef.h"
@@ -153,23 +152,6 @@ VXResult GXStackDocBuilder::loadPhoto(VXPhotoLocation* location) {
     mDecoder = photo.fileParserImpl();
     logDecoder(mDecoder, mPath.filename(), result);
     return result;
-}
-
-VXResult GXStackDocBuilder::applySavedEditSettings() {
-    if (!mSXDoc || !mDocument) return VX_LOG_EVENT(kVXErrNullObject);
-    CFDataRef found = nullptr;
-    const VXExploreKey key =
-        mKey.isValid() ? mKey : VXExploreKey(mPath.toString(), VXExploreKey::kOriginClient);
-    if (VXResult err = SXStackDocBuilder::editSettingsForKey(key, &found)) return err; // logged
-    CFRef<CFDataRef> settings(found);
-    if (!found || CFDataGetLength(found) == 0) return kVXNoErr;
-    if (VXResult err = mSXDoc->applyEditSettings(found, mThreads, false, false, mProgress))
-        return err; // logged where it arose
-    if (VXResult cancelled = checkCancel()) return cancelled;
-    // The rendered photo is what the resize document is built from; its
-    // module document (the size the resize model starts from) is the same.
-    setDocument(mSXDoc->document());
-    return kVXNoErr;
 }
 
 QString GXStackDocBuilder::outputFolder() const {

@@ -94,15 +94,6 @@ public:
     VXResult loadPhoto(VXPhotoLocation* location);
     // The photo of a catalog key (its location first).
     VXResult loadPhotoForKey(const VXExploreKey& key);
-    // The edit settings saved for the loaded photo (the edit module's, under
-    // the settings service's edit-settings key) rendered into it before the
-    // document is built, so that what is built is the photo the catalog
-    // shows: SXDoc::applyEditSettings, the one render of saved settings the
-    // export, batch, share and print use. 0 and nothing changed for a photo
-    // without them; settings that cannot be read or hold filters this build
-    // lacks refuse with their code (1003, 1025) instead of building the
-    // photo without them; 1007 when cancelled; 1026 before a photo loaded.
-    VXResult applySavedEditSettings();
     bool isLoaded() const;
     // Depth 8 to 16 and RGB.
     bool isRGBOf8To16Bits() const;

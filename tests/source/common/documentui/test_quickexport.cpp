@@ -17,6 +17,7 @@
 #include "GXStackDocCtrlr.h"
 #include "GXStackLayer.h"
 #include "SXFormatOptions.h"
+#include "SXPhotoBuilder.h"
 #include "SXQuickExport.h"
 #include "VXCoreDocExporter.h"
 #include "documentui_test_util.h"
@@ -383,11 +384,17 @@ TEST_F(QuickExportTest, ACatalogPhotoExportsThroughTheLoadProgress) {
 
 // Browse's quick export of a catalog photo writes it as the catalog shows
 // it: a photo with edit settings saved for it (a strong film grain) comes
-// out as its edit stack renders it, a photo without settings as its own
-// pixels, and settings holding a filter this build lacks write nothing and
-// say so.
+// out as its edit stack renders it, once (the photo builder reads the
+// settings with the photo, under the program's key as the application has
+// it: they were rendered into the pixels and then again over them), a
+// photo without settings as its own pixels, and settings holding a filter
+// this build lacks write nothing and say so.
 TEST_F(QuickExportTest, CatalogPhotosExportWithTheirSavedEditSettings) {
     ASSERT_NE(SXHostConfig::sharedInstance(), nullptr);
+    SXPhotoBuilder::setSettingsKeySource(SXHostConfig::preferredSettingsKey);
+    struct KeySourceReset {
+        ~KeySourceReset() { SXPhotoBuilder::setSettingsKeySource(nullptr); }
+    } keySourceReset;
     const QString folder = freshFolder(QStringLiteral("edited"));
     auto* params = new VXNDServiceParams();
     params->setDatabaseLocation(VXQtPath(QDir(folder).filePath(QStringLiteral("settings")), true));
