@@ -4172,6 +4172,102 @@ TEST(EditModule, TextBoxesAreStepsInTheViewAndTheBarsChoicesAreRemembered) {
     quit(again);
 }
 
+// Text on a photo flipped with the Transform tool reads as on the photo
+// unflipped, where it was placed, in the view and in the written file (it
+// was drawn into the photo's pixels and came out mirrored with them): the
+// text's pixels on the flipped photo are those on the unflipped one, not
+// their mirror image.
+TEST(EditModule, TextOnAPhotoFlippedWithTheTransformToolReadsAsOnThePhotoUnflipped) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-text-flipped");
+    const QString photo = photos + "/rocket.jpg";
+    ASSERT_TRUE(QFile::copy(
+        qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/sky_rocket.jpg", photo));
+    const QString dir = folderUnderTmp("edit-text-flipped-grabs");
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(photo);
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+    auto grab = [&](const QString& name) {
+        EXPECT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + ".png") + ")"), "true");
+        return QImage(dir + "/" + name + ".png").convertToFormat(QImage::Format_RGB32);
+    };
+    auto exported = [&](const QString& name) {
+        const QString path = dir + "/" + name + ".tif";
+        ask("SXMainWindow.files.answerSaveDialogs([" + quoted(path) + "])");
+        ask("PCMenus.refreshMenu(0)");
+        EXPECT_EQ(ask("PCMenus.triggerItem(4)"), "true"); // File > Quick Export
+        return readWithTheApplicationsReader(path).convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage before = grab("before");
+    ASSERT_EQ(ask("SXTools.selectTool(36)"), "true");
+    ASSERT_TRUE(waitFor("JSON.parse(SXTools.textBoxes()).state", "4"));
+    ASSERT_EQ(ask("SXTools.typeText('Headline')"), "true");
+    ASSERT_EQ(ask("SXTools.acceptEdit()"), "true");
+    ASSERT_EQ(ask("SXTools.selectTool(9)"), "true");
+    const QImage upright = grab("upright");
+    const QImage uprightFile = exported("upright");
+    ASSERT_EQ(ask("SXTools.selectTool(35)"), "true");
+    ASSERT_EQ(ask("SXTools.clickBarButton('mFlipHorizontalButton')"), "true");
+    ASSERT_EQ(ask("SXTools.clickBarButton('mApplyButton')"), "true");
+    ASSERT_EQ(ask("SXTools.selectTool(9)"), "true");
+    const QImage flipped = grab("flipped");
+    const QImage flippedFile = exported("flipped");
+    const QImage original = QImage(photo).convertToFormat(QImage::Format_RGB32);
+
+    // Where a picture differs from the same picture without the text.
+    auto ink = [](const QImage& with, const QImage& without) {
+        std::vector<bool> mask;
+        if (with.size() != without.size()) return mask;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x) {
+                const QRgb a = with.pixel(x, y), b = without.pixel(x, y);
+                mask.push_back(std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                         std::abs(qBlue(a) - qBlue(b))}) > 60);
+            }
+        return mask;
+    };
+    auto mirrorMask = [](const std::vector<bool>& mask, int width) {
+        std::vector<bool> out(mask.size());
+        for (size_t i = 0; i < mask.size(); ++i) {
+            const size_t y = i / size_t(width), x = i % size_t(width);
+            out[i] = mask[y * size_t(width) + (size_t(width) - 1 - x)];
+        }
+        return out;
+    };
+    // The share of the two masks' pixels they have in common.
+    auto overlap = [](const std::vector<bool>& a, const std::vector<bool>& b) {
+        if (a.size() != b.size() || a.empty()) return 0.0;
+        size_t both = 0, either = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+            both += a[i] && b[i];
+            either += a[i] || b[i];
+        }
+        return either ? double(both) / double(either) : 0.0;
+    };
+    struct Case {
+        const char* name;
+        QImage upright, flipped, plain;
+    } cases[] = {{"view", upright, flipped, before}, {"file", uprightFile, flippedFile, original}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.flipped.size(), c.upright.size());
+        const std::vector<bool> text = ink(c.upright, c.plain);
+        const std::vector<bool> onFlipped = ink(c.flipped, c.plain.mirrored(true, false));
+        ASSERT_GT(std::count(text.begin(), text.end(), true), 100) << "the text shows";
+        const double same = overlap(onFlipped, text),
+                     mirrored = overlap(onFlipped, mirrorMask(text, c.upright.width()));
+        std::cout << c.name << ": text on the flipped photo overlaps the upright text " << same
+                  << ", its mirror image " << mirrored << std::endl;
+        EXPECT_GT(same, 0.6);
+        EXPECT_GT(same, mirrored + 0.2);
+    }
+    ask("answerDialog({button: 'Okay'})");
+    backToBrowse();
+    ask("answerDialog(null)");
+    quit(app);
+}
+
 // A filter's luminosity mask refined with the brushes as a new user does
 // it: a blur stroke, a chisel stroke and a double-click on the blur
 // brush's button (the whole mask), one step each that changes the mask,

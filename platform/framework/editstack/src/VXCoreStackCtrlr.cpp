@@ -534,6 +534,16 @@ void VXCoreStackCtrlr::setCanvasRect(const VXRectF& rect) {
                 bundle->invalidate(2, 2);
 }
 
+void VXCoreStackCtrlr::setLayerPlacement(const VXLayerTransform& transform, const QPoint& origin) {
+    if (transform == mLayerPlacement && origin == mLayerPlacementOrigin) return;
+    mLayerPlacement = transform;
+    mLayerPlacementOrigin = origin;
+    for (VXCoreStackGroup* group : mGroups)
+        for (int32_t i = 0; i < group->bundleCount(); ++i)
+            if (VXCoreStackBundle* bundle = group->bundleAtIndex(i); bundle->followsPlacement())
+                bundle->invalidate(2, 2);
+}
+
 void VXCoreStackCtrlr::markAllDirty() {
     invalidateAll();
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include <QPoint>
 #include <QPointF>
 #include <QRectF>
 
@@ -179,6 +180,9 @@ void VXCoreStackDocCtrlr::placeCanvasOnLayers() {
         stack->setCanvasRect(isCanvas ? VXRectF{}
                                       : VXRectF{float(-layer->originX()), float(-layer->originY()),
                                                 float(canvas.width()), float(canvas.height())});
+        // A document of one layer shows that layer's render, transformed
+        // within its own frame; a canvas places each layer at its origin.
+        stack->setLayerPlacement(layer->layerTransform(), rendersCanvas() ? layer->origin() : QPoint(0, 0));
     }
 }
 

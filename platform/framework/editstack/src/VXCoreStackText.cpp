@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <QTransform>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +26,8 @@
 #include "vx/core/VXLog.h"
 #include "vx/effects/VXEffectsRender.h"
 #include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCoreStackCtrlr.h"
+#include "vx/framework/VXLayerTransform.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
 
@@ -273,12 +276,16 @@ std::unique_ptr<QTextDocument> textLaidOut(const VXCoreStackSettingsForTextEleme
     return doc;
 }
 
+// `place` maps the photo as it shows (where the frame is) to the pixels
+// drawn on, both at 100 %.
 void textDraw(const VXCoreStackSettingsForTextElement& element, QTextDocument* doc, const QRectF& frame,
-              double scale, const QPointF& origin, QImage* image) {
+              double scale, const QPointF& origin, QImage* image, const QTransform& place = QTransform()) {
     QPainter painter(image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
     painter.translate(-origin);
     painter.scale(scale, scale);
+    if (!place.isIdentity()) painter.setTransform(place, true);
     painter.translate(frame.topLeft());
     const QRectF local(QPointF(0, 0), frame.size());
     painter.setClipRect(local);
@@ -329,6 +336,55 @@ VXResult VXCoreFilterText::outputImage(VXCoreImage** outImage) {
 }
 
 namespace {
+
+// The "Placement" parameter: the layer's transform and origin as the
+// document lays the render ("scaleX scaleY rotation flipH flipV dx dy
+// originX originY"); the identity when empty or unreadable.
+QString textPlacementString(const VXLayerTransform& t, const QPoint& origin) {
+    if (t.isIdentity() && origin.isNull()) return QString();
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+        .arg(t.scaleX, 0, 'g', 17)
+        .arg(t.scaleY, 0, 'g', 17)
+        .arg(t.rotation, 0, 'g', 17)
+        .arg(t.flipH ? 1 : 0)
+        .arg(t.flipV ? 1 : 0)
+        .arg(t.dx, 0, 'g', 17)
+        .arg(t.dy, 0, 'g', 17)
+        .arg(origin.x())
+        .arg(origin.y());
+}
+
+// From the photo as it shows (at 100 %) to the render's own pixels at 100 %
+// of an image `size` at 100 %: the inverse of where the document lays the
+// render. The identity for an empty, unreadable or singular placement, and
+// for one that only moves the layer by its origin (a canvas' layers then
+// keep their boxes where the layer's pixels are).
+QTransform textPlacement(const QString& text, const QSizeF& size) {
+    const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() != 9 || !(size.width() > 0) || !(size.height() > 0)) return QTransform();
+    double v[9];
+    for (int i = 0; i < 9; ++i) {
+        bool ok = false;
+        v[i] = parts[i].toDouble(&ok);
+        if (!ok || !std::isfinite(v[i])) return QTransform();
+    }
+    VXLayerTransform t;
+    t.scaleX = v[0];
+    t.scaleY = v[1];
+    t.rotation = v[2];
+    t.flipH = v[3] != 0;
+    t.flipV = v[4] != 0;
+    t.dx = v[5];
+    t.dy = v[6];
+    if (!t.isValid() || t.isIdentity()) return QTransform();
+    const VXEffectsHomography m = t.layerToCanvas(size.width(), size.height(), v[7], v[8], 1.0);
+    // The layer's own origin stays out: the boxes are relative to the
+    // layer's pixels, as where the origin puts them.
+    const QTransform toCanvas(m.m[0], m.m[3], m.m[1], m.m[4], m.m[2] - v[7], m.m[5] - v[8]);
+    bool invertible = false;
+    const QTransform back = toCanvas.inverted(&invertible);
+    return invertible ? back : QTransform();
+}
 
 // Rounds a level at least 0 to the nearest (halves up, as lround).
 template <typename T> T textRounded(double v) {
@@ -628,6 +684,13 @@ VXResult VXCoreFilterText::render(VXImageRef output, const VXRectF& rect) {
     const VXCoreTextSettingsCollection c =
         VXCoreTextSettingsCollection::fromString(paramString("TextElements"));
     const QStringList hidden = paramString("HiddenTextIDs").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // The boxes are laid out on the photo as it shows, after the layer's
+    // flip, turn and scale, and drawn through the inverse of that, so that
+    // they read upright where they were placed once the document lays the
+    // render (drawn straight into the render, a flipped photo showed them
+    // mirrored).
+    const QTransform place = textPlacement(paramString("Placement"), size100);
+    const bool placed = !place.isIdentity();
     const int32_t colors = VXImageGetNumPlanes(output) - VXImageGetTransparency(output);
     const int32_t depth = VXImageGetDepth(output);
     if ((depth != 8 && depth != 16) || colors < 1) return VX_LOG_EVENT(kVXErrInternal);
@@ -669,7 +732,7 @@ VXResult VXCoreFilterText::render(VXImageRef output, const VXRectF& rect) {
         box.element = e;
         box.frame = e->frameIn(size100);
         if (box.frame.isEmpty()) continue;
-        const QRectF& f = box.frame;
+        const QRectF f = placed ? place.mapRect(box.frame) : box.frame;
         box.at = QRectF(in.x + f.x() * scale, in.y + f.y() * scale, f.width() * scale, f.height() * scale);
         box.whole = box.at.toAlignedRect().intersected(outRect);
         if (!box.whole.isEmpty()) boxes.push_back(std::move(box));
@@ -677,8 +740,9 @@ VXResult VXCoreFilterText::render(VXImageRef output, const VXRectF& rect) {
     // One box, laid out and drawn and its colours converted.
     const auto draw = [&](TextBox& box) {
         std::unique_ptr<QTextDocument> doc = textLaidOut(*box.element, size100, box.frame);
-        // Without a background only the rows the text can reach are drawn.
-        if (!box.element->backgroundFill) {
+        // Without a background only the rows the text can reach are drawn
+        // (on a render laid out straight).
+        if (!box.element->backgroundFill && !placed) {
             const double bottom = box.at.y() + textInkHeight(doc.get()) * scale;
             box.whole.setBottom(std::min(box.whole.bottom(), int(std::ceil(bottom)) + 1));
             if (box.whole.isEmpty()) return;
@@ -695,7 +759,7 @@ VXResult VXCoreFilterText::render(VXImageRef output, const VXRectF& rect) {
         }
         box.patch.fill(Qt::transparent);
         textDraw(*box.element, doc.get(), box.frame, scale,
-                 QPointF(box.whole.x() - in.x, box.whole.y() - in.y), &box.patch);
+                 QPointF(box.whole.x() - in.x, box.whole.y() - in.y), &box.patch, place);
         box.colours.clear();
         // Transparent pixels and runs of one colour pass by in this loop.
         QRgb last = 0;
@@ -821,7 +885,8 @@ void VXCoreFilterTextRegister() {
     using P = VXCoreFilterParamSpec;
     vxCoreFilterRegisterWithParams(QStringLiteral("VXCoreFilterText"), [] { return new VXCoreFilterText(); },
                                    {P{"TextElements", "string", {}, false, 0, 0, ""},
-                                    P{"HiddenTextIDs", "string", {}, false, 0, 0, ""}});
+                                    P{"HiddenTextIDs", "string", {}, false, 0, 0, ""},
+                                    P{"Placement", "string", {}, false, 0, 0, ""}});
 }
 
 // ---- bundle -----------------------------------------------------------------------------
@@ -868,4 +933,8 @@ void VXCoreStackBundleText::prepareFilter(const VXCoreStackCreateImageParams&, V
         hidden = mHidden.join(QLatin1Char('\n'));
     }
     filter->setParamCFString("HiddenTextIDs", vxstackcf::str(hidden).get());
+    const VXCoreStackCtrlr* stack = stackCtrlr();
+    const QString placement =
+        stack ? textPlacementString(stack->layerPlacement(), stack->layerPlacementOrigin()) : QString();
+    filter->setParamCFString("Placement", vxstackcf::str(placement).get());
 }

@@ -1,7 +1,8 @@
 // Text boxes in the edit stack: a box renders as QTextDocument draws the
 // same HTML in Liberation Sans; a family that is not installed renders in
 // DejaVu Sans; HTML loads no file; boxes being edited are left out; the
-// boxes survive an archive and a bundle change undoes to the same pixels.
+// boxes survive an archive and a bundle change undoes to the same pixels;
+// boxes on a flipped layer read as on the layer unflipped.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "StackTestSupport.h"
 #include "vx/effects/VXEffectsRender.h"
 #include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackCmd.h"
 #include "vx/framework/VXCoreStackText.h"
 #include "vx/imaging/VXColorProfile.h"
@@ -337,4 +339,89 @@ TEST(StackText, OverlappingBoxesRenderAsQPainterDrawsThemInZOrder) {
     const QImage oneWorker = renderFilter(c);
     VXEffectsSetDefaultRenderOptions(kept);
     EXPECT_EQ(oneWorker, drawn);
+}
+
+// Boxes are laid out on the photo as it shows: on a layer flipped or turned
+// half round (the Transform tool's flips, a turn of 180 degrees) the
+// document shows the text where it was placed and reading as it does on
+// the layer untransformed (it was drawn into the layer's pixels and came
+// out mirrored with them), and the text follows the next change of the
+// layer's transform.
+TEST(StackText, BoxesOnAFlippedLayerReadAsOnTheLayerUnflipped) {
+    ensureApp();
+    VXImageOwner grey(makeImage(W, H, 3, 0, [](int32_t, int32_t, int32_t) { return 40000; }));
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    auto* made = new PCStackCtrlr();
+    PCStackCtrlrOwner stack(made);
+    VXCoreStackImageParams params;
+    params.setBaseImage(grey.get());
+    made->loadImage(&params);
+    made->configure();
+    ASSERT_EQ(doc.get()->addLayer("photo", made), kVXNoErr);
+    VXCoreStackBundleText* bundle = nullptr;
+    ASSERT_EQ(made->makeTextBundle(&bundle), kVXNoErr);
+    ASSERT_NE(bundle, nullptr);
+    VXCoreTextSettingsCollection c;
+    VXCoreStackSettingsForTextElement e = box("a", kHeadline.arg("Liberation Sans"));
+    e.relativeRect = QRectF(0.05, 0.1, 0.6, 0.5); // off the middle: a mirror moves it
+    c.elements.push_back(e);
+    ASSERT_TRUE(bundle->setTextSettings(c));
+    // The composite's colour samples (a transformed layer comes with its
+    // transparency).
+    auto render = [&] {
+        VXCoreImage* out = nullptr;
+        EXPECT_EQ(doc.get()->createImage(VXCoreStackCreateImageParams(1, "t"), &out), kVXNoErr);
+        VXCoreImageOwner owner(out);
+        if (!out) return std::vector<uint16_t>{};
+        const std::vector<uint16_t> all = samples(out->vxImage());
+        const size_t planes = size_t(VXImageGetNumPlanes(out->vxImage()));
+        std::vector<uint16_t> colour;
+        for (size_t i = 0; i + planes <= all.size(); i += planes)
+            colour.insert(colour.end(), all.begin() + std::ptrdiff_t(i), all.begin() + std::ptrdiff_t(i + 3));
+        return colour;
+    };
+    // Mean difference per sample in 8-bit levels, of pictures of W x H.
+    auto difference = [](const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) {
+        if (a.size() != b.size() || a.empty()) return 255.0;
+        double sum = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            sum += std::abs(int(a[i]) - int(b[i]));
+        return sum / double(a.size()) / 257.0;
+    };
+    // `a` mirrored left to right (planes interleaved).
+    auto mirrored = [](const std::vector<uint16_t>& a) {
+        const size_t planes = a.size() / (size_t(W) * H);
+        std::vector<uint16_t> out(a.size());
+        for (int32_t y = 0; y < H; ++y)
+            for (int32_t x = 0; x < W; ++x)
+                for (size_t p = 0; p < planes; ++p)
+                    out[(size_t(y) * W + x) * planes + p] = a[(size_t(y) * W + (W - 1 - x)) * planes + p];
+        return out;
+    };
+    const std::vector<uint16_t> upright = render();
+    const std::vector<uint16_t> plain(upright.size(), upright.empty() ? 0 : upright.back());
+    ASSERT_GT(difference(upright, plain), 1.0) << "the box shows";
+    const double mirrorApart = difference(mirrored(upright), upright);
+    ASSERT_GT(mirrorApart, 1.0);
+    struct Case {
+        const char* name;
+        bool flipH, flipV;
+        double rotation;
+    } cases[] = {{"flipped left to right", true, false, 0},
+                 {"flipped top to bottom", false, true, 0},
+                 {"turned half round", false, false, 180}};
+    VXCoreStackLayer* layer = doc.get()->layerAtIndex(0);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        VXLayerTransform t;
+        t.flipH = k.flipH;
+        t.flipV = k.flipV;
+        t.rotation = k.rotation;
+        layer->setLayerTransform(t);
+        const std::vector<uint16_t> shown = render();
+        // Glyph edges drawn through a mirror round a little differently.
+        EXPECT_LT(difference(shown, upright), 0.2 * mirrorApart);
+    }
+    layer->setLayerTransform(VXLayerTransform());
+    EXPECT_LT(difference(render(), upright), 0.01);
 }

@@ -23,6 +23,7 @@
 // the nodes are not). A derived controller that renders in the background
 // serialises its edits with its renders.
 
+#include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,7 @@
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreStackNode.h"
+#include "vx/framework/VXLayerTransform.h"
 
 // What a bundle info manager knows of one bundle class of a group: how to
 // make it and its state when new.
@@ -267,6 +269,15 @@ public:
     // follow the canvas (followsCanvas).
     const VXRectF& canvasRect() const { return mCanvasRect; }
     void setCanvasRect(const VXRectF& rect);
+    // Where the document lays this stack's render on what it shows: its
+    // layer's flip, turn, scale and move and, where the document renders a
+    // canvas, the layer's origin (identity and (0, 0) for a stack of no
+    // document). The document sets it before each render; a change
+    // re-renders the bundles that lay items out on the photo as it shows
+    // (followsPlacement).
+    const VXLayerTransform& layerPlacement() const { return mLayerPlacement; }
+    const QPoint& layerPlacementOrigin() const { return mLayerPlacementOrigin; }
+    void setLayerPlacement(const VXLayerTransform& transform, const QPoint& origin);
     int32_t modelWidth() const { return mModelWidth; }
     int32_t modelHeight() const { return mModelHeight; }
     void setModelDimensions(int32_t width, int32_t height);
@@ -503,6 +514,8 @@ protected:
     bool mRendersOrientation = false;
     int32_t mModelWidth = 0;
     VXRectF mCanvasRect{};
+    VXLayerTransform mLayerPlacement;
+    QPoint mLayerPlacementOrigin;
     int32_t mModelHeight = 0;
     float mSettingsScale = 1.0f;
     bool mConfigured = false;

@@ -267,6 +267,10 @@ public:
     // lies (VXCoreStackCtrlr::canvasRect): such bundles render again when
     // it moves.
     virtual bool followsCanvas() const { return false; }
+    // Whether the bundle lays items out on the photo as the document shows
+    // it (VXCoreStackCtrlr::layerPlacement): such bundles render again when
+    // the layer is flipped, turned, scaled or moved.
+    virtual bool followsPlacement() const { return false; }
     void setEnabled(bool on) override;
     // The enabled state reset returns to.
     bool defaultEnabled() const { return mDefaultEnabled; }

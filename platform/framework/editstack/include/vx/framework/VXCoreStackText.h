@@ -108,8 +108,11 @@ QFont VXCoreDefaultTextFont(double imageHeight);
 void VXCoreDrawTextElement(const VXCoreStackSettingsForTextElement& element, const QSizeF& imageSize,
                            double scale, const QPointF& origin, QImage* image);
 
-// The text filter: "TextElements" (the collection's string) and
-// "HiddenTextIDs" (ids not drawn, separated by newlines).
+// The text filter: "TextElements" (the collection's string),
+// "HiddenTextIDs" (ids not drawn, separated by newlines) and "Placement"
+// (where the document lays the render: the layer's transform and origin,
+// set by the bundle from its stack; the boxes' frames are on the photo as
+// it shows and are drawn through the inverse).
 class VXCoreFilterText : public VXCoreFilter {
 public:
     VXCoreFilterText();
@@ -131,6 +134,9 @@ public:
     bool setTextSettings(const VXCoreTextSettingsCollection& collection);
     void setTextAreaShown(const QString& id, bool shown);
     bool isTextAreaShown(const QString& id) const;
+    // The boxes lie on the photo as it shows: a flip, turn or scale of the
+    // layer renders them again, upright where they were placed.
+    bool followsPlacement() const override { return true; }
 
 protected:
     ~VXCoreStackBundleText() override = default;
