@@ -10,6 +10,8 @@
 #include <utility>
 
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackLayerCmd.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/moduleframework/KMFAssetMgr.h"
@@ -378,6 +380,24 @@ void SXBrushToolCtrlr2::tabletRelease(QTabletEvent* event) {
 bool SXBrushToolCtrlr2::beginStrokeAt(const QPointF& local, Qt::KeyboardModifiers modifiers) {
     VXCoreStackCtrlr* stack = stackCtrlr();
     VXCoreStackBundle* bundle = stack ? stack->targetBundle() : nullptr;
+    // Without a filter that takes a mask, the masking brush paints the
+    // target layer's own mask (the mask the view shows then).
+    VXCoreStackDocCtrlr* doc = docCtrlr();
+    VXCoreStackLayer* layer = doc ? doc->targetLayer() : nullptr;
+    if (paintsLayerMask() && strokeKind() == kVXBrushKindPaint && (!bundle || !bundle->supportsMask()) &&
+        layer && layer->layerMask()) {
+        mStrokeModifiers = modifiers;
+        if (VXResult err = mLayerStroke.begin(doc, layer, strokeParams(modifiers))) {
+            VX_LOG_EVENT(err);
+            return false;
+        }
+        if (VXCoreViewOverlayRoundBrush* b = roundBrush()) b->clearStroke();
+        mCarried = 0;
+        mLastDab = localToImage(local);
+        placeDab(mLastDab);
+        redraw();
+        return true;
+    }
     if (!bundle) {
         VXLogWithParams(kVXLogInfo, "SXBrushToolCtrlr2", kVXErrNullObject,
                         stack ? "no current adjustment to paint the mask of" : "no edit stack to paint on");
@@ -428,6 +448,11 @@ VXCoreFilterStrokeElement SXBrushToolCtrlr2::strokeElementAt(const QPointF& imag
 }
 
 void SXBrushToolCtrlr2::placeDab(const QPointF& image) {
+    if (mLayerStroke.active()) {
+        if (mLayerStroke.addElement(strokeElementAt(image)) == kVXNoErr)
+            if (VXCoreViewOverlayRoundBrush* b = roundBrush()) b->recordDab(image);
+        return;
+    }
     VXCoreStackCtrlr* stack = mStroke.ctrlr();
     if (stack && stack->addToStroke(mStroke, strokeElementAt(image)) == kVXNoErr)
         if (VXCoreViewOverlayRoundBrush* b = roundBrush()) b->recordDab(image);
@@ -457,6 +482,11 @@ void SXBrushToolCtrlr2::addStrokeTo(const QPointF& local) {
 }
 
 void SXBrushToolCtrlr2::redraw() {
+    if (mLayerStroke.active()) {
+        if (VXResult err = mLayerStroke.flush()) VX_LOG_EVENT(err);
+        if (mChanged) mChanged();
+        return;
+    }
     if (!mStroke.active()) return;
     mStroke.flush();
     if (VXCoreViewController* c = viewController()) c->setNeedsImage(nullptr);
@@ -465,6 +495,20 @@ void SXBrushToolCtrlr2::redraw() {
 void SXBrushToolCtrlr2::endStroke() {
     if (!strokeOpen()) return;
     KMFUndoStack* stack = mUndoStack.data();
+    if (mLayerStroke.active()) {
+        if (!stack) {
+            // No step could record it: the stroke is taken back.
+            VX_LOG_EVENT(kVXErrNullObject);
+            mLayerStroke.cancel();
+        } else {
+            // One stroke, one step: the layer's masks before and after it.
+            VXCoreStackUndoCmdLayerMask* command = nullptr;
+            if (mLayerStroke.end(mChanged, &command) == kVXNoErr && command) stack->push(command);
+        }
+        if (mChanged) mChanged();
+        if (VXCoreViewController* c = viewController()) c->setNeedsImage(nullptr);
+        return;
+    }
     VXCoreStackCtrlr* edits = mStroke.ctrlr();
     VXCoreStackBundleOwner bundle(VXCoreRetain(mStroke.bundle()));
     if (!stack || !edits) {

@@ -25,6 +25,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 #include "SXToolCtrlr2.h"
 #include "vx/framework/VXCoreStackMaskBrush.h"
@@ -101,7 +102,12 @@ public:
     static double sanitisedPressure(double pressure);
 
     // ---- Strokes ----
-    bool strokeOpen() const { return mStroke.active(); }
+    bool strokeOpen() const { return mStroke.active() || mLayerStroke.active(); }
+    // Whether the open stroke paints the target layer's own mask.
+    bool strokeOnLayerMask() const { return mLayerStroke.active(); }
+    // Called after a stroke's step on a layer's own mask is done or undone
+    // (the module renders the document again).
+    void setChangedCallback(std::function<void()> changed) { mChanged = std::move(changed); }
     const VXCoreStackMaskStroke& stroke() const { return mStroke; }
     // Aliases other tools know these by.
     void mousePressed(QMouseEvent* event) { mousePress(event); }
@@ -145,6 +151,9 @@ protected:
     // the stroke protocol below; a tool that paints elsewhere answers false
     // and keeps the pressure and eraser handling of the tablet calls.
     virtual bool paintsTargetMask() const { return true; }
+    // Whether a paint stroke goes into the target layer's own mask when no
+    // filter that takes a mask is targeted (the masking brush's).
+    virtual bool paintsLayerMask() const { return false; }
     // The Alt toggle that comes with a press (Alt went down while the
     // keyboard was elsewhere), ended with the stroke's release.
     void beginAltFromPress(Qt::KeyboardModifiers modifiers);
@@ -167,6 +176,8 @@ protected:
 
     int32_t mMode = 0;
     int32_t mSavedMode = 0;
+    // setChangedCallback's.
+    std::function<void()> mChanged;
 
 private:
     void installLayerCallbacks(VXCoreViewLayer* layer);
@@ -193,6 +204,7 @@ private:
     Qt::KeyboardModifiers mStrokeModifiers;
     double mCarried = 0;
     VXCoreStackMaskStroke mStroke;
+    VXCoreStackLayerMaskStroke mLayerStroke;
     QPointer<KMFUndoStack> mUndoStack;
     bool mCustomUser = false;
     QString mCustomCategory;

@@ -2,7 +2,8 @@
 // The mask brush ('PTm2', "Mask Brush Tool"): paints the current bundle's
 // mask in, out or erases it, with every parameter of the masking-brush bar
 // (size, feather, opacity, flow, spacing, pen pressure), one undo step per
-// stroke. With the smart brush on, each dab paints fully only where the
+// stroke; with no filter that takes a mask targeted, the target layer's
+// own mask. With the smart brush on, each dab paints fully only where the
 // photo's colour is near the colour under the dab's centre (within the
 // threshold) and fades over the transition beyond it, so a stroke along an
 // object's edge stays on the side it started on. Alt and the pen's eraser
@@ -56,6 +57,9 @@ public:
 protected:
     ~SXMaskBrushToolCtrlr2() override = default;
     void strokeBegan(VXCoreStackMaskStroke& stroke) override;
+    // With no filter that takes a mask targeted, a stroke paints the target
+    // layer's own mask, one step each.
+    bool paintsLayerMask() const override { return true; }
 
 private:
     bool mSpacingEnabled = false;

@@ -24,7 +24,6 @@ public:
     void OrderOut() override;
     Q_INVOKABLE void setBrushMode(uint code) { setModeByCode(code); }
     Q_INVOKABLE uint brushMode() const { return modeCode(); }
-    void setChangedCallback(std::function<void()> changed) { mChanged = std::move(changed); }
     // The stroke's mode: 0 back to the mask before, 1 refine, 2 harden.
     int32_t refineMode() const;
 
@@ -52,5 +51,4 @@ private:
     int32_t mGuideW = 0, mGuideH = 0;
     std::vector<uint8_t> mOriginal; // the mask when the brush was chosen
     const void* mOriginalBundle = nullptr;
-    std::function<void()> mChanged;
 };

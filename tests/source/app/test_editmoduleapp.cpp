@@ -6488,3 +6488,69 @@ TEST(EditModule, TheSkyTabReplacesAPlainBlueSkyAndSaysWhenAPhotoHasNone) {
     EXPECT_EQ(ask("PCPlugin.hasUnsavedChanges()"), "false");
     quit(app);
 }
+
+// The Masking Brush on a layer's own mask: with the layer of a layered
+// photo whose mask the file brought targeted (no filter), a stroke paints
+// the mask (painting out hides the layer under the stroke) as one "Mask
+// Brush Stroke" step that Edit > Undo takes back and Redo puts back; it did
+// nothing, without a step or a word.
+TEST(EditModule, AMaskingBrushStrokeOnALayerMaskPaintsTheMaskAsOneStep) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-layer-mask-brush");
+    const QString psd = photos + "/layers.psd";
+    ASSERT_TRUE(QFile::copy(
+        qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/gimp-rgb8.psd", psd));
+    const QString dir = folderUnderTmp("edit-layer-mask-brush-grabs");
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(psd);
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+    const int row = ask("PCPlugin.layerMaskRows().join('|')").split('|').indexOf("mask");
+    ASSERT_GE(row, 0) << ask("PCPlugin.layerMaskRows().join('|')").toStdString();
+    ASSERT_EQ(ask(QString("PCPlugin.clickLayerRow(%1)").arg(row)), "true");
+    ASSERT_TRUE(waitFor(QString("PCPlugin.layerRows()[%1].charAt(0)").arg(row), "*"));
+    auto mask = [&](const QString& name) {
+        EXPECT_EQ(ask("SXTools.saveMaskImage(" + quoted(dir + "/" + name + ".png") + ")"), "true");
+        return QImage(dir + "/" + name + ".png").convertToFormat(QImage::Format_Grayscale8);
+    };
+    auto grab = [&](const QString& name) {
+        EXPECT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + ".png") + ")"), "true");
+        return QImage(dir + "/" + name + ".png").convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage before = mask("before");
+    const QImage viewBefore = grab("view-before");
+    // The file's mask of the 30 x 20 layer at (5, 6) of the 64 x 48 canvas
+    // hides its left third (black) and half shows the next strip (grey).
+    ASSERT_EQ(before.size(), QSize(30, 20));
+    ASSERT_EQ(qGray(before.pixel(5, 10)), 0);
+    ASSERT_EQ(qGray(before.pixel(25, 10)), 255);
+    ASSERT_EQ(ask("SXTools.toolButtonEnabled(3)"), "true");
+    ASSERT_EQ(ask("SXTools.selectTool(3)"), "true");
+    ASSERT_EQ(ask("SXTools.setBrushSize(3, 30)"), "true");
+    const int steps = ask("PCPlugin.undoCount()").toInt();
+    // Painted out (the brush's first mode) across the shown part, canvas
+    // (25, 16) to (30, 16).
+    ASSERT_EQ(ask("SXTools.drag([25, 16, 27.5, 16, 30, 16], '')"), "true");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1) << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Mask Brush Stroke");
+    const QImage painted = mask("painted");
+    ASSERT_EQ(painted.size(), before.size());
+    // Under the stroke the layer is hidden now; elsewhere the mask is as it
+    // was.
+    EXPECT_LT(qGray(painted.pixel(22, 10)), 60);
+    EXPECT_EQ(qGray(painted.pixel(22, 2)), 255);
+    EXPECT_EQ(qGray(painted.pixel(5, 10)), 0);
+    EXPECT_EQ(qGray(painted.pixel(12, 10)), qGray(before.pixel(12, 10)));
+    EXPECT_NE(grab("view-painted"), viewBefore);
+    ask("PCMenus.refreshMenu(1)");
+    ASSERT_EQ(ask("PCMenus.triggerItem(14)"), "true"); // Edit > Undo
+    EXPECT_EQ(mask("undone"), before);
+    EXPECT_EQ(grab("view-undone"), viewBefore);
+    ask("PCMenus.refreshMenu(1)");
+    ASSERT_EQ(ask("PCMenus.triggerItem(15)"), "true"); // Edit > Redo
+    EXPECT_EQ(mask("redone"), painted);
+    ask("answerDialog({button: 'Okay'})");
+    backToBrowse();
+    ask("answerDialog(null)");
+    quit(app);
+}

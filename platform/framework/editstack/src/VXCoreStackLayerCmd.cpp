@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "vx/core/VXLog.h"
+
 namespace {
 QString cmdText(const char* text) {
     return QCoreApplication::translate("VXCoreStackLayerCmd", text);
@@ -175,6 +177,35 @@ void VXCoreStackUndoCmdLayerTransform::undo() {
     if (!mDoc || !mLayer || mDoc->indexOfLayer(mLayer) < 0) return;
     mLayer->setLayerTransform(mBefore);
     notify();
+}
+
+// ---- mask ----
+
+VXCoreStackUndoCmdLayerMask::VXCoreStackUndoCmdLayerMask(VXCoreStackDocCtrlr* doc, VXCoreStackLayer* layer,
+                                                         VXImageRef before, VXImageRef after, Changed changed)
+    : VXCoreStackLayerCmd(doc, std::move(changed)), mLayer(VXCoreRetain(layer)),
+      mBefore(VXImageRetain(before)), mAfter(VXImageRetain(after)) {
+    setText(cmdText("Mask Brush Stroke"));
+}
+
+VXCoreStackUndoCmdLayerMask::~VXCoreStackUndoCmdLayerMask() {
+    if (mLayer) mLayer->Release();
+    VXImageRelease(mBefore);
+    VXImageRelease(mAfter);
+}
+
+void VXCoreStackUndoCmdLayerMask::put(VXImageRef mask) {
+    if (!mDoc || !mLayer || mDoc->indexOfLayer(mLayer) < 0) return;
+    if (VXResult err = mLayer->setLayerMask(mask)) VX_LOG_EVENT(err);
+    notify();
+}
+
+void VXCoreStackUndoCmdLayerMask::redo() {
+    put(mAfter);
+}
+
+void VXCoreStackUndoCmdLayerMask::undo() {
+    put(mBefore);
 }
 
 // ---- properties ----

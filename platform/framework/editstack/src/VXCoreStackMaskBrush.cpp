@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "VXCorePixels.h"
 #include "VXCoreStackCF.h"
 #include "vx/core/VXLog.h"
+#include "vx/document/VXMetaData.h"
 #include "vx/effects/VXEffectsMask.h"
 
 using namespace vxstackcf;
@@ -819,4 +821,143 @@ VXResult VXCoreStackCtrlr::addToStroke(VXCoreStackMaskStroke& stroke,
 VXResult VXCoreStackCtrlr::endStroke(VXCoreStackMaskStroke& stroke) {
     if (stroke.ctrlr() != this) return VX_LOG_EVENT(kVXErrBadArgument);
     return stroke.end();
+}
+
+// ---- a layer's own mask ----------------------------------------------------------------
+
+VXCoreStackLayerMaskStroke::~VXCoreStackLayerMaskStroke() {
+    if (active()) cancel();
+}
+
+void VXCoreStackLayerMaskStroke::clear() {
+    VXImageRelease(mBefore);
+    mBefore = nullptr;
+    if (mLayer) mLayer->Release();
+    mLayer = nullptr;
+    if (mDoc) mDoc->Release();
+    mDoc = nullptr;
+    mWorking.clear();
+    mOriginal.clear();
+    mOriginal16.clear();
+    mDirty = mChanged = false;
+}
+
+VXResult VXCoreStackLayerMaskStroke::begin(VXCoreStackDocCtrlr* doc, VXCoreStackLayer* layer,
+                                           const VXCoreFilterBrushMaskParams& params) {
+    if (active()) cancel();
+    if (!doc || !layer || doc->indexOfLayer(layer) < 0 || !layer->layerMask()) return kVXErrNullObject;
+    VXCoreStackCtrlr* stack = layer->imageStackCtrlr();
+    if (!stack) return kVXErrNullObject;
+    // The mask as the layer shows it: turned as the layer's base.
+    VXImageOwner shown;
+    if (VXResult err = stack->createShownImage(layer->layerMask(), shown.out())) return err;
+    const VXRect b = VXImageGetBounds(shown.get());
+    VXCorePixels px;
+    if (VXResult err = vxReadPixels(shown.get(), b, &px)) return err;
+    // Where the document lays the layer's render: on a canvas at its
+    // origin through its transform, cut by the document's crop; a layer
+    // that is its own canvas through its transform alone.
+    const bool canvas = doc->rendersCanvas();
+    const VXLayerTransform& t = layer->layerTransform();
+    VXEffectsHomography toShown =
+        t.layerToCanvas(b.width, b.height, canvas ? layer->originX() : 0, canvas ? layer->originY() : 0, 1.0);
+    if (canvas) toShown = doc->canvasToCroppedOutput(1.0) * toShown;
+    if (!toShown.inverse(&mToMask)) return kVXErrNotSupported;
+    const double det = mToMask.m[0] * mToMask.m[4] - mToMask.m[1] * mToMask.m[3];
+    mRadiusScale = std::sqrt(std::fabs(det));
+    if (!std::isfinite(mRadiusScale) || mRadiusScale <= 0) return kVXErrNotSupported;
+    mDoc = VXCoreRetain(doc);
+    mLayer = VXCoreRetain(layer);
+    mBefore = VXImageRetain(layer->layerMask());
+    mParams = params;
+    mWidth = b.width;
+    mHeight = b.height;
+    const int32_t direction =
+        stack->rendersOrientation() ? VXMetaDataCalcRotateDirection(stack->orientation(), 1) : kVXRotateNone;
+    mToStored =
+        direction == kVXRotateNone ? kVXRotateNone : VXMetaDataCalcRotateDirection(1, stack->orientation());
+    const size_t n = size_t(mWidth) * size_t(mHeight);
+    mOriginal16.resize(n);
+    mOriginal.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const uint16_t v = px.samples[i * size_t(px.planes)];
+        mOriginal16[i] = v;
+        mOriginal[i] = uint8_t((uint32_t(v) * 255 + 32767) / 65535);
+    }
+    mWorking = mOriginal;
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackLayerMaskStroke::addElement(const VXCoreFilterStrokeElement& element) {
+    if (!active()) return VX_LOG_EVENT(kVXErrInternal);
+    VXEffectsBrushDab dab = VXCoreFilterRadialGradientStroke::dabOf(mParams, element);
+    if (!mToMask.map(element.x, element.y, &dab.x, &dab.y)) return kVXNoErr;
+    dab.radius *= mRadiusScale;
+    VXRect touched{};
+    if (VXResult err = VXEffectsApplyBrushDab(mWorking.data(), mWidth, mHeight, kVXBrushKindPaint,
+                                              mParams.modeCode(), 1.0, dab, mOriginal.data(), &touched))
+        return VX_LOG_EVENT(err);
+    if (touched.width > 0 && touched.height > 0) mDirty = true;
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackLayerMaskStroke::flush() {
+    if (!active()) return VX_LOG_EVENT(kVXErrInternal);
+    if (!mDirty) return kVXNoErr;
+    mDirty = false;
+    // A pixel the stroke left as it was keeps its exact value; a painted
+    // one its 8-bit level.
+    VXCorePixels px;
+    px.width = mWidth;
+    px.height = mHeight;
+    px.planes = 1;
+    px.samples.resize(mWorking.size());
+    bool changed = false;
+    for (size_t i = 0; i < mWorking.size(); ++i) {
+        const bool same = mWorking[i] == mOriginal[i];
+        px.samples[i] = same ? mOriginal16[i] : uint16_t(mWorking[i] * 257);
+        changed = changed || !same;
+    }
+    const VXRect shownRect{0, 0, mWidth, mHeight};
+    VXImageOwner shown;
+    if (VXResult err = VXImageCreateWithParams2(shownRect, VXImageGetDepth(mBefore), 1, kVXColorSpaceGray, 0,
+                                                kVXImageInterleaved, shown.out()))
+        return VX_LOG_EVENT(err);
+    if (VXResult err = vxWritePixels(shown.get(), shownRect, px)) return err;
+    VXImageOwner stored;
+    if (mToStored == kVXRotateNone) {
+        stored = std::move(shown);
+    } else if (VXResult err = VXImageCreateRotatedImage(shown.get(), mToStored, stored.out())) {
+        return VX_LOG_EVENT(err);
+    }
+    // The mask lies where the stored one did.
+    const VXRect at = VXImageGetBounds(mBefore);
+    if (VXImageGetBounds(stored.get()).x != at.x || VXImageGetBounds(stored.get()).y != at.y)
+        if (VXResult err = VXImageAdjustBounds(stored.get(), at)) return VX_LOG_EVENT(err);
+    if (VXResult err = mLayer->setLayerMask(stored.get())) return err;
+    mChanged = changed;
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackLayerMaskStroke::end(VXCoreStackLayerCmd::Changed changed,
+                                         VXCoreStackUndoCmdLayerMask** outCommand) {
+    if (outCommand) *outCommand = nullptr;
+    if (!active()) return VX_LOG_EVENT(kVXErrInternal);
+    if (VXResult err = flush()) {
+        cancel();
+        return err;
+    }
+    if (mChanged && outCommand)
+        *outCommand =
+            new VXCoreStackUndoCmdLayerMask(mDoc, mLayer, mBefore, mLayer->layerMask(), std::move(changed));
+    else if (!mChanged)
+        (void)mLayer->setLayerMask(mBefore);
+    clear();
+    return kVXNoErr;
+}
+
+void VXCoreStackLayerMaskStroke::cancel() {
+    if (!active()) return;
+    if (VXResult err = mLayer->setLayerMask(mBefore)) VX_LOG_EVENT(err);
+    clear();
 }

@@ -719,6 +719,11 @@ void PCToolController::createMaskingBrushGroup() {
         PCToolCall::get<int>(tool, "smartBrushTransition()", 10));
     if (auto* brush = dynamic_cast<SXBrushToolCtrlr2*>(tool)) {
         brush->setOptionsBar(mMaskingBrushBar);
+        // A stroke on a layer's own mask shows (and its step undoes)
+        // through a render of the document.
+        brush->setChangedCallback([module = mModuleCtrlr] {
+            if (module) module->docChanged(false);
+        });
         connect(brush, &SXBrushToolCtrlr2::incrementBrushSize, this, &PCToolController::incrementBrushSize);
         connect(brush, &SXBrushToolCtrlr2::decrementBrushSize, this, &PCToolController::decrementBrushSize);
     }

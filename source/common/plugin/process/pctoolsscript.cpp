@@ -35,8 +35,10 @@
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackHealing.h"
 #include "vx/framework/VXCoreStackMaskBrush.h"
+#include "vx/imaging/VXImage.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolToolButton.h"
 
@@ -619,7 +621,25 @@ bool PCToolsScript::saveMaskImage(const QString& path) const {
     PCController* ctrlr = mPlugin ? mPlugin->controller() : nullptr;
     PCStackCtrlr* stack = ctrlr ? ctrlr->targetStack() : nullptr;
     VXCoreStackBundle* bundle = stack ? stack->targetBundle() : nullptr;
-    if (!bundle || !bundle->supportsMask()) return false;
+    if (!bundle || !bundle->supportsMask()) {
+        // The target layer's own mask, as the layer shows it (what the
+        // masking brush paints then).
+        VXCoreStackDocCtrlr* doc = ctrlr ? ctrlr->docCtrlr() : nullptr;
+        VXCoreStackLayer* layer = doc ? doc->targetLayer() : nullptr;
+        VXCoreStackCtrlr* own = layer ? layer->imageStackCtrlr() : nullptr;
+        if (!own || !layer->layerMask()) return false;
+        VXImageOwner shown, eight;
+        if (own->createShownImage(layer->layerMask(), shown.out())) return false;
+        VXImageRef mask = shown.get();
+        if (VXImageGetDepth(mask) != 8) {
+            if (VXImageConvertToDepth(mask, 8, eight.out())) return false;
+            mask = eight.get();
+        }
+        const VXRect b = VXImageGetBounds(mask);
+        QImage image(b.width, b.height, QImage::Format_Grayscale8);
+        if (VXImageRead2(mask, b, 0, 0, image.bits(), size_t(image.bytesPerLine()), 0)) return false;
+        return image.save(path, "PNG");
+    }
     VXCoreStackMaskBitmap bitmap;
     if (VXCoreStackReadMaskBitmap(stack, bundle, &bitmap) != kVXNoErr) return false;
     QImage image(bitmap.width, bitmap.height, QImage::Format_Grayscale8);

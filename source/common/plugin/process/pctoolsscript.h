@@ -126,7 +126,8 @@ public:
     // without one).
     Q_INVOKABLE bool toolButtonEnabled(int index) const;
     // The target bundle's mask at 100 % as an 8-bit grey PNG (what the
-    // brushes work on); false without a target that takes a mask.
+    // brushes work on); without a target that takes a mask, the target
+    // layer's own mask as the layer shows it; false without either.
     Q_INVOKABLE bool saveMaskImage(const QString& path) const;
     // The view widget as shown, as a PNG.
     Q_INVOKABLE bool grabView(const QString& path) const;

@@ -135,6 +135,25 @@ private:
     VXLayerTransform mAfter;
 };
 
+// A layer's own mask (VXCoreStackLayer::layerMask) from `before` to
+// `after` (each retained; as the layer stores them): a brush stroke on the
+// mask, "Mask Brush Stroke". The brush pushes it already applied (its first
+// redo then only notifies).
+class VXCoreStackUndoCmdLayerMask : public VXCoreStackLayerCmd {
+public:
+    VXCoreStackUndoCmdLayerMask(VXCoreStackDocCtrlr* doc, VXCoreStackLayer* layer, VXImageRef before,
+                                VXImageRef after, Changed changed);
+    ~VXCoreStackUndoCmdLayerMask() override;
+    void redo() override;
+    void undo() override;
+
+private:
+    void put(VXImageRef mask);
+    VXCoreStackLayer* mLayer = nullptr; // one reference
+    VXImageRef mBefore = nullptr;       // one reference each
+    VXImageRef mAfter = nullptr;
+};
+
 // A colour-fill layer's colour from what it is now to `argb`
 // (0xAARRGGBB): "Edit Color Fill". `stack` (retained) is the layer's stack
 // in the new colour (VXCoreStackDocBuilder::createColorFillStack); redo

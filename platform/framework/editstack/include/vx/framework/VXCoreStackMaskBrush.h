@@ -26,6 +26,7 @@
 #include "vx/effects/VXEffectsMaskBrush.h"
 #include "vx/framework/VXCoreFilterBrushMask.h"
 #include "vx/framework/VXCoreStackCmd.h"
+#include "vx/framework/VXCoreStackLayerCmd.h"
 
 struct VXCoreStackMaskBitmap {
     std::vector<uint8_t> data;
@@ -230,6 +231,57 @@ private:
     bool mDirty = false;
     std::vector<uint8_t> mGuidePixels;
     VXEffectsBrushGuide mGuide;
+};
+
+// A paint stroke on a document layer's own mask (VXCoreStackLayer::
+// layerMask), the masking brush's road where no filter that takes a mask
+// is targeted: dabs at points of the document as it shows (at 100 %) paint
+// the mask where the layer lies under them, painting in showing the layer
+// (white), painting out hiding it (black), erasing bringing back the mask
+// as it was before the stroke. The mask keeps its size, depth and the
+// orientation it is stored in; pixels the stroke did not reach keep their
+// values exactly. flush() hands the painted mask to the layer (the view
+// redraws), end() gives the stroke's undo step with the masks before and
+// after it (VXCoreStackUndoCmdLayerMask). GUI thread only.
+class VXCoreStackLayerMaskStroke {
+public:
+    VXCoreStackLayerMaskStroke() = default;
+    ~VXCoreStackLayerMaskStroke();
+    VXCoreStackLayerMaskStroke(const VXCoreStackLayerMaskStroke&) = delete;
+    VXCoreStackLayerMaskStroke& operator=(const VXCoreStackLayerMaskStroke&) = delete;
+
+    // 1026 for a layer without a mask or not in `doc`; 1025 where the
+    // document lays the layer out in a way the stroke cannot follow.
+    VXResult begin(VXCoreStackDocCtrlr* doc, VXCoreStackLayer* layer,
+                   const VXCoreFilterBrushMaskParams& params);
+    bool active() const { return mLayer != nullptr; }
+    VXCoreStackLayer* layer() const { return mLayer; }
+    // One element at a point of the document as it shows (centre and radii
+    // at 100 %).
+    VXResult addElement(const VXCoreFilterStrokeElement& element);
+    VXResult flush();
+    // Ends the stroke; `outCommand` gets its step (applied), or null when no
+    // pixel changed.
+    VXResult end(VXCoreStackLayerCmd::Changed changed, VXCoreStackUndoCmdLayerMask** outCommand);
+    // Ends the stroke with the mask from before it put back.
+    void cancel();
+
+private:
+    void clear();
+
+    VXCoreStackDocCtrlr* mDoc = nullptr; // retained while active
+    VXCoreStackLayer* mLayer = nullptr;  // retained while active
+    VXImageRef mBefore = nullptr;        // the layer's mask at the press (retained)
+    VXCoreFilterBrushMaskParams mParams;
+    VXEffectsHomography mToMask; // document as shown -> the mask as shown
+    double mRadiusScale = 1;
+    int32_t mWidth = 0, mHeight = 0;   // the mask as shown
+    int32_t mToStored = 0;             // the turn from the mask as shown to as stored
+    std::vector<uint8_t> mWorking;     // the mask as shown, 8 bits
+    std::vector<uint8_t> mOriginal;    // the same before the stroke
+    std::vector<uint16_t> mOriginal16; // its samples before the stroke, 16 bits
+    bool mDirty = false;
+    bool mChanged = false;
 };
 
 // The whole of a bundle's mask refined at once, done; `outCommand`
