@@ -1373,8 +1373,12 @@ VXResult BRImportJob::makeSubfolderPath(SXRenameEngine::SequenceCounter* sequenc
         mRenameEngine.makePath(*sequence, mParams->subfolderRules()->mPattern, &relative, context);
     if (result) VXLogEvent(result, __FILE__, __LINE__);
     QString folder = base.toString();
-    for (const QString& level : relative.toString().split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (level == QLatin1String(".") || level == QLatin1String("..")) continue; // never climbs
+    for (const QString& made : relative.toString().split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        // Each folder's name is cut to the file system's limit as a file's
+        // is (a long title in the pattern would fail every photo).
+        const QString level = SXRenameEngine::fitFileName(made.trimmed(), QString());
+        if (level.isEmpty() || level == QLatin1String(".") || level == QLatin1String(".."))
+            continue; // never climbs
         folder = QDir(folder).filePath(level);
         if (mCreatedFolders.contains(folder)) continue;
         if (!QDir(folder).exists() && !QDir().mkdir(folder)) {

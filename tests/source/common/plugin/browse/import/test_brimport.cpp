@@ -941,6 +941,32 @@ TEST_F(Import, NamesFromASourceNeverLeaveTheDestinationAndLongNamesFitTheFileSys
         EXPECT_TRUE(f.endsWith(".jpg") || f.endsWith(".mp4") || f.endsWith(".xmp")) << f.toStdString();
     }
     again->Release();
+    // A folder pattern that makes a folder name past the limit (a long
+    // title): cut to fit as file names are, every photo in it.
+    const QString third = root + "/longfolders";
+    QDir().mkpath(third);
+    params->mDestination = VXQtPath(third, true);
+    names->mEnabled = false;
+    auto* folders = new SXRenameRules();
+    folders->mEnabled = true;
+    folders->mPattern = QString(200, QChar(0x00e9)) + "/" + QString(400, QLatin1Char('t'));
+    params->setSubfolderRules(folders);
+    folders->Release();
+    auto* inFolders = new BRImportJob();
+    inFolders->setSourceManager(source);
+    inFolders->setParams(params);
+    inFolders->setSynchronous(true);
+    ASSERT_EQ(source->openSession(card), kVXNoErr);
+    inFolders->run();
+    EXPECT_EQ(inFolders->importedCount(), 6);
+    EXPECT_TRUE(inFolders->progressErrors().isEmpty());
+    const QStringList deep = filesUnder(third).filter(
+        QRegularExpression("\\.(jpg|mp4)$", QRegularExpression::CaseInsensitiveOption));
+    EXPECT_EQ(deep.size(), 6) << deep.join(",").toStdString();
+    for (const QString& f : deep)
+        for (const QString& level : f.split('/'))
+            EXPECT_LE(level.toUtf8().size(), 255) << f.toStdString();
+    inFolders->Release();
     params->Release();
     source->Release();
 }
