@@ -214,6 +214,15 @@ QScriptValue scriptPressKey(QScriptContext* ctx, QScriptEngine*) {
     return QScriptValue(holder);
 }
 
+// modalDialog(): the open modal dialog as "<class>|<object name>|<title>"
+// ("" when none), with the window it stands over still answering.
+QScriptValue scriptModalDialog(QScriptContext*, QScriptEngine*) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return QScriptValue(QString());
+    return QScriptValue(QString::fromLatin1(modal->metaObject()->className()) + QLatin1Char('|') +
+                        modal->objectName() + QLatin1Char('|') + modal->windowTitle());
+}
+
 // infoPanel(): what the info panel of the main window shows, as
 // {fileName, dimensions, colorProfile, fileSize, rating}; an empty object
 // when no panel is shown.
@@ -388,6 +397,7 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     global.setProperty("catalogCaptureDate", engine->newFunction(scriptCatalogCaptureDate));
     global.setProperty("grabWindow", engine->newFunction(scriptGrabWindow));
     global.setProperty("pressKey", engine->newFunction(scriptPressKey));
+    global.setProperty("modalDialog", engine->newFunction(scriptModalDialog));
     global.setProperty("startBatch", engine->newFunction(scriptStartBatch));
     global.setProperty("batchRunning", engine->newFunction(scriptBatchRunning));
     global.setProperty("browseChooser", engine->newFunction(SXBrowseChooserScriptChoose));

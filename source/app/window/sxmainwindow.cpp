@@ -260,6 +260,14 @@ SXMainWindow::SXMainWindow(QWidget* parent)
     SXDocMgr::instance()->setWindow(mFiles);
     // "Edit In", add-as-layer and the folder question settle edit options.
     SXSendTo::installAsker(SXDocMgr::instance());
+    // The log says which module's window a question stood over: a photo
+    // named at the start is asked about once the window is built.
+    SXDocMgr::instance()->setEditOptionsAsker([this, ask = SXDocMgr::instance()->editOptionsAsker()](
+                                                  SXOpenInfo& request, SXDocEditOptions& options, int kind) {
+        VXLogWithParams(kVXLogInfo, "SXMainWindow", 0, "Edit options asked over the module \"%s\"",
+                        mFiles->currentModuleID().toUtf8().constData());
+        return ask ? ask(request, options, kind) : false;
+    });
     mToolbox = new SXToolbox(static_cast<uintptr_t>(effectiveWinId()), this);
     SXDocMgr::instance()->setToolbox(mToolbox);
     // Export presets name their watermark logos by file name: they resolve

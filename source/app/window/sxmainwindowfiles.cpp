@@ -270,6 +270,11 @@ void SXMainWindowFiles::openFileList(const QStringList& files) {
     const QString browseID = qs(kVXKMFPluginIDBrowse);
     if (request.pluginID.isNull()) {
         const bool singleEdit = filesSettings()->singleEditModePreference();
+        // Photos named at the start come before any module is shown: the
+        // window is built first (the home module, its menus and panes), so
+        // the questions the photos' module asks stand over a whole window.
+        if (request.photoCount() > 0 && !plugins->currentPlugin() && !config->isEffectsProduct())
+            plugins->switchToHomePlugin();
         if (request.photoCount() > 0) {
             if (!singleEdit && !config->isEffectsProduct()) {
                 // Leaving the current module closes its documents: the user

@@ -231,6 +231,7 @@ public:
     using EditOptionsAsker = std::function<bool(SXOpenInfo& request, SXDocEditOptions& options, int kind)>;
     enum AskKind { kAskEditIn = 1, kAskAddAsLayer = 2, kAskSendTo = 3 };
     void setEditOptionsAsker(EditOptionsAsker asker) { mAsker = std::move(asker); }
+    const EditOptionsAsker& editOptionsAsker() const { return mAsker; }
     // The name the Edit In question gives the request's target: a module's
     // display name, or the outside program's name the request carries.
     static QString targetDisplayName(const SXOpenInfo& request);

@@ -142,6 +142,28 @@ TEST(ScaloraOpenFiles, CommandLineAndHandOffFilesWaitForTheLaunchAndThenOpen) {
     quit(app);
 }
 
+// A new user names a photo on the command line: the window is built first
+// (browse, its menus and panes), then the edit-options question is asked
+// over it and the photo opens in the resize module. Before, the question
+// came over a window no module had been shown in (no menu bar, stray
+// tabs).
+TEST(ScaloraOpenFiles, ACommandLinePhotoIsAskedAboutOverTheBuiltWindow) {
+    apptest::freshProfile();
+    const QString dir = folder("cmdline question");
+    const QString photo = writeJpeg(dir + "/asked.jpg");
+    AppHost app({photo});
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true", 60000)) << AppHost::logText().toStdString();
+    const QString log = AppHost::logText();
+    const int asked = log.indexOf("Edit options asked over the module");
+    ASSERT_GE(asked, 0) << log.toStdString();
+    EXPECT_TRUE(
+        log.mid(asked).startsWith("Edit options asked over the module \"com.tessolsoftware.kmf.browse\""))
+        << log.mid(asked, 120).toStdString();
+    EXPECT_GT(asked, log.indexOf("SXMainWindow::openFiles> " + photo)) << log.toStdString();
+    quit(app);
+}
+
 TEST(ScaloraOpenFiles, FivePhotosAskFirstAndAModifiedDocumentIsSavedThroughTheWindow) {
     const QString dir = folder("five");
     QStringList args{"--plugin="};
