@@ -36,6 +36,10 @@ struct VXEffectsPanorama {
     std::vector<cv::Size> matchedSizes; // of every image given to the match
     std::vector<cvd::CameraParams> cameras;
     float warpedScale = 1.0f;
+    // The spherical match's focal length in work units (0 without one) and
+    // the last composition's result pixels per work unit.
+    double angleFocal = 0.0;
+    double composedAspect = 0.0;
     // The last composed result: RGB of the sources' depth and its filled mask.
     cv::Mat result;
     cv::Mat resultMask;
@@ -605,11 +609,16 @@ VXResult matchWithProjection(const std::vector<cv::Mat>& images, int32_t* ioProj
                              VXEffectsPanorama* pano, VXProgress* progress) {
     PhotoFeatures found;
     if (VXResult err = findFeatures(images, &found, progress)) return err;
-    if (*ioProjection != kVXPanoramaProjectionAuto)
-        return match(images, found, *ioProjection, pano, progress);
+    if (*ioProjection != kVXPanoramaProjectionAuto) {
+        const VXResult err = match(images, found, *ioProjection, pano, progress);
+        pano->angleFocal = *ioProjection == kVXPanoramaProjectionSpherical ? double(pano->warpedScale) : 0.0;
+        return err;
+    }
     // The automatic type tries the models on the same features.
     VXResult err = match(images, found, kVXPanoramaProjectionSpherical, pano, progress);
     if (err == kVXErrCancelled) return err;
+    const double angleFocal = err == 0 ? double(pano->warpedScale) : 0.0;
+    pano->angleFocal = angleFocal;
     if (err == 0 && !resultTooLarge(*pano, images) && fieldOfView(*pano) >= kFlatFieldOfView) {
         *ioProjection = kVXPanoramaProjectionSpherical;
         return 0;
@@ -623,6 +632,7 @@ VXResult matchWithProjection(const std::vector<cv::Mat>& images, int32_t* ioProj
         pano->cameras = flat.cameras;
         pano->warpedScale = flat.warpedScale;
         pano->matchedSizes = flat.matchedSizes;
+        pano->angleFocal = angleFocal;
         *ioProjection = kVXPanoramaProjectionCollage;
         return 0;
     }
@@ -649,6 +659,7 @@ VXResult compose(const std::vector<cv::Mat>& all, double factor, VXEffectsPanora
     // Cameras are in work units (matched size x workScale); the images now
     // given are `factor` x matched size.
     const double aspect = factor / pano->workScale;
+    pano->composedAspect = aspect;
     // The small copies for seams and gains are sized from the matched
     // photos, so every composition of one match finds them on the same
     // pixels.
@@ -1052,6 +1063,14 @@ VXResult VXEffectsPanoramaCreateWarp(VXEffectsPanoramaRef handle, VXImageRef* ou
         cv::transpose(t, image);
         return fromMat(image, nullptr, outImage);
     });
+}
+
+VXResult VXEffectsPanoramaGetPixelsPerRadian(VXEffectsPanoramaRef handle, double* outPixels) {
+    if (!outPixels) return kVXErrBadArgument;
+    *outPixels = 0.0;
+    if (!handle || handle->result.empty()) return kVXErrNullObject;
+    *outPixels = handle->angleFocal * handle->composedAspect;
+    return 0;
 }
 
 void VXEffectsPanoramaGetError(VXEffectsPanoramaRef handle, std::string* outMessage, std::string* outFile,

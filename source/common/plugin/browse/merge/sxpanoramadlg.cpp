@@ -287,6 +287,8 @@ bool SXPanoramaDlg::applyAction(const QJsonObject& a) {
         if (id == VXQtStringFromCF(kVXKMFPluginIDDevelop)) index = 1;
         if (id == VXQtStringFromCF(kVXKMFPluginIDChromix)) index = 2;
         mPane->openComboBox()->setCurrentIndex(index);
+    } else if (a.contains("metadata")) {
+        mPane->metadataCheckBox()->setChecked(a.value("metadata").toBool());
     } else if (a.contains("grab")) {
         QApplication::processEvents();
         if (QScreen* screen = QApplication::primaryScreen())

@@ -4,6 +4,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QVariant>
 #include <QFileInfo>
@@ -25,10 +26,12 @@
 #include "vx/toolbox/VXToolbox.h"
 #include "vx/core/VXProgress.h"
 #include "vx/document/VXLayer.h"
+#include "vx/document/VXMetaData.h"
 #include "vx/effects/VXEffectsPanorama.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/imageformats/VXImageFormat.h"
+#include "vx/imageformats/VXMetaDataIO.h"
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolMessageBox.h"
@@ -275,6 +278,10 @@ VXResult SXPanoramaMgr::finishResults(VXProgress* progress) {
     std::vector<int32_t> indices(mPhotos.size() + 1, -1);
     if (VXResult err = VXEffectsPanoramaGetComponent(mPanorama, &count, indices.data())) return err;
     mComponent.assign(indices.begin(), indices.begin() + count);
+    mPixelsPerRadian = 0;
+    if (VXEffectsPanoramaGetPixelsPerRadian(mPanorama, &mPixelsPerRadian) != kVXNoErr ||
+        !(mPixelsPerRadian > 0))
+        mPixelsPerRadian = lensPixelsPerRadian();
     if (mEdgeOption == -1 || mEdgeOption == 1) {
         VXProgressDoProgressBeginStage(progress, "Creating Crop", 0);
         if (VXResult err = VXEffectsPanoramaCreateCrop(mPanorama, mCroppedImage.out())) return err;
@@ -472,6 +479,40 @@ VXResult SXPanoramaMgr::chooseFolder(const QString& keyFolder, QWidget* parent, 
     return kVXNoErr;
 }
 
+VXResult SXPanoramaMgr::addPanoramicMetadata(VXMetaDataRef meta, int32_t width, int32_t height) const {
+    // Photo viewers and social sites pan a picture whose XMP says it is
+    // part of a whole sphere (Google's photo sphere tags): the picture is
+    // the middle of an equirectangular whole whose width is a full turn at
+    // the picture's own scale.
+    const double perRadian = mPixelsPerRadian > 0 ? mPixelsPerRadian : double(width) / (M_PI / 2.0);
+    const int64_t fullWidth = std::max<int64_t>(width, std::llround(2.0 * M_PI * perRadian));
+    const int64_t fullHeight = std::max<int64_t>(height, fullWidth / 2);
+    const QString packet =
+        QStringLiteral(
+            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+            "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+            "xmlns:GPano=\"http://ns.google.com/photos/1.0/panorama/\" GPano:UsePanoramaViewer=\"True\" "
+            "GPano:ProjectionType=\"equirectangular\" GPano:CroppedAreaImageWidthPixels=\"%1\" "
+            "GPano:CroppedAreaImageHeightPixels=\"%2\" GPano:FullPanoWidthPixels=\"%3\" "
+            "GPano:FullPanoHeightPixels=\"%4\" GPano:CroppedAreaLeftPixels=\"%5\" "
+            "GPano:CroppedAreaTopPixels=\"%6\" GPano:SourcePhotosCount=\"%7\" "
+            "GPano:StitchingSoftware=\"%8\"/></rdf:RDF></x:xmpmeta>")
+            .arg(width)
+            .arg(height)
+            .arg(fullWidth)
+            .arg(fullHeight)
+            .arg((fullWidth - width) / 2)
+            .arg((fullHeight - height) / 2)
+            .arg(mComponent.empty() ? mPhotos.size() : mComponent.size())
+            .arg(SXHostConfig::sharedInstance()
+                     ? SXHostConfig::sharedInstance()->displayName().toHtmlEscaped()
+                     : QStringLiteral("Scalora"));
+    std::string merged;
+    if (VXResult err = VXMetaDataMergeXMP(packet.toStdString(), meta, &merged)) return err;
+    VXMetaDataSetRawXMP(meta, merged);
+    return kVXNoErr;
+}
+
 VXResult SXPanoramaMgr::writeResult(VXImageRef result, QWidget* parent, QString* outPath) {
     const BRStackMergePhoto* key = nullptr;
     for (const BRStackMergePhoto& p : mPhotos)
@@ -507,6 +548,20 @@ VXResult SXPanoramaMgr::writeResult(VXImageRef result, QWidget* parent, QString*
     if (VXResult err = VXLayerSetImage(layer, result)) return err;
     if (VXResult err = VXDocAddLayer(doc, layer, -1, 0)) return err;
     VXDocSetCompositeImage(doc, result);
+    // The panorama keeps its key photo's camera, lens, capture time and
+    // place (as browse shows them, so it stays in the Dates pane and on the
+    // map), for its own upright pixels; not the key photo's thumbnail.
+    VXMetaDataOwner meta;
+    if (VXMetaDataCreateFromFile(QFile::encodeName(key->path).toStdString(), meta.out()) == kVXNoErr &&
+        meta) {
+        VXMetaDataSetDimensions(meta.get(), b.width, b.height);
+        VXMetaDataSetOrientation(meta.get(), 1);
+        VXMetaDataSetThumbnail(meta.get(), nullptr);
+        const SXSettings* settings = SXSettings::sharedInstance();
+        if (settings && settings->panoramaAddMetadata())
+            if (VXResult err = addPanoramicMetadata(meta.get(), b.width, b.height)) VX_LOG_EVENT(err);
+        VXDocSetMetaData(doc, meta.get());
+    }
     VXExploreKey saved;
     if (VXResult err = BRStackMergeIO::saveLayeredPhoto(path, doc, &saved)) return err;
     // The grid shows the new photo from the pixels at hand, without
@@ -669,7 +724,10 @@ VXResult SXPanoramaMgr::mergePhotos(const QList<VXExploreKey>& keys, const VXExp
     }
     if (result && !mHalfSize && sizeOption == 0) {
         VXImageOwner half;
-        if (VXImageCreateOneMip(result, 1, half.out()) == kVXNoErr && half) result = std::move(half);
+        if (VXImageCreateOneMip(result, 1, half.out()) == kVXNoErr && half) {
+            result = std::move(half);
+            mPixelsPerRadian *= 0.5;
+        }
     }
     if (result && target.isValid() &&
         (VXImageGetWidth(result) != target.width() || VXImageGetHeight(result) != target.height())) {
@@ -708,6 +766,26 @@ VXResult SXPanoramaMgr::mergePhotos(const QList<VXExploreKey>& keys, const VXExp
             VX_LOG_EVENT(err);
     }
     return kVXNoErr;
+}
+
+double SXPanoramaMgr::lensPixelsPerRadian() const {
+    // A flat stitch lays the photos pixel for pixel: its scale is a photo's
+    // across its view, the key photo's lens (its 35 mm equivalent, a normal
+    // 50 mm one when the file does not say) over the photo's long side.
+    size_t key = 0;
+    for (size_t i = 0; i < mPhotos.size(); ++i)
+        if (mPhotos[i].key == mKeyPhoto) key = i;
+    if (key >= mSourceImages.size() || !mSourceImages[key]) return 0;
+    const double longSide =
+        std::max(VXImageGetWidth(mSourceImages[key]), VXImageGetHeight(mSourceImages[key]));
+    float millimetres = 0;
+    VXMetaDataOwner meta;
+    if (VXMetaDataCreateFromFile(QFile::encodeName(mPhotos[key].path).toStdString(), meta.out()) ==
+            kVXNoErr &&
+        meta)
+        VXMetaDataGetFocalLength35mm(meta.get(), &millimetres);
+    if (!(millimetres > 0)) millimetres = 50;
+    return longSide / (2.0 * std::atan(18.0 / double(millimetres)));
 }
 
 float SXPanoramaMgr::halfToFull() const {

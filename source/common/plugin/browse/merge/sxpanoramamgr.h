@@ -33,6 +33,7 @@
 #include "brbatchlog.h"
 #include "brstackmergeio.h"
 #include "vx/core/VXResult.h"
+#include "vx/document/VXMetaData.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
@@ -169,6 +170,11 @@ private:
     void track(const QString& feature) const;
     VXResult chooseFolder(const QString& keyFolder, QWidget* parent, QString* folder);
     VXResult writeResult(VXImageRef result, QWidget* parent, QString* outPath);
+    // Google's photo sphere tags ("Add Panoramic Metadata") for a result of
+    // that size, merged into `meta`'s XMP.
+    VXResult addPanoramicMetadata(VXMetaDataRef meta, int32_t width, int32_t height) const;
+    // A flat stitch's pixels per radian, from the key photo's lens.
+    double lensPixelsPerRadian() const;
     // How many times larger the photos are than the half-size copies the
     // current results were stitched from (2 when unknown).
     float halfToFull() const;
@@ -192,6 +198,9 @@ private:
     // The reference photo's light in Kelvin and tint; 0: none is shared.
     float mReferenceTemperature = 0;
     float mReferenceTint = 0;
+    // Pixels of the stitched result per radian of view (from the match, or
+    // from the key photo's lens for a flat one), for the panorama's XMP.
+    double mPixelsPerRadian = 0;
     std::vector<VXImageOwner> mSourceImages;
     std::vector<VXImageOwner> mAdjustedImages;
     VXColorProfileOwner mProfile;

@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <string>
 
 #include <sys/stat.h>
 
@@ -48,6 +49,8 @@
 #include "vx/framework/VXCoreStackParams.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/imageformats/VXImageFormat.h"
+#include "vx/imageformats/VXMetaDataIO.h"
+#include "vx/imageformats/VXMetaDataPhotoFields.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/widgets/TessolDialogSeam.h"
@@ -1675,4 +1678,71 @@ TEST(Panorama, TheFileWrittenHasTheSizeTheDialogShows) {
         EXPECT_TRUE(shown.endsWith(QString(" (%1x%2)").arg(info.width).arg(info.height)))
             << shown.toStdString() << " shown, " << info.width << "x" << info.height << " written";
     }
+}
+
+// The saved panorama keeps its key photo's camera, capture date and place
+// (so it stays in the Dates pane and on the map) for its own upright pixels,
+// with or without "Add Panoramic Metadata"; with it, its XMP says it is a
+// panorama that viewers may pan (GPano), cropped from a whole sphere about
+// its own size. EXIF read back from the file.
+TEST(Panorama, TheSavedPanoramaKeepsTheKeyPhotosMetadataAndCanSayItIsPannable) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const scalora_test::PhotoTags tags = {{"Exif.Image.Make", "Pano Maker"},
+                                          {"Exif.Image.Model", "Wide One"},
+                                          {"Exif.Photo.DateTimeOriginal", "2026:05:04 03:02:01"},
+                                          {"Exif.Photo.FocalLengthIn35mmFilm", "35"},
+                                          {"Exif.GPSInfo.GPSLatitudeRef", "N"},
+                                          {"Exif.GPSInfo.GPSLatitude", "48/1 51/1 24/1"},
+                                          {"Exif.GPSInfo.GPSLongitudeRef", "E"},
+                                          {"Exif.GPSInfo.GPSLongitude", "2/1 21/1 3/1"}};
+    const QList<VXExploreKey> keys = writePanoramaTiles(dir.path(), "t", {tags, tags, tags});
+    SXSettings* settings = SXSettings::sharedInstance();
+    ASSERT_NE(settings, nullptr);
+    for (const bool pannable : {false, true}) {
+        SCOPED_TRACE(pannable);
+        for (const QString& made : QDir(dir.path()).entryList({"*.vxphoto"}))
+            QFile::remove(dir.filePath(made));
+        SXPanoramaMgr* manager = SXPanoramaMgr::instance();
+        manager->setScript(QJsonArray{QJsonObject{{"metadata", pannable}}, QJsonObject{{"edges", 1}},
+                                      QJsonObject{{"size", 1}}, QJsonObject{{"save", true}}});
+        QString path;
+        ASSERT_EQ(manager->mergePhotos(keys, keys[1], nullptr, &path), kVXNoErr);
+        manager->setScript(QJsonArray());
+        EXPECT_EQ(settings->panoramaAddMetadata(), pannable); // the choice is kept
+        VXImageFormatImageInfo info;
+        ASSERT_EQ(VXImageFormatGetImageInfo(path.toUtf8().constData(), &info), kVXNoErr);
+        VXMetaDataOwner meta;
+        ASSERT_EQ(VXMetaDataCreateFromFile(path.toStdString(), meta.out()), kVXNoErr);
+        ASSERT_TRUE(meta);
+        EXPECT_EQ(VXMetaDataGetMakeCopy(meta.get()), "Pano Maker");
+        EXPECT_EQ(VXMetaDataGetModelCopy(meta.get()), "Wide One");
+        std::string captured, changed;
+        ASSERT_EQ(VXMetaDataGetDatesCopy(meta.get(), &captured, &changed), kVXNoErr);
+        EXPECT_EQ(captured.substr(0, 19), "2026-05-04T03:02:01");
+        VXMetaDataPhotoFields fields;
+        ASSERT_EQ(VXMetaDataGetPhotoFieldsCopy(meta.get(), &fields), kVXNoErr);
+        EXPECT_NE(fields.gps.find("48°51'24"), std::string::npos) << fields.gps;
+        EXPECT_NE(fields.gps.find("2°21'3"), std::string::npos) << fields.gps;
+        int32_t mw = 0, mh = 0;
+        VXMetaDataGetDimensions(meta.get(), &mw, &mh);
+        EXPECT_EQ(mw, info.width);
+        EXPECT_EQ(mh, info.height);
+        EXPECT_LE(VXMetaDataGetOrientation(meta.get()), 1);
+        const std::string xmp = VXMetaDataGetRawXMP(meta.get());
+        EXPECT_EQ(xmp.find("UsePanoramaViewer") != std::string::npos, pannable) << xmp;
+        if (!pannable) continue;
+        auto number = [&](const std::string& name) {
+            const size_t at = xmp.find("GPano:" + name);
+            if (at == std::string::npos) return -1L;
+            const size_t digits = xmp.find_first_of("0123456789", at + name.size() + 6);
+            return std::stol(xmp.substr(digits));
+        };
+        EXPECT_EQ(number("CroppedAreaImageWidthPixels"), info.width);
+        EXPECT_EQ(number("CroppedAreaImageHeightPixels"), info.height);
+        EXPECT_GT(number("FullPanoWidthPixels"), info.width);
+        EXPECT_EQ(number("FullPanoHeightPixels"), number("FullPanoWidthPixels") / 2);
+        EXPECT_GE(number("SourcePhotosCount"), 2); // the photos the stitch used
+    }
+    settings->setPanoramaAddMetadata(false);
 }
