@@ -604,13 +604,19 @@ QString SXHostConfig::samplePhotoName() const {
 }
 
 QString SXHostConfig::samplesFolderPath() const {
-    // The extras shipped with the product hold the sample photos.
-    const QString name = samplePhotoName();
-    const QString source = QStringLiteral("%1%2Samples%2%3")
-                               .arg(VXQtPathUtils::getSystemDataPathForProduct(toQString(mProductName))
-                                        .append(QStringLiteral("Extras"), true)
-                                        .toString(),
-                                    QStringLiteral("/"), name);
+    // The extras shipped with the product hold the sample photos. A build
+    // that ships no camera raw sample (no raw photo whose licence lets it
+    // travel with the program) ships a JPEG of the same name instead.
+    QString name = samplePhotoName();
+    const QString samples = QStringLiteral("%1/Samples/")
+                                .arg(VXQtPathUtils::getSystemDataPathForProduct(toQString(mProductName))
+                                         .append(QStringLiteral("Extras"), true)
+                                         .toString());
+    QString source = samples + name;
+    if (!QFile::exists(source)) {
+        name = QFileInfo(name).completeBaseName() + QStringLiteral(".jpg");
+        source = samples + name;
+    }
     if (!QFile::exists(source)) return QString();
     QString folder =
         QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) + QLatin1Char('/') +

@@ -3,8 +3,9 @@
 // page with the product's rows and buttons; a dropped photo is taken and a
 // text file refused; the HDR product keeps the photo in its recent strip,
 // whose menu deletes it to the trash; the noise product has no recent
-// area. Every entry of its File and Help menus runs, and those that wait
-// for a module this build does not have say so.
+// area. "Open Sample Photo..." opens the sample photo the build ships. Every
+// entry of its File and Help menus runs, and those that wait for a module
+// this build does not have say so.
 
 #include "apphost.h"
 #include "apptestfiles.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <iostream>
@@ -104,6 +106,34 @@ TEST(ScaloraLight, ANewUserGetsTheProductsStartPageAndItsDrops) {
         EXPECT_EQ(ask("BLView.recentAreaShown()"), "false");
     }
     quit(app);
+}
+
+// The program run from the build tree (its data folder first, as
+// scripts/run sets it), a new user: "Open Sample Photo..." copies the
+// product's sample photo into the user's Pictures folder and opens it where
+// the product takes its photos (the HDR product keeps it as a recent photo).
+TEST(ScaloraLight, OpenSamplePhotoOpensTheSampleTheBuildShips) {
+    freshProfile();
+    const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_DIRS", QByteArray(SCALORA_TEST_DATA_DIR) + ":/usr/share");
+    const QString copy =
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) +
+        (kHdr ? "/Varnel Samples/HDR Sample Photo.jpg" : "/Varnel Samples/Hushel Sample Photo.jpg");
+    QFile::remove(copy);
+    {
+        AppHost app;
+        ASSERT_TRUE(app.waitForPong() && waitFor("typeof BLView", "object") &&
+                    waitFor("BLPlugin.menuTable(1).length > 0", "true"))
+            << AppHost::logText().toStdString();
+        EXPECT_EQ(ask("BLView.pressButton('Open Sample Photo...')"), "true");
+        EXPECT_TRUE(waitFor("BLView.recentKeyTexts().length", kHdr ? "1" : "0"))
+            << AppHost::logText().toStdString();
+        EXPECT_TRUE(QFileInfo(copy).isFile()) << copy.toStdString();
+        EXPECT_FALSE(AppHost::logText().contains("sample photo of this product"))
+            << AppHost::logText().toStdString();
+        quit(app);
+    }
+    qputenv("XDG_DATA_DIRS", dataDirs);
 }
 
 TEST(ScaloraLight, EveryMenuEntryRunsOrSaysWhatItWaitsFor) {
