@@ -9,8 +9,9 @@
 //    processor: precision and recall of the copy pairs (two photos of one
 //    source are a copy pair; a pair counts as found when both share a
 //    group) and the wall time, beside a perceptual-hash baseline written
-//    here (the same reduced decode, a 64-bit difference hash, every pair
-//    within 10 bits joined) on the same photos and processors;
+//    here (the same reduced decode as the analysis, and one to 64 pixels;
+//    a 64-bit difference hash, every pair within 10 bits joined) on the
+//    same photos and processors;
 //  - the same search with the key points alone (the signature left out)
 //    and with the signature alone, to show what each part finds;
 //  - the whole search and its analysis stage at 1, 4 and all threads;
@@ -164,7 +165,7 @@ int findRoot(std::vector<int>& parent, int i) {
     return i;
 }
 
-Grouping baseline(const std::vector<Photo>& photos, int threads) {
+Grouping baseline(const std::vector<Photo>& photos, int threads, int decodeSide) {
     std::vector<uint64_t> hashes(photos.size(), 0);
     std::vector<char> valid(photos.size(), 0);
     QThreadPool pool;
@@ -312,18 +313,31 @@ int main(int argc, char** argv) {
                 photos.size(), sources, photos.size() / size_t(sources), cores, load[0]);
 
     // 1. The search against the baseline on every processor (medians).
-    Grouping ours, theirs;
-    std::vector<double> oursTimes, theirsTimes;
+    Grouping ours, theirs, theirsSmall;
+    std::vector<double> oursTimes, theirsTimes, smallTimes, oursCpu, theirsCpu;
     for (int r = 0; r < runs; ++r) {
-        const auto t0 = benchstats::Clock::now();
-        theirs = baseline(photos, cores);
+        double c0 = benchstats::processCpuSeconds();
+        auto t0 = benchstats::Clock::now();
+        theirs = baseline(photos, cores, 160);
         theirsTimes.push_back(benchstats::seconds(t0));
+        theirsCpu.push_back(benchstats::processCpuSeconds() - c0);
+        c0 = benchstats::processCpuSeconds();
         oursTimes.push_back(search(windowParams(keys, cores), indexOfKey, photos.size(), &ours));
+        oursCpu.push_back(benchstats::processCpuSeconds() - c0);
+        t0 = benchstats::Clock::now();
+        theirsSmall = baseline(photos, cores, 64);
+        smallTimes.push_back(benchstats::seconds(t0));
     }
-    const double oursTime = benchstats::median(oursTimes), theirsTime = benchstats::median(theirsTimes);
+    const double oursTime = benchstats::median(oursTimes), theirsTime = benchstats::median(theirsTimes),
+                 smallTime = benchstats::median(smallTimes);
     printScore("find similar (level 2, same aspect ratio):", score(photos, ours), oursTime);
-    printScore("baseline difference hash (10 bits):", score(photos, theirs), theirsTime);
-    std::printf("time: x%.2f the baseline's on %d threads\n", oursTime / theirsTime, cores);
+    printScore("baseline difference hash, same decode:", score(photos, theirs), theirsTime);
+    printScore("baseline, decoded to 64 pixels:", score(photos, theirsSmall), smallTime);
+    const double cpuOurs = benchstats::median(oursCpu), cpuTheirs = benchstats::median(theirsCpu);
+    std::printf(
+        "time: x%.2f the baseline's on %d threads (x%.2f the one decoded smaller); processor time %.3f s "
+        "against %.3f s (x%.2f)\n",
+        oursTime / theirsTime, cores, oursTime / smallTime, cpuOurs, cpuTheirs, cpuOurs / cpuTheirs);
 
     // 2. What each part finds: the key points alone, the signature alone.
     {
@@ -432,10 +446,13 @@ int main(int argc, char** argv) {
     // 4. The whole search and the analysis alone at 1, 4 and all threads.
     double one = 0, oneAnalysis = 0;
     for (int threads : {1, 4, cores}) {
-        std::vector<double> whole, analysis;
+        std::vector<double> whole, analysis, busy;
         for (int r = 0; r < runs; ++r) {
             double a = 0;
+            const double c0 = benchstats::processCpuSeconds();
+            const auto t0 = benchstats::Clock::now();
             whole.push_back(search(windowParams(keys, threads), indexOfKey, photos.size(), nullptr, &a));
+            busy.push_back((benchstats::processCpuSeconds() - c0) / benchstats::seconds(t0));
             analysis.push_back(a);
         }
         const double w = benchstats::median(whole), a = benchstats::median(analysis);
@@ -445,8 +462,10 @@ int main(int argc, char** argv) {
         }
         getloadavg(load, 1);
         std::printf(
-            "%2d threads: search %.3f s (x%.1f), analysis %.3f s (x%.1f, %.2f ms a photo); load %.1f\n",
-            threads, w, one / w, a, oneAnalysis / a, 1000 * a / photos.size(), load[0]);
+            "%2d threads: search %.3f s (x%.1f), analysis %.3f s (x%.1f, %.2f ms a photo), %.1f cores busy "
+            "over both; load %.1f\n",
+            threads, w, one / w, a, oneAnalysis / a, 1000 * a / photos.size(), benchstats::median(busy),
+            load[0]);
     }
     catalog->shutdown();
     VXExploreService::setSharedInstance(nullptr);

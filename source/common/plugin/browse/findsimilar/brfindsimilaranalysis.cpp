@@ -4,11 +4,13 @@
 #include <QSize>
 
 #include <opencv2/features2d.hpp>
-#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <climits>
+#include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -138,30 +140,36 @@ VXResult fitForAnalysis(VXImageRef image, VXImageRef* outImage) {
     auto* out = static_cast<uint8_t*>(VXImageLockBuffer(fitted.get()));
     if (!out) return VX_LOG_EVENT(kVXErrInternal);
     const size_t rowBytes = VXImageGetRowBytes(fitted.get());
-    std::vector<uint32_t> sums(size_t(w) * size_t(planes));
+    // Each output column's source columns, once.
+    std::vector<int32_t> columnStart(size_t(w) + 1);
+    for (int32_t x = 0; x <= w; ++x)
+        columnStart[size_t(x)] = int32_t(int64_t(x) * source.cols / w);
+    // A row of sums over the source rows of each output row (added whole
+    // rows at a time), then each output column's box of it.
+    const size_t rowSamples = size_t(source.cols) * size_t(planes);
+    std::vector<uint32_t> column(rowSamples);
     for (int32_t y = 0; y < h; ++y) {
         const int32_t y0 = int32_t(int64_t(y) * source.rows / h);
         const int32_t y1 = std::max(y0 + 1, int32_t(int64_t(y + 1) * source.rows / h));
-        std::fill(sums.begin(), sums.end(), 0u);
+        std::fill(column.begin(), column.end(), 0u);
         for (int32_t sy = y0; sy < y1; ++sy) {
             const uint8_t* row = source.ptr<uint8_t>(sy);
-            for (int32_t x = 0; x < w; ++x) {
-                const int32_t x0 = int32_t(int64_t(x) * source.cols / w);
-                const int32_t x1 = std::max(x0 + 1, int32_t(int64_t(x + 1) * source.cols / w));
-                for (int32_t sx = x0; sx < x1; ++sx)
-                    for (int32_t c = 0; c < planes; ++c)
-                        sums[size_t(x) * size_t(planes) + size_t(c)] +=
-                            row[size_t(sx) * size_t(planes) + size_t(c)];
-            }
+            for (size_t i = 0; i < rowSamples; ++i)
+                column[i] += row[i];
         }
         uint8_t* dest = out + size_t(y) * rowBytes;
         for (int32_t x = 0; x < w; ++x) {
-            const int32_t x0 = int32_t(int64_t(x) * source.cols / w);
-            const int32_t x1 = std::max(x0 + 1, int32_t(int64_t(x + 1) * source.cols / w));
-            const uint32_t count = uint32_t((x1 - x0) * (y1 - y0));
-            for (int32_t c = 0; c < planes; ++c)
+            const int32_t x0 = columnStart[size_t(x)];
+            const int32_t x1 = std::max(x0 + 1, columnStart[size_t(x) + 1]);
+            // A multiplication, not a division, for each sample.
+            const float share = 1.0f / float((x1 - x0) * (y1 - y0));
+            for (int32_t c = 0; c < planes; ++c) {
+                uint32_t sum = 0;
+                for (int32_t sx = x0; sx < x1; ++sx)
+                    sum += column[size_t(sx) * size_t(planes) + size_t(c)];
                 dest[size_t(x) * size_t(planes) + size_t(c)] =
-                    uint8_t((sums[size_t(x) * size_t(planes) + size_t(c)] + count / 2) / count);
+                    uint8_t(std::min(255.0f, float(sum) * share + 0.5f));
+            }
         }
     }
     VXImageUnlockBuffer(fitted.get());
@@ -207,7 +215,96 @@ std::vector<cv::DMatch> ratioTest(const std::vector<std::vector<cv::DMatch>>& li
 
 } // namespace
 
+namespace {
+
+// The two nearest train rows of one query row, as OpenCV's brute-force
+// k-nearest search with k = 2 gives them: by distance, ties to the earlier
+// row; `count` is 1 when the train set has one row.
+struct TwoNearest {
+    int32_t index[2] = {-1, -1};
+    int32_t distance[2] = {0, 0};
+    int32_t count = 0;
+};
+
+// OpenCV's NORM_HAMMING2 of two rows: the 2-bit groups that differ.
+int32_t hamming2(const uint8_t* a, const uint8_t* b, int32_t bytes) {
+    int32_t d = 0, i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        uint64_t x = 0, y = 0;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        uint64_t v = x ^ y;
+        v = (v | (v >> 1)) & 0x5555555555555555ull;
+        d += __builtin_popcountll(v);
+    }
+    for (; i < bytes; ++i) {
+        const unsigned v = unsigned(a[i] ^ b[i]);
+        d += __builtin_popcount((v | (v >> 1)) & 0x55u);
+    }
+    return d;
+}
+
+void twoNearest(const cv::Mat& query, const cv::Mat& train, std::vector<TwoNearest>* out) {
+    out->assign(size_t(query.rows), TwoNearest());
+    for (int q = 0; q < query.rows; ++q) {
+        TwoNearest& n = (*out)[size_t(q)];
+        int32_t best[2] = {INT32_MAX, INT32_MAX};
+        for (int t = 0; t < train.rows; ++t) {
+            const int32_t d = hamming2(query.ptr<uint8_t>(q), train.ptr<uint8_t>(t), query.cols);
+            if (d < best[1]) {
+                if (d < best[0]) {
+                    best[1] = best[0];
+                    n.index[1] = n.index[0];
+                    best[0] = d;
+                    n.index[0] = t;
+                } else {
+                    best[1] = d;
+                    n.index[1] = t;
+                }
+            }
+        }
+        n.count = n.index[1] >= 0 ? 2 : (n.index[0] >= 0 ? 1 : 0);
+        n.distance[0] = best[0];
+        n.distance[1] = best[1];
+    }
+}
+
+// The retained nearest train row of each query row (-1 where the ratio test
+// drops it), with the test of ratioTest below.
+std::vector<int32_t> ratioTestNearest(const std::vector<TwoNearest>& lists) {
+    std::vector<int32_t> kept(lists.size(), -1);
+    for (size_t q = 0; q < lists.size(); ++q) {
+        const TwoNearest& n = lists[q];
+        if (n.count < 2) continue;
+        if (double(float(n.distance[1])) * 0.7 > double(float(n.distance[0]))) kept[q] = n.index[0];
+    }
+    return kept;
+}
+
+} // namespace
+
 int32_t BRFindSimilarMutualMatches(const cv::Mat& descriptors1, const cv::Mat& descriptors2, int32_t needed) {
+    // Two ORB descriptor sets: the search done here, on the calling thread.
+    // OpenCV's matcher hands every call of a few rows to its own thread
+    // pool, whose workers spin for each of the many pairs (a quarter of a
+    // search's processor time) while the pool threads wait for them. The
+    // answer is the matcher's (distances, order and ties alike); anything
+    // else (another type or width) goes to OpenCV, which reports it.
+    if (descriptors1.type() == CV_8UC1 && descriptors2.type() == CV_8UC1 &&
+        descriptors1.cols == descriptors2.cols && descriptors1.cols > 0 && descriptors1.rows > 0 &&
+        descriptors2.rows > 0) {
+        std::vector<TwoNearest> forward, backward;
+        twoNearest(descriptors1, descriptors2, &forward);
+        if (int32_t(forward.size()) < needed) return 0;
+        twoNearest(descriptors2, descriptors1, &backward);
+        if (int32_t(backward.size()) < needed) return 0;
+        const std::vector<int32_t> good1 = ratioTestNearest(forward);
+        const std::vector<int32_t> good2 = ratioTestNearest(backward);
+        int32_t mutual = 0;
+        for (size_t q = 0; q < good1.size(); ++q)
+            if (good1[q] >= 0 && good2[size_t(good1[q])] == int32_t(q)) ++mutual;
+        return mutual;
+    }
     cv::BFMatcher matcher(cv::NORM_HAMMING2, false);
     std::vector<std::vector<cv::DMatch>> forward, backward;
     try {
@@ -327,40 +424,97 @@ int32_t differingBits(uint64_t a, uint64_t b) {
     return __builtin_popcountll(a ^ b);
 }
 
-// The mean luminances of a 16 x 16 grid over `frame` of `luminance`.
-void gridCells(const cv::Mat& luminance, const cv::Rect& frame, uint8_t* cells) {
-    cv::Mat reduced;
-    cv::resize(luminance(frame), reduced,
-               cv::Size(BRFindSimilarSignature::kGrid, BRFindSimilarSignature::kGrid), 0, 0, cv::INTER_AREA);
-    for (int y = 0; y < BRFindSimilarSignature::kGrid; ++y)
-        for (int x = 0; x < BRFindSimilarSignature::kGrid; ++x)
-            cells[y * BRFindSimilarSignature::kGrid + x] = reduced.at<uint8_t>(y, x);
-}
+// Box sums of a picture's luminance (an integral image), so that the
+// signature's grids cost a few additions a cell. Made on the calling thread:
+// OpenCV's colour conversion and resize would hand such small pictures to
+// its own thread pool.
+class LuminanceSums {
+public:
+    explicit LuminanceSums(const cv::Mat& matrix) : mWidth(matrix.cols), mHeight(matrix.rows) {
+        mSums.assign(size_t(mWidth + 1) * size_t(mHeight + 1), 0);
+        const int channels = matrix.channels();
+        for (int y = 0; y < mHeight; ++y) {
+            const uint8_t* row = matrix.ptr<uint8_t>(y);
+            uint64_t line = 0;
+            for (int x = 0; x < mWidth; ++x) {
+                const uint8_t* px = row + size_t(x) * size_t(channels);
+                // Rec. 601 weights in 1/1024ths, as a grey conversion has them.
+                const uint32_t luma =
+                    channels == 1 ? uint32_t(px[0]) * 1024u : 306u * px[0] + 601u * px[1] + 117u * px[2];
+                line += luma;
+                at(x + 1, y + 1) = at(x + 1, y) + line;
+            }
+        }
+    }
+    int width() const { return mWidth; }
+    int height() const { return mHeight; }
+    // The mean luminance (0 ... 255) over [x0, x1) x [y0, y1) in pixels,
+    // fractions of pixels weighed by their share (the sums are bilinear
+    // between whole pixels).
+    double mean(double x0, double y0, double x1, double y1) const {
+        const double area = (x1 - x0) * (y1 - y0);
+        if (area <= 0) return 0;
+        return (sumTo(x1, y1) - sumTo(x0, y1) - sumTo(x1, y0) + sumTo(x0, y0)) / (1024.0 * area);
+    }
+
+private:
+    double sumTo(double x, double y) const {
+        x = std::clamp(x, 0.0, double(mWidth));
+        y = std::clamp(y, 0.0, double(mHeight));
+        const int ix = std::min(int(x), mWidth - 1), iy = std::min(int(y), mHeight - 1);
+        const double fx = x - ix, fy = y - iy;
+        const double s00 = double(at(ix, iy)), s10 = double(at(ix + 1, iy)), s01 = double(at(ix, iy + 1)),
+                     s11 = double(at(ix + 1, iy + 1));
+        return s00 + fx * (s10 - s00) + fy * (s01 - s00) + fx * fy * (s11 - s10 - s01 + s00);
+    }
+    uint64_t& at(int x, int y) { return mSums[size_t(y) * size_t(mWidth + 1) + size_t(x)]; }
+    uint64_t at(int x, int y) const { return mSums[size_t(y) * size_t(mWidth + 1) + size_t(x)]; }
+    int mWidth;
+    int mHeight;
+    std::vector<uint64_t> mSums;
+};
 
 using CellMask = std::bitset<256>;
 
 // Cells of two grids that differ by more than kCellLevels once the pair's
 // median difference (a brightness change over the whole) is set aside;
-// *mask marks them.
-int32_t changedCells(const std::array<uint8_t, 256>& a, const std::array<uint8_t, 256>& b, CellMask* mask) {
-    int32_t difference[256];
-    int32_t histogram[511] = {};
-    for (int i = 0; i < 256; ++i) {
-        difference[i] = int32_t(a[size_t(i)]) - int32_t(b[size_t(i)]);
-        ++histogram[difference[i] + 255];
-    }
+// *mask (may be null) marks them. The median is taken of the differences
+// clipped to 64 levels either way: cells beyond count as changed whatever
+// the median, and if they were half the grid the pair would fail anyway.
+int32_t changedCells(const BRFindSimilarSignature& a, int frameA, const BRFindSimilarSignature& b, int frameB,
+                     CellMask* mask) {
+    const uint8_t* ca = a.cells[size_t(frameA)].data();
+    const uint8_t* cb = b.cells[size_t(frameB)].data();
+    int16_t difference[256];
+    for (int i = 0; i < 256; ++i)
+        difference[i] = int16_t(int32_t(ca[i]) - int32_t(cb[i]));
+    // The median of every fourth cell (a diagonal pattern, so every row and
+    // column is sampled) stands for the whole grid's: the cells a change
+    // leaves alone are most of both.
+    uint8_t histogram[128] = {};
+    for (int i = 0; i < 256; i += 4)
+        ++histogram[std::clamp(int32_t(difference[i + ((i / 16) & 3)]), -64, 63) + 64];
     int32_t median = 0;
-    for (int32_t seen = 0, v = 0; v < 511; ++v) {
+    for (int32_t seen = 0, v = 0; v < 128; ++v) {
         seen += histogram[v];
-        if (seen > 128) {
-            median = v - 255;
+        if (seen > 32) {
+            median = v - 64;
             break;
         }
     }
-    mask->reset();
-    for (int i = 0; i < 256; ++i)
-        if (std::abs(difference[i] - median) > kCellLevels) mask->set(size_t(i));
-    return int32_t(mask->count());
+    int32_t changed = 0;
+    bool flags[256];
+    for (int i = 0; i < 256; ++i) {
+        const int32_t d = int32_t(difference[i]) - median;
+        flags[i] = d > kCellLevels || d < -kCellLevels;
+        changed += flags[i];
+    }
+    if (mask) {
+        mask->reset();
+        for (int i = 0; i < 256; ++i)
+            if (flags[i]) mask->set(size_t(i));
+    }
+    return changed;
 }
 
 // The changed cells outside the largest patch of neighbouring changed cells
@@ -416,17 +570,15 @@ VXResult BRFindSimilarComputeSignature(const cv::Mat& matrix, BRFindSimilarSigna
         (matrix.channels() != 1 && matrix.channels() != 3 && matrix.channels() != 4))
         return VX_LOG_EVENT(kVXErrBadArgument);
     try {
-        cv::Mat luminance;
-        if (matrix.channels() == 1)
-            luminance = matrix;
-        else
-            cv::cvtColor(matrix, luminance,
-                         matrix.channels() == 3 ? cv::COLOR_RGB2GRAY : cv::COLOR_RGBA2GRAY);
-        // Area averages: a resize or a re-encode moves a reduced pixel by
-        // a fraction of a level.
-        cv::Mat reduced, frequencies;
-        cv::resize(luminance, reduced, cv::Size(32, 32), 0, 0, cv::INTER_AREA);
-        reduced.convertTo(reduced, CV_32F);
+        const LuminanceSums sums(matrix);
+        const double w = sums.width(), h = sums.height();
+        // Area means: a resize or a re-encode moves a reduced pixel by a
+        // fraction of a level.
+        cv::Mat reduced(32, 32, CV_32F), frequencies;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                reduced.at<float>(y, x) =
+                    float(sums.mean(x * w / 32, y * h / 32, (x + 1) * w / 32, (y + 1) * h / 32));
         cv::dct(reduced, frequencies);
         float low[64];
         for (int y = 0; y < 8; ++y)
@@ -439,13 +591,16 @@ VXResult BRFindSimilarComputeSignature(const cv::Mat& matrix, BRFindSimilarSigna
         uint64_t structure = 0;
         for (int i = 1; i < 64; ++i)
             if (low[i] > median) structure |= uint64_t(1) << i;
-        const int w = luminance.cols, h = luminance.rows;
-        const int percents[BRFindSimilarSignature::kFrames] = {100, 98, 96, 94, 92};
+        const double shares[BRFindSimilarSignature::kFrames] = {1.0, 0.98, 0.96, 0.94, 0.92};
+        constexpr int kGrid = BRFindSimilarSignature::kGrid;
         for (int f = 0; f < BRFindSimilarSignature::kFrames; ++f) {
-            const int fw = std::max(1, (w * percents[f] + 50) / 100),
-                      fh = std::max(1, (h * percents[f] + 50) / 100);
-            gridCells(luminance, cv::Rect((w - fw) / 2, (h - fh) / 2, fw, fh),
-                      signature->cells[size_t(f)].data());
+            const double fw = w * shares[f], fh = h * shares[f], left = (w - fw) / 2, top = (h - fh) / 2;
+            std::array<uint8_t, kGrid* kGrid>& cells = signature->cells[size_t(f)];
+            for (int y = 0; y < kGrid; ++y)
+                for (int x = 0; x < kGrid; ++x)
+                    cells[size_t(y * kGrid + x)] = uint8_t(
+                        std::lround(sums.mean(left + x * fw / kGrid, top + y * fh / kGrid,
+                                              left + (x + 1) * fw / kGrid, top + (y + 1) * fh / kGrid)));
         }
         signature->structure = structure;
         signature->valid = true;
@@ -460,18 +615,18 @@ int32_t BRFindSimilarSignatureCells(const BRFindSimilarSignature& a, const BRFin
                                     int32_t* scattered) {
     // Either picture may be the cut one: its whole against the other's
     // middles, and the two wholes.
-    CellMask mask, bestMask;
-    int32_t best = changedCells(a.cells[0], b.cells[0], &bestMask);
-    for (int f = 1; f < BRFindSimilarSignature::kFrames && best > 0; ++f)
-        for (int side = 0; side < 2; ++side) {
-            const int32_t changed = side == 0 ? changedCells(a.cells[0], b.cells[size_t(f)], &mask)
-                                              : changedCells(a.cells[size_t(f)], b.cells[0], &mask);
-            if (changed < best) {
-                best = changed;
-                bestMask = mask;
-            }
-        }
-    if (scattered) *scattered = best > 0 ? scatteredCells(bestMask) : 0;
+    int32_t best = changedCells(a, 0, b, 0, nullptr), bestA = 0, bestB = 0;
+    for (int f = 1; f < BRFindSimilarSignature::kFrames && best > 0; ++f) {
+        const int32_t cutB = changedCells(a, 0, b, f, nullptr);
+        if (cutB < best) best = cutB, bestA = 0, bestB = f;
+        const int32_t cutA = changedCells(a, f, b, 0, nullptr);
+        if (cutA < best) best = cutA, bestA = f, bestB = 0;
+    }
+    if (scattered) {
+        CellMask bestMask;
+        if (best > 0) changedCells(a, bestA, b, bestB, &bestMask);
+        *scattered = best > 0 ? scatteredCells(bestMask) : 0;
+    }
     return best;
 }
 
@@ -484,8 +639,24 @@ bool BRFindSimilarSignaturesMatch(const BRFindSimilarSignature& a, const BRFindS
     const int32_t bits = differingBits(a.structure, b.structure);
     if (bits <= kSameHashBits) return true;
     if (bits > kNearHashBits) return false;
-    int32_t scattered = 0;
-    return BRFindSimilarSignatureCells(a, b, &scattered) <= kChangedCells && scattered <= kScatteredCells;
+    // The two wholes first: an edit of one region needs no other pairing.
+    // Where the patch is looked at, only for a pairing few enough cells
+    // apart (most near pairs of unrelated pictures are not).
+    CellMask mask;
+    if (changedCells(a, 0, b, 0, nullptr) <= kChangedCells) {
+        changedCells(a, 0, b, 0, &mask);
+        if (scatteredCells(mask) <= kScatteredCells) return true;
+    }
+    int32_t best = kChangedCells + 1, bestA = 0, bestB = 0;
+    for (int f = 1; f < BRFindSimilarSignature::kFrames; ++f) {
+        const int32_t cutB = changedCells(a, 0, b, f, nullptr);
+        if (cutB < best) best = cutB, bestA = 0, bestB = f;
+        const int32_t cutA = changedCells(a, f, b, 0, nullptr);
+        if (cutA < best) best = cutA, bestA = f, bestB = 0;
+    }
+    if (best > kChangedCells) return false;
+    changedCells(a, bestA, b, bestB, &mask);
+    return scatteredCells(mask) <= kScatteredCells;
 }
 
 int32_t BRFindSimilarSignatureDistance(const BRFindSimilarSignature& a, const BRFindSimilarSignature& b,

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <opencv2/core.hpp>
+#include <opencv2/features2d.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -77,6 +78,51 @@ const PhotoSpec kPhotos[] = {
 };
 
 using Groups = std::set<std::set<std::string>>;
+
+// The mutual matches as OpenCV's matcher finds them: k = 2 both ways with
+// NORM_HAMMING2, the 0.7 ratio, the mutual test.
+int32_t referenceMutualMatches(const cv::Mat& d1, const cv::Mat& d2, int32_t needed) {
+    cv::BFMatcher matcher(cv::NORM_HAMMING2, false);
+    std::vector<std::vector<cv::DMatch>> forward, backward;
+    matcher.knnMatch(d1, d2, forward, 2);
+    if (int32_t(forward.size()) < needed) return 0;
+    matcher.knnMatch(d2, d1, backward, 2);
+    if (int32_t(backward.size()) < needed) return 0;
+    auto ratio = [](const std::vector<std::vector<cv::DMatch>>& lists) {
+        std::vector<cv::DMatch> kept;
+        for (const auto& l : lists)
+            if (l.size() >= 2 && double(l[1].distance) * 0.7 > double(l[0].distance)) kept.push_back(l[0]);
+        return kept;
+    };
+    int32_t mutual = 0;
+    for (const cv::DMatch& g : ratio(forward))
+        for (const cv::DMatch& h : ratio(backward))
+            if (h.trainIdx == g.queryIdx && h.queryIdx == g.trainIdx) {
+                ++mutual;
+                break;
+            }
+    return mutual;
+}
+
+TEST(FindSimilarMatches, TheMutualMatchesAreThoseOfOpenCVsMatcher) {
+    // Random descriptor sets of 1 to 12 rows, some drawn from few values
+    // and some rows repeated, so that equal distances (ties) are common.
+    cv::RNG rng(2027);
+    for (int round = 0; round < 400; ++round) {
+        const int rows1 = rng.uniform(1, 13), rows2 = rng.uniform(1, 13);
+        const int cols = round % 5 == 0 ? 7 : 32;
+        cv::Mat d1(rows1, cols, CV_8U), d2(rows2, cols, CV_8U);
+        const int top = round % 3 == 0 ? 4 : 256;
+        cv::randu(d1, 0, top);
+        cv::randu(d2, 0, top);
+        for (int r = 0; r < std::min(rows1, rows2); r += 3)
+            d1.row(r).copyTo(d2.row(rows2 - 1 - r));
+        if (round % 7 == 0 && rows2 > 1) d2.row(0).copyTo(d2.row(1));
+        for (int needed : {1, 2, 3, 5})
+            ASSERT_EQ(BRFindSimilarMutualMatches(d1, d2, needed), referenceMutualMatches(d1, d2, needed))
+                << "round " << round << " needed " << needed;
+    }
+}
 
 class FindSimilarSearch : public ::testing::Test {
 protected:
