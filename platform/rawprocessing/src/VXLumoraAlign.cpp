@@ -10,6 +10,7 @@
 
 #include "vx/core/VXLog.h"
 #include "vx/core/VXThreads.h"
+#include "vx/rawprocessing/VXRawThreads.h"
 #include "VXLumoraImage.h"
 
 namespace {
@@ -171,6 +172,7 @@ VXResult VXLumoraAlignImages(const VXImageAlignParams& params, const std::vector
     const int n = int(images.size());
     const int ref = *referenceIndex >= 0 && *referenceIndex < n ? *referenceIndex : (n - 1) / 2;
     if (*referenceIndex >= n) return VX_LOG_EVENT(kVXErrBadArgument);
+    VXRawUseThreadRule();
 
     try {
         // One reduction for all, from the reference: images of one scene at

@@ -8,12 +8,15 @@
 #include <atomic>
 #include <cstring>
 #include <cmath>
-#include <future>
+#include <exception>
 #include <new>
+#include <vector>
 
 #include "VXLumoraImage.h"
 #include "VXRawMergeKernels.h"
 #include "vx/core/VXLog.h"
+#include "vx/core/VXThreads.h"
+#include "vx/rawprocessing/VXRawThreads.h"
 
 namespace {
 
@@ -431,6 +434,7 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
         if (VXImageGetWidth(set.frame(i).image) != w || VXImageGetHeight(set.frame(i).image) != h)
             return VX_LOG_EVENT(kVXErrBadArgument);
     if (w < 1 || h < 1) return VX_LOG_EVENT(kVXErrBadArgument);
+    VXRawUseThreadRule();
 
     try {
         // 1. Each frame as display values and linear light of its own exposure.
@@ -617,21 +621,28 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
             // The frames' shifts do not depend on each other: each is found
             // on its own thread (the search runs mostly on one), with its
             // own search object.
-            std::vector<std::future<cv::Point>> found(static_cast<size_t>(n));
-            for (int i = 0; i < n; ++i) {
-                if (i == base) continue;
-                found[size_t(i)] = std::async(std::launch::async, [&, i] {
-                    if (cancelled()) return cv::Point();
-                    if (!halved) return cv::createAlignMTB(bits, 4, true)->calculateShift(baseGrey, grey8(i));
-                    const cv::Mat grey = grey8(i);
-                    const cv::Point coarse =
-                        cv::createAlignMTB(bits - 1, 4, true)->calculateShift(baseSmall, halve(grey));
-                    return refineShift(baseBitmaps, thresholdBitmaps(grey, 4), coarse * 2);
-                });
-            }
+            // A frame whose thread cannot be made is searched on this one;
+            // what a search throws is taken back here.
+            auto shiftOfFrame = [&](int i) {
+                if (cancelled()) return cv::Point();
+                if (!halved) return cv::createAlignMTB(bits, 4, true)->calculateShift(baseGrey, grey8(i));
+                const cv::Mat grey = grey8(i);
+                const cv::Point coarse =
+                    cv::createAlignMTB(bits - 1, 4, true)->calculateShift(baseSmall, halve(grey));
+                return refineShift(baseBitmaps, thresholdBitmaps(grey, 4), coarse * 2);
+            };
             std::vector<cv::Point> shiftOf(static_cast<size_t>(n));
-            for (int i = 0; i < n; ++i)
-                if (found[size_t(i)].valid()) shiftOf[size_t(i)] = found[size_t(i)].get();
+            std::vector<std::exception_ptr> failed(static_cast<size_t>(n));
+            VXThreads::runParts(n, "aligning the HDR brackets", [&](int i) {
+                if (i == base) return;
+                try {
+                    shiftOf[size_t(i)] = shiftOfFrame(i);
+                } catch (...) {
+                    failed[size_t(i)] = std::current_exception();
+                }
+            });
+            for (const std::exception_ptr& e : failed)
+                if (e) std::rethrow_exception(e);
             for (int i = 0; i < n; ++i) {
                 if (i == base) continue;
                 if (cancelled()) return kVXErrCancelled;

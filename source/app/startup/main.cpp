@@ -46,8 +46,9 @@ int main(int argc, char** argv) {
                                                   : Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
 
-    // OpenCV's pool (merges, alignment, raw stages) is sized here, once:
-    // jobs never change it under each other.
+    // OpenCV's pool (merges, alignment, raw stages) is ours and sized here,
+    // once, before any OpenCV work: jobs never change it under each other,
+    // and a thread the system refuses never aborts the program.
     VXRawSetThreadCountOnce(0);
 
     int32_t result = SXHostConfig::sharedInstance()->load();

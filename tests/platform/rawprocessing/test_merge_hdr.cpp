@@ -16,6 +16,7 @@
 
 #include "VXRawMergeKernels.h"
 #include "simd_test_support.h"
+#include "thread_shortage.h"
 #include "vx/rawprocessing/VXLumoraRawData.h"
 #include "vx/rawprocessing/VXRawMergeHDR.h"
 #include "vx/rawprocessing/VXRawThreads.h"
@@ -472,6 +473,37 @@ TEST(RawThreads, ThePoolIsSizedOnceAndNoMergeResizesIt) {
     mergeInto(&m, kStill, 8, false, 2, true);
     ASSERT_EQ(m.result, 0);
     EXPECT_EQ(VXRawThreadCount(), 3);
+}
+
+// Where the system makes no new thread (a process limit, a short address
+// space) the merge still runs, on the calling thread: OpenCV's own pool
+// aborted the program ("pthread_create has failed") and the alignment's
+// threads threw. The result is the one the threads give.
+TEST(RawThreads, AMergeWhereNoThreadCanBeMadeRunsOnTheCallerAndGivesTheSameLight) {
+    VXRawSetThreadCountOnce(0);
+    const std::vector<Bracket> shifted = {{-2, 3, -2}, {0}, {2, -4, 1}};
+    auto checksum = [](const VXImageOwner& image) {
+        uint64_t sum = 1469598103934665603ull;
+        const VXRect b = VXImageGetBounds(image.get());
+        for (int y = 0; y < b.height; ++y) {
+            const uint8_t* row = VXImageGetSamplePointer(image.get(), 0, y, 0);
+            for (size_t i = 0; i < size_t(b.width) * VXImageGetColBytes(image.get()); ++i)
+                sum = (sum ^ row[i]) * 1099511628211ull;
+        }
+        return sum;
+    };
+    MergeOut withThreads;
+    mergeInto(&withThreads, shifted, 8, false, 2, true);
+    ASSERT_EQ(withThreads.result, 0);
+    const uint64_t expected = checksum(withThreads.image);
+    const scalora_test::ChildOutcome outcome = scalora_test::withoutNewThreads([&] {
+        MergeOut m;
+        mergeInto(&m, shifted, 8, false, 2, true);
+        if (m.result) return 10 + (m.result % 100);
+        return checksum(m.image) == expected ? 0 : 2;
+    });
+    ASSERT_NE(outcome.code, scalora_test::kLimitDidNotBind) << "the thread limit did not bind";
+    EXPECT_TRUE(outcome.exited && outcome.code == 0) << outcome.describe();
 }
 
 // Frames of more than four million pixels are searched halved, the last

@@ -14,6 +14,7 @@
 
 #include "brfocusstackstackctrlr.h"
 #include "vx/core/VXLog.h"
+#include "vx/core/VXThreads.h"
 #include "vx/effects/VXEffectsRender.h"
 #include "vx/framework/VXCoreFilterFocus.h"
 #include "vx/framework/VXCoreImageUtils.h"
@@ -337,13 +338,9 @@ VXResult BRFocusStackItems::alignImages(VXProgress* progress) {
         };
         const int32_t workers =
             std::clamp(int32_t(std::thread::hardware_concurrency()), 1, std::max(1, n - 1));
-        std::vector<std::thread> threads;
-        for (int32_t t = 1; t < workers; ++t)
-            threads.emplace_back(work);
-        // The calling thread works too and watches the progress's cancel.
-        work();
-        for (std::thread& t : threads)
-            t.join();
+        // The calling thread works too; a worker that cannot be made leaves
+        // its pairs to the others (the shared counter hands them out).
+        VXThreads::runParts(workers, "aligning the focus stack", [&](int) { work(); });
         if (VXResult err = VXProgressCheck(progress)) return err;
         for (const Pair& p : pairs)
             if (p.result && p.result != kVXErrCancelled) return p.result;

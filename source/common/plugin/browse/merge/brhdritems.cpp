@@ -6,11 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <future>
+#include <vector>
 
 #include "SXPhotoBuilder.h"
 #include "brutils.h"
 #include "vx/core/VXLog.h"
+#include "vx/core/VXThreads.h"
 #include "vx/document/VXLayer.h"
 #include "vx/document/VXMetaData.h"
 #include "vx/framework/VXExploreItem.h"
@@ -386,16 +387,14 @@ VXResult BRHDRItems::merge(bool fullSize, const std::atomic<bool>* cancel) {
         if (i->included) included.push_back(i);
     if (included.size() < 2) return VX_LOG_EVENT(kVXErrBadArgument);
     if (fullSize) {
-        std::vector<std::future<VXResult>> jobs;
-        for (BRHDRItem* i : included)
-            jobs.push_back(
-                std::async(std::launch::async, [i, cancel] { return i->prepareForMerge(true, cancel); }));
-        VXResult combined = 0;
-        for (auto& job : jobs) {
-            const VXResult err = job.get();
-            if (err && !combined) combined = err;
-        }
-        if (combined) return combined;
+        // One photo a thread; a photo whose thread cannot be made decodes
+        // on this one.
+        std::vector<VXResult> results(included.size(), 0);
+        VXThreads::runParts(int(included.size()), "decoding the HDR brackets", [&](int n) {
+            results[size_t(n)] = included[size_t(n)]->prepareForMerge(true, cancel);
+        });
+        for (const VXResult err : results)
+            if (err) return err;
     } else {
         for (BRHDRItem* i : included)
             if (VXResult err = i->prepareForMerge(false, cancel)) return err;

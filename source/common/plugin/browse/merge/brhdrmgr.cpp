@@ -16,6 +16,7 @@
 #include "brhdritems.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
+#include "vx/core/VXThreads.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/document/VXLayer.h"
 #include "vx/document/VXMetaData.h"
@@ -161,13 +162,20 @@ VXResult BRHDRMgr::runWithProgress(QWidget* parent, const QString& title, bool c
         if (progress->cancelled()) cancel = true;
     });
     poll.start(50);
-    std::thread worker([&] {
+    std::thread worker;
+    const bool started = VXThreads::tryStart(&worker, "the HDR merge", [&] {
         result = work(&cancel);
         progress->endProgress();
     });
-    progress->runProgressIndeterminate(title);
-    progress->endProgress();
-    worker.join();
+    if (started) {
+        progress->runProgressIndeterminate(title);
+        progress->endProgress();
+        worker.join();
+    } else {
+        // No thread to spare: the merge runs here, the window waits.
+        progress->endProgress();
+        result = work(&cancel);
+    }
     poll.stop();
     if (progress->cancelled() || cancel) return kVXErrCancelled;
     return result.load();

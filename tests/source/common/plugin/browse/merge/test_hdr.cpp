@@ -21,6 +21,7 @@
 #include "brhdrmgr.h"
 #include "catalog_fixture.h"
 #include "raw_brackets.h"
+#include "thread_shortage.h"
 #include "vx/framework/PCModel.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
@@ -292,6 +293,27 @@ TEST(BRHDRItems, MergesJpegBracketsFromTheirFiles) {
     // The earlier merge stays.
     EXPECT_TRUE(items->mergedImage());
     items->Release();
+}
+
+// Where the system makes no new thread the brackets still decode and
+// merge at full size, each photo on the calling thread (the decodes' own
+// threads threw std::system_error, which ended the program, and OpenCV's
+// pool aborted it).
+TEST(BRHDRItems, BracketsMergeAtFullSizeWhereNoThreadCanBeMade) {
+    QTemporaryDir dir;
+    const QStringList paths = writeBrackets(dir, 160, 120);
+    scalora_test::handToUnprivilegedUser(dir.path().toStdString());
+    QList<VXExploreKey> keys;
+    for (const QString& p : paths)
+        keys << VXExploreKey(p, VXExploreKey::kOriginClient);
+    const scalora_test::ChildOutcome outcome = scalora_test::withoutNewThreads([&] {
+        BRHDRItems* items = new BRHDRItems();
+        if (items->load(keys) || items->size() != 3) return 3;
+        if (const VXResult err = items->merge(true, nullptr)) return 10 + err % 50;
+        return items->mergedImage() && VXImageGetWidth(items->mergedImage()) == 160 ? 0 : 4;
+    });
+    ASSERT_NE(outcome.code, scalora_test::kLimitDidNotBind) << "the thread limit did not bind";
+    EXPECT_TRUE(outcome.exited && outcome.code == 0) << outcome.describe();
 }
 
 namespace {

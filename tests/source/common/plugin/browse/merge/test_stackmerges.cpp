@@ -59,6 +59,7 @@
 
 #include "photo_fixture.h"
 #include "raw_brackets.h"
+#include "thread_shortage.h"
 #include "unprivileged.h"
 
 namespace {
@@ -568,6 +569,35 @@ TEST(FocusStackItems, AlignmentFindsTheShiftBesideAPhotoOfAnotherScene) {
     items.setAlignEnabled(false);
     ASSERT_EQ(items.alignImages(nullptr), 0);
     EXPECT_TRUE(items.item(1).alignTransform.isIdentity());
+}
+
+// Where the system makes no new thread the stack is still loaded and
+// aligned, each share on the calling thread (a worker that could not be
+// made threw std::system_error, which ended the program).
+TEST(FocusStackItems, PhotosAreAlignedWhereNoThreadCanBeMade) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int w = 320, h = 240;
+    const QImage big = scene(w + 40, h + 40, -1, 1);
+    QList<VXExploreKey> keys;
+    keys << BRStackMergeIO::keyForPath(writePng(dir.path(), "a.png", big.copy(20, 20, w, h)));
+    keys << BRStackMergeIO::keyForPath(writePng(dir.path(), "b.png", big.copy(26, 24, w, h)));
+    keys << BRStackMergeIO::keyForPath(writePng(dir.path(), "c.png", big.copy(23, 22, w, h)));
+    // The child runs as another user: the photos are its own.
+    scalora_test::handToUnprivilegedUser(dir.path().toStdString());
+    const scalora_test::ChildOutcome outcome = scalora_test::withoutNewThreads([&] {
+        BRFocusStackItems items;
+        if (items.setPhotos(keys[0], keys) || items.loadImages(false, nullptr)) return 10;
+        if (const VXResult err = items.alignImages(nullptr)) return 20 + err % 50;
+        if (items.count() != 3) return 5;
+        double ax = 0, ay = 0, bx = 0, by = 0;
+        if (!items.item(0).alignTransform.map(100, 100, &ax, &ay) ||
+            !items.item(1).alignTransform.map(100, 100, &bx, &by))
+            return 3;
+        return std::abs(bx - ax - 6.0) < 0.5 && std::abs(by - ay - 4.0) < 0.5 ? 0 : 4;
+    });
+    ASSERT_NE(outcome.code, scalora_test::kLimitDidNotBind) << "the thread limit did not bind";
+    EXPECT_TRUE(outcome.exited && outcome.code == 0) << outcome.describe();
 }
 
 TEST(Panorama, FailureTextsAndTheHelpAddress) {
