@@ -327,6 +327,8 @@ void TessolBrowserController::setFillRows(bool on) {
 
 void TessolBrowserController::setNumColumns(int32_t columns) {
     mLayout.setFixedColumns(columns);
+    // The column count sets the cells' share of the width.
+    updateImageSize();
     releaseAllItems();
     relayout(false);
     emit updateNumColsSignal(mLayout.columns());

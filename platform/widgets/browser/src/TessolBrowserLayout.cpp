@@ -9,7 +9,14 @@ void TessolBrowserLayout::setCellSize(const QSize& size) {
 
 int32_t TessolBrowserLayout::columns() const {
     if (mHorizontal) return std::max(1, mCount);
-    if (mFixedColumns > 0) return mFixedColumns;
+    if (mFixedColumns > 0) {
+        if (mViewportWidth <= 0) return mFixedColumns;
+        // More columns than fit at the smallest cell would reach past the
+        // viewport's edge, where nothing scrolls to them: the count stops
+        // at what the width holds.
+        const int32_t room = mViewportWidth - 2 * mMargin + mSpacing;
+        return std::clamp(room / (kMinCellSize + mSpacing), 1, mFixedColumns);
+    }
     int32_t filled = 0, width = 0;
     if (filledRow(&filled, &width)) return filled;
     // n cells take n * width + (n - 1) * spacing between the margins.
@@ -30,7 +37,18 @@ bool TessolBrowserLayout::filledRow(int32_t* columns, int32_t* cellWidth) const 
     return true;
 }
 
+bool TessolBrowserLayout::fittedColumns(int32_t* cellWidth) const {
+    if (mFixedColumns <= 0 || mHorizontal || mViewportWidth <= 0) return false;
+    const int32_t room = mViewportWidth - 2 * mMargin + mSpacing;
+    *cellWidth = std::clamp(room / columns() - mSpacing, kMinCellSize, kMaxCellSize);
+    return true;
+}
+
 QSize TessolBrowserLayout::cellSize() const {
+    int32_t fitted = 0;
+    if (fittedColumns(&fitted))
+        return QSize(fitted, std::clamp(int32_t(int64_t(mCellSize.height()) * fitted / mCellSize.width()),
+                                        kMinCellSize, kMaxCellSize));
     int32_t columns = 0, width = 0;
     if (!filledRow(&columns, &width)) return mCellSize;
     return QSize(width, std::max(kMinCellSize, mCellSize.height() * width / mCellSize.width()));

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -61,8 +62,8 @@ TEST(TessolBrowserLayout, ColumnsRowsAndCellsFollowTheTable) {
         {1015, 160, 8, 8, 0, 6, 5, 2, 8 + 2 * 160 + 8 + 8, 5, QRect(8, 176, 160, 160)},
         // narrower than one cell: still one column
         {50, 160, 8, 8, 0, 3, 1, 3, 8 + 3 * 160 + 2 * 8 + 8, 2, QRect(8, 8 + 2 * 168, 160, 160)},
-        // fixed columns win over the width
-        {1000, 100, 0, 0, 3, 7, 3, 3, 300, 4, QRect(100, 100, 100, 100)},
+        // fixed columns share the width: 1000 / 3 a cell
+        {1000, 100, 0, 0, 3, 7, 3, 3, 999, 4, QRect(333, 333, 333, 333)},
         // no cells: only the margins, no rectangles
         {1000, 160, 8, 8, 0, 0, 5, 0, 16, 0, QRect()},
     };
@@ -90,7 +91,7 @@ TEST(TessolBrowserLayout, ColumnsRowsAndCellsFollowTheTable) {
 
 // Rows that fill: a row that would leave more than half a cell takes one
 // more, narrower cell (never below three quarters of the asked width);
-// fixed columns and filmstrips keep the asked size.
+// fixed columns take their share of the width instead.
 TEST(TessolBrowserLayout, FilledRowsShareTheWidthWithinTheirBound) {
     const struct {
         const char* name;
@@ -100,7 +101,7 @@ TEST(TessolBrowserLayout, FilledRowsShareTheWidthWithinTheirBound) {
         // 160 x 120 cells, spacing and margin 8: a column step of 168.
         {"fits exactly", 8 + 4 * 168, 0, 4, 160, 120}, {"a quarter left", 8 + 4 * 168 + 40, 0, 4, 160, 120},
         {"almost a cell left", 842, 0, 5, 158, 118},   {"a narrow window", 326, 0, 2, 151, 113},
-        {"too narrow to share", 260, 0, 1, 160, 120},  {"fixed columns", 842, 3, 3, 160, 120},
+        {"too narrow to share", 260, 0, 1, 160, 120},  {"fixed columns share the width", 842, 3, 3, 270, 202},
     };
     for (const auto& r : rows) {
         TessolBrowserLayout l;
@@ -118,6 +119,42 @@ TEST(TessolBrowserLayout, FilledRowsShareTheWidthWithinTheirBound) {
         if (r.columns > 1) EXPECT_EQ(l.cellRect(1).left() - l.cellRect(0).left(), r.cellWidth + 8) << r.name;
         EXPECT_EQ(l.indexAt(l.cellRect(r.columns).center()), r.columns) << r.name;
     }
+}
+
+// Fixed columns never reach past the viewport: from two to more than the
+// width holds at the smallest cell, every cell lies inside the width (where
+// scrolling down reaches it) and the cells keep their shape.
+TEST(TessolBrowserLayout, FixedColumnsKeepEveryCellWithinTheWidth) {
+    const struct {
+        int32_t fixed, columns, cellWidth;
+    } rows[] = {
+        // 900 wide, spacing and margin 8: 892 to share.
+        {2, 2, 438},
+        {5, 5, 170},
+        {20, 20, 36},
+        {200, 37, 16},
+    };
+    for (const auto& r : rows) {
+        TessolBrowserLayout l;
+        l.setCellSize(QSize(160, 120));
+        l.setCount(60);
+        l.setViewportWidth(900);
+        l.setFixedColumns(r.fixed);
+        SCOPED_TRACE(r.fixed);
+        EXPECT_EQ(l.columns(), r.columns);
+        EXPECT_EQ(l.cellSize(), QSize(r.cellWidth, std::max(16, r.cellWidth * 3 / 4)));
+        EXPECT_EQ(l.contentSize().width(), 900);
+        for (int32_t i = 0; i < l.count(); ++i) {
+            const QRect cell = l.cellRect(i);
+            EXPECT_LE(cell.right(), 899) << i;
+            EXPECT_EQ(l.indexAt(cell.center()), i) << i;
+        }
+    }
+    // Before the view has a width the asked size holds.
+    TessolBrowserLayout hidden;
+    hidden.setFixedColumns(4);
+    EXPECT_EQ(hidden.columns(), 4);
+    EXPECT_EQ(hidden.cellSize(), QSize(160, 160));
 }
 
 TEST(TessolBrowserLayout, PointsInSpacingMarginsOrPastTheLastCellHitNothing) {

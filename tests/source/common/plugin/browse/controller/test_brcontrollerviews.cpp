@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QScrollBar>
 #include <QSlider>
 
 #include <QDir>
+#include <QRect>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -37,6 +39,7 @@
 #include "vx/widgets/TessolBrowseOptionsBar.h"
 #include "vx/widgets/TessolSmallBigSliderWidget.h"
 #include "vx/widgets/TessolViewModeWidget.h"
+#include "vx/widgets/browser/TessolBrowserLayout.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
 #include "explorekeys.h"
 
@@ -489,6 +492,35 @@ TEST_F(BrowseViews, TheGridSliderSetsColumnsWithinItsRange) {
     controller->zoomActualPixels();
     EXPECT_TRUE(controller->isGridView());
     EXPECT_EQ(settings()->lastBrowseGridSetting(), 5);
+}
+
+// The slider at either end, dragged as a hand does: every photo lies
+// within the grid's width, so scrolling down reaches each of them (the cells
+// share the width among the columns instead of running past its edge).
+TEST_F(BrowseViews, EveryPhotoIsReachableAtBothEndsOfTheGridSlider) {
+    TessolSmallBigSliderWidget* slider = host.sizeSlider;
+    controller->showGridView();
+    const int width = view->viewport()->width();
+    for (int value : {slider->minimum(), slider->maximum()}) {
+        SCOPED_TRACE(value);
+        slider->setValue(value);
+        ASSERT_EQ(settings()->lastBrowseGridSetting(), value);
+        EXPECT_LE(view->horizontalScrollBar()->maximum(), 0);
+        EXPECT_LE(view->sceneRect().width(), width);
+        const TessolBrowserLayout& layout = grid()->layout();
+        for (int i = 0; i < kPhotos; ++i) {
+            const QRect cell = layout.cellRect(i);
+            EXPECT_GE(cell.left(), 0) << i;
+            EXPECT_LE(cell.right(), width - 1) << i;
+            EXPECT_EQ(layout.indexAt(cell.center()), i);
+        }
+    }
+    // Few columns make large cells; many make small ones.
+    slider->setValue(slider->minimum());
+    const int large = grid()->cellSize().width();
+    slider->setValue(slider->maximum());
+    EXPECT_LT(grid()->cellSize().width(), large);
+    EXPECT_GE(large, width / 3);
 }
 
 TEST_F(BrowseViews, TheDetailSliderZoomsAndItsMinimumIsFit) {

@@ -17,8 +17,9 @@ public:
     static constexpr int32_t kMinCellSize = 16;
     static constexpr int32_t kMaxCellSize = 4096;
 
-    // The size the cells are drawn at: the size asked for, or with rows
-    // that fill (setFillRows) narrower to share the row.
+    // The size the cells are drawn at: the size asked for, with rows that
+    // fill (setFillRows) narrower to share the row, or fixed columns' share
+    // of the width.
     QSize cellSize() const;
     QSize askedCellSize() const { return mCellSize; }
     // Sizes outside the bounds are brought into them.
@@ -39,6 +40,10 @@ public:
     int32_t viewportWidth() const { return mViewportWidth; }
     void setViewportWidth(int32_t width) { mViewportWidth = width < 0 ? 0 : width; }
     // 0: as many columns as the viewport's width holds (at least one).
+    // A fixed count shares the viewport's width: the cells narrow or widen
+    // (their shape kept) so the columns fill it, and the count stops at what
+    // the width holds at kMinCellSize. Without a width (not shown yet) the
+    // asked size holds.
     int32_t fixedColumns() const { return mFixedColumns; }
     void setFixedColumns(int32_t columns) { mFixedColumns = columns < 0 ? 0 : columns; }
     int32_t count() const { return mCount; }
@@ -79,4 +84,7 @@ private:
     // The columns of a filled row and their cell width; false when the row
     // is not filled (the asked size holds).
     bool filledRow(int32_t* columns, int32_t* cellWidth) const;
+    // The cell width of fixed columns that share the viewport's width; false
+    // when the asked size holds.
+    bool fittedColumns(int32_t* cellWidth) const;
 };
