@@ -12,6 +12,7 @@
 #include <cstring>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -905,29 +906,80 @@ std::string isoDate(std::string text) {
 
 } // namespace
 
+namespace {
+
+// IPTC-IIM's DateCreated ("YYYYMMDD", or as Exiv2 shows it "YYYY-MM-DD")
+// with TimeCreated ("HHMMSS±HHMM", shown "HH:MM:SS±HH:MM") as one date text
+// isoDate reads.
+std::string iptcDate(const Exiv2::IptcData& iptc) {
+    auto text = [&](const char* key) {
+        auto it = iptc.findKey(Exiv2::IptcKey(key));
+        return it != iptc.end() ? it->toString() : std::string();
+    };
+    std::string date = text("Iptc.Application2.DateCreated");
+    if (date.size() == 8 && digits(date, 0, 8))
+        date = date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6, 2);
+    if (date.size() != 10) return {};
+    std::string time = text("Iptc.Application2.TimeCreated");
+    if (time.size() >= 6 && digits(time, 0, 6))
+        time = time.substr(0, 2) + ":" + time.substr(2, 2) + ":" + time.substr(4, 2) +
+               (time.size() == 11 ? time.substr(6, 3) + ":" + time.substr(9, 2) : time.substr(6));
+    if (time.size() < 8 || time[2] != ':') return date;
+    // Exiv2 shows a zone of zero hours as "+00:00"; a time noted without
+    // one stays a wall-clock time.
+    return date + "T" + time;
+}
+
+} // namespace
+
 VXResult VXMetaDataGetDatesCopy(VXMetaDataRef metaData, std::string* outCaptured, std::string* outChanged) {
     if (outCaptured) outCaptured->clear();
     if (outChanged) outChanged->clear();
     if (!metaData) return VX_LOG_EVENT(kVXErrNullObject);
     initExiv2();
+    // Each block is read on its own: one a camera or an application wrote
+    // badly leaves the dates of the others readable.
+    Exiv2::ExifData exif;
+    Exiv2::XmpData xmp;
+    Exiv2::IptcData iptc;
+    VXResult result = kVXNoErr;
+    auto guarded = [&](const char* what, const std::function<void()>& decode) {
+        try {
+            decode();
+        } catch (const Exiv2::AnyError& e) {
+            VXLogWithParams(kVXLogError, "VXMetaData", kVXErrMetadata, "Unreadable %s dates: %s", what,
+                            e.what());
+            result = kVXErrMetadata;
+        }
+    };
+    guarded("EXIF", [&] { decodeExif(VXMetaDataGetExif(metaData), &exif); });
+    guarded("XMP", [&] { decodeXmp(VXMetaDataGetRawXMP(metaData), &xmp); });
+    guarded("IPTC", [&] {
+        const std::vector<uint8_t>& block = VXMetaDataGetIPTC(metaData);
+        if (!block.empty() && Exiv2::IptcParser::decode(iptc, block.data(), uint32_t(block.size())) != 0)
+            throw Exiv2::Error(Exiv2::kerErrorMessage, "bad IPTC block");
+    });
+    // The capture, in a fixed order: what the camera noted (EXIF), what
+    // applications noted of it (XMP's copies of EXIF, photoshop:DateCreated),
+    // the digitizing time, XMP's creation date, then IPTC-IIM. Each may be
+    // written in EXIF's colon form or in ISO 8601; one that is no date
+    // gives way to the next.
     std::string captured, changed;
-    try {
-        Exiv2::ExifData exif;
-        Exiv2::XmpData xmp;
-        decodeExif(VXMetaDataGetExif(metaData), &exif);
-        decodeXmp(VXMetaDataGetRawXMP(metaData), &xmp);
+    guarded("capture", [&] {
         for (const std::string& t :
              {exifText(exif, "Exif.Photo.DateTimeOriginal"), xmpText(xmp, "Xmp.exif.DateTimeOriginal"),
-              xmpText(xmp, "Xmp.photoshop.DateCreated")})
+              xmpText(xmp, "Xmp.photoshop.DateCreated"), exifText(exif, "Exif.Photo.DateTimeDigitized"),
+              xmpText(xmp, "Xmp.exif.DateTimeDigitized"), xmpText(xmp, "Xmp.xmp.CreateDate"), iptcDate(iptc)})
             if (captured.empty()) captured = isoDate(t);
+    });
+    guarded("change", [&] {
         for (const std::string& t :
              {xmpText(xmp, "Xmp.xmp.ModifyDate"), exifText(exif, "Exif.Image.DateTime")})
             if (changed.empty()) changed = isoDate(t);
-    } catch (const Exiv2::AnyError& e) {
-        VXLogWithParams(kVXLogError, "VXMetaData", kVXErrMetadata, "Unreadable dates: %s", e.what());
-        return kVXErrMetadata;
-    }
+    });
     if (outCaptured) *outCaptured = captured;
     if (outChanged) *outChanged = changed;
-    return kVXNoErr;
+    // A block that could not be read is reported, with the dates the others
+    // gave.
+    return result;
 }

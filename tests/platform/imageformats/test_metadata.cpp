@@ -330,6 +330,24 @@ TEST(MetaData, Dates) {
          "2022-02-03T00:00:00",
          ""},
         {"zero and free text", exifDates("0000:00:00 00:00:00", "yesterday"), "", "", ""},
+        // Applications write XMP dates in EXIF's colon form too.
+        {"xmp capture in the colon form",
+         {},
+         xmpWith("exif:DateTimeOriginal=\"2025:06:07 08:09:10\""),
+         "2025-06-07T08:09:10",
+         ""},
+        {"colon-form xmp beside the exif", exifDates("2025:06:08 00:00:00", "2025:06:07 08:09:10"),
+         xmpWith("exif:DateTimeOriginal=\"2025:06:07 08:09:10\" xmp:ModifyDate=\"2025:06:09 10:11:12\""),
+         "2025-06-07T08:09:10", "2025-06-09T10:11:12"},
+        // A capture that is no date gives way to the next source in order.
+        {"exif no date, xmp's", exifDates("2025:06:08 00:00:00", "0000:00:00 00:00:00"),
+         xmpWith("photoshop:DateCreated=\"2025-05-04T03:02:01+01:00\""), "2025-05-04T03:02:01+01:00",
+         "2025-06-08T00:00:00"},
+        {"xmp creation date last",
+         {},
+         xmpWith("xmp:CreateDate=\"2021:01:02 03:04:05\" photoshop:DateCreated=\"someday\""),
+         "2021-01-02T03:04:05",
+         ""},
     };
     for (const Case& c : cases) {
         VXMetaDataRef md = nullptr;
@@ -348,7 +366,41 @@ TEST(MetaData, Dates) {
     std::string captured = "stale", changed = "stale";
     EXPECT_EQ(VXMetaDataGetDatesCopy(broken, &captured, &changed), kVXErrMetadata);
     EXPECT_TRUE(captured.empty() && changed.empty());
+    // A packet that does not parse is reported, and the EXIF beside it
+    // still gives its dates.
+    VXMetaDataSetExif(broken, exifDates("2024:06:02 10:11:12", "2024:05:01 09:30:00"));
+    EXPECT_EQ(VXMetaDataGetDatesCopy(broken, &captured, &changed), kVXErrMetadata);
+    EXPECT_EQ(captured, "2024-05-01T09:30:00");
+    EXPECT_EQ(changed, "2024-06-02T10:11:12");
     VXMetaDataRelease(broken);
+    // IPTC-IIM's date and time of creation (datasets 2:55 and 2:60) when
+    // nothing else gives one; EXIF's capture before it.
+    auto dataset = [](std::vector<uint8_t>* v, uint8_t number, const std::string& value) {
+        v->insert(v->end(), {0x1C, 2, number, uint8_t(value.size() >> 8), uint8_t(value.size())});
+        v->insert(v->end(), value.begin(), value.end());
+    };
+    const struct {
+        const char* name;
+        std::string date, time;
+        bool withExif;
+        std::string captured;
+    } iptcRows[] = {
+        {"iptc date and time", "20200304", "102030+0200", false, "2020-03-04T10:20:30+02:00"},
+        {"iptc date alone", "20200304", "", false, "2020-03-04T00:00:00"},
+        {"exif before iptc", "20200304", "102030+0200", true, "2024-05-01T09:30:00"},
+    };
+    for (const auto& r : iptcRows) {
+        VXMetaDataRef md = nullptr;
+        ASSERT_EQ(VXMetaDataCreate(&md), kVXNoErr);
+        std::vector<uint8_t> block = {0x1C, 2, 0, 0, 2, 0, 4};
+        dataset(&block, 55, r.date);
+        if (!r.time.empty()) dataset(&block, 60, r.time);
+        VXMetaDataSetIPTC(md, block);
+        if (r.withExif) VXMetaDataSetExif(md, exifDates("2024:06:02 10:11:12", "2024:05:01 09:30:00"));
+        EXPECT_EQ(VXMetaDataGetDatesCopy(md, &captured, &changed), kVXNoErr) << r.name;
+        EXPECT_EQ(captured, r.captured) << r.name;
+        VXMetaDataRelease(md);
+    }
 }
 
 namespace {

@@ -671,11 +671,11 @@ VXResult VXExploreMetadataFromVXMetaData(VXMetaData* metadata, VXExploreMetadata
     m.colorProfileEnum = static_cast<int32_t>(VXMetaDataGetColorSpace(metadata));
     // Dates and keywords a block cannot give (it is logged where it is read)
     // stay empty; the other properties are still good.
+    // A block that cannot be read leaves the dates the others give.
     std::string captured, changed;
-    if (VXMetaDataGetDatesCopy(metadata, &captured, &changed) == kVXNoErr) {
-        m.captureDate = QDateTime::fromString(QString::fromStdString(captured), Qt::ISODateWithMs);
-        m.changedDate = QDateTime::fromString(QString::fromStdString(changed), Qt::ISODateWithMs);
-    }
+    VXMetaDataGetDatesCopy(metadata, &captured, &changed);
+    m.captureDate = QDateTime::fromString(QString::fromStdString(captured), Qt::ISODateWithMs);
+    m.changedDate = QDateTime::fromString(QString::fromStdString(changed), Qt::ISODateWithMs);
     std::vector<std::string> keywords;
     if (VXMetaDataGetKeywordsCopy(metadata, &keywords) == kVXNoErr)
         for (const std::string& k : keywords)

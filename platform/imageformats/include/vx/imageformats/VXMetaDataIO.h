@@ -83,10 +83,13 @@ VXResult VXMetaDataWriteXMPIntoFile(const std::string& path, VXMetaDataRef metaD
 VXResult VXMetaDataGetKeywordsCopy(VXMetaDataRef metaData, std::vector<std::string>* outKeywords);
 // When the photo was taken and when its file was last changed, as ISO 8601
 // text ("2024-05-01T09:30:00", with the offset when the file gives one;
-// empty when unknown): the capture from EXIF DateTimeOriginal, else XMP
-// exif:DateTimeOriginal or photoshop:DateCreated; the change from XMP
-// xmp:ModifyDate, else EXIF DateTime. Dates that are not dates ("0000:00:00
-// 00:00:00", free text) count as unknown.
+// empty when unknown). The capture, first of: EXIF DateTimeOriginal, XMP
+// exif:DateTimeOriginal, XMP photoshop:DateCreated, EXIF and XMP
+// DateTimeDigitized, XMP xmp:CreateDate, IPTC-IIM DateCreated with
+// TimeCreated; the change from XMP xmp:ModifyDate, else EXIF DateTime. Each
+// is read in EXIF's colon form or in ISO 8601; dates that are not dates
+// ("0000:00:00 00:00:00", free text) give way to the next. A block that
+// cannot be read answers kVXErrMetadata, with the dates the others gave.
 VXResult VXMetaDataGetDatesCopy(VXMetaDataRef metaData, std::string* outCaptured, std::string* outChanged);
 // Reads the metadata of an image file without decoding its pixels.
 VXResult VXMetaDataCreateFromFile(const std::string& path, VXMetaDataRef* outMetaData);
