@@ -36,4 +36,16 @@ void updateCatalogItem(VXExploreService* catalog, const VXExploreKey& key, uint3
     item->Release();
 }
 
+// Makes a folder a cataloged folder as the folders pane does (a catalog
+// root): what lies inside it is what the user catalogued, and it joins the
+// date albums, keywords and smart albums. Folders only browsed do not.
+inline void markCatalogedFolder(VXExploreService* catalog, const QString& folder) {
+    VXExploreKey key;
+    ASSERT_EQ(catalog->discoverFolder(VXQtPath(folder, true), &key), kVXNoErr);
+    updateCatalogItem(catalog, key, kVXExploreWriteFolder, [](VXExploreBaseItem* item) {
+        ASSERT_EQ(item->type(), kVXExploreItemFolder);
+        static_cast<VXExploreFolder*>(item)->setCatalog(true);
+    });
+}
+
 } // namespace scalora_test

@@ -52,6 +52,8 @@ TEST(ScaloraDates, DaysMonthsAndYearsOpenTheirPhotosAndTheLastOneOpensAgain) {
     writePhoto(folder + "/c.jpg", "2023:03:04 18:30:00");
     writePhoto(folder + "/d.jpg", "2024:05:06 08:00:00");
     writePhoto(folder + "/e.jpg", "2024:05:07 23:10:00");
+    const QString elsewhere = folderUnderTmp("dates walk/Elsewhere");
+    writePhoto(elsewhere + "/browsed.jpg", "2019:01:02 09:00:00");
 
     const QString may6 = dayName(2024, 5, 6), may7 = dayName(2024, 5, 7);
     const QString expected = QStringList{"Date",
@@ -71,6 +73,10 @@ TEST(ScaloraDates, DaysMonthsAndYearsOpenTheirPhotosAndTheLastOneOpensAgain) {
         ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
         ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
         ASSERT_EQ(ask("BRSmartAlbumsPane != null"), "true");
+        // A folder only browsed (as the first start shows "/" and what lies
+        // under it) adds no days; the cataloged one does.
+        ASSERT_TRUE(waitFor("BRController.openFolderInGrid(" + quoted(elsewhere) + ")", "1", 60000));
+        ASSERT_EQ(ask("BRController.makeCatalogedFolder(" + quoted(folder) + ")"), "true");
         ASSERT_TRUE(waitFor("BRController.openFolderInGrid(" + quoted(folder) + ")", "5", 60000));
 
         // The "Browse" tab has no Dates pane; the "Catalog" tab shows it.
@@ -101,9 +107,8 @@ TEST(ScaloraDates, DaysMonthsAndYearsOpenTheirPhotosAndTheLastOneOpensAgain) {
                             "true", 30000))
             << ask("BRSmartAlbumsPane.rows().join('|')").toStdString();
 
-        // Quit on a day album, the filter pane searching the photos' folder,
-        // catalogued.
-        ASSERT_EQ(ask("BRController.makeCatalogedFolder(" + quoted(folder) + ")"), "true");
+        // Quit on a day album, the filter pane searching the photos'
+        // cataloged folder.
         ASSERT_EQ(ask("BRSmartAlbumsPane.clickRow(" + quoted(may7) + ")"), "true");
         EXPECT_TRUE(waitFor(kGridNames, "e.jpg", 30000)) << ask(kGridNames).toStdString();
         ASSERT_TRUE(waitFor("BRFilterPane.scopeEntries().indexOf('Search Photos') >= 0", "true", 30000))
@@ -166,6 +171,7 @@ TEST(ScaloraSmartAlbums, KeepersIsMadeShowsItsPhotosAndIsEditedAndDeletedWithUnd
     AppHost app;
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
     ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+    ASSERT_EQ(ask("BRController.makeCatalogedFolder(" + quoted(folder) + ")"), "true");
     ASSERT_TRUE(waitFor("BRController.openFolderInGrid(" + quoted(folder) + ")", "5", 60000));
     ask("BRController.selectHostTab('Catalog')");
     ASSERT_TRUE(waitFor("BRSmartAlbumsPane.isDiscoveryDone()", "true", 30000));

@@ -127,6 +127,22 @@ VXResult VXExploreService::isToplevelCatalogedFolder(const VXExploreKey& key, bo
     return outer.error();
 }
 
+VXResult VXExploreService::isInsideCatalogedFolder(const VXQtPath& folder, bool* inside) {
+    if (!inside) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *inside = false;
+    const QString path = QDir::cleanPath(folder.toString());
+    if (path.isEmpty()) return kVXNoErr;
+    std::unique_lock<std::recursive_mutex> lock;
+    VXSQLiteDatabase* db = nullptr;
+    if (VXResult err = lockDatabase(&lock, &db)) return err;
+    VXSQLiteStatement s = db->prepare(
+        "SELECT 1 FROM items WHERE type = 1 AND catalog_root <> 0 AND deleted = 0 AND path IS NOT NULL AND "
+        "(path = ? OR path = '/' OR (? > path || '/' AND ? < path || '0')) LIMIT 1");
+    s.bind(1, path).bind(2, path).bind(3, path);
+    *inside = s.next();
+    return s.error();
+}
+
 VXResult VXExploreService::getRootCatalogedFolders(QList<VXExploreFolder*>* folders) {
     if (!folders) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     folders->clear();

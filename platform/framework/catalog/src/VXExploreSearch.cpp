@@ -325,7 +325,16 @@ public:
         if (p.favoriteOnly) terms << "i.favorite <> 0";
         // The scope switches: each must hold, or with search type 1 any.
         QStringList scopes;
-        if (p.catalog) scopes << "i.parent_guid IN (SELECT guid FROM items WHERE type = 1 AND deleted = 0)";
+        // In the catalog: inside a folder the user catalogued (a catalog
+        // root, by whole path components; a version by its source photo's
+        // file). Folders only browsed hold their items too, and those are
+        // no part of the catalog's date albums or smart albums.
+        if (p.catalog)
+            scopes << "EXISTS (SELECT 1 FROM items r WHERE r.type = 1 AND r.catalog_root <> 0 AND "
+                      "r.deleted = 0 AND r.path IS NOT NULL AND (r.path = '/' OR (coalesce(i.path, (SELECT "
+                      "o.path FROM items o WHERE o.guid = i.original_guid)) > r.path || '/' AND "
+                      "coalesce(i.path, (SELECT o.path FROM items o WHERE o.guid = i.original_guid)) < "
+                      "r.path || '0')))";
         if (p.nimbrelState == kVXExploreNimbrelStateSynced) scopes << "i.nimbrel <> 0";
         if (!scopes.isEmpty())
             terms << (p.searchType == 1 ? "(" + scopes.join(") OR (") + ")" : scopes.join(") AND ("));

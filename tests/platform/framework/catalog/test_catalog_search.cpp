@@ -41,7 +41,8 @@ struct Photo {
     VXExploreMetadata m;
     qint64 size = -1;
     int ndeSettings = 0;
-    bool nimbrel = false; // the cloud-sync mark, which publishing is not
+    bool nimbrel = false;    // the cloud-sync mark, which publishing is not
+    bool catalogued = false; // inside the cataloged folder root/a
 };
 
 const QStringList kLabels = {"", "Red", "Yellow", "Green", "Blue", "Purple"};
@@ -112,6 +113,17 @@ protected:
         int32_t added = 0;
         ASSERT_EQ(sService->addPhotos(paths, &added), kVXNoErr);
         ASSERT_EQ(added, paths.size());
+        // root/a is the one cataloged folder (with its subfolders); root/ab
+        // and root/b are only browsed.
+        {
+            VXExploreKey root;
+            ASSERT_EQ(sService->keyFromPath(VXQtPath(sFolders[0], true), &root), kVXNoErr);
+            VXExploreBaseItem* item = nullptr;
+            ASSERT_EQ(sService->readCopy(root, 0, &item), kVXNoErr);
+            static_cast<VXExploreFolder*>(item)->setCatalog(true);
+            ASSERT_EQ(sService->update(item, kVXExploreWriteFolder, QString()), kVXNoErr);
+            item->Release();
+        }
         for (int i = 0; i < named.size(); ++i) {
             Photo p;
             p.folder = named[i].first;
@@ -142,6 +154,7 @@ protected:
                                        kVXExploreSettingsAny | kVXExploreSettingsCrop, kVXExploreSettingsNone,
                                        0, 0}[i % 5];
             p.nimbrel = i % 3 == 0;
+            p.catalogued = p.folder == sFolders[0] || p.folder.startsWith(sFolders[0] + "/");
             VXExplorePhoto* item = nullptr;
             ASSERT_EQ(sService->readPhotoCopy(p.key, &item), kVXNoErr);
             ASSERT_NE(item, nullptr);
@@ -350,19 +363,23 @@ TEST_F(CatalogSearch, EveryCriterionGroupFindsWhatTheGeneratedValuesSay) {
         {"published to SmugMug", [](auto& p) { p.setPublishedToService(kVXExplorePublishedSmugMug); },
          [](const Photo&) { return false; }},
         // The scope switches: each must hold, or any of them (search type 1).
-        {"cloud-sync photos",
+        // In the catalog: inside a cataloged folder by whole components
+        // (root/ab lies beside root/a, not in it).
+        {"cataloged photos", [](auto& p) { p.setCatalog(true); },
+         [](const Photo& x) { return x.catalogued; }},
+        {"cataloged cloud-sync photos",
          [](auto& p) {
              p.setCatalog(true);
              p.setNimbrelState(kVXExploreNimbrelStateSynced);
          },
-         [](const Photo& x) { return x.nimbrel; }},
+         [](const Photo& x) { return x.nimbrel && x.catalogued; }},
         {"cataloged or cloud-sync photos",
          [](auto& p) {
              p.setCatalog(true);
              p.setNimbrelState(kVXExploreNimbrelStateSynced);
              p.setSearchType(1);
          },
-         [](const Photo&) { return true; }},
+         [](const Photo& x) { return x.nimbrel || x.catalogued; }},
         {"rating equal", [](auto& p) { p.setRating(3, kVXExploreCompareEqual); },
          [](const Photo& x) { return x.m.rating == 3; }},
         {"rating at least", [](auto& p) { p.setRating(4, kVXExploreCompareGreaterOrEqual); },

@@ -925,8 +925,8 @@ VXResult BRAlbumsPaneModel::dateKeyOf(VXExploreBaseItem* item, int32_t* key) con
 }
 
 bool BRAlbumsPaneModel::isInWatchedFolder(VXExploreBaseItem* item, QHash<QString, bool>* known) const {
-    // As the discovery's search counts it: the photo's folder is one the
-    // catalog keeps (a catalogued or watched tree's folder).
+    // As the discovery's search counts it: the photo's folder lies in a
+    // cataloged folder (a folder only browsed adds no day).
     if (!item || !mExploreService) return false;
     QString parent;
     {
@@ -941,7 +941,11 @@ bool BRAlbumsPaneModel::isInWatchedFolder(VXExploreBaseItem* item, QHash<QString
     if (mExploreService->readCopy(parent, kVXExploreReadWithoutChildren | kVXExploreReadWithoutMetadata,
                                   &folder) == kVXNoErr &&
         folder) {
-        kept = folder->type() == kVXExploreItemFolder && !folder->deleted();
+        bool inside = false;
+        kept = folder->type() == kVXExploreItemFolder && !folder->deleted() &&
+               mExploreService->isInsideCatalogedFolder(static_cast<VXExploreFolder*>(folder)->path(),
+                                                        &inside) == kVXNoErr &&
+               inside;
         folder->Release();
     }
     if (known) known->insert(parent, kept);

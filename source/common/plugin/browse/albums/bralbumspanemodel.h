@@ -172,7 +172,7 @@ public:
     // The date node of a key (reference added), null when none; any thread.
     BRAlbumsPaneModelDateAlbumNode* nodeForDate(int32_t dateKey) const;
     bool isDateAlbumItem(VXExploreBaseItem* item) const;
-    // Whether the photo lies inside a watched or catalogued folder.
+    // Whether the photo lies inside a cataloged folder (not one only browsed).
     // known: folders looked at already, by GUID (null: none kept).
     bool isInWatchedFolder(VXExploreBaseItem* item, QHash<QString, bool>* known = nullptr) const;
     QString dateRootGuid() const;

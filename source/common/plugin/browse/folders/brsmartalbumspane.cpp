@@ -83,6 +83,15 @@ BRSmartAlbumsPane::BRSmartAlbumsPane(QWidget* parent) : TessolPaneControlsWidget
     qRegisterMetaType<VXExploreServiceChange>("VXExploreServiceChange");
     connect(this, &BRSmartAlbumsPane::smartAlbumChanged, this, &BRSmartAlbumsPane::onSmartAlbumChanged,
             Qt::QueuedConnection);
+    connect(
+        this, &BRSmartAlbumsPane::catalogedFoldersChanged, this,
+        [this] {
+            if (!mActivated || !mDiscoveryDone || !mModel) return;
+            mDiscoveryDone = false;
+            if (const VXResult err = mModel->buildDateTree()) VX_LOG_EVENT(err);
+            updateRowCount();
+        },
+        Qt::QueuedConnection);
     connect(this, &TessolPaneControlsWidget::expandedChanged, this, [this](bool expanded) {
         if (SXSettings* s = SXSettings::sharedInstance()) s->setBrowseSmartAlbumsPaneExpanded(expanded);
         updateRowCount();
@@ -143,9 +152,16 @@ void BRSmartAlbumsPane::onDatesQueued() {
 void BRSmartAlbumsPane::handleChanges(const QList<VXExploreServiceChange>& changes) {
     QList<VXExploreKey> added;
     for (const VXExploreServiceChange& change : changes) {
-        if (change.type == kVXExploreChangeAdded &&
+        // A photo added, or one whose metadata came later (the folder's
+        // watcher adds a new file before its record is read): its day.
+        if ((change.type == kVXExploreChangeAdded ||
+             (change.type == kVXExploreChangeUpdated && (change.flags & kVXExploreFlagMetadata))) &&
             (change.kind == kVXExploreItemPhoto || change.kind == kVXExploreItemVersion))
             added << change.key;
+        // A folder catalogued or taken out of the catalog changes which
+        // photos have days: the tree is gathered anew.
+        if (change.type == kVXExploreChangeRootsChanged && (change.flags & kVXExploreFlagCatalogRoot))
+            emit catalogedFoldersChanged();
         // A smart album added, changed or removed: the GUI thread reads it.
         if (change.kind == kVXExploreItemSmartAlbum &&
             (change.type == kVXExploreChangeAdded || change.type == kVXExploreChangeUpdated ||

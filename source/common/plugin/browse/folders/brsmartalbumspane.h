@@ -89,6 +89,8 @@ signals:
     void datesQueued();
     // The catalog's smart albums (queued from the listener).
     void smartAlbumChanged(const VXExploreServiceChange& change);
+    // A folder was catalogued or taken out (queued from the listener).
+    void catalogedFoldersChanged();
 
 public slots:
     // The grid opened a key: its row is selected, any other open clears

@@ -408,6 +408,8 @@ VXResult BRImportJob::prepare() {
         if (VXResult err = mPresetService->getPresetCopy(presetId, &mEditPreset))
             return VXLogEvent(err, __FILE__, __LINE__);
     }
+    // The destination the user chose (the new subfolder goes below it).
+    const VXQtPath chosenDestination = mParams->mDestination;
     // The new subfolder, below the destination and the backup folder.
     const QString sub = mParams->mNewSubfolder;
     if (!sub.isEmpty()) {
@@ -452,6 +454,11 @@ VXResult BRImportJob::prepare() {
         return kVXErrCancelled; // recorded
     }
     mWorkingFolder = QFile::decodeName(QByteArray::fromStdString(working));
+    // What is imported is catalogued: the destination becomes a cataloged
+    // folder unless one holds it already, so the imported photos join the
+    // date albums, keywords and smart albums (a folder only browsed does
+    // not).
+    if (VXResult err = catalogDestination(chosenDestination)) VXLogEvent(err, __FILE__, __LINE__);
     // The backup's own working folder (its copies are staged with the
     // batch); none when it cannot be made: each backup copy is then synced
     // as it is made.
@@ -1038,17 +1045,15 @@ QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& s
             // when they were staged), their files not read again, and the
             // catalog tells of them once for the group; a photo moved out of
             // a catalogued folder keeps its item instead, and a path the
-            // catalog knew already is updated alone.
+            // catalog knew already is updated alone. The backup copies stay
+            // out of the catalog: they are the safety copy of what was
+            // imported, and catalogued they would show every photo twice.
             QList<VXExploreService::NewPhotoRecord> copies;
             QList<QPair<BRImportJobItem*, bool>> owners; // the item, a backup
             for (BRImportJobItem* item : group) {
                 if (!movesItems || !item->sourceKey.isValid()) {
                     copies.append({item->destinationFolder.append(item->finalName), item->metadata});
                     owners.append({item, false});
-                }
-                if (!item->backupName.isEmpty()) {
-                    copies.append({item->backupFolder.append(item->backupName), item->metadata});
-                    owners.append({item, true});
                 }
             }
             QHash<QPair<BRImportJobItem*, bool>, VXExploreKey> addedKeys;
@@ -1068,12 +1073,8 @@ QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& s
                     continue;
                 }
                 if (!item->backupName.isEmpty())
-                    if (VXResult err =
-                            registerCopy(item, item->backupFolder.append(item->backupName), true, &sidecars,
-                                         addedKeys.value({item, true}), aheadOf(item, true))) {
-                        record(kLevelFatal, err, tr("Error saving %1 to backup.").arg(item->newName));
-                        continue;
-                    }
+                    registerBackup(item, item->backupFolder.append(item->backupName), &sidecars,
+                                   aheadOf(item, true));
                 done << item;
             }
             if (VXResult err = batch.commit()) {
@@ -1780,6 +1781,53 @@ VXResult BRImportJob::registerCopy(BRImportJobItem* item, const VXQtPath& target
         item->destinationIsPhoto = isPhoto;
     }
     return result;
+}
+
+VXResult BRImportJob::catalogDestination(const VXQtPath& destination) {
+    const QString path = QDir::cleanPath(destination.toString());
+    QList<VXExploreFolder*> roots;
+    if (VXResult err = mCatalog->getRootCatalogedFolders(&roots)) return err;
+    bool held = false;
+    for (VXExploreFolder* root : roots) {
+        const QString rootPath = QDir::cleanPath(root->path().toString());
+        if (path == rootPath || rootPath == QLatin1String("/") ||
+            path.startsWith(rootPath + QLatin1Char('/')))
+            held = true;
+        root->Release();
+    }
+    if (held) return kVXNoErr;
+    VXExploreKey key;
+    if (VXResult err = mCatalog->discoverFolder(VXQtPath(path, true), &key)) return err;
+    VXExploreBaseItem* item = nullptr;
+    if (VXResult err = mCatalog->readCopy(key, 0, &item)) return err;
+    VXResult err = kVXNoErr;
+    if (item && item->type() == kVXExploreItemFolder) {
+        auto* folder = static_cast<VXExploreFolder*>(item);
+        folder->incrementCatalogCount();
+        folder->incrementWatchCount();
+        folder->setCatalog(true);
+        folder->setWatched(true);
+        err = mCatalog->update(folder, kVXExploreWriteFolder, tag());
+    }
+    if (item) item->Release();
+    return err;
+}
+
+void BRImportJob::registerBackup(BRImportJobItem* item, const VXQtPath& target,
+                                 std::vector<SidecarWrite>* sidecars, SidecarWrite* ahead) {
+    // The backup copy carries the item's record in its sidecar as the
+    // destination's copy does; the catalog never learns of it.
+    if (ahead) {
+        ahead->unused = false;
+    } else if (item->metadata) {
+        SidecarWrite sidecar;
+        sidecar.item = item;
+        sidecar.backup = true;
+        sidecar.image = QDir::cleanPath(target.toString()).toStdString();
+        stageSidecarWrite(&sidecar);
+        sidecar.properties = *item->metadata;
+        sidecars->push_back(std::move(sidecar));
+    }
 }
 
 void BRImportJob::stageSidecarWrite(SidecarWrite* w) const {

@@ -262,6 +262,13 @@ private:
     VXResult registerCopy(BRImportJobItem* item, const VXQtPath& target, bool backup,
                           std::vector<SidecarWrite>* sidecars, const VXExploreKey& added = VXExploreKey(),
                           SidecarWrite* ahead = nullptr);
+    // Makes the import's destination a cataloged folder unless a cataloged
+    // folder holds it.
+    VXResult catalogDestination(const VXQtPath& destination);
+    // The backup copy at `target`: its sidecar (the one written `ahead`, if
+    // any) and nothing in the catalog.
+    void registerBackup(BRImportJobItem* item, const VXQtPath& target, std::vector<SidecarWrite>* sidecars,
+                        SidecarWrite* ahead);
     // Records the written sidecars' times in the catalog; the items whose
     // sidecar failed (*full: one failed for want of room).
     QSet<BRImportJobItem*> recordSidecars(const std::vector<SidecarWrite>& sidecars, bool* full);

@@ -621,6 +621,10 @@ public:
     }
     // A catalog root that lies inside no other catalog root.
     VXResult isToplevelCatalogedFolder(const VXExploreKey& key, bool* toplevel);
+    // Whether a folder is a catalog root or lies inside one (by whole path
+    // components): what it holds is what the user catalogued, as the
+    // searches' catalog scope counts it. Folders only browsed are not.
+    VXResult isInsideCatalogedFolder(const VXQtPath& folder, bool* inside);
     // The catalog roots by path, one reference each for the caller.
     VXResult getRootCatalogedFolders(QList<VXExploreFolder*>* folders);
     // The watched roots' paths.

@@ -84,12 +84,14 @@ protected:
         }
         return path;
     }
-    // Catalogues the folder (or one new photo in it) with its metadata.
+    // Catalogues the folder (or one new photo in it) with its metadata, a
+    // cataloged folder as the folders pane makes one.
     void catalogue() {
         VXExploreSyncResult synced;
         ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(folder(), true), false, &synced), kVXNoErr);
         for (const QString& name : QDir(folder()).entryList(QDir::Files))
             ASSERT_EQ(catalog()->readMetadataFromFile(keyOf(name)), kVXNoErr) << name.toStdString();
+        scalora_test::markCatalogedFolder(catalog(), folder());
     }
     VXExploreKey keyOf(const QString& name) const {
         VXExploreKey key;
@@ -177,6 +179,55 @@ TEST_F(DateAlbums, YearsNewestFirstMonthsAndDaysInCalendarOrder) {
         scalora_test::pumpUntil([] { return false; }, 200);
         view.grab().save(qEnvironmentVariable("SCALORA_SHOT_DIR") + "/date-albums-tree.png");
     }
+}
+
+// Only what the user catalogued has days: a folder only browsed (as the
+// first start shows "/" and every folder under it) holds its photos in the
+// catalog's store but adds no day, and its photos are in no day's album.
+TEST_F(DateAlbums, AFolderOnlyBrowsedAddsNoDays) {
+    writePhoto("kept.jpg", "2024:02:03 10:00:00");
+    catalogue();
+    const QString browsed = mDir.path() + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(browsed));
+    ASSERT_TRUE(benchphoto::writeJpeg(browsed + "/seen.jpg", 16, 12));
+    {
+        auto image = Exiv2::ImageFactory::open((browsed + "/seen.jpg").toStdString());
+        image->readMetadata();
+        image->exifData()["Exif.Photo.DateTimeOriginal"] = "2019:05:06 07:08:09";
+        image->writeMetadata();
+    }
+    QList<VXExploreKey> children;
+    ASSERT_EQ(catalog()->explore(VXQtPath(browsed, true), 0, &children), kVXNoErr);
+    ASSERT_EQ(children.size(), 1);
+    ASSERT_EQ(catalog()->readMetadataFromFile(children.first()), kVXNoErr);
+    start();
+    EXPECT_EQ(tree(), (QStringList{"Date", "  2024", "    February", "      Saturday February 3"}));
+    EXPECT_EQ(found(mModel->index(0, 0, mModel->index(0, 0))), QStringList{"kept.jpg"});
+}
+
+// An application's XMP beside the camera's EXIF may write the capture in
+// EXIF's colon form: the photo keeps its day either way.
+TEST_F(DateAlbums, AColonFormXmpDateKeepsThePhotosDay) {
+    const QString path = writePhoto("colon.jpg", "2025:06:07 08:09:10");
+    {
+        auto image = Exiv2::ImageFactory::open(path.toStdString());
+        image->readMetadata();
+        image->xmpData()["Xmp.exif.DateTimeOriginal"] = "2025:06:07 08:09:10";
+        image->xmpData()["Xmp.photoshop.DateCreated"] = "2025:06:07 08:09:10";
+        image->writeMetadata();
+    }
+    const QString xmpOnly = folder() + "/xmponly.jpg";
+    ASSERT_TRUE(benchphoto::writeJpeg(xmpOnly, 16, 12));
+    {
+        auto image = Exiv2::ImageFactory::open(xmpOnly.toStdString());
+        image->readMetadata();
+        image->xmpData()["Xmp.exif.DateTimeOriginal"] = "2025:06:08 09:10:11";
+        image->writeMetadata();
+    }
+    catalogue();
+    start();
+    EXPECT_EQ(tree(),
+              (QStringList{"Date", "  2025", "    June", "      Saturday June 7", "      Sunday June 8"}));
 }
 
 TEST_F(DateAlbums, OneDayOfManyPhotosNoDatesAndAnEmptyCatalog) {

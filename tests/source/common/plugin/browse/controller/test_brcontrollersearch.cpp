@@ -431,6 +431,7 @@ TEST_F(BrowseSearch, AResetClearsTheFiltersAndSearchesAgainUnlessAskedNot) {
 // and shows them as search results; back to the current photos, the
 // folder shows again, filtered.
 TEST_F(BrowseSearch, SearchingTheCatalogedFoldersReachesIntoSubFoldersAndBack) {
+    scalora_test::markCatalogedFolder(catalog(), folderPath());
     ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(folderPath(), true), true), kVXNoErr);
     catalog()->flushMessages();
     emit controller->onUpdateFilterSearchTypeSignal();

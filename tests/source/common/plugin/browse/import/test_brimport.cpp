@@ -47,6 +47,8 @@
 #include "sxrenamerules.h"
 #include "unprivileged.h"
 #include "vx/framework/VXBackgroundTaskMgr.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/imageformats/VXImageFormat.h"
@@ -284,9 +286,39 @@ TEST_F(Import, ACardGoesIntoDatedSubfoldersWithNewNamesABackupKeywordsAndAShifte
     EXPECT_TRUE(sidecar.keywords.contains("trip"));
     EXPECT_TRUE(sidecar.keywords.contains("beach"));
     EXPECT_EQ(sidecar.captureDate.toString("yyyy-MM-dd HH:mm"), "2026-07-15 01:11");
-    VXExploreKey backupKey;
-    EXPECT_EQ(catalog->keyFromPath(VXQtPath(root + "/Backup/Trip/2026/07/Trip-003.JPG"), &backupKey),
+    // The backup copies carry the record in their sidecars and stay out of
+    // the catalog: what the catalog shows of the import is each photo once,
+    // in a cataloged folder (the destination became one).
+    for (const QString& name : expected) {
+        VXExploreKey backupKey;
+        EXPECT_NE(catalog->keyFromPath(VXQtPath(root + "/Backup/Trip/2026/07/" + name), &backupKey), kVXNoErr)
+            << name.toStdString();
+    }
+    VXExploreMetadataProperties backupSidecar;
+    ASSERT_EQ(VXExploreMetadataReadSidecar((root + "/Backup/Trip/2026/07/Trip-001.JPG").toStdString(),
+                                           &backupSidecar),
               kVXNoErr);
+    EXPECT_TRUE(backupSidecar.keywords.contains("trip"));
+    {
+        VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+        node->leftParams().setTypes({kVXExploreItemPhoto, kVXExploreItemVersion});
+        node->leftParams().setCatalog(true);
+        VXExploreResultView* view = nullptr;
+        ASSERT_EQ(catalog->searchAdvancedSync(node.get(), VXExploreSortParams(), &view), kVXNoErr);
+        ASSERT_NE(view, nullptr);
+        QStringList names;
+        for (int i = 0; i < view->count(); ++i) {
+            VXQtPath path;
+            catalog->pathFromKey(view->keyAt(i), &path);
+            names << path.toString().mid(dest.size() + 1);
+        }
+        view->Release();
+        names.sort();
+        QStringList copies;
+        for (const QString& name : expected)
+            copies << "Trip/2026/07/" + name;
+        EXPECT_EQ(names, copies);
+    }
     // One eject, of the card.
     EXPECT_EQ(volumes.ejected(), QStringList{card});
     // The duplicate record knows every file taken.
