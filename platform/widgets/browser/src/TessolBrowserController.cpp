@@ -331,7 +331,7 @@ void TessolBrowserController::setNumColumns(int32_t columns) {
     updateImageSize();
     releaseAllItems();
     relayout(false);
-    emit updateNumColsSignal(mLayout.columns());
+    emit updateNumColsSignal(numColumns());
 }
 
 void TessolBrowserController::setSpacing(int32_t spacing) {

@@ -155,7 +155,12 @@ public:
     void setCellSize(const QSize& size);
     // 0: as many as fit.
     virtual void setNumColumns(int32_t columns);
-    int32_t numColumns() const { return mLayout.columns(); }
+    // The column count asked for (the slider's), else the columns the width
+    // holds; a view too narrow for the count asked shows fewer
+    // (layout().columns()) until it widens.
+    int32_t numColumns() const {
+        return mLayout.fixedColumns() > 0 ? mLayout.fixedColumns() : mLayout.columns();
+    }
     void setSpacing(int32_t spacing);
     const TessolBrowserLayout& layout() const { return mLayout; }
     // Rows that fill the view's width (TessolBrowserLayout::setFillRows).
