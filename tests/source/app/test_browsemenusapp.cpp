@@ -109,6 +109,12 @@ TEST(ScaloraBrowseMenus, TheMenuBarItsTablesAndEveryItemsCommand) {
               (QStringList{"1", "2", "3", "5", "6", "7", "8", "9", "12", "14", "19", "20", "21", "22", "24",
                            "23", "25"}));
     EXPECT_EQ(ask("BRMenus.itemShortcut(9)"), "Ctrl+Shift+E");
+    // The Album menu: albums, then smart albums (made and edited through
+    // their dialog), then Remove From Album.
+    EXPECT_EQ(idsOf(ask("BRMenus.menuTable(2)")).filter(QRegExp("^[0-9]+$")),
+              (QStringList{"39", "41", "42", "40", "179", "43"}));
+    EXPECT_EQ(ask("BRMenus.itemText(40)"), "New Smart Album...");
+    EXPECT_EQ(ask("BRMenus.itemText(179)"), "Edit Smart Album...");
     // One key, one command: Del is Edit > Delete's alone; in an album
     // Backspace removes from it. F is the filmstrip view's, Shift+J the focus
     // mask's.

@@ -256,3 +256,86 @@ TEST(ScaloraSmartAlbums, KeepersIsMadeShowsItsPhotosAndIsEditedAndDeletedWithUnd
 
     quit(app);
 }
+
+// Smart albums from the window, as a user makes them: Album > New Smart
+// Album... answered with a name and four stars or more; the album's row
+// offers Edit Smart Album... (a date row offers only New Smart Album...),
+// whose dialog takes it to three stars; Album > Edit Smart Album... over the
+// shown album renames it; the pane's "+" makes another (one star or more).
+TEST(ScaloraSmartAlbums, MadeFromTheAlbumMenuAndEditedThroughThePanesMenu) {
+    freshProfile();
+    QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
+    ini.setValue("SingleEditModePreference", false);
+    ini.setValue("ShowDocEditOptions", false);
+    ini.sync();
+    const QString folder = folderUnderTmp("smart menu/Photos");
+    const struct {
+        const char* name;
+        const char* rating;
+        const char* taken;
+    } shots[] = {{"a.jpg", "5", "2022:07:01 09:00:00"},
+                 {"b.jpg", "3", "2023:03:04 10:00:00"},
+                 {"c.jpg", "1", "2023:03:04 18:30:00"}};
+    for (const auto& s : shots)
+        ASSERT_EQ(scalora_test::writePhotoFixture(
+                      "jpg", folder + "/" + s.name,
+                      {{"Exif.Photo.DateTimeOriginal", s.taken}, {"Xmp.xmp.Rating", s.rating}}),
+                  "")
+            << s.name;
+
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+    ASSERT_TRUE(waitFor("typeof BRMenus", "object"));
+    ASSERT_EQ(ask("BRController.makeCatalogedFolder(" + quoted(folder) + ")"), "true");
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid(" + quoted(folder) + ")", "3", 60000));
+    ask("BRController.selectHostTab('Catalog')");
+    ASSERT_TRUE(waitFor("BRSmartAlbumsPane.isDiscoveryDone()", "true", 30000));
+    const QString shotsDir = qEnvironmentVariable("SCALORA_SHOTS_DIR");
+    const QString grab = shotsDir.isEmpty() ? QString() : ", grab: '" + shotsDir + "/smart-album-new.png'";
+
+    // Album > New Smart Album...
+    ASSERT_EQ(ask("(BRMenus.refreshMenu(2), BRMenus.itemState(40))").left(1), "e");
+    ASSERT_EQ(ask("(answerDialog({fields: {mPresetName: 'Best', stars: 4" + grab +
+                  "}, button: 'OK'}), BRMenus.triggerItem(40))"),
+              "true");
+    EXPECT_EQ(ask("pendingDialogAnswers()"), "0");
+    ASSERT_TRUE(waitFor("BRSmartAlbumsPane.rows().indexOf('Best') >= 0", "true", 20000))
+        << ask("BRSmartAlbumsPane.rows().join('|')").toStdString();
+    ASSERT_EQ(ask("BRSmartAlbumsPane.clickRow('Best')"), "true");
+    EXPECT_TRUE(waitFor(kGridNames, "a.jpg", 30000)) << ask(kGridNames).toStdString();
+
+    // The rows' menus: a smart album's is editable, a date's is not.
+    EXPECT_EQ(ask("BRSmartAlbumsPane.contextMenuEntries('Best').join('|')"),
+              "New Smart Album...|Edit Smart Album...");
+    EXPECT_EQ(ask("BRSmartAlbumsPane.contextMenuEntries('2022').join('|')"), "New Smart Album...");
+    ASSERT_EQ(ask("(answerDialog({fields: {stars: 3}, button: 'OK'}), "
+                  "BRSmartAlbumsPane.chooseContextMenuEntry('Best', 'Edit Smart Album...'))"),
+              "true");
+    EXPECT_EQ(ask("pendingDialogAnswers()"), "0");
+    EXPECT_TRUE(waitFor(kGridNames, "a.jpg|b.jpg", 30000)) << ask(kGridNames).toStdString();
+
+    // Album > Edit Smart Album... over the album the grid shows: a new name.
+    ASSERT_TRUE(waitFor("(BRMenus.refreshMenu(2), BRMenus.itemState(179)).charAt(0)", "e", 20000));
+    ASSERT_EQ(
+        ask("(answerDialog({fields: {mPresetName: 'Keepers'}, button: 'OK'}), BRMenus.triggerItem(179))"),
+        "true");
+    ASSERT_TRUE(waitFor("BRSmartAlbumsPane.rows().indexOf('Keepers') >= 0", "true", 20000))
+        << ask("BRSmartAlbumsPane.rows().join('|')").toStdString();
+    EXPECT_EQ(ask("BRSmartAlbumsPane.rows().indexOf('Best')"), "-1");
+    // A date album shown: nothing to edit.
+    ASSERT_EQ(ask("BRSmartAlbumsPane.clickRow('2023')"), "true");
+    EXPECT_TRUE(waitFor(kGridNames, "b.jpg|c.jpg", 30000)) << ask(kGridNames).toStdString();
+    EXPECT_EQ(ask("(BRMenus.refreshMenu(2), BRMenus.itemState(179))").left(1), "-");
+
+    // The pane's "+".
+    ASSERT_EQ(ask("(answerDialog({fields: {mPresetName: 'Everything', stars: 1}, button: 'OK'}), "
+                  "BRSmartAlbumsPane.clickNewSmartAlbumButton())"),
+              "true")
+        << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRSmartAlbumsPane.rows().indexOf('Everything') >= 0", "true", 20000))
+        << ask("BRSmartAlbumsPane.rows().join('|')").toStdString();
+    ASSERT_EQ(ask("BRSmartAlbumsPane.clickRow('Everything')"), "true");
+    EXPECT_TRUE(waitFor(kGridNames, "a.jpg|b.jpg|c.jpg", 30000)) << ask(kGridNames).toStdString();
+    quit(app);
+}

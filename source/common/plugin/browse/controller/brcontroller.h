@@ -1007,6 +1007,10 @@ public:
     // saved step goes on the browse undo stack. 0, or the command's code.
     Q_INVOKABLE int createSmartAlbum();
     Q_INVOKABLE int editSmartAlbum(const QString& key);
+    // The catalog smart album the grid shows (none for a date album or any
+    // other view), and Album > Edit Smart Album...'s command over it.
+    VXExploreKey editableSmartAlbumKey() const;
+    int editShownSmartAlbum();
     // The Albums top level in the grid, albums and smart albums selected
     // there by their GUIDs (how many), and the Delete key's command on the
     // selection (test route).

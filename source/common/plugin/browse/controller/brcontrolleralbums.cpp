@@ -18,7 +18,9 @@
 #include "brundocmdsmartalbum.h"
 #include "brviewlocation.h"
 #include "sxsettings.h"
+#include "vx/core/VXHandle.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/moduleframework/KMFHost.h"
@@ -100,6 +102,12 @@ void BRController::startupSmartAlbumsPane() {
     connect(pane, &BRSmartAlbumsPane::smartAlbumSelectionChanged, this,
             [this](const QString& guid) { onSmartAlbumSelectionChanged(guid); });
     connect(pane, &BRSmartAlbumsPane::defaultSourceRequested, this, &BRController::selectDefaultSource);
+    // "+" and the rows' menu make and edit smart albums through their
+    // dialog, as the Album menu does.
+    connect(pane, &BRSmartAlbumsPane::newSmartAlbumRequested, this, [this] { createSmartAlbum(); });
+    connect(pane, &BRSmartAlbumsPane::editSmartAlbumRequested, this, [](const VXExploreKey& key) {
+        BRSmartAlbumCmd::editSmartAlbum(BRPlugin::existingInstance(), key);
+    });
     if (mPreview) connect(mPreview.get(), &BRPreview::keyOpen, pane, &BRSmartAlbumsPane::onFolderOpened);
     if (SXSettings* s = SXSettings::sharedInstance()) pane->setExpanded(s->browseSmartAlbumsPaneExpanded());
     QWidget* header = pane->createHeader();
@@ -132,6 +140,22 @@ int BRController::editSmartAlbum(const QString& key) {
     VXExploreKey k(key, VXExploreKey::kOriginCatalog, kVXExploreItemSmartAlbum);
     k.setGuid(true);
     return BRSmartAlbumCmd::editSmartAlbum(BRPlugin::existingInstance(), k);
+}
+
+VXExploreKey BRController::editableSmartAlbumKey() const {
+    // The grid shows one of the catalog's smart albums (a date album of the
+    // Dates pane has no definition to edit).
+    if (!mViewLocation || currentViewStrategyType() != kBRViewStrategySmartAlbum) return VXExploreKey();
+    const VXExploreKey key = mViewLocation->key();
+    if (key.itemType() != kVXExploreItemSmartAlbum) return VXExploreKey();
+    VXRefOwner<VXExploreSmartAlbum> date(virtualSmartAlbumCopy(key));
+    return date ? VXExploreKey() : key;
+}
+
+int BRController::editShownSmartAlbum() {
+    const VXExploreKey key = editableSmartAlbumKey();
+    if (!key.isValid()) return VX_LOG_EVENT(kVXErrNotFound);
+    return BRSmartAlbumCmd::editSmartAlbum(BRPlugin::existingInstance(), key);
 }
 
 int BRController::openAlbumsTopLevel() {

@@ -1,10 +1,14 @@
 #include "brsmartalbumspane.h"
 
 #include <QHBoxLayout>
+#include <QAction>
+#include <QCursor>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QMetaType>
 #include <QMutex>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -21,6 +25,8 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolIcons.h"
+#include "vx/widgets/TessolMenus.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
 // The catalog's messages reach the pane through this listener, on the
@@ -267,8 +273,73 @@ QWidget* BRSmartAlbumsPane::createHeader() {
     auto* layout = new QHBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
+    // "+" makes a smart album (as Album > New Smart Album... does).
+    auto* button = new QToolButton(header);
+    button->setObjectName(QStringLiteral("mNewSmartAlbumButton"));
+    button->setText(QStringLiteral("+"));
+    button->setIcon(VXWidgetsLoadIcon(QStringLiteral(":/VXWidgets/Browse/BrowseAdd.png"),
+                                      QStringLiteral(":/VXWidgets/Browse/BrowseAdd.png")));
+    button->setIconSize(QSize(19, 19));
+    button->setToolTip(tr("New Smart Album..."));
+    connect(button, &QToolButton::clicked, this, &BRSmartAlbumsPane::newSmartAlbumRequested);
+    layout->addWidget(button);
     mHeader = header;
     return header;
+}
+
+VXExploreKey BRSmartAlbumsPane::smartAlbumKeyAt(const QModelIndex& index) const {
+    // One of the catalog's smart albums (the date albums are the pane's
+    // own and have no definition to edit).
+    if (!mModel || !index.isValid()) return VXExploreKey();
+    BRAlbumsPaneModelNode* node = mModel->nodeForIndex(index);
+    if (!node || node == mModel->rootNode()) return VXExploreKey();
+    const VXExploreKey key = node->key();
+    if (key.itemType() != kVXExploreItemSmartAlbum || ownsKey(key)) return VXExploreKey();
+    return key;
+}
+
+QMenu* BRSmartAlbumsPane::createContextMenu(const QModelIndex& index) {
+    QMenu* menu = VXWidgetsCreateStyledMenu(QString(), this);
+    menu->setObjectName(QStringLiteral("BRSmartAlbumsPaneMenu"));
+    QAction* create = menu->addAction(tr("New Smart Album..."));
+    create->setObjectName(QStringLiteral("newSmartAlbum"));
+    connect(create, &QAction::triggered, this, &BRSmartAlbumsPane::newSmartAlbumRequested);
+    const VXExploreKey key = smartAlbumKeyAt(index);
+    if (key.isValid()) {
+        QAction* edit = menu->addAction(tr("Edit Smart Album..."));
+        edit->setObjectName(QStringLiteral("editSmartAlbum"));
+        connect(edit, &QAction::triggered, this, [this, key] { emit editSmartAlbumRequested(key); });
+    }
+    return menu;
+}
+
+QStringList BRSmartAlbumsPane::contextMenuEntries(const QString& name) {
+    QMenu* menu = createContextMenu(indexForName(name));
+    QStringList entries;
+    for (QAction* action : menu->actions())
+        entries << action->text();
+    delete menu;
+    return entries;
+}
+
+bool BRSmartAlbumsPane::chooseContextMenuEntry(const QString& name, const QString& entry) {
+    QMenu* menu = createContextMenu(indexForName(name));
+    bool chosen = false;
+    for (QAction* action : menu->actions())
+        if (!chosen && action->text() == entry) {
+            chosen = true;
+            action->trigger();
+        }
+    delete menu;
+    return chosen;
+}
+
+bool BRSmartAlbumsPane::clickNewSmartAlbumButton() {
+    auto* button =
+        mHeader ? mHeader->findChild<QToolButton*>(QStringLiteral("mNewSmartAlbumButton")) : nullptr;
+    if (!button) return false;
+    button->click();
+    return true;
 }
 
 void BRSmartAlbumsPane::onBadgeItemClicked(const QModelIndex& index, const QPoint& point) {
@@ -276,7 +347,9 @@ void BRSmartAlbumsPane::onBadgeItemClicked(const QModelIndex& index, const QPoin
 }
 
 void BRSmartAlbumsPane::onRightClick(const QPoint& point) {
-    Q_UNUSED(point);
+    QMenu* menu = createContextMenu(mTree->indexAt(point));
+    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    menu->popup(mTree->viewport()->mapToGlobal(point));
 }
 
 void BRSmartAlbumsPane::onTreeClicked(const QModelIndex& index) {

@@ -24,6 +24,7 @@ class BRAlbumsPaneModel;
 class BRAlbumsPaneTreeView;
 class BRAlbumsViewDelegate;
 class BRSmartAlbumsPaneESListener;
+class QMenu;
 class QVBoxLayout;
 class VXExploreService;
 class VXExploreSmartAlbum;
@@ -51,9 +52,15 @@ public:
     void disconnectAll();
     BRAlbumsPaneModel* model() const { return mModel; }
     BRAlbumsPaneTreeView* treeView() const { return mTree; }
-    // The pane's header widget, made once (empty: the dates offer no
-    // header commands); the controller places it in the pane's frame.
+    // The pane's header widget, made once ("+": a new smart album); the
+    // controller places it in the pane's frame.
     QWidget* createHeader();
+    // The menu of a row (none: the pane's empty room): "New Smart Album...",
+    // and on one of the catalog's smart albums "Edit Smart Album...". The
+    // caller owns it.
+    QMenu* createContextMenu(const QModelIndex& index);
+    // The catalog smart album of a row; none for a date album.
+    VXExploreKey smartAlbumKeyAt(const QModelIndex& index) const;
     QWidget* header() const { return mHeader; }
 
     // A date album of this pane by its key (one reference for the caller),
@@ -79,6 +86,12 @@ public:
     Q_INVOKABLE bool isDiscoveryDone() const { return mDiscoveryDone; }
     Q_INVOKABLE int countVisibleRows() const { return visibleRowCount(); }
     Q_INVOKABLE bool isBodyVisible() const { return isVisible(); }
+    // The right-click menu of a row by name ("": the empty room) as built
+    // for it, and choosing one of its entries as the user would.
+    Q_INVOKABLE QStringList contextMenuEntries(const QString& name);
+    Q_INVOKABLE bool chooseContextMenuEntry(const QString& name, const QString& entry);
+    // A click on the header's "+".
+    Q_INVOKABLE bool clickNewSmartAlbumButton();
     // The key of a row by name: 0, or 1016 without such a row.
     VXResult albumKeyForName(const QString& name, VXExploreKey& key) const;
 
@@ -91,6 +104,9 @@ signals:
     void smartAlbumChanged(const VXExploreServiceChange& change);
     // A folder was catalogued or taken out (queued from the listener).
     void catalogedFoldersChanged();
+    // The user asks for a new smart album ("+", the menu), or to edit one.
+    void newSmartAlbumRequested();
+    void editSmartAlbumRequested(const VXExploreKey& key);
 
 public slots:
     // The grid opened a key: its row is selected, any other open clears
@@ -99,7 +115,7 @@ public slots:
     void onTreeClicked(const QModelIndex& index);
     // The row whose badge the next click belongs to (it opens nothing).
     void onBadgeItemClicked(const QModelIndex& index, const QPoint& point);
-    // The dates offer no commands of their own.
+    // The row's menu at the point.
     void onRightClick(const QPoint& point);
 
 private:

@@ -316,6 +316,21 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
              controller->removeSelectionFromAlbum(c.checked);
              return kVXNoErr;
          }},
+        // (the smart album dialog: a new album, or the one the grid shows)
+        {"BRController::createSmartAlbum",
+         [](const Context& c) -> VXResult {
+             BRController* controller = controllerOf(c);
+             if (!controller) return kVXErrNotSupported;
+             const VXResult err = controller->createSmartAlbum();
+             return err == kVXErrCancelled ? kVXNoErr : err;
+         }},
+        {"BRController::editShownSmartAlbum",
+         [](const Context& c) -> VXResult {
+             BRController* controller = controllerOf(c);
+             if (!controller) return kVXErrNotSupported;
+             const VXResult err = controller->editShownSmartAlbum();
+             return err == kVXErrCancelled ? kVXNoErr : err;
+         }},
         // Photo
         {"BRPlugin::onAutoAdvanceChangedSlot", onPlugin(&BRPlugin::onAutoAdvanceChangedSlot)},
         {"BRPlugin::rotate90CW", onPlugin(&BRPlugin::rotate90CW)},

@@ -70,6 +70,8 @@ enum class BRMenuCommand : int32_t {
     RenameAlbum,
     DeleteAlbum,
     RemoveFromAlbum,
+    NewSmartAlbum,
+    EditSmartAlbum,
     // Photo
     AutoAdvance,
     RotateCW,

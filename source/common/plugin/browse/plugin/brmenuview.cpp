@@ -685,6 +685,11 @@ VXResult BRMenuView::buildAlbumMenu() {
     connectCommand(addItem(m, kAlbumDelete, mt(VXMenuText::kAlbumMenuDeleteAlbum), {}),
                    BRMenuCommand::DeleteAlbum);
     m->addSeparator();
+    connectCommand(addItem(m, kAlbumNewSmartAlbum, mt(VXMenuText::kAlbumMenuNewSmartAlbum), {}),
+                   BRMenuCommand::NewSmartAlbum);
+    connectCommand(addItem(m, kAlbumEditSmartAlbum, mt(VXMenuText::kAlbumMenuEditSmartAlbum), {}),
+                   BRMenuCommand::EditSmartAlbum);
+    m->addSeparator();
     // Del belongs to Edit > Delete; in an album Backspace removes the
     // selection from it (the module's own shortcut), so the item shows that.
     connectCommand(addItem(m, kAlbumRemoveFrom, mt(VXMenuText::kAlbumMenuRemoveFromAlbum),
@@ -701,6 +706,7 @@ BRMenuView::AlbumState BRMenuView::albumState() {
         selectionSummary(s);
         st.supportedCount = s.supportedCount;
         st.temporarySmartAlbum = BRMenuQueries::isCurrentSmartAlbumTemporary(c);
+        st.editableSmartAlbum = c->editableSmartAlbumKey().isValid();
     }
     return st;
 }
@@ -723,6 +729,7 @@ void BRMenuView::applyAlbumMenu(const AlbumState& st) {
     setEnabled(kAlbumRename, renameDelete);
     setEnabled(kAlbumDelete, renameDelete);
     setEnabled(kAlbumRemoveFrom, remove);
+    setEnabled(kAlbumEditSmartAlbum, st.editableSmartAlbum && !st.temporarySmartAlbum);
 }
 
 VXResult BRMenuView::buildPluginServiceMenu() {

@@ -96,9 +96,11 @@ public:
         kEditKeyboardShortcuts = 38,
         // Album
         kAlbumCreate = 39,
+        kAlbumNewSmartAlbum = 40,
         kAlbumRename = 41,
         kAlbumDelete = 42,
         kAlbumRemoveFrom = 43,
+        kAlbumEditSmartAlbum = 179,
         // Photo
         kPhotoColorMenu = 44,
         kPhotoRatingMenu = 45,
@@ -319,6 +321,8 @@ public:
         BRViewStrategyType type = kBRViewStrategyNone;
         int32_t supportedCount = 0;
         bool temporarySmartAlbum = false;
+        // The grid shows one of the catalog's smart albums (not a date one).
+        bool editableSmartAlbum = false;
     };
     struct PhotoState {
         BRController::SelectionSummary s;

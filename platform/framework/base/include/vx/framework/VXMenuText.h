@@ -20,6 +20,8 @@ public:
     static constexpr const char* kAlbumMenu = "Album";
     static constexpr const char* kAlbumMenuCreateAlbum = "Create Album";
     static constexpr const char* kAlbumMenuDeleteAlbum = "Delete Album";
+    static constexpr const char* kAlbumMenuEditSmartAlbum = "Edit Smart Album...";
+    static constexpr const char* kAlbumMenuNewSmartAlbum = "New Smart Album...";
     static constexpr const char* kAlbumMenuRemoveFromAlbum = "Remove From Album";
     static constexpr const char* kAlbumMenuRenameAlbum = "Rename Album";
     static constexpr const char* kColorMenu = "Color Label";

@@ -128,7 +128,7 @@ TEST_F(BrowseMenus, TheResizeProductsMenuBarInOrderWithItsItemsAndKeys) {
               (QStringList{"26:Ctrl+Z", "27:Ctrl+Shift+Z", "28:Ctrl+A", "29:Ctrl+D", "30:Ctrl+Shift+A",
                            "31:Ctrl+C", "32:Ctrl+V", "33", "34", "35:Del", "36", "37:Ctrl+,", "38"}));
     // Del is Edit > Delete's alone: in an album Backspace removes from it.
-    EXPECT_EQ(itemIds(*view, V::kMenuAlbum), (QStringList{"39", "41", "42", "43:Backspace"}));
+    EXPECT_EQ(itemIds(*view, V::kMenuAlbum), (QStringList{"39", "41", "42", "40", "179", "43:Backspace"}));
     EXPECT_EQ(itemIds(*view, V::kMenuPhoto),
               (QStringList{"45", "44", "46", "47:P", "48:X", "49:U", "50", "51:Ctrl+]", "52:Ctrl+[", "53",
                            "54", "55", "56", "57", "58", "59"}));
@@ -307,21 +307,25 @@ TEST_F(BrowseMenus, AlbumRulesOverViews) {
         BRViewStrategyType type;
         int supported;
         bool temporary;
-        bool renameDelete, remove;
+        bool editable; // one of the catalog's smart albums shows
+        bool renameDelete, remove, edit;
     } rows[] = {
-        {kBRViewStrategyFolder, 3, false, false, false},
-        {kBRViewStrategyAlbum, 0, false, true, false},
-        {kBRViewStrategyAlbum, 2, false, true, true},
-        {kBRViewStrategyNimbrelAlbum, 1, false, true, true},
-        {kBRViewStrategySmartAlbum, 2, false, true, false},
-        {kBRViewStrategySmartAlbum, 2, true, false, false},
+        {kBRViewStrategyFolder, 3, false, false, false, false, false},
+        {kBRViewStrategyAlbum, 0, false, false, true, false, false},
+        {kBRViewStrategyAlbum, 2, false, false, true, true, false},
+        {kBRViewStrategyNimbrelAlbum, 1, false, false, true, true, false},
+        {kBRViewStrategySmartAlbum, 2, false, true, true, false, true},
+        {kBRViewStrategySmartAlbum, 2, false, false, true, false, false}, // a date album
+        {kBRViewStrategySmartAlbum, 2, true, true, false, false, false},
     };
     for (const Row& r : rows) {
-        view->applyAlbumMenu({r.type, r.supported, r.temporary});
+        view->applyAlbumMenu({r.type, r.supported, r.temporary, r.editable});
         EXPECT_EQ(enabled(V::kAlbumRename), r.renameDelete) << r.type;
         EXPECT_EQ(enabled(V::kAlbumDelete), r.renameDelete) << r.type;
         EXPECT_EQ(enabled(V::kAlbumRemoveFrom), r.remove) << r.type;
+        EXPECT_EQ(enabled(V::kAlbumEditSmartAlbum), r.edit) << r.type;
         EXPECT_TRUE(enabled(V::kAlbumCreate));
+        EXPECT_TRUE(enabled(V::kAlbumNewSmartAlbum));
     }
 }
 
