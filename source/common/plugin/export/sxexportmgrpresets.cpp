@@ -322,14 +322,25 @@ SXExportParams2* SXExportMgr::getDefaultPreset() {
     if (!preset) {
         preset = new SXExportParams2();
         preset->mUuid = QByteArray::fromStdString(identifier);
+        // A new user's first export can be pressed as it stands: beside
+        // the original ("Other Folder" with no folder chosen has nowhere to
+        // write), as JPEG unless the user has chosen the external editing
+        // format (whose own default, PSD, is an editor's working file, not
+        // a photo to share).
+        preset->mDest = SXExportParams2::kDestSameFolder;
+        preset->mChanged = true;
         SXDocEditOptionsRecord options;
-        if (SXSettings* settings = SXSettings::sharedInstance())
-            options.readXMLData(settings->docEditOptionsData());
+        bool chosen = false;
+        if (SXSettings* settings = SXSettings::sharedInstance()) {
+            const QByteArray data = settings->docEditOptionsData();
+            chosen = !data.isEmpty() && data != SXSettings::defaultDocEditOptionsData();
+            options.readXMLData(data);
+        }
         if (preset->mColorProfile != options.colorProfile) {
             preset->mColorProfile = options.colorProfile;
             preset->mChanged = true;
         }
-        if (preset->mFileType != options.fileFormat) {
+        if (chosen && options.fileFormat != 0 && preset->mFileType != options.fileFormat) {
             preset->mFileType = options.fileFormat;
             preset->mChanged = true;
         }

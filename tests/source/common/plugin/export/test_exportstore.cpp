@@ -291,6 +291,46 @@ TEST_F(ExportStore, StoredNameWinsAndUnreadablePresetsAreLeftOut) {
     EXPECT_EQ(notPreset, nullptr);
 }
 
+// Every product, the single-purpose ones too, finds the five factory
+// export presets where the build stages them for it (its data folder, as a
+// run from the build tree or an installation reads it).
+TEST_F(ExportStore, EveryProductHasTheFactoryExportPresets) {
+    for (const char* product : {"Scalora", "Photavia", "HDR", "Chromix", "Tovani", "Hushel"}) {
+        SCOPED_TRACE(product);
+        auto* params = new VXNDServiceParams();
+        params->setDatabaseLocation(VXQtPath(dir + "/NDService-" + product, true));
+        params->setFactoryPresetFileLocation(
+            VXQtPath(QStringLiteral(SCALORA_TEST_DATA_DIR "/Varnel/%1/Presets").arg(product), true));
+        params->setUserPresetFileLocation(VXQtPath(dir + "/Presets-" + product, true));
+        auto* productStore = new VXNDService();
+        ASSERT_EQ(productStore->open(params), kVXNoErr);
+        params->Release();
+        VXNDService::setSharedInstance(productStore);
+        store->Release();
+        store = productStore;
+        ASSERT_EQ(store->ingestPresets(true), kVXNoErr);
+        QStringList listed;
+        for (const auto& choice : mgr.exportPresetChoices())
+            listed << choice.second;
+        EXPECT_EQ(listed, QStringList({"Full-Size JPEG", "Full-Size PNG", "Full-Size TIFF (16-bit)",
+                                       "JPEG for E-mail (1024 px)", "JPEG for the Web (2048 px)"}));
+    }
+}
+
+// A new user (no external editing options chosen) gets a default that
+// exports as it stands: JPEG beside the original, not PSD to "Other Folder"
+// with no folder.
+TEST_F(ExportStore, ANewUsersDefaultPresetIsAJpegBesideTheOriginal) {
+    const QByteArray saved = SXSettings::sharedInstance()->docEditOptionsData();
+    ASSERT_TRUE(SXSettings::sharedInstance()->setDocEditOptionsData(SXSettings::defaultDocEditOptionsData()));
+    Owner<SXExportParams2> preset(mgr.getDefaultPreset());
+    ASSERT_TRUE(preset);
+    EXPECT_TRUE(preset.get()->mIsDefault);
+    EXPECT_EQ(preset.get()->mFileType, SXExportMgr::kFileTypeJPEG);
+    EXPECT_EQ(preset.get()->mDest, int32_t(SXExportParams2::kDestSameFolder));
+    SXSettings::sharedInstance()->setDocEditOptionsData(saved);
+}
+
 TEST_F(ExportStore, DefaultPresetOfTheCatalog) {
     SXDocEditOptionsRecord options;
     options.fileFormat = 3;
