@@ -176,8 +176,11 @@ uint64_t entryBoundFor(int32_t width, int32_t height, int32_t planes) {
 // The image of an entry, which must be a TIFF of `width` × `height`: the
 // entry's declared and inflated sizes are held to what such an image may
 // take and the TIFF's own header to that size before any pixel is decoded.
+// With `withinSize` the image may be smaller or turned (the composite of a
+// photo cropped or turned as a whole shows the crop), as long as it holds
+// no more pixels than `width` × `height`.
 VXResult readImage(Archive& archive, const std::string& name, int32_t width, int32_t height, int32_t planes,
-                   VXImageRef* out) {
+                   VXImageRef* out, bool withinSize = false) {
     *out = nullptr;
     std::vector<uint8_t> bytes;
     if (!archive.entry(name, &bytes, entryBoundFor(width, height, planes)))
@@ -189,8 +192,10 @@ VXResult readImage(Archive& archive, const std::string& name, int32_t width, int
     if (!tiff->validFile(bytes.data(), bytes.size()))
         return logCodecError(kVXErrFormatCorrupt, "Layered Photo", ("not an image: " + name).c_str());
     VXImageFormatImageInfo header;
-    if (tiff->readOwnInfo(bytes.data(), bytes.size(), &header) != kVXNoErr || header.width != width ||
-        header.height != height)
+    if (tiff->readOwnInfo(bytes.data(), bytes.size(), &header) != kVXNoErr ||
+        !(withinSize ? header.width > 0 && header.height > 0 &&
+                           int64_t(header.width) * header.height <= int64_t(width) * height
+                     : header.width == width && header.height == height))
         return logCodecError(kVXErrFormatCorrupt, "Layered Photo",
                              ("an image whose size is not the one declared: " + name).c_str());
     if (VXResult err = tiff->read(bytes.data(), bytes.size(), options, doc.out())) return err;
@@ -516,8 +521,8 @@ public:
         if (!compositeName.empty() &&
             (options.compositeOnly || options.alwaysLoadComposite || VXDocGetLayerCount(doc) == 0)) {
             VXImageOwner composite;
-            if (VXResult err =
-                    readImage(archive, compositeName, d.width, d.height, d.colorPlanes, composite.out()))
+            if (VXResult err = readImage(archive, compositeName, d.width, d.height, d.colorPlanes,
+                                         composite.out(), true))
                 return err;
             VXDocSetCompositeImage(doc, composite);
             if (VXDocGetLayerCount(doc) == 0) {

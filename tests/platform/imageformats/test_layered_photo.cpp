@@ -994,3 +994,39 @@ TEST(LayeredPhoto, ALayerEntryLargerThanItsDeclaredImageIsRefusedBeforeItIsInfla
             << r.what;
     }
 }
+
+// A photo cropped or turned as a whole keeps the composite of what shows,
+// which may be smaller than its canvas or turned: it opens as it was
+// saved. A composite of more pixels than the canvas is no composite of it.
+TEST(LayeredPhoto, ACompositeOfACroppedOrTurnedPhotoOpensAndALargerOneIsRefused) {
+    struct Case {
+        int32_t width, height;
+        bool opens;
+    };
+    for (const Case& c :
+         {Case{300, 200, true}, Case{120, 80, true}, Case{200, 300, true}, Case{301, 200, false}}) {
+        VXImageRef layer = makeImage(300, 200, 8, kVXColorSpaceRGB, 0);
+        DocPtr doc = makeDoc(layer, kVXColorProfileSRGB);
+        VXImageRef shown = makeImage(c.width, c.height, 8, kVXColorSpaceRGB, 0);
+        VXDocSetCompositeImage(doc.get(), shown);
+        const std::string path =
+            tempPath("composite-" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".vxphoto");
+        ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatVXPhoto, nullptr, doc.get(), nullptr),
+                  kVXNoErr);
+        VXImageFormatOptionsRef compositeOnly = nullptr;
+        ASSERT_EQ(VXImageFormatOptionsCreate(&compositeOnly), kVXNoErr);
+        VXImageFormatOptionsSetCompositeOnly(compositeOnly, true);
+        VXDocRef flat = nullptr;
+        const VXResult err = VXImageFormatCreateDocFromFile(path.c_str(), compositeOnly, nullptr, &flat);
+        VXImageFormatOptionsRelease(compositeOnly);
+        DocPtr flatOwner(flat);
+        if (c.opens) {
+            ASSERT_EQ(err, kVXNoErr) << c.width << " x " << c.height;
+            EXPECT_EQ(maxDifference(shown, compositeOf(flat)), 0);
+        } else {
+            EXPECT_NE(err, kVXNoErr) << c.width << " x " << c.height;
+        }
+        VXImageRelease(shown);
+        VXImageRelease(layer);
+    }
+}
