@@ -1745,6 +1745,52 @@ void addEffectFilter(const char* name, const char* bundleClass) {
 
 } // namespace
 
+// A new LUT or Borders filter changes the picture at once with the first
+// factory table or border, which its lists show chosen, in the step that
+// added it (Undo takes the filter and its look away); both did nothing until
+// a choice was made from a list that showed none.
+TEST(EditModule, ANewLUTOrBordersFilterStartsWithTheFirstFactoryAsset) {
+    const StockExtras stock;
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-new-assets");
+    const QString photo = photos + "/street.jpg";
+    ASSERT_TRUE(QFile::copy(
+        qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/sky_coffee.jpg", photo));
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(photo);
+    const QString dir = folderUnderTmp("edit-new-assets-grabs");
+    auto grab = [&](const QString& name) {
+        EXPECT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + ".png") + ")"), "true");
+        return QImage(dir + "/" + name + ".png").convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage before = grab("before");
+    const struct {
+        const char* name;
+        const char* bundle;
+        const char* pane;
+        const char* list;
+    } cases[] = {{"LUT", "PCBundleColorTable", "VXCoreStackPaneColorTable", "tableComboBox"},
+                 {"Borders", "PCBundleBorders", "VXCoreStackPaneBorders", "borderComboBox"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int steps = ask("PCPlugin.undoCount()").toInt();
+        ASSERT_NO_FATAL_FAILURE(addEffectFilter(c.name, c.bundle));
+        EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
+        const QString category = ask(QString("PCPanes.controlState('%1', 'categoryComboBox')").arg(c.pane));
+        const QString chosen = ask(QString("PCPanes.controlState('%1', '%2')").arg(c.pane, c.list));
+        std::cout << c.name << ": " << category.toStdString() << " | " << chosen.toStdString() << std::endl;
+        EXPECT_TRUE(category.startsWith("value=0 ")) << category.toStdString();
+        EXPECT_TRUE(chosen.startsWith("value=0 ")) << chosen.toStdString();
+        const QImage with = grab(QString(c.name) + "-new");
+        EXPECT_GT(worstLevelDifference(with, before), 8) << "the new filter shows";
+        ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+        EXPECT_TRUE(waitFor("PCPlugin.effectsPanes().join(',')", ""));
+        EXPECT_EQ(worstLevelDifference(grab(QString(c.name) + "-undone"), before), 0);
+    }
+    quit(app);
+}
+
 // Lens Blur's "Tilt Shift" from its style button: the saved photo is blurred
 // above and below and keeps a level band across the middle sharp. The lens
 // flare's tint colour chosen from its list is one entry named for it.
@@ -1870,16 +1916,16 @@ TEST(EditModule, NewBordersListBordersAtOnceAndFoliageDeepensGreens) {
     const auto add = addEffectFilter;
     const QString dir = folderUnderTmp("edit-borders-foliage-grabs");
     ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/before.png") + ")"), "true");
+    const int before = ask("PCPanes.undoTexts().length").toInt();
     ASSERT_NO_FATAL_FAILURE(add("Borders", "PCBundleBorders"));
     const QString category = ask("PCPanes.controlState('VXCoreStackPaneBorders', 'categoryComboBox')");
     EXPECT_FALSE(category.endsWith("text=")) << category.toStdString();
+    // A new Borders filter frames the photo at once with the first border
+    // (here the only one, the user's), in the step that added it: it did
+    // nothing until a border was picked from a list that showed none.
     const QString border = ask("PCPanes.controlState('VXCoreStackPaneBorders', 'borderComboBox')");
-    EXPECT_TRUE(border.startsWith("value=-1 ")) << border.toStdString();
-    const int steps = ask("PCPanes.undoTexts().length").toInt();
-    ASSERT_EQ(ask("PCPanes.comboHighlight('VXCoreStackPaneBorders', 'borderComboBox', [0], true)"), "true");
-    EXPECT_EQ(ask("PCPanes.undoTexts().length").toInt(), steps + 1);
-    EXPECT_TRUE(
-        ask("PCPanes.controlState('VXCoreStackPaneBorders', 'borderComboBox')").startsWith("value=0 "));
+    EXPECT_TRUE(border.startsWith("value=0 ") && border.endsWith("text=Frame")) << border.toStdString();
+    EXPECT_EQ(ask("PCPanes.undoTexts().length").toInt(), before + 1);
     ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/border.png") + ")"), "true");
     EXPECT_NE(QImage(dir + "/border.png"), QImage(dir + "/before.png"));
     shot("edit-module-new-borders");

@@ -21,4 +21,8 @@ struct VXCoreStackPaneBindInfo {
     QString categoryName;
     QString pluginID;
     bool moveable = false;
+    // The bundle was just made for a filter the user added (not read from
+    // settings): a pane may give it the starting values that make it do
+    // something, as part of that step.
+    bool newlyAdded = false;
 };

@@ -118,6 +118,7 @@ bool VXCoreStackPaneCtrlr::fillBindInfo(VXCoreStackBundle* bundle, VXCoreStackPa
     bind->categoryName = traits.categoryName;
     bind->pluginID = pluginID;
     bind->moveable = info->moveable;
+    bind->newlyAdded = mJustAdded && bundle == mJustAdded.get();
     return true;
 }
 
@@ -142,6 +143,8 @@ VXResult VXCoreStackPaneCtrlr::createPaneForBundle(VXCoreStackBundle* bundle, in
     if (bundle->displayName().isEmpty()) bundle->setDisplayName(bundleInfo->displayName);
     VXCoreStackPaneBindInfo bind;
     fillBindInfo(bundle, info, &bind);
+    // Only the first pane of a new filter starts it.
+    if (bind.newlyAdded) mJustAdded.reset();
     if (VXResult err = pane->setup(bind)) {
         pane->Release();
         return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
@@ -419,6 +422,9 @@ VXResult VXCoreStackPaneCtrlr::addBundle(const QString& classID, VXCoreStackGrou
         bundle = created;
     }
     if (bundle->uniqueID().isEmpty()) bundle->setUniqueID(stackCtrlr->newNodeID());
+    // A filter made here for the user is new: its pane may start it (a
+    // bundle handed in brings its own settings).
+    mJustAdded.reset(made ? VXCoreRetain(bundle) : nullptr);
     if (undoStack) undoStack->push(new VXCoreStackCmdBundleInsert(stackCtrlr, stackGroup, bundle, index));
     if (!ordered && stackGroup) {
         // Through the module, so a mask tool in use moves to the new filter.

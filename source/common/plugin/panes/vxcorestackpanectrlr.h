@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "vx/core/CBaseCore.h"
+#include "vx/framework/VXCoreStackNode.h"
 #include "vx/core/VXResult.h"
 
 class IVXModuleCtrlr;
@@ -127,4 +128,6 @@ private:
     // leaves the list instead of being released twice.
     std::map<QObject*, QString> mWatched;
     IVXModuleCtrlr* mModuleCtrlr = nullptr;
+    // The bundle addBundle made last, until its pane is made (retained).
+    VXCoreStackBundleOwner mJustAdded;
 };

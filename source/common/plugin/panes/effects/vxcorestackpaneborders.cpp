@@ -289,6 +289,8 @@ VXCoreStackItem* VXCoreStackPaneBorders::borders() const {
 VXResult VXCoreStackPaneBorders::setup(const VXCoreStackPaneBindInfo& info) {
     if (VXResult err = VXCoreStackPane::setup(info)) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     mAssets.setUp();
+    // A new filter does something at once: the first factory asset.
+    if (info.newlyAdded) mAssets.startWithFirstAsset();
     if (VXResult err = parseBindingJson(bundle(), bindingTable()))
         return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     if (VXResult err = updateFromBundle()) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);

@@ -179,6 +179,17 @@ void VXEffectsPaneAssets::refresh() {
     mItems->blockSignals(was);
 }
 
+void VXEffectsPaneAssets::startWithFirstAsset() {
+    VXCoreStackItem* it = item();
+    if (!it || !it->paramString(mKind.nameKey).isEmpty() || !managerOf(mPane)) return;
+    // The reload answers the first category with an asset for one the
+    // collection lacks (none yet).
+    QString category, name;
+    bool user = false;
+    if ((mPane->*mKind.reload)(category, name, user) != kVXNoErr || name.isEmpty()) return;
+    write(category, name, user);
+}
+
 bool VXEffectsPaneAssets::nameChosen(const QString& name) {
     VXCoreStackItem* it = item();
     if (!it || !mCategories) return false;

@@ -53,6 +53,11 @@ public:
     // An asset of the list chosen: its name written, with the category shown
     // and its user flag (a new filter's first pick names both).
     bool nameChosen(const QString& name);
+    // A filter the user just added starts with the first asset of the first
+    // category that has one (the first factory table or border), so that it
+    // changes the picture at once; written as part of the step that added
+    // it. Nothing for a filter that names an asset, or without assets.
+    void startWithFirstAsset();
     // The choice of `category` (`user`: the user's own) for the extras
     // lists of any pane: `items` reloaded for it by `load` with its signals
     // blocked, then the item's category, user flag and name written: the
