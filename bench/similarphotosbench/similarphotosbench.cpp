@@ -388,7 +388,7 @@ int main(int argc, char** argv) {
                 } else {
                     otherBits = std::min(otherBits, bits);
                     if (bits <= 28) otherCells = std::min(otherCells, cells);
-                    if (bits <= 28 && cells <= 38) otherScattered = std::min(otherScattered, scattered);
+                    if (bits <= 28 && cells <= 32) otherScattered = std::min(otherScattered, scattered);
                 }
             }
         std::printf("signature against the original, most hash bits / changed cells of 256 / scattered:");
@@ -396,7 +396,7 @@ int main(int argc, char** argv) {
             std::printf(" %s %d/%d/%d", kind.c_str(), m[0], m[1], m[2]);
         std::printf(
             "\nunrelated pairs: at least %d hash bits; at least %d changed cells where within 28 bits; at "
-            "least %d scattered where those are 38 or fewer\n",
+            "least %d scattered where those are 32 or fewer\n",
             otherBits, otherCells, otherScattered);
         // Per kind: the copies in their original's group.
         std::map<std::string, std::pair<int, int>> kinds;

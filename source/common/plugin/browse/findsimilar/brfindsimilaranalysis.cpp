@@ -409,15 +409,16 @@ namespace {
 // unrelated pictures in at least 12. A region painted over, brightened or
 // stamped with text moves the hash by up to 26 bits and a crop of 8 % by up
 // to 24, but leaves at most 28 of the grid's 256 cells changed by more than
-// 12 levels (the whole brightness shift of the pair set aside), at most 4
-// of them outside one patch, against at least 46 changed cells for
-// unrelated pictures. Two different scenes over one backdrop (the tests'
-// drawn scenes share their ground) may differ in fewer cells, but those lie
-// all over the picture (10 and more outside the largest patch).
+// 12 levels (the whole brightness shift of the pair set aside; crops at
+// most 2 against their original's middle), at most 4 of them outside one
+// patch, against at least 52 changed cells for unrelated pictures. Two
+// different scenes over one backdrop (the tests' drawn scenes share their
+// ground) differ in 25 to 38 cells, mostly all over the picture (10 and
+// more outside the largest patch), and those that do not in 37 or more.
 constexpr int32_t kSameHashBits = 8;
 constexpr int32_t kNearHashBits = 28;
 constexpr int32_t kCellLevels = 12;
-constexpr int32_t kChangedCells = 38; // of 256: 15 %
+constexpr int32_t kChangedCells = 32; // of 256: 12.5 %
 constexpr int32_t kScatteredCells = 6;
 
 int32_t differingBits(uint64_t a, uint64_t b) {

@@ -43,7 +43,7 @@ int32_t BRFindSimilarMutualMatches(const cv::Mat& descriptors1, const cv::Mat& d
 // at most `waitMs` and wakes on cancel.
 VXResult BRFindSimilarAnalysisImage(VXExploreBaseItem* photo, VXProgress* progress, int32_t waitMs,
                                     VXImageRef* outImage, bool* rendered);
-// The file's pixels decoded at the least scale that keeps 320 pixels on the
+// The file's pixels decoded at the least scale that keeps 160 pixels on the
 // long side (or an embedded preview that large: a raw file's), turned
 // upright and fitted to 160 x 120. Any thread; the decode is single-threaded.
 VXResult BRFindSimilarDecodedAnalysisImage(const VXQtPath& path, VXImageRef* outImage);
@@ -58,7 +58,7 @@ VXResult BRFindSimilarRenderedAnalysisImage(VXExploreBaseItem* photo, VXProgress
 VXResult BRFindSimilarComputeSignature(const cv::Mat& matrix, BRFindSimilarSignature* signature);
 // Whether two valid signatures are of one picture: their hashes differ in
 // at most 8 bits, or in at most 28 and their grids (the one picture's whole
-// against the other's whole or middles) in at most 15 % of the cells, all
+// against the other's whole or middles) in at most 32 of the 256 cells, all
 // but 6 of them in one patch.
 bool BRFindSimilarSignaturesMatch(const BRFindSimilarSignature& a, const BRFindSimilarSignature& b);
 // Whether the pictures may show one subject at all: their hashes differ in
