@@ -71,7 +71,7 @@ VXResult VXExploreMetadataModel::lenses(QStringList* lenses) const {
     return sortedTexts(mService, VXExploreService::kTextLenses, lenses);
 }
 
-QStringListModel* VXExploreMetadataModel::makeShownKeywordsModel(QObject* parent) const {
+QStringList VXExploreMetadataModel::shownKeywords() const {
     QStringList shown;
     QStringList keywords;
     if (sortedTexts(mService, VXExploreService::kTextKeywords, &keywords) == kVXNoErr) {
@@ -81,5 +81,9 @@ QStringListModel* VXExploreMetadataModel::makeShownKeywordsModel(QObject* parent
         std::sort(shown.begin(), shown.end(),
                   [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     }
-    return new QStringListModel(shown, parent);
+    return shown;
+}
+
+QStringListModel* VXExploreMetadataModel::makeShownKeywordsModel(QObject* parent) const {
+    return new QStringListModel(shownKeywords(), parent);
 }

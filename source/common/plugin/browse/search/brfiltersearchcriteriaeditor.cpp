@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QPointer>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QListView>
@@ -175,7 +176,13 @@ void BRFilterSearchCriteriaEditor::updateValueWidgets(int32_t field) {
                     &BRFilterSearchCriteriaEditor::onAutocompleteActivate);
             mText->setCompleter(completer);
             mCompleter = completer;
-            mText->setValidator(new BRKeywordValidator(mKeywordModel, mText));
+            // The list is read again whenever the field takes the focus.
+            QPointer<QStringListModel> keywords(mKeywordModel);
+            mText->setValidator(new BRKeywordValidator(mKeywordModel, mText, [keywords] {
+                if (keywords)
+                    keywords->setStringList(
+                        VXExploreMetadataModel(VXExploreService::sharedInstance()).shownKeywords());
+            }));
         }
     } else {
         removeCompleter();

@@ -2,12 +2,23 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 
-BRKeywordValidator::BRKeywordValidator(QAbstractItemModel* model, QObject* parent)
-    : QValidator(parent), mModel(model) {}
+#include <utility>
+
+BRKeywordValidator::BRKeywordValidator(QAbstractItemModel* model, QObject* parent,
+                                       std::function<void()> refresh)
+    : QValidator(parent), mModel(model), mRefresh(std::move(refresh)) {
+    if (mRefresh && parent) parent->installEventFilter(this);
+}
+
+bool BRKeywordValidator::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parent() && event->type() == QEvent::FocusIn && mRefresh) mRefresh();
+    return QValidator::eventFilter(watched, event);
+}
 
 QValidator::State BRKeywordValidator::validate(QString& input, int& pos) const {
     Q_UNUSED(pos);
@@ -18,13 +29,19 @@ QValidator::State BRKeywordValidator::validate(QString& input, int& pos) const {
             return Invalid;
         }
     if (!mModel) return Acceptable;
-    bool begins = input.isEmpty();
-    for (int row = 0; row < mModel->rowCount(); ++row) {
-        const QString entry = mModel->index(row, 0).data().toString();
-        if (entry.compare(input, Qt::CaseInsensitive) == 0) return Acceptable;
-        begins = begins || entry.startsWith(input, Qt::CaseInsensitive);
+    // A text the list does not know is looked up once more in a list read
+    // again: the catalog may have taken the keyword in since.
+    for (int attempt = 0; attempt < (mRefresh ? 2 : 1); ++attempt) {
+        if (attempt > 0) mRefresh();
+        if (!mModel) return Acceptable;
+        bool begins = input.isEmpty();
+        for (int row = 0; row < mModel->rowCount(); ++row) {
+            const QString entry = mModel->index(row, 0).data().toString();
+            if (entry.compare(input, Qt::CaseInsensitive) == 0) return Acceptable;
+            begins = begins || entry.startsWith(input, Qt::CaseInsensitive);
+        }
+        if (begins) return Intermediate;
     }
-    if (begins) return Intermediate;
     refuse();
     return Invalid;
 }

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
@@ -174,7 +175,13 @@ void BRSmartAlbumFieldEditor::setFieldType(int32_t field) {
         connect(completer, QOverload<const QString&>::of(&QCompleter::activated), this,
                 &BRSmartAlbumFieldEditor::onAutocompleteActivate);
         mText->setCompleter(completer);
-        mText->setValidator(new BRKeywordValidator(mAutocompleteModel, mText));
+        // The list is read again whenever the field takes the focus.
+        QPointer<QStringListModel> keywords(mAutocompleteModel);
+        mText->setValidator(new BRKeywordValidator(mAutocompleteModel, mText, [keywords] {
+            if (keywords)
+                keywords->setStringList(
+                    VXExploreMetadataModel(VXExploreService::sharedInstance()).shownKeywords());
+        }));
     }
     setupValueWidgets(field);
 }

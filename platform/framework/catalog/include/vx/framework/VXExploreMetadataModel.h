@@ -53,6 +53,9 @@ public:
     // ignoring case; owned by the parent. Empty without a usable catalog
     // (logged).
     QStringListModel* makeShownKeywordsModel(QObject* parent) const;
+    // The same list as it stands now (a field that outlives a snapshot
+    // reads it again).
+    QStringList shownKeywords() const;
 
     // The camera body's serial number in a photo's metadata (empty: none).
     static QString cameraSerialNumber(const VXExploreMetadata& metadata);

@@ -667,6 +667,37 @@ TEST_F(FilterPaneCatalog, OptionListsComeFromTheCatalog) {
     EXPECT_EQ(reported.count(), 1);
 }
 
+// The keyword field as a hand types it, its completion list opening on the
+// way: every letter of a keyword the catalog holds stays, including one
+// the catalog took in after the field was first shown.
+TEST_F(FilterPaneCatalog, TheKeywordFieldKeepsEveryTypedLetter) {
+    pane.formWidget<TessolAdvancedWidget>("filterAdv")->setExpanded(true);
+    BRFilterSearchCriteriaEditor* row = pane.criteriaRows().first();
+    row->selectField(BRSearchCriteriaData::kKeyword);
+    QLineEdit* edit = row->valueLineEdit();
+    ASSERT_TRUE(edit);
+    auto type = [&](const char* text) {
+        edit->clear();
+        QApplication::setActiveWindow(&pane);
+        edit->setFocus();
+        EXPECT_TRUE(pumpUntil([&] { return edit->hasFocus(); }, 2000));
+        QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : edit, text);
+        if (row->completer() && row->completer()->popup()) row->completer()->popup()->hide();
+        return edit->text();
+    };
+    EXPECT_EQ(type("Animals"), "Animals");
+    EXPECT_EQ(type("Beach"), "Beach");
+    // A keyword that came in later: the field knows it.
+    updateItem(keyOf(3), kVXExploreWriteProperties, [&](VXExploreBaseItem* item) {
+        VXExploreMetadata m = item->metadata();
+        m.keywords = QStringList{"Nature"};
+        item->setMetadata(m);
+    });
+    EXPECT_EQ(type("Nature"), "Nature");
+    // What no keyword begins with is still refused.
+    EXPECT_EQ(type("Beq"), "Be");
+}
+
 TEST_F(FilterPaneCatalog, ScopesOfferTheCatalogedFoldersAndAreRemembered) {
     auto* scope = pane.formWidget<QComboBox>("mSearchTypeComboBox");
     ASSERT_TRUE(scope);
