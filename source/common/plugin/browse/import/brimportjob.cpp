@@ -73,7 +73,10 @@ QString safeFileName(const QString& name, int index, const QString& extension) {
     QString n = SXRenameEngine::cleanValue(name.section(QLatin1Char('/'), -1));
     while (n.startsWith(QLatin1Char('.')))
         n.remove(0, 1);
-    if (n.isEmpty() || VXQtPathUtils::checkNewName(n) != kVXNoErr ||
+    // A name that was only dots before its extension ("..JPG") would be
+    // left without one ("JPG"): it takes a made name with the extension.
+    const bool lostExtension = !extension.isEmpty() && QFileInfo(n).suffix().isEmpty();
+    if (n.isEmpty() || lostExtension || VXQtPathUtils::checkNewName(n) != kVXNoErr ||
         VXQtPathUtils::holdsControlCharacter(n)) {
         n = QStringLiteral("Import %1").arg(index + 1);
         const QString ext = SXRenameEngine::cleanValue(extension);

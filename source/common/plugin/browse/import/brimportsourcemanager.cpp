@@ -457,14 +457,25 @@ VXResult IBRImportSourceManager::fillVolumeContent(const QString& sourceId, bool
     };
     while (!folders.isEmpty()) {
         const QDir dir(folders.takeFirst());
-        const QFileInfoList entries =
-            dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::DirsLast);
+        // Hidden files too: a card's "..JPG" is a photo whose name the
+        // import makes usable. Hidden folders (a trash, the camera's
+        // caches) and the resource forks another system leaves ("._*") are
+        // no photos of the card.
+        const QFileInfoList entries = dir.entryInfoList(
+            QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name | QDir::DirsLast);
         for (const QFileInfo& entry : entries) {
             if (entry.isDir()) {
-                if (includeSubfolders && !entry.isSymLink()) folders << entry.absoluteFilePath();
+                if (includeSubfolders && !entry.isSymLink() && !entry.fileName().startsWith(QLatin1Char('.')))
+                    folders << entry.absoluteFilePath();
                 continue;
             }
-            if (!VXExploreService::isCatalogFile(entry.fileName())) continue;
+            const QString name = entry.fileName();
+            if (name.startsWith(QLatin1String("._"))) continue;
+            // A hidden name is judged by its extension alone (the catalog
+            // keeps no hidden file; the copy is named to be seen).
+            if (!VXExploreService::isCatalogFile(
+                    name.startsWith(QLatin1Char('.')) ? QStringLiteral("photo.") + entry.suffix() : name))
+                continue;
             auto* item = new BRImportPhotoOrVideo();
             item->key = entry.absoluteFilePath();
             item->fileName = entry.fileName();

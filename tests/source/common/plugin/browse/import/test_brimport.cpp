@@ -908,6 +908,34 @@ TEST_F(Import, LinksOnACardAreLeftOutByTheirOwnNamesAndTheOtherPhotosGoIn) {
     EXPECT_TRUE(BRImportMgr::instance()->boxesShown().isEmpty());
 }
 
+// Card files named only dots before their extension ("..JPG", "...JPG")
+// were skipped with no record: they go in under usable names. What another
+// system leaves ("._IMG_0001.JPG") and a hidden folder's files stay out.
+TEST_F(Import, CardFilesNamedWithDotsGoInUnderUsableNames) {
+    const QString card = makeCard();
+    const QString folder = card + "/DCIM/100TEST";
+    for (const char* name : {"..JPG", "...JPG", "._IMG_0001.JPG"})
+        ASSERT_TRUE(QFile::copy(folder + "/IMG_0003.JPG", folder + "/" + name)) << name;
+    QDir().mkpath(folder + "/.trash");
+    ASSERT_TRUE(QFile::copy(folder + "/IMG_0004.JPG", folder + "/.trash/IMG_0099.JPG"));
+    openCard(card, false);
+    BRImportParams* params = cardParams(card);
+    const QJsonObject report = runBackground(params);
+    params->Release();
+    const QString shown = QString::fromUtf8(QJsonDocument(report).toJson());
+    EXPECT_EQ(report.value("imported").toInt(), 8) << shown.toStdString();
+    EXPECT_TRUE(report.value("records").toArray().isEmpty()) << shown.toStdString();
+    const QStringList landed = filesUnder(dest).filter(QRegularExpression("\\.(JPG|MP4)$"));
+    EXPECT_EQ(landed.size(), 8) << landed.join(",").toStdString();
+    for (const QString& f : landed) {
+        EXPECT_FALSE(f.startsWith('.')) << f.toStdString();
+        EXPECT_FALSE(f.contains('/')) << f.toStdString();
+        EXPECT_NE(f, "IMG_0099.JPG");
+    }
+    EXPECT_EQ(landed.filter(QRegularExpression("^Import \\d+\\.JPG$")).size(), 2)
+        << landed.join(",").toStdString();
+}
+
 // A source that hands over names that would leave the destination or hide.
 class BadNameSource : public BRImportSourceManagerLinux {
 public:
