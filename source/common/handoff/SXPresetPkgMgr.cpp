@@ -80,10 +80,13 @@ bool is(const QString& name, const char* folder) {
     return name.compare(QLatin1String(folder), Qt::CaseInsensitive) == 0;
 }
 
-// A name that may become one path component.
+// A name that may become one path component: as a typed name, never one
+// holding a control character (it would reach a folder or file name and the
+// log as it is).
 bool plainName(const QString& name) {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains('/') && !name.contains('\\') && !name.contains(QChar(0));
+           !name.contains('/') && !name.contains('\\') && !name.contains(QChar(0)) &&
+           !VXQtPathUtils::holdsControlCharacter(name);
 }
 
 // Whether path lies strictly inside folder (both cleaned, links resolved
@@ -600,7 +603,7 @@ VXResult SXPresetPkgMgr::installPackage(const VXQtPath& path, bool ask) {
                 ++report.errorCount;
                 VXLogWithParams(kVXLogError, "SXPresetPkgMgr", kVXErrBadArgument,
                                 "Install Failed - entry \"%s\" is not a plain relative name",
-                                qPrintable(name));
+                                qPrintable(VXQtPathUtils::visibleControlCharacters(name)));
                 continue;
             }
             if (!root.isEmpty() && name.startsWith(root)) parts = name.mid(root.size()).split('/');

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "SXPresetPkgMgr.h"
+#include "vx/framework/VXQtPathUtils.h"
 #include "qt_pump.h"
 #include "log_capture.h"
 #include "vx/archive/VXZipArchive.h"
@@ -265,6 +266,29 @@ TEST_F(PresetPkg, HostileEntryNamesFailAndWriteNothingOutsideTheTargets) {
         EXPECT_EQ(written.size(), 3) << qPrintable(
             written.join("\n")); // the package and two copies of fine.gxp
         EXPECT_FALSE(QFileInfo::exists("/tmp/Presets/Cat/absolute.gxp"));
+    }
+}
+
+// Entry names holding control characters (an escape in a folder's name, a
+// line break and a C1 control in a file's) install with none, as no typed
+// name may hold one: refused (an error of the report), or, where the
+// archive's names are read as the old DOS code page, as its glyphs.
+TEST_F(PresetPkg, EntryNamesWithControlCharactersNeverReachAFileName) {
+    const QStringList hostile{
+        QStringLiteral("Pack/Presets/Ca\x1b[2Jt/escape.gxp"),
+        QStringLiteral("Pack/Presets/Cat/two\nlines.gxp"),
+        QStringLiteral("Pack/Presets/Cat/c1\u009b.gxp"),
+        QStringLiteral("Pack/Presets/B\u0085ell\u0007/bell.gxp"),
+    };
+    for (const QString& name : hostile) {
+        SCOPED_TRACE(qPrintable(VXQtPathUtils::visibleControlCharacters(name)));
+        QDir(data).removeRecursively();
+        const SXPresetPkgReport r =
+            install(makePackage(home.path() + "/Controls.vxpreset", {"Pack/Presets/Cat/fine.gxp"}, {name}));
+        EXPECT_EQ(r.errorCount + r.installedCount, 2);
+        for (const QString& written : filesUnder(home.path()))
+            EXPECT_FALSE(VXQtPathUtils::holdsControlCharacter(written))
+                << qPrintable(VXQtPathUtils::visibleControlCharacters(written));
     }
 }
 
