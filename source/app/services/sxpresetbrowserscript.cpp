@@ -1,7 +1,14 @@
 #include "sxpresetbrowserscript.h"
 
+#include <QApplication>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
 #include <QImage>
+#include <QListWidget>
+#include <QMouseEvent>
 
+#include "vx/widgets/browser/BrowserItem.h"
+#include "vx/widgets/browser/TessolGraphicsView.h"
 #include "vx/widgets/browser/TessolPresetBrowser.h"
 #include "vx/widgets/browser/TessolPresetBrowserFacade.h"
 #include "vx/widgets/browser/VXNDModelAdapter.h"
@@ -92,6 +99,52 @@ int SXPresetBrowserScript::apply(const QString& nameOrId) {
     if (!mFacade) return kVXErrNullObject;
     const QString id = nameOrId.isEmpty() ? mFacade->selectedPresetId() : resolve(nameOrId);
     return mFacade->applyPreset(id);
+}
+
+bool SXPresetBrowserScript::click(const QString& nameOrId, bool twice) {
+    TessolPresetBrowser* browser = mFacade ? mFacade->browser() : nullptr;
+    if (!browser) return false;
+    const QString id = resolve(nameOrId);
+    VXExploreKey key;
+    int listed = -1; // the list shows the rows in their order
+    for (int i = 0; i < browser->rows().size() && listed < 0; ++i)
+        if (const VXNDModelAdapter::Row& row = browser->rows()[i]; row.id == id) {
+            key = row.category ? VXNDModelAdapter::categoryKey(id) : VXNDModelAdapter::presetKey(id);
+            listed = i;
+        }
+    if (!key.isValid()) return false;
+    // Where the row's cell is, in the widget that takes the mouse.
+    QWidget* target = nullptr;
+    QPoint at;
+    if (browser->showsThumbnails()) {
+        TessolGraphicsView* view = browser->graphicsView();
+        if (!view || !view->scene()) return false;
+        for (QGraphicsItem* item : view->scene()->items())
+            if (auto* cell = dynamic_cast<BrowserItem*>(item); cell && cell->key() == key) {
+                view->ensureVisible(cell);
+                at = view->mapFromScene(cell->sceneBoundingRect().center());
+                target = view->viewport();
+                break;
+            }
+    } else if (QListWidget* list = browser->listWidget(); list && listed < list->count()) {
+        QListWidgetItem* item = list->item(listed);
+        list->scrollToItem(item);
+        at = list->visualItemRect(item).center();
+        target = list->viewport();
+    }
+    if (!target) return false;
+    const QPoint global = target->mapToGlobal(at);
+    auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    if (twice) {
+        send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+    }
+    return true;
 }
 
 QStringList SXPresetBrowserScript::menuEntries() const {

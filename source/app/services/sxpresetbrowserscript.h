@@ -39,6 +39,11 @@ public:
     // Applies the selected preset (or the one named) as a double click
     // does; the result code.
     Q_INVOKABLE int apply(const QString& nameOrId = QString());
+    // A user's click (or, with `twice`, double click) on a listed row, by
+    // name or identifier: the mouse's press and release delivered to its
+    // cell in the view shown (thumbnails or list). False when the row is
+    // not shown.
+    Q_INVOKABLE bool click(const QString& nameOrId, bool twice = false);
     // The context menu for the selection: entry ids, and "id|text|0 or 1".
     Q_INVOKABLE QStringList menuEntries() const;
     Q_INVOKABLE QStringList menuEntryDetails() const;

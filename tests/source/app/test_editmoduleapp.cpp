@@ -6600,3 +6600,70 @@ TEST(EditModule, AMaskingBrushStrokeOnALayerMaskPaintsTheMaskAsOneStep) {
     ask("answerDialog(null)");
     quit(app);
 }
+
+// The Filters tab's styles in the edit module: each shows the open photo
+// with the style, a click on one applies it as one step (the view
+// changes, undo takes it back), and a double click applies it once.
+TEST(EditModule, AStyleFromTheFiltersTabAppliesByAClick) {
+    freshProfile();
+    StockExtras extras;
+    const QString photos = folderUnderTmp("edit-styles-click");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+    // The Filters tab shows beside the Effects tab.
+    ASSERT_EQ(ask("PCPlugin.selectTab('Effects')"), "true");
+    ASSERT_EQ(ask("FilterBrowser.showTab()"), "true");
+    ASSERT_EQ(ask("FilterBrowser.enterCategory('Black & White')"), "true")
+        << ask("FilterBrowser.categories().join('|')").toStdString();
+    const QStringList styles = ask("FilterBrowser.presets().join('|')").split('|');
+    ASSERT_GE(styles.size(), 2) << styles.join('|').toStdString();
+    // The styles' pictures show the photo.
+    EXPECT_TRUE(waitFor("FilterBrowser.targetPhotoGuid() != ''", "true")) << AppHost::logText().toStdString();
+    EXPECT_TRUE(waitFor("FilterBrowser.previewCount() > 0", "true", 30000))
+        << AppHost::logText().toStdString();
+    const QString dir = folderUnderTmp("edit-styles-click-out");
+    EXPECT_TRUE(
+        waitFor("FilterBrowser.savePreview(" + quoted(styles[0]) + ", " + quoted(dir + "/style.png") + ")",
+                "true", 30000));
+    const QImage preview(dir + "/style.png"), photo(jpeg);
+    if (!preview.isNull())
+        EXPECT_NEAR(double(preview.width()) / preview.height(), double(photo.width()) / photo.height(), 0.02);
+
+    auto grab = [&](const QString& name) {
+        EXPECT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + ".png") + ")"), "true");
+        return QImage(dir + "/" + name + ".png");
+    };
+    const QImage plain = grab("plain");
+    const int steps = ask("PCPlugin.undoCount()").toInt();
+    ASSERT_EQ(ask("FilterBrowser.click(" + quoted(styles[0]) + ")"), "true");
+    EXPECT_TRUE(waitFor("PCPlugin.undoCount()", QString::number(steps + 1)))
+        << AppHost::logText().toStdString();
+    EXPECT_FALSE(AppHost::logText().contains("1026")) << AppHost::logText().toStdString();
+    // A black and white style: the view goes grey.
+    QImage styled;
+    QElapsedTimer clock;
+    clock.start();
+    auto grey = [](const QImage& image) {
+        const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
+        return std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
+    };
+    do {
+        styled = grab("styled");
+        if (styled.size() == plain.size() && grey(styled) <= 6) break;
+        QThread::msleep(100);
+    } while (clock.elapsed() < 20000);
+    EXPECT_LE(grey(styled), 6);
+    EXPECT_GT(grey(plain), 6) << "the photo has colour";
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps);
+    // A double click is one step too.
+    ASSERT_EQ(ask("FilterBrowser.click(" + quoted(styles[1]) + ", true)"), "true");
+    EXPECT_TRUE(waitFor("PCPlugin.undoCount()", QString::number(steps + 1)))
+        << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
+    quit(app);
+}

@@ -221,6 +221,11 @@ void BrowserItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
         event->modifiers() == Qt::NoModifier && mController->isSelected(mKey) &&
         mController->browserSelectionCount() > 1)
         mController->itemClicked(mIndex, Qt::NoModifier);
+    // A plain click that started no drag (a drag disarms on its start; a
+    // grid without drags has none to start).
+    if ((mDragArmed || !mEnableDrags) && mController && mIndex >= 0 && event->button() == Qt::LeftButton &&
+        event->modifiers() == Qt::NoModifier)
+        mController->itemClickReleased(mIndex);
     mDragArmed = false;
     event->accept();
 }

@@ -862,6 +862,11 @@ void TessolBrowserController::itemClicked(int32_t index, Qt::KeyboardModifiers m
     if (mView) mView->setFocus(Qt::MouseFocusReason);
 }
 
+void TessolBrowserController::itemClickReleased(int32_t index) {
+    if (index < 0 || size_t(index) >= mKeys.size()) return;
+    emit itemClickCompleted(mKeys[size_t(index)]);
+}
+
 void TessolBrowserController::itemDoubleClicked(int32_t index) {
     if (index < 0 || size_t(index) >= mKeys.size()) return;
     mSelection.click(index, Qt::NoModifier);

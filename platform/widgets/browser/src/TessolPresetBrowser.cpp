@@ -1,5 +1,6 @@
 #include "vx/widgets/browser/TessolPresetBrowser.h"
 
+#include <QApplication>
 #include <QFileIconProvider>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -96,6 +97,9 @@ TessolPresetBrowser::TessolPresetBrowser(QWidget* parent) : QWidget(parent), mEm
     });
     connect(mList, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { activateKey(keyOfItem(item)); });
+    connect(mList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (QApplication::keyboardModifiers() == Qt::NoModifier) clickedKey(keyOfItem(item));
+    });
     connect(mList, &QListWidget::itemSelectionChanged, this, [this] { emit selectionChanged(); });
     connect(mList, &QListWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { emit contextMenuRequested(mList->viewport()->mapToGlobal(pos)); });
@@ -125,6 +129,8 @@ void TessolPresetBrowser::setController(TessolPresetBrowserController* controlle
     if (!mController) return;
     connect(mController, &TessolBrowserController::itemActivated, this,
             [this](const VXExploreKey& key) { activateKey(key); });
+    connect(mController, &TessolBrowserController::itemClickCompleted, this,
+            [this](const VXExploreKey& key) { clickedKey(key); });
     connect(mController, &TessolBrowserController::browseItemSelectionChanged, this,
             [this] { emit selectionChanged(); });
     connect(mController, &TessolBrowserController::rightClickSignal, this,
@@ -291,10 +297,22 @@ bool TessolPresetBrowser::activateKey(const VXExploreKey& key) {
         return true;
     }
     if (VXNDModelAdapter::isPresetKey(key)) {
+        // The double click's first click applied it already: once is one
+        // step.
+        if (mAppliesOnClick && key == mClickApplied && mClickAppliedAt.isValid() &&
+            mClickAppliedAt.elapsed() <= QApplication::doubleClickInterval())
+            return true;
         emit presetActivated(key.value());
         return true;
     }
     return false;
+}
+
+void TessolPresetBrowser::clickedKey(const VXExploreKey& key) {
+    if (!mAppliesOnClick || !VXNDModelAdapter::isPresetKey(key)) return;
+    mClickApplied = key;
+    mClickAppliedAt.start();
+    emit presetActivated(key.value());
 }
 
 void TessolPresetBrowser::setModuleWidget(QWidget* widget) {
@@ -313,6 +331,7 @@ void TessolPresetBrowser::setModuleWidget(QWidget* widget) {
 
 TessolFilterBrowser::TessolFilterBrowser(QWidget* parent) : TessolPresetBrowser(parent) {
     setEmptyText(tr("No filters"));
+    setAppliesOnClick(true);
     mRestTimer = new QTimer(this);
     mRestTimer->setObjectName(QStringLiteral("stylePreviewRestTimer"));
     mRestTimer->setSingleShot(true);

@@ -80,64 +80,12 @@ VXCoreStackPaneBundleTraits VXCoreStackPaneBundleTraitsFor(const QString& groupC
     // The Details pane shows the AI noise reduction beside the classic one:
     // its bundle has no pane of its own.
     if (classID == QLatin1String(PCModel::kBundleDenoiseAI)) traits.sortOrder = -1;
-    if (classID == QLatin1String(PCModel::kBundleSharpening)) {
-        traits.categoryType = QString::fromLatin1(kVXStyleCategorySharpening);
-        traits.categoryName = QStringLiteral("Sharpening");
-    } else if (classID == QLatin1String(PCModel::kBundleFilmGrain)) {
-        traits.categoryType = QString::fromLatin1(kVXStyleCategoryFilmGrain);
-        traits.categoryName = QStringLiteral("Film Grain");
-    } else if (classID == QLatin1String(PCModel::kBundleHDRLook)) {
-        traits.categoryType = QString::fromLatin1(kVXStyleCategoryHDRLook);
-        traits.categoryName = QStringLiteral("HDR Look");
-    } else if (classID == QLatin1String(PCModel::kBundleLensCorrection)) {
-        traits.categoryType = QString::fromLatin1(kVXStyleCategoryLensCorrection);
-        traits.categoryName = QStringLiteral("Lens Correction");
-    }
-    // The effect panes with styles of their own.
-    const struct {
-        const char* classID;
-        const char* type;
-        const char* name;
-    } effects[] = {
-        {PCModel::kBundleChannelMixer, kVXStyleCategoryChannelMixer, "Channel Mixer"},
-        {PCModel::kBundleColorBalance, kVXStyleCategoryColorBalance, "Color Balance"},
-        {PCModel::kBundleAntique, kVXStyleCategoryAntique, "Antique"},
-        {PCModel::kBundleBleachBypass, kVXStyleCategoryBleachBypass, "Bleach Bypass"},
-        {PCModel::kBundleBlur, kVXStyleCategoryBlur, "Blur"},
-        {PCModel::kBundleGlow, kVXStyleCategoryGlow, "Glow"},
-        {PCModel::kBundleGrunge, kVXStyleCategoryGrunge, "Grunge"},
-        {PCModel::kBundleDynamicContrast, kVXStyleCategoryDynamicContrast, "Dynamic Contrast"},
-        {PCModel::kBundleLensBlur, kVXStyleCategoryLensBlur, "Lens Blur"},
-        {PCModel::kBundleReplaceColor, kVXStyleCategoryReplaceColor, "Replace Color"},
-        {PCModel::kBundleLensFlare, kVXStyleCategoryLensFlare, "Lens Flare"},
-        {PCModel::kBundleNoiseReduction, kVXStyleCategoryNoiseReduction, "Noise Reduction"},
-        {PCModel::kBundleSkinRetouching, kVXStyleCategorySkinRetouching, "Skin Retouching"},
-        {PCModel::kBundlePhotoFilter, kVXStyleCategoryPhotoFilter, "Photo Filter"},
-        {PCModel::kBundleSplitTone, kVXStyleCategorySplitTone, "Split Tone"},
-        {PCModel::kBundleVignette, kVXStyleCategoryVignette, "Vignette"},
-        {PCModel::kBundleSunshine, kVXStyleCategorySunshine, "Sunshine"},
-        {PCModel::kBundleSunFlare, kVXStyleCategorySunFlare, "Sun Flare"},
-        {PCModel::kBundleTextures, kVXStyleCategoryTextures, "Textures"},
-        {PCModel::kBundleWeather, kVXStyleCategoryWeather, "Weather"},
-        {PCModel::kBundleCrossProcess, kVXStyleCategoryCrossProcess, "Cross Process"},
-        {PCModel::kBundleCurves, kVXStyleCategoryCurves, "Curves"},
-        {PCModel::kBundleToneEnhancer, kVXStyleCategoryToneEnhancer, "Tone Enhancer"},
-        {PCModel::kBundleVintage, kVXStyleCategoryVintage, "Vintage"},
-        {PCModel::kBundleColorTable, kVXStyleCategoryColorTable, "LUTs"},
-        {PCModel::kBundleBorders, kVXStyleCategoryBorders, "Borders"},
-        {PCModel::kBundleEffectsBlackAndWhite, kVXStyleCategoryBlackAndWhite, "Black & White"},
-        {PCModel::kBundleColorEnhancer, kVXStyleCategoryColorEnhancer, "Color Enhancer"},
-        {PCModel::kBundleColorAdjustment, kVXStyleCategoryColorAdjustment, "Color Adjustment"},
-        {PCModel::kBundleFaceRetouch, kVXStyleCategoryPortrait, "Portrait"},
-        {PCModel::kBundleSky, kVXStyleCategorySky, "Sky"},
-        {PCModel::kBundleAdjustmentNew, kVXStyleCategoryLocalAdjustment, "Local Adjustment"},
-        {PCModel::kBundleAdjustmentRaw, kVXStyleCategoryLocalAdjustmentRaw, "Local Adjustment"},
-        {PCModel::kBundleAdjustment, kVXStyleCategoryAdjustment, "Local Adjustment"},
-    };
-    for (const auto& e : effects)
-        if (classID == QLatin1String(e.classID)) {
+    // The panes with styles of their own.
+    for (const VXStyleCategoryOfBundle& e : VXStyleCategoriesOfBundles())
+        if (classID == QLatin1String(e.bundleClassID)) {
             traits.categoryType = QString::fromLatin1(e.type);
             traits.categoryName = QString::fromLatin1(e.name);
+            break;
         }
     return traits;
 }

@@ -50,6 +50,7 @@
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/VXDropTargetEventFilter.h"
+#include "vx/widgets/browser/VXNDModelAdapter.h"
 #include "vx/framework/VXCoreStackDocBuilder.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/core/VXLog.h"
@@ -814,6 +815,9 @@ VXResult PCController::activate(KMFHost* host, KMFSettings* settings, const QStr
     PCUpdateThumbnailMgr::instance()->setView(mView);
     mView->connectPreviewControls();
     addPaletteTools();
+    // The Filters tab's styles apply to the photo as the Presets tab's
+    // presets do.
+    if (IVXPresetBrowser* filters = host ? host->filterBrowser() : nullptr) filters->addListener(this);
     if (IVXPresetBrowser* browser = host ? host->presetBrowser() : nullptr) {
         browser->addListener(this);
         // The browser's context menu runs the module's commands.
@@ -862,8 +866,21 @@ void PCController::installDropTarget(bool on) {
         mDropFilter->acceptsKeys = true;
         connect(mDropFilter, &VXDropTargetEventFilter::dropEventKeys, this,
                 [this](const QList<VXExploreKey>& keys) {
+                    // A style or a preset dragged from the browsers is
+                    // applied (one step each); photos come in as layers.
+                    QList<VXExploreKey> photos;
+                    for (const VXExploreKey& key : keys)
+                        if (VXNDModelAdapter::isPresetKey(key) &&
+                            key.origin() == VXExploreKey::kOriginClient) {
+                            if (VXResult err = applyPresetById(key.value(), 0); err && err != kVXErrCancelled)
+                                VX_LOG_EVENT(err);
+                        } else if (!VXNDModelAdapter::isCategoryKey(key) ||
+                                   key.origin() != VXExploreKey::kOriginClient) {
+                            photos << key;
+                        }
+                    if (photos.isEmpty()) return;
                     VXCoreStackLayer* target = mDocCtrlr ? mDocCtrlr->targetLayer() : nullptr;
-                    insertDroppedPhotos(target ? mDocCtrlr->indexOfLayer(target) : -1, keys);
+                    insertDroppedPhotos(target ? mDocCtrlr->indexOfLayer(target) : -1, photos);
                 });
         // The drop's event is still being delivered: the questions and the
         // load run once it is over.
@@ -960,7 +977,9 @@ VXResult PCController::deactivate() {
     installDropTarget(false);
     if (KMFFilmstrip* strip = mHost ? mHost->filmstrip() : nullptr)
         strip->setModuleContext(nullptr, nullptr, nullptr);
-    if (IVXPresetBrowser* browser = mHost ? mHost->presetBrowser() : nullptr) browser->removeListener(this);
+    for (IVXPresetBrowser* browser :
+         {mHost ? mHost->presetBrowser() : nullptr, mHost ? mHost->filterBrowser() : nullptr})
+        if (browser) browser->removeListener(this);
     if (mPresetMenuContext) {
         mPresetMenuContext->forgetController();
         mPresetMenuContext->unregisterFromBrowser();

@@ -413,7 +413,7 @@ void PCPlugin::closeCurrentDoc() {
     if (!mDoc) return;
     mUpdatePresetsTimer->stop();
     mPresetRefreshPending = mFullRefreshPending = false;
-    if (IVXPresetBrowser* browser = host() ? host()->presetBrowser() : nullptr)
+    for (IVXPresetBrowser* browser : presetBrowsers())
         browser->setTargetPhoto(QString(), QByteArray());
     mUndoStack->clear();
     if (mDoc->viewController() && mDoc->viewController() == viewController())
@@ -512,23 +512,33 @@ void PCPlugin::onLastUpdateTimeout() {
         mUpdatePresetsTimer->start(mPresetsDelayMs);
 }
 
+std::vector<IVXPresetBrowser*> PCPlugin::presetBrowsers() const {
+    // The Presets tab and the Filters tab (the styles) show the photo alike.
+    std::vector<IVXPresetBrowser*> browsers;
+    if (KMFHost* h = const_cast<PCPlugin*>(this)->host())
+        for (IVXPresetBrowser* browser : {h->presetBrowser(), h->filterBrowser()})
+            if (browser) browsers.push_back(browser);
+    return browsers;
+}
+
 void PCPlugin::updatePresetPreviews() {
-    IVXPresetBrowser* browser = host() ? host()->presetBrowser() : nullptr;
-    if (!browser || !processModuleSwitches().presetThumbnail.load()) return;
-    PCStackDocCtrlr* docCtrlr = mController->stackDocCtrlr();
-    const QString guid = mController->documentGuid();
-    if (!mDoc || !docCtrlr || guid.isEmpty()) {
-        browser->setTargetPhoto(QString(), QByteArray());
-        return;
+    if (!processModuleSwitches().presetThumbnail.load()) return;
+    for (IVXPresetBrowser* browser : presetBrowsers()) {
+        PCStackDocCtrlr* docCtrlr = mController->stackDocCtrlr();
+        const QString guid = mController->documentGuid();
+        if (!mDoc || !docCtrlr || guid.isEmpty()) {
+            browser->setTargetPhoto(QString(), QByteArray());
+            continue;
+        }
+        browser->showMessage(QString());
+        // The previews render the photo's file with settings; a layered
+        // photo is more than that: its presets show without it.
+        if (docCtrlr->layerCount() > 1) {
+            browser->setTargetPhoto(QString(), QByteArray());
+            continue;
+        }
+        browser->setTargetPhoto(guid, mController->settingsArchive());
     }
-    browser->showMessage(QString());
-    // The previews render the photo's file with settings; a layered photo
-    // is more than that: its presets show without it.
-    if (docCtrlr->layerCount() > 1) {
-        browser->setTargetPhoto(QString(), QByteArray());
-        return;
-    }
-    browser->setTargetPhoto(guid, mController->settingsArchive());
 }
 
 int PCPlugin::deactivate(KMFRunInfo& runInfo, KMFExitMode mode) {

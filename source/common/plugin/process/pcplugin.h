@@ -15,7 +15,10 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 #include "ivxplugin.h"
+#include "vx/widgets/TessolPresetBrowserInterfaces.h"
 #include "pcdocmgr.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXQtPath.h"
@@ -388,6 +391,8 @@ private:
     // Gives the preset browser the open photo with its current settings
     // (none without a ready single-layer photo).
     void updatePresetPreviews();
+    // The host's browsers that show the photo's previews (Presets, Filters).
+    std::vector<IVXPresetBrowser*> presetBrowsers() const;
 
     PCDocMgr* mDocMgr = nullptr;
     PCController* mController = nullptr;

@@ -11,6 +11,7 @@
 #include "vx/corefoundation/CFRef.h"
 #include "vx/corefoundation/CFString.h"
 #include "VXCurvePresets.h"
+#include "vx/framework/PCModel.h"
 #include "vx/framework/VXCoreStackBundleCrossProcess.h"
 #include "vx/framework/VXCoreFilterCreative.h"
 #include "vx/framework/VXCoreStackBundles.h"
@@ -18,6 +19,56 @@
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/framework/VXCoreStackBundlesLocal.h"
 #include "vx/framework/VXCoreStackNode.h"
+
+const std::vector<VXStyleCategoryOfBundle>& VXStyleCategoriesOfBundles() {
+    static const std::vector<VXStyleCategoryOfBundle> rows = {
+        {PCModel::kBundleSharpening, kVXStyleCategorySharpening, "Sharpening"},
+        {PCModel::kBundleFilmGrain, kVXStyleCategoryFilmGrain, "Film Grain"},
+        {PCModel::kBundleHDRLook, kVXStyleCategoryHDRLook, "HDR Look"},
+        {PCModel::kBundleLensCorrection, kVXStyleCategoryLensCorrection, "Lens Correction"},
+        {PCModel::kBundleChannelMixer, kVXStyleCategoryChannelMixer, "Channel Mixer"},
+        {PCModel::kBundleColorBalance, kVXStyleCategoryColorBalance, "Color Balance"},
+        {PCModel::kBundleAntique, kVXStyleCategoryAntique, "Antique"},
+        {PCModel::kBundleBleachBypass, kVXStyleCategoryBleachBypass, "Bleach Bypass"},
+        {PCModel::kBundleBlur, kVXStyleCategoryBlur, "Blur"},
+        {PCModel::kBundleGlow, kVXStyleCategoryGlow, "Glow"},
+        {PCModel::kBundleGrunge, kVXStyleCategoryGrunge, "Grunge"},
+        {PCModel::kBundleDynamicContrast, kVXStyleCategoryDynamicContrast, "Dynamic Contrast"},
+        {PCModel::kBundleLensBlur, kVXStyleCategoryLensBlur, "Lens Blur"},
+        {PCModel::kBundleReplaceColor, kVXStyleCategoryReplaceColor, "Replace Color"},
+        {PCModel::kBundleLensFlare, kVXStyleCategoryLensFlare, "Lens Flare"},
+        {PCModel::kBundleNoiseReduction, kVXStyleCategoryNoiseReduction, "Noise Reduction"},
+        {PCModel::kBundleSkinRetouching, kVXStyleCategorySkinRetouching, "Skin Retouching"},
+        {PCModel::kBundlePhotoFilter, kVXStyleCategoryPhotoFilter, "Photo Filter"},
+        {PCModel::kBundleSplitTone, kVXStyleCategorySplitTone, "Split Tone"},
+        {PCModel::kBundleVignette, kVXStyleCategoryVignette, "Vignette"},
+        {PCModel::kBundleSunshine, kVXStyleCategorySunshine, "Sunshine"},
+        {PCModel::kBundleSunFlare, kVXStyleCategorySunFlare, "Sun Flare"},
+        {PCModel::kBundleTextures, kVXStyleCategoryTextures, "Textures"},
+        {PCModel::kBundleWeather, kVXStyleCategoryWeather, "Weather"},
+        {PCModel::kBundleCrossProcess, kVXStyleCategoryCrossProcess, "Cross Process"},
+        {PCModel::kBundleCurves, kVXStyleCategoryCurves, "Curves"},
+        {PCModel::kBundleToneEnhancer, kVXStyleCategoryToneEnhancer, "Tone Enhancer"},
+        {PCModel::kBundleVintage, kVXStyleCategoryVintage, "Vintage"},
+        {PCModel::kBundleColorTable, kVXStyleCategoryColorTable, "LUTs"},
+        {PCModel::kBundleBorders, kVXStyleCategoryBorders, "Borders"},
+        {PCModel::kBundleEffectsBlackAndWhite, kVXStyleCategoryBlackAndWhite, "Black & White"},
+        {PCModel::kBundleColorEnhancer, kVXStyleCategoryColorEnhancer, "Color Enhancer"},
+        {PCModel::kBundleColorAdjustment, kVXStyleCategoryColorAdjustment, "Color Adjustment"},
+        {PCModel::kBundleFaceRetouch, kVXStyleCategoryPortrait, "Portrait"},
+        {PCModel::kBundleSky, kVXStyleCategorySky, "Sky"},
+        {PCModel::kBundleAdjustmentNew, kVXStyleCategoryLocalAdjustment, "Local Adjustment"},
+        {PCModel::kBundleAdjustmentRaw, kVXStyleCategoryLocalAdjustmentRaw, "Local Adjustment"},
+        {PCModel::kBundleAdjustment, kVXStyleCategoryAdjustment, "Local Adjustment"},
+    };
+    return rows;
+}
+
+QString VXStyleBundleClassID(const QString& categoryType) {
+    for (const VXStyleCategoryOfBundle& row : VXStyleCategoriesOfBundles())
+        if (categoryType == QLatin1String(row.type)) return QString::fromLatin1(row.bundleClassID);
+    return QString();
+}
 
 VXResult VXStyleSettingsDataFromBundle(VXCoreStackBundle* bundle, QByteArray* data) {
     if (!bundle || !data) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
@@ -1037,6 +1088,9 @@ VXResult VXShippedStyles(const QString& pluginID, QList<VXNDDefaultStyle>* style
     for (const Shipped& s : shipped()) {
         VXCoreStackBundleOwner bundle(s.make());
         VXCoreStackBundle* b = bundle.get();
+        // A style carries the class of the bundle it makes, so that it can
+        // be applied where no pane of that bundle is (the Filters tab).
+        if (b->classID().isEmpty()) b->setClassID(VXStyleBundleClassID(QString::fromLatin1(s.type)));
         // Applying the style makes it the bundle's style.
         b->setPresetStyleID(VXNDService::defaultStyleID(s.type, pluginID, s.name));
         VXNDDefaultStyle style;

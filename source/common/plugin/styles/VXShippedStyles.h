@@ -10,6 +10,8 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXNDService.h"
 
@@ -58,6 +60,20 @@ inline constexpr const char* kVXStyleCategoryLocalAdjustmentRaw = "localadjustme
 inline constexpr const char* kVXStyleCategoryAdjustment = "adjustment";
 // The "Version" entry of style settings.
 inline constexpr int32_t kVXStyleSettingsVersion = 11;
+
+// The bundles whose panes keep styles: the bundle's class, its style
+// category type and the category's name, one row each. The panes find a
+// bundle's category here, and a style applied on its own (from the Filters
+// tab) finds the bundle it makes.
+struct VXStyleCategoryOfBundle {
+    const char* bundleClassID;
+    const char* type;
+    const char* name;
+};
+const std::vector<VXStyleCategoryOfBundle>& VXStyleCategoriesOfBundles();
+// The bundle class of a style category type (the first row's; empty when
+// none has it).
+QString VXStyleBundleClassID(const QString& categoryType);
 
 // A bundle's settings as style data (see above).
 VXResult VXStyleSettingsDataFromBundle(VXCoreStackBundle* bundle, QByteArray* data);

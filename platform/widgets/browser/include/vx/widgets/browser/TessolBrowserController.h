@@ -316,6 +316,9 @@ public:
     bool selectPreviousBrowseItem();
     // A click on a cell (BrowserItem passes mouse presses on).
     void itemClicked(int32_t index, Qt::KeyboardModifiers modifiers);
+    // A plain click on a cell ended without a drag (BrowserItem passes the
+    // release on): itemClickCompleted is emitted with the cell's key.
+    void itemClickReleased(int32_t index);
     void itemDoubleClicked(int32_t index);
     // A change of the selection's size by delta (new count - old count) is
     // made only when the policy answers true (no policy: always); a refused
@@ -472,6 +475,8 @@ signals:
     void browseItemSelectionChanged();
     // The user opened an item (double click, Return).
     void itemActivated(const VXExploreKey& key);
+    // A plain click on an item ended without a drag.
+    void itemClickCompleted(const VXExploreKey& key);
     // The visible cells changed (scroll, relayout, new contents).
     void visibleKeysChanged();
     void updateNumColsSignal(int32_t columns);

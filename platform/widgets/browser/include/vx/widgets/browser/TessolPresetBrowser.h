@@ -10,6 +10,7 @@
 // GUI thread only.
 
 #include <QList>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -90,8 +91,14 @@ public:
     QString selectedPresetId() const;
     // Selects a listed row; false when the key is not listed.
     bool selectKey(const VXExploreKey& key);
-    // What a double click does: a category is entered, a preset activated.
+    // What a double click does: a category is entered, a preset activated
+    // (unless a click just applied it, see below).
     bool activateKey(const VXExploreKey& key);
+    // Whether a plain click on a preset (released without a drag) applies
+    // it (presetActivated): the filter browser's styles are tried by a
+    // click. The double click that may follow applies nothing more.
+    void setAppliesOnClick(bool on) { mAppliesOnClick = on; }
+    bool appliesOnClick() const { return mAppliesOnClick; }
 
     // A widget of the active module shown above the list (null: none). The
     // module keeps it: the browser gives it back (hidden, without parent)
@@ -116,6 +123,7 @@ protected:
 
 private:
     void showCategory(const VXExploreKey& category, bool announce);
+    void clickedKey(const VXExploreKey& key);
     void updateViews();
     void fillList();
 
@@ -135,6 +143,11 @@ private:
     int32_t mViewMode = kThumbnailView;
     bool mThumbnailsSupported = true;
     bool mCleared = false;
+    bool mAppliesOnClick = false;
+    // The preset a click applied last, and when (a double click's second
+    // press comes within the double-click interval).
+    VXExploreKey mClickApplied;
+    QElapsedTimer mClickAppliedAt;
     VXExploreKey mCategory;
     QList<VXNDModelAdapter::Row> mRows;
 };
