@@ -15,6 +15,7 @@ namespace scalora_test {
 class RecordingNavigator : public KMFNavigatorCtrlr {
 public:
     void loadInfo(const VXExploreKey& key) override { loaded << key; }
+    void loadSelectionInfo(const QList<VXExploreKey>& keys) override { loadedSelections << keys; }
     void loadDocumentInfo(const QString&, KMFDoc*, QObject*) override {}
     void toggleExpanded() override {}
     void setZoomButtonsEnabled(bool) override {}
@@ -34,6 +35,7 @@ public:
     void showUserMetadataWidgets(bool) override {}
 
     QList<VXExploreKey> loaded;
+    QList<QList<VXExploreKey>> loadedSelections;
     bool enabled = false;
     bool editButtonsShown = true;
     bool displaySettingsHidden = false;

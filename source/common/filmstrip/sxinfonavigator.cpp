@@ -6,7 +6,10 @@
 #include <QLocale>
 #include <QStandardItemModel>
 
+#include <algorithm>
+#include <functional>
 #include <mutex>
+#include <vector>
 
 #include "brutils.h"
 #include "sxhostconfig.h"
@@ -354,19 +357,17 @@ void SXInfoNavigator::loadSettings(const VXExploreKey& key, TessolInfoNavigator*
 // Catalog item
 // ============================================================================
 
-void SXInfoNavigator::loadInfo(const VXExploreKey& key, TessolInfoNavigator* panel) {
-    if (!panel) return;
-    SXInfoNavigatorRecord record;
-    panel->clear();
-    // An invalid key is how callers clear the panel: nothing to read.
-    if (!key.isValid()) return;
+bool SXInfoNavigator::recordOf(const VXExploreKey& key, SXInfoNavigatorRecord* out) {
+    if (!key.isValid() || !out) return false;
     VXExploreService* catalog = VXExploreService::sharedInstance();
-    if (!catalog || catalog->isShutdown()) return;
+    if (!catalog || catalog->isShutdown()) return false;
     VXExploreBaseItem* read = nullptr;
     if (VXResult err = catalog->readCopy(key, 16, &read)) VX_LOG_EVENT(err);
     VXExploreBaseItemOwner item(read);
-    if (!read) return;
+    if (!read) return false;
 
+    SXInfoNavigatorRecord& record = *out;
+    record = SXInfoNavigatorRecord();
     record.name = cleanText(read->name());
     if (VXExploreMetadataCopy* copy = read->metadataCopy()) {
         VXExploreMetadataCopyOwner owner(copy);
@@ -402,9 +403,87 @@ void SXInfoNavigator::loadInfo(const VXExploreKey& key, TessolInfoNavigator* pan
     const QFileInfo file(read->path().toString());
     if (file.isFile() && file.size() > 0) record.fileSize = SXImportPresetCmd::formatMegabytes(file.size());
     record.status = statusText(read);
+    return true;
+}
 
+void SXInfoNavigator::loadInfo(const VXExploreKey& key, TessolInfoNavigator* panel) {
+    if (!panel) return;
+    panel->clear();
+    // An invalid key is how callers clear the panel: nothing to read.
+    SXInfoNavigatorRecord record;
+    if (!recordOf(key, &record)) return;
     fillFileInfo(record, panel);
     loadSettings(key, panel);
+}
+
+QString SXInfoNavigator::multipleValuesText() {
+    return tr("Multiple values");
+}
+
+void SXInfoNavigator::loadSelectionInfo(const QList<VXExploreKey>& keys, TessolInfoNavigator* panel) {
+    if (!panel) return;
+    if (keys.size() < 2) {
+        loadInfo(keys.value(0), panel);
+        return;
+    }
+    panel->clear();
+    std::vector<SXInfoNavigatorRecord> records;
+    records.reserve(size_t(keys.size()));
+    for (const VXExploreKey& key : keys) {
+        SXInfoNavigatorRecord record;
+        if (recordOf(key, &record)) records.push_back(std::move(record));
+    }
+    if (records.empty()) return;
+    if (records.size() == 1) {
+        fillFileInfo(records.front(), panel);
+        return;
+    }
+    // A line the photos share shows its value; a line where they differ
+    // says so.
+    const auto common = [&records](const std::function<QString(const SXInfoNavigatorRecord&)>& text) {
+        const QString first = text(records.front());
+        for (const SXInfoNavigatorRecord& r : records)
+            if (text(r) != first) return multipleValuesText();
+        return first;
+    };
+    panel->setFileName(tr("%n Photos", nullptr, int(records.size())));
+    panel->setFileType(common([](const SXInfoNavigatorRecord& r) { return fileTypeText(r.name); }));
+    panel->setCameraMakeModel(
+        common([](const SXInfoNavigatorRecord& r) { return cameraText(r.make, r.model); }));
+    panel->setFocalLengthAndLens(
+        common([](const SXInfoNavigatorRecord& r) { return lensText(r.focalLength, r.lens); }));
+    panel->setCaptureDateTime(
+        common([](const SXInfoNavigatorRecord& r) { return captureDateText(r.captureDate); }));
+    panel->setCloudStatus(common([](const SXInfoNavigatorRecord& r) { return r.status; }));
+    panel->setISO(common([](const SXInfoNavigatorRecord& r) { return r.iso; }));
+    panel->setShutterSpeed(common([](const SXInfoNavigatorRecord& r) { return r.shutterSpeed; }));
+    panel->setAperture(common([](const SXInfoNavigatorRecord& r) { return r.aperture; }));
+    panel->setExposure(common([](const SXInfoNavigatorRecord& r) { return r.exposure; }));
+    panel->setDimensions(common([](const SXInfoNavigatorRecord& r) { return r.dimensions; }));
+    panel->setGPS(common([](const SXInfoNavigatorRecord& r) { return r.gps; }));
+    panel->setColorProfile(common([](const SXInfoNavigatorRecord& r) { return r.colorProfile; }));
+    panel->setFileSize(common([](const SXInfoNavigatorRecord& r) { return r.fileSize; }));
+    // The rating, label and like show what the photos share, else nothing.
+    const SXInfoNavigatorRecord& first = records.front();
+    panel->showUserMetadataWidgets(first.showUserMetadata);
+    const auto same = [&records](const std::function<bool(const SXInfoNavigatorRecord&)>& equal) {
+        return std::all_of(records.begin(), records.end(), equal);
+    };
+    if (first.hasLabel)
+        panel->setColorLabel(same([&](const SXInfoNavigatorRecord& r) { return r.label == first.label; })
+                                 ? first.label
+                                 : QString());
+    if (first.hasRating)
+        panel->setUserRating(same([&](const SXInfoNavigatorRecord& r) { return r.rating == first.rating; })
+                                 ? first.rating
+                                 : 0);
+    if (first.hasLikeDislike)
+        panel->setLikeDislike(BRUtils::userFlagToLikeDislikeState(
+            same([&](const SXInfoNavigatorRecord& r) { return r.userFlag == first.userFlag; })
+                ? first.userFlag
+                : 0));
+    // Settings are a photo's own: none for a selection.
+    setSettingsModel(nullptr, panel);
 }
 
 // ============================================================================

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -20,12 +21,12 @@
 
 #include "vx/core/VXResult.h"
 #include "vx/document/VXDoc.h"
+#include "vx/framework/VXExploreKey.h"
 
 class QAbstractItemModel;
 class TessolInfoNavigator;
 class VXCoreStackDocCtrlr;
 class VXExploreBaseItem;
-class VXExploreKey;
 
 // What the panel shows of one photo.
 struct SXInfoNavigatorRecord {
@@ -71,6 +72,16 @@ public:
     // The facts of a catalog item; the panel is cleared first and stays so
     // for an item the catalog no longer has or a catalog that shut down.
     static void loadInfo(const VXExploreKey& key, TessolInfoNavigator* panel);
+    // The facts of several catalog items at once: "2 Photos", each line
+    // with the value they share or "Multiple values" where they differ, the
+    // rating, label and like they share (else none), no settings. One key
+    // is loadInfo's.
+    static void loadSelectionInfo(const QList<VXExploreKey>& keys, TessolInfoNavigator* panel);
+    // The record of one catalog item; false (the record untouched) when
+    // there is none to read.
+    static bool recordOf(const VXExploreKey& key, SXInfoNavigatorRecord* record);
+    // The text of a line whose photos differ.
+    static QString multipleValuesText();
     // The facts of an open document at a path (the path may name no file
     // yet) and its settings model (null: an empty one); with `trace` every
     // value is also written to the debug output. Without a document the

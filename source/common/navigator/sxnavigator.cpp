@@ -317,6 +317,16 @@ void SXNavigatorCtrlr::loadInfo(const VXExploreKey& key) {
     mNavigator->syncUserMetadataControls();
 }
 
+void SXNavigatorCtrlr::loadSelectionInfo(const QList<VXExploreKey>& keys) {
+    if (keys.size() < 2) {
+        loadInfo(keys.value(0));
+        return;
+    }
+    if (!mNavigator || !mNavigator->loupe()) return;
+    SXInfoNavigator::loadSelectionInfo(keys, mNavigator->loupe()->infoNavigator());
+    mNavigator->syncUserMetadataControls();
+}
+
 void SXNavigatorCtrlr::loadDocumentInfo(const QString& path, KMFDoc* document, QObject* settingsModel) {
     if (!mNavigator || !mNavigator->loupe()) return;
     VXDocRef doc = document ? document->document() : nullptr;

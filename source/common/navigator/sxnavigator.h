@@ -130,6 +130,7 @@ public:
     TessolNavigatorLoupePane* pane() const { return mPane; }
 
     void loadInfo(const VXExploreKey& key) override;
+    void loadSelectionInfo(const QList<VXExploreKey>& keys) override;
     void loadDocumentInfo(const QString& path, KMFDoc* document, QObject* settingsModel) override;
     void toggleExpanded() override;
     void setZoomButtonsEnabled(bool enabled) override;

@@ -3,9 +3,9 @@
 // the pixel size their headers give, JPEGs with an embedded Adobe RGB or
 // sRGB profile name it (also in the metadata pane's EXIF Color Space), the
 // size stays when the user comes back to a photo, the stars follow a rating
-// at once, and several photos selected show the grid's current photo in the
-// panel and the shared record ("<Mixed>" where they differ) in the
-// metadata pane.
+// at once, and several photos selected show what they share in the panel
+// ("Multiple values" where they differ) and the shared record ("<Mixed>")
+// in the metadata pane.
 
 #include "apptestfiles.h"
 #include "apphost.h"
@@ -122,14 +122,35 @@ TEST(ScaloraBrowseInfo, ThePanelShowsTheSizeAndProfileOfPhotosWithAndWithoutExif
     EXPECT_TRUE(waitFor("infoPanel().rating", "4", 5000)) << ask("infoPanel().rating").toStdString();
     EXPECT_EQ(ask("infoPanel().dimensions"), "60 x 40") << "the rating keeps the other lines";
 
-    // Two photos: the panel shows the grid's current one of them, the
-    // metadata pane what they share.
+    // Two photos: the panel shows the selection, what the two share and
+    // "Multiple values" where they differ (before, it showed the grid's
+    // current photo alone under "2 Selected"); the metadata pane shows the
+    // shared record.
     ASSERT_EQ(ask("BRController.selectPaths([" + quoted(dir + "/adobe.jpg") + ", " +
                   quoted(dir + "/srgb.jpg") + "])"),
               "2");
     EXPECT_TRUE(waitFor("BRController.metadataTexts().metadataTitle", "<Mixed>"));
     EXPECT_EQ(ask("BRController.metadataTexts().dimensions"), "<Mixed>");
-    const QString shown = ask("infoPanel().fileName");
-    EXPECT_TRUE(shown == "adobe.jpg" || shown == "srgb.jpg") << shown.toStdString();
+    EXPECT_TRUE(waitFor("infoPanel().fileName", "2 Photos")) << ask("infoPanel().fileName").toStdString();
+    EXPECT_EQ(ask("infoPanel().dimensions"), "Multiple values");
+    EXPECT_EQ(ask("infoPanel().colorProfile"), "Multiple values");
+    EXPECT_EQ(ask("infoPanel().rating"), "0") << "four stars and none";
+    // Both rated alike: the panel shows their stars.
+    ASSERT_EQ(ask("BRController.rateSelectionFromMenu(3)"), "true");
+    EXPECT_TRUE(waitFor("infoPanel().rating", "3", 5000)) << ask("infoPanel().rating").toStdString();
+    EXPECT_EQ(ask("infoPanel().fileName"), "2 Photos");
+    // Two photos of one size and profile share those lines.
+    writeTaggedJpeg(dir + "/srgb2.jpg", 50, 20, kVXColorProfileSRGB);
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid(" + quoted(dir) + ")", "5"));
+    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(dir + "/srgb.jpg") + ", " +
+                  quoted(dir + "/srgb2.jpg") + "])"),
+              "2");
+    EXPECT_TRUE(waitFor("infoPanel().dimensions", "50 x 20")) << ask("infoPanel().dimensions").toStdString();
+    EXPECT_TRUE(waitFor("infoPanel().colorProfile", "sRGB IEC61966-2.1"));
+    EXPECT_EQ(ask("infoPanel().fileName"), "2 Photos");
+    // One photo again: its own facts.
+    ASSERT_EQ(selectOnly(dir + "/adobe.jpg"), "1");
+    EXPECT_TRUE(waitFor("infoPanel().fileName", "adobe.jpg"));
+    EXPECT_EQ(ask("infoPanel().dimensions"), "60 x 40");
     apptest::quit(app);
 }

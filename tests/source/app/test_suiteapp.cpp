@@ -229,7 +229,9 @@ TEST(ScaloraSuite, SelectedPhotosLeavingOnDiskAreNoLongerShownAsSelected) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(show(folder)) << ask("BRController.statusText()").toStdString();
         ASSERT_TRUE(select(folder, c.selected));
-        ASSERT_TRUE(waitFor("infoPanel().fileName", c.selected.last()));
+        // The panel names one photo, or shows the selection.
+        ASSERT_TRUE(waitFor("infoPanel().fileName",
+                            c.selected.size() == 1 ? c.selected.last() : QStringLiteral("2 Photos")));
         const QString gone = folder + "/astronaut.jpg";
         if (c.deleted)
             ASSERT_TRUE(QFile::remove(gone));

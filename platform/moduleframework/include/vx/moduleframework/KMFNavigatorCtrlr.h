@@ -5,6 +5,7 @@
 // groups: 1 the ordinary case, 2 the edit module, 3 an image editor's
 // hand-off, 0 the current one. GUI thread only.
 
+#include <QList>
 #include <QString>
 
 class KMFDoc;
@@ -19,6 +20,9 @@ class KMFNavigatorCtrlr {
 public:
     // The info view shows a catalog photo; an invalid key clears it.
     virtual void loadInfo(const VXExploreKey& key) = 0;
+    // The info view shows a selection of catalog photos: what they share,
+    // and where they differ that they do (one key: loadInfo).
+    virtual void loadSelectionInfo(const QList<VXExploreKey>& keys) = 0;
     // The info view shows an open document (its file path and settings).
     virtual void loadDocumentInfo(const QString& path, KMFDoc* document, QObject* settingsModel) = 0;
     virtual void toggleExpanded() = 0;

@@ -1371,14 +1371,19 @@ void BRController::handleCatalogRecord(const VXExploreServiceChange& record, boo
     // over. Only the info panel: the metadata pane may be in the middle of
     // an edit.
     if ((type == kVXExploreChangeUpdated || type == kVXExploreChangeMetadata) &&
-        (record.flags & kVXExploreFlagMetadata) && mNavigatorKey.isValid() && record.key == mNavigatorKey &&
+        (record.flags & kVXExploreFlagMetadata) && mNavigatorKey.isValid() &&
+        (record.key == mNavigatorKey || mNavigatorSelection.contains(record.key)) &&
         !mNavigatorReloadQueued) {
         mNavigatorReloadQueued = true;
         QMetaObject::invokeMethod(
             this,
             [this] {
                 mNavigatorReloadQueued = false;
-                if (!mShuttingDown && mNavigatorKey.isValid()) loadInfoNavigator(mNavigatorKey);
+                if (mShuttingDown || !mNavigatorKey.isValid()) return;
+                if (mNavigatorSelection.size() > 1)
+                    loadInfoNavigator(QList<VXExploreKey>(mNavigatorSelection));
+                else
+                    loadInfoNavigator(mNavigatorKey);
             },
             Qt::QueuedConnection);
     }

@@ -1520,6 +1520,8 @@ public slots:
     void onDetailViewImageChanged(VXExploreKey key);
     void onDetailViewSelectionEmpty();
     void loadInfoNavigator(VXExploreKey key);
+    // Several photos: the panel shows what they share (one: as above).
+    void loadInfoNavigator(const QList<VXExploreKey>& keys);
     void onToggleEnableClippingMask();
     void onToggleEnableFocusPeakingMask();
     void zoomInAtCenter();
@@ -1556,6 +1558,8 @@ private:
     bool mFilmstripLayoutMemory = true;
     bool mOpeningPath = false;
     VXExploreKey mNavigatorKey;
+    // The selection the info panel shows (empty when it shows one photo).
+    QList<VXExploreKey> mNavigatorSelection;
     // A read of the navigator's photo again is queued (its metadata changed
     // in the catalog: the preview service noting its profile and size).
     bool mNavigatorReloadQueued = false;

@@ -117,8 +117,11 @@ void BRController::onUpdateMetaDataInfo(const QList<VXExploreKey>& keys) {
         onCurrentKeyChanged();
         return;
     }
-    // The info panel shows one photo: the grid's current one of several.
-    loadInfoNavigator(keys.size() > 1 && mGridController ? mGridController->mostSelectedKey() : keys.first());
+    // The info panel shows the selection: what its photos share.
+    if (keys.size() > 1)
+        loadInfoNavigator(keys);
+    else
+        loadInfoNavigator(keys.first());
     updateMetaDataInfo(keys);
 }
 

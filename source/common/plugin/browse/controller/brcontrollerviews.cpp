@@ -314,9 +314,33 @@ void BRController::loadInfoNavigator(VXExploreKey key) {
         key.isValid() && mCatalog && (mCatalog->isPhotoAnalog(key) || mCatalog->isVideoAnalog(key))
             ? key
             : VXExploreKey();
+    mNavigatorSelection.clear();
     if (KMFNavigatorCtrlr* navigator = mHost ? mHost->navigatorCtrlr() : nullptr) {
         navigator->setEnabled(true);
         navigator->loadInfo(key);
+    }
+}
+
+void BRController::loadInfoNavigator(const QList<VXExploreKey>& keys) {
+    // The photos and videos of the selection; folders have no facts to
+    // show.
+    QList<VXExploreKey> shown;
+    for (const VXExploreKey& key : keys)
+        if (key.isValid() && mCatalog && (mCatalog->isPhotoAnalog(key) || mCatalog->isVideoAnalog(key)))
+            shown << key;
+    if (shown.size() < 2) {
+        loadInfoNavigator(shown.value(0, keys.value(0)));
+        return;
+    }
+    // The grid's current photo stands for the selection where one key is
+    // asked for (a change of its metadata shows the selection again).
+    mNavigatorKey = mGridController && shown.contains(mGridController->mostSelectedKey())
+                        ? mGridController->mostSelectedKey()
+                        : shown.first();
+    mNavigatorSelection = shown;
+    if (KMFNavigatorCtrlr* navigator = mHost ? mHost->navigatorCtrlr() : nullptr) {
+        navigator->setEnabled(true);
+        navigator->loadSelectionInfo(shown);
     }
 }
 

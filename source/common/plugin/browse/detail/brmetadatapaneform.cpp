@@ -15,6 +15,16 @@
 
 namespace {
 
+// The pane is made for the right panel's column: its widest row (label,
+// field and right margin) must fit in it, or its fields and buttons are cut
+// at the right edge.
+constexpr int kPaneColumnWidth = 270;
+// The label column's widest; a longer label is elided (its full text is
+// the tooltip).
+constexpr int kMaxLabelWidth = 96;
+// A field's narrowest: what is left of the column beside the labels.
+constexpr int kMinFieldWidth = kPaneColumnWidth - kMaxLabelWidth - 2 - 6 - 20;
+
 template <class T> T* named(T* object, const char* name) {
     object->setObjectName(QString::fromLatin1(name));
     return object;
@@ -73,7 +83,7 @@ TessolGroupLabel* heading(QWidget* parent, const char* name) {
 
 TessolLineEdit* lineEdit(QWidget* parent, const char* name, bool readOnly) {
     auto* e = named(new TessolLineEdit(parent), name);
-    e->setMinimumSize(160, 18);
+    e->setMinimumSize(kMinFieldWidth, 18);
     e->setFocusPolicy(Qt::ClickFocus);
     e->setReadOnly(readOnly);
     e->setBorderStyle(readOnly ? 0 : 1);
@@ -82,7 +92,7 @@ TessolLineEdit* lineEdit(QWidget* parent, const char* name, bool readOnly) {
 
 TessolTextEdit* textEdit(QWidget* parent, const char* name, int height) {
     auto* e = named(new TessolTextEdit(parent), name);
-    e->setMinimumWidth(160);
+    e->setMinimumWidth(kMinFieldWidth);
     e->setFixedHeight(height);
     e->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     e->setTabChangesFocus(true);
@@ -97,18 +107,30 @@ TessolButton* showButton(QWidget* parent, const char* name, int style) {
     b->setButtonStyle(style);
     b->setFont(TessolFont::smallFont());
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Four share a field's width beside the labels: a narrow padding keeps
+    // their texts whole there.
+    b->setHorizontalPadding(3);
+    // A click shows the group and leaves the keyboard where it was: the
+    // arrow keys go on stepping photos instead of moving between these
+    // buttons. Tab still reaches them.
+    b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
 
 // Every group has a form of its own; one label width for all of them
-// lines their fields up. The widest label text sets it (at least 78).
+// lines their fields up. The widest label text sets it (at least 78, at
+// most kMaxLabelWidth).
 void alignLabelColumns(QWidget* pane) {
     int width = 78;
     const QList<ElidingLabel*> labels = pane->findChildren<ElidingLabel*>();
     for (const ElidingLabel* l : labels)
         width = std::max(width, l->fontMetrics().horizontalAdvance(l->text()) + 4);
-    for (ElidingLabel* l : labels)
+    width = std::min(width, kMaxLabelWidth);
+    for (ElidingLabel* l : labels) {
         l->setMinimumWidth(width);
+        l->setMaximumWidth(width);
+        if (l->fontMetrics().horizontalAdvance(l->text()) + 4 > width) l->setToolTip(l->text());
+    }
 }
 
 } // namespace
@@ -130,7 +152,11 @@ void BRMetaDataPane::setupUi(TessolPaneControlsWidget* pane) {
     mPresetsLabel = label(mPresetWidget, "mPresetsLabel", false);
     mPresetWidget_layout->addWidget(mPresetsLabel);
     mPresetsComboBox = named(new TessolComboBox(mPresetWidget), "mPresetsComboBox");
-    mPresetsComboBox->setMinimumSize(160, 22);
+    mPresetsComboBox->setMinimumSize(kMinFieldWidth, 22);
+    // Its longest entry must not widen the pane: the list shows names whole
+    // when it opens.
+    mPresetsComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    mPresetsComboBox->setMinimumContentsLength(8);
     mPresetsComboBox->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
     mPresetWidget_layout->addWidget(mPresetsComboBox);
     verticalLayout_3->addWidget(mPresetWidget);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -445,7 +447,7 @@ TEST_F(BrowseMetadata, TheSelectionsMetadataIsMergedIntoSharedAndMixedFields) {
 
 // The record follows the selection once it has settled (the selection
 // schedules the read, which runs queued), and so does the navigator's info
-// view: one photo, the grid's current one of several, nothing for none.
+// view: one photo, the selection of several, nothing for none.
 TEST_F(BrowseMetadata, TheSharedRecordFollowsTheSelection) {
     brtest::RecordingNavigator navigator;
     mHost.navigator = &navigator;
@@ -461,8 +463,13 @@ TEST_F(BrowseMetadata, TheSharedRecordFollowsTheSelection) {
     select(keysOf({2, 0}));
     grid->emitSelectionChanged();
     EXPECT_TRUE(scalora_test::pumpUntil([&] { return mController->metadataTitle() == "<Mixed>"; }, 5000));
-    EXPECT_EQ(navigator.loaded.last(), grid->mostSelectedKey());
-    EXPECT_TRUE(navigator.loaded.last().isValid());
+    // Several photos: the info view is given the selection.
+    ASSERT_FALSE(navigator.loadedSelections.isEmpty());
+    QList<VXExploreKey> shown = navigator.loadedSelections.last();
+    std::sort(shown.begin(), shown.end());
+    QList<VXExploreKey> wanted = keysOf({2, 0});
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(shown, wanted);
     select({});
     grid->emitSelectionChanged();
     EXPECT_TRUE(scalora_test::pumpUntil([&] { return !mController->hasMetadata(); }, 5000));

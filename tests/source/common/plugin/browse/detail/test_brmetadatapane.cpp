@@ -13,10 +13,13 @@
 #include <QCompleter>
 #include <QDir>
 #include <QFocusEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <memory>
@@ -613,6 +616,60 @@ TEST_F(MetadataPane, TheSectionChoiceSurvivesARestart) {
     EXPECT_TRUE(ui->mExifWidget->isHidden());
     EXPECT_FALSE(ui->mIptcWidget->isHidden());
     EXPECT_TRUE(ui->mLocationWidget->isHidden());
+}
+
+// A click on a group button (EXIF, IPTC, Location, None) shows its group
+// and leaves the keyboard where it was, so the arrow keys go on stepping
+// photos (before, the clicked button took the focus and the arrows moved
+// between the buttons).
+TEST_F(MetadataPane, AClickOnAGroupButtonLeavesTheKeyboardWhereItWas) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* holder = new QLineEdit(&window); // stands for the grid
+    layout->addWidget(holder);
+    show({0});
+    QWidget* owner = pane->parentWidget();
+    pane->setParent(&window);
+    layout->addWidget(pane);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    for (const char* name : {"mIptcButton", "mLocationButton", "mExifButton", "mNoneButton"}) {
+        SCOPED_TRACE(name);
+        holder->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), holder);
+        auto* button = pane->findChild<QAbstractButton*>(name);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(button->isChecked());
+        EXPECT_EQ(QApplication::focusWidget(), holder);
+        EXPECT_EQ(button->focusPolicy(), Qt::TabFocus) << "Tab still reaches it";
+    }
+    pane->setParent(owner);
+}
+
+// The pane fits the column it is made for (270 pixels, the right panel's
+// width): every field, the preset list and the four group buttons are
+// whole at that width, none cut at the right edge. Before, the label
+// column took the widest label's width (and the fields 160 pixels more),
+// so the pane was wider than its column.
+TEST_F(MetadataPane, ThePaneFitsItsColumn) {
+    show({0});
+    for (QWidget* group : {ui->mExifWidget, ui->mIptcWidget, ui->mLocationWidget})
+        group->show();
+    pane->show();
+    QApplication::processEvents();
+    constexpr int kColumn = 270;
+    EXPECT_LE(pane->minimumSizeHint().width(), kColumn);
+    pane->resize(kColumn, pane->sizeHint().height());
+    QApplication::processEvents();
+    for (QWidget* w : pane->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(pane) || (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractButton*>(w)))
+            continue;
+        const QRect inPane(w->mapTo(pane, QPoint(0, 0)), w->size());
+        EXPECT_LE(inPane.right(), kColumn - 1)
+            << w->objectName().toStdString() << " ends at " << inPane.right();
+    }
 }
 
 // ---- Presets ----------------------------------------------------------------------
