@@ -433,7 +433,7 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
     for (int i = 0; i < n; ++i)
         if (VXImageGetWidth(set.frame(i).image) != w || VXImageGetHeight(set.frame(i).image) != h)
             return VX_LOG_EVENT(kVXErrBadArgument);
-    if (w < 1 || h < 1) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (w < kMinSide || h < kMinSide) return VX_LOG_EVENT(kVXErrBadArgument);
     VXRawUseThreadRule();
 
     try {

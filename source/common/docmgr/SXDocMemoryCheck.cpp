@@ -1,10 +1,16 @@
 #include "SXDocMemoryCheck.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLocale>
 #include <QStringList>
 
+#include <algorithm>
 #include <mutex>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "vx/core/VXProcess.h"
 
@@ -83,4 +89,39 @@ void SXDocReadMemory(uint64_t* available, uint64_t* total) {
     }
     *available = VXProcessGetAvailableMem();
     *total = VXProcessGetPhysicalMem();
+    // A limit on the process (its address space, its control group) caps
+    // what it can have, whatever the machine holds.
+    auto cap = [&](uint64_t limit, uint64_t used) {
+        if (!limit) return;
+        *total = *total ? std::min(*total, limit) : limit;
+        const uint64_t room = limit > used ? limit - used : 0;
+        *available = *available ? std::min(*available, room) : room;
+    };
+    rlimit space{};
+    if (::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
+        // The address space in use now (/proc/self/statm: its first field, in pages).
+        uint64_t pages = 0;
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (statm.open(QIODevice::ReadOnly)) pages = statm.readLine().split(' ').value(0).toULongLong();
+        cap(uint64_t(space.rlim_cur), pages * uint64_t(::sysconf(_SC_PAGESIZE)));
+    }
+    // Control group v2: "0::/path" names the group; its memory.max is
+    // "max" when unbounded.
+    QFile group(QStringLiteral("/proc/self/cgroup"));
+    if (group.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : group.readAll().split('\n')) {
+            if (!line.startsWith("0::")) continue;
+            const QString folder =
+                QStringLiteral("/sys/fs/cgroup") + QString::fromUtf8(line.mid(3)).trimmed();
+            QFile max(folder + QStringLiteral("/memory.max")),
+                current(folder + QStringLiteral("/memory.current"));
+            if (!max.open(QIODevice::ReadOnly)) break;
+            bool limited = false;
+            const uint64_t limit = max.readAll().trimmed().toULongLong(&limited);
+            uint64_t used = 0;
+            if (current.open(QIODevice::ReadOnly)) used = current.readAll().trimmed().toULongLong();
+            if (limited) cap(limit, used);
+            break;
+        }
+    }
 }

@@ -43,7 +43,8 @@ QString SXDocMemoryInWords(uint64_t bytes);
 
 // The machine's memory: available and total bytes. Replaceable so the
 // decision can be tried against other machines; an empty probe restores the
-// system's (/proc/meminfo).
+// system's (/proc/meminfo, capped by the process's address-space limit and its
+// control group's memory limit).
 using SXDocMemoryProbe = std::function<void(uint64_t* available, uint64_t* total)>;
 void SXDocSetMemoryProbe(SXDocMemoryProbe probe);
 void SXDocReadMemory(uint64_t* available, uint64_t* total);

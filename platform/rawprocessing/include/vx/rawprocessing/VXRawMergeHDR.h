@@ -80,9 +80,15 @@ public:
     // frame's size, linear light scaled so the brightest part of the scene
     // fits: the base frame's white lies mLevel stops below 1). `preview`
     // keeps the ghost map. 1005 for fewer than two brackets, brackets of
-    // other sizes or a bad base index; 1007 when cancelled; 1002 when memory
-    // runs out. Nothing is written on failure.
+    // other sizes, brackets smaller than kMinSide or a bad base index; 1007
+    // when cancelled; 1002 when memory runs out. Nothing is written on
+    // failure.
     VXResult mergeSet(const VXRawFileSet& set, bool preview, VXImageRef* outMerged);
+
+    // The shorter side a bracket needs at least: the alignment halves the
+    // frames into bitmaps of at least 16 pixels a side, and the ghost
+    // reduction's neighbourhoods need room around each place.
+    static constexpr int32_t kMinSide = 32;
 
     // Settings (public, as the callers set them).
     bool mAlign = true;

@@ -18,6 +18,7 @@
 
 #include "brfocusstackitems.h"
 #include "brfocusstackmgr.h"
+#include "brmergeinputs.h"
 #include "sxsettings.h"
 #include "vx/widgets/browser/BrowserItem.h"
 #include "vx/core/VXLog.h"
@@ -369,7 +370,7 @@ void BRFocusStackDlg::showSaveError() {
     // again or cancel.
     TessolMessageBox box(this);
     box.setWindowTitle(tr("Focus Stack Error"));
-    box.setText(tr("Could not recover from %1 error.").arg(mSaveResult));
+    box.setText(BRMergeFailureText(BRMergeFocusStackRule().merge, mSaveResult));
     box.setIcon(QMessageBox::Warning);
     box.addButton(QMessageBox::Ok);
     box.exec();

@@ -10,6 +10,7 @@
 
 #include "brfocusstackdlg.h"
 #include "brfocusstackitems.h"
+#include "brmergeinputs.h"
 #include "brstackmergeio.h"
 #include "sxthreadedprogresscmd.h"
 #include "vx/core/VXLog.h"
@@ -27,7 +28,7 @@ void showError(QWidget* parent, VXResult code) {
     if (!code || code == kVXErrCancelled) return;
     TessolMessageBox box(TessolApplication::dialogParent(parent));
     box.setWindowTitle(QObject::tr("Focus Stack Error"));
-    box.setText(QObject::tr("Could not recover from %1 error.").arg(code));
+    box.setText(BRMergeFailureText(BRMergeFocusStackRule().merge, code));
     box.setIcon(QMessageBox::Warning);
     box.addButton(QMessageBox::Ok);
     box.exec();
@@ -107,6 +108,13 @@ VXResult BRFocusStackMgr::createFocusStack(QWidget* parent) {
         showNotEnough(parent);
         return kVXNoErr;
     }
+    // Their sizes against what the stack needs, before any decode.
+    QList<BRMergeInputPhoto> sizes;
+    for (int32_t i = 0; i < mItems->count(); ++i) {
+        const BRStackMergePhoto& p = mItems->item(i).photo;
+        sizes.append({p.name.isEmpty() ? QFileInfo(p.path).fileName() : p.name, p.width, p.height});
+    }
+    if (!BRMergeCheckInputs(parent, BRMergeFocusStackRule(), sizes)) return kVXErrCancelled;
     if (VXResult err = loadPreview(parent)) {
         if (err != kVXErrCancelled) VX_LOG_EVENT(err);
         track(QString::asprintf(kVXAnalyticsFocusStackErrorFormat, int(err)));

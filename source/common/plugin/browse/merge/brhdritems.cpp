@@ -1,5 +1,6 @@
 #include "brhdritems.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -97,20 +98,22 @@ VXResult BRHDRItem::loadFromCatalog(const VXExploreKey& k) {
         photo->Release();
         return 0;
     }
-    // A photo outside the catalog: its file tells.
+    // A photo outside the catalog: its file's header and metadata tell
+    // (its pixels wait until the merge has checked the sizes).
     path = k.value();
     name = QFileInfo(path).fileName();
     isRaw = VXQtPath(path).isRawPhoto();
     VXExploreMetadata m;
-    VXDocRef doc = nullptr;
-    VXImageFormatOptionsRef options = nullptr;
-    if (VXResult err = SXPhotoBuilder::decodeFile(VXQtPath(path), options, false, &doc)) return err;
-    VXDocOwner held(doc);
-    if (VXMetaDataRef meta = VXDocGetMetaData(doc)) VXExploreMetadataFromVXMetaData(meta, &m);
-    if (m.width <= 0) {
-        const VXRect b = VXDocGetBounds(doc);
-        m.width = b.width;
-        m.height = b.height;
+    const QByteArray file = QFile::encodeName(path);
+    VXImageFormatImageInfo info;
+    const VXResult infoErr = VXImageFormatGetImageInfo(file.constData(), &info);
+    if (infoErr && infoErr != kVXErrNotSupported) return infoErr;
+    VXMetaDataOwner meta;
+    if (VXMetaDataCreateFromFile(file.toStdString(), meta.out()) == kVXNoErr && meta)
+        VXExploreMetadataFromVXMetaData(meta.get(), &m);
+    if (infoErr == kVXNoErr && info.width > 0) {
+        m.width = info.width;
+        m.height = info.height;
     }
     fillFrom(this, m);
     return 0;

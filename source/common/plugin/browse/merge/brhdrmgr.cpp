@@ -14,6 +14,7 @@
 #include "brhdrchoosedlg.h"
 #include "brhdrdlg.h"
 #include "brhdritems.h"
+#include "brmergeinputs.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXThreads.h"
@@ -335,7 +336,7 @@ void BRHDRMgr::showError(QWidget* parent, VXResult code) {
     track(QString::asprintf(kVXAnalyticsHDRErrorFormat, int(code)));
     if (code == kVXErrCancelled) return;
     const QString text =
-        code == 1112 ? tr("These files cannot be merged.") : tr("Could not recover from %1 error.").arg(code);
+        code == 1112 ? tr("These files cannot be merged.") : BRMergeFailureText(BRMergeHDRRule().merge, code);
     TessolMessageBox::warning(parent, tr("HDR Error"), text);
 }
 
@@ -383,6 +384,14 @@ VXResult BRHDRMgr::createHdr(QWidget* parent, Completion completion) {
         showNotEnoughPhotos(parent);
         return 0;
     }
+    // Their sizes against what the merge needs, before any decode.
+    QList<BRMergeInputPhoto> sizes;
+    for (int32_t i = 0; i < mItems->size(); ++i) {
+        const BRHDRItem* item = mItems->itemAt(i);
+        sizes.append({item->name.isEmpty() ? QFileInfo(item->path).fileName() : item->name, item->width,
+                      item->height});
+    }
+    if (!BRMergeCheckInputs(parent, BRMergeHDRRule(), sizes)) return kVXErrCancelled;
     VXResult result = runPreviewMerge(parent, true);
     if (result) {
         showError(parent, result);

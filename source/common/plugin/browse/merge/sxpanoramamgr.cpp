@@ -21,6 +21,7 @@
 #include "sxpanoramadlg.h"
 #include "sxpanoramaphotobuilder.h"
 #include "sxthreadedprogresscmd.h"
+#include "brmergeinputs.h"
 #include "vx/core/VXLog.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/toolbox/VXToolbox.h"
@@ -135,19 +136,19 @@ void SXPanoramaMgr::describeFailure(VXResult code, const std::string& errorText,
     case kVXErrCancelled:
         break;
     default: {
-        *title = tr("Could not create panorama (%1)").arg(code);
-        if (!errorFile.empty()) {
-            // The source file's name, whichever separator its path uses.
+        // What happened and what to do; where the stitcher stopped goes to
+        // the log, where it helps whoever reads it.
+        *title = tr("Could not create the panorama");
+        *text = BRMergeFailureText(BRMergePanoramaRule().merge, code);
+        if (!errorFile.empty() || !errorText.empty()) {
             const QString file = QString::fromStdString(errorFile);
             const int cut = std::max(file.lastIndexOf(QLatin1Char('/')), file.lastIndexOf(QLatin1Char('\\')));
-            *text = QStringLiteral("%1:%2").arg(file.mid(cut + 1)).arg(errorLine);
-        } else if (!errorText.empty()) {
-            *text = QString::fromStdString(errorText);
+            VXLogWithParams(kVXLogError, "Panorama", code, "Panorama: stopped at %s:%d (%s)",
+                            file.mid(cut + 1).toUtf8().constData(), int(errorLine), errorText.c_str());
         }
         break;
     }
     }
-    if (code == kVXErrNoWorkingFolder) *text += tr(" One or more photos could not be found.");
 }
 
 QString SXPanoramaMgr::analyticsName(VXResult code) {
@@ -425,10 +426,17 @@ VXResult SXPanoramaMgr::createFromSelection(const QList<VXExploreKey>& keys, con
         return runBatch(folders, parent, &created, &lines);
     }
     if (keys.size() < kMinPhotos || keys.size() > kMaxPhotos) {
+        const bool tooMany = keys.size() > kMaxPhotos;
         TessolMessageBox box(TessolApplication::dialogParent(parent));
-        box.setWindowTitle(tr("Not Enough Photos to Create a Panorama"));
-        box.setText(tr("Not Enough Photos to Create a Panorama"));
-        box.setInformativeText(tr("Too few valid photos were found."));
+        box.setWindowTitle(tooMany ? tr("Too Many Photos for a Panorama")
+                                   : tr("Not Enough Photos to Create a Panorama"));
+        box.setText(tooMany ? tr("Too Many Photos for a Panorama")
+                            : tr("Not Enough Photos to Create a Panorama"));
+        box.setInformativeText(tooMany ? tr("A panorama can be made from at most %1 photos; %2 are selected. "
+                                            "Select fewer photos and try again.")
+                                             .arg(kMaxPhotos)
+                                             .arg(keys.size())
+                                       : tr("Too few valid photos were found."));
         box.addButton(QMessageBox::Ok);
         box.exec();
         return kVXNoErr;
@@ -618,6 +626,22 @@ VXResult SXPanoramaMgr::mergePhotos(const QList<VXExploreKey>& keys, const VXExp
     if (int32_t(mPhotos.size()) < kMinPhotos) {
         mResult = kVXPanoramaNeedMoreImages;
         reportFailure(parent);
+        return mResult;
+    }
+    // Their sizes against what the stitch needs, before any decode; a
+    // batch logs the reason and goes on to the next folder.
+    QList<BRMergeInputPhoto> sizes;
+    for (const BRStackMergePhoto& p : mPhotos)
+        sizes.append({p.name.isEmpty() ? QFileInfo(p.path).fileName() : p.name, p.width, p.height});
+    QString why;
+    if (!BRMergeCheckInputs(parent, BRMergePanoramaRule(), sizes, mBatch, &why)) {
+        if (mBatch) {
+            const QString line = tr("Could not create Panorama: %1").arg(why);
+            mBatchLog.logStatus(kVXErrCancelled, line);
+            if (mBatchLines) *mBatchLines << line;
+        }
+        cleanUp();
+        mResult = kVXErrCancelled;
         return mResult;
     }
     if (VXResult err = createPanorama(true, -1)) {

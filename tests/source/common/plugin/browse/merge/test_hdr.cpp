@@ -8,18 +8,28 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMessageBox>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "brexposurevaluecalculator.h"
 #include "brhdritems.h"
 #include "brhdrbatchmgr.h"
 #include "brhdrmgr.h"
 #include "catalog_fixture.h"
+#include "huge_images.h"
 #include "raw_brackets.h"
 #include "thread_shortage.h"
 #include "vx/framework/PCModel.h"
@@ -31,9 +41,12 @@
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackDocBuilder.h"
 #include "vx/rawprocessing/VXRawLinearImageInfo.h"
+#include "vx/rawprocessing/VXRawMergeHDR.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXColorProfile.h"
+#include "SXDocMemoryCheck.h"
 #include "vx/moduleframework/KMFHost.h"
+#include "vx/widgets/TessolDialogSeam.h"
 
 namespace {
 
@@ -314,6 +327,137 @@ TEST(BRHDRItems, BracketsMergeAtFullSizeWhereNoThreadCanBeMade) {
     });
     ASSERT_NE(outcome.code, scalora_test::kLimitDidNotBind) << "the thread limit did not bind";
     EXPECT_TRUE(outcome.exited && outcome.code == 0) << outcome.describe();
+}
+
+namespace {
+
+// What the merge's message boxes said, in order ("title: text"), each
+// answered with `answer` (a dialog, the look chooser, is accepted).
+struct SeenBoxes {
+    QStringList seen;
+    explicit SeenBoxes(int answer = QMessageBox::Ok) {
+        TessolDialogSeam::setResponder([this, answer](const TessolDialogRequest& r) {
+            if (r.kind != QLatin1String("message")) return int(QDialog::Accepted);
+            seen << r.title + ": " + r.text;
+            return answer;
+        });
+    }
+    ~SeenBoxes() { TessolDialogSeam::setResponder({}); }
+};
+
+QStringList pngs(const QString& folder, int w, int h) {
+    QStringList paths;
+    for (int i = 0; i < 3; ++i) {
+        QImage image(w, h, QImage::Format_RGB888);
+        image.fill(QColor(60 * (i + 1), 50 * (i + 1), 40 * (i + 1)));
+        paths << QDir(folder).filePath(QString("b%1_%2x%3.png").arg(i).arg(w).arg(h));
+        image.save(paths.last());
+    }
+    return paths;
+}
+
+} // namespace
+
+// Brackets too small for the merge's alignment are refused before any
+// decode, in words that give the size it needs (three 1 x 1 photos crashed
+// in the alignment; 1 x 64 and 64 x 1 answered 1007 without a word).
+TEST(BRHDRMgr, BracketsTooSmallToAlignAreRefusedInWords) {
+    QTemporaryDir dir;
+    const struct { int w, h; } sizes[] = {{1, 1}, {1, 64}, {64, 1}, {31, 400}};
+    // (The brackets, of one exposure, are listed darkest first as they come.)
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(QString("%1 x %2").arg(s.w).arg(s.h).toStdString());
+        SeenBoxes boxes;
+        BRHDRMgr manager(false, false);
+        ASSERT_EQ(manager.setPhotoPaths(pngs(dir.path(), s.w, s.h)), 0);
+        EXPECT_EQ(manager.createHdr(nullptr), 1007);
+        ASSERT_EQ(boxes.seen.size(), 1) << boxes.seen.join("\n").toStdString();
+        EXPECT_EQ(boxes.seen[0].toStdString(),
+                  QString("HDR: Creating an HDR photo needs photos at least 32 x 32 pixels; "
+                          "\"b2_%1x%2.png\" (%1 x %2 pixels), \"b1_%1x%2.png\" (%1 x %2 "
+                          "pixels), \"b0_%1x%2.png\" (%1 x %2 pixels) are smaller. Choose "
+                          "larger photos and try again.")
+                      .arg(s.w)
+                      .arg(s.h)
+                      .toStdString());
+    }
+    // The merge itself refuses them too (it crashed in the alignment).
+    VXRawFileSet set;
+    VXImageOwner tiny[3];
+    for (VXImageOwner& t : tiny) {
+        ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, 1, 1}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                           t.out()),
+                  0);
+        ASSERT_TRUE(set.add(t.get(), 0, false));
+    }
+    VXRawMergeHDR merger;
+    VXImageRef out = nullptr;
+    EXPECT_EQ(merger.mergeSet(set, true, &out), 1005);
+    EXPECT_EQ(out, nullptr);
+}
+
+// Brackets whose merge needs more memory than the process can have are
+// refused from their headers before any pixel is decoded (30000 x 20000
+// photos decoded 4.2 GB, then "Could not recover from 1002 error."); where
+// it needs most of what is free, the user is asked first, and No decodes
+// nothing.
+TEST(BRHDRMgr, HugeBracketsAreRefusedOrAskedAboutBeforeAnyDecode) {
+    QTemporaryDir dir;
+    QStringList huge;
+    for (int i = 0; i < 3; ++i) {
+        huge << QDir(dir.path()).filePath(QString("huge%1.png").arg(i));
+        ASSERT_TRUE(scalora_test::writeHugePng(huge.last().toStdString(), 30000, 20000, 8, 2, 3));
+    }
+    scalora_test::handToUnprivilegedUser(dir.path().toStdString());
+    // A child whose address space is capped 2 GB above what it uses, as a
+    // memory limit caps a user's session.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        uint64_t pages = 0;
+        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
+            std::fclose(f);
+        }
+        const rlim_t limit = rlim_t(pages * uint64_t(::sysconf(_SC_PAGESIZE)) + (2ull << 30));
+        const rlimit cap{limit, limit};
+        if (::setrlimit(RLIMIT_AS, &cap) != 0) ::_exit(90);
+        SeenBoxes boxes;
+        BRHDRMgr manager(false, false);
+        if (manager.setPhotoPaths(huge) != 0) ::_exit(91);
+        const VXResult result = manager.createHdr(nullptr);
+        rusage use{};
+        ::getrusage(RUSAGE_SELF, &use);
+        const bool small = uint64_t(use.ru_maxrss) * 1024 < (600ull << 20);
+        const bool said =
+            boxes.seen.size() == 1 &&
+            boxes.seen[0].startsWith("HDR: Creating an HDR photo from these 3 photos needs about ") &&
+            boxes.seen[0].contains("of memory, and this computer has ") &&
+            boxes.seen[0].endsWith(" in all. Choose fewer or smaller photos.");
+        ::_exit(result != 1007 ? 92 : !said ? 93 : !small ? 94 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status))
+                              : "signal " + std::to_string(WTERMSIG(status)));
+
+    // Most of the free memory: asked, and No leaves it at that.
+    SXDocSetMemoryProbe([](uint64_t* available, uint64_t* total) {
+        *available = 20'000'000'000ull;
+        *total = 64'000'000'000ull;
+    });
+    {
+        SeenBoxes boxes(QMessageBox::No);
+        BRHDRMgr manager(false, false);
+        ASSERT_EQ(manager.setPhotoPaths(huge), 0);
+        EXPECT_EQ(manager.createHdr(nullptr), 1007);
+        ASSERT_EQ(boxes.seen.size(), 1) << boxes.seen.join("\n").toStdString();
+        EXPECT_TRUE(
+            boxes.seen[0].startsWith("HDR: Creating an HDR photo from these 3 photos needs about 54.0 GB "
+                                     "of memory; this computer has 20.0 GB available."))
+            << boxes.seen[0].toStdString();
+    }
+    SXDocSetMemoryProbe({});
 }
 
 namespace {

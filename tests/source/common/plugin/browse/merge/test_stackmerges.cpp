@@ -613,11 +613,17 @@ TEST(Panorama, FailureTextsAndTheHelpAddress) {
         {2, "", "", 0, "Sorry, these photos won't align correctly", ""},
         {3, "", "", 0, "Sorry, these photos are too different from each other", ""},
         {1007, "", "", 0, "", ""},
-        {1205, "too large", "", 0, "Could not create panorama (1205)", "too large"},
+        // Other failures say what happened and what to do, never a bare
+        // code (where the stitcher stopped goes to the log).
+        {1205, "too large", "", 0, "Could not create the panorama",
+         "There was not enough memory to create a panorama. Choose fewer or smaller photos"},
+        {1002, "", "", 0, "Could not create the panorama", "There was not enough memory"},
+        {1005, "", "", 0, "Could not create the panorama",
+         "These photos could not be combined into a panorama: they differ too much"},
         {1001, "bad", "/build/opencv/modules/stitching/src/blenders.cpp", 412,
-         "Could not create panorama (1001)", "blenders.cpp:412"},
-        {1001, "bad", "C:\\src\\stitcher.cpp", 9, "Could not create panorama (1001)", "stitcher.cpp:9"},
-        {1059, "", "", 0, "Could not create panorama (1059)", " One or more photos could not be found."},
+         "Could not create the panorama",
+         "Something unexpected stopped the creation of a panorama (code 1001); the log tells more."},
+        {1059, "", "", 0, "Could not create the panorama", "One of the photos could not be read"},
     };
     for (const Case& c : cases) {
         QString title, info;
@@ -1115,8 +1121,8 @@ TEST(Panorama, SelectionLimitsAndTheBatchQuestion) {
         int photos;
         const char* box;
     };
-    for (const Case& c : {Case{1, "Not Enough Photos to Create a Panorama"},
-                          Case{41, "Not Enough Photos to Create a Panorama"}}) {
+    for (const Case& c :
+         {Case{1, "Not Enough Photos to Create a Panorama"}, Case{41, "Too Many Photos for a Panorama"}}) {
         SCOPED_TRACE(c.photos);
         asked.clear();
         QList<VXExploreKey> keys;
