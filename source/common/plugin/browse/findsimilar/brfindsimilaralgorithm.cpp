@@ -58,6 +58,8 @@ VXExploreKey keyOf(VXExploreBaseItem* item) {
     return item->key();
 }
 
+const BRFindSimilarSignature kNoSignature;
+
 // What the comparing stage knows of one photo, read once from the cache on
 // the run's thread; the jobs only read it.
 struct PhotoFacts {
@@ -70,9 +72,11 @@ struct PhotoFacts {
     double latitude = 0;
     double longitude = 0;
     const cv::Mat* descriptors = nullptr;
-    BRFindSimilarSignature signature;
+    // The photo's signature in the cache (1.3 KB, so not copied), or an
+    // invalid one.
+    const BRFindSimilarSignature* signature = &kNoSignature;
     // Enough for the appearance test: a signature, or two key points.
-    bool describable() const { return signature.valid || (descriptors && descriptors->rows >= 2); }
+    bool describable() const { return signature->valid || (descriptors && descriptors->rows >= 2); }
 };
 
 std::vector<PhotoFacts> collectFacts(const QList<VXExploreBaseItem*>& photos,
@@ -93,7 +97,8 @@ std::vector<PhotoFacts> collectFacts(const QList<VXExploreBaseItem*>& photos,
             // The matrices stay in place while the run lasts: no job
             // writes the cache during the comparison.
             if (it != approximate->descriptors.cend()) f.descriptors = &it.value();
-            f.signature = approximate->signatures.value(f.key);
+            auto signature = approximate->signatures.constFind(f.key);
+            if (signature != approximate->signatures.cend()) f.signature = &signature.value();
         }
     }
     return facts;
@@ -306,13 +311,13 @@ private:
     // eight points a few chance matches would group unrelated photos, and
     // the matcher is the costly part of a pair.
     bool sameAppearance(const PhotoFacts& a, const PhotoFacts& b) const {
-        if (BRFindSimilarSignaturesMatch(a.signature, b.signature)) {
+        if (BRFindSimilarSignaturesMatch(*a.signature, *b.signature)) {
             if (mParams.loggin_level > 1)
                 VXLog("Sortelle: %s and %s have one signature\n", nameOf(a.item).constData(),
                       nameOf(b.item).constData());
             return true;
         }
-        if (!BRFindSimilarSignaturesNear(a.signature, b.signature)) return false;
+        if (!BRFindSimilarSignaturesNear(*a.signature, *b.signature)) return false;
         if (!a.descriptors || !b.descriptors || a.descriptors->rows < 2 || b.descriptors->rows < 2)
             return false;
         const int32_t mutual =
