@@ -53,6 +53,9 @@ std::atomic<JournalRecord*> gJournal{nullptr};
 // The journal's path, for its removal (also inside a signal handler).
 char gJournalPath[kVXDocInProgressPathMax + 64];
 std::atomic<bool> gJournalNamed{false};
+// The process that made it: a child forked from it (which inherits the
+// mapping and the handlers run at exit) never removes its parent's.
+std::atomic<pid_t> gJournalOwner{0};
 std::atomic<int> gJournalFd{-1};
 
 void journalHold(int32_t i, const char* path, size_t length) {
@@ -156,6 +159,7 @@ VXResult VXDocInProgressOpenJournal(const char* folder, std::vector<std::string>
     }
     std::memcpy(gJournalPath, path.c_str(), path.size() + 1);
     gJournalFd.store(fd); // held open (and locked) while it is the process's journal
+    gJournalOwner.store(::getpid());
     gJournalNamed.store(true, std::memory_order_release);
     gJournal.store(records, std::memory_order_release);
     static const bool registered = std::atexit(removeJournalAtExit) == 0;
@@ -167,7 +171,8 @@ void VXDocInProgressRemoveJournal() {
     // The mapping stays (a decode may be writing to it this moment); the
     // file goes, so no later start reads it.
     gJournal.store(nullptr, std::memory_order_release);
-    if (gJournalNamed.exchange(false)) ::unlink(gJournalPath);
+    const bool own = gJournalOwner.load() == ::getpid();
+    if (gJournalNamed.exchange(false) && own) ::unlink(gJournalPath);
     if (const int fd = gJournalFd.exchange(-1); fd >= 0) ::close(fd);
 }
 
