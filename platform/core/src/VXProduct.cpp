@@ -40,6 +40,7 @@ struct VXProductRecord {
 };
 
 const CFStringRef kVXProductPhotavia = CFSTR("Photavia");
+const CFStringRef kVXProductSuiteDisplayName = CFSTR("Varnel Lumora");
 const CFStringRef kVXProductGrowix = CFSTR("Scalora");
 const CFStringRef kVXProductChromix = CFSTR("Chromix");
 const CFStringRef kVXProductChromixFree = CFSTR("Chromix Free");
@@ -84,9 +85,17 @@ const std::vector<VXProductRecord>& registry() {
                                    name,   __CFStringMakeConstantString(plugin),
                                    isFree, {{3, normal}, {3, 1}, {3, normal}}};
         };
+        // The suite is named "Photavia" in its folders, settings and ports,
+        // and shown as what its texts (the start page, the layered photo's
+        // note, the preset files) call it: "Varnel Lumora".
+        auto suite = [&](int32_t id) {
+            VXProductRecord r = rec(id, kVXProductPhotavia, "com.tessolsoftware.kmf.processplugin5");
+            r.displayName = kVXProductSuiteDisplayName;
+            return r;
+        };
         return std::vector<VXProductRecord>{
-            rec(1, kVXProductPhotavia, "com.tessolsoftware.kmf.processplugin5"),
-            rec(2, kVXProductPhotavia, "com.tessolsoftware.kmf.processplugin5"),
+            suite(1),
+            suite(2),
             rec(3, kVXProductChromix, "com.tessolsoftware.kmf.effectsstandalone1"),
             rec(4, kVXProductTovani, "com.tessolsoftware.kmf.portraitstandalone1"),
             rec(7, kVXProductGrowix, "com.tessolsoftware.kmf.growixplugin"),

@@ -130,7 +130,10 @@ int SXHealingBrushToolCtrlr::healMode() const {
 
 QString SXHealingBrushToolCtrlr::strokeUndoText(int32_t healMode, bool change) {
     const QString name = healMode == 1 ? healText("Healing Stamp") : healText("Healing Stroke");
-    return (change ? healText("%1 Change") : healText("%1 Stroke")).arg(name);
+    if (change) return healText("%1 Change").arg(name);
+    // A name that is a stroke already is not doubled ("Healing Stroke").
+    const QString stroke = healText("%1 Stroke").arg(QString()).trimmed();
+    return name.endsWith(stroke) ? name : healText("%1 Stroke").arg(name);
 }
 
 float SXHealingBrushToolCtrlr::healOpacity() const {

@@ -75,7 +75,8 @@ public:
     // (heal) mode; new strokes take it.
     Q_INVOKABLE void setHealMode(int mode);
     Q_INVOKABLE int healMode() const;
-    // A stroke's undo text: "<name> Stroke" for the stroke itself and
+    // A stroke's undo text: "<name> Stroke" for the stroke itself (the
+    // name alone when it ends in "Stroke" already: no doubled word) and
     // "<name> Change" for a change of it, the name being "Healing Stamp" in
     // the stamp mode, else "Healing Stroke".
     static QString strokeUndoText(int32_t healMode, bool change);

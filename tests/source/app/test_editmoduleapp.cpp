@@ -515,7 +515,7 @@ TEST(EditModule, APhotoOpensChangesWithFilmGrainAndKeepsItsSettings) {
     ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
 
     enterEdit(jpeg);
-    EXPECT_EQ(ask("PCPlugin.tabNames().join(',')"), "Develop,Effects,Sky,Portrait,Local");
+    EXPECT_EQ(ask("PCPlugin.tabNames().join(',')"), "Develop,Effects,Sky,Visara,Local");
     EXPECT_EQ(ask("PCPlugin.selectedTab()"), "Develop");
     // The title names the photo at the view's magnification (fitted: under
     // 100 %, never the 0 % of a document without a view).
@@ -2571,7 +2571,7 @@ TEST(EditModule, FindFacesOnASidewaysPhotoRetouchesTheFaceAsItShows) {
     ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
     enterEdit(path);
     const int steps = ask("PCPlugin.undoCount()").toInt();
-    ASSERT_EQ(ask("PCPlugin.selectTab('Portrait')"), "true");
+    ASSERT_EQ(ask("PCPlugin.selectTab('Visara')"), "true");
     ASSERT_TRUE(waitFor("PCPanes.faceCount()", "1", 30000)) << AppHost::logText().toStdString();
     EXPECT_EQ(ask("PCPanes.facesChecked().join(',')"), "true");
     EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
@@ -2631,7 +2631,7 @@ TEST(EditModule, APhotoWithoutFacesOnThePortraitTabStaysUnedited) {
     ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
     enterEdit(path);
     const int steps = ask("PCPlugin.undoCount()").toInt();
-    ASSERT_EQ(ask("PCPlugin.selectTab('Portrait')"), "true");
+    ASSERT_EQ(ask("PCPlugin.selectTab('Visara')"), "true");
     EXPECT_EQ(ask("PCPanes.faceCount()"), "0");
     EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps);
     EXPECT_EQ(ask("PCPlugin.hasUnsavedChanges()"), "false");
@@ -2653,16 +2653,16 @@ TEST(EditModule, ThePortraitStripListsTheFoundFacesAndAddFaceDrawsANewOne) {
     ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
     enterEdit(path);
     const int steps = ask("PCPlugin.undoCount()").toInt();
-    ASSERT_EQ(ask("PCPlugin.selectTab('Portrait')"), "true");
+    ASSERT_EQ(ask("PCPlugin.selectTab('Visara')"), "true");
     ASSERT_TRUE(waitFor("PCPanes.faceCount()", "4", 30000)) << AppHost::logText().toStdString();
     EXPECT_EQ(ask("PCPanes.facesChecked().join(',')"), "true,false,false,false");
     EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
-    EXPECT_EQ(ask("PCPanes.shownPanes('Portrait').filter(function(p) { return "
+    EXPECT_EQ(ask("PCPanes.shownPanes('Visara').filter(function(p) { return "
                   "p.indexOf('PCBundleFaceRetouch') >= 0; }).length"),
               "1");
     // Showing the tab again with a face pane finds nothing more.
     ASSERT_EQ(ask("PCPlugin.selectTab('Develop')"), "true");
-    ASSERT_EQ(ask("PCPlugin.selectTab('Portrait')"), "true");
+    ASSERT_EQ(ask("PCPlugin.selectTab('Visara')"), "true");
     EXPECT_EQ(ask("PCPanes.faceCount()"), "4");
     EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
 
@@ -2710,7 +2710,7 @@ TEST(EditModule, TheFaceToolsPanelGuidesThePlacementOfTheMouthAndEyes) {
     AppHost app({photos});
     ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
     enterEdit(path);
-    ASSERT_EQ(ask("PCPlugin.selectTab('Portrait')"), "true");
+    ASSERT_EQ(ask("PCPlugin.selectTab('Visara')"), "true");
     ASSERT_TRUE(waitFor("PCPanes.faceCount()", "1", 30000)) << AppHost::logText().toStdString();
     auto hud = [] { return QJsonDocument::fromJson(ask("SXTools.hudState()").toUtf8()).object(); };
     EXPECT_FALSE(hud()["visible"].toBool());
@@ -5167,7 +5167,7 @@ TEST(EditModule, ALocalAdjustmentChangesOnlyWhereItsMaskReveals) {
 
 // The healing brush as a new user meets it: the default brush (wide on
 // this small view) over a dark spot on a grained photo heals it, one
-// "Healing Stroke Stroke" step, and the view shows the stroke's outline. A smaller
+// "Healing Stroke" step, and the view shows the stroke's outline. A smaller
 // brush's stroke has a source; dragged 40 pixels it is one more step that
 // undo takes back. Leaving keeps the stroke in the photo's edit settings
 // (no layered photo): the stored rendering has no spot, the JPEG stays as
@@ -5210,7 +5210,7 @@ TEST(EditModule, AHealingStrokeRemovesASpotAndItsSourceMovesAfterTheStroke) {
     ASSERT_EQ(ask("SXTools.drag([596, 400, 604, 400], '')"), "true");
     QJsonArray made = strokes();
     ASSERT_EQ(made.size(), 1) << AppHost::logText().toStdString();
-    EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Healing Stroke Stroke");
+    EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Healing Stroke");
     EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
     const QImage healed = grab("healed");
     ASSERT_EQ(healed.size(), before.size());
@@ -6665,5 +6665,30 @@ TEST(EditModule, AStyleFromTheFiltersTabAppliesByAClick) {
     EXPECT_TRUE(waitFor("PCPlugin.undoCount()", QString::number(steps + 1)))
         << AppHost::logText().toStdString();
     EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
+    quit(app);
+}
+
+// What the user reads names one thing one way: the edit module's portrait
+// tab is named as its menus name it ("Visara"), and Edit > Keyboard
+// Shortcuts lists every command under its name, the photo commands the
+// module binds by number (stars, labels, like) among them; none is a bare
+// "Command" and a number.
+TEST(EditModule, TheTabsAndTheKeyboardShortcutsNameEveryCommand) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-names");
+    copyPhotos(photos, 1);
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(photos + "/photo 000.jpg");
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+    EXPECT_EQ(ask("PCPlugin.tabNames().join(',')"), "Develop,Effects,Sky,Visara,Local");
+    const QStringList names = ask("PCPlugin.shortcutCommandNames().join('\\n')").split('\n');
+    ASSERT_GT(names.size(), 20);
+    for (const QString& name : names) {
+        EXPECT_FALSE(name.trimmed().isEmpty());
+        EXPECT_FALSE(QRegularExpression("^Command \\d+$").match(name).hasMatch()) << name.toStdString();
+    }
+    for (const char* expected : {"Like", "Dislike (Reject)", "Clear Like / Dislike", "Clear Rating"})
+        EXPECT_TRUE(names.contains(expected)) << expected;
     quit(app);
 }

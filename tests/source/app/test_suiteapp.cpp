@@ -41,7 +41,9 @@ TEST(ScaloraSuite, ANewUserStartsTheSuiteUnderItsOwnNameAndMenus) {
     EXPECT_TRUE(QFileInfo::exists(AppHost::logPath()));
     EXPECT_TRUE(QFileInfo::exists(qEnvironmentVariable("XDG_DATA_HOME") + "/Varnel/Photavia"));
     EXPECT_FALSE(QFileInfo::exists(qEnvironmentVariable("XDG_DATA_HOME") + "/Varnel/Scalora"));
-    EXPECT_TRUE(ask("SXMainWindow.windowTitle").startsWith("Photavia"))
+    // Its window is named as its texts name the suite (the start page, a
+    // layered photo's note), though its folders keep the product's name.
+    EXPECT_TRUE(ask("SXMainWindow.windowTitle").startsWith("Varnel Lumora"))
         << ask("SXMainWindow.windowTitle").toStdString();
     // The settings service's Settings menu; no cloud-sync menu: the
     // service's servers are out of reach here.

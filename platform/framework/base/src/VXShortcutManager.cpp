@@ -441,11 +441,15 @@ QList<VXShortcutManager::Command> VXShortcutManager::commands() const {
     for (int id : mKnownIds.keys())
         if (!ids.contains(id)) ids.append(id);
     for (int id : ids) {
+        const Known known = mKnownIds.value(id);
+        // A number nobody named (no menu item, no module's description)
+        // would show as a bare number the user cannot tell apart: it is
+        // left out until its command is described.
+        if (known.text.isEmpty()) continue;
         Command c;
         c.key = QLatin1String(kIdKeyPrefix) + QString::number(id);
         c.id = id;
-        const Known known = mKnownIds.value(id);
-        c.text = known.text.isEmpty() ? QStringLiteral("Command %1").arg(id) : known.text;
+        c.text = known.text;
         c.group = known.group;
         c.defaultKeys = mDefaults.value(id);
         c.keys = keySequence(id);

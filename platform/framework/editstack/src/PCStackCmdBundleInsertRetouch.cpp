@@ -1,6 +1,7 @@
 #include "vx/framework/PCStackCmdBundleInsertRetouch.h"
 
 #include <QCoreApplication>
+#include <QString>
 
 #include "vx/framework/VXCoreStackNode.h"
 
@@ -8,8 +9,14 @@ PCStackCmdBundleInsertRetouch::PCStackCmdBundleInsertRetouch(VXCoreStackCtrlr* c
                                                              VXCoreStackBundle* bundle, int32_t index,
                                                              QUndoCommand* parent)
     : VXCoreStackCmdBundleInsert(ctrlr, group, bundle, index, parent) {
-    if (bundle)
-        setText(QCoreApplication::translate("VXCoreStackCmd", "%1 Stroke").arg(bundle->displayName()));
+    if (!bundle) return;
+    // A bundle named for its stroke already ("Healing Stroke") is the
+    // step's name as it is: no doubled word.
+    const QString name = bundle->displayName();
+    const QString stroke = QCoreApplication::translate("VXCoreStackCmd", "Stroke");
+    setText(name.endsWith(QLatin1Char(' ') + stroke) || name == stroke
+                ? name
+                : QCoreApplication::translate("VXCoreStackCmd", "%1 Stroke").arg(name));
 }
 
 void PCStackCmdBundleInsertRetouch::redo() {

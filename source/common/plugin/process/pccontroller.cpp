@@ -1058,7 +1058,7 @@ VXResult PCController::resetSettings(int32_t type, const QString& itemName) {
     case 5:
         return resetKind(type, named(tr("Reset Local Adjustments")));
     case 6:
-        return resetKind(type, named(tr("Reset %1 Settings").arg(tr("Portrait"))));
+        return resetKind(type, named(tr("Reset %1 Settings").arg(tr("Visara"))));
     case 8:
         return resetKind(type, named(tr("Reset %1 Settings").arg(tr("Text"))));
     case 11:

@@ -14,6 +14,7 @@
 // types before any shortcut sees them.
 
 #include "pccontroller.h"
+#include "vx/framework/VXMenuText.h"
 
 #include <QCoreApplication>
 #include <QShortcut>
@@ -103,25 +104,39 @@ const Row kBrushRows[] = {
 };
 
 // The photo commands keep the identifiers every module's menus bind, so a
-// key the user chose for "3 stars" applies here too; their names come from
-// those menus.
+// key the user chose for "3 stars" applies here too; they are named as
+// those menus name them, so the shortcut editor lists them by name even
+// where no such menu was built.
 const Row kPhotoRows[] = {
     {22, &K::kSelectAll, Kind::kSelectAll, 0, nullptr, nullptr, -1, nullptr},
     {24, &K::kDeselect, Kind::kDeselect, 0, nullptr, nullptr, -1, nullptr},
-    {27, &K::kStars1, Kind::kRating, 1, nullptr, nullptr, Varnel::kShortcutKeyRating1, nullptr},
-    {28, &K::kStars2, Kind::kRating, 2, nullptr, nullptr, Varnel::kShortcutKeyRating2, nullptr},
-    {29, &K::kStars3, Kind::kRating, 3, nullptr, nullptr, Varnel::kShortcutKeyRating3, nullptr},
-    {30, &K::kStars4, Kind::kRating, 4, nullptr, nullptr, Varnel::kShortcutKeyRating4, nullptr},
-    {31, &K::kStars5, Kind::kRating, 5, nullptr, nullptr, Varnel::kShortcutKeyRating5, nullptr},
-    {40, &K::kClearStars, Kind::kRating, 0, nullptr, nullptr, Varnel::kShortcutKeyRatingClear, nullptr},
-    {32, &K::kRed, Kind::kLabel, 1, nullptr, nullptr, Varnel::kShortcutKeyLabelRed, nullptr},
-    {33, &K::kYellow, Kind::kLabel, 2, nullptr, nullptr, Varnel::kShortcutKeyLabelYellow, nullptr},
-    {34, &K::kGreen, Kind::kLabel, 3, nullptr, nullptr, Varnel::kShortcutKeyLabelGreen, nullptr},
-    {35, &K::kBlue, Kind::kLabel, 4, nullptr, nullptr, Varnel::kShortcutKeyLabelBlue, nullptr},
-    {36, &K::kPurple, Kind::kLabel, 5, nullptr, nullptr, Varnel::kShortcutKeyLabelPurple, nullptr},
-    {37, &K::kLike, Kind::kLike, 4, nullptr, nullptr, Varnel::kShortcutKeyLike, nullptr},
-    {38, &K::kDislike, Kind::kLike, 2, nullptr, nullptr, Varnel::kShortcutKeyDislike, nullptr},
-    {39, &K::kClearLikeDislike, Kind::kLike, 0, nullptr, nullptr, Varnel::kShortcutKeyClearLike, nullptr},
+    {27, &K::kStars1, Kind::kRating, 1, nullptr, nullptr, Varnel::kShortcutKeyRating1,
+     VXMenuText::kRatingMenuStars1},
+    {28, &K::kStars2, Kind::kRating, 2, nullptr, nullptr, Varnel::kShortcutKeyRating2,
+     VXMenuText::kRatingMenuStars2},
+    {29, &K::kStars3, Kind::kRating, 3, nullptr, nullptr, Varnel::kShortcutKeyRating3,
+     VXMenuText::kRatingMenuStars3},
+    {30, &K::kStars4, Kind::kRating, 4, nullptr, nullptr, Varnel::kShortcutKeyRating4,
+     VXMenuText::kRatingMenuStars4},
+    {31, &K::kStars5, Kind::kRating, 5, nullptr, nullptr, Varnel::kShortcutKeyRating5,
+     VXMenuText::kRatingMenuStars5},
+    {40, &K::kClearStars, Kind::kRating, 0, nullptr, nullptr, Varnel::kShortcutKeyRatingClear,
+     VXMenuText::kRatingMenuClear},
+    {32, &K::kRed, Kind::kLabel, 1, nullptr, nullptr, Varnel::kShortcutKeyLabelRed,
+     VXMenuText::kColorMenuRed},
+    {33, &K::kYellow, Kind::kLabel, 2, nullptr, nullptr, Varnel::kShortcutKeyLabelYellow,
+     VXMenuText::kColorMenuYellow},
+    {34, &K::kGreen, Kind::kLabel, 3, nullptr, nullptr, Varnel::kShortcutKeyLabelGreen,
+     VXMenuText::kColorMenuGreen},
+    {35, &K::kBlue, Kind::kLabel, 4, nullptr, nullptr, Varnel::kShortcutKeyLabelBlue,
+     VXMenuText::kColorMenuBlue},
+    {36, &K::kPurple, Kind::kLabel, 5, nullptr, nullptr, Varnel::kShortcutKeyLabelPurple,
+     VXMenuText::kColorMenuPurple},
+    {37, &K::kLike, Kind::kLike, 4, nullptr, nullptr, Varnel::kShortcutKeyLike, VXMenuText::kLikeMenuLike},
+    {38, &K::kDislike, Kind::kLike, 2, nullptr, nullptr, Varnel::kShortcutKeyDislike,
+     VXMenuText::kLikeMenuDislike},
+    {39, &K::kClearLikeDislike, Kind::kLike, 0, nullptr, nullptr, Varnel::kShortcutKeyClearLike,
+     VXMenuText::kLikeMenuClear},
 };
 
 const Row kDevelopRows[] = {
@@ -174,6 +189,10 @@ void PCController::describeShortcutCommands() {
     add(kMaskRow);
     for (const Row& row : kBrushRows)
         add(row);
+    if (PCMenuProducts::current().notEffectsHDRPortraitOrNoise())
+        for (const Row& row : kPhotoRows)
+            if (row.managerId >= 0 && row.text)
+                commands.append({row.managerId, QString::fromUtf8(row.text), groupOf(row.kind), *row.keys});
     if (PCMenuProducts::current().suiteEffectsHDROrPortrait())
         for (const Row& row : kDevelopRows)
             add(row);

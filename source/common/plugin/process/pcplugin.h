@@ -372,6 +372,9 @@ public:
     // The object names of the edit module's keys on the main window that
     // are on.
     Q_INVOKABLE QStringList windowShortcuts() const;
+    // The names Edit > Keyboard Shortcuts lists its commands under, in its
+    // order.
+    Q_INVOKABLE QStringList shortcutCommandNames() const;
     // The notice shown over the main window ("" for none).
     Q_INVOKABLE QString noticeShown() const;
 

@@ -1,6 +1,7 @@
 // The edit module's test-route hooks of the Effects tab's header pane and
 // its filter picker.
 #include "pcplugin.h"
+#include "vx/framework/VXShortcutManager.h"
 
 #include "pcupdatethumbnailmgr.h"
 #include "vx/framework/VXCoreView.h"
@@ -705,6 +706,14 @@ QStringList PCPlugin::windowShortcuts() const {
         if (shortcut->objectName().startsWith(QLatin1String("PCShortcut")) && shortcut->isEnabled())
             names << shortcut->objectName();
     names.sort();
+    return names;
+}
+
+QStringList PCPlugin::shortcutCommandNames() const {
+    QStringList names;
+    if (VXShortcutManager* shortcuts = VXShortcutManager::instance())
+        for (const VXShortcutManager::Command& c : shortcuts->commands())
+            names << c.text;
     return names;
 }
 

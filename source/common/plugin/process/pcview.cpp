@@ -340,8 +340,9 @@ QList<PCView::Tab> PCView::tabs() {
         {VXQtStringFromCF(kVXKMFPluginIDDevelop), tr("Develop"), QString::fromLatin1(PCModel::kGroupDevelop)},
         {VXQtStringFromCF(kVXKMFPluginIDChromix), tr("Effects"), QString::fromLatin1(PCModel::kGroupEffects)},
         {VXQtStringFromCF(kVXKMFPluginIDReplaceSky), tr("Sky"), QString::fromLatin1(PCModel::kGroupSky)},
-        {VXQtStringFromCF(kVXKMFPluginIDTovani), tr("Portrait"),
-         QString::fromLatin1(PCModel::kGroupPortrait)},
+        // The portrait tab is named as its module and its menu entries name
+        // it ("Reset Visara Settings", "Edit in Visara").
+        {VXQtStringFromCF(kVXKMFPluginIDTovani), tr("Visara"), QString::fromLatin1(PCModel::kGroupPortrait)},
         {VXQtStringFromCF(kVXKMFPluginIDLocalAdjustments), tr("Local"),
          QString::fromLatin1(PCModel::kGroupAdjustment)},
     };
@@ -745,7 +746,7 @@ void PCView::panesInserted(const QList<QPair<QString, QString>>& bundles) {
 }
 
 void PCView::findFacesIfShown() {
-    if (!mController || !mTabs || selectedTab() != tr("Portrait")) return;
+    if (!mController || !mTabs || selectedTab() != tr("Visara")) return;
     auto it = mSubViews.find(VXQtStringFromCF(kVXKMFPluginIDTovani));
     auto* portrait = it == mSubViews.end() ? nullptr : dynamic_cast<TXSubView*>(it->second);
     // Faces are looked for while the tab has no face pane yet.

@@ -187,7 +187,7 @@ TEST(HealingTool, TheModeIsKeptInTheModuleSettingsAndNamesEveryStep) {
         int mode;
         const char *stroke, *change;
     } cases[] = {
-        {0, "Healing Stroke Stroke", "Healing Stroke Change"},
+        {0, "Healing Stroke", "Healing Stroke Change"},
         {1, "Healing Stamp Stroke", "Healing Stamp Change"},
     };
     for (const auto& c : cases) {

@@ -20,13 +20,14 @@ using VXProductRef = const struct VXProductRecord*;
 using VXProductEditionRef = const struct VXProductEditionRecord*;
 
 // Product names (the registry's string constants; never released).
-extern const CFStringRef kVXProductPhotavia;    // the suite (ids 1 and 2)
-extern const CFStringRef kVXProductGrowix;      // this product, the resize product (id 7)
-extern const CFStringRef kVXProductChromix;     // effects (id 3)
-extern const CFStringRef kVXProductChromixFree; // free effects edition
-extern const CFStringRef kVXProductTovani;      // portrait (id 4)
-extern const CFStringRef kVXProductHDR;         // HDR (id 16)
-extern const CFStringRef kVXProductHushel;      // noise reduction (id 18)
+extern const CFStringRef kVXProductPhotavia;         // the suite (ids 1 and 2)
+extern const CFStringRef kVXProductSuiteDisplayName; // the suite's name as shown: "Varnel Lumora"
+extern const CFStringRef kVXProductGrowix;           // this product, the resize product (id 7)
+extern const CFStringRef kVXProductChromix;          // effects (id 3)
+extern const CFStringRef kVXProductChromixFree;      // free effects edition
+extern const CFStringRef kVXProductTovani;           // portrait (id 4)
+extern const CFStringRef kVXProductHDR;              // HDR (id 16)
+extern const CFStringRef kVXProductHushel;           // noise reduction (id 18)
 extern const CFStringRef kVXProductBrowse;
 extern const CFStringRef kVXProductStratix; // layers
 extern const CFStringRef kVXProductMaskiv;

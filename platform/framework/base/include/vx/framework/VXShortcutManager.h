@@ -149,7 +149,8 @@ public:
         QKeySequence keys;        // the keys that apply
         bool userChosen = false;  // the user chose the keys (possibly none)
     };
-    // Every known command, by group then text.
+    // Every known command with a name, by group then text (a number no
+    // menu or module named is not listed).
     QList<Command> commands() const;
     // The keys that apply to a command key ("id:..."/"text:..."); empty for
     // an unknown one.

@@ -15,6 +15,7 @@
 #include <QKeySequenceEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -307,4 +308,24 @@ TEST(ShortcutsEditor, AHeadlessAnswerAssignsTheEditedKeysToTheFilteredCommand) {
     TessolDialogSeam::setResponder({});
     EXPECT_EQ(zoom->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+0")));
     m->initialize(nullptr, QString());
+}
+
+// The editor lists a command under its name only: a number with default
+// keys that no menu item and no module described is left out (it showed
+// as "Command 187"), and comes in under its name once described.
+TEST(ShortcutsEditor, ListsNoCommandWithoutAName) {
+    VXShortcutManager* m = VXShortcutManager::instance();
+    m->registerShortcuts(QList<QPair<int, QKeySequence>>{{Varnel::kShortcutKeyClearLike, QKeySequence()}});
+    auto names = [m] {
+        QStringList out;
+        for (const VXShortcutManager::Command& c : m->commands())
+            out << c.text;
+        return out;
+    };
+    for (const QString& name : names())
+        EXPECT_FALSE(QRegularExpression(QStringLiteral("^Command \\d+$")).match(name).hasMatch())
+            << name.toStdString();
+    m->describeCommands({{Varnel::kShortcutKeyClearLike, QStringLiteral("Clear Like / Dislike"),
+                          QStringLiteral("Photo"), QKeySequence()}});
+    EXPECT_TRUE(names().contains(QStringLiteral("Clear Like / Dislike")));
 }
