@@ -12,7 +12,7 @@ BRHDRChooseDlg::BRHDRChooseDlg(QWidget* parent) : QDialog(parent) {
     auto* outer = new QVBoxLayout(this);
     outer->setObjectName(QStringLiteral("verticalLayout"));
     auto* choose = new QLabel(
-        tr("Choose your prefered default look. These settings can be adjusted at any time."), this);
+        tr("Choose your preferred default look. These settings can be adjusted at any time."), this);
     choose->setObjectName(QStringLiteral("mChooseLabel"));
     outer->addWidget(choose);
     auto* bottom = new QWidget(this);

@@ -5,10 +5,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QLabel>
+#include <QList>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -97,15 +98,22 @@ SXPanoramaDlg::SXPanoramaDlg(SXPanoramaMgr* manager, QWidget* parent) : QDialog(
     mPane = new SXPanoramaOptionsPane(this);
     mPane->setFixedWidth(250);
 
-    auto* buttons = new QDialogButtonBox;
+    // Cancel, then Save, as in the other merge dialogs (a button box would
+    // order them by the desktop's habit, so the two dialogs differed).
+    auto* buttons = new QWidget;
     buttons->setObjectName(QStringLiteral("mButtonBox"));
-    QPushButton* save = buttons->addButton(tr("Save"), QDialogButtonBox::AcceptRole);
+    auto* buttonRow = new QHBoxLayout(buttons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    QPushButton* cancel = new QPushButton(tr("Cancel"), buttons);
+    cancel->setObjectName(QStringLiteral("mCancelButton"));
+    QPushButton* save = new QPushButton(tr("Save"), buttons);
     save->setObjectName(QStringLiteral("mSaveButton"));
     save->setDefault(true);
-    QPushButton* cancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("mCancelButton"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(cancel);
+    buttonRow->addWidget(save);
+    connect(save, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* top = new QHBoxLayout;
     top->addWidget(mPreview, 1);
@@ -314,6 +322,14 @@ QJsonObject SXPanoramaDlg::state() const {
     o.insert("halfSizeText", mPane->fileSizeComboBox()->itemText(0));
     o.insert("components", mManager ? mManager->componentCount() : 0);
     o.insert("photos", mManager ? mManager->photoCount() : 0);
+    // The footer's buttons from left to right.
+    QList<QPushButton*> footer =
+        findChild<QWidget*>(QStringLiteral("mButtonBox"))->findChildren<QPushButton*>();
+    std::sort(footer.begin(), footer.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+    QJsonArray order;
+    for (QPushButton* b : footer)
+        order.append(b->text());
+    o.insert("buttons", order);
     // How colourful the preview shows: the mean of each pixel's largest
     // minus smallest channel (0 ... 255).
     const QImage shown = mPreview->pixmap(Qt::ReturnByValue).toImage();

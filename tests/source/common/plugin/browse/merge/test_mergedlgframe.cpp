@@ -2,7 +2,8 @@
 // with clipped highlights and crushed shadows (J while held, Alt+J
 // latched, Shift+J focus peaking), Return and Escape swallowed, the
 // write-permission loop of Save (warned, asked again, never over a file of
-// the same name), and the process-wide preview view released at shutdown.
+// the same name), the process-wide preview view released at shutdown, and
+// the HDR look chooser's question spelled right.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,10 +11,12 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "brhdrchoosedlg.h"
 #include "brmergedlgframe.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
@@ -192,4 +195,12 @@ TEST(MergeDlgFrame, TheClassPreviewViewIsSharedUntilItsDialogGoesOrShutdownRelea
     BRMergeDlgFrame::releaseSharedView("TestMergeDlg");
     EXPECT_EQ(BRMergeDlgFrame::sharedView("TestMergeDlg"), nullptr);
     delete frame;
+}
+
+TEST(HDRChooseDlg, TheQuestionIsSpelledRight) {
+    BRHDRChooseDlg dlg(nullptr);
+    auto* label = dlg.findChild<QLabel*>(QStringLiteral("mChooseLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(),
+              "Choose your preferred default look. These settings can be adjusted at any time.");
 }

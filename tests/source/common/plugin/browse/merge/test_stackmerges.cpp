@@ -1219,6 +1219,8 @@ TEST(Panorama, TheDialogsChoicesAreKeptOnCancelAndShownNextTime) {
     EXPECT_EQ(manager->scriptState().value("edges").toInt(), 1);
     EXPECT_EQ(manager->scriptState().value("size").toInt(), 1);
     EXPECT_EQ(settings->panoramaOpenOption(), 0);
+    // Cancel, then Save, as the HDR and focus stacking dialogs have them.
+    EXPECT_EQ(manager->scriptState().value("buttons").toArray(), (QJsonArray{"Cancel", "Save"}));
 
     manager->setScript(QJsonArray{QJsonObject{{"edges", 2}}, QJsonObject{{"size", 0}},
                                   QJsonObject{{"openIn", VXQtStringFromCF(kVXKMFPluginIDDevelop)}},
