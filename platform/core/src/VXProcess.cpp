@@ -6,6 +6,9 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -117,7 +120,23 @@ VXResult VXProcessInit() {
     // Writing to a peer that has gone away must come back as EPIPE, not end
     // the process.
     std::signal(SIGPIPE, SIG_IGN);
+#ifdef __GLIBC__
+    // Image-sized blocks are mapped on their own and unmapped when freed.
+    // Left to itself glibc raises this threshold each time such a block is
+    // freed (up to 32 MB), after which the images and buffers of the next
+    // merge or render come from the heap's arenas, whose freed pages stay
+    // with the process: the resident size grew with each merge and was not
+    // given back (three 1-megapixel HDR merges left about 400 MB behind,
+    // with the threshold fixed about 30 MB).
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
     return kVXNoErr;
+}
+
+void VXProcessReleaseFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 CFArrayRef VXProcessGetCmdLineCopy() {

@@ -6,7 +6,13 @@
 #include "vx/corefoundation/CFBase.h"
 #include "vx/core/VXResult.h"
 
+// Process-wide set-up at start: SIGPIPE ignored; the allocator maps
+// image-sized blocks (a megabyte and more) on their own, so that freeing
+// one gives its memory back to the system.
 VXResult VXProcessInit();
+// Hands the allocator's free pages back to the system (after a large job,
+// such as a merge, has freed its working set). Any thread.
+void VXProcessReleaseFreedMemory();
 // The command line, program path first, as an array of strings (from
 // /proc/self/cmdline; arguments that are not UTF-8 are made readable with
 // U+FFFD). The caller releases it; null when it cannot be read.

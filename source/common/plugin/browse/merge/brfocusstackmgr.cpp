@@ -82,6 +82,7 @@ VXResult BRFocusStackMgr::loadPreview(QWidget* parent) {
 }
 
 VXResult BRFocusStackMgr::createFocusStack(QWidget* parent) {
+    BRStackMergeJobEnd jobEnd;
     if (mKeys.size() < kMinPhotos) {
         showNotEnough(parent);
         return kVXNoErr;

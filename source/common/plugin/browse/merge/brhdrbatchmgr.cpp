@@ -8,6 +8,7 @@
 #include "sxhostconfig.h"
 #include "sximageformatlist.h"
 #include "sxsettings.h"
+#include "brstackmergeio.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/PCStackCtrlr.h"
@@ -132,6 +133,7 @@ void BRHDRBatchMgr::setStage(const QString& text) {
 }
 
 VXResult BRHDRBatchMgr::runBatch() {
+    BRStackMergeJobEnd jobEnd;
     resetRunState();
     mCreatedPaths.clear();
     mLines.clear();

@@ -16,6 +16,7 @@
 #include "brhdritems.h"
 #include "brmergeinputs.h"
 #include "sxsettings.h"
+#include "brstackmergeio.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXThreads.h"
 #include "vx/corefoundation/CFRef.h"
@@ -364,6 +365,7 @@ VXResult BRHDRMgr::selectResult(const VXExploreKey&) {
 }
 
 VXResult BRHDRMgr::createHdr(QWidget* parent, Completion completion) {
+    BRStackMergeJobEnd jobEnd;
     mScriptState = QJsonObject();
     SXSettings* settings = SXSettings::sharedInstance();
     const int32_t ghost = settings ? settings->hdrDeghosting() : -1;

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 
+#include "vx/core/VXProcess.h"
 #include "vx/core/VXProgress.h"
 #include "vx/core/VXResult.h"
 #include "vx/document/VXDoc.h"
@@ -51,6 +52,17 @@ struct BRStackMergePhoto {
     bool sameKindAs(const BRStackMergePhoto& other) const {
         return raw == other.raw && width == other.width && height == other.height;
     }
+};
+
+// Held by a merge job (HDR, focus stack, panorama, their batches): on
+// every way out of it the allocator's free pages go back to the system, as
+// the job's working set has been freed by then.
+class BRStackMergeJobEnd {
+public:
+    BRStackMergeJobEnd() = default;
+    BRStackMergeJobEnd(const BRStackMergeJobEnd&) = delete;
+    BRStackMergeJobEnd& operator=(const BRStackMergeJobEnd&) = delete;
+    ~BRStackMergeJobEnd() { VXProcessReleaseFreedMemory(); }
 };
 
 namespace BRStackMergeIO {

@@ -22,6 +22,7 @@
 #include "sxpanoramaphotobuilder.h"
 #include "sxthreadedprogresscmd.h"
 #include "brmergeinputs.h"
+#include "brstackmergeio.h"
 #include "vx/core/VXLog.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/toolbox/VXToolbox.h"
@@ -592,6 +593,7 @@ VXResult SXPanoramaMgr::writeResult(VXImageRef result, QWidget* parent, QString*
 
 VXResult SXPanoramaMgr::mergePhotos(const QList<VXExploreKey>& keys, const VXExploreKey& keyPhoto,
                                     QWidget* parent, QString* outPath) {
+    BRStackMergeJobEnd jobEnd;
     if (outPath) outPath->clear();
     mPhotos.clear();
     mKeyPhoto = keyPhoto;
