@@ -632,7 +632,10 @@ VXResult matchWithProjection(const std::vector<cv::Mat>& images, int32_t* ioProj
         pano->cameras = flat.cameras;
         pano->warpedScale = flat.warpedScale;
         pano->matchedSizes = flat.matchedSizes;
-        pano->angleFocal = angleFocal;
+        // Laid flat because the spherical model could not tell the angle
+        // well (a pair taken by moving the camera reads as a telephoto
+        // view): its focal length says nothing of the photos' view.
+        pano->angleFocal = 0.0;
         *ioProjection = kVXPanoramaProjectionCollage;
         return 0;
     }

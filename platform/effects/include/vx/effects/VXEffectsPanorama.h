@@ -74,9 +74,9 @@ VXResult VXEffectsPanoramaCreateCrop(VXEffectsPanoramaRef handle, VXImageRef* ou
 VXResult VXEffectsPanoramaCreateWarp(VXEffectsPanoramaRef handle, VXImageRef* outImage);
 // How many pixels of the last result stand for one radian of view across
 // the middle of it, as the match found the photos' lens (the spherical
-// model's focal length at the result's size, also for a flat result the
-// automatic choice laid flat). 0 when the match says nothing of it (a
-// collage asked for). 1026 without a result.
+// model's focal length at the result's size). 0 when the match says
+// nothing of it (a flat result, asked for or chosen). 1026 without a
+// result.
 VXResult VXEffectsPanoramaGetPixelsPerRadian(VXEffectsPanoramaRef handle, double* outPixels);
 // The reason of the last failure: the library's message, its source file
 // and line (empty and 0 when the failure had no exception behind it).

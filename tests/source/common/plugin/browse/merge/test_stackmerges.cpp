@@ -1778,7 +1778,11 @@ TEST(Panorama, TheSavedPanoramaKeepsTheKeyPhotosMetadataAndCanSayItIsPannable) {
         };
         EXPECT_EQ(number("CroppedAreaImageWidthPixels"), info.width);
         EXPECT_EQ(number("CroppedAreaImageHeightPixels"), info.height);
-        EXPECT_GT(number("FullPanoWidthPixels"), info.width);
+        // A full turn at the photos' scale: the tiles were laid flat, so
+        // their 35 mm lens says how much of the turn a tile's 400 pixels
+        // cover.
+        EXPECT_NEAR(number("FullPanoWidthPixels"), 2.0 * M_PI * 400.0 / (2.0 * std::atan(18.0 / 35.0)),
+                    0.05 * 2700.0);
         EXPECT_EQ(number("FullPanoHeightPixels"), number("FullPanoWidthPixels") / 2);
         EXPECT_GE(number("SourcePhotosCount"), 2); // the photos the stitch used
     }
