@@ -438,6 +438,18 @@ VXResult IBRImportSourceManager::fillVolumeContent(const QString& sourceId, bool
             return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
         root = mVolumeRecords[sourceId].source->path;
     }
+    // A card (a folder that holds DCIM, or DCIM itself) keeps its photos in
+    // DCIM's subfolders, one per camera folder: those are always listed, so
+    // a card shows its photos whether or not subfolders are included.
+    QString cardPhotos = QDir::cleanPath(cardFolder(root).toString());
+    if (cardPhotos.isEmpty() && QFileInfo(QDir::cleanPath(root.toString()))
+                                        .fileName()
+                                        .compare(QLatin1String("DCIM"), Qt::CaseInsensitive) == 0)
+        cardPhotos = QDir::cleanPath(root.toString());
+    auto onCard = [&cardPhotos](const QString& folder) {
+        return !cardPhotos.isEmpty() &&
+               (folder == cardPhotos || folder.startsWith(cardPhotos + QLatin1Char('/')));
+    };
     // Files in name order, folder by folder; hidden files and what the
     // catalog does not keep (notes, thumbnails of the camera) are left out.
     QList<BRImportItem*> found;
@@ -465,7 +477,8 @@ VXResult IBRImportSourceManager::fillVolumeContent(const QString& sourceId, bool
             QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name | QDir::DirsLast);
         for (const QFileInfo& entry : entries) {
             if (entry.isDir()) {
-                if (includeSubfolders && !entry.isSymLink() && !entry.fileName().startsWith(QLatin1Char('.')))
+                if ((includeSubfolders || onCard(QDir::cleanPath(entry.absoluteFilePath()))) &&
+                    !entry.isSymLink() && !entry.fileName().startsWith(QLatin1Char('.')))
                     folders << entry.absoluteFilePath();
                 continue;
             }

@@ -338,9 +338,10 @@ TEST(ImportBrowsers, ACardFolderShowsItsPhotosAndVideosWithOrWithoutSubfoldersAn
     ASSERT_TRUE(waitFor([&] { return !b.controller()->imageForKey(keys[0]).isNull(); }));
     b.shoot("import-card-grid.png");
 
-    // Without subfolders: the folder's own files.
+    // Without subfolders a card still shows what its camera folders under
+    // DCIM hold: a camera never writes beside DCIM.
     b.grid->importController()->setIncludeSubfolders(false);
-    EXPECT_EQ(b.names(), QStringList{"IMG_0001.JPG"});
+    EXPECT_EQ(b.names().size(), 6) << b.names().join(",").toStdString();
     b.grid->importController()->setIncludeSubfolders(true);
     EXPECT_EQ(b.names().size(), 6);
 
@@ -363,4 +364,39 @@ TEST(ImportBrowsers, ACardFolderShowsItsPhotosAndVideosWithOrWithoutSubfoldersAn
     auto* empty = new BRImportSource();
     EXPECT_EQ(b.grid->open(empty), kVXErrBadArgument);
     empty->Release();
+}
+
+// What a chosen folder shows with "Include Subfolders" off (a new user's
+// default): a card and the DCIM folder itself show the photos in their
+// camera folders; a plain folder shows its own files only, its subfolders'
+// once the box is ticked.
+TEST(ImportBrowsers, ACardChosenAsAFolderShowsItsCameraFoldersPhotosWithSubfoldersOff) {
+    QTemporaryDir tmp;
+    const QString card = tmp.path() + "/CARD", plain = tmp.path() + "/Plain";
+    for (const QString& f : {card + "/DCIM/100TEST/IMG_0001.JPG", card + "/DCIM/101TEST/IMG_0002.JPG",
+                             plain + "/own.jpg", plain + "/sub/deeper.jpg"}) {
+        QDir().mkpath(QFileInfo(f).path());
+        ASSERT_EQ(scalora_test::writePhotoFixture("jpg", f, {}), "") << f.toStdString();
+    }
+    const struct {
+        QString folder;
+        int shownWithout, shownWith;
+    } rows[] = {{card, 2, 2}, {card + "/DCIM", 2, 2}, {plain, 1, 2}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.folder.toStdString());
+        Browser b(nullptr);
+        ASSERT_EQ(b.manager->setFolderSource(VXQtPath(r.folder, true)), kVXNoErr);
+        IBRImportSourceManager::SourceList list;
+        b.manager->volumeSources(&list);
+        ASSERT_EQ(list.size(), 1u);
+        b.grid = BRImportGridView::createForSource(list[0], b.view, b.manager, &b.dialog);
+        ASSERT_TRUE(b.grid);
+        ASSERT_EQ(b.grid->open(list[0]), kVXNoErr);
+        for (BRImportSource* s : list)
+            s->Release();
+        b.grid->importController()->setIncludeSubfolders(false);
+        EXPECT_EQ(b.names().size(), r.shownWithout) << b.names().join(",").toStdString();
+        b.grid->importController()->setIncludeSubfolders(true);
+        EXPECT_EQ(b.names().size(), r.shownWith) << b.names().join(",").toStdString();
+    }
 }
