@@ -1806,10 +1806,11 @@ VXResult BRImportJob::catalogDestination(const VXQtPath& destination) {
     VXResult err = kVXNoErr;
     if (item && item->type() == kVXExploreItemFolder) {
         auto* folder = static_cast<VXExploreFolder*>(item);
+        // Catalogued, not watched: the import places and registers its
+        // copies itself, and a watch starting under a running import would
+        // race it for the new files.
         folder->incrementCatalogCount();
-        folder->incrementWatchCount();
         folder->setCatalog(true);
-        folder->setWatched(true);
         err = mCatalog->update(folder, kVXExploreWriteFolder, tag());
     }
     if (item) item->Release();
