@@ -1,6 +1,8 @@
 #include "SXQuickExport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
@@ -8,6 +10,7 @@
 #include <memory>
 
 #include "vx/framework/VXQtThreads.h"
+#include "SXDocMemoryCheck.h"
 #include "SXPhotoBuilder.h"
 #include "SXStackDocBuilder.h"
 #include "VXCoreDocExporter.h"
@@ -26,6 +29,7 @@
 #include "vx/framework/VXQtPath.h"
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/imageformats/VXImageFormat.h"
+#include "vx/imaging/VXImage.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolProgressMgr.h"
@@ -162,7 +166,70 @@ VXResult SXQuickExport::exportCurrentPhoto(QWidget* window, VXPhotoLocation* loc
     return exportPhoto(window, location->key());
 }
 
+namespace {
+
+// Whether the photo may be decoded whole for the export, from its header
+// as the export job and the modules decide (SXDocMemoryCheck.h): beyond the
+// memory this process can ever have it is refused in words, above the
+// share of what it has now the user is asked. True to go on.
+bool confirmMemory(QWidget* window, const VXExploreKey& key) {
+    VXPhotoLocation* found = nullptr;
+    if (VXPhotoLocationFactory::initialize(key, &found) || !found) return true; // the load says why
+    VXHandle<VXPhotoLocation*, VXCoreRelease<VXPhotoLocation>> location(found);
+    const VXQtPath path = location.get()->path();
+    VXImageFormatImageInfo info;
+    if (path.isEmpty() || VXImageFormatGetImageInfo(QFile::encodeName(path.toString()).constData(), &info))
+        return true; // no header that tells: the readers decide
+    const SXDocMemoryEstimate estimate = SXDocEstimateMemory(info);
+    uint64_t available = 0, total = 0;
+    SXDocReadMemory(&available, &total);
+    const uint64_t imageLimit = VXImageMaxBytes();
+    const SXDocMemoryDecision decision = SXDocDecideMemory(estimate, available, total, imageLimit);
+    if (decision == SXDocMemoryDecision::kOpen) return true;
+    const QString name = path.filename();
+    const QString title = QCoreApplication::translate("SXQuickExport", "Quick Export");
+    if (decision == SXDocMemoryDecision::kRefuse) {
+        const QString text =
+            imageLimit && estimate.imageBytes > imageLimit
+                ? QCoreApplication::translate(
+                      "SXQuickExport", "\"%1\" (%2 x %3 pixels) cannot be exported: its pixels alone "
+                                       "need about %4 of memory, more than the %5 one picture may take "
+                                       "on this computer. Nothing was written.")
+                      .arg(name)
+                      .arg(info.width)
+                      .arg(info.height)
+                      .arg(SXDocMemoryInWords(estimate.imageBytes), SXDocMemoryInWords(imageLimit))
+                : QCoreApplication::translate("SXQuickExport",
+                                              "\"%1\" (%2 x %3 pixels) cannot be exported: decoding it needs "
+                                              "about %4 of memory, and this computer has %5 in all. Nothing "
+                                              "was written.")
+                      .arg(name)
+                      .arg(info.width)
+                      .arg(info.height)
+                      .arg(SXDocMemoryInWords(estimate.neededBytes), SXDocMemoryInWords(total));
+        VXLogWithParams(kVXLogInfo, "SXQuickExport", kVXErrImageTooLarge, "%s", text.toUtf8().constData());
+        TessolMessageBox::warning(window, title, text, QMessageBox::Ok);
+        return false;
+    }
+    const QString text =
+        QCoreApplication::translate(
+            "SXQuickExport", "Exporting \"%1\" (%2 x %3 pixels) needs about %4 of memory; this computer "
+                             "has %5 available. The computer may slow down while it is exported. Export "
+                             "it anyway?")
+            .arg(name)
+            .arg(info.width)
+            .arg(info.height)
+            .arg(SXDocMemoryInWords(estimate.neededBytes), SXDocMemoryInWords(available));
+    VXLogWithParams(kVXLogInfo, "SXQuickExport", 0, "%s", text.toUtf8().constData());
+    return TessolMessageBox::question(window, title, text, QMessageBox::Yes | QMessageBox::No,
+                                      QMessageBox::No) == QMessageBox::Yes;
+}
+
+} // namespace
+
 VXResult SXQuickExport::exportPhoto(QWidget* window, const VXExploreKey& key) {
+    // Decided from the header before anything is decoded.
+    if (!confirmMemory(window, key)) return kVXErrCancelled;
     TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
     const QString title = tr("Loading Document");
     progress->beginProgress(window, 0);

@@ -17,6 +17,7 @@
 #include "GXStackDocCtrlr.h"
 #include "GXStackLayer.h"
 #include "SXFormatOptions.h"
+#include "SXDocMemoryCheck.h"
 #include "SXPhotoBuilder.h"
 #include "SXQuickExport.h"
 #include "VXCoreDocExporter.h"
@@ -380,6 +381,60 @@ TEST_F(QuickExportTest, ACatalogPhotoExportsThroughTheLoadProgress) {
     Seam missing;
     EXPECT_NE(0, qe.exportPhoto(nullptr, VXExploreKey()));
     EXPECT_TRUE(missing.files.empty());
+}
+
+// Quick Export of a photo too large for this process is decided from its
+// header before anything is decoded, as the export job decides: the
+// 65535-pixel-square 1-bit PNG (4.3 GB decoded, 17 GB to export) is refused
+// in words where the process may hold 8 GB, and asked about where it may
+// hold more but has less available (No writes nothing). It used to decode
+// with no question and fail with "error 1002".
+TEST_F(QuickExportTest, APhotoTooLargeForTheProcessIsRefusedOrAskedAboutBeforeItIsDecoded) {
+    const QString folder = freshFolder(QStringLiteral("bilevel"));
+    const QString path = QDir(folder).filePath(QStringLiteral("Bilevel.png"));
+    {
+        QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+        for (uint32_t side : {65535u, 65535u})
+            for (int shift = 24; shift >= 0; shift -= 8)
+                png.append(char(uint8_t(side >> shift)));
+        png.append("\x01\x00\0\0\0\0\0\0\0", 9);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(png);
+    }
+    struct Row {
+        const char* machine;
+        uint64_t available, total;
+        const char* starts;
+    } const rows[] = {
+        {"8 GB in all", 6'000'000'000ull, 8'000'000'000ull,
+         "\"Bilevel.png\" (65535 x 65535 pixels) cannot be exported: decoding it needs about 17.2 GB of "
+         "memory, "
+         "and this computer has 8.0 GB in all."},
+        {"64 GB, 10 GB available", 10'000'000'000ull, 64'000'000'000ull,
+         "Exporting \"Bilevel.png\" (65535 x 65535 pixels) needs about 17.2 GB of memory; this computer has "
+         "10.0 GB available."},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.machine);
+        SXDocSetMemoryProbe([&r](uint64_t* available, uint64_t* total) {
+            *available = r.available;
+            *total = r.total;
+        });
+        Seam seam;
+        seam.message = [](const TessolDialogRequest&) { return int(QMessageBox::No); };
+        seam.fileAnswer = QDir(folder).filePath(QStringLiteral("exported.jpg"));
+        VXPhotoLocation* location = VXPhotoLocation::createWithPath(VXQtPath(path));
+        SXQuickExport qe;
+        EXPECT_EQ(kVXErrCancelled, qe.exportCurrentPhoto(nullptr, location));
+        location->Release();
+        ASSERT_EQ(seam.messages.size(), 1u);
+        EXPECT_TRUE(seam.messages[0].text.startsWith(QString::fromUtf8(r.starts)))
+            << seam.messages[0].text.toStdString();
+        EXPECT_TRUE(seam.files.empty());
+        EXPECT_FALSE(QFileInfo::exists(seam.fileAnswer));
+    }
+    SXDocSetMemoryProbe(nullptr);
 }
 
 // Browse's quick export of a catalog photo writes it as the catalog shows
