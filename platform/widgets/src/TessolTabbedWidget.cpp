@@ -1,7 +1,9 @@
 #include "vx/widgets/TessolTabbedWidget.h"
 
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,6 +32,10 @@ TessolTabbedWidget::TessolTabbedWidget(QWidget* parent)
     column->setSpacing(0);
     auto* rowHolder = new QWidget(this);
     rowHolder->setObjectName(QStringLiteral("tabRow"));
+    // The row takes what the panel gives it (fitTabTexts shortens the
+    // tabs): a row that asked for all of its tabs' width pushed the panel
+    // wider than its place, and its first tab went under the tool strip.
+    rowHolder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     rowHolder->setLayout(mRow);
     mRow->setContentsMargins(4, 0, 4, 0);
     mRow->setSpacing(2);
@@ -75,6 +81,7 @@ bool TessolTabbedWidget::addTab(const QString& name, const QString& text, QWidge
     if (Tab* existing = find(name)) removeTab(existing->name);
     Tab tab;
     tab.name = name;
+    tab.text = text;
     tab.page = page;
     tab.flag = flag;
     tab.button = new QToolButton(this);
@@ -84,8 +91,8 @@ bool TessolTabbedWidget::addTab(const QString& name, const QString& text, QWidge
     tab.button->setFocusPolicy(Qt::NoFocus);
     tab.button->setStyleSheet(tabSheet());
     tab.button->setEnabled(enabled);
-    // A tab keeps its whole text; a row too narrow for all of them loses
-    // the last ones at its edge rather than letters in the middle.
+    // A tab is as wide as its text; a row too narrow for all of them
+    // shortens the texts (fitTabTexts), the whole one in the tooltip.
     tab.button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (!shortcut.isEmpty()) tab.button->setShortcut(shortcut);
     mGroup->addButton(tab.button);
@@ -93,8 +100,49 @@ bool TessolTabbedWidget::addTab(const QString& name, const QString& text, QWidge
     connect(tab.button, &QToolButton::clicked, this, [this, name] { selectTab(name); });
     mTabs.append(tab);
     relayoutRow();
+    fitTabTexts();
     if (mSelected.isEmpty()) selectTab(name);
     return true;
+}
+
+void TessolTabbedWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitTabTexts();
+}
+
+void TessolTabbedWidget::fitTabTexts() {
+    QList<Tab*> shown;
+    for (Tab& t : mTabs) {
+        t.button->setText(t.text);
+        t.button->setToolTip(QString());
+        if (t.visible) shown << &t;
+    }
+    if (shown.isEmpty() || width() <= 0) return;
+    const QMargins m = mRow->contentsMargins();
+    int room = width() - m.left() - m.right();
+    for (QToolButton* b : mActions)
+        if (!b->isHidden()) room -= b->sizeHint().width() + mRow->spacing();
+    int needed = 0;
+    for (const Tab* t : shown)
+        needed += t->button->sizeHint().width() + mRow->spacing();
+    // Letters come off the widest text until the row fits (or every text
+    // is down to a few letters).
+    for (int guard = 0; needed > room && guard < 400; ++guard) {
+        Tab* widest = nullptr;
+        int widestText = 0;
+        for (Tab* t : shown) {
+            const int w = t->button->fontMetrics().horizontalAdvance(t->button->text());
+            if (w > widestText) widest = t, widestText = w;
+        }
+        if (!widest ||
+            widestText <= widest->button->fontMetrics().horizontalAdvance(QStringLiteral("Ab\u2026")))
+            break;
+        const int before = widest->button->sizeHint().width();
+        widest->button->setText(
+            widest->button->fontMetrics().elidedText(widest->text, Qt::ElideRight, widestText - 4));
+        widest->button->setToolTip(widest->text);
+        needed -= before - widest->button->sizeHint().width();
+    }
 }
 
 bool TessolTabbedWidget::removeTab(const QString& name) {
@@ -133,6 +181,7 @@ void TessolTabbedWidget::setTabVisible(const QString& name, bool visible) {
     if (!tab) return;
     tab->visible = visible;
     tab->button->setVisible(visible);
+    fitTabTexts();
     if (!visible && mSelected == name)
         for (const Tab& t : mTabs)
             if (t.visible) {
@@ -184,7 +233,7 @@ bool TessolTabbedWidget::tabFlag(const QString& name) const {
 
 QString TessolTabbedWidget::tabText(const QString& name) const {
     const Tab* tab = find(name);
-    return tab ? tab->button->text() : QString();
+    return tab ? tab->text : QString();
 }
 
 QAbstractButton* TessolTabbedWidget::addActionButton(const QString& name, const QString& toolTip,

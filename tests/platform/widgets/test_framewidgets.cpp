@@ -272,6 +272,44 @@ TEST(TessolTabbedWidget, PagesAreSharedByNameAndNeverReparented) {
     EXPECT_EQ(tabs.addActionButton("preview_toggle", "again", false, nullptr, nullptr), toggle);
 }
 
+// A tab row narrower than its tabs (the left panel when the Filters tab
+// shows beside My Catalogs, Browse and Presets) asks for no more than its
+// panel and shortens the widest texts, each keeping its start: the first
+// tab is never cut at its left ("y Catalog").
+TEST(TessolTabbedWidget, ANarrowRowShortensTheWidestTextsAndKeepsEveryTabsStart) {
+    ensureApp();
+    QWidget panel;
+    auto* column = new QVBoxLayout(&panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* tabs = new TessolTabbedWidget(&panel);
+    column->addWidget(tabs);
+    auto* page = new QLabel("page");
+    for (const char* name : {"My Catalogs", "Browse", "Presets", "Filters"})
+        tabs->addTab(name, name, page, false);
+    panel.resize(1000, 300);
+    panel.show();
+    QApplication::processEvents();
+    auto buttons = tabs->findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 4);
+    for (QToolButton* b : buttons)
+        EXPECT_FALSE(b->text().endsWith(QChar(0x2026))) << "room for all";
+    panel.resize(200, 300);
+    QApplication::processEvents();
+    EXPECT_LE(tabs->minimumSizeHint().width(), 200);
+    EXPECT_LE(panel.width(), 200);
+    int right = 0;
+    bool shortened = false;
+    for (QToolButton* b : buttons) {
+        EXPECT_GE(b->x(), 0) << b->toolTip().toStdString();
+        right = std::max(right, b->geometry().right());
+        shortened = shortened || b->text().endsWith(QChar(0x2026));
+    }
+    EXPECT_TRUE(shortened);
+    EXPECT_LE(right, tabs->width() + 2);
+    EXPECT_EQ(tabs->tabText("Catalog"), "");
+    EXPECT_EQ(tabs->tabText("My Catalogs"), "My Catalogs") << "the whole text stays the tab's";
+}
+
 TEST(TessolHSplitter, CollapsesToNothingAndComesBackToItsSize) {
     ensureApp();
     TessolHSplitter splitter;

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class QAbstractButton;
+class QResizeEvent;
 class QButtonGroup;
 class QHBoxLayout;
 class QStackedWidget;
@@ -57,9 +58,13 @@ public:
 signals:
     void tabSelected(const QString& name);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     struct Tab {
         QString name;
+        QString text; // the whole text (the button may show it shortened)
         QToolButton* button = nullptr;
         QWidget* page = nullptr;
         bool flag = false;
@@ -68,6 +73,10 @@ private:
     Tab* find(const QString& name);
     const Tab* find(const QString& name) const;
     void relayoutRow();
+    // A row narrower than its tabs shortens their texts (an ellipsis at the
+    // end of each), the widest first, so every tab keeps its start and the
+    // row never asks for more than the panel has.
+    void fitTabTexts();
 
     int mAlignment = 1;
     QHBoxLayout* mRow;
