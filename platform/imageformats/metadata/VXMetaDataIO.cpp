@@ -304,6 +304,9 @@ VXResult readMetaDataChecked(const uint8_t* data, size_t size, VXMetaDataRef md)
     VXResult result = kVXNoErr;
     std::pair<int32_t, int32_t> pixelSize{0, 0};
     try {
+        // The image's XMP is parsed and serialized through the namespaces
+        // Exiv2 keeps for the whole process: one such piece of work at a time.
+        const auto work = vxformats::lockXmpWork();
         auto image = Exiv2::ImageFactory::open(data, long(size));
         if (image.get()) {
             image->readMetadata();
@@ -390,6 +393,9 @@ VXResult writeMetaData(const std::string& path, VXMetaDataRef md, int32_t width,
         decodeXmp(VXMetaDataGetRawXMP(md), &xmp);
         applyNamedValues(md, exif, xmp, width, height);
         if (exif.empty() && iptc.empty() && xmp.empty()) return kVXNoErr;
+        // The image's XMP is parsed and serialized through the namespaces
+        // Exiv2 keeps for the whole process: one such piece of work at a time.
+        const auto work = vxformats::lockXmpWork();
         auto image = Exiv2::ImageFactory::open(path);
         if (!image.get()) return VX_LOG_EVENT(kVXErrMetadata);
         image->readMetadata();
@@ -735,6 +741,9 @@ VXResult mergeXmpIntoFile(const std::string& path, const std::string& packet) {
         if (!out.flush()) return VX_LOG_EVENT(kVXErrFileWrite);
     }
     try {
+        // The image's XMP is parsed and serialized through the namespaces
+        // Exiv2 keeps for the whole process: one such piece of work at a time.
+        const auto work = vxformats::lockXmpWork();
         auto image = Exiv2::ImageFactory::open(temp.path());
         image->readMetadata();
         Exiv2::XmpData incoming;

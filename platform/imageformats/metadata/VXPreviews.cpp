@@ -31,6 +31,9 @@ void initExiv2Once() {
 std::string largestEmbeddedPreview(const uint8_t* data, size_t size) {
     initExiv2Once();
     try {
+        // Reading the file's XMP goes through the namespaces Exiv2 keeps for
+        // the whole process: one such piece of work at a time.
+        const auto work = vxformats::lockXmpWork();
         std::unique_ptr<Exiv2::Image> image = Exiv2::ImageFactory::open(data, long(size));
         if (image.get()) {
             image->readMetadata();
