@@ -6,12 +6,18 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <QBuffer>
+
+#include <algorithm>
+#include <atomic>
 #include <memory>
 
+#include "vx/core/VXThreads.h"
 #include "vx/framework/VXQtThreads.h"
 #include "sxexportrunner.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
+#include "vx/imageformats/VXImageFormat.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
@@ -90,8 +96,209 @@ QStringList writtenPaths(SXExportJobData* job, const SXExportResults& results) {
 
 } // namespace
 
+int32_t SXExportPhotosInFlight(SXExportJobData* job, int32_t processors, uint64_t availableBytes) {
+    if (!job || !job->mPhotoList) return 1;
+    SXExportPhotoList* list = job->mPhotoList.get();
+    const int32_t photos = list->size();
+    if (photos <= 1 || processors <= 1) return 1;
+    // The largest photo: its pixels at 16 bits with transparency, held as
+    // loaded and as rendered, and each preset's output twice (resized and
+    // sharpened). A photo whose size cannot be read counts as 24 MP.
+    constexpr uint64_t kSampleBytes = 4 * 2;
+    uint64_t largest = 0;
+    for (int32_t k = 0; k < photos; ++k) {
+        SXExportPhoto* photo = list->at(k);
+        int64_t w = 0, h = 0;
+        if (photo->mDoc) {
+            const VXRect b = VXDocGetBounds(photo->mDoc);
+            w = b.width;
+            h = b.height;
+        } else {
+            VXQtPath path;
+            VXImageFormatImageInfo info;
+            if (!photo->path(&path) && !path.isEmpty() &&
+                VXImageFormatGetImageInfo(QFile::encodeName(path.toString()).constData(), &info) ==
+                    kVXNoErr) {
+                w = info.width;
+                h = info.height;
+            }
+        }
+        if (w <= 0 || h <= 0) {
+            w = 6000;
+            h = 4000;
+        }
+        uint64_t out = 0;
+        for (int32_t i = 0; i < job->presetCount(); ++i) {
+            VXRect target{0, 0, int32_t(w), int32_t(h)};
+            SXExportResizeParams* resize = job->presetAt(i)->resizeParams();
+            if (resize->mEnabled &&
+                resize->targetSize(VXRect{0, 0, int32_t(w), int32_t(h)}, &target) != kVXNoErr)
+                target = VXRect{0, 0, int32_t(w), int32_t(h)};
+            out = std::max(out, uint64_t(std::max(target.width, 1)) * uint64_t(std::max(target.height, 1)));
+        }
+        largest = std::max(largest, (2 * uint64_t(w) * uint64_t(h) + 2 * out) * kSampleBytes);
+    }
+    // Half of what is available, for the photos in flight; the rest stays
+    // for the program and the system.
+    const uint64_t budget = availableBytes / 2;
+    const int64_t fit = largest > 0 ? int64_t(budget / largest) : photos;
+    return int32_t(std::clamp<int64_t>(std::min<int64_t>(fit, processors), 1, photos));
+}
+
+namespace {
+
+// One step's outcome, kept until its turn to be counted.
+struct StepOutcome {
+    SXExportResult result;
+    VXResult err = kVXNoErr;
+    bool fatal = false;
+    int64_t ms = 0;
+};
+
+// The photos of the job side by side: each worker takes the next photo and
+// writes it with every preset, one step after another; the steps name their
+// files and finish in the run's order (SXExportStepTurns), so the names,
+// the records, the user log and the progress are those of a run of one
+// photo at a time. A fatal step or a cancel hands out no further photo and
+// stops the steps in flight through their progress.
+SXExportRunOutcome runSideBySide(SXExportJobData* job, VXProgress* progress, QIODevice* userLog,
+                                 const SXExportRunHooks& hooks, SXExportResults* results, int32_t inFlight) {
+    SXExportRunOutcome out;
+    SXExportPhotoList* list = job->mPhotoList.get();
+    const int32_t photos = list->size();
+    const int32_t presets = job->presetCount();
+    SXExportOwner<SXExportRunnerCache> cache(new SXExportRunnerCache(SXExportMgr::exportLogLevel()));
+    for (int32_t k = 0; k < photos; ++k)
+        SXExportRunner::protectSource(cache.get(), list->at(k));
+    // The presets are read by every worker: their parts are made here, once.
+    for (int32_t i = 0; i < presets; ++i) {
+        SXExportParams2* preset = job->presetAt(i);
+        preset->renameRules();
+        preset->resizeParams();
+        preset->watermarkParams();
+        preset->sharpeningParams();
+        if (preset->mThreads != hooks.threads) {
+            preset->mThreads = hooks.threads;
+            preset->mChanged = true;
+        }
+    }
+    std::atomic<bool> stop{false};
+    SXExportStepTurns turns;
+    SXExportDurations durations;
+    std::atomic<int32_t> nextPhoto{0};
+    const int32_t total = photos * presets;
+    // Runs on the worker whose step has its finishing turn.
+    const auto account = [&](int32_t k, int32_t i, StepOutcome& step, const QByteArray& log, bool ran) {
+        // After a stop only the files made whole before it still count (their
+        // steps ran beside the one that stopped); the steps it stopped and
+        // those it kept from starting are no part of the run.
+        if ((out.fatal || out.interrupted) && (!ran || step.err)) return;
+        const bool afterStop = out.fatal || out.interrupted;
+        if (userLog && !log.isEmpty()) {
+            userLog->write(log);
+            if (auto* file = qobject_cast<QFile*>(userLog)) file->flush();
+        }
+        SXExportParams2* preset = job->presetAt(i);
+        if (step.err) {
+            ++out.failed;
+        } else {
+            durations[preset].push_back(step.ms);
+            ++out.succeeded;
+        }
+        if (!step.err && step.result.mKeptExisting) ++out.kept;
+        step.result.mResult = step.err;
+        (*results)[preset].push_back(step.result);
+        ++out.completed;
+        if (afterStop) return;
+        if (hooks.updateStage) {
+            const VXResult stage = hooks.updateStage(out.completed);
+            if (stage) {
+                if (stage != kVXErrCancelled) VX_LOG_EVENT(stage);
+                out.result = stage;
+                out.interrupted = true;
+                stop = true;
+                return;
+            }
+        }
+        if (step.fatal) {
+            VXLogUTF8("Export: Fatal error detected. Ending export.\n");
+            out.fatal = true;
+            stop = true;
+        } else if (hooks.stepDone) {
+            hooks.stepDone(durations, k, i);
+        }
+    };
+    const auto worker = [&](int) {
+        // The worker's own progress: the run's cancel, and the stop.
+        VXProgressOwner stepProgress;
+        VXProgressCreate(stepProgress.out());
+        VXProgressSetCB(stepProgress.get(), [&stop, progress](VXProgress*) {
+            if (stop.load()) return VXResult(kVXErrCancelled);
+            return progress ? VXProgressCheck(progress) : VXResult(kVXNoErr);
+        });
+        for (;;) {
+            const int32_t k = nextPhoto.fetch_add(1);
+            if (k >= photos) return;
+            SXExportPhoto* photo = list->at(k);
+            for (int32_t i = 0; i < presets; ++i) {
+                const int64_t index = int64_t(k) * presets + i;
+                StepOutcome step;
+                QBuffer log;
+                log.open(QIODevice::WriteOnly);
+                const bool ran = !stop.load();
+                if (ran) {
+                    if (i == 0 && hooks.photoBegun) {
+                        turns.waitNaming(index);
+                        hooks.photoBegun(
+                            QStringLiteral("%1 %2/%3").arg(photo->displayName()).arg(k + 1).arg(photos));
+                    }
+                    // This step's own counter: its place in the run, which
+                    // the rename rules then number in the run's order.
+                    SXRenameEngine::SequenceCounter counter;
+                    counter.current = int32_t(index) + 1;
+                    counter.total = total;
+                    QElapsedTimer timer;
+                    timer.start();
+                    SXExportRunner runner(&counter, cache.get());
+                    runner.setTurns(&turns, index, k);
+                    runner.setUserLog(userLog ? &log : nullptr);
+                    runner.mLogLevel = SXExportMgr::exportLogLevel();
+                    step.err = runner.exportPhoto(photo, job->presetAt(i), stepProgress.get(), &step.result);
+                    step.fatal = runner.mFatalError;
+                    step.ms = timer.elapsed();
+                }
+                // A step that did not run (after a stop) still takes its turns.
+                turns.waitNaming(index);
+                turns.doneNaming(index);
+                turns.waitFinishing(index);
+                account(k, i, step, log.data(), ran);
+                turns.doneFinishing(index);
+            }
+            cache.get()->clearOwner(k);
+        }
+    };
+    VXThreads::runParts(inFlight, "export photos side by side", worker);
+    return out;
+}
+
+} // namespace
+
+namespace {
+std::atomic<int32_t> gPhotosInFlightLimit{0};
+} // namespace
+
+void SXExportSetPhotosInFlightLimit(int32_t limit) {
+    gPhotosInFlightLimit = std::max(limit, 0);
+}
+
 SXExportRunOutcome SXExportRunSteps(SXExportJobData* job, VXProgress* progress, QIODevice* userLog,
                                     const SXExportRunHooks& hooks, SXExportResults* results) {
+    int32_t inFlight = hooks.photosInFlight > 0 ? hooks.photosInFlight
+                                                : SXExportPhotosInFlight(job, VXProcessGetNumProcessors(),
+                                                                         VXProcessGetAvailableMem());
+    if (const int32_t limit = gPhotosInFlightLimit.load(); limit > 0) inFlight = std::min(inFlight, limit);
+    if (inFlight > 1 && job->mPhotoList.get()->size() > 1)
+        return runSideBySide(job, progress, userLog, hooks, results, inFlight);
     SXExportRunOutcome out;
     SXExportPhotoList* list = job->mPhotoList.get();
     const int32_t photos = list->size();
@@ -312,6 +519,9 @@ VXResult SXTaskMgrExportJob::run() {
     runTimer.start();
     SXExportRunHooks hooks;
     hooks.threads = std::max(1, VXProcessGetNumProcessors() / 2);
+    // In the background, half the processors for the photos side by side
+    // too: the user goes on working meanwhile.
+    hooks.photosInFlight = SXExportPhotosInFlight(mJobData, hooks.threads, VXProcessGetAvailableMem());
     hooks.updateStage = [&](int32_t completed) {
         if (mStepCount > 0) reportProgress(double(completed) / double(mStepCount));
         return isCancelled() ? VXResult(kVXErrCancelled) : VXResult(kVXNoErr);

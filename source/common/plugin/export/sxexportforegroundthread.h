@@ -48,7 +48,19 @@ struct SXExportRunHooks {
     std::function<void(const SXExportDurations& durations, int32_t photo, int32_t preset)> stepDone;
     std::function<void(const QString& label)> photoBegun;
     int32_t threads = 1;
+    // Photos written side by side: 0 chooses from the processors and the
+    // memory the photos need (SXExportPhotosInFlight), 1 one at a time.
+    int32_t photosInFlight = 0;
 };
+// How many photos of a job to write side by side: one per processor, as
+// far as the memory the largest of them takes while it is made (its pixels
+// decoded, rendered and resized by the job's largest preset) fits in a
+// share of the available memory; at least one, at most the photos.
+int32_t SXExportPhotosInFlight(SXExportJobData* job, int32_t processors, uint64_t availableBytes);
+// At most this many photos side by side in every run from now on (0: no
+// limit but the processors and memory); for tests and the benchmark, which
+// compare a run of one photo at a time with one side by side.
+void SXExportSetPhotosInFlightLimit(int32_t limit);
 SXExportRunOutcome SXExportRunSteps(SXExportJobData* job, VXProgress* progress, QIODevice* userLog,
                                     const SXExportRunHooks& hooks, SXExportResults* results);
 

@@ -91,6 +91,20 @@ void SXExportRunnerCache::clear() {
     releaseDocs(&mCompanions);
 }
 
+void SXExportRunnerCache::clearOwner(int64_t owner) {
+    QMutexLocker lock(&mDocumentLock);
+    for (auto* docs : {&mDocuments, &mCompanions}) {
+        for (auto it = docs->begin(); it != docs->end();) {
+            if (it->first.owner != owner) {
+                ++it;
+                continue;
+            }
+            VXDocRelease(it->second);
+            it = docs->erase(it);
+        }
+    }
+}
+
 VXResult SXExportRunnerCache::loadAsset(const VXQtPath& path, VXImageRef* image) {
     if (!image) return VX_LOG_EVENT(kVXErrNullObject);
     *image = nullptr;

@@ -65,6 +65,9 @@ public:
 
     // After each photo: releases the documents of both document maps.
     void clear();
+    // After a photo of a run whose photos go side by side: releases the
+    // documents that photo kept (RenderKey::owner), the others' stay.
+    void clearOwner(int64_t owner);
 
     // The image of a watermark file, read once per run (one reference for
     // the caller).
@@ -84,7 +87,11 @@ public:
         bool layered = false;
         int32_t depth = 16;
         bool lensCorrection = false;
+        // The photo's place in the run where photos run side by side, so
+        // that each keeps and releases its own documents.
+        int64_t owner = 0;
         bool operator<(const RenderKey& o) const {
+            if (owner != o.owner) return owner < o.owner;
             if (key != o.key) return key < o.key;
             if (layered != o.layered) return layered < o.layered;
             if (depth != o.depth) return depth < o.depth;

@@ -246,6 +246,58 @@ void SXExportRunner::setDocWriter(DocWriter writer) {
     gWriter = std::move(writer);
 }
 
+// ---------------------------------------------------------------- turns
+
+void SXExportStepTurns::waitNaming(int64_t step) {
+    std::unique_lock<std::mutex> lock(mLock);
+    mChanged.wait(lock, [&] { return mNamed >= step; });
+}
+
+void SXExportStepTurns::doneNaming(int64_t step) {
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        mNamed = std::max(mNamed, step + 1);
+    }
+    mChanged.notify_all();
+}
+
+void SXExportStepTurns::waitFinishing(int64_t step) {
+    std::unique_lock<std::mutex> lock(mLock);
+    mChanged.wait(lock, [&] { return mFinished >= step; });
+}
+
+void SXExportStepTurns::doneFinishing(int64_t step) {
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        mFinished = std::max(mFinished, step + 1);
+    }
+    mChanged.notify_all();
+}
+
+void SXExportStepTurns::claim(int64_t step, const QString& path) {
+    std::lock_guard<std::mutex> lock(mLock);
+    mClaims[step] = path;
+}
+
+void SXExportStepTurns::resolve(int64_t step) {
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        if (mClaims.erase(step) == 0) return;
+    }
+    mChanged.notify_all();
+}
+
+void SXExportStepTurns::waitForClaims(int64_t step, const QString& folder, const QString& base) {
+    const QString prefix = QDir(folder).filePath(base);
+    std::unique_lock<std::mutex> lock(mLock);
+    mChanged.wait(lock, [&] {
+        for (const auto& [other, path] : mClaims)
+            if (other < step && path.startsWith(prefix) && QFileInfo(path).path() == QFileInfo(prefix).path())
+                return false;
+        return true;
+    });
+}
+
 SXExportRunner::SXExportRunner(SXRenameEngine::SequenceCounter* counter, SXExportRunnerCache* cache)
     : mCache(cache), mStepCounter(counter) {
     if (mCache) mCache->AddRef();
@@ -342,6 +394,22 @@ VXResult SXExportRunner::exportPhoto(SXExportPhoto* photo, SXExportParams2* pres
     if (!photo || !preset || !result) return VX_LOG_EVENT(kVXErrNullObject);
     mPhotoName = photo->displayName();
     mKeepExisting = false;
+    // Beside other steps: the name is made in the run's order, and its
+    // claim stands until the file is in place or the step failed.
+    struct Turns {
+        SXExportStepTurns* turns;
+        int64_t step;
+        bool named = false;
+        void doneNaming() {
+            if (turns && !named) turns->doneNaming(step);
+            named = true;
+        }
+        ~Turns() {
+            doneNaming();
+            if (turns) turns->resolve(step);
+        }
+    } turns{mTurns, mStep};
+    if (mTurns) mTurns->waitNaming(mStep);
     VXResult err = kVXNoErr;
     bool skipped = false;
     if (mPhotoName.isEmpty()) {
@@ -349,6 +417,8 @@ VXResult SXExportRunner::exportPhoto(SXExportPhoto* photo, SXExportParams2* pres
     } else {
         logf(1, "Export: Starting export of %1.\n", mPhotoName);
         err = computeOutputPath(photo, preset, progress, result);
+        if (!err && !result->mSkipped && mTurns) mTurns->claim(mStep, result->mOutputPath.toString());
+        turns.doneNaming();
         if (!err && result->mSkipped) {
             logf(1, "Export: By policy, skipping export of file to %1.\n", result->mOutputPath.toString());
             writeUserLog(QStringLiteral("Skipping export of %1\n").arg(platformPath(result->mOutputPath)));
@@ -374,12 +444,20 @@ VXResult SXExportRunner::exportPhoto(SXExportPhoto* photo, SXExportParams2* pres
                     }
                 }
             }
+            // The file is in place (or the step failed): later names may look.
+            if (mTurns) mTurns->resolve(mStep);
             // A file that appeared under Skip while this one was made.
             if (!err && result->mSkipped) {
                 writeUserLog(
                     QStringLiteral("Skipping export of %1\n").arg(platformPath(result->mOutputPath)));
                 skipped = true;
             }
+        }
+        // What follows (the catalog, the finishing actions) goes in the run's
+        // order; this step's name no longer keeps others waiting.
+        if (mTurns) {
+            mTurns->resolve(mStep);
+            mTurns->waitFinishing(mStep);
         }
         if (!err && !skipped) err = recordExportedFile(photo, preset, result);
         if (!err && !skipped && preset->mCreateVarnelSidecar) err = writeVarnelSidecar(photo, preset, result);
@@ -624,6 +702,10 @@ VXResult SXExportRunner::makeFileName(SXExportPhoto* photo, SXExportParams2* pre
         return VX_LOG_EVENT(kVXErrBadArgument);
     }
     const QString path = folder.append(candidate).toString();
+    // A step beside this one that will write a file of this base in this
+    // folder first puts it in place (or fails), as a run of one photo at a
+    // time would have.
+    if (mTurns) mTurns->waitForClaims(mStep, folder.toString(), base);
     // Anything at the name counts, a link that leads nowhere too: a rename
     // that refuses to replace would refuse it.
     struct stat st {};
@@ -649,6 +731,7 @@ SXExportRunnerCache::RenderKey SXExportRunner::renderKey(SXExportPhoto* photo,
                                                          SXExportParams2* preset) const {
     SXExportRunnerCache::RenderKey key;
     key.key = photo->mKey;
+    key.owner = mOwner;
     key.layered = !preset->mMergeLayers && (preset->mFileType == SXExportMgr::kFileTypePSD ||
                                             preset->mFileType == SXExportMgr::kFileTypePSB);
     key.depth = preset->mProcessIn16Bit ? 16 : 8;
@@ -1642,6 +1725,16 @@ VXResult SXExportRunner::placeFile(SXExportPhoto* photo, SXExportParams2* preset
     return VX_LOG_EVENT(kVXErrFileWrite);
 }
 
+VXResult SXExportRunner::takePlacingTurn(VXProgress* progress) {
+    (void)progress;
+    // Beside other steps, files go into place in the run's order, so that
+    // the files of a run appear as a run of one photo at a time makes them.
+    // A file made whole before a cancel still goes in (the cancel stops
+    // what is still being made).
+    if (mTurns) mTurns->waitFinishing(mStep);
+    return kVXNoErr;
+}
+
 VXResult SXExportRunner::saveDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress,
                                  SXExportResult* result) {
     QElapsedTimer timer;
@@ -1708,6 +1801,7 @@ VXResult SXExportRunner::saveDoc(SXExportPhoto* photo, SXExportParams2* preset, 
         if (!isOutOfSpace(err) && err != kVXErrCancelled) VX_LOG_EVENT(err);
         return err; // the temporary file goes with `temp`
     }
+    if ((err = takePlacingTurn(progress))) return err; // the temporary file goes with `temp`
     err = placeFile(photo, preset, temp.fileName(), result);
     if (!err && !result->mSkipped) temp.keep();
     return err;
@@ -1760,6 +1854,7 @@ VXResult SXExportRunner::exportOriginal(SXExportPhoto* photo, SXExportParams2* p
         }
         if (err) return VX_LOG_EVENT(err);
     }
+    if ((err = takePlacingTurn(progress))) return err; // the temporary file goes with `temp`
     err = placeFile(photo, preset, temp.fileName(), result);
     if (!err && !result->mSkipped) temp.keep();
     mSaveMs = timer.elapsed();

@@ -25,9 +25,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "SXRenameEngine.h"
@@ -78,6 +81,34 @@ struct SXExportLauncher {
     void reset();
 };
 
+// The order kept by steps that run side by side (SXExportRunSteps with
+// several photos in flight): each step names its file and finishes
+// (catalog, finishing actions, the run's records and log) in the run's
+// order, while its image work runs beside the other steps'. A name claimed
+// by a step still in flight counts: a later step whose name in the same
+// folder shares its base waits until the claim is resolved (the file in
+// place or the step failed), then names as a run of one photo at a time
+// would. Steps are numbered from 0 in the run's order; every step takes
+// each turn once and gives it back. Any thread.
+class SXExportStepTurns {
+public:
+    void waitNaming(int64_t step);
+    void doneNaming(int64_t step);
+    // Waiting again before doneFinishing returns at once.
+    void waitFinishing(int64_t step);
+    void doneFinishing(int64_t step);
+    void claim(int64_t step, const QString& path);
+    void resolve(int64_t step);
+    void waitForClaims(int64_t step, const QString& folder, const QString& base);
+
+private:
+    std::mutex mLock;
+    std::condition_variable mChanged;
+    int64_t mNamed = 0;                 // steps that have named their files
+    int64_t mFinished = 0;              // steps that have finished
+    std::map<int64_t, QString> mClaims; // step -> the path it will write
+};
+
 class SXExportRunner {
 public:
     // Writes a document to a file of a type (the image-format layer by
@@ -93,6 +124,15 @@ public:
     SXExportRunner& operator=(const SXExportRunner&) = delete;
 
     void setUserLog(QIODevice* device);
+    // Runs this runner's step as step `step` of a run whose steps go side
+    // by side under `turns` (not owned).
+    // `photo` is the photo's place in the run: the documents it keeps in
+    // the run's cache are its own (RenderKey::owner).
+    void setTurns(SXExportStepTurns* turns, int64_t step, int64_t photo) {
+        mTurns = turns;
+        mStep = step;
+        mOwner = photo;
+    }
     // Writes the text and a line feed unless it ends with one.
     void writeUserLog(const QString& text);
 
@@ -208,6 +248,9 @@ private:
     VXResult placeFile(SXExportPhoto* photo, SXExportParams2* preset, const QString& temp,
                        SXExportResult* result);
     SXRenameEngine::SequenceCounter takeSequence(const SXRenameRules* rules);
+    // Waits for this step's turn to put its file in place (beside other
+    // steps only).
+    VXResult takePlacingTurn(VXProgress* progress);
     // Replace may not write over the file at the path: it is a photo of this
     // run, this step's own photo, or a file an earlier step wrote. From the
     // first such find on, this step names its file as Keep Both would.
@@ -231,4 +274,7 @@ private:
     bool mIsPSB = false;                   // this photo is written as PSB
     bool mKeepExisting = false;            // this step met a file Replace must keep
     VXQtPath mKeptPath;                    // the first such file
+    SXExportStepTurns* mTurns = nullptr;   // not owned; null: a step alone
+    int64_t mStep = 0;
+    int64_t mOwner = 0;
 };

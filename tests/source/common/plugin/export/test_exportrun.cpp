@@ -10,12 +10,15 @@
 #include <QRegularExpression>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QJsonObject>
+#include <QMap>
 #include <QJsonDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProgressDialog>
 #include <QThread>
 
@@ -53,6 +56,7 @@ protected:
         });
     }
     void TearDown() override {
+        SXExportSetPhotosInFlightLimit(0);
         TessolDialogSeam::setResponder({});
         SXExportMgr::setExportDialog({});
         SXExportMgr::setFreeSpaceProbe({});
@@ -169,6 +173,8 @@ TEST_F(ExportRun, PhotosTooLargeForMemoryAreAskedAboutOrSkippedInWords) {
 }
 
 TEST_F(ExportRun, CancelInTheSecondStepStopsAtOnceWithoutFinishing) {
+    // One photo at a time: the second step is the second photo's.
+    SXExportSetPhotosInFlightLimit(1);
     Owner<SXExportParams2> p(preset(SXExportMgr::kFileTypeJPEG));
     p.get()->setCreateZip(true);
     p.get()->setRevealInFileBrowser(true);
@@ -625,6 +631,117 @@ TEST_F(ExportRun, UserLogFoldersOfOldRunsArePruned) {
     EXPECT_FALSE(QFileInfo::exists(old)) << "a week-old run's log folder goes";
     EXPECT_TRUE(QFileInfo::exists(file->fileName())) << "this run's stays";
     QDir(QFileInfo(file->fileName()).absolutePath()).removeRecursively();
+}
+
+// Photos side by side: a cancel while one photo is written stops what is
+// still being made; the files made whole before it are in place and
+// counted, nothing half-written or temporary is left, and no finishing
+// action runs.
+TEST_F(ExportRun, ACancelWithPhotosSideBySideLeavesWholeFilesOnlyAndNoFinishing) {
+    SXExportSetPhotosInFlightLimit(4);
+    Owner<SXExportParams2> p(preset(SXExportMgr::kFileTypeJPEG));
+    p.get()->setCreateZip(true);
+    p.get()->setRevealInFileBrowser(true);
+    Owner<SXExportJobData> j = job(8, {p.get()});
+    std::atomic<int> writes{0};
+    SXExportRunner::setDocWriter(
+        [&](const QString& path, int32_t type, VXImageFormatOptionsRef o, VXDocRef d, VXProgress* pr) {
+            if (++writes == 3) {
+                QMetaObject::invokeMethod(qApp, [] {
+                    for (QWidget* w : QApplication::topLevelWidgets())
+                        if (auto* dlg = qobject_cast<QProgressDialog*>(w)) emit dlg->canceled();
+                });
+                QElapsedTimer t;
+                t.start();
+                while (!TessolProgressMgr::sharedInstance()->cancelled() && t.elapsed() < 10000)
+                    QThread::msleep(5);
+            }
+            if (VXResult err = VXProgressCheck(pr)) return err;
+            return VXImageFormatSaveDoc(QFile::encodeName(path).constData(), type, o, d, pr);
+        });
+    SXExportForegroundThread thread;
+    EXPECT_EQ(thread.runWithProgress(j.get()), kVXErrCancelled);
+    EXPECT_FALSE(thread.mFinished);
+    EXPECT_LT(writes.load(), 8) << "photos after the cancel are not started";
+    const QStringList placed = QDir(dir + "/out").entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(placed.size(), thread.mSucceededCount) << placed.join(", ").toStdString();
+    for (const QString& name : placed)
+        EXPECT_TRUE(QRegularExpression("^p00[0-7]\\.jpg$").match(name).hasMatch()) << name.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir + "/out/" + SXExportParams2::defaultZipName() + ".zip"));
+    EXPECT_TRUE(revealed.isEmpty());
+}
+
+// A run with photos side by side writes what a run of one photo at a time
+// writes: the same files under the same names (sequence numbers, Keep Both
+// numbering of two photos of one name, Replace that never takes a file of
+// the run, Skip), the same pixels, the same records in the same order and
+// the same user log.
+TEST_F(ExportRun, PhotosSideBySideWriteWhatOneAtATimeWrites) {
+    struct Case {
+        const char* name;
+        int32_t collision;
+        bool rename;
+    };
+    const Case cases[] = {
+        {"keep both", SXExportParams2::kKeepBoth, false},
+        {"replace", SXExportParams2::kReplace, false},
+        {"skip", SXExportParams2::kSkip, false},
+        {"numbered", SXExportParams2::kKeepBoth, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Run {
+            QMap<QString, QByteArray> files; // name -> pixels
+            QStringList records;
+            QString log;
+        };
+        const auto runWith = [&](int32_t inFlight, const QString& out) {
+            SXExportSetPhotosInFlightLimit(inFlight);
+            QDir(out).removeRecursively();
+            QDir().mkpath(out);
+            // Skip and Replace meet a file already there.
+            writePhoto(out + "/twin.jpg", 8, 8);
+            Owner<SXExportParams2> p(preset(SXExportMgr::kFileTypeJPEG));
+            p.get()->mDestFolder = VXQtPath(out, true);
+            p.get()->mCollisionAction = c.collision;
+            if (c.rename) {
+                p.get()->renameRules()->mEnabled = true;
+                p.get()->renameRules()->mPattern = QStringLiteral("shot_{seq_nnn}");
+            } else {
+                p.get()->mDestFileName = QStringLiteral("twin"); // every photo comes to one name
+            }
+            Owner<SXExportParams2> second(preset(SXExportMgr::kFileTypePNG));
+            second.get()->mDestFolder = VXQtPath(out, true);
+            Owner<SXExportJobData> j = job(6, {p.get(), second.get()});
+            SXExportResults results;
+            SXExportRunHooks hooks;
+            hooks.threads = 2;
+            hooks.photosInFlight = inFlight;
+            QBuffer log;
+            log.open(QIODevice::WriteOnly);
+            SXExportRunSteps(j.get(), nullptr, &log, hooks, &results);
+            Run r;
+            // The pixels (the files' export stamps carry the time).
+            for (const QString& name : QDir(out).entryList(QDir::Files | QDir::Hidden)) {
+                const QImage image = QImage(out + "/" + name).convertToFormat(QImage::Format_RGBA8888);
+                r.files[name] =
+                    QByteArray(reinterpret_cast<const char*>(image.constBits()), int(image.sizeInBytes()));
+            }
+            for (SXExportParams2* preset : {p.get(), second.get()})
+                for (const SXExportResult& result : results[preset])
+                    r.records << QFileInfo(result.mOutputPath.toString()).fileName() + ":" +
+                                     QString::number(result.mResult) + ":" + QString::number(result.mSkipped);
+            r.log = QString::fromUtf8(log.data()).replace(out, "OUT");
+            return r;
+        };
+        const Run one = runWith(1, dir + "/one");
+        const Run many = runWith(4, dir + "/many");
+        EXPECT_EQ(many.files.keys(), one.files.keys());
+        for (const QString& name : one.files.keys())
+            EXPECT_TRUE(many.files.value(name) == one.files.value(name)) << name.toStdString();
+        EXPECT_EQ(many.records, one.records);
+        EXPECT_EQ(many.log, one.log);
+    }
 }
 
 } // namespace

@@ -1,0 +1,103 @@
+// A batch export as File > Export with Preset runs it: every JPEG of a
+// folder written with one preset (resized by a percentage, JPEG at quality
+// 95, "Replace"), through the run the export's foreground and background
+// jobs share, with the photos side by side as the run chooses or one at a
+// time. Prints the wall time, the processor time over the wall time (how
+// many cores the run kept busy) and the peak resident memory. A driver that
+// prints its figures; it never fails a build. bench/exportbatchbench/run
+// makes the photos and puts ImageMagick and libvips beside it.
+//
+//   exportbatchbench --in FOLDER --out FOLDER [--percent 200] [--in-flight 0]
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "benchstats.h"
+#include "sxexportforegroundthread.h"
+#include "sxexportmgr.h"
+#include "sxexportparams2.h"
+#include "sxexportphoto.h"
+#include "sxexportresizeparams.h"
+#include "sxexportresult.h"
+#include "vx/core/VXProcess.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/framework/VXPhotoLocation.h"
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QString in, out;
+    double percent = 200;
+    int inFlight = 0;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (!std::strcmp(argv[i], "--in"))
+            in = QString::fromLocal8Bit(argv[++i]);
+        else if (!std::strcmp(argv[i], "--out"))
+            out = QString::fromLocal8Bit(argv[++i]);
+        else if (!std::strcmp(argv[i], "--percent"))
+            percent = std::atof(argv[++i]);
+        else if (!std::strcmp(argv[i], "--in-flight"))
+            inFlight = std::atoi(argv[++i]);
+    }
+    if (in.isEmpty() || out.isEmpty()) {
+        std::fprintf(stderr,
+                     "usage: exportbatchbench --in FOLDER --out FOLDER [--percent 200] [--in-flight 0]\n");
+        return 2;
+    }
+    QDir().mkpath(out);
+    QTemporaryDir tmp;
+    auto* nd = new VXNDServiceParams();
+    nd->setDatabaseLocation(VXQtPath(tmp.path() + "/nd", true));
+    VXNDService::initialize(nd);
+    nd->Release();
+
+    SXExportOwner<SXExportParams2> preset(new SXExportParams2());
+    SXExportParams2* p = preset.get();
+    p->mFileType = SXExportMgr::kFileTypeJPEG;
+    p->mQuality = 95;
+    p->mDest = SXExportParams2::kDestOtherFolder;
+    p->mDestFolder = VXQtPath(out, true);
+    p->mCollisionAction = SXExportParams2::kReplace;
+    p->mProcessIn16Bit = false;
+    p->resizeParams()->mEnabled = true;
+    p->resizeParams()->mType = SXExportResizeParams::kRulePercentage;
+    p->resizeParams()->mPercentage = percent;
+
+    SXExportOwner<SXExportPhotoList> list(new SXExportPhotoList());
+    const QStringList names = QDir(in).entryList({"*.jpg", "*.JPG"}, QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        SXExportOwner<SXExportPhoto> photo(new SXExportPhoto());
+        VXPhotoLocation* location = VXPhotoLocation::createWithPath(VXQtPath(in + "/" + name));
+        photo.get()->setLocation(location);
+        location->Release();
+        list.get()->append(photo.get());
+    }
+    SXExportOwner<SXExportJobData> job(new SXExportJobData());
+    job.get()->setPhotoList(list.get());
+    job.get()->addPresets({p});
+
+    SXExportRunHooks hooks;
+    hooks.threads = VXProcessGetNumProcessors();
+    hooks.photosInFlight = inFlight;
+    const int32_t chosen = inFlight > 0 ? inFlight
+                                        : SXExportPhotosInFlight(job.get(), VXProcessGetNumProcessors(),
+                                                                 VXProcessGetAvailableMem());
+    SXExportResults results;
+    const double cpu0 = benchstats::processCpuSeconds();
+    QElapsedTimer t;
+    t.start();
+    const SXExportRunOutcome outcome = SXExportRunSteps(job.get(), nullptr, nullptr, hooks, &results);
+    const double wall = t.nsecsElapsed() / 1e9;
+    const double cpu = benchstats::processCpuSeconds() - cpu0;
+    std::printf("scalora export %3.0f %%: %d photos in %.2f s (%d written, %d failed), %d side by side, "
+                "processor/wall %.1f, peak %ld MiB\n",
+                percent, int(names.size()), wall, outcome.succeeded, outcome.failed, chosen, cpu / wall,
+                benchstats::peakKiB() / 1024);
+    return outcome.failed == 0 ? 0 : 1;
+}
