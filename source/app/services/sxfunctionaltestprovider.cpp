@@ -65,6 +65,7 @@
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolInfoNavigator.h"
 #include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolNotify.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
 // The toolkit's own step of a key press that offers the key to the
@@ -212,6 +213,15 @@ QScriptValue scriptPressKey(QScriptContext* ctx, QScriptEngine*) {
         QCoreApplication::sendEvent(target, &release);
     }
     return QScriptValue(holder);
+}
+
+// notice(): the short notice shown over the main window now ("" when
+// none).
+QScriptValue scriptNotice(QScriptContext*, QScriptEngine*) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<SXMainWindow*>(w) && w->isVisible())
+            if (VXNotifyPopup* shown = VXNotifyPopup::shownOver(w)) return QScriptValue(shown->text());
+    return QScriptValue(QString());
 }
 
 // modalDialog(): the open modal dialog as "<class>|<object name>|<title>"
@@ -398,6 +408,7 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     global.setProperty("grabWindow", engine->newFunction(scriptGrabWindow));
     global.setProperty("pressKey", engine->newFunction(scriptPressKey));
     global.setProperty("modalDialog", engine->newFunction(scriptModalDialog));
+    global.setProperty("notice", engine->newFunction(scriptNotice));
     global.setProperty("startBatch", engine->newFunction(scriptStartBatch));
     global.setProperty("batchRunning", engine->newFunction(scriptBatchRunning));
     global.setProperty("browseChooser", engine->newFunction(SXBrowseChooserScriptChoose));

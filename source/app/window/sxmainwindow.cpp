@@ -115,6 +115,7 @@
 #include "sxsoftproof.h"
 #include "sxnimbrelcontrolcenter.h"
 #include "sxtoolbox.h"
+#include "vx/toolbox/VXToolbox.h"
 #include "sxtoolviewctrlr.h"
 #include "sxutils.h"
 #include "vx/core/VXLog.h"
@@ -2318,7 +2319,20 @@ void SXMainWindow::updateAnalyticsPrivacy() {
             tr("Sending usage information to help improve the products is not available in this build."));
         return;
     }
+    // The question is ours to ask: the analytics library only records the
+    // answer.
+    VXAnalyticsSetPrivacyQuestion([this](uintptr_t) {
+        const auto answer = TessolMessageBox::question(
+            this, tr("Help Improve %1").arg(productDisplayName()),
+            tr("May %1 send anonymous information about which features you use, to help improve it? "
+               "No photos, names or paths are sent.")
+                .arg(productDisplayName()),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        return answer == QMessageBox::Yes ? int32_t(kVXAnalyticsPrivacyAllowed)
+                                          : int32_t(kVXAnalyticsPrivacyDeclined);
+    });
     mToolbox->updateAnalyticsPrivacy();
+    VXAnalyticsSetPrivacyQuestion({});
 }
 
 void SXMainWindow::showDebugDialog() {

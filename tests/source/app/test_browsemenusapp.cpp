@@ -11,6 +11,7 @@
 // photographed open.
 
 #include "apphost.h"
+#include "apptestfiles.h"
 #include "lernixlessons.h"
 #include "menusweep.h"
 
@@ -194,7 +195,7 @@ const QString kSeenState = QStringLiteral(
     " t.push(SXMainWindow.files.currentModuleID(), BRController.navigationState(), BRController.statusText(),"
     "  BRController.gridMessage(), BRController.selectedCount(), BRController.detailViewState(),"
     "  BRController.browseUndoCount(), SXMainWindow.fullScreen, SXMainWindow.minimized,"
-    "  SXMainWindow.maximized, SXMainWindow.windowTitle);"
+    "  SXMainWindow.maximized, SXMainWindow.windowTitle, notice());"
     " return t.join('|'); })()");
 
 // The commands whose whole answer is a line in the log, and why that is
@@ -204,7 +205,7 @@ const std::vector<menusweep::Allowed>& browseLogOnly() {
     return honest;
 }
 
-TEST(ScaloraBrowseMenus, EveryEnabledItemRunsOverSixPhotosAsANewUser) {
+TEST(ScaloraBrowseMenus, EveryEnabledItemRunsOverSixOneAndNoPhotosAsANewUser) {
     // No settings file: a new user.
     const QStringList photos = makePhotos("sweep/shoot", 6);
     const QString folder = QFileInfo(photos.first()).path();
@@ -214,11 +215,18 @@ TEST(ScaloraBrowseMenus, EveryEnabledItemRunsOverSixPhotosAsANewUser) {
         << AppHost::logText().toStdString();
     ASSERT_TRUE(waitFor("BRController.openFolderInGrid('" + folder + "')", "6"))
         << AppHost::logText().toStdString();
+    // The photos selected for the sweep: all six, then one, then none.
+    int selected = 6;
     auto reselect = [&] {
         ask("BRController.switchToViewMode(0)");
-        if (ask("BRController.selectPaths(" + jsList(photos) + ")") != "6") {
+        const QStringList chosen = photos.mid(0, selected);
+        if (selected == 0) {
+            ask("BRController.selectNone()");
+            return;
+        }
+        if (ask("BRController.selectPaths(" + jsList(chosen) + ")") != QString::number(selected)) {
             ask("BRController.openFolderInGrid('" + folder + "')");
-            ask("BRController.selectPaths(" + jsList(photos) + ")");
+            ask("BRController.selectPaths(" + jsList(chosen) + ")");
         }
     };
     reselect();
@@ -247,47 +255,122 @@ TEST(ScaloraBrowseMenus, EveryEnabledItemRunsOverSixPhotosAsANewUser) {
         EXPECT_EQ(ask(QString("BRController.paneState('%1')").arg(p.pane)), before) << p.pane;
     }
 
-    std::vector<menusweep::Item> items;
-    for (int m = 0; m < 9; ++m) {
-        ask("BRMenus.refreshMenu(" + QString::number(m) + ")");
-        for (const menusweep::Item& item :
-             menusweep::parseTable(ask("BRMenus.menuTable(" + QString::number(m) + ")")))
-            items.push_back(item);
+    // Each item with several photos, with one and with nothing selected:
+    // every one answers in the window or says why it cannot.
+    for (const int count : {6, 1, 0}) {
+        SCOPED_TRACE(std::to_string(count) + " selected");
+        std::cout << "---- sweep with " << count << " selected\n";
+        selected = count;
+        reselect();
+        std::vector<menusweep::Item> items;
+        for (int m = 0; m < 9; ++m) {
+            ask("BRMenus.refreshMenu(" + QString::number(m) + ")");
+            for (const menusweep::Item& item :
+                 menusweep::parseTable(ask("BRMenus.menuTable(" + QString::number(m) + ")")))
+                items.push_back(item);
+        }
+        // Items that end the run, leave the module or the window, or take the
+        // photos away are not tried here (their own tests cover them).
+        const QStringList skip = {"exit",
+                                  "editIn",
+                                  "BRController::onMenu*",
+                                  "BRController::onDeleteSelectionClicked",
+                                  "BRController::startStopSlideshow",
+                                  "BRFullscreenPreviewController::toggleFullScreenPreview",
+                                  "KMFHost::toggleFullScreen",
+                                  "KMFHost::showMinimized",
+                                  "KMFHost::showMaximized",
+                                  "KMFHost::showSecondaryWindow",
+                                  "KMFHost::setSecondaryWindowFullScreen",
+                                  "BRPlugin::onViewModeMapView"};
+        const menusweep::Outcome outcome =
+            menusweep::sweep(items,
+                             [](int id) {
+                                 // The state of now: an earlier item may have changed it.
+                                 for (int m = 0; m < 9; ++m)
+                                     ask("BRMenus.refreshMenu(" + QString::number(m) + ")");
+                                 if (ask(QString("BRMenus.itemState(%1)").arg(id)).startsWith('e'))
+                                     ask(QString("BRMenus.triggerItem(%1)").arg(id));
+                             },
+                             browseAllowed(), skip, reselect, {kSeenState, browseLogOnly()});
+        std::cout << "tried " << outcome.tried << "\n";
+        for (const QString& line : outcome.allowedNotBuilt)
+            std::cout << "waits: " << line.toStdString() << "\n";
+        for (const QString& line : outcome.allowedOnlyLogged)
+            std::cout << "only logs: " << line.toStdString() << "\n";
+        EXPECT_GT(outcome.tried, 60);
+        EXPECT_TRUE(outcome.notBuilt.isEmpty()) << outcome.notBuilt.join("\n").toStdString();
+        // Every item does something a user sees, or says why it cannot.
+        EXPECT_TRUE(outcome.onlyLogged.isEmpty()) << outcome.onlyLogged.join("\n").toStdString();
     }
-    // Items that end the run, leave the module or the window, or take the
-    // photos away are not tried here (their own tests cover them).
-    const QStringList skip = {"exit",
-                              "editIn",
-                              "BRController::onMenu*",
-                              "BRController::onDeleteSelectionClicked",
-                              "BRController::startStopSlideshow",
-                              "BRFullscreenPreviewController::toggleFullScreenPreview",
-                              "KMFHost::toggleFullScreen",
-                              "KMFHost::showMinimized",
-                              "KMFHost::showMaximized",
-                              "KMFHost::showSecondaryWindow",
-                              "KMFHost::setSecondaryWindowFullScreen",
-                              "BRPlugin::onViewModeMapView"};
-    const menusweep::Outcome outcome =
-        menusweep::sweep(items,
-                         [](int id) {
-                             // The state of now: an earlier item may have changed it.
-                             for (int m = 0; m < 9; ++m)
-                                 ask("BRMenus.refreshMenu(" + QString::number(m) + ")");
-                             if (ask(QString("BRMenus.itemState(%1)").arg(id)).startsWith('e'))
-                                 ask(QString("BRMenus.triggerItem(%1)").arg(id));
-                         },
-                         browseAllowed(), skip, reselect, {kSeenState, browseLogOnly()});
-    std::cout << "tried " << outcome.tried << "\n";
-    for (const QString& line : outcome.allowedNotBuilt)
-        std::cout << "waits: " << line.toStdString() << "\n";
-    for (const QString& line : outcome.allowedOnlyLogged)
-        std::cout << "only logs: " << line.toStdString() << "\n";
-    EXPECT_GT(outcome.tried, 60);
-    EXPECT_TRUE(outcome.notBuilt.isEmpty()) << outcome.notBuilt.join("\n").toStdString();
-    // Every item does something a user sees, or says why it cannot.
-    EXPECT_TRUE(outcome.onlyLogged.isEmpty()) << outcome.onlyLogged.join("\n").toStdString();
     quit(app);
+}
+
+// The items whose whole effect used to be unseen now answer in the
+// window, each as a new user meets it: Group RAW+JPG, Auto Advance and
+// Refresh Preview say what they did; Browse Pictures without a Pictures
+// folder says it shows the home folder; Add Cataloged Folder... with a
+// photo selected asks which folder to catalog; Export with Previous before
+// any export is off and says why. Before, each did its work (or nothing)
+// without a word.
+TEST(ScaloraBrowseMenus, ItemsWithoutAVisibleAnswerNowAnswerInTheWindow) {
+    apptest::freshProfile();
+    const QStringList photos = makePhotos("answers/shoot", 2);
+    const QString folder = QFileInfo(photos.first()).path();
+    // No Pictures folder in this home.
+    QDir(qEnvironmentVariable("HOME") + "/Pictures").removeRecursively();
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong() && waitFor("BRController.isControllerActive()", "true") &&
+                waitFor("typeof BRMenus", "object"))
+        << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid('" + folder + "')", "2"))
+        << AppHost::logText().toStdString();
+    const auto trigger = [](int id) {
+        for (int m = 0; m < 9; ++m)
+            ask("BRMenus.refreshMenu(" + QString::number(m) + ")");
+        return ask(QString("BRMenus.triggerItem(%1)").arg(id));
+    };
+    const struct {
+        int item;
+        const char* what;
+        const char* notice; // the start of the notice shown
+    } notices[] = {
+        {14, "Group RAW+JPG", "RAW+JPG pairs are"},
+        {50, "Auto Advance", "Auto Advance o"},
+        {59, "Refresh Preview", "Refreshing the preview of 1 photo"},
+    };
+    for (const auto& row : notices) {
+        SCOPED_TRACE(row.what);
+        ASSERT_EQ(ask("BRController.selectPaths(" + jsList(photos.mid(0, 1)) + ")"), "1");
+        ASSERT_EQ(trigger(row.item), "true");
+        EXPECT_TRUE(ask("notice()").startsWith(row.notice)) << ask("notice()").toStdString();
+    }
+
+    // Add Cataloged Folder... over a photo: the folder question (answered
+    // with nothing: cancelled).
+    ask("BRFoldersPane.answerFolderChoosers([''])");
+    ASSERT_EQ(trigger(5), "true");
+    EXPECT_EQ(ask("BRFoldersPane.takeAskedChoosers().join('|')"), "Select Folder to Catalog");
+    ask("BRFoldersPane.answerFolderChoosers([])");
+
+    // Export with Previous before any export: off, saying why; run anyway
+    // (its key), it says how to begin.
+    ask("BRMenus.refreshMenu(0)");
+    EXPECT_EQ(ask("BRMenus.itemState(21)"), "- v");
+    EXPECT_EQ(ask("BRMenus.itemToolTip(21)"), "Nothing has been exported yet: choose Export... first");
+    ask("BRMenus.runCommand('exportWithPrevious')");
+    EXPECT_TRUE(AppHost::logText().contains("\"Export with Previous\" / \"Nothing has been exported yet"))
+        << AppHost::logText().right(2000).toStdString();
+    ask("BRController.selectNone()");
+    ask("BRMenus.refreshMenu(0)");
+    EXPECT_EQ(ask("BRMenus.itemState(21)"), "- v") << "nothing selected";
+
+    // Browse Pictures without a Pictures folder: the home folder, said.
+    ASSERT_EQ(trigger(2), "true");
+    EXPECT_TRUE(waitFor("BRController.currentFolder()", QDir::cleanPath(QDir::homePath())) ||
+                waitFor("BRController.currentFolder()", qEnvironmentVariable("HOME")))
+        << ask("BRController.currentFolder()").toStdString();
+    EXPECT_TRUE(ask("notice()").startsWith("There is no Pictures folder")) << ask("notice()").toStdString();
 }
 
 // File > Export... over six selected photos opens the export dialog, whose

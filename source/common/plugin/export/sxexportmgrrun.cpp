@@ -290,6 +290,15 @@ bool SXExportMgr::getEnabledPresets(QStringList* presetIDs, bool* background) {
         const QString last = settings->exportDlgLastPreset();
         if (!last.isEmpty() && !ids.contains(last)) ids << last;
     }
+    // Only presets the store still holds can be run again: the dialog's
+    // unsaved default and a preset deleted since are not "previous".
+    QStringList stored;
+    for (const QString& id : std::as_const(ids)) {
+        SXExportParams2* preset = nullptr;
+        if (getExportPreset(id.toStdString(), &preset) == kVXNoErr && preset) stored << id;
+        if (preset) preset->Release();
+    }
+    ids = stored;
     if (presetIDs) *presetIDs = ids;
     if (background) *background = inBackground;
     return !ids.isEmpty();

@@ -1246,11 +1246,20 @@ QString BRController::selectedHostTab() const {
 }
 
 void BRController::onRefreshPreview() {
-    if (!mCatalog || !mGridLink) return;
+    refreshSelectedPreviews();
+}
+
+int BRController::refreshSelectedPreviews() {
+    if (!mCatalog || !mGridLink) return 0;
+    int count = 0;
     for (const VXExploreKey& key : mGridLink->selectedPhotoKeys()) {
         QString guid;
-        if (mCatalog->guidForKey(key, &guid) == kVXNoErr && !guid.isEmpty()) addToReprocessList(guid);
+        if (mCatalog->guidForKey(key, &guid) == kVXNoErr && !guid.isEmpty()) {
+            addToReprocessList(guid);
+            ++count;
+        }
     }
+    return count;
 }
 
 void BRController::selectHostTab(const QString& name) {

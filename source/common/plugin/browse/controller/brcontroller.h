@@ -748,6 +748,8 @@ public slots:
     void exportSelection();
     // The selected photos' previews are rendered again.
     void onRefreshPreview();
+    // Queues the selected photos' previews to be made again; how many.
+    int refreshSelectedPreviews();
     // Window-menu toggles: each pane's expanded state turned over (the
     // pane writes its setting); the info toggle turns over the host's
     // navigator.

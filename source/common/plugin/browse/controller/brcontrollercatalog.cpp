@@ -62,7 +62,18 @@ VXResult BRController::onAddCatalog() {
     QList<VXQtPath> folders;
     for (const VXQtPath& path : pathsOfKeys(mCatalog, selectedKeys(true)))
         if (QFileInfo(path.toString()).isDir()) folders.append(VXQtPath(path.toString(), true));
-    if (folders.isEmpty()) return kVXNoErr; // photos only: nothing to do, nothing to say
+    if (folders.isEmpty()) {
+        // No folder selected (photos, or nothing): the item's "..." asks
+        // which folder to catalog, starting at the one shown.
+        VXQtPath shown;
+        if (mViewLocation && mCatalog) mCatalog->pathForKey(mViewLocation->key(), &shown);
+        const QString start =
+            !shown.isEmpty() && QFileInfo(shown.toString()).isDir() ? shown.toString() : QDir::homePath();
+        const QString chosen = TessolDialogSeam::getExistingDirectory(mHost ? mHost->mainWindow() : nullptr,
+                                                                      tr("Select Folder to Catalog"), start);
+        if (chosen.isEmpty()) return kVXErrCancelled;
+        folders.append(VXQtPath(QDir::cleanPath(chosen), true));
+    }
     // The pane confirms, catalogues with the standard previews and pushes
     // the undoable step.
     return addCatalogFolders(folders);

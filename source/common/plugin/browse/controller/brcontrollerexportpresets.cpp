@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "brcontroller.h"
+#include "vx/widgets/TessolMessageBox.h"
 #include "brgridview.h"
 #include "sxexportmgr.h"
 #include "sxexportparams2.h"
@@ -31,9 +32,14 @@ VXResult BRController::exportWithPreset(const QString& presetID) {
 VXResult BRController::exportWithPrevious() {
     QStringList presets;
     bool background = false;
-    // Nothing exported yet: nothing to repeat (the menu item is disabled).
-    if (!SXExportMgr::instance()->getEnabledPresets(&presets, &background) || presets.isEmpty())
+    // Nothing exported yet: nothing to repeat, and the user is told how to
+    // begin.
+    if (!SXExportMgr::instance()->getEnabledPresets(&presets, &background) || presets.isEmpty()) {
+        TessolMessageBox::information(mHost ? mHost->mainWindow() : nullptr, tr("Export with Previous"),
+                                      tr("Nothing has been exported yet. Choose File > Export... to choose "
+                                         "how the photos are exported; this item then repeats it."));
         return kVXErrNotFound;
+    }
     return exportSelectionWith(presets, background);
 }
 

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 #include "brcontroller.h"
@@ -41,6 +42,7 @@
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolProgressMgr.h"
 #include "vx/widgets/browser/TessolTagWidgets.h"
+#include "vx/widgets/TessolNotify.h"
 
 namespace {
 
@@ -106,12 +108,26 @@ BRMapViewController::BRMapViewController(IBRMapViewToController* mapView, BRCont
     if (host) setUsageTracker([host](const QString& feature) { host->trackFeature(feature); });
     // A job that could not work at all (its first error of kind 3) is told
     // to the user once it ended.
-    setPlaceNameJobDoneHandler([this](VXResult, const QList<VXBackgroundTaskProgressError>& errors) {
+    // A job that worked says what it did over the window when it ends.
+    setPlaceNameJobDoneHandler([this](VXResult status, const QList<VXBackgroundTaskProgressError>& errors) {
         for (const VXBackgroundTaskProgressError& e : errors) {
             if (e.kind != 3) continue;
             emit locationLookupFatalErrorSignal(e.message);
-            break;
+            return;
         }
+        KMFHost* window = mBrowseController ? mBrowseController->host() : nullptr;
+        QWidget* main = window ? window->mainWindow() : nullptr;
+        if (!main || status == kVXErrCancelled) return;
+        const int asked = mLookupCount.load();
+        const int failed = std::min(asked, int(errors.size()));
+        const QString text =
+            failed == 0
+                ? tr("Set the location of %n photo(s) from their GPS coordinates", nullptr, asked)
+                : tr("Set the location of %1 of %2 photos from their GPS coordinates; see the log for the "
+                     "others")
+                      .arg(asked - failed)
+                      .arg(asked);
+        VXNotifyPopupEvent::post(main, main, text);
     });
     // A tile server that comes back (or goes) changes which page shows at
     // the next check; the map re-checks at once while it shows.
@@ -398,6 +414,7 @@ VXResult BRMapViewController::setLocation(const QList<VXExploreKey>& keys, const
 
 VXResult BRMapViewController::lookUpPlaceNames(const QList<VXExploreKey>& keys) {
     if (keys.isEmpty()) return kVXNoErr;
+    mLookupCount = int(keys.size());
     return startPlaceNameJob(keys);
 }
 

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <atomic>
 #include <memory>
 
 #include "brmapviewgeocoder.h"
@@ -196,6 +197,9 @@ private:
     VXQtLog::LogParams mLog;
     VXBackgroundTaskMgr* mTaskManager = nullptr;
     int32_t mTaskClientId = 0;
+    // How many photos the last place-name lookup was given (read when the
+    // job ends, on its thread).
+    std::atomic<int> mLookupCount{0};
     std::unique_ptr<BRMapViewWebImplWindows> mWebImpl;
     bool mWidgetsConnected = false;
     QString mRefusedTemplate;

@@ -36,6 +36,7 @@
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolNotify.h"
 #include <algorithm>
 
 namespace {
@@ -59,6 +60,16 @@ BRPlugin* pluginOf(const Context& c) {
 KMFHost* hostOf(const Context& c) {
     BRController* controller = controllerOf(c);
     return controller ? controller->host() : nullptr;
+}
+
+// A short notice over the window, where a command's whole effect would
+// otherwise be a check mark in a closed menu or work in the background.
+void tell(const Context& c, const QString& text, bool sentence = false) {
+    KMFHost* host = hostOf(c);
+    QWidget* window = host ? host->mainWindow() : nullptr;
+    if (window)
+        VXNotifyPopup::showOver(window, text,
+                                sentence ? VXNotifyPopup::kLongShownMs : VXNotifyPopup::kShownMs);
 }
 
 int valueOf(const Context& c) {
@@ -181,6 +192,12 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
                  if (candidate.isEmpty() || !QFileInfo(candidate).isDir()) continue;
                  const VXResult r = controller->openPath(VXQtPath(candidate, true), true, true);
                  controller->showGridView();
+                 // The home folder in place of a pictures folder is said.
+                 if (candidate == QDir::homePath() && !QFileInfo(pictures).isDir())
+                     tell(c,
+                          QObject::tr("There is no Pictures folder (%1): showing your home folder.")
+                              .arg(QDir::toNativeSeparators(pictures)),
+                          true);
                  return r;
              }
              TessolMessageBox::information(
@@ -247,6 +264,7 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
              if (!s) return kVXErrNotSupported;
              s->setGroupRawPlusJpg(c.checked);
              if (BRPlugin* plugin = pluginOf(c)) plugin->onGroupRawPlusJpgChanged();
+             tell(c, c.checked ? QObject::tr("RAW+JPG pairs are grouped") : QObject::tr("RAW+JPG pairs are shown apart"));
              return kVXNoErr;
          }},
         {"createPanorama",
@@ -332,7 +350,16 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
              return err == kVXErrCancelled ? kVXNoErr : err;
          }},
         // Photo
-        {"BRPlugin::onAutoAdvanceChangedSlot", onPlugin(&BRPlugin::onAutoAdvanceChangedSlot)},
+        {"BRPlugin::onAutoAdvanceChangedSlot",
+         [](const Context& c) -> VXResult {
+             BRPlugin* plugin = pluginOf(c);
+             SXSettings* s = SXSettings::sharedInstance();
+             if (!plugin || !s) return kVXErrNotSupported;
+             plugin->onAutoAdvanceChangedSlot();
+             tell(c, s->browseDoAutoAdvance() ? QObject::tr("Auto Advance on: a rating or label moves to the next photo")
+                                              : QObject::tr("Auto Advance off"));
+             return kVXNoErr;
+         }},
         {"BRPlugin::rotate90CW", onPlugin(&BRPlugin::rotate90CW)},
         {"BRPlugin::rotate90CCW", onPlugin(&BRPlugin::rotate90CCW)},
         {"BRController::editCaptureDate", onController(&BRController::editCaptureDate)},
@@ -341,7 +368,14 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
         {"BRController::onReadMetadataFromPhoto", onController(&BRController::onReadMetadataFromPhoto)},
         {"BRController::onSaveMetadataPreset", onController(&BRController::onSaveMetadataPreset)},
         {"BRController::onDeleteMetadataPreset", onController(&BRController::onDeleteMetadataPreset)},
-        {"refreshPreview", onController(&BRController::onRefreshPreview)},
+        {"refreshPreview",
+         [](const Context& c) -> VXResult {
+             BRController* controller = controllerOf(c);
+             if (!controller) return kVXErrNotSupported;
+             const int count = controller->refreshSelectedPreviews();
+             tell(c, QObject::tr("Refreshing the preview of %n photo(s)", nullptr, count));
+             return kVXNoErr;
+         }},
         // View
         {"BRController::onBiggerGridViewThumbnails", onController(&BRController::onBiggerGridViewThumbnails)},
         {"BRController::onSmallerGridViewThumbnails", onController(&BRController::onSmallerGridViewThumbnails)},

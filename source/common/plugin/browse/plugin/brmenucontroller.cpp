@@ -125,6 +125,12 @@ QString BRMenuController::itemText(int id) const {
     return a ? a->text() : QString();
 }
 
+QString BRMenuController::itemToolTip(int id) const {
+    QAction* a = mMenuView->actions().value(id);
+    // An action without a tooltip of its own answers its text.
+    return a && a->toolTip() != QAction(a->text()).toolTip() ? a->toolTip() : QString();
+}
+
 QString BRMenuController::itemShortcut(int id) const {
     QAction* a = mMenuView->actions().value(id);
     return a ? shortcutsOf(a) : QString();

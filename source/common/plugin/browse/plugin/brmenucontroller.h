@@ -49,6 +49,8 @@ public:
     Q_INVOKABLE QString itemState(int id) const;
     Q_INVOKABLE QString itemText(int id) const;
     Q_INVOKABLE QString itemShortcut(int id) const;
+    // The tooltip an item was given ("" when none): why it is off.
+    Q_INVOKABLE QString itemToolTip(int id) const;
     // Runs a menu's refresh as its opening would.
     Q_INVOKABLE void refreshMenu(int menuId);
     // Triggers an item as a click would; false when it is not there.

@@ -110,6 +110,8 @@ int32_t BRMenuView::idOfAction(const QAction* a) const {
 QMenu* BRMenuView::newMenu(int32_t id, const QString& title) {
     auto* m = new QMenu(title);
     m->setObjectName(QStringLiteral("BRMenu%1").arg(id));
+    // An item that is off says why in its tooltip.
+    m->setToolTipsVisible(true);
     mMenus.insert(id, m);
     return m;
 }
@@ -490,8 +492,16 @@ void BRMenuView::applyFileMenu(const FileState& st) {
         setEnabled(kFileExport, H && s.allPreviewsValid && (s.photoCount >= 1 || s.containerCount >= 1));
     if (mSubMenus.contains(kSubMenuExportWithPreset))
         setEnabled(kSubMenuExportWithPreset, H && (s.containerCount > 0 || s.photoCount > 0));
-    if (mActions.contains(kFileExportWithPrevious))
-        setEnabled(kFileExportWithPrevious, H && st.hasEnabledExportPresets);
+    if (mActions.contains(kFileExportWithPrevious)) {
+        const bool photos = s.photoCount >= 1 || s.containerCount >= 1;
+        setEnabled(kFileExportWithPrevious, H && st.hasEnabledExportPresets && photos);
+        // Off, it says why.
+        if (QAction* a = mActions.value(kFileExportWithPrevious))
+            a->setToolTip(!st.hasEnabledExportPresets
+                              ? tr("Nothing has been exported yet: choose Export... first")
+                          : !photos ? tr("Select the photos to export")
+                                    : QString());
+    }
     if (mActions.contains(kFileSinglePhoto)) setEnabled(kFileSinglePhoto, true);
     if (mActions.contains(kFilePrint)) setEnabled(kFilePrint, BRController::isPrintable(s));
     setEnabled(kFileRemoveCatalogedFolder, st.canRemoveCatalogedFolder);

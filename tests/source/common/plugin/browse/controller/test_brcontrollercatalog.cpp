@@ -386,11 +386,22 @@ TEST_F(BrowseCatalogCommands, CopyToCatalogFromAnAlbumOffersCopyOnly) {
     EXPECT_TRUE(shown);
 }
 
-// "Make Cataloged Folder" on photos only does nothing and says nothing.
-TEST_F(BrowseCatalogCommands, MakeCatalogedFolderOfPhotosOnlyDoesNothing) {
+// "Add Cataloged Folder..." on photos only asks which folder to catalog,
+// starting at the one shown (before, it did nothing and said nothing); a
+// dismissed question changes nothing.
+TEST_F(BrowseCatalogCommands, AddCatalogedFolderOverPhotosAsksWhichFolder) {
     ASSERT_EQ(controller->openPath(VXQtPath(p("root"), true), true, true), kVXNoErr);
     ASSERT_EQ(controller->selectPaths({p("root/a.jpg")}), 1);
-    EXPECT_EQ(controller->onAddCatalog(), kVXNoErr);
+    QStringList asked;
+    TessolDialogSeam::setValueResponder([&asked](const TessolValueDialogRequest& request, QVariant* value) {
+        if (request.kind != QLatin1String("folder")) return false;
+        asked << request.title;
+        *value = QString();
+        return true;
+    });
+    EXPECT_EQ(controller->onAddCatalog(), kVXErrCancelled);
+    TessolDialogSeam::setValueResponder({});
+    EXPECT_EQ(asked, QStringList{"Select Folder to Catalog"});
     EXPECT_TRUE(requests.isEmpty());
 }
 
