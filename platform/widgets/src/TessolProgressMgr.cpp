@@ -25,6 +25,7 @@ TessolProgressMgr* TessolProgressMgr::sharedInstance() {
 }
 
 void TessolProgressMgr::beginProgress(QWidget* parent, int) {
+    ++mGeneration;
     mEnded = false;
     mCancelled = false;
     mCancelEnabled = true;
@@ -98,6 +99,21 @@ void TessolProgressMgr::runProgressIndeterminate(const QString& text) {
     mLoop = nullptr;
 }
 
+namespace {
+// Lock-free, so a signal handler may set it.
+std::atomic<bool> gQuitRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+} // namespace
+
+void TessolProgressMgr::noteQuitRequested() noexcept {
+    gQuitRequested.store(true, std::memory_order_relaxed);
+}
+
+bool TessolProgressMgr::cancelled() const {
+    if (mCancelled.load()) return true;
+    return gQuitRequested.load(std::memory_order_relaxed) && mCancelEnabled.load() && mCancelVisible.load();
+}
+
 void TessolProgressMgr::beginStage(int, const QString& text, int) {
     QMetaObject::invokeMethod(this, "applyStage", Qt::QueuedConnection, Q_ARG(QString, text));
 }
@@ -107,10 +123,21 @@ void TessolProgressMgr::updateStage(int step) {
 }
 
 void TessolProgressMgr::endProgress() {
+    // The end belongs to the progress running when it was asked for: a
+    // worker's end still queued when the next progress has begun (its
+    // caller ended that progress itself, then began another) must not end
+    // the new one, which would run on with no progress, no Cancel and no
+    // way to stop it.
+    const uint64_t generation = mGeneration.load();
     if (QThread::currentThread() == thread())
-        finish();
+        finishGeneration(generation);
     else
-        QMetaObject::invokeMethod(this, "finish", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, generation] { finishGeneration(generation); }, Qt::QueuedConnection);
+}
+
+void TessolProgressMgr::finishGeneration(uint64_t generation) {
+    if (generation == mGeneration.load()) finish();
 }
 
 QString TessolProgressMgr::currentStageText() const {

@@ -22,9 +22,12 @@ int gWriteEnd = -1;
 bool gQuitBySignal = false;
 SXTerminationSignals::UnsavedDocuments gUnsaved;
 
-// Async-signal-safe: one write of one byte, errno left as it was.
+// Async-signal-safe: a lock-free flag that cancels the running progress
+// (its worker sees it at its next step, whatever the GUI thread is doing),
+// and one write of one byte; errno left as it was.
 extern "C" void onTerminationSignal(int signo) {
     const int saved = errno;
+    TessolProgressMgr::noteQuitRequested();
     const unsigned char byte = static_cast<unsigned char>(signo);
     if (gWriteEnd >= 0) (void)!::write(gWriteEnd, &byte, 1);
     errno = saved;
@@ -109,6 +112,12 @@ void SXTerminationSignals::onReadable() {
             for (const QString& doc : unsaved)
                 VXLogWithParams(kVXLogInfo, nullptr, 0, "Quitting on %s: left unsaved: %s", name.constData(),
                                 doc.toUtf8().constData());
+            // Work under a modal progress that could be cancelled was
+            // cancelled by the signal itself (see onTerminationSignal).
+            if (TessolProgressMgr::sharedInstance()->progressRunning() &&
+                TessolProgressMgr::sharedInstance()->cancelled())
+                VXLogWithParams(kVXLogInfo, nullptr, 0, "Quitting on %s: the running job was cancelled.",
+                                name.constData());
             quitWhenIdle();
         }
     }

@@ -255,6 +255,24 @@ TEST(TessolProgressMgr, TheRunBeginsRunningEvenWhenTheWorkerIsDone) {
     }
 }
 
+// A worker's end still queued when its caller has ended the progress
+// itself and begun the next one belongs to the first: the next runs on
+// (it was ended at once, and its work went on with no progress, no Cancel
+// and no way to stop it).
+TEST(TessolProgressMgr, AnEndQueuedByAnEarlierProgressLeavesTheNextRunning) {
+    app();
+    TessolProgressMgr* p = TessolProgressMgr::sharedInstance();
+    p->beginProgress(nullptr, 0);
+    std::thread worker([p] { p->endProgress(); });
+    worker.join();
+    p->endProgress();
+    p->beginProgress(nullptr, 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(p->progressRunning());
+    p->endProgress();
+    EXPECT_FALSE(p->progressRunning());
+}
+
 // Dialogs made while a progress shows (a question, or the export dialog
 // a script opens while a catalog step still reports) belong to the window
 // under the progress: its end deletes the progress later, maybe while the

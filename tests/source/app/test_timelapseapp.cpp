@@ -13,12 +13,22 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QProcess>
+#include <QStringList>
 #include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <sys/types.h>
 
 using namespace apptest;
 
@@ -132,4 +142,50 @@ TEST(TimelapseApp, AFrameCarriesItsPhotosEditSettings) {
         EXPECT_GT(m.lumaMeans[1], m.lumaMeans[2] + 15);
     }
     quit(app);
+}
+
+// SIGTERM while a long movie is being made (300 frames, half a minute of
+// work): the build stops at its next frame, the program quits in order,
+// and neither a movie nor its hidden working folder is left (the quit
+// waited for the whole movie and put it in place).
+TEST(TimelapseApp, ASignalDuringALongMovieStopsItAndLeavesNothingBehind) {
+    freshProfile();
+    const QString folder = folderUnderTmp("TimelapseLong");
+    QStringList paths;
+    writeFrame(folder + "/shot000.jpg", 0);
+    for (int i = 1; i < 300; ++i) {
+        paths << QString("%1/shot%2.jpg").arg(folder).arg(i, 3, 10, QChar('0'));
+        ASSERT_TRUE(QFile::copy(folder + "/shot000.jpg", paths.last()));
+    }
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid(" + quoted(folder) + ")", "300", 120000));
+    ASSERT_TRUE(
+        waitFor("(function() { BRController.selectAll(); return BRController.selectedCount(); })()", "300"));
+    const QString params =
+        "JSON.stringify({logging: 1, inputType: 2, letterbox: false, resolution: 2, quality: 3, "
+        "framerate: 2, detectCameraMovement: false, background: false, codec: 1, "
+        "timeDilation: 1, reduceFlicker: false})";
+    ask("SXMainWindow.files.answerValueDialogs([" + params + "])");
+    // The signal comes as the build begins (the menu item runs the build
+    // before it answers: the signal is sent beside it, once the log says
+    // the frames are being made).
+    const pid_t pid = pid_t(app.process().processId());
+    std::atomic<bool> sent{false};
+    std::thread signaller([&] {
+        for (int i = 0; i < 6000 && !AppHost::logText().contains("Timelapse: Using 300 photos."); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        sent = ::kill(pid, SIGTERM) == 0;
+    });
+    ask("BRMenus.triggerItem(18)");
+    signaller.join();
+    ASSERT_TRUE(sent.load());
+    ASSERT_TRUE(app.process().waitForFinished(120000));
+    EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_FALSE(QFileInfo::exists(folder + "/shot000.mp4")) << "the movie was finished before the quit";
+    // The photos, and nothing else (no movie, no hidden working folder).
+    EXPECT_EQ(
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+        300);
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 
 class QEventLoop;
 class QProgressDialog;
@@ -35,7 +36,16 @@ public:
     // Runs until endProgress; returns at once when it has already ended.
     void runProgressIndeterminate(const QString& text);
     bool progressRunning() const { return mRunning.load(); }
-    bool cancelled() const { return mCancelled.load(); }
+    // Cancelled by its Cancel button, or (when it could be cancelled) by a
+    // request to quit the program.
+    bool cancelled() const;
+    // The program is asked to quit (a termination signal): the running
+    // progress, and any later one, counts as cancelled as its Cancel
+    // button would make it, so its work stops at its next step and takes
+    // its working files with it rather than hold the quit for its whole
+    // length, even while the GUI thread is busy. A progress that cannot be
+    // cancelled (a save, a shutdown) runs to its end. Async-signal-safe.
+    static void noteQuitRequested() noexcept;
 
     // Any thread.
     void beginStage(int stage, const QString& text, int steps);
@@ -62,14 +72,16 @@ private slots:
 
 private:
     TessolProgressMgr() = default;
+    void finishGeneration(uint64_t generation);
     QPointer<QProgressDialog> mDialog;
     QEventLoop* mLoop = nullptr;
     QString mTitle;
     QString mStage;
-    bool mCancelEnabled = true;
-    bool mCancelVisible = true;
+    std::atomic<bool> mCancelEnabled{true};
+    std::atomic<bool> mCancelVisible{true};
     int mDelay = 0;
     bool mShown = false;
+    std::atomic<uint64_t> mGeneration{0}; // one for each beginProgress
     std::atomic<bool> mRunning{false};
     std::atomic<bool> mEnded{false};
     std::atomic<bool> mCancelled{false};
