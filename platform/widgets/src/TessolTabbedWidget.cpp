@@ -32,10 +32,7 @@ TessolTabbedWidget::TessolTabbedWidget(QWidget* parent)
     column->setSpacing(0);
     auto* rowHolder = new QWidget(this);
     rowHolder->setObjectName(QStringLiteral("tabRow"));
-    // The row takes what the panel gives it (fitTabTexts shortens the
-    // tabs): a row that asked for all of its tabs' width pushed the panel
-    // wider than its place, and its first tab went under the tool strip.
-    rowHolder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    mRowHolder = rowHolder;
     rowHolder->setLayout(mRow);
     mRow->setContentsMargins(4, 0, 4, 0);
     mRow->setSpacing(2);
@@ -43,6 +40,15 @@ TessolTabbedWidget::TessolTabbedWidget(QWidget* parent)
     column->addWidget(rowHolder);
     column->addWidget(mStack, 1);
     mGroup->setExclusive(true);
+}
+
+void TessolTabbedWidget::setShortensTabTexts(bool on) {
+    mShortens = on;
+    // The row takes what the panel gives it (fitTabTexts shortens the
+    // tabs): a row that asked for all of its tabs' width pushed the panel
+    // wider than its place, and its first tab went under the tool strip.
+    mRowHolder->setSizePolicy(on ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
+    fitTabTexts();
 }
 
 void TessolTabbedWidget::setTabAlignment(int alignment) {
@@ -117,7 +123,7 @@ void TessolTabbedWidget::fitTabTexts() {
         t.button->setToolTip(QString());
         if (t.visible) shown << &t;
     }
-    if (shown.isEmpty() || width() <= 0) return;
+    if (!mShortens || shown.isEmpty() || width() <= 0) return;
     const QMargins m = mRow->contentsMargins();
     int room = width() - m.left() - m.right();
     for (QToolButton* b : mActions)

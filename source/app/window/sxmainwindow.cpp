@@ -314,6 +314,9 @@ SXMainWindow::SXMainWindow(QWidget* parent)
     // Left tabs: the panes, shown by "My Catalogs" and "Browse" alike.
     TessolTabbedWidget* tabs = mUi->mLeftTabbedWidgetBrowseAndNDE;
     tabs->setTabAlignment(1);
+    // The Filters tab comes and goes beside the others: the row shortens
+    // their texts rather than outgrow the panel.
+    tabs->setShortensTabTexts(true);
     mPanes = new TessolPanes(this);
     mPanes->setObjectName(QStringLiteral("mPanes"));
     mPanesScrollArea = new TessolScrollArea(this);

@@ -282,6 +282,7 @@ TEST(TessolTabbedWidget, ANarrowRowShortensTheWidestTextsAndKeepsEveryTabsStart)
     auto* column = new QVBoxLayout(&panel);
     column->setContentsMargins(0, 0, 0, 0);
     auto* tabs = new TessolTabbedWidget(&panel);
+    tabs->setShortensTabTexts(true);
     column->addWidget(tabs);
     auto* page = new QLabel("page");
     for (const char* name : {"My Catalogs", "Browse", "Presets", "Filters"})

@@ -24,6 +24,11 @@ public:
 
     // 1 the tabs start at the left; other values centre them.
     void setTabAlignment(int alignment);
+    // A row whose tabs may outgrow its panel (tabs that come and go): it
+    // asks for no more width than the panel gives it and shortens the
+    // widest tab texts to fit (fitTabTexts). Off: the row is as wide as
+    // its tabs.
+    void setShortensTabTexts(bool on);
     int tabAlignment() const { return mAlignment; }
 
     // Adds a tab showing page (the widget takes it; a page already shown by
@@ -79,6 +84,8 @@ private:
     void fitTabTexts();
 
     int mAlignment = 1;
+    bool mShortens = false;
+    QWidget* mRowHolder = nullptr;
     QHBoxLayout* mRow;
     QStackedWidget* mStack;
     QButtonGroup* mGroup;
