@@ -14,6 +14,7 @@
 
 #include "vx/core/VXFileMgr.h"
 #include "vx/core/VXLog.h"
+#include "vx/core/VXResult.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXExploreItem.h"
@@ -161,6 +162,7 @@ VXResult SXTimelapse::collectValidPhotos(const VXExploreKey& reference, const QL
         *message = QObject::tr("There are not enough valid photos to create a Time-Lapse.");
         return kVXNoErr;
     }
+    int32_t turned = 0, otherShape = 0;
     for (const VXExploreKey& key : photos) {
         SXTimelapsePhotoFacts facts;
         if (VXResult err = readFacts(key, &facts)) {
@@ -177,6 +179,7 @@ VXResult SXTimelapse::collectValidPhotos(const VXExploreKey& reference, const QL
         // A photo without an orientation stands upright, as one tagged 1.
         if (std::max(1, facts.orientation) != std::max(1, ref.orientation)) {
             VXLog("Timelapse: Photo %s is the wrong orientation.\n", logName(facts.name).constData());
+            ++turned;
             continue;
         }
         double ratio = 0.0;
@@ -187,12 +190,31 @@ VXResult SXTimelapse::collectValidPhotos(const VXExploreKey& reference, const QL
                   logName(facts.name).constData(), int(err));
             continue;
         }
-        if (std::fabs(ratio - refRatio) < 0.01)
+        if (std::fabs(ratio - refRatio) < 0.01) {
             valid->append(key);
-        else
+        } else {
             VXLog("Timelapse: Photo %s is the wrong aspect ratio.\n", logName(facts.name).constData());
+            ++otherShape;
+        }
     }
-    if (valid->isEmpty()) *message = QObject::tr("There are not enough valid photos to create a Time-Lapse.");
+    // A movie needs two frames: fewer, and the user hears why the others
+    // were left out (one photo left stopped the build later with "not
+    // enough photos", whatever the reason).
+    if (valid->size() < 2) {
+        if (turned || otherShape) {
+            *message =
+                QObject::tr("A Time-Lapse needs at least two photos of the shape and orientation of "
+                            "\"%1\"; of the %2 photos, %3 turned otherwise and %4 of another shape (width "
+                            "to height) were left out. Choose photos of one shape and try again.")
+                    .arg(ref.name)
+                    .arg(photos.size())
+                    .arg(turned)
+                    .arg(otherShape);
+        } else {
+            *message = QObject::tr("There are not enough valid photos to create a Time-Lapse.");
+        }
+        valid->clear();
+    }
     return kVXNoErr;
 }
 
@@ -212,7 +234,30 @@ QString SXTimelapse::errorText(VXResult code) {
     if (code == 1088)
         return QObject::tr("One or more photos are from %1. This not supported.")
             .arg(QStringLiteral("Nimbrel"));
-    return QObject::tr("Time-Lapse creation failed. (Error: %1)").arg(code);
+    switch (code) {
+    case kVXErrNoMemory:
+    case kVXErrImageTooLarge:
+        return QObject::tr(
+            "There was not enough memory to make the Time-Lapse. Choose a smaller movie size or "
+            "close other programs, and try again.");
+    case kVXErrFileOpen:
+    case kVXErrFormatCorrupt:
+    case kVXErrFormatUnknown:
+        return QObject::tr("One of the photos could not be read: it may have been moved, or it is damaged. "
+                           "Check the photos and try again.");
+    case kVXErrFileWrite:
+    case kVXErrOutOfSpace:
+        return QObject::tr(
+            "The movie could not be written beside the first photo: the folder is read-only or "
+            "the disk is full. Free some space or move the photos, and try again.");
+    case kVXErrBadArgument:
+        return QObject::tr("The Time-Lapse could not be made with these settings and photos. Choose another "
+                           "movie size or codec, and try again.");
+    default:
+        return QObject::tr("Something unexpected stopped the Time-Lapse (code %1); the log tells more. Try "
+                           "again, perhaps with fewer photos.")
+            .arg(code);
+    }
 }
 
 // ------------------------------------------------------------- the build

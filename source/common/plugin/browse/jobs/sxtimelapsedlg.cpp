@@ -314,7 +314,7 @@ bool SXTimelapseDlg::runTimelapseDialog(const VXExploreKey& reference, const QLi
     QString message;
     const VXResult err = SXTimelapse::collectValidPhotos(reference, photos, &valid, &message);
     if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
-    if (valid.isEmpty()) {
+    if (valid.size() < 2) {
         TessolMessageBox::warning(parent, tr("Time-Lapse"),
                                   message.isEmpty() ? SXTimelapse::errorText(err ? err : 1106) : message);
         return false;

@@ -493,7 +493,16 @@ TEST(TimelapseRun, CancelsAndFailuresLeaveNoFile) {
         EXPECT_TRUE(entriesOf(dir.path()).isEmpty());
     }
     EXPECT_EQ(SXTimelapse::errorText(1106), "There are not enough photos to create the Time-Lapse.");
-    EXPECT_EQ(SXTimelapse::errorText(1003), "Time-Lapse creation failed. (Error: 1003)");
+    // Other failures say what happened and what to do, never a bare code.
+    EXPECT_EQ(SXTimelapse::errorText(1005),
+              "The Time-Lapse could not be made with these settings and photos. "
+              "Choose another movie size or codec, and try again.");
+    EXPECT_EQ(SXTimelapse::errorText(1002),
+              "There was not enough memory to make the Time-Lapse. Choose a smaller "
+              "movie size or close other programs, and try again.");
+    EXPECT_EQ(SXTimelapse::errorText(1003),
+              "Something unexpected stopped the Time-Lapse (code 1003); the log "
+              "tells more. Try again, perhaps with fewer photos.");
 }
 
 TEST(TimelapseRun, FramesAreHeldOnlyAFewAheadOfTheMovie) {
@@ -539,8 +548,18 @@ TEST(TimelapseChecks, PhotosOfTheReferencesOrientationAndShapeAreKept) {
     EXPECT_EQ(names, (QStringList{"ref", "upright", "near"}));
     EXPECT_TRUE(message.isEmpty());
 
-    ASSERT_EQ(SXTimelapse::collectValidPhotos(keys[0], {keys[2], keys[3]}, &valid, &message, facts), 0);
+    // Photos of mixed shapes: the few of the first one's shape are no
+    // movie, and the message says why the others were left out (it said
+    // "not enough photos").
+    ASSERT_EQ(SXTimelapse::collectValidPhotos(keys[0], {keys[0], keys[2], keys[3], keys[5], keys[3]}, &valid,
+                                              &message, facts),
+              0);
     EXPECT_TRUE(valid.isEmpty());
+    EXPECT_EQ(message,
+              "A Time-Lapse needs at least two photos of the shape and orientation of \"ref%.jpg\"; of "
+              "the 5 photos, 1 turned otherwise and 3 of another shape (width to height) were left out. "
+              "Choose photos of one shape and try again.");
+    ASSERT_EQ(SXTimelapse::collectValidPhotos(keys[0], {keys[6]}, &valid, &message, facts), 0);
     EXPECT_EQ(message, "There are not enough valid photos to create a Time-Lapse.");
 
     const VXExploreKey sync("/p/sync.jpg", VXExploreKey::kOriginClient);
