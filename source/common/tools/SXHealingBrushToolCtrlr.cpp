@@ -299,10 +299,29 @@ void SXHealingBrushToolCtrlr::deleteHeal() {
     if (i >= 0) deleteStroke(i);
 }
 
+void SXHealingBrushToolCtrlr::setHealOpacityChanging(int percent) {
+    if (selectedIndex() < 0) return;
+    if (!mOpacityBeforeDrag) mOpacityBeforeDrag = mTarget->opacity();
+    mTarget->setOpacity(float(std::clamp(percent, 0, 100)) / 100.0f);
+    mTarget->invalidate(2, 2);
+    strokesChanged();
+}
+
+void SXHealingBrushToolCtrlr::setHealFeatherChanging(int percent) {
+    if (selectedIndex() < 0) return;
+    if (!mFeatherBeforeDrag) mFeatherBeforeDrag = mTarget->feather();
+    mTarget->setFeather(std::clamp(percent, 0, 100) / 100.0);
+    mTarget->invalidate(2, 2);
+    strokesChanged();
+}
+
 void SXHealingBrushToolCtrlr::setHealOpacity(int percent) {
     const int32_t i = selectedIndex();
     const float value = float(std::clamp(percent, 0, 100)) / 100.0f;
     setOpacity(float(std::clamp(percent, 0, 100)));
+    // The drag's preview goes: the step starts from the value before it.
+    if (i >= 0 && mOpacityBeforeDrag) mTarget->setOpacity(*mOpacityBeforeDrag);
+    mOpacityBeforeDrag.reset();
     if (i < 0 || mTarget->opacity() == value) return;
     changeStroke(
         mTarget, [&](VXCoreStackBundleHealingStroke* s) { s->setOpacity(value); },
@@ -312,6 +331,8 @@ void SXHealingBrushToolCtrlr::setHealOpacity(int percent) {
 void SXHealingBrushToolCtrlr::setHealFeather(int percent) {
     const int32_t value = std::clamp(percent, 0, 100);
     setFeather(value);
+    if (selectedIndex() >= 0 && mFeatherBeforeDrag) mTarget->setFeather(*mFeatherBeforeDrag);
+    mFeatherBeforeDrag.reset();
     if (selectedIndex() < 0 || std::fabs(mTarget->feather() - value / 100.0) < 1e-9) return;
     changeStroke(
         mTarget, [&](VXCoreStackBundleHealingStroke* s) { s->setFeather(value / 100.0); },

@@ -22,6 +22,8 @@
 #include <QPointF>
 #include <QPointer>
 
+#include <optional>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -84,9 +86,12 @@ public:
     Q_INVOKABLE void deleteHeal();
     Q_INVOKABLE float healOpacity() const;
     Q_INVOKABLE int healFeather() const { return feather(); }
-    Q_INVOKABLE void setHealOpacityChanging(int) {}
+    // While the slider is dragged the selected stroke follows it in the
+    // view, without a step; its release (setHealOpacity) makes the one
+    // step, from the value before the drag.
+    Q_INVOKABLE void setHealOpacityChanging(int percent);
     Q_INVOKABLE void setHealOpacity(int percent);
-    Q_INVOKABLE void setHealFeatherChanging(int) {}
+    Q_INVOKABLE void setHealFeatherChanging(int percent);
     // The brush's feather, and the selected stroke's (one step).
     Q_INVOKABLE void setHealFeather(int percent);
     Q_INVOKABLE void setOverlaySelected(bool selectedOnly);
@@ -138,8 +143,12 @@ private:
     void selectStroke(int32_t index);
 
     VXCoreStackBundleHealingStroke* mTarget = nullptr; // borrowed; checked against the group
-    VXCoreViewOverlayPainted* mStrokeLayer = nullptr;  // owned by the brush layer
-    int32_t mMode = 0;                                 // without a settings store
+    // The selected stroke's opacity and feather before a slider's drag
+    // began (none while no drag runs).
+    std::optional<float> mOpacityBeforeDrag;
+    std::optional<double> mFeatherBeforeDrag;
+    VXCoreViewOverlayPainted* mStrokeLayer = nullptr; // owned by the brush layer
+    int32_t mMode = 0;                                // without a settings store
     QPointer<KMFSettings> mSettings;
     bool mSelectedOnly = false;
     int32_t mHover = -1;

@@ -248,6 +248,37 @@ TEST(HealingTool, TheBarRetunesTheSelectedStrokeEachOneStep) {
     EXPECT_EQ(healed, r.pixels());
 }
 
+// While the bar's opacity and feather sliders are dragged the selected
+// stroke follows them in the pixels, without a step; the release is the
+// one step, and its undo goes back to the stroke as it was before the
+// drag.
+TEST(HealingTool, TheSelectedStrokeFollowsTheSlidersWhileTheyAreDragged) {
+    HealRig r;
+    r.click({kDotX + 0.5, kDotY + 0.5});
+    ASSERT_EQ(0, r.tool->selectedIndex());
+    const std::vector<uint16_t> healed = r.pixels();
+    const int steps = r.undo.count();
+    for (int v : {80, 60, 40}) {
+        r.tool->setHealOpacityChanging(v);
+        EXPECT_NEAR(v / 100.0, r.tool->strokes()[0].opacity, 1e-6) << v;
+        EXPECT_EQ(steps, r.undo.count()) << "no step while dragging";
+    }
+    EXPECT_LT(r.mean(kDotX, kDotY, 2), 25000) << "the view follows the drag";
+    r.tool->setHealOpacity(40);
+    ASSERT_EQ(steps + 1, r.undo.count());
+    EXPECT_NEAR(0.4, r.tool->strokes()[0].opacity, 1e-6);
+    r.tool->setHealFeatherChanging(70);
+    EXPECT_NEAR(0.7, r.tool->strokes()[0].border.dabs()[0].feather, 1e-6);
+    EXPECT_EQ(steps + 1, r.undo.count());
+    r.tool->setHealFeather(70);
+    ASSERT_EQ(steps + 2, r.undo.count());
+    r.undo.undo();
+    EXPECT_NEAR(0.0, r.tool->strokes()[0].border.dabs()[0].feather, 1e-6);
+    r.undo.undo();
+    EXPECT_NEAR(1.0, r.tool->strokes()[0].opacity, 1e-6);
+    EXPECT_EQ(healed, r.pixels());
+}
+
 TEST(HealingTool, TheNewestOfOverlappingStrokesWinsAndDeleteHealsTheRestAgain) {
     HealRig r;
     r.click({kDotX + 0.5, kDotY + 0.5});
