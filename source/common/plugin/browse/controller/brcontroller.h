@@ -1157,6 +1157,8 @@ private:
     // The filter pane's criteria into a node (nothing while it is off).
     void fillFromFilterPane(VXExploreSearchNode* node) const;
     QPointer<BRFilterPane> mFilterPane;
+    // The grid shows the sentence of an empty filtered grid.
+    bool mFilterMessageShown = false;
     QPointer<QWidget> mFilterPaneFrame; // its header frame in the host's column
     // While a location opens, the pane's reset runs no search of its own:
     // the open runs the source's search right after.

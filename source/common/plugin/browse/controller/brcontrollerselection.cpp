@@ -9,6 +9,8 @@
 
 #include "SXEmitter.h"
 #include "brcontroller.h"
+#include "brfilterpane.h"
+#include "brgridview.h"
 
 #include "brkeywordspane.h"
 #include "brcomparecontroller.h"
@@ -95,6 +97,17 @@ void BRController::onImageSelectionChanged() {
 void BRController::onGridViewItemsInitialzied(int count) {
     mGridItemCount = count;
     updateStatusText();
+    // An empty grid under a filter says which rules emptied it (the pane
+    // may be out of sight); the sentence goes with the next grid that shows
+    // photos or no filter.
+    const QString rules = mFilterPane ? mFilterPane->activeRulesText() : QString();
+    if (mGridView && count == 0 && !rules.isEmpty()) {
+        mGridView->setMessage(tr("No photos match the filter: %1.").arg(rules));
+        mFilterMessageShown = true;
+    } else if (mGridView && mFilterMessageShown) {
+        mGridView->setMessage(QString());
+        mFilterMessageShown = false;
+    }
     if (mKeywordsPane && mGridController) {
         mKeywordsPane->startStatsTask(mGridController->sortedKeys(), selectedKeys(true));
         // Photos catalogued for this view bring their keywords to the list

@@ -964,13 +964,56 @@ void BRFilterPane::notifyParamsChanged(bool markModified) {
 // ---------------------------------------------------------------- text search
 
 void BRFilterPane::openForTextSearch() {
+    if (mOpeningForText) return;
     if (!isExpanded()) setExpanded(true);
     if (!mForm->advanced->isExpanded()) mForm->advanced->setExpanded(true);
     if (!isEnabled()) {
+        // The rules of a switched-off pane are not in force and may not be
+        // in sight (another tab, the pane closed): a search typed into the
+        // window's field starts from none of them, only its text, so no
+        // hidden star, keyword or date rule narrows it.
+        const QString text = searchText();
+        mOpeningForText = true;
+        resetFilters(true, false);
+        if (mBound)
+            mBound->setText(text);
+        else
+            mForm->text->setText(text);
+        mOpeningForText = false;
         setEnabled(true);
         setOnOffCheckedAndBlockSignals(true);
     }
     mTextSearchTimer->start(kTextSearchMs);
+}
+
+QString BRFilterPane::activeRulesText() const {
+    if (!isOnOffChecked()) return QString();
+    QStringList rules;
+    const VXExploreSearchParams p = quickFilterParams();
+    if (!p.everything.isEmpty()) rules << tr("the text \u201C%1\u201D").arg(p.everything);
+    int32_t stars = 0;
+    for (int i = 4; i >= 0 && stars == 0; --i)
+        if (mForm->stars[i]->isChecked()) stars = i + 1;
+    if (stars > 0) {
+        const QString count = stars == 1 ? tr("1 star") : tr("%1 stars").arg(stars);
+        rules << (mRatingCompare == 0   ? tr("%1 exactly").arg(count)
+                  : mRatingCompare == 2 ? tr("%1 or fewer").arg(count)
+                                        : tr("%1 or more").arg(count));
+    }
+    if (!p.labels.isEmpty()) {
+        QStringList labels;
+        for (const QString& l : p.labels)
+            labels << (l.isEmpty() ? tr("no label") : l);
+        rules << tr("label %1").arg(labels.join(tr(" or ")));
+    }
+    if (!p.userFlags.isEmpty()) rules << tr("a like or dislike mark");
+    if (mForm->dateRange->currentIndex() > 0) rules << tr("taken %1").arg(mForm->dateRange->currentText());
+    for (BRFilterSearchCriteriaEditor* row : mRows) {
+        const QString value = row->valueText().trimmed();
+        if (value.size() < 2 || !row->fieldComboBox()) continue;
+        rules << QStringLiteral("%1 \u201C%2\u201D").arg(row->fieldComboBox()->currentText(), value);
+    }
+    return rules.join(QStringLiteral(", "));
 }
 
 void BRFilterPane::searchSlot(const QString& text) {

@@ -121,6 +121,10 @@ public:
     int comboIndexForCatalogedFolderKey(const VXExploreKey& key) const;
     // The quick filters as the buttons show them.
     VXExploreSearchParams quickFilterParams() const;
+    // What the switched-on pane filters by, in words ("the text
+    // \u201Charbour\u201D, 4 stars or more, label Red"); empty while it is off or
+    // has no rule.
+    Q_INVOKABLE QString activeRulesText() const;
     // The criteria rows as a chain of nodes (null without a row that holds
     // a criterion); one reference for the caller.
     VXExploreSearchNode* criteriaNode() const;
@@ -269,6 +273,8 @@ private:
     DateRangeRunner mDateRunner;
 
     bool mTextSearchActive = false;
+    // A text search is switching the pane on (its reset touches the fields).
+    bool mOpeningForText = false;
     int mPrevDateIndex = 0;
     int32_t mRatingCompare = 4;
     int32_t mRating = 0;

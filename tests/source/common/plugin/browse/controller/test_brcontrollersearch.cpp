@@ -32,6 +32,7 @@
 #include "brrecentpane.h"
 #include "brfiltersearchcriteriaeditor.h"
 #include "brgridcontroller.h"
+#include "brgridview.h"
 #include "brmodeladaptor.h"
 #include "brplugin.h"
 #include "brpreview.h"
@@ -108,7 +109,8 @@ protected:
         ASSERT_EQ(shownNames().size(), kCellCount) << shownNames().join(",").toStdString();
     }
     void start() {
-        view = std::make_unique<TessolGraphicsView>();
+        // The browse grid's own view: it shows the grid's sentences.
+        view = std::make_unique<BRGridView>();
         view->setGridMode(1);
         view->resize(640, 420);
         controller = std::make_unique<BRController>(&host);
@@ -248,6 +250,44 @@ TEST_F(BrowseSearch, SearchTextReachesTheCatalogOnlyThroughThePaneAndNeverAsOneC
     bar->setText("m");
     ASSERT_TRUE(scalora_test::pumpUntil([&] { return controller->searchRuns() > runs; }));
     EXPECT_EQ(shownNames().size(), kCellCount);
+}
+
+// The window's search field over a pane switched off with a five-star rule
+// in it: the text alone searches (the star rule does not come back out of
+// sight), and a filtered grid left empty says which rules emptied it.
+TEST_F(BrowseSearch, TheSearchFieldAppliesOnlyWhatShowsAndAnEmptyFilteredGridSaysWhy) {
+    switchPaneOn();
+    pane()->resetFilters(false, false);
+    click("star5Button");
+    EXPECT_EQ(sortedPhotoNames(), QStringList{"harbour_2.jpg"});
+    pane()->setOnOffChecked(false);
+    EXPECT_EQ(shownNames().size(), kCellCount);
+
+    QLineEdit* bar = controller->searchEditWidget();
+    int runs = controller->searchRuns();
+    bar->setText("harbour");
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return controller->searchRuns() > runs; }));
+    EXPECT_EQ(sortedPhotoNames(), (QStringList{"harbour_1.jpg", "harbour_2.jpg"}));
+    EXPECT_TRUE(pane()->isOnOffChecked());
+    EXPECT_EQ(pane()->activeRulesText().toStdString(), "the text \u201Charbour\u201D");
+    EXPECT_EQ(controller->gridMessage(), "");
+
+    // Rules in sight that leave nothing: the grid says which.
+    runs = controller->searchRuns();
+    click("star5Button");
+    bar->setText("meadow");
+    ASSERT_TRUE(scalora_test::pumpUntil([&] {
+        return controller->searchRuns() > runs && shownNames().isEmpty();
+    })) << shownNames().join(",").toStdString();
+    EXPECT_EQ(controller->gridMessage().toStdString(),
+              "No photos match the filter: the text \u201Cmeadow\u201D, 5 stars or more.");
+    // Photos again: the sentence goes.
+    runs = controller->searchRuns();
+    bar->setText("harbour");
+    ASSERT_TRUE(
+        scalora_test::pumpUntil([&] { return controller->searchRuns() > runs && !shownNames().isEmpty(); }));
+    EXPECT_EQ(sortedPhotoNames(), QStringList{"harbour_2.jpg"});
+    EXPECT_EQ(controller->gridMessage(), "");
 }
 
 TEST_F(BrowseSearch, ACriteriaRowSearchesOnceItsTextSettles) {
