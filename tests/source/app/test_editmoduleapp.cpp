@@ -16,6 +16,7 @@
 #include "apptestfiles.h"
 #include "editmoduleroad.h"
 #include "menusweep.h"
+#include "unprivileged.h"
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXLayer.h"
 #include "vx/imageformats/VXImageFormat.h"
@@ -42,10 +43,13 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <iostream>
 #include <utility>
 #include <vector>
+
+#include <sys/mount.h>
 
 using namespace apptest;
 
@@ -3297,6 +3301,61 @@ TEST(EditModule, RefusedOpensAndAFailedSaveOnLeaving) {
     EXPECT_TRUE(QFile::exists(backup)) << backup.toStdString();
     EXPECT_EQ(ask("PCPlugin.storedSettings(" + quoted(jpeg) + ")"), "none");
     quit(app);
+}
+
+// An edit that cannot be written says why, as the user mends it: a full
+// disk or a read-only folder (both said "error 1202"). The photo's folder
+// is a full small volume, or a read-only one, in a mount namespace of the
+// test's own that the application shares.
+TEST(EditModule, AnEditThatCannotBeWrittenSaysWhetherTheDiskIsFullOrTheFolderReadOnly) {
+    ASSERT_TRUE(scalora_test::privateMountNamespace());
+    const struct {
+        const char* setup;
+        const char* reason;
+    } cases[] = {
+        {"full", "is full. Free some space and try again."},
+        {"read-only", "is read-only. Make it writable, or copy the photo to a folder you can write to"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setup);
+        freshProfile();
+        const QString photos = folderUnderTmp(QString("edit-unwritable-%1").arg(c.setup));
+        const QByteArray where = QFile::encodeName(photos);
+        if (QByteArray(c.setup) == "full")
+            ASSERT_EQ(::mount("scalora-test", where.constData(), "tmpfs", 0, "size=4m,mode=0777"), 0)
+                << errno;
+        copyPhotos(photos, 1);
+        if (QByteArray(c.setup) == "full") {
+            // The rest of the volume taken.
+            QFile filler(photos + "/.filler");
+            ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(64 * 1024, 'x');
+            while (filler.write(block) == block.size()) {
+            }
+            filler.close();
+        } else {
+            ASSERT_TRUE(scalora_test::makeReadOnlyFolder(photos.toStdString()));
+        }
+        const QString jpeg = photos + "/photo 000.jpg";
+        {
+            AppHost app({photos});
+            ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+            enterEdit(jpeg);
+            ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleFilmGrain')"), "0");
+            ask("answerDialog({button: 'accept'})");
+            ASSERT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Browse')"), "true");
+            ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"))
+                << AppHost::logText().toStdString();
+            ask("answerDialog(null)");
+            const QString log = AppHost::logText();
+            EXPECT_TRUE(
+                log.contains("\"Edit Not Saved\" / \"The edit of photo 000.jpg could not be saved: ") &&
+                log.contains(c.reason))
+                << log.toStdString();
+            EXPECT_FALSE(log.contains("could not be saved (error")) << log.toStdString();
+            quit(app);
+        }
+        ::umount2(where.constData(), MNT_DETACH);
+    }
 }
 
 // A photo given film grain in the edit module, then batch-processed from

@@ -1,13 +1,21 @@
 #include "pcplugin.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <mutex>
+
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QFileInfo>
+#include <QCoreApplication>
+#include <QFile>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <utility>
@@ -438,6 +446,37 @@ bool PCPlugin::shouldDeactivate(KMFRunInfo&, KMFExitMode) {
     return true;
 }
 
+namespace {
+
+// Why an edit could not be written, in words, from where it is written
+// (the photo's folder, for its sidecar, and the catalog's): a full disk
+// and a folder that takes no files are told apart, as the user mends them
+// differently. Empty when neither is the cause.
+QString writeFailureReason(const QString& photoPath) {
+    const QString photoFolder = QFileInfo(photoPath).absolutePath();
+    const QString catalogFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    for (const QString& folder : {photoFolder, catalogFolder}) {
+        if (folder.isEmpty()) continue;
+        struct statvfs fs {};
+        const QByteArray name = QFile::encodeName(folder);
+        if (::statvfs(name.constData(), &fs) == 0 &&
+            uint64_t(fs.f_bavail) * uint64_t(fs.f_frsize) < (1u << 20))
+            return QCoreApplication::translate("PCPlugin",
+                                               "the disk that holds \"%1\" is full. Free some space and try "
+                                               "again.")
+                .arg(folder);
+        // A read-only mount refuses even the superuser.
+        if (::access(name.constData(), W_OK) != 0 && (errno == EROFS || errno == EACCES))
+            return QCoreApplication::translate(
+                       "PCPlugin", "the folder \"%1\" is read-only. Make it writable, or copy the "
+                                   "photo to a folder you can write to and edit it there.")
+                .arg(folder);
+    }
+    return {};
+}
+
+} // namespace
+
 VXResult PCPlugin::saveActiveDoc() {
     const VXResult err = mController->save();
     if (!err || err == kVXErrCancelled) return err;
@@ -450,14 +489,13 @@ VXResult PCPlugin::saveActiveDoc() {
                                                       false) == kVXNoErr;
             item->Release();
         }
+    const QString reason = writeFailureReason(mDocPath.toString());
+    const QString what = reason.isEmpty()
+                             ? tr("The edit of %1 could not be saved (error %2).").arg(mDocName).arg(err)
+                             : tr("The edit of %1 could not be saved: %2").arg(mDocName, reason);
     TessolMessageBox::warning(
         TessolApplication::dialogParent(), tr("Edit Not Saved"),
-        backedUp
-            ? tr("The edit of %1 could not be saved (error %2). A backup was kept and is offered the next "
-                 "time the photo is opened.")
-                  .arg(mDocName)
-                  .arg(err)
-            : tr("The edit of %1 could not be saved (error %2).").arg(mDocName).arg(err));
+        backedUp ? what + tr(" A backup was kept and is offered the next time the photo is opened.") : what);
     return err;
 }
 
