@@ -374,8 +374,9 @@ TEST(ScaloraBrowseMenus, ItemsWithoutAVisibleAnswerNowAnswerInTheWindow) {
 }
 
 // File > Export... over six selected photos opens the export dialog, whose
-// answers tick a preset; the six files are written. Export with Previous
-// then repeats the export without a dialog. A new user's settings.
+// answers tick a preset; the six files are written and the window says
+// where. Export with Previous then repeats the export without a dialog. A
+// new user's settings.
 TEST(ScaloraBrowseMenus, ExportFromTheFileMenuAndExportWithPreviousRepeatsIt) {
     const QStringList photos = makePhotos("export/shoot", 6);
     const QString out = qEnvironmentVariable("SCALORA_TEST_TMP") + "/export/web";
@@ -419,6 +420,10 @@ TEST(ScaloraBrowseMenus, ExportFromTheFileMenuAndExportWithPreviousRepeatsIt) {
                                << AppHost::logText().toStdString();
     for (const QString& name : written())
         EXPECT_TRUE(QImage(out + "/" + name).width() > 0) << name.toStdString();
+    // The run says in the window that it ended and where the files went
+    // (before, a batch export from browse ended without a word).
+    const QString told = QString("6 photos were exported to %1.").arg(QDir::toNativeSeparators(out));
+    EXPECT_TRUE(waitFor("notice()", told)) << ask("notice()").toStdString();
 
     // Again with the same preset, no dialog.
     for (const QString& name : written())
@@ -426,6 +431,7 @@ TEST(ScaloraBrowseMenus, ExportFromTheFileMenuAndExportWithPreviousRepeatsIt) {
     ASSERT_TRUE(waitFor("(BRMenus.refreshMenu(0), BRMenus.itemState(21))", "e v"));
     ask("BRMenus.triggerItem(21)");
     EXPECT_EQ(waitForSix(), 6) << AppHost::logText().toStdString();
+    EXPECT_TRUE(waitFor("notice()", told)) << ask("notice()").toStdString();
     quit(app);
 }
 

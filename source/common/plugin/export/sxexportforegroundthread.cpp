@@ -566,6 +566,8 @@ void SXTaskMgrExportJob::finished(VXResult result) {
                                                    mKeptCount.load());
         else if (result == kVXNoErr && mJobData && mJobData->mTellWhatWasWritten)
             SXExportMgr::showWrittenNote(mWrittenPaths);
+        else if (result == kVXNoErr)
+            SXExportMgr::showWrittenNotice(mWrittenPaths);
         // The report closed (or none was due): the log has served.
         SXExportMgr::closeUserLog(logPath(), viewed);
     }

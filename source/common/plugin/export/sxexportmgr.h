@@ -141,6 +141,12 @@ public:
     // The note of a run that wrote `paths` (none: nothing is shown); true
     // when the user asked to see the files.
     static bool showWrittenNote(const QStringList& paths);
+    // The same words in a notice over the main window, for a run whose
+    // screen may show the new files (browse): the run says it ended and
+    // where its files went without a box to close. Any thread.
+    static void showWrittenNotice(const QStringList& paths);
+    // "6 photos were exported to /path." (empty for no paths).
+    static QString writtenText(const QStringList& paths);
     // The same for catalog locations: photos as they are, folders walked.
     VXResult exportPhotosWithPresets(const std::vector<VXPhotoLocation*>& locations,
                                      const QStringList& presetIDs, bool background, QWidget* parent);

@@ -10,6 +10,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMainWindow>
+#include <QMetaObject>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,6 +49,7 @@
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolNotify.h"
 
 namespace {
 
@@ -460,6 +463,8 @@ VXResult SXExportMgr::startExport(SXExportJobData* job) {
                                   thread->mKeptCount);
     else if (err == kVXNoErr && job->mTellWhatWasWritten)
         showWrittenNote(thread->mWrittenPaths);
+    else if (err == kVXNoErr)
+        showWrittenNotice(thread->mWrittenPaths);
     // No report, or its window closed: the log has served.
     closeUserLog(thread->mLogPath, viewed);
     thread->deleteLater();
@@ -832,20 +837,35 @@ bool SXExportMgr::showExportReport(int32_t succeeded, int32_t failed, const VXQt
     return false;
 }
 
-bool SXExportMgr::showWrittenNote(const QStringList& paths) {
-    if (paths.isEmpty()) return false;
+QString SXExportMgr::writtenText(const QStringList& paths) {
+    if (paths.isEmpty()) return QString();
     const QString folder = QDir::toNativeSeparators(QFileInfo(paths.first()).absolutePath());
     const bool oneFolder = std::all_of(paths.begin(), paths.end(), [&](const QString& p) {
         return QDir::toNativeSeparators(QFileInfo(p).absolutePath()) == folder;
     });
     const auto tr = [](const char* text) { return QCoreApplication::translate("SXExportMgr", text); };
-    QString text;
-    if (paths.size() == 1)
-        text = tr("1 photo was exported to %1.").arg(folder);
-    else if (oneFolder)
-        text = tr("%1 photos were exported to %2.").arg(paths.size()).arg(folder);
-    else
-        text = tr("%1 photos were exported, the first to %2.").arg(paths.size()).arg(folder);
+    if (paths.size() == 1) return tr("1 photo was exported to %1.").arg(folder);
+    if (oneFolder) return tr("%1 photos were exported to %2.").arg(paths.size()).arg(folder);
+    return tr("%1 photos were exported, the first to %2.").arg(paths.size()).arg(folder);
+}
+
+void SXExportMgr::showWrittenNotice(const QStringList& paths) {
+    const QString text = writtenText(paths);
+    if (text.isEmpty()) return;
+    QMetaObject::invokeMethod(qApp, [text] {
+        // Over the application's main window, also while no window of
+        // ours is the active one.
+        QWidget* window = mainWindow();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!window && qobject_cast<QMainWindow*>(w) && w->isVisible()) window = w;
+        if (window) VXNotifyPopup::showOver(window->window(), text, VXNotifyPopup::kLongShownMs);
+    });
+}
+
+bool SXExportMgr::showWrittenNote(const QStringList& paths) {
+    if (paths.isEmpty()) return false;
+    const auto tr = [](const char* text) { return QCoreApplication::translate("SXExportMgr", text); };
+    const QString text = writtenText(paths);
     TessolMessageBox box(QMessageBox::Information, tr("Export"), text, QMessageBox::NoButton, mainWindow());
     box.addButton(tr("Close"), QMessageBox::AcceptRole);
     QAbstractButton* show = box.addButton(tr("Show in File Manager"), QMessageBox::ActionRole);
