@@ -60,10 +60,11 @@
 #include <cstdint>
 #include <vector>
 
-// Kernel files whose vector code has not yet been run on an AVX-512
-// processor dispatch through STNG_DISPATCH_UP_TO_AVX2 instead of
-// HWY_DYNAMIC_DISPATCH: there they take their AVX2 build, which the tests
-// have checked byte for byte, rather than wider vectors no test has seen.
+// Kernel files whose AVX-512 build is untried or slower than their AVX2 one
+// dispatch through STNG_DISPATCH_UP_TO_AVX2 instead of HWY_DYNAMIC_DISPATCH:
+// there they take their AVX2 build. The resampling passes and the colour
+// translators stay on it (their AVX-512 builds give the same bytes but were
+// slower on an AVX-512 EPYC); the fractal zoom's kernels take AVX-512.
 // A file uses it for all of its kernels, so the block sizes one kernel
 // answers always match the kernels that use them. (Kernel files only: it
 // needs Highway's headers and the file's own per-target namespaces.)

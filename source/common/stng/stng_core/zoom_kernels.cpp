@@ -829,11 +829,11 @@ int64_t SearchWindowPortableT(const T* S, const T* M, const PT* P, ptrdiff_t str
 
 int64_t ZoomSearchWindow(const uint8_t* S, const uint8_t* M, const uint16_t* P, ptrdiff_t stride,
                          const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks) {
-    return STNG_DISPATCH_UP_TO_AVX2(SearchWindow8)(S, M, P, stride, range, rows, ranks);
+    return HWY_DYNAMIC_DISPATCH(SearchWindow8)(S, M, P, stride, range, rows, ranks);
 }
 int64_t ZoomSearchWindow(const uint16_t* S, const uint16_t* M, const uint32_t* P, ptrdiff_t stride,
                          const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks) {
-    return STNG_DISPATCH_UP_TO_AVX2(SearchWindow16)(S, M, P, stride, range, rows, ranks);
+    return HWY_DYNAMIC_DISPATCH(SearchWindow16)(S, M, P, stride, range, rows, ranks);
 }
 
 int64_t ZoomSearchWindowPortable(const uint8_t* S, const uint8_t* M, const uint16_t* P, ptrdiff_t stride,
@@ -847,29 +847,29 @@ int64_t ZoomSearchWindowPortable(const uint16_t* S, const uint16_t* M, const uin
 
 void ZoomFinishRow(const uint8_t* s, ptrdiff_t sourceStride, uint8_t* d, ptrdiff_t destinationStride,
                    const uint8_t* modes, int32_t count, const ZoomFinishSettings& settings) {
-    STNG_DISPATCH_UP_TO_AVX2(FinishRow8)(s, sourceStride, d, destinationStride, modes, count, settings);
+    HWY_DYNAMIC_DISPATCH(FinishRow8)(s, sourceStride, d, destinationStride, modes, count, settings);
 }
 void ZoomFinishRow(const uint16_t* s, ptrdiff_t sourceStride, uint16_t* d, ptrdiff_t destinationStride,
                    const uint8_t* modes, int32_t count, const ZoomFinishSettings& settings) {
-    STNG_DISPATCH_UP_TO_AVX2(FinishRow16)(s, sourceStride, d, destinationStride, modes, count, settings);
+    HWY_DYNAMIC_DISPATCH(FinishRow16)(s, sourceStride, d, destinationStride, modes, count, settings);
 }
 
 void ZoomPenaltyRow(const uint8_t* s, ptrdiff_t sourceStride, const uint8_t* S, const uint8_t* M,
                     ptrdiff_t stride, int32_t count, uint8_t* scratch, uint16_t* penalty) {
-    STNG_DISPATCH_UP_TO_AVX2(PenaltyRow8)(s, sourceStride, S, M, stride, count, scratch, penalty);
+    HWY_DYNAMIC_DISPATCH(PenaltyRow8)(s, sourceStride, S, M, stride, count, scratch, penalty);
 }
 void ZoomPenaltyRow(const uint16_t* s, ptrdiff_t sourceStride, const uint16_t* S, const uint16_t* M,
                     ptrdiff_t stride, int32_t count, uint16_t* scratch, uint32_t* penalty) {
-    STNG_DISPATCH_UP_TO_AVX2(PenaltyRow16)(s, sourceStride, S, M, stride, count, scratch, penalty);
+    HWY_DYNAMIC_DISPATCH(PenaltyRow16)(s, sourceStride, S, M, stride, count, scratch, penalty);
 }
 
 void ZoomBlockStats(const uint8_t* s, ptrdiff_t sourceStride, int32_t blocks, int32_t* means,
                     int32_t* measures) {
-    STNG_DISPATCH_UP_TO_AVX2(BlockStats8)(s, sourceStride, blocks, means, measures);
+    HWY_DYNAMIC_DISPATCH(BlockStats8)(s, sourceStride, blocks, means, measures);
 }
 void ZoomBlockStats(const uint16_t* s, ptrdiff_t sourceStride, int32_t blocks, int32_t* means,
                     double* measures) {
-    STNG_DISPATCH_UP_TO_AVX2(BlockStats16)(s, sourceStride, blocks, means, measures);
+    HWY_DYNAMIC_DISPATCH(BlockStats16)(s, sourceStride, blocks, means, measures);
 }
 
 } // namespace kernels
