@@ -286,3 +286,38 @@ TEST(HDRApp, TheModuleButtonsFollowTheSelection) {
     }
     quit(app);
 }
+
+// The merge opened in Develop, as a user does it time after time: the
+// brackets selected, File > "Create HDR...", Develop chosen in the dialog,
+// the photo edited there, back to browse and the next merge. The window
+// lives through every one (the result's opening crashed it about one time
+// in four) and each merge is a new photo that Develop shows.
+TEST(HDRApp, EachMergeOpensInDevelopAndTheWindowLivesOn) {
+    freshProfile();
+    const QString folder = folderUnderTmp("HDRDevelop");
+    const QStringList paths = {folder + "/scene_a.jpg", folder + "/scene_b.jpg", folder + "/scene_c.jpg"};
+    writeBracket(paths[0], -2, 0, 0, "1/250");
+    writeBracket(paths[1], 0, 2, -1, "1/60");
+    writeBracket(paths[2], 2, -2, 1, "1/15");
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid(" + quoted(folder) + ")", "3", 60000));
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(waitFor("BRController.selectPaths(" + scriptArray(paths) + ")", "3", 60000))
+            << AppHost::logText().toStdString();
+        if (round == 0) ask("answerDialog({button: 'Natural'})");
+        ask("answerDialog({fields: {mDeghostingCombo: 0, mOpenInCombo: 0}, button: 'Save'})");
+        ASSERT_EQ(ask("BRMenus.triggerItem(16)"), "true") << AppHost::logText().toStdString();
+        ASSERT_TRUE(waitFor("pendingDialogAnswers()", "0", 120000)) << AppHost::logText().toStdString();
+        ASSERT_TRUE(waitFor("PCPlugin.documentState()", "ready", 120000))
+            << ask("PCPlugin.documentState()").toStdString() << AppHost::logText().toStdString();
+        EXPECT_EQ(QDir(folder).entryList({"*_HDR*.vxphoto"}, QDir::Files).size(), round + 1);
+        EXPECT_EQ(ask("PCPlugin.imageWidth()"), "480");
+        ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+        ASSERT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Browse')"), "true");
+        ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    }
+    quit(app);
+}

@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <tuple>
 #include <string>
 
 #include <sys/stat.h>
@@ -598,6 +599,45 @@ TEST(FocusStackItems, PhotosAreAlignedWhereNoThreadCanBeMade) {
     });
     ASSERT_NE(outcome.code, scalora_test::kLimitDidNotBind) << "the thread limit did not bind";
     EXPECT_TRUE(outcome.exited && outcome.code == 0) << outcome.describe();
+}
+
+// Photos too small for the focus stack's alignment or the panorama's
+// feature search are refused before any decode, in words that give the
+// size the merge needs; nothing is stitched or stacked.
+TEST(MergeInputs, PhotosTooSmallForTheFocusStackOrThePanoramaAreRefusedInWords) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct { int w, h; } sizes[] = {{1, 1}, {1, 64}, {48, 300}};
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(QString("%1 x %2").arg(s.w).arg(s.h).toStdString());
+        QList<VXExploreKey> keys;
+        for (int i = 0; i < 3; ++i)
+            keys << BRStackMergeIO::keyForPath(writePng(dir.path(),
+                                                        QString("s%1_%2x%3.png").arg(i).arg(s.w).arg(s.h),
+                                                        scene(s.w, s.h, -1, 1, 7 + i)));
+        QStringList seen;
+        TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+            if (r.kind == QLatin1String("message")) seen << r.title + ": " + r.text;
+            return int(QMessageBox::Ok);
+        });
+        BRFocusStackMgr focus;
+        focus.setPhotoKeys(keys, keys[0]);
+        EXPECT_EQ(focus.createFocusStack(nullptr), kVXErrCancelled);
+        SXPanoramaMgr* panorama = SXPanoramaMgr::instance();
+        EXPECT_EQ(panorama->mergePhotos(keys, keys[0], nullptr), kVXErrCancelled);
+        TessolDialogSeam::setResponder({});
+        ASSERT_EQ(seen.size(), 2) << seen.join("\n").toStdString();
+        for (const auto& [i, title, merge] :
+             {std::tuple{0, "Focus Stack", "a focus stack"}, std::tuple{1, "Panorama", "a panorama"}}) {
+            EXPECT_TRUE(seen[i].startsWith(
+                QString("%1: Creating %2 needs photos at least 64 x 64 pixels; \"s").arg(title, merge)))
+                << seen[i].toStdString();
+            EXPECT_TRUE(seen[i].contains(QString("(%1 x %2 pixels)").arg(s.w).arg(s.h)))
+                << seen[i].toStdString();
+            EXPECT_TRUE(seen[i].endsWith("smaller. Choose larger photos and try again."))
+                << seen[i].toStdString();
+        }
+    }
 }
 
 TEST(Panorama, FailureTextsAndTheHelpAddress) {
