@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -77,6 +78,18 @@ TEST(ScaloraLight, ANewUserGetsTheProductsStartPageAndItsDrops) {
         EXPECT_EQ(ask("BLView.pageName()"), "hushel");
         EXPECT_EQ(ask("BLView.buttonTexts().join('|')"), "Open Photos...|Open Sample Photo...");
     }
+    // A button the page's texts name is one of its buttons.
+    QStringList buttons = ask("BLView.buttonTexts().join('|')").split('|');
+    for (QString& b : buttons)
+        b.remove(QRegularExpression("\\.\\.\\.$"));
+    const QString texts = ask("BLView.pageTexts().join('|')");
+    EXPECT_FALSE(texts.isEmpty());
+    QRegularExpressionMatchIterator named =
+        QRegularExpression("the ([A-Z][A-Za-z]*(?: [A-Z][A-Za-z]*)*) button").globalMatch(texts);
+    while (named.hasNext()) {
+        const QString name = named.next().captured(1);
+        EXPECT_TRUE(buttons.contains(name)) << name.toStdString() << " in " << texts.toStdString();
+    }
     const QString file = ask("BLPlugin.menuTable(0)");
     EXPECT_TRUE(file.contains("|Open...|Ctrl+O|e v|BLPlugin::openSlot")) << file.toStdString();
     EXPECT_EQ(file.contains("|Batch HDR...|"), kHdr) << file.toStdString();
@@ -134,6 +147,38 @@ TEST(ScaloraLight, OpenSamplePhotoOpensTheSampleTheBuildShips) {
         quit(app);
     }
     qputenv("XDG_DATA_DIRS", dataDirs);
+}
+
+// The noise product's job comes first: a photo it opens shows the noise
+// controls at the top of its tab, the photo's noise already reduced by the
+// amounts its analysis chose and the controls editable, not greyed behind
+// "Adjust".
+TEST(ScaloraLight, APhotoOpensOnTheNoiseControlsWithItsNoiseReduced) {
+    if (kHdr) GTEST_SKIP() << "the noise product's own";
+    freshProfile();
+    const QString folder = folderUnderTmp("light/noisy");
+    copyPhotos(folder, 1);
+    const QString photo = folder + "/photo 000.jpg";
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong() && waitFor("typeof BLView", "object") &&
+                waitFor("BLPlugin.menuTable(1).length > 0", "true"))
+        << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("BLView.dropUrls([" + quoted(photo) + "])"), "true");
+    ASSERT_TRUE(waitFor("typeof PCPanes", "object") && waitFor("PCPlugin.documentState()", "ready", 60000))
+        << AppHost::logText().toStdString();
+    EXPECT_TRUE(waitFor("PCPanes.controlState('VXCoreStackPaneDetails', 'aiDenoiseLumaSlider').indexOf("
+                        "'enabled=1 visible=1') >= 0",
+                        "true", 60000))
+        << ask("PCPanes.controlState('VXCoreStackPaneDetails', 'aiDenoiseLumaSlider')").toStdString();
+    EXPECT_EQ(
+        ask("PCPanes.shownPanes('Develop').join(',')").toStdString(),
+        "VXCoreStackPaneDetails:PCBundleColorTone,VXCoreStackPaneColorTone:PCBundleColorTone,"
+        "VXCoreStackPaneLensCorrection:PCBundleLensCorrection,VXCoreStackPaneTransform:PCBundleTransform");
+    EXPECT_GT(ask("PCPanes.bundleValue('PCBundleDenoiseAI', 'LumaAmount')").toDouble(), 0.3);
+    EXPECT_EQ(ask("PCPanes.controlState('VXCoreStackPaneDetails', 'aiDenoiseAuto')").section(' ', 1, 3),
+              "enabled=1 visible=1 checked=1");
+    shoot("light-noise-opened.png");
+    quit(app);
 }
 
 TEST(ScaloraLight, EveryMenuEntryRunsOrSaysWhatItWaitsFor) {

@@ -28,6 +28,7 @@
 #include "pccontroller.h"
 #include "pcupdatethumbnailmgr.h"
 #include "pcviewlayers.h"
+#include "sxhostconfig.h"
 #include "vx/core/VXLog.h"
 #include "vx/effects/VXEffectsMask.h"
 #include "vx/framework/PCModel.h"
@@ -148,6 +149,10 @@ public:
     }
     VXResult insertPane(VXCoreStackBundle* bundle, int index, bool insertNow) override {
         if (VXResult err = PCSubView::insertPane(bundle, index, insertNow)) return err;
+        // In the noise-reduction product the details lead: a pane inserted
+        // by its index may have come before them.
+        if (mDetails && SXHostConfig::sharedInstance() && SXHostConfig::sharedInstance()->isNoiseProduct())
+            placeDetails();
         if (!bundle || bundle->classID() != QLatin1String(PCModel::kBundleColorTone) || mDetails)
             return kVXNoErr;
         auto* details = new VXCoreStackPaneDetails();
@@ -200,14 +205,33 @@ protected:
 private:
     // Right below "Tone & Color", whose bundle it edits, before the lens
     // and transform panes (the pane controller puts its panes in the
-    // column when the tab is shown).
+    // column when the tab is shown). In the noise-reduction product the
+    // noise controls are the product's job: they come first, right above
+    // the tone, where a photo opens.
     void placeDetails() {
         auto* wrapper = mDetails ? qobject_cast<TessolPane*>(mDetails->parentWidget()) : nullptr;
         VXCoreStackPane* tone = mPaneCtrlr->paneWithClassID(QString::fromLatin1(PCModel::kBundleColorTone));
         if (!mPanes || !wrapper || !tone) return;
+        const bool first = SXHostConfig::sharedInstance() && SXHostConfig::sharedInstance()->isNoiseProduct();
         for (int i = 0; i < mPanes->paneCount(); ++i)
             if (mPanes->controlsWidgetAtIndex(i) == tone) {
-                if (mPanes->indexOfPane(wrapper) != i + 1) mPanes->movePane(wrapper, i + 1);
+                if (first) {
+                    // The details at the top, then the pane controller's
+                    // panes in its order (the tone first): its panes go in
+                    // by their own index, which does not count the details.
+                    if (mPanes->indexOfPane(wrapper) != 0) mPanes->movePane(wrapper, 0);
+                    int next = 1;
+                    for (int32_t k = 0; k < mPaneCtrlr->paneCount(); ++k) {
+                        VXCoreStackPane* pane = mPaneCtrlr->paneAtIndex(k);
+                        auto* paneWrapper = pane ? qobject_cast<TessolPane*>(pane->parentWidget()) : nullptr;
+                        const int at = paneWrapper ? mPanes->indexOfPane(paneWrapper) : -1;
+                        if (at < 0) continue;
+                        if (at != next) mPanes->movePane(paneWrapper, next);
+                        ++next;
+                    }
+                } else if (mPanes->indexOfPane(wrapper) != i + 1) {
+                    mPanes->movePane(wrapper, i + 1);
+                }
                 return;
             }
     }

@@ -106,8 +106,8 @@ const QList<PageDesc>& pages() {
            8,
            QT_TRANSLATE_NOOP("BLView", "Open Files or Folders"),
            QT_TRANSLATE_NOOP("BLView",
-                             "Drag and drop files or folders here to get started, or press the Open "
-                             "Images button"),
+                             "Drag and drop photos or folders here to get started, or press the Open "
+                             "Photos button."),
            {{"OpenPhotosButton", QT_TRANSLATE_NOOP("BLView", "Open Photos...")},
             {"OpenSamplePhotoButton", QT_TRANSLATE_NOOP("BLView", "Open Sample Photo...")}}}}},
     };
@@ -289,6 +289,14 @@ QStringList BLView::buttons() const {
     if (QWidget* current = mStack->currentWidget())
         for (QPushButton* b : current->findChildren<QPushButton*>())
             if (!b->isHidden()) texts << b->text();
+    return texts;
+}
+
+QStringList BLView::pageTexts() const {
+    QStringList texts;
+    if (QWidget* current = mStack->currentWidget())
+        for (TessolLabel* label : current->findChildren<TessolLabel*>())
+            if (!label->text().isEmpty()) texts << label->text();
     return texts;
 }
 

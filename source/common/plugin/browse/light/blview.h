@@ -52,6 +52,8 @@ public:
     // The test route's view of the page.
     Q_INVOKABLE QString pageName() const { return page(); }
     Q_INVOKABLE QStringList buttonTexts() const { return buttons(); }
+    // The headers' and descriptions' texts of the page shown, in order.
+    Q_INVOKABLE QStringList pageTexts() const;
     Q_INVOKABLE bool pressButton(const QString& text);
     Q_INVOKABLE QStringList recentKeyTexts() const;
     Q_INVOKABLE bool recentAreaShown() const { return recentAreaVisible(); }

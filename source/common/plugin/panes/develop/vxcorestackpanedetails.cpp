@@ -8,9 +8,11 @@
 #include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "sxhostconfig.h"
@@ -286,6 +288,11 @@ bool suiteOrHDR() {
     return SXHostConfig::sharedInstance()->isSuiteOrHDRProduct();
 }
 
+// The noise-reduction product, whose one method is the AI method.
+bool noiseOnly() {
+    return suiteOrNoise() && !suiteOrHDR();
+}
+
 VXResult noted(VXResult err) {
     return err && err != kVXErrCancelled ? VX_LOG_EVENT(err) : err;
 }
@@ -369,6 +376,7 @@ VXResult VXCoreStackPaneDetails::setup(const VXCoreStackPaneBindInfo& info) {
     if (auto* d = itemDescForWidget(mForm->chromaNoiseRadiusSlider))
         d->labelTextOverride = tr("Color Detail");
     if (VXResult err = updateFromBundle()) return noted(err);
+    reduceNoiseOnOpenLater();
     return kVXNoErr;
 }
 
@@ -387,7 +395,34 @@ VXResult VXCoreStackPaneDetails::rebind(const VXCoreStackPaneBindInfo& info) {
     mToneBundle = dynamic_cast<VXCoreStackBundleColorTone*>(bundle());
     findDenoiseBundle();
     if (VXResult err = bindDenoise()) return err;
-    return updateFromBundle();
+    const VXResult result = updateFromBundle();
+    reduceNoiseOnOpenLater();
+    return result;
+}
+
+void VXCoreStackPaneDetails::reduceNoiseOnOpenLater() {
+    if (!noiseOnly() || mDenoise || std::exchange(mOpenReductionPending, true)) return;
+    // Once the pane is in place and the photo's pixels are in the stack.
+    QTimer::singleShot(0, this, &VXCoreStackPaneDetails::reduceNoiseOnOpen);
+}
+
+void VXCoreStackPaneDetails::reduceNoiseOnOpen() {
+    mOpenReductionPending = false;
+    auto* stack = dynamic_cast<PCStackCtrlr*>(stackCtrlr());
+    if (!noiseOnly() || !stack || mAdjustMode || stack->denoiseBundle()) return;
+    if (!stack->chromaPixels() && !stack->base100Image()) return;
+    std::unique_ptr<VXCoreStackConfig> config = VXCoreStackConfig::create();
+    config->setCancellable(true);
+    // Cancelled: the photo stays as it was, "Adjust" starts it again.
+    if (noted(stack->configureDenoiseAI(config.get(), false, true))) return;
+    findDenoiseBundle();
+    if (bindDenoise()) return;
+    updateFromBundle();
+    notifyStackChanged(true);
+}
+
+bool VXCoreStackPaneDetails::editableWithoutSession() const {
+    return noiseOnly() && mDenoise && mDenoise->enabled();
 }
 
 void VXCoreStackPaneDetails::createInfoUndo(CFMutableDictionaryRef* outInfo) {
@@ -597,7 +632,7 @@ void VXCoreStackPaneDetails::setDenoiseAdjustMode(bool on) {
             if (module) module->setMode(0);
         }
     }
-    mForm->aiDenoiseControls->setEnabled(on);
+    mForm->aiDenoiseControls->setEnabled(on || editableWithoutSession());
 }
 
 void VXCoreStackPaneDetails::ensureDenoiseUndo() {
@@ -637,7 +672,7 @@ void VXCoreStackPaneDetails::dropAdjustStack() {
 }
 
 void VXCoreStackPaneDetails::onDenoiseAutoClicked() {
-    if (!mDenoise || !mDenoise->isAdjustable()) return;
+    if (!mDenoise || !(mDenoise->isAdjustable() || editableWithoutSession())) return;
     auto* cmd = new VXCoreStackCmdBundleChange(stackCtrlr(), VXCoreStackGroupFromBundle(mDenoise), mDenoise);
     CFMutableDictionaryRef info = nullptr;
     if (VXResult err = mDenoise->createInfoUndo(&info)) {

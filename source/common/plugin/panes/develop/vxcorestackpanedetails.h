@@ -138,6 +138,12 @@ private:
     // Ends the adjust session without a record (its stack and override go).
     void dropAdjustStack();
     void showMethodPage(int page);
+    // The noise-reduction product: a photo never noise-reduced is reduced
+    // as it opens (the analysis's automatic amounts), and the controls of
+    // a reduction that is on stay editable without an adjust session.
+    void reduceNoiseOnOpenLater();
+    void reduceNoiseOnOpen();
+    bool editableWithoutSession() const;
 
     Form* mForm = nullptr;
     VXCoreStackBundleColorTone* mToneBundle = nullptr;
@@ -146,5 +152,6 @@ private:
     KMFUndoStack* mAdjustUndo = nullptr;               // owned
     bool mAdjustMode = false;
     bool mSavedLumaValid = false;
+    bool mOpenReductionPending = false;
     float mSavedLuma = 1.0f;
 };
