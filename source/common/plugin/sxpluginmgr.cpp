@@ -4,6 +4,7 @@
 #include "SXDocEditOptions.h"
 #include "sximportpresetcmd.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include "sxhostconfig.h"
 #include "sxplugininternal.h"
 #include "sxwatermark.h"
+#include "vx/framework/VXShortcutManager.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CoreFoundation.h"
@@ -343,10 +345,22 @@ void SXPluginMgr::mapModuleButton(TessolModuleButton* button) {
     mSignalMapper->setMapping(button, key);
 }
 
+namespace {
+// A module button's key is the user's to choose like a menu item's: Edit >
+// Keyboard Shortcuts lists it under "Module Buttons".
+void registerButtonKeys(TessolModuleButton* button) {
+    VXShortcutManager* shortcuts = VXShortcutManager::instance();
+    if (!shortcuts) return;
+    button->setProperty("shortcutGroup", QCoreApplication::translate("SXPluginMgr", "Module Buttons"));
+    shortcuts->registerButton(button);
+}
+} // namespace
+
 void SXPluginMgr::registerModuleButton(TessolModuleButton* button) {
     if (!button) return;
     if (mToolbar) mToolbar->addButton(button);
     mapModuleButton(button);
+    registerButtonKeys(button);
 }
 
 void SXPluginMgr::registerModuleButtons(const QList<TessolModuleButton*>& buttons) {
@@ -358,6 +372,7 @@ void SXPluginMgr::registerHostModuleButton(TessolModuleButton* button, int posit
     if (!button) return;
     hostAddModuleButton(button, 2, position);
     mapModuleButton(button);
+    registerButtonKeys(button);
 }
 
 void SXPluginMgr::shutdownPlugins() {

@@ -681,6 +681,20 @@ TEST(ScaloraBrowseMenus, EveryMenuPathAndKeyTheLessonsNameIsTheProducts) {
         << QStringList(offered.paths.values()).join("\n").toStdString();
 }
 
+// Edit > Keyboard Shortcuts lists the module buttons, whose keys the user
+// may choose like a menu item's (before, no module button was registered
+// with the shortcut editor, so none was listed).
+TEST(ScaloraBrowseMenus, TheShortcutEditorListsTheModuleButtons) {
+    MenusRun r;
+    ASSERT_TRUE(r.started) << AppHost::logText().toStdString();
+    const QStringList rows = ask("BRMenus.shortcutCommands().join('\\n')").split('\n');
+    QStringList buttons = rows.filter(QRegularExpression("^Module Buttons\\|"));
+    for (QString& row : buttons)
+        row = row.section('|', 1, 1);
+    buttons.sort();
+    EXPECT_TRUE(buttons.contains("Browse") && buttons.contains("Resize")) << buttons.join(", ").toStdString();
+}
+
 TEST(ScaloraBrowseMenus, AUsersKeyReplacesTheDefaultAndIsKeptAcrossARestart) {
     QString setPath;
     {

@@ -131,6 +131,15 @@ QString BRMenuController::itemToolTip(int id) const {
     return a && a->toolTip() != QAction(a->text()).toolTip() ? a->toolTip() : QString();
 }
 
+QStringList BRMenuController::shortcutCommands() const {
+    QStringList rows;
+    if (VXShortcutManager* shortcuts = VXShortcutManager::instance())
+        for (const VXShortcutManager::Command& c : shortcuts->commands())
+            rows << c.group + QLatin1Char('|') + c.text + QLatin1Char('|') +
+                        c.keys.toString(QKeySequence::PortableText);
+    return rows;
+}
+
 QString BRMenuController::itemShortcut(int id) const {
     QAction* a = mMenuView->actions().value(id);
     return a ? shortcutsOf(a) : QString();

@@ -51,6 +51,8 @@ public:
     Q_INVOKABLE QString itemShortcut(int id) const;
     // The tooltip an item was given ("" when none): why it is off.
     Q_INVOKABLE QString itemToolTip(int id) const;
+    // Every command Edit > Keyboard Shortcuts lists, as "group|text|keys".
+    Q_INVOKABLE QStringList shortcutCommands() const;
     // Runs a menu's refresh as its opening would.
     Q_INVOKABLE void refreshMenu(int menuId);
     // Triggers an item as a click would; false when it is not there.
