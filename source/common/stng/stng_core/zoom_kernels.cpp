@@ -179,14 +179,18 @@ inline bool IsWholeWindow(const ZoomWindowRow* rows) {
 // by the same interleave.
 //
 // A vector is scored in two steps: the inner rows of the block (weights 1
-// and 1/2) with the penalty, then the edge rows. When no lane's partial key
-// is at or below the best key so far, every candidate of the vector scores
-// more than one already scored (no term is negative), and the edge rows are
-// skipped: the same minimum with less work.
+// and 1/2) with the penalty, then the edge rows. When every lane's partial
+// key is above that lane's best key so far, every candidate of the vector
+// scores more than one already scored (no term is negative), and the edge
+// rows are skipped: the same minimum with less work. The best keys stay one
+// per lane and are reduced once per window: the bound is looser than the
+// best of all lanes, but no vector waits for a reduction across the lanes
+// of the one before.
 template <bool kPacked, class D16, class V16>
 HWY_INLINE void ScoreLanes8(D16 d16, const V16* a, const uint8_t* S, const uint8_t* M, const uint16_t* P,
                             ptrdiff_t stride, ptrdiff_t atA, ptrdiff_t atB, const int8_t* rankA,
-                            const int8_t* rankB, int32_t countA, int32_t valid, int32_t& bestKey) {
+                            const int8_t* rankB, int32_t countA, int32_t valid,
+                            hn::Vec<hn::RepartitionToWide<D16>>& best) {
     const hn::RepartitionToWide<D16> d32;
     const hn::Rebind<uint8_t, D16> d8;
     const hn::Rebind<int8_t, D16> di8;
@@ -247,11 +251,12 @@ HWY_INLINE void ScoreLanes8(D16 d16, const V16* a, const uint8_t* S, const uint8
     }
     // Lanes of no candidate have a negative rank.
     const auto outLo = hn::Lt(rankLo, zero32), outHi = hn::Lt(rankHi, zero32);
-    if (bestKey != std::numeric_limits<int32_t>::max()) {
-        const auto bound = hn::Set(d32, bestKey + 1);
-        const auto inLo = hn::AndNot(outLo, hn::Lt(hn::Add(hn::ShiftLeft<7>(totalLo), rankLo), bound));
-        const auto inHi = hn::AndNot(outHi, hn::Lt(hn::Add(hn::ShiftLeft<7>(totalHi), rankHi), bound));
-        if (hn::AllFalse(d32, hn::Or(inLo, inHi))) return;
+    {
+        // Each lane against its own lane of the best keys so far: every one
+        // of those is a candidate already scored, so a lane above it loses.
+        const auto loseLo = hn::Or(outLo, hn::Lt(best, hn::Add(hn::ShiftLeft<7>(totalLo), rankLo)));
+        const auto loseHi = hn::Or(outHi, hn::Lt(best, hn::Add(hn::ShiftLeft<7>(totalHi), rankHi)));
+        if (hn::AllTrue(d32, hn::And(loseLo, loseHi))) return;
     }
     // The edge rows (q = 0, 3): their middle pair by 1/2, corners by 1/4.
     for (int q = 0; q <= 3; q += 3) {
@@ -266,7 +271,7 @@ HWY_INLINE void ScoreLanes8(D16 d16, const V16* a, const uint8_t* S, const uint8
     const auto none = hn::Set(d32, std::numeric_limits<int32_t>::max());
     const auto keyLo = hn::IfThenElse(outLo, none, hn::Add(hn::ShiftLeft<7>(totalLo), rankLo));
     const auto keyHi = hn::IfThenElse(outHi, none, hn::Add(hn::ShiftLeft<7>(totalHi), rankHi));
-    bestKey = std::min(bestKey, int32_t(hn::GetLane(hn::MinOfLanes(d32, hn::Min(keyLo, keyHi)))));
+    best = hn::Min(best, hn::Min(keyLo, keyHi));
 }
 
 int64_t SearchWindow8(const uint8_t* S, const uint8_t* M, const uint16_t* P, ptrdiff_t stride,
@@ -280,22 +285,27 @@ int64_t SearchWindow8(const uint8_t* S, const uint8_t* M, const uint16_t* P, ptr
         return ranks + ptrdiff_t(row) * kZoomWindowStride - kZoomWindowLeft + dx;
     };
     auto at = [&](int32_t row, int32_t dx) { return ptrdiff_t(kZoomWindowTop + row) * stride + dx; };
-    int32_t bestKey = std::numeric_limits<int32_t>::max();
+    // The best key so far per lane, reduced across the lanes once at the
+    // end: a reduction after every vector made each vector's early exit
+    // wait for the one before.
+    const hn::RepartitionToWide<decltype(d16)> d32;
+    auto best = hn::Set(d32, std::numeric_limits<int32_t>::max());
     if (lanes == 16 && IsWholeWindow(rows)) {
         for (const WindowLanes& v : kPackedWindow) {
             const int32_t fromB = v.firstB - v.countA; // row B's dx in lane 0
             ScoreLanes8<true>(d16, a, S, M, P, stride, at(v.rowA, v.firstA), at(v.rowB, fromB),
                               rankAt(v.rowA, v.firstA), rankAt(v.rowB, fromB), v.countA, v.countA + v.countB,
-                              bestKey);
+                              best);
         }
     } else {
         for (const int8_t r : kNearestRowsFirst)
             for (int32_t k = 0; k < rows[r].count; k += lanes) {
                 const int32_t dx = rows[r].first + k;
                 ScoreLanes8<false>(d16, a, S, M, P, stride, at(r, dx), 0, rankAt(r, dx), nullptr, 0,
-                                   std::min(lanes, rows[r].count - k), bestKey);
+                                   std::min(lanes, rows[r].count - k), best);
             }
     }
+    const int32_t bestKey = int32_t(hn::GetLane(hn::MinOfLanes(d32, best)));
     return bestKey == std::numeric_limits<int32_t>::max() ? -1 : int64_t(bestKey);
 }
 #endif
