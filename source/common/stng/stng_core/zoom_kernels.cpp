@@ -486,14 +486,15 @@ void FinishOne(const T* p, ptrdiff_t ss, T* o, ptrdiff_t ds, uint8_t mode, const
     o[ds + 1] = T(o11);
 }
 
-// W is the lane type: int32, or int16 for 8-bit samples when every
-// intermediate fits (see FinishRow8).
-template <typename T, typename W>
-void FinishRowT(const T* s, ptrdiff_t ss, T* dst, ptrdiff_t ds, const uint8_t* modes, int32_t count,
-                const ZoomFinishSettings& f) {
-    const hn::ScalableTag<W> d;
-    const hn::Rebind<T, decltype(d)> dt;
-    const hn::Rebind<uint8_t, decltype(d)> d8;
+// The samples [k, k + Lanes(d)) of a row; W (the lanes' type of D) is int32,
+// or int16 for 8-bit samples when every intermediate fits (see FinishRow8).
+// Returns the next k.
+template <typename T, class D>
+HWY_INLINE int32_t FinishLanes(D d, const T* s, ptrdiff_t ss, T* dst, ptrdiff_t ds, const uint8_t* modes,
+                               int32_t k, const ZoomFinishSettings& f) {
+    using W = hn::TFromD<D>;
+    const hn::Rebind<T, D> dt;
+    const hn::Rebind<uint8_t, D> d8;
     const int32_t lanes = int32_t(hn::Lanes(d));
     const auto vmin = hn::Set(d, W(f.minValue)), vmax = hn::Set(d, W(f.maxValue));
     const auto one = hn::Set(d, W(1)), zero = hn::Zero(d);
@@ -510,13 +511,12 @@ void FinishRowT(const T* s, ptrdiff_t ss, T* dst, ptrdiff_t ds, const uint8_t* m
         const auto differ = hn::Xor(gNeg, mNeg);
         return hn::IfThenElse(differ, against, hn::IfThenElse(hn::Lt(am, ag), shallower, steeper));
     };
-    int32_t k = 0;
-    for (; k + lanes <= count; k += lanes) {
+    {
         const T* p = s + k;
         const auto mode = hn::PromoteTo(d, hn::LoadU(d8, modes + k));
         const auto interpolate = hn::Eq(mode, hn::Set(d, W(kernels::kZoomFinishInterpolate)));
         const auto refine = hn::Eq(mode, hn::Set(d, W(kernels::kZoomFinishRefine)));
-        if (hn::AllFalse(d, hn::Or(interpolate, refine))) continue;
+        if (hn::AllFalse(d, hn::Or(interpolate, refine))) return k + lanes;
         const auto c = load(p), u = load(p - ss), w = load(p + ss), l = load(p - 1), r = load(p + 1);
         T* o0 = dst + 2 * k;
         T* o1 = o0 + ds;
@@ -591,6 +591,25 @@ void FinishRowT(const T* s, ptrdiff_t ss, T* dst, ptrdiff_t ds, const uint8_t* m
                               hn::DemoteTo(dt, pick(i01, o01, keep01)), dt, o0);
         hn::StoreInterleaved2(hn::DemoteTo(dt, pick(i10, o10, keep10)),
                               hn::DemoteTo(dt, pick(i11, o11, keep11)), dt, o1);
+    }
+    return k + lanes;
+}
+
+template <typename T, typename W>
+void FinishRowT(const T* s, ptrdiff_t ss, T* dst, ptrdiff_t ds, const uint8_t* modes, int32_t count,
+                const ZoomFinishSettings& f) {
+    const hn::ScalableTag<W> d;
+    const int32_t lanes = int32_t(hn::Lanes(d));
+    int32_t k = 0;
+    while (k + lanes <= count)
+        k = FinishLanes(d, s, ss, dst, ds, modes, k, f);
+    // The rest of the row in vectors of 8 lanes (wide vectors leave up to 31
+    // samples), then one by one.
+    if constexpr (hn::MaxLanes(hn::ScalableTag<W>()) > 8) {
+        const hn::CappedTag<W, 8> eight;
+        if (hn::Lanes(eight) == 8)
+            while (k + 8 <= count)
+                k = FinishLanes(eight, s, ss, dst, ds, modes, k, f);
     }
     for (; k < count; ++k)
         FinishOne(s + k, ss, dst + 2 * k, ds, modes[k], f);
