@@ -7,6 +7,7 @@
 // step's state and turned into a result code by the caller.
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -130,6 +131,9 @@ void destroyDecode(DecodeState* s) {
 
 // --- Encoding ------------------------------------------------------------------
 
+// See encodeAll: 512 MB of coefficients, an RGB picture of about 89 MP.
+constexpr uint64_t kOptimizeCodingLimit = uint64_t(512) << 20;
+
 struct EncodeState {
     jpeg_compress_struct info;
     ErrorTrampoline error;
@@ -162,7 +166,14 @@ int encodeAll(EncodeState* s) {
         for (int c = 0; c < s->info.num_components; ++c)
             s->info.comp_info[c].h_samp_factor = s->info.comp_info[c].v_samp_factor = 1;
     }
-    s->info.optimize_coding = TRUE;
+    // Huffman tables made for the picture need libjpeg to hold every DCT
+    // coefficient until the end (two bytes a sample: 2.3 GB for a 384 MP
+    // picture in full colour resolution) instead of streaming the rows; a
+    // picture whose coefficients would take more than kOptimizeCodingLimit
+    // is written with the standard tables: the same pixels, a file a few
+    // per cent larger.
+    const uint64_t coefficients = uint64_t(s->width) * uint64_t(s->height) * uint64_t(s->components) * 2u;
+    s->info.optimize_coding = coefficients <= kOptimizeCodingLimit ? TRUE : FALSE;
     s->info.density_unit = UINT8(s->densityUnit);
     s->info.X_density = UINT16(s->densityX);
     s->info.Y_density = UINT16(s->densityY);

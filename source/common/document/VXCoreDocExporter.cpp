@@ -278,7 +278,11 @@ VXResult VXCoreDocExporter::createCompositeImage(VXCoreDocExportStack* stack, VX
     VXImageOwner image;
     if (VXResult err = stack->renderComposite(image.out())) return err;
     if (!image) return kVXNoErr;
-    if (VXImageGetTransparency(image) == 0) {
+    // An 8-bit render for a JPEG stays as it is: the writer would drop the
+    // opaque transparency and bring the samples back to these very values,
+    // and a 16-bit copy with transparency is 2.7 times the picture.
+    const bool flat8 = params->fileType == kVXImageFormatJPEG && VXImageGetDepth(image) == 8;
+    if (VXImageGetTransparency(image) == 0 && !flat8) {
         VXImageOwner withAlpha;
         if (VXImageConvertToDepthWithTransparency(image, 16, withAlpha.out()) == kVXNoErr && withAlpha)
             image = std::move(withAlpha);

@@ -39,17 +39,38 @@ const char* const kSaveRenderID = "VXCoreStackDocSave";
 // working space, which the document's own profile takes back exactly as
 // the module's other outputs do (a document without a profile keeps the
 // working pixels). 16 bits: the writer brings them to the file's depth.
-VXResult renderAt100(VXCoreStackDocCtrlr* doc, VXCoreStackCtrlr* layerStack, VXImageRef* image) {
+// `eightBit`: the file takes 8-bit samples in the document's profile and no
+// transparency (a JPEG in the document's own profile); a resize stack then
+// converts its engine's bands straight into 8-bit pixels, the samples the
+// writer would have made of the 16-bit ones (the 16-bit conversion rounded
+// to 8 bits), without a 16-bit picture and its converted copy in memory at
+// once. A render that cannot be converted in bands comes back in 16 bits.
+VXResult renderAt100(VXCoreStackDocCtrlr* doc, VXCoreStackCtrlr* layerStack, bool eightBit,
+                     VXImageRef* image) {
     *image = nullptr;
     VXCoreStackCreateImageParams params(1.0f, QString::fromLatin1(kSaveRenderID));
+    VXCoreStackCtrlr* target = layerStack ? layerStack : doc->targetStackCtrlr();
+    auto* bands = eightBit && doc->docColorProfile() ? dynamic_cast<GXStackCtrlr*>(target) : nullptr;
+    struct BandsOff {
+        GXStackCtrlr* stack;
+        ~BandsOff() {
+            if (stack) stack->setDocumentOutput(nullptr, 0);
+        }
+    } bandsOff{bands};
+    if (bands) bands->setDocumentOutput(doc->docColorProfile(), 8, true);
     VXCoreImage* out = nullptr;
     const VXResult err = layerStack ? layerStack->createImage(params, &out) : doc->createImage(params, &out);
     VXCoreImageOwner held(out);
     if (err) return err; // the stack logged it
     if (!out || !out->vxImage()) return VX_LOG_EVENT(kVXErrNullObject);
+    const bool converted = bands && bands->isDocumentOutput(out->vxImage());
     VXImageOwner rendered(out->copyVXImage());
     if (!rendered) return VX_LOG_EVENT(kVXErrNoMemory);
-    return GXStackCtrlr::createDocumentPixels(rendered.get(), doc->docColorProfile(), 16, image);
+    // The stack's image lets go of the render, so the conversion may reuse
+    // its memory instead of holding a second full-size picture.
+    held.reset();
+    if (converted) return GXStackCtrlr::createDocumentPixels(std::move(rendered), nullptr, 0, image);
+    return GXStackCtrlr::createDocumentPixels(std::move(rendered), doc->docColorProfile(), 16, image);
 }
 
 // The stack document as the document exporter reads it.
@@ -76,7 +97,9 @@ public:
         if (mDoc->docMetaData()) VXMetaDataCreateCopy(mDoc->docMetaData(), &copy);
         return copy;
     }
-    VXResult renderComposite(VXImageRef* image) override { return renderAt100(mDoc, nullptr, image); }
+    VXResult renderComposite(VXImageRef* image) override {
+        return renderAt100(mDoc, nullptr, eightBitFile(), image);
+    }
     int32_t layerCount() const override { return mDoc->layerCount(); }
     LayerInfo layerInfo(int32_t index) const override {
         LayerInfo info;
@@ -92,7 +115,7 @@ public:
             *image = nullptr;
             return VX_LOG_EVENT(kVXErrNullObject);
         }
-        return renderAt100(mDoc, layer->imageStackCtrlr(), image);
+        return renderAt100(mDoc, layer->imageStackCtrlr(), false, image);
     }
     VXResult renderLayerMask(int32_t, VXImageRef* image) override {
         *image = nullptr;
@@ -100,6 +123,14 @@ public:
     }
 
 private:
+    // A JPEG in the document's own profile: the exporter converts nothing
+    // after the render and the writer keeps 8 bits and no transparency.
+    bool eightBitFile() const {
+        VXColorProfileRef own = mDoc->docColorProfile();
+        VXColorProfileRef file = mSave.colorProfile() ? mSave.colorProfile() : own;
+        return mSave.fileType() == kVXImageFormatJPEG && own && file && VXColorProfileEqual(own, file);
+    }
+
     VXCoreStackDocCtrlr* mDoc;
     const VXCoreStackDocSave& mSave;
 };

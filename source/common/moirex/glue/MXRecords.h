@@ -50,6 +50,9 @@ struct MXLayerRecord {
     VXImageRef layerImage = nullptr;        // not retained
     VXImageRef destination = nullptr;       // not retained
     VXColorTransform* conversion = nullptr; // not retained
+    // The conversion gives 16-bit samples, which the 8-bit destination takes
+    // rounded as the file writers round them (v / 65535 x 255 + 0.5).
+    bool roundAfterConversion = false;
     MXScene scene{1, 1, 0, 0, 0, 0};
     int32_t documentWidth = 0;
     int32_t documentHeight = 0;

@@ -228,6 +228,20 @@ bool interleaveRowsInPlace(uint8_t* rows, size_t rowBytes, int32_t n, int32_t by
 
 } // namespace
 
+namespace {
+
+// 16-bit samples to 8 bits exactly as the file writers bring a 16-bit
+// picture to 8 bits (the nearest step of v / 65535 x 255, in doubles).
+void roundRowTo8(const uint8_t* from, uint8_t* to, size_t samples) {
+    for (size_t i = 0; i < samples; ++i) {
+        uint16_t v;
+        std::memcpy(&v, from + 2 * i, 2);
+        to[i] = uint8_t(uint32_t(double(v) / 65535.0 * 255.0 + 0.5));
+    }
+}
+
+} // namespace
+
 VXResult MXCustomDataSource::writeLayerPlanes(const MXLayerRecord& record) {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     VXImageRef layerImage = record.layerImage ? record.layerImage : mAccess.source;
@@ -264,6 +278,13 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
     // The engine's samples are the layer's; without a conversion the
     // destination's must be the same.
     VXColorTransformRef conversion = record.conversion;
+    // Rounded from 16 bits: the destination keeps the engine's 16-bit
+    // samples' rows interleaved, 8 bits a sample.
+    const bool rounded = conversion && record.roundAfterConversion;
+    if (rounded &&
+        (VXImageGetPlaneBytes(destination) != 1 || VXImageGetDataSourceType(destination) == kVXImagePlanar ||
+         VXImageGetColBytes(destination) != size_t(VXImageGetNumPlanes(destination))))
+        return VX_LOG_EVENT(kVXErrUnsupportedDepth);
     const int32_t bytes = VXImageGetPlaneBytes(layerImage);
     if (bytes != 1 && bytes != 2) return VX_LOG_EVENT(kVXErrUnsupportedDepth);
     if (!conversion && VXImageGetPlaneBytes(destination) != bytes)
@@ -312,8 +333,13 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
             // Made once for the largest band the engine announced: the first
             // band is often smaller than the rest, and growing means a second
             // mapping and a second round of page faults.
+            // No band reads more than the whole source: the engine's bound
+            // (its band side with the kernel's margins, squared) can be ten
+            // times the source of an enlargement, and every byte reserved
+            // is faulted in.
+            const int64_t wholeSource = int64_t(srcW) * int64_t(srcH);
             const size_t largest =
-                size_t(std::max<int64_t>(0, lead.maxSrcPixels)) * size_t(bytes) * size_t(n);
+                size_t(std::clamp<int64_t>(lead.maxSrcPixels, 0, wholeSource)) * size_t(bytes) * size_t(n);
             const bool parallel = options.multiThreaded != 0;
             if (!mPlaneScratch.reserve(std::max(need, largest), parallel) &&
                 !mPlaneScratch.reserve(need, parallel)) {
@@ -423,7 +449,18 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
                 interleaveRowsInPlace(
                     target, targetRowBytes, n, bytes, ow, y0, y1, group, [&](int32_t first, int32_t end) {
                         const VXRect rows{w.x, w.y + first, w.width, end - first};
-                        const VXResult e = VXColorTransformApply(conversion, src, destination, rows, 1);
+                        VXResult e = kVXNoErr;
+                        if (rounded) {
+                            // In 16 bits in place, then rounded into the
+                            // destination's 8 as the file writers round.
+                            e = VXColorTransformApply(conversion, src, src, rows, 1);
+                            for (int32_t y = first; !e && y < end; ++y)
+                                roundRowTo8(target + size_t(y) * targetRowBytes,
+                                            VXImageGetSamplePointer(destination, w.x, w.y + y, 0),
+                                            size_t(ow) * size_t(n));
+                        } else {
+                            e = VXColorTransformApply(conversion, src, destination, rows, 1);
+                        }
                         if (e) failed.store(e);
                         return e == kVXNoErr && failed.load() == kVXNoErr;
                     });

@@ -119,9 +119,11 @@ bool GXFilterDocumentSize::outputExtent(MXRectF* e) const {
     return !extent.isEmpty();
 }
 
-void GXFilterDocumentSize::setDocumentConversion(VXColorTransformRef conversion, int32_t depth) {
+void GXFilterDocumentSize::setDocumentConversion(VXColorTransformRef conversion, int32_t depth,
+                                                 bool rounded) {
     mConversion.reset(VXColorTransformRetain(conversion));
     mConversionDepth = depth;
+    mConversionRounded = rounded && depth == 8;
 }
 
 bool GXFilterDocumentSize::enlarges(const VXRect& in, const VXRect& out) {
@@ -182,6 +184,7 @@ VXResult GXFilterDocumentSize::applyToCPUImage(VXImageRef output, const MXRectF&
     // converted bands.
     const bool convert = mConversion && VXImageGetDepth(output) == mConversionDepth;
     record.conversion = convert ? mConversion.get() : nullptr;
+    record.roundAfterConversion = convert && mConversionRounded;
     if (VXResult err = context->runLayerSize(&record)) return err;
     mWroteDocumentPixels = convert;
     return kVXNoErr;

@@ -83,7 +83,9 @@ public:
     // the document's, see GXStackCtrlr::documentTransform) into an output
     // of `depth`. Reductions keep the working pixels. Null: working pixels
     // always (the default). The transform is retained.
-    void setDocumentConversion(VXColorTransformRef conversion, int32_t depth);
+    // `rounded`: the conversion gives 16-bit samples that an 8-bit output
+    // takes rounded (MXLayerRecord::roundAfterConversion).
+    void setDocumentConversion(VXColorTransformRef conversion, int32_t depth, bool rounded = false);
     // Whether the last applyToCPUImage wrote the document's pixels.
     bool wroteDocumentPixels() const { return mWroteDocumentPixels; }
     // The conversion's depth for an enlargement with a conversion; the
@@ -99,6 +101,7 @@ protected:
     bool mUsedEngine = false;
     VXColorTransformOwner mConversion;
     int32_t mConversionDepth = 0;
+    bool mConversionRounded = false;
     bool mWroteDocumentPixels = false;
 };
 

@@ -247,9 +247,11 @@ VXResult GXStackBundleDocumentSize::oneShotImage(const VXCoreStackCreateImagePar
     // from the engine's bands.
     VXColorTransformOwner conversion;
     int32_t depth = 0;
+    bool rounded = false;
     if (mStackCtrlr)
-        if (VXResult err = mStackCtrlr->bandConversion(mImage100.get(), conversion.out(), &depth)) return err;
-    size->setDocumentConversion(conversion.get(), depth);
+        if (VXResult err = mStackCtrlr->bandConversion(mImage100.get(), conversion.out(), &depth, &rounded))
+            return err;
+    size->setDocumentConversion(conversion.get(), depth, rounded);
     VXCoreImageOwner photo(VXCoreImage::imageFromVXImage(mImage100.get()));
     filter.get()->setInputImageAtIndex(photo.get(), 0);
     filter.get()->setPreview(false);

@@ -344,7 +344,11 @@ VXResult GXStackCtrlr::createImage(const VXCoreStackCreateImageParams& params, V
         GXStackCtrlr* copy = nullptr;
         if (VXResult err = cloneFromArchive(&copy, false, false)) return err; // logged there
         GXStackCtrlrOwner clone(copy);
+        // The copy renders the document's pixels in bands when this stack
+        // was asked to (setDocumentOutput), and says so through this one.
+        clone.get()->setDocumentOutput(mDocumentProfile.get(), mDocumentDepth, mDocumentRounded);
         const VXResult err = clone.get()->createImage(params, outImage);
+        mDocumentOutputID = err ? -1 : clone.get()->mDocumentOutputID;
         clone.get()->prepareToClose();
         return err;
     }
@@ -449,9 +453,10 @@ bool GXStackCtrlr::laterBundlesKeepPixels() {
     return after;
 }
 
-void GXStackCtrlr::setDocumentOutput(VXColorProfileRef docProfile, int32_t docDepth) {
+void GXStackCtrlr::setDocumentOutput(VXColorProfileRef docProfile, int32_t docDepth, bool roundedFrom16) {
     mDocumentProfile.reset(VXColorProfileRetain(docProfile));
     mDocumentDepth = docDepth;
+    mDocumentRounded = roundedFrom16 && docDepth == 8;
 }
 
 bool GXStackCtrlr::isDocumentOutput(VXImageRef image) const {
@@ -459,11 +464,21 @@ bool GXStackCtrlr::isDocumentOutput(VXImageRef image) const {
 }
 
 VXResult GXStackCtrlr::bandConversion(VXImageRef renderLike, VXColorTransformRef* outTransform,
-                                      int32_t* outDepth) const {
+                                      int32_t* outDepth, bool* outRounded) const {
     if (!outTransform || !outDepth) return VX_LOG_EVENT(kVXErrInternal);
     *outTransform = nullptr;
     *outDepth = 0;
+    if (outRounded) *outRounded = false;
     if (!mConvertInBands || !renderLike) return kVXNoErr;
+    if (mDocumentRounded && outRounded) {
+        // Converted in 16 bits, rounded to the document's 8 as the bands
+        // are written.
+        if (VXResult err = documentTransform(renderLike, mDocumentProfile.get(), 16, outTransform, outDepth))
+            return err;
+        *outDepth = 8;
+        *outRounded = *outTransform != nullptr;
+        return kVXNoErr;
+    }
     return documentTransform(renderLike, mDocumentProfile.get(), mDocumentDepth, outTransform, outDepth);
 }
 

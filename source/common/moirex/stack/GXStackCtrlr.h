@@ -111,7 +111,11 @@ public:
     // engine writes is converted at once, into an image of the document's
     // depth (no second pass over the result, and no full-size 16-bit image
     // for an 8-bit document). Null: the working pixels (the default).
-    void setDocumentOutput(VXColorProfileRef docProfile, int32_t docDepth);
+    // `roundedFrom16`: an 8-bit document takes each band converted in 16
+    // bits and rounded to 8 as the file writers round, the very samples a
+    // file written from the 16-bit document pixels gets (the colour
+    // library's own 8-bit output rounds a few samples otherwise).
+    void setDocumentOutput(VXColorProfileRef docProfile, int32_t docDepth, bool roundedFrom16 = false);
     // Whether `image`, a render of this controller, already holds the
     // document's pixels of setDocumentOutput (then only its origin is left
     // to createDocumentPixels).
@@ -119,8 +123,8 @@ public:
     // For the document-size bundle while it renders: the conversion of
     // setDocumentOutput for its output (null when this render keeps the
     // working pixels), and the image it wrote with it.
-    VXResult bandConversion(VXImageRef renderLike, VXColorTransformRef* outTransform,
-                            int32_t* outDepth) const;
+    VXResult bandConversion(VXImageRef renderLike, VXColorTransformRef* outTransform, int32_t* outDepth,
+                            bool* outRounded = nullptr) const;
     void noteDocumentOutput(VXImageRef image);
     // Writes the output size and the model's resolution into a document's
     // metadata and densities (the document that receives those pixels).
@@ -266,6 +270,7 @@ private:
     // the render thread.
     VXColorProfileOwner mDocumentProfile;
     int32_t mDocumentDepth = 0;
+    bool mDocumentRounded = false;
     bool mConvertInBands = false;
     int64_t mBandOutputID = -1;
     int64_t mDocumentOutputID = -1;

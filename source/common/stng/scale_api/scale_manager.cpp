@@ -790,6 +790,9 @@ void MultipleThreadedScaleManager::TileRects(uint32_t index, Rect* source, Rect*
 }
 
 namespace {
+// See AllocateComponents: 16 M pixels, 96 MB of a 16-bit RGB band.
+constexpr double kMaxDstTilePixels = 16.0 * 1024 * 1024;
+
 void WriteXYWH(int32_t out[4], const Rect& r) {
     out[0] = r.left;
     out[1] = r.top;
@@ -812,7 +815,7 @@ void MultipleThreadedScaleManager::FillOutputs(ScaleParameterRecord* p) const {
     TileRects(0, &src, &dst, nullptr);
     WriteXYWH(p->firstSrcTile, src);
     WriteXYWH(p->firstDstTile, dst);
-    const int32_t T = static_cast<int32_t>(mWorkerCount * 256);
+    const int32_t T = mTileSide;
     const int32_t tw = std::min(mSourceArea.Width(), T), th = std::min(mSourceArea.Height(), T);
     p->maxSrcTileWidth = tw + 2 * mMargin;
     p->maxSrcTileHeight = th + 2 * mMargin;
@@ -866,7 +869,22 @@ int32_t MultipleThreadedScaleManager::AllocateComponents() {
         return STNG_FAIL(kScaleErrNoWorker);
     }
     int32_t T = static_cast<int32_t>(mWorkerCount * 256);
-    if (!mTiled) T -= 2 * mMargin;
+    if (!mTiled) {
+        T -= 2 * mMargin;
+    } else {
+        // A tile's destination is what the client holds at once beside the
+        // whole result (a band it converts before writing): an enlargement's
+        // tiles are kept to about kMaxDstTilePixels of destination, still a
+        // whole number of cells so every cell stays where it was (the
+        // results do not depend on the tiles).
+        const double area = double(mDestinationArea.Width()) * mDestinationArea.Height() /
+                            (double(mSourceArea.Width()) * mSourceArea.Height());
+        if (area > 1.0) {
+            const int32_t side = int32_t(std::sqrt(kMaxDstTilePixels / area)) / 256 * 256;
+            T = std::min(T, std::max<int32_t>(256, side));
+        }
+    }
+    mTileSide = T;
     mTilePartitioner = std::make_unique<SimplePartitioner>(T, T);
     mTilePartitioner->SetArea(mSourceArea);
 

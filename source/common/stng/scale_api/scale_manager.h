@@ -328,6 +328,7 @@ private:
     std::unique_ptr<SimplePartitioner> mTilePartitioner;
     std::unique_ptr<SimplePartitioner> mCellPartitioner;
     uint32_t mWorkerCount = 0;
+    int32_t mTileSide = 0; // a tile's side in source pixels (a whole number of cells)
     uint32_t mProcessorCount;
     int32_t mTileIndex = 0;
     std::atomic<int32_t> mNextCell{-1};

@@ -3,12 +3,16 @@
 // options give; remembered type and folder; large documents steered to
 // PSB; cancels that write nothing; a failing folder's error box; a catalog
 // photo loaded under the progress and exported, with the edit settings
-// saved for it.
+// saved for it; a JPEG of an enlargement (rendered as 8-bit pixels in
+// bands) has exactly the pixels of the 16-bit render converted afterwards.
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QSlider>
+
+#include <cmath>
+#include <vector>
 
 #include "GXModel.h"
 #include "GXStackBundleDocumentSize.h"
@@ -28,6 +32,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPhotoLocation.h"
+#include "vx/imaging/VXColorProfile.h"
 
 using namespace docuitest;
 
@@ -64,6 +69,66 @@ VXDocRef readBack(const QString& path) {
     VXDocRef doc = nullptr;
     EXPECT_EQ(0, VXImageFormatCreateDocFromFile(path.toUtf8().constData(), nullptr, nullptr, &doc));
     return doc;
+}
+
+// A one-layer 8-bit JPEG photo in sRGB.
+QString writeSrgbPhoto(const QString& folder, const char* name) {
+    const QString path = QDir(folder).filePath(QString::fromLatin1(name));
+    VXDocOwner doc(
+        VXDocCreateWithParams(VXRect{0, 0, 96, 64}, kVXColorSpaceRGB, 8, 3, kVXDensityUnitInch, 240, 240));
+    VXDocSetImageMode(doc.get(), kVXImageModeRGB);
+    VXImageOwner image(gradientImage(96, 64, 8));
+    VXLayerOwner layer(VXLayerCreateWithParams("Layer 0", kVXColorSpaceRGB, 8, VXRect{0, 0, 96, 64}, 0, 0));
+    VXLayerSetImage(layer.get(), image.get());
+    VXDocAddLayer(doc.get(), layer.get(), -1, 0);
+    VXColorProfileOwner srgb;
+    EXPECT_EQ(0, VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out()));
+    VXDocSetColorProfile(doc.get(), srgb.get());
+    VXImageFormatOptionsOwner options;
+    VXImageFormatOptionsCreate(options.out());
+    VXImageFormatOptionsSetJpegQuality(options.get(), 95);
+    EXPECT_EQ(0, VXImageFormatSaveDoc(path.toUtf8().constData(), kVXImageFormatJPEG, options.get(), doc.get(),
+                                      nullptr));
+    return path;
+}
+
+// A JPEG as a save wrote it before enlargements were rendered in 8-bit
+// bands: the 16-bit render in the document's profile, with an opaque
+// transparency, brought to 8 bits by the writer.
+QString writeSixteenBitRoad(GXStackDocCtrlr* doc, const QString& path, int32_t quality) {
+    VXCoreImage* out = nullptr;
+    EXPECT_EQ(
+        0, doc->createImage(VXCoreStackCreateImageParams(1.0f, QStringLiteral("VXCoreStackDocSave")), &out));
+    VXCoreImageOwner held(out);
+    if (!out) return QString();
+    VXImageOwner pixels, withAlpha;
+    EXPECT_EQ(0,
+              GXStackCtrlr::createDocumentPixels(out->vxImage(), doc->docColorProfile(), 16, pixels.out()));
+    EXPECT_EQ(16, VXImageGetDepth(pixels.get()));
+    EXPECT_EQ(0, VXImageConvertToDepthWithTransparency(pixels.get(), 16, withAlpha.out()));
+    const VXRect b = VXImageGetBounds(withAlpha.get());
+    VXDocOwner written(VXDocCreateWithParams(b, kVXColorSpaceRGB, 16, 4, kVXDensityUnitInch, 240, 240));
+    VXDocSetCompositeImage(written.get(), withAlpha.get());
+    VXDocSetColorProfile(written.get(), doc->docColorProfile());
+    VXImageFormatOptionsOwner options;
+    VXImageFormatOptionsCreate(options.out());
+    VXImageFormatOptionsSetJpegQuality(options.get(), quality);
+    EXPECT_EQ(0, VXImageFormatSaveDoc(path.toUtf8().constData(), kVXImageFormatJPEG, options.get(),
+                                      written.get(), nullptr));
+    return path;
+}
+
+// The samples of a file's picture, interleaved.
+std::vector<uint8_t> filePixels(const QString& path, VXRect* bounds) {
+    VXDocOwner doc(readBack(path));
+    *bounds = VXRect{};
+    if (!doc) return {};
+    VXImageOwner flat;
+    if (VXDocCreateFlattenedImage(doc.get(), flat.out()) != kVXNoErr || !flat) return {};
+    *bounds = VXImageGetBounds(flat.get());
+    std::vector<uint8_t> samples(size_t(bounds->width) * bounds->height * 3);
+    EXPECT_EQ(0, VXImageRead2(flat.get(), *bounds, 0, 2, samples.data(), 0, 0));
+    return samples;
 }
 
 int32_t typeOfFile(const QString& path) {
@@ -544,4 +609,36 @@ TEST_F(QuickExportTest, FormatOptionsKeepTheLastSliderPositionWhenDismissed) {
     seam.valueAnswer = 72;
     EXPECT_EQ(72, SXFormatOptions::execForValue(nullptr));
     EXPECT_EQ(72, settings()->lastQuickExportJpegQuality());
+}
+
+// Done's JPEG of an enlargement in the photo's own profile is rendered as
+// 8-bit pixels straight from the engine's bands (no 16-bit picture, no
+// copy with transparency); its pixels are those of the 16-bit road, for an
+// enlargement and for a reduction (which keeps the 16-bit road).
+TEST_F(QuickExportTest, AJpegHasThePixelsOfTheSixteenBitRender) {
+    const QString folder = freshFolder(QStringLiteral("jpeg-bands"));
+    for (double factor : {4.0, 2.5, 0.5}) {
+        SCOPED_TRACE(factor);
+        Resized r(writeSrgbPhoto(folder, "photo.jpg"), factor);
+        ASSERT_TRUE(r.doc);
+        ASSERT_TRUE(r.doc.get()->docColorProfile());
+        SXQuickExport qe;
+        Seam seam;
+        seam.fileAnswer = QDir(folder).filePath(QStringLiteral("done-%1.jpg").arg(factor));
+        seam.filterAnswer = qe.fileFilter(kVXImageFormatJPEG);
+        seam.valueAnswer = 95;
+        ASSERT_EQ(0, qe.exportDocument(nullptr, r.doc.get()));
+        ASSERT_TRUE(qe.wrote());
+        const QString old = writeSixteenBitRoad(
+            r.doc.get(), QDir(folder).filePath(QStringLiteral("old-%1.jpg").arg(factor)), 95);
+        VXRect a{}, b{};
+        const std::vector<uint8_t> done = filePixels(seam.fileAnswer, &a), before = filePixels(old, &b);
+        ASSERT_TRUE(VXRectEqual(a, b));
+        EXPECT_EQ(int(std::lround(96 * factor)), a.width);
+        ASSERT_FALSE(done.empty());
+        size_t differing = 0;
+        for (size_t i = 0; i < done.size(); ++i)
+            differing += done[i] != before[i];
+        EXPECT_EQ(0u, differing) << "of " << done.size() << " samples";
+    }
 }
