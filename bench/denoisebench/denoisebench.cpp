@@ -5,14 +5,35 @@
 // photo; OpenCV's threads), of the finish of a change of its amounts (what
 // an adjustment costs) with and without sharpening, the same two at a view's
 // size (1600 x 1067), the megapixels a second, and the peak memory.
+//   denoisebench --psnr 1 [--photos DIR] [--sigmas 15,30]
+// instead measures what the methods give back: each JPEG of DIR (the
+// test fixtures' photos) with Gaussian noise of each sigma (8-bit units,
+// the same seed for every method) is denoised by the AI method at its
+// automatic amounts (and at fixed luminance amounts), by the classic method
+// at its default and at its strongest (both versions), and by OpenCV's
+// fastNlMeansDenoisingColored (h = hColor = 0.4, 0.5, 0.6, 0.8 and 1.0 sigma); the
+// mean PSNR against the clean photos is printed, with the automatic
+// luminance amount and the noise the analysis measured.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <random>
+#include <string>
 #include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/photo.hpp>
 
 #include "benchstats.h"
 #include "vx/effects/VXEffectsDenoise.h"
+#include "vx/effects/VXEffectsDevelop.h"
+#include "vx/effects/VXEffectsLinear.h"
 #include "vx/imaging/VXImage.h"
 #include "vx/imaging/VXImagingTypes.h"
 
@@ -65,9 +86,157 @@ void measure(const char* what, int32_t w, int32_t h, int runs) {
                 what, w, h, analyse, mp / analyse, finish, mp / finish, sharpened);
 }
 
+// An 8-bit RGB picture (OpenCV's BGR order swapped) as a 16-bit image.
+VXImageOwner toImage(const cv::Mat& bgr) {
+    cv::Mat rgb, wide;
+    cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
+    rgb.convertTo(wide, CV_16UC3, 257.0);
+    VXImageOwner image;
+    VXImageCreateWithParams2(VXRect{0, 0, wide.cols, wide.rows}, 16, 3, kVXColorSpaceRGB, 0,
+                             kVXImageInterleaved, image.out());
+    VXImageWrite2(image.get(), VXImageGetBounds(image.get()), 0, 2, wide.data, wide.step[0], 0);
+    return image;
+}
+
+cv::Mat toBgr(VXImageRef image) {
+    const VXRect b = VXImageGetBounds(image);
+    cv::Mat wide(b.height, b.width, CV_16UC3), rgb, bgr;
+    VXImageRead2(image, b, 0, 2, wide.data, wide.step[0], 0);
+    wide.convertTo(rgb, CV_8UC3, 1.0 / 257.0);
+    cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
+    return bgr;
+}
+
+VXImageOwner sameAs(VXImageRef image) {
+    VXImageOwner out;
+    VXImageCreateWithParams2(VXImageGetBounds(image), 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                             out.out());
+    return out;
+}
+
+struct Method {
+    std::string name;
+    std::function<cv::Mat(const cv::Mat& noisy, float sigma)> run;
+};
+
+int psnrRun(int argc, char** argv) {
+    std::string dir = "tests/fixtures/images";
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--photos") == 0) dir = argv[i + 1];
+    std::vector<float> sigmas = {15, 30};
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--sigmas") == 0) {
+            sigmas.clear();
+            for (const char* p = argv[i + 1]; *p;) {
+                sigmas.push_back(std::strtof(p, const_cast<char**>(&p)));
+                if (*p == ',') ++p;
+            }
+        }
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().extension() == ".jpg") paths.push_back(entry.path().string());
+    std::sort(paths.begin(), paths.end());
+    std::vector<cv::Mat> clean;
+    for (const std::string& path : paths) {
+        cv::Mat m = cv::imread(path, cv::IMREAD_COLOR);
+        if (!m.empty() && m.cols >= 64 && m.rows >= 64) clean.push_back(m);
+    }
+    if (clean.empty()) {
+        std::fprintf(stderr, "denoisebench: no JPEG photo of 64 x 64 or more in %s\n", dir.c_str());
+        return 1;
+    }
+    std::vector<Method> methods;
+    std::vector<float> autoLumas, measured;
+    auto ai = [&autoLumas, &measured](float luma) {
+        return [luma, &autoLumas, &measured](const cv::Mat& noisy, float) {
+            VXImageOwner in = toImage(noisy), out = sameAs(in.get());
+            VXEffectsDenoiseAnalysisRef analysis;
+            if (VXEffectsDenoiseAnalyse(in.get(), &analysis) || !analysis) return cv::Mat();
+            VXEffectsDenoiseSettings s; // the bundle's defaults
+            s.luma = luma < 0 ? analysis->autoLuma() : luma;
+            s.color = 1.0f;
+            s.detail = 0.25f;
+            s.sharpenAmount = 0.2f;
+            s.sharpenDetail = 0.5f;
+            s.sharpenThreshold = 10;
+            if (luma < 0) {
+                autoLumas.push_back(s.luma);
+                measured.push_back(analysis->lumaNoise() * 255.0f);
+            }
+            if (VXEffectsDenoiseFinish(in.get(), *analysis, s, out.get())) return cv::Mat();
+            return toBgr(out.get());
+        };
+    };
+    methods.push_back({"AI, automatic amounts", ai(-1)});
+    for (float luma : {0.5f, 0.6f, 0.7f, 0.75f, 0.8f, 0.85f, 0.9f, 1.0f})
+        methods.push_back({"AI, luminance " + std::to_string(int(luma * 100)), ai(luma)});
+    auto classic = [](float luma, float chroma, int version) {
+        return [luma, chroma, version](const cv::Mat& noisy, float) {
+            VXImageOwner in = toImage(noisy), out = sameAs(in.get());
+            VXEffectsDevelopSettings s;
+            if (luma >= 0) s.denoiseLuma = luma;
+            if (chroma >= 0) s.denoiseChroma = chroma;
+            s.denoiseVersion = version;
+            const auto curve = VXEffectsToneCurve::forProfile(nullptr);
+            if (VXEffectsDevelopRender(in.get(), out.get(), s, *curve)) return cv::Mat();
+            return toBgr(out.get());
+        };
+    };
+    methods.push_back({"classic, default amounts", classic(-1, -1, 0)});
+    methods.push_back({"classic 2017, strongest", classic(1, 1, 0)});
+    methods.push_back({"classic 2020, strongest", classic(1, 1, 1)});
+    for (float k : {0.4f, 0.5f, 0.6f, 0.8f, 1.0f})
+        methods.push_back({"OpenCV NLM colored, h " + std::to_string(k).substr(0, 3) + " sigma",
+                           [k](const cv::Mat& noisy, float sigma) {
+                               cv::Mat out;
+                               cv::fastNlMeansDenoisingColored(noisy, out, k * sigma, k * sigma, 7, 21);
+                               return out;
+                           }});
+    std::printf("PSNR against the clean photos, mean of %zu photos of %s\n", clean.size(), dir.c_str());
+    for (float sigma : sigmas) {
+        std::vector<cv::Mat> noisy;
+        std::mt19937 random(7);
+        std::normal_distribution<float> grain(0.0f, sigma);
+        double noisyPsnr = 0;
+        for (const cv::Mat& c : clean) {
+            cv::Mat n(c.size(), c.type());
+            for (int y = 0; y < c.rows; ++y)
+                for (int x = 0; x < c.cols * 3; ++x)
+                    n.ptr<uint8_t>(y)[x] =
+                        cv::saturate_cast<uint8_t>(float(c.ptr<uint8_t>(y)[x]) + grain(random));
+            noisyPsnr += cv::PSNR(c, n) / double(clean.size());
+            noisy.push_back(n);
+        }
+        std::printf("sigma %.0f: noisy %.2f dB\n", sigma, noisyPsnr);
+        for (const Method& m : methods) {
+            autoLumas.clear();
+            measured.clear();
+            double sum = 0;
+            for (size_t i = 0; i < clean.size(); ++i) {
+                const cv::Mat out = m.run(noisy[i], sigma);
+                if (out.empty()) {
+                    std::fprintf(stderr, "denoisebench: %s failed\n", m.name.c_str());
+                    return 1;
+                }
+                sum += cv::PSNR(clean[i], out);
+            }
+            std::printf("  %-34s %6.2f dB", m.name.c_str(), sum / double(clean.size()));
+            if (!autoLumas.empty()) {
+                float l = 0, n = 0;
+                for (size_t i = 0; i < autoLumas.size(); ++i)
+                    l += autoLumas[i] / float(autoLumas.size()), n += measured[i] / float(measured.size());
+                std::printf("  (luminance %.2f, noise measured %.1f)", l, n);
+            }
+            std::printf("\n");
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (benchstats::argValue(argc, argv, "--psnr", 0)) return psnrRun(argc, argv);
     const int runs = benchstats::argValue(argc, argv, "--runs", 3);
     const int w = benchstats::argValue(argc, argv, "--width", 6000);
     const int h = benchstats::argValue(argc, argv, "--height", 4000);

@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "vx/effects/VXEffectsDenoise.h"
@@ -115,7 +120,7 @@ TEST(Denoise, FlatAreasLoseTheirGrainAndTheEdgeKeepsItsStep) {
         // thirds of it; grey grain is the luminance itself.
         const double lumaSigma = row.colour == 3 ? sigma * 0.668 : sigma;
         EXPECT_NEAR(analysis->lumaNoise(), lumaSigma, 0.25 * lumaSigma);
-        EXPECT_GT(analysis->autoLuma(), 0.9f) << "heavy grain asks for the full amount";
+        EXPECT_GT(analysis->autoLuma(), 0.65f) << "heavy grain asks for a strong amount";
 
         VXImageOwner out = like(f);
         VXEffectsDenoiseSettings s;
@@ -226,4 +231,75 @@ TEST(Denoise, ACancelStopsTheAnalysisAndBadImagesAreRefused) {
     EXPECT_EQ(VXEffectsDenoiseFinish(other.image.get(), *analysis, s, out.get()), kVXErrBadArgument)
         << "an analysis of another image";
     EXPECT_EQ(VXEffectsDenoiseFinish(f.image.get(), *analysis, s, f.image.get()), kVXErrBadArgument);
+}
+
+namespace {
+
+// The test fixtures' small photograph (a cat's eye, 96 x 64, 8-bit RGB in
+// a binary PPM); empty when it cannot be read.
+std::vector<uint8_t> catsEye(int32_t* w, int32_t* h) {
+    const char* dir = std::getenv("SCALORA_SOURCE_DIR");
+    std::ifstream in(std::string(dir ? dir : ".") + "/tests/fixtures/images/photo_small.ppm",
+                     std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> *w >> *h >> maxval;
+    in.get();
+    if (!in || magic != "P6" || maxval != 255 || *w <= 0 || *h <= 0) return {};
+    std::vector<uint8_t> px(size_t(*w) * size_t(*h) * 3);
+    in.read(reinterpret_cast<char*>(px.data()), std::streamsize(px.size()));
+    return in ? px : std::vector<uint8_t>();
+}
+
+double psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    double sq = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        sq += (double(a[i]) - double(b[i])) * (double(a[i]) - double(b[i]));
+    return 10.0 * std::log10(255.0 * 255.0 / std::max(1e-9, sq / double(a.size())));
+}
+
+} // namespace
+
+// A real photo with Gaussian noise of 15 and of 30 in 255 (the same seed):
+// the analysis measures each noise near its size in the luminance, the
+// automatic luminance amount is stronger for the stronger noise, and the
+// result at the automatic amounts is much closer to the clean photo than
+// the noisy one.
+TEST(Denoise, TheAutomaticAmountFollowsTheNoiseOfARealPhoto) {
+    int32_t w = 0, h = 0;
+    const std::vector<uint8_t> clean = catsEye(&w, &h);
+    ASSERT_FALSE(clean.empty());
+    float amounts[2] = {0, 0};
+    const float sigmas[2] = {15, 30};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(sigmas[i]);
+        std::mt19937 random(5);
+        std::normal_distribution<float> grain(0.0f, sigmas[i]);
+        std::vector<uint8_t> noisy(clean.size()), result(clean.size());
+        for (size_t k = 0; k < clean.size(); ++k)
+            noisy[k] = uint8_t(std::clamp(std::lround(float(clean[k]) + grain(random)), 0L, 255L));
+        VXImageOwner image, out;
+        for (VXImageOwner* made : {&image, &out})
+            ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, w, h}, 8, 3, kVXColorSpaceRGB, 0,
+                                               kVXImageInterleaved, made->out()),
+                      kVXNoErr);
+        ASSERT_EQ(VXImageWrite2(image.get(), VXRect{0, 0, w, h}, 0, 2, noisy.data(), 0, 0), kVXNoErr);
+        VXEffectsDenoiseAnalysisRef analysis;
+        ASSERT_EQ(VXEffectsDenoiseAnalyse(image.get(), &analysis), kVXNoErr);
+        ASSERT_TRUE(analysis);
+        // The photo's own texture adds a little to the grain measured.
+        EXPECT_NEAR(analysis->lumaNoise() * 255.0f, sigmas[i] * 0.668f, 0.3f * sigmas[i] * 0.668f);
+        amounts[i] = analysis->autoLuma();
+        VXEffectsDenoiseSettings s; // the automatic amounts with the pane's defaults
+        s.luma = amounts[i];
+        s.color = 1;
+        s.detail = 0.25f;
+        ASSERT_EQ(VXEffectsDenoiseFinish(image.get(), *analysis, s, out.get()), kVXNoErr);
+        ASSERT_EQ(VXImageRead2(out.get(), VXRect{0, 0, w, h}, 0, 2, result.data(), 0, 0), kVXNoErr);
+        const double before = psnr(clean, noisy), after = psnr(clean, result);
+        std::printf("sigma %.0f: noise %.1f, luminance %.2f, %.2f dB to %.2f dB\n", sigmas[i],
+                    analysis->lumaNoise() * 255.0f, amounts[i], before, after);
+        EXPECT_GT(after, before + 3.0);
+    }
+    EXPECT_GT(amounts[1], amounts[0] + 0.05f) << "stronger noise, a stronger amount";
 }

@@ -488,7 +488,7 @@ TEST(DenoiseAIBundle, ReducesTheGrainAdjustsWithoutAnalysingAgainAndComesBackFro
     EXPECT_TRUE(denoise->enabled());
     EXPECT_TRUE(denoise->isAdjustable());
     EXPECT_TRUE(denoise->autoLuma());
-    EXPECT_GT(denoise->lumaAmount(), 0.8f) << "heavy grain: automatic luminance near all of it";
+    EXPECT_GT(denoise->lumaAmount(), 0.65f) << "heavy grain: a strong automatic luminance";
     const std::vector<uint16_t> clean = pixels(stack.get());
     EXPECT_LT(flatSpread(clean, 64, 48), flatSpread(plain, 64, 48) / 3.0);
     // The step between the halves stays.
