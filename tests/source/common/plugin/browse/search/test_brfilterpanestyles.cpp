@@ -33,7 +33,7 @@ struct StyleStore {
         const QString factory = folder + "/Factory";
         QDir().mkpath(factory);
         const QDir shipped(qEnvironmentVariable("SCALORA_SOURCE_DIR") +
-                           "/source/common/plugin/browse/presets");
+                           "/source/common/plugin/browse/search");
         for (const QString& name : shipped.entryList({"*.vxpreset"}, QDir::Files))
             QFile::copy(shipped.filePath(name), factory + "/" + name);
         start();
