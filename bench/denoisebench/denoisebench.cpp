@@ -183,6 +183,11 @@ int psnrRun(int argc, char** argv) {
         };
     };
     methods.push_back({"classic, default amounts", classic(-1, -1, 0)});
+    for (float luma : {0.1f, 0.2f, 0.3f, 0.5f})
+        for (int version : {0, 1})
+            methods.push_back({"classic " + std::string(version ? "2020" : "2017") + ", luminance " +
+                                   std::to_string(int(luma * 100)),
+                               classic(luma, -1, version)});
     methods.push_back({"classic 2017, strongest", classic(1, 1, 0)});
     methods.push_back({"classic 2020, strongest", classic(1, 1, 1)});
     for (float k : {0.4f, 0.5f, 0.6f, 0.8f, 1.0f})
