@@ -906,9 +906,14 @@ void ZOOM<T>::BlockPass(const T* src, T* dst, const T* S, const T* M, int32_t co
                 if constexpr (kCount) ++counts.fallbackBlocks;
             }
 
-            // Copy the centre of the chosen domain block.
+            // Copy the centre of the chosen domain block. 8-bit samples in
+            // a vector kernel (the contrast table's float steps, lane by lane).
             const T* centre = src + ptrdiff_t(Yb + 2) * ss + (Xb + 2);
-            if (mBrightnessCopy) {
+            if (sizeof(T) == 1 && mBrightnessCopy && finishVectors) {
+                if constexpr (sizeof(T) == 1)
+                    kernels::ZoomContrastCopy(centre, ss, out, ds, mContrastFactor, int32_t(bestO), mMinValue,
+                                              mMaxValue);
+            } else if (mBrightnessCopy) {
                 for (int r = 0; r < 4; ++r)
                     for (int c = 0; c < 4; ++c)
                         out[r * ds + c] = T(ClampValue(Contrast(Wide(centre[r * ss + c])) + bestO));

@@ -631,6 +631,29 @@ void FinishRow16(const uint16_t* s, ptrdiff_t ss, uint16_t* d, ptrdiff_t ds, con
     FinishRowT<uint16_t, int32_t>(s, ss, d, ds, modes, count, f);
 }
 
+// The centre of a chosen domain block copied with the contrast factor and
+// the brightness offset: clamp(floor(v * factor + 0.5)) to the type's range
+// in float, as the zoom's contrast table holds it, plus the offset, held to
+// the plane's range.
+void ContrastCopy8(const uint8_t* centre, ptrdiff_t ss, uint8_t* out, ptrdiff_t ds, float factor,
+                   int32_t offset, int32_t minValue, int32_t maxValue) {
+    const hn::CappedTag<int32_t, 4> d32;
+    const hn::Rebind<float, decltype(d32)> df;
+    const hn::Rebind<uint8_t, decltype(d32)> d8;
+    const int32_t lanes = int32_t(hn::Lanes(d32));
+    const auto vf = hn::Set(df, factor), half = hn::Set(df, 0.5f);
+    const auto typeMin = hn::Zero(df), typeMax = hn::Set(df, 255.0f);
+    const auto vo = hn::Set(d32, offset), vmin = hn::Set(d32, minValue), vmax = hn::Set(d32, maxValue);
+    for (int32_t r = 0; r < 4; ++r)
+        for (int32_t c = 0; c < 4; c += lanes) {
+            const auto v = hn::ConvertTo(df, hn::PromoteTo(d32, hn::LoadU(d8, centre + r * ss + c)));
+            const auto scaled = hn::Floor(hn::Add(hn::Mul(v, vf), half));
+            const auto contrast = hn::ConvertTo(d32, hn::Min(hn::Max(scaled, typeMin), typeMax));
+            const auto value = hn::Min(hn::Max(hn::Add(contrast, vo), vmin), vmax);
+            hn::StoreU(hn::DemoteTo(d8, value), d8, out + r * ds + c);
+        }
+}
+
 template <typename T, typename PT>
 void PenaltyRowT(const T* s, ptrdiff_t ss, const T* S, const T* M, ptrdiff_t ms, int32_t count, T* scratch,
                  PT* out) {
@@ -818,6 +841,7 @@ HWY_EXPORT(PenaltyRow8);
 HWY_EXPORT(PenaltyRow16);
 HWY_EXPORT(BlockStats8);
 HWY_EXPORT(BlockStats16);
+HWY_EXPORT(ContrastCopy8);
 
 namespace kernels {
 
@@ -899,6 +923,13 @@ void ZoomBlockStats(const uint8_t* s, ptrdiff_t sourceStride, int32_t blocks, in
 void ZoomBlockStats(const uint16_t* s, ptrdiff_t sourceStride, int32_t blocks, int32_t* means,
                     double* measures) {
     HWY_DYNAMIC_DISPATCH(BlockStats16)(s, sourceStride, blocks, means, measures);
+}
+
+void ZoomContrastCopy(const uint8_t* centre, ptrdiff_t sourceStride, uint8_t* out,
+                      ptrdiff_t destinationStride, float factor, int32_t offset, int32_t minValue,
+                      int32_t maxValue) {
+    HWY_DYNAMIC_DISPATCH(ContrastCopy8)
+    (centre, sourceStride, out, destinationStride, factor, offset, minValue, maxValue);
 }
 
 } // namespace kernels

@@ -122,6 +122,14 @@ void ZoomPenaltyRow(const uint16_t* s, ptrdiff_t sourceStride, const uint16_t* S
 // s[r][2b .. 2b + 3] for r = 0 .. 3 (rows `sourceStride` apart); mean =
 // floor((sum + 8) / 16), measure = floor((sum of (v - mean)^2 + 8) / 16).
 // ---------------------------------------------------------------------------
+// The 4 x 4 centre of a chosen domain block of 8-bit samples into the
+// output: each sample scaled by the contrast factor (rounded, held to 0..255
+// in float, as the zoom's contrast table), plus the offset, held to
+// minValue..maxValue.
+void ZoomContrastCopy(const uint8_t* centre, ptrdiff_t sourceStride, uint8_t* out,
+                      ptrdiff_t destinationStride, float factor, int32_t offset, int32_t minValue,
+                      int32_t maxValue);
+
 void ZoomBlockStats(const uint8_t* s, ptrdiff_t sourceStride, int32_t blocks, int32_t* means,
                     int32_t* measures);
 // 16-bit samples: the measure reaches 2^32, held exactly in a double.

@@ -188,6 +188,14 @@ template <typename T> void ZoomsMatch() {
         {"luma shift 13", [](ScaleGlobalOptions& o) { o.zoomLumaGradientShift = 13; }},
         {"luma shift 16", [](ScaleGlobalOptions& o) { o.zoomLumaGradientShift = 16; }},
         {"no brightness copy", [](ScaleGlobalOptions& o) { o.zoomBrightnessCopy = 0; }},
+        // The copy of a chosen block scales by the contrast factor: rounded
+        // halves, results beyond the samples' range, factors that flip or
+        // overflow it.
+        {"contrast 1", [](ScaleGlobalOptions& o) { o.zoomContrastFactor = 1.0f; }},
+        {"contrast 0.5", [](ScaleGlobalOptions& o) { o.zoomContrastFactor = 0.5f; }},
+        {"contrast 1.7", [](ScaleGlobalOptions& o) { o.zoomContrastFactor = 1.7f; }},
+        {"contrast -0.3", [](ScaleGlobalOptions& o) { o.zoomContrastFactor = -0.3f; }},
+        {"contrast 1e30", [](ScaleGlobalOptions& o) { o.zoomContrastFactor = 1e30f; }},
         {"directional flat blocks", [](ScaleGlobalOptions& o) { o.zoomDirectionalInterpolation = 1; }},
         {"grey flat blocks", [](ScaleGlobalOptions& o) { o.zoomGreyDebugFill = 1; }},
     };
