@@ -1725,14 +1725,12 @@ VXResult SXExportRunner::placeFile(SXExportPhoto* photo, SXExportParams2* preset
     return VX_LOG_EVENT(kVXErrFileWrite);
 }
 
-VXResult SXExportRunner::takePlacingTurn(VXProgress* progress) {
-    (void)progress;
+void SXExportRunner::takePlacingTurn() {
     // Beside other steps, files go into place in the run's order, so that
     // the files of a run appear as a run of one photo at a time makes them.
     // A file made whole before a cancel still goes in (the cancel stops
     // what is still being made).
     if (mTurns) mTurns->waitFinishing(mStep);
-    return kVXNoErr;
 }
 
 VXResult SXExportRunner::saveDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress,
@@ -1801,7 +1799,7 @@ VXResult SXExportRunner::saveDoc(SXExportPhoto* photo, SXExportParams2* preset, 
         if (!isOutOfSpace(err) && err != kVXErrCancelled) VX_LOG_EVENT(err);
         return err; // the temporary file goes with `temp`
     }
-    if ((err = takePlacingTurn(progress))) return err; // the temporary file goes with `temp`
+    takePlacingTurn();
     err = placeFile(photo, preset, temp.fileName(), result);
     if (!err && !result->mSkipped) temp.keep();
     return err;
@@ -1854,7 +1852,7 @@ VXResult SXExportRunner::exportOriginal(SXExportPhoto* photo, SXExportParams2* p
         }
         if (err) return VX_LOG_EVENT(err);
     }
-    if ((err = takePlacingTurn(progress))) return err; // the temporary file goes with `temp`
+    takePlacingTurn();
     err = placeFile(photo, preset, temp.fileName(), result);
     if (!err && !result->mSkipped) temp.keep();
     mSaveMs = timer.elapsed();

@@ -250,7 +250,7 @@ private:
     SXRenameEngine::SequenceCounter takeSequence(const SXRenameRules* rules);
     // Waits for this step's turn to put its file in place (beside other
     // steps only).
-    VXResult takePlacingTurn(VXProgress* progress);
+    void takePlacingTurn();
     // Replace may not write over the file at the path: it is a photo of this
     // run, this step's own photo, or a file an earlier step wrote. From the
     // first such find on, this step names its file as Keep Both would.
