@@ -740,10 +740,13 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
             // it takes o's light when o saw more. A saturated colour whose
             // one channel clipped in the brighter frame is then no
             // disagreement, on the pixel or in its neighbours' average.
+            // The kept frame's clipped channels stand at its white, not at
+            // their own light, which a calibrated response's end overstates.
             auto sceneLightOf = [&](int i, int o) {
                 cv::Mat out(dh, dw, CV_32FC3);
                 const float ki = 1.0f / rel[size_t(i)], ko = 1.0f / rel[size_t(o)];
                 const float white = whiteOf(i);
+                const bool atWhite = i == keep;
                 forRows(dh, [&](int y) {
                     const cv::Vec3f* p = judged[size_t(i)].linear.ptr<cv::Vec3f>(y);
                     const cv::Vec3f* q = judged[size_t(o)].linear.ptr<cv::Vec3f>(y);
@@ -751,7 +754,7 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
                     for (int x = 0; x < dw; ++x)
                         for (int c = 0; c < 3; ++c) {
                             const float v = p[x][c] * ki;
-                            r[x][c] = p[x][c] >= white ? std::max(v, q[x][c] * ko) : v;
+                            r[x][c] = p[x][c] >= white ? std::max(atWhite ? white * ki : v, q[x][c] * ko) : v;
                         }
                 });
                 return out;
@@ -828,6 +831,72 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
             } else {
                 ghost = found;
             }
+            // Where the kept bracket clipped inside a moved place it only
+            // says "at least its white". Taking there, pixel by pixel,
+            // whichever frames agree leaves a patchwork of brackets, with
+            // the kept bracket's white wherever none agrees (where another
+            // frame's own object stood). Instead each moved place takes its
+            // clipped part from one bracket whole, the one best exposed
+            // there; where that bracket shows something else (its own
+            // object), the light is filled from the bright surroundings
+            // the kept bracket clipped too.
+            cv::Mat grown, labels, stats, centres;
+            cv::dilate(found, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, {9, 9}));
+            const int places = cv::connectedComponentsWithStats(grown, labels, stats, centres, 8, CV_32S);
+            std::vector<int> chosen(size_t(std::max(places, 1)), -1);
+            {
+                std::vector<double> score(size_t(places) * size_t(n), 0.0);
+                std::vector<int> clippedCount(size_t(places), 0);
+                for (int y = 0; y < dh; ++y) {
+                    const int* lr = labels.ptr<int>(y);
+                    const float* kd = judged[size_t(keep)].display.ptr<float>(y);
+                    for (int x = 0; x < dw; ++x) {
+                        if (lr[x] <= 0 || kd[x] < kClipHigh) continue;
+                        ++clippedCount[size_t(lr[x])];
+                        for (int i = 0; i < n; ++i)
+                            if (i != keep)
+                                score[size_t(lr[x]) * size_t(n) + size_t(i)] +=
+                                    tab.weightAt(judged[size_t(i)].display.ptr<float>(y)[x]);
+                    }
+                }
+                for (int c = 1; c < places; ++c) {
+                    if (clippedCount[size_t(c)] == 0) continue;
+                    int best = -1;
+                    double bestScore = 0;
+                    for (int i = 0; i < n; ++i) {
+                        const double sc = score[size_t(c) * size_t(n) + size_t(i)];
+                        // Ties go to the bracket nearer the kept one's exposure.
+                        if (i != keep && (sc > bestScore * 1.0001 ||
+                                          (best >= 0 && sc >= bestScore * 0.9999 &&
+                                           std::abs(std::log2(rel[size_t(i)] / rel[size_t(keep)])) <
+                                               std::abs(std::log2(rel[size_t(best)] / rel[size_t(keep)]))))) {
+                            best = i;
+                            bestScore = std::max(bestScore, sc);
+                        }
+                    }
+                    if (bestScore > 0) chosen[size_t(c)] = best;
+                }
+            }
+            // The place a full-size pixel belongs to.
+            auto placeAt = [&](int x, int y) {
+                if (f == 1) return labels.at<int>(y, x);
+                return labels.at<int>(std::min(dh - 1, int(int64_t(y) * dh / h)),
+                                      std::min(dw - 1, int(int64_t(x) * dw / w)));
+            };
+            // Does light (at the scene's exposure) agree with the kept
+            // bracket's? Per channel: where the kept bracket clipped, at
+            // least its white; where it held the light, within a stop of it.
+            const float keepFloor = 0.8f * keepWhite * inverse[size_t(keep)];
+            auto agrees = [&](const cv::Vec3f& light, const cv::Vec3f& keptLinear, const cv::Vec3f& kept) {
+                for (int c = 0; c < 3; ++c) {
+                    if (keptLinear[c] >= keepWhite) {
+                        if (!(light[c] >= keepFloor)) return false;
+                    } else if (keptLinear[c] >= 0.02f) {
+                        if (!(light[c] > 0.5f * kept[c] && light[c] < 2.0f * kept[c])) return false;
+                    }
+                }
+                return true;
+            };
             forRows(h, [&](int y) {
                 const float* sa = soft.ptr<float>(y);
                 const float* zbs = frames[size_t(keep)].display.ptr<float>(y);
@@ -840,6 +909,9 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
                 for (int x = 0; x < w; ++x) {
                     const float a = std::min(1.0f, sa[x] * 1.5f);
                     if (a <= 0 || zbs[x] < kClipHigh) continue;
+                    // Places given one bracket are laid over below.
+                    const int place = placeAt(x, y);
+                    if (place > 0 && chosen[size_t(place)] >= 0) continue;
                     // The kept bracket clipped here: its light is at least
                     // its white, so a frame that saw less saw something
                     // else (a dark thing that moved in front of a bright
@@ -852,17 +924,7 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
                         if (wt <= 0) continue;
                         const cv::Vec3f light =
                             frames[size_t(i)].linear.at<cv::Vec3f>(y, x) * inverse[size_t(i)];
-                        // Per channel: where the kept bracket clipped, at
-                        // least its white; where it held the light, within a
-                        // stop of it.
-                        bool agrees = true;
-                        for (int c = 0; c < 3 && agrees; ++c) {
-                            if (bs[x][c] >= keepWhite)
-                                agrees = light[c] >= 0.8f * keepWhite * inverse[size_t(keep)];
-                            else if (bs[x][c] >= 0.02f)
-                                agrees = light[c] > 0.5f * kept[c] && light[c] < 2.0f * kept[c];
-                        }
-                        if (!agrees) continue;
+                        if (!agrees(light, bs[x], kept)) continue;
                         // Weighted as the merge weighs (by exposure too).
                         sum += light * (wt * rel[size_t(i)]);
                         wsum += wt * rel[size_t(i)];
@@ -872,6 +934,116 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
                     rs[x] = rs[x] * (1.0f - a) + (wsum > 0 ? sum * (a / wsum) : kept * a);
                 }
             });
+            for (int c = 1; c < places; ++c) {
+                const int j = chosen[size_t(c)];
+                if (j < 0) continue;
+                if (cancelled()) return kVXErrCancelled;
+                // The place's box at full size, with room around it for
+                // the surroundings that fill what bracket j cannot give.
+                const int margin = 24;
+                const int x0 =
+                    std::max(0, int(int64_t(stats.at<int>(c, cv::CC_STAT_LEFT)) * w / dw) - margin);
+                const int y0 = std::max(0, int(int64_t(stats.at<int>(c, cv::CC_STAT_TOP)) * h / dh) - margin);
+                const int x1 = std::min(
+                    w, int(int64_t(stats.at<int>(c, cv::CC_STAT_LEFT) + stats.at<int>(c, cv::CC_STAT_WIDTH)) *
+                           w / dw) +
+                           f + margin);
+                const int y1 = std::min(
+                    h, int(int64_t(stats.at<int>(c, cv::CC_STAT_TOP) + stats.at<int>(c, cv::CC_STAT_HEIGHT)) *
+                           h / dh) +
+                           f + margin);
+                const int bw = x1 - x0, bh = y1 - y0;
+                if (bw <= 0 || bh <= 0) continue;
+                // Log light where it is known (bracket j's where it agrees;
+                // the merge's where the kept bracket clipped outside any
+                // moved place), and what the place needs: 1 to take, 2 to
+                // fill.
+                cv::Mat logLight(bh, bw, CV_32FC3, cv::Scalar::all(0));
+                cv::Mat known(bh, bw, CV_32F, cv::Scalar(0));
+                cv::Mat need(bh, bw, CV_8U, cv::Scalar(0));
+                int holes = 0;
+                for (int y = 0; y < bh; ++y) {
+                    const int fy = y0 + y;
+                    const float* sa = soft.ptr<float>(fy);
+                    const float* zbs = frames[size_t(keep)].display.ptr<float>(fy);
+                    const cv::Vec3f* bs = frames[size_t(keep)].linear.ptr<cv::Vec3f>(fy);
+                    const float* zj = frames[size_t(j)].display.ptr<float>(fy);
+                    const cv::Vec3f* lj = frames[size_t(j)].linear.ptr<cv::Vec3f>(fy);
+                    const cv::Vec3f* rs = radiance.ptr<cv::Vec3f>(fy);
+                    cv::Vec3f* ll = logLight.ptr<cv::Vec3f>(y);
+                    float* kn = known.ptr<float>(y);
+                    uint8_t* nd = need.ptr<uint8_t>(y);
+                    for (int x = 0; x < bw; ++x) {
+                        const int fx = x0 + x;
+                        if (zbs[fx] < kClipHigh) continue;
+                        const float a = std::min(1.0f, sa[fx] * 1.5f);
+                        cv::Vec3f light;
+                        if (a <= 0) {
+                            light = rs[fx];
+                        } else {
+                            if (placeAt(fx, fy) != c) continue;
+                            light = lj[fx] * inverse[size_t(j)];
+                            if (tab.weightAt(zj[fx]) <= 0 ||
+                                !agrees(light, bs[fx], bs[fx] * inverse[size_t(keep)])) {
+                                nd[x] = 2;
+                                ++holes;
+                                continue;
+                            }
+                            nd[x] = 1;
+                        }
+                        for (int k = 0; k < 3; ++k)
+                            ll[x][k] = std::log2(std::max(light[k], 1e-6f));
+                        kn[x] = 1;
+                    }
+                }
+                // Holes are filled by the known light around them, averaged
+                // over ever wider neighbourhoods until each has some.
+                cv::Mat filled = logLight.clone();
+                cv::Mat have = known.clone();
+                for (float sigma = 2; holes > 0 && sigma <= 2.0f * float(std::max(bw, bh)); sigma *= 2) {
+                    cv::Mat num, den;
+                    cv::Mat weighted;
+                    cv::Mat known3;
+                    cv::merge(std::vector<cv::Mat>{known, known, known}, known3);
+                    cv::multiply(logLight, known3, weighted);
+                    cv::GaussianBlur(weighted, num, cv::Size(0, 0), sigma);
+                    cv::GaussianBlur(known, den, cv::Size(0, 0), sigma);
+                    for (int y = 0; y < bh; ++y) {
+                        const uint8_t* nd = need.ptr<uint8_t>(y);
+                        const float* dn = den.ptr<float>(y);
+                        const cv::Vec3f* nm = num.ptr<cv::Vec3f>(y);
+                        float* hv = have.ptr<float>(y);
+                        cv::Vec3f* fl = filled.ptr<cv::Vec3f>(y);
+                        for (int x = 0; x < bw; ++x) {
+                            if (nd[x] != 2 || hv[x] > 0 || !(dn[x] > 0.02f)) continue;
+                            fl[x] = nm[x] / dn[x];
+                            hv[x] = 1;
+                            --holes;
+                        }
+                    }
+                }
+                for (int y = 0; y < bh; ++y) {
+                    const int fy = y0 + y;
+                    const float* sa = soft.ptr<float>(fy);
+                    const cv::Vec3f* bs = frames[size_t(keep)].linear.ptr<cv::Vec3f>(fy);
+                    const uint8_t* nd = need.ptr<uint8_t>(y);
+                    const float* hv = have.ptr<float>(y);
+                    const cv::Vec3f* fl = filled.ptr<cv::Vec3f>(y);
+                    cv::Vec3f* rs = radiance.ptr<cv::Vec3f>(fy);
+                    for (int x = 0; x < bw; ++x) {
+                        if (!nd[x]) continue;
+                        const int fx = x0 + x;
+                        const float a = std::min(1.0f, sa[fx] * 1.5f);
+                        // Nothing around to fill from: the kept bracket's own
+                        // light.
+                        const cv::Vec3f light =
+                            hv[x] > 0
+                                ? cv::Vec3f(std::exp2(fl[x][0]), std::exp2(fl[x][1]), std::exp2(fl[x][2]))
+                                : bs[fx] * inverse[size_t(keep)];
+                        rs[fx] = rs[fx] * (1.0f - a) + light * a;
+                    }
+                }
+            }
         }
 
         // 6. Scale so the scene's brightest part fits, and write 16 bits.

@@ -76,7 +76,7 @@ void ghostRowPortable(const GhostRow& row, size_t from, size_t to, uint8_t* map)
         if (weightAt(zi) < 0.05f) continue;
         const float allow = row.stops + row.noise / std::max(std::min(zi, zb), 0.01f);
         if (zb >= row.clipHigh) {
-            if (row.whiteMeanLog - row.otherLog[x] > allow) map[x] = 255;
+            if (std::max(row.whiteMeanLog, row.keepLog[x]) - row.otherLog[x] > allow) map[x] = 255;
             continue;
         }
         if (weightAt(zb) <= 0) continue;
@@ -218,7 +218,7 @@ void GhostRowKernel(const GhostRow& row, size_t n, uint8_t* map) {
         const auto seen = hn::Not(hn::Lt(weightAt(zi), seenWeight));
         const auto allow = hn::Add(stops, hn::Div(noise, larger(smaller(zi, zb), floor)));
         const auto clipped = hn::Ge(zb, hi);
-        const auto belowWhite = hn::Gt(hn::Sub(whiteMeanLog, ol), allow);
+        const auto belowWhite = hn::Gt(hn::Sub(larger(whiteMeanLog, bl), ol), allow);
         const auto kept = hn::Gt(weightAt(zb), zero);
         const auto apart = hn::And(kept, hn::Gt(hn::Abs(hn::Sub(ol, bl)), allow));
         const auto light = hn::And(seen, hn::Or(hn::And(clipped, belowWhite), hn::AndNot(clipped, apart)));

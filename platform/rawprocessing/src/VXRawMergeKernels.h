@@ -44,7 +44,9 @@ void radianceRowPortable(const RadianceRow& row, size_t from, size_t to, float* 
 // place well (weight at least 0.05) and its log brightness differs from the
 // kept one's by more than `stops` + `noise` over the darker display value
 // (at least 0.01); a clipped kept frame only says its light is at least its
-// white (`whiteMeanLog`), so only less than that disagrees.
+// white, so only less than that disagrees: less than its log brightness
+// (`keepLog`, in which its clipped channels stand at its white or the other
+// frame's light, whichever is more) and never less than `whiteMeanLog`.
 struct GhostRow {
     const float* keepLinear;  // red, green, blue per pixel
     const float* otherLinear; // red, green, blue per pixel

@@ -83,7 +83,17 @@ struct Bracket {
     // Stripes of saturated red over the scene's bright part (red well
     // above the other channels, so it clips in the brighter frames alone).
     bool redStripes = false;
+    // A bright wall behind the moving object (above the base frame's white,
+    // below the darkest frame's), so the base and brighter frames clip it.
+    bool brightWall = false;
 };
+
+bool inBrightWall(int x, int y) {
+    return x >= 60 && x < 200 && y >= 30 && y < 110;
+}
+double wallLight(int x, int y) {
+    return 2.4 * std::exp2(0.3 * valueNoise(x * 1.7, y * 1.7));
+}
 
 bool inRedStripe(int x, int y) {
     return x >= 150 && x < 230 && y >= 20 && y < 140 && (x / 6) % 2 == 0;
@@ -103,7 +113,7 @@ VXImageOwner shoot(const Bracket& b, int depth, bool linear, unsigned seed) {
         for (int x = 0; x < kW; ++x) {
             // The frame shows the scene point (x - dx, y - dy) at (x, y).
             const int sx = x - b.dx, sy = y - b.dy;
-            double light = sceneLight(sx, sy);
+            double light = b.brightWall && inBrightWall(sx, sy) ? wallLight(sx, sy) : sceneLight(sx, sy);
             const bool in = b.object && inObject(sx - b.objectShift, sy, b.frame);
             if (in && !b.colourObject) light = b.objectLight;
             for (int c = 0; c < 3; ++c) {
@@ -424,6 +434,45 @@ TEST(RawMergeHDR, ClippedSaturatedStripesOnAlignedBracketsAreNoGhost) {
                     marked += m.merger.mGhostMap[size_t(y) * kW + size_t(x)] != 0;
             EXPECT_EQ(marked, 0);
         }
+}
+
+// A dark object moved in front of a bright wall that the kept (base) bracket
+// and the brighter one clip; only the darkest saw the wall, and it saw the
+// object elsewhere. Where the kept bracket clipped inside the moved places,
+// the light comes from one bracket whole, with no white scraps of the kept
+// bracket's clipping left where that bracket's own object stood: the box
+// the object swept reads as the kept bracket's scene (its object, the wall
+// around it), at Medium and at Very High, judged at full size or reduced.
+TEST(RawMergeHDR, WhereTheKeptBracketClippedInAMovedPlaceTheWallComesBackWhole) {
+    // The darkest bracket's object apart from the kept one's, and partly
+    // over it.
+    for (int shift : {0, 12})
+        for (int ghostSide : {0, 80})
+            for (int level : {2, 4}) {
+                SCOPED_TRACE(testing::Message()
+                             << "level " << level << ", side " << ghostSide << ", shift " << shift);
+                std::vector<Bracket> moving = {{-2, 0, 0, true, 0, false, 0.3, shift},
+                                               {0, 0, 0, true, 1, false, 0.3},
+                                               {2, 0, 0, true, 2, false, 0.3}};
+                for (Bracket& b : moving)
+                    b.brightWall = true;
+                MergeOut m;
+                mergeInto(&m, moving, 16, false, level, false, true, -1, ghostSide);
+                ASSERT_EQ(m.result, 0);
+                const double k = std::exp2(double(m.merger.mLevel)) / 65535.0;
+                int box = 0, off = 0;
+                for (int y = 54; y < 86; ++y)
+                    for (int x = 84; x < 166; ++x) {
+                        const uint8_t* s = VXImageGetSamplePointer(m.image.get(), x, y, 1);
+                        const double v = *reinterpret_cast<const uint16_t*>(s) * k;
+                        const double truth = (inObject(x, y, 1) ? 0.3 : wallLight(x, y)) * 1.05;
+                        ++box;
+                        if (std::abs(v / truth - 1.0) > 0.2) ++off;
+                    }
+                // Before, the darkest bracket's object stayed in the merge (15 %
+                // of the box, 10 % where it overlapped the kept one's).
+                EXPECT_LT(double(off) / box, 0.05) << off << " of " << box;
+            }
 }
 
 TEST(RawMergeHDR, BadSetsAndCancelAnswerTheirCodes) {
