@@ -8,6 +8,13 @@
 // pool in place of TBB; ours makes its workers through VXThreads, so a
 // worker that cannot be made leaves its share to the threads there are and
 // the calling thread, as everywhere else in the program.
+//
+// OpenCV's linear algebra goes to the system's BLAS. On a fresh Debian
+// install that is OpenBLAS, whose own pool is made outside every rule too:
+// when it is refused a thread it ends the process with SIGINT. The solves
+// the merges hand it are a few hundred unknowns at most, and the program's
+// threads already share the photo's work, so OpenBLAS keeps to the thread
+// that calls it.
 
 #include "vx/rawprocessing/VXRawThreads.h"
 
@@ -24,6 +31,7 @@
 #include <thread>
 #include <utility>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include "vx/core/VXThreads.h"
@@ -168,6 +176,18 @@ private:
     std::atomic<int> mThreads;
     std::atomic<PoolState*> mState;
 };
+
+// Present only where the BLAS in the process is OpenBLAS (a reference BLAS
+// has no threads to keep). Set as the program starts, while OpenBLAS's pool
+// stands: in a child process after fork() OpenBLAS remakes its pool at the
+// first call, this one included, which is what must not happen there.
+bool keepBlasOnTheCaller() {
+    using SetThreads = void (*)(int);
+    void* symbol = dlsym(RTLD_DEFAULT, "openblas_set_num_threads");
+    if (symbol) reinterpret_cast<SetThreads>(symbol)(1);
+    return symbol != nullptr;
+}
+[[maybe_unused]] const bool kBlasOnTheCaller = keepBlasOnTheCaller();
 
 void install() {
     static std::once_flag once;
