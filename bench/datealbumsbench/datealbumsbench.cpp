@@ -3,9 +3,11 @@
 //   datealbumsbench [--photos 100000] [--days 3000] [--runs 3]
 //
 // A catalog of N photos in folders of 500, their capture times spread over
-// D days (metadata written by SQL in one transaction), is built once in a
-// temporary folder. Timed: the discovery (one search, the day keys, the
-// albums made) until its end signal, against the floor of one SELECT
+// D days (metadata written by SQL in one transaction) inside one folder the
+// user catalogued (only those join the date albums), is built once in a
+// temporary folder. Timed: the discovery (one statement of the search's
+// distinct capture dates, the day keys, the albums made) until its end
+// signal, against the floor of one SELECT
 // DISTINCT of the local capture day on the same file; the nodes of the
 // albums it made; the same for the first 1,000 days only; and a burst of
 // 1,000 change reports for photos of one new day (queue and add).
@@ -58,6 +60,8 @@ BEGIN;
 INSERT OR REPLACE INTO metadata(item_guid, capture_date)
 SELECT guid, strftime('%Y-%m-%dT%H:%M:%fZ', '2015-01-01 12:00:00', '+' || (id % %1) || ' days', 'utc')
 FROM items WHERE type = 2;
+INSERT INTO items(guid, type, name, path, catalog_root) VALUES ('BENCH-ROOT', 1, 'photos', '/photos', 1);
+UPDATE items SET parent_guid = 'BENCH-ROOT' WHERE type = 1 AND path LIKE '/photos/%';
 COMMIT;
 )SQL")
                             .arg(days);
@@ -118,14 +122,24 @@ int main(int argc, char** argv) {
     VXExploreService* catalog = benchcatalog::openOwnCatalog(temp.path());
     if (!catalog) return 1;
     {
-        // The discovery's own search and its reads, without the albums.
+        // The discovery's one statement (the search's distinct capture
+        // dates) without the albums, and the former route beside it: the
+        // search's keys, then their capture dates.
         BRAlbumsPaneModel model;
         model.createDateRoot();
-        std::vector<double> search, reads;
+        std::vector<double> dates, search, reads;
+        int distinctDates = 0;
         for (int r = 0; r < runs; ++r) {
+            VXExploreSearchNodeOwner node(model.dateSearch()->searchNode());
             QElapsedTimer d;
             d.start();
-            VXExploreSearchNodeOwner node(model.dateSearch()->searchNode());
+            distinctDates = 0;
+            catalog->searchCaptureDates(node.get(), [&](const QDateTime&) {
+                ++distinctDates;
+                return true;
+            });
+            dates.push_back(d.nsecsElapsed() / 1e6);
+            d.restart();
             VXExploreResultView* view = nullptr;
             catalog->searchAdvancedSync(node.get(), VXExploreSortParams(), &view);
             search.push_back(d.nsecsElapsed() / 1e6);
@@ -139,8 +153,13 @@ int main(int argc, char** argv) {
             reads.push_back(d.nsecsElapsed() / 1e6);
             if (view) view->Release();
         }
-        std::printf("  of which the search: %.1f ms, the capture dates' reads: %.1f ms (median of %d)\n",
-                    median(search), median(reads), runs);
+        std::printf(
+            "  of which the one statement of distinct capture dates: %.1f ms, %d dates (median of %d)\n",
+            median(dates), distinctDates, runs);
+        std::printf(
+            "  the former route: the search's keys %.1f ms, then their capture dates %.1f ms (median of "
+            "%d)\n",
+            median(search), median(reads), runs);
     }
     std::vector<double> discovery, nodes;
     int albums = 0;
@@ -195,7 +214,7 @@ int main(int argc, char** argv) {
                         queued, queueMs, b.nsecsElapsed() / 1e6, model.dateAlbumCount());
         }
     }
-    std::printf("discovery (search, %d days, albums made): %.1f ms (median of %d)\n", albums,
+    std::printf("discovery (one statement, %d days, albums made): %.1f ms (median of %d)\n", albums,
                 median(discovery), runs);
     std::printf("nodes of %d albums: %.1f ms (median of %d)\n", albums, median(nodes), runs);
     std::printf("peak memory: %ld KiB\n", benchstats::peakKiB());

@@ -4,8 +4,11 @@
 // conflict mark) and the helpers the service's source files share to read
 // and write them. Private to the catalog library.
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
+
+#include <string_view>
 
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreItem.h"
@@ -65,6 +68,10 @@ struct VXExploreFieldsAccess {
 // children: a container's children are read too (getChildren).
 VXResult VXExploreReadItem(VXSQLiteDatabase& db, const QString& guid, VXExploreBaseItem** item,
                            bool children = true);
+// A date column's text as the catalog writes it ("2021-06-01T12:30:00.000Z";
+// without the "Z" a wall-clock time, read as local time); invalid when
+// empty or no date.
+QDateTime VXExploreDateOfText(std::string_view text);
 // The catalog key of a row's GUID and type.
 VXExploreKey VXExploreKeyOf(const QString& guid, int32_t type);
 // Whether a file name is one the catalog keeps as a photo or video (image

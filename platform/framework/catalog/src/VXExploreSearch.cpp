@@ -5,6 +5,7 @@
 // from users are only ever values. The list and the membership test share
 // the clause, so they cannot disagree.
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
@@ -12,12 +13,15 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "VXExploreFields.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreSearch.h"
@@ -329,10 +333,15 @@ public:
         // root, by whole path components; a version by its source photo's
         // file). Folders only browsed hold their items too, and those are
         // no part of the catalog's date albums or smart albums.
+        // The roots are a handful of rows, read through their own (partial)
+        // index: the planner otherwise walks every folder of the catalog for
+        // every item (type and deleted match two columns of another index),
+        // 4 s over 100,000 photos in 200 folders instead of 0.15 s.
         if (p.catalog)
-            scopes << "EXISTS (SELECT 1 FROM items r WHERE r.type = 1 AND r.catalog_root <> 0 AND "
-                      "r.deleted = 0 AND r.path IS NOT NULL AND (r.path = '/' OR (coalesce(i.path, (SELECT "
-                      "o.path FROM items o WHERE o.guid = i.original_guid)) > r.path || '/' AND "
+            scopes << "EXISTS (SELECT 1 FROM items r INDEXED BY items_roots WHERE r.type = 1 AND "
+                      "r.catalog_root <> 0 AND r.deleted = 0 AND r.path IS NOT NULL AND (r.path = '/' OR "
+                      "(coalesce(i.path, (SELECT o.path FROM items o WHERE o.guid = i.original_guid)) > "
+                      "r.path || '/' AND "
                       "coalesce(i.path, (SELECT o.path FROM items o WHERE o.guid = i.original_guid)) < "
                       "r.path || '0')))";
         if (p.nimbrelState == kVXExploreNimbrelStateSynced) scopes << "i.nimbrel <> 0";
@@ -528,6 +537,13 @@ public:
         return sql + " ORDER BY " + order.join(", ");
     }
 
+    // The distinct capture dates of the rows found, in no order.
+    QString captureDates(QVariantList* all) const {
+        *all = values;
+        return "SELECT DISTINCT m.capture_date FROM items i JOIN metadata m ON m.item_guid = i.guid WHERE " +
+               where + " AND m.capture_date IS NOT NULL AND m.capture_date <> ''";
+    }
+
 private:
     VXExploreService* mService;
     QString mAlbumGuid;
@@ -659,6 +675,42 @@ VXResult VXExploreService::searchRows(VXExploreSearchNode* node, const VXExplore
     appendVirtualChildren(node, rows);
     if (rows->rows.capacity() > 2 * rows->rows.size() + 1024) rows->rows.shrink_to_fit();
     if (rows->guids.capacity() > 2 * rows->guids.size() + 65536) rows->guids.shrink_to_fit();
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::searchCaptureDates(VXExploreSearchNode* node,
+                                              const std::function<bool(const QDateTime&)>& visit,
+                                              VXProgress* progress) {
+    if (!node || !visit) return VX_LOG_EVENT(kVXErrNullObject);
+    Compiler c(this);
+    c.compile(node, VXExploreSortParams());
+    if (c.error) return c.error;
+    QVariantList values;
+    const QByteArray sql = c.captureDates(&values).toUtf8();
+    // Read under the lock, visited outside it: the dates are few beside the
+    // photos (one per distinct capture time).
+    std::vector<QDateTime> dates;
+    {
+        std::unique_lock<std::recursive_mutex> lock;
+        VXSQLiteDatabase* db = nullptr;
+        if (VXResult err = lockDatabase(&lock, &db)) return err;
+        if (VXResult err = registerSearchFunctions(db)) return err;
+        VXSQLiteStatement s = db->prepare(sql.constData());
+        if (!s.isValid()) return VX_LOG_EVENT(kVXErrInternal);
+        for (int i = 0; i < values.size(); ++i)
+            s.bind(i + 1, values[i]);
+        int n = 0;
+        while (s.next()) {
+            if ((++n & 1023) == 0)
+                if (VXResult err = VXProgressCheck(progress)) return err;
+            const QDateTime taken = VXExploreDateOfText(s.textView(0));
+            if (taken.isValid()) dates.push_back(taken);
+        }
+        if (VXResult err = s.error()) return err;
+    }
+    if (VXResult err = VXProgressCheck(progress)) return err;
+    for (const QDateTime& taken : dates)
+        if (!visit(taken)) break;
     return kVXNoErr;
 }
 

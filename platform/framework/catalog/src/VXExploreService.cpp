@@ -1555,6 +1555,10 @@ VXExploreService::readCaptureDates(const QList<VXExploreKey>& keys,
     return kVXNoErr;
 }
 
+QDateTime VXExploreDateOfText(std::string_view text) {
+    return VXExploreStore::date(text);
+}
+
 VXResult VXExploreReadItem(VXSQLiteDatabase& db, const QString& guid, VXExploreBaseItem** item,
                            bool children) {
     *item = nullptr;

@@ -2,7 +2,7 @@
 // state, a folder's catalog flag): the same answers as copies of the items,
 // whether the rows are sought by GUID or read in one pass over the table,
 // with keys listed twice, keys of removed items and containers mixed in;
-// and photos' capture dates read alone.
+// and photos' capture dates read alone, or a search's in its one statement.
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,14 @@
 #include <QDir>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QUuid>
 
 #include <algorithm>
 #include <tuple>
 #include <vector>
 
+#include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreService.h"
 #include "file_fixture.h"
 
@@ -229,6 +231,68 @@ TEST_F(ItemFacts, CaptureDatesReadAloneMatchTheCopies) {
         EXPECT_EQ(visited, 1);
     }
     EXPECT_NE(mCatalog->readCaptureDates(all, {}), kVXNoErr);
+}
+
+// A search's capture dates read in its one statement: each distinct date of
+// the photos it finds once (in the catalogued folder only when it asks for
+// the catalog, as the date albums do), the same dates as its keys' dates
+// read one by one; photos without a date left out; a visitor answering
+// false stops it.
+TEST_F(ItemFacts, SearchCaptureDatesAreThoseOfItsPhotosEachOnce) {
+    // Every third photo dated on one of four days (UTC), photo 1 at a
+    // wall-clock time without a zone; the others have none.
+    for (int i = 0; i < kPhotos; ++i) {
+        if (i % 3 && i != 1) continue;
+        VXExploreBaseItem* item = nullptr;
+        ASSERT_EQ(mCatalog->readCopy(mPhotos[i], 0, &item), kVXNoErr);
+        VXExploreMetadata m = item->metadata();
+        m.captureDate = i == 1 ? QDateTime(QDate(2019, 7, 4), QTime(9, 0), Qt::LocalTime)
+                               : QDateTime(QDate(2021, 3, 1).addDays(i % 4), QTime(12, 0), Qt::UTC);
+        item->setMetadata(m);
+        ASSERT_EQ(mCatalog->update(item, kVXExploreWriteProperties, "test"), kVXNoErr);
+        item->Release();
+    }
+    for (const bool inCatalog : {true, false}) {
+        VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+        node->leftParams().setTypes({kVXExploreItemPhoto, kVXExploreItemVersion});
+        node->leftParams().setCatalog(inCatalog);
+        VXExploreResultView* view = nullptr;
+        ASSERT_EQ(mCatalog->searchAdvancedSync(node.get(), VXExploreSortParams(), &view), kVXNoErr);
+        ASSERT_NE(view, nullptr);
+        const QList<VXExploreKey> keys = view->keys();
+        view->Release();
+        EXPECT_EQ(keys.size(), inCatalog ? kPhotos / 2 : kPhotos) << inCatalog;
+        QSet<QDateTime> want;
+        ASSERT_EQ(mCatalog->readCaptureDates(keys,
+                                             [&](const VXExploreKey&, const QDateTime& taken) {
+                                                 want.insert(taken);
+                                                 return true;
+                                             }),
+                  kVXNoErr);
+        // The catalogued folder holds the odd photos: two of the four days
+        // (3 and 1 past the first: photos 3, 9, 15, ...) and the wall-clock
+        // time of photo 1.
+        ASSERT_EQ(want.size(), inCatalog ? 3 : 5) << inCatalog;
+        QList<QDateTime> got;
+        ASSERT_EQ(mCatalog->searchCaptureDates(node.get(),
+                                               [&](const QDateTime& taken) {
+                                                   got << taken;
+                                                   return true;
+                                               }),
+                  kVXNoErr);
+        EXPECT_EQ(got.size(), want.size()) << inCatalog;
+        EXPECT_EQ(QSet<QDateTime>(got.begin(), got.end()), want) << inCatalog;
+        EXPECT_TRUE(want.contains(QDateTime(QDate(2019, 7, 4), QTime(9, 0), Qt::LocalTime)));
+        int visited = 0;
+        EXPECT_EQ(mCatalog->searchCaptureDates(node.get(),
+                                               [&](const QDateTime&) {
+                                                   ++visited;
+                                                   return false;
+                                               }),
+                  kVXNoErr);
+        EXPECT_EQ(visited, 1);
+        EXPECT_NE(mCatalog->searchCaptureDates(node.get(), {}), kVXNoErr);
+    }
 }
 
 // Keys of many GUIDs (more than one batch): each the key keyForGuid gives,

@@ -50,28 +50,23 @@ VXResult BRDateAlbumCmd::execute() {
     if (!mModel || !mModel->dateSearch() || !mExploreService) return dateCmdLogged(kVXErrNotFound, __LINE__);
     VXExploreSearchNodeOwner node(mModel->dateSearch()->searchNode());
     if (!node) return dateCmdLogged(kVXErrNotFound, __LINE__);
-    VXExploreResultView* view = nullptr;
-    if (VXResult err = mExploreService->searchAdvancedSync(node.get(), VXExploreSortParams(), &view))
-        return dateCmdLogged(err, __LINE__);
     std::set<int32_t> keys;
     bool cancelled = false;
-    // The capture dates alone: reading the photos whole cost most of the
-    // run. A failed read still leaves the days read before it.
-    const QList<VXExploreKey> found = view ? view->keys() : QList<VXExploreKey>();
-    const VXResult read =
-        mExploreService->readCaptureDates(found, [&](const VXExploreKey&, const QDateTime& taken) {
-            if (isInterruptionRequested()) {
-                cancelled = true;
-                return false;
-            }
-            const QDate day = BRAlbumsPaneModel::localCaptureDay(taken);
-            if (day.isValid()) keys.insert(BRAlbumsPaneModel::dateKey(day));
-            return true;
-        });
+    // The distinct capture dates alone, in the search's one statement:
+    // reading the photos whole, or their keys and then their dates, cost
+    // most of the run. A failed read is logged and still ends the discovery
+    // (the Date album without days), so the pane does not wait for it.
+    const VXResult read = mExploreService->searchCaptureDates(node.get(), [&](const QDateTime& taken) {
+        if (isInterruptionRequested()) {
+            cancelled = true;
+            return false;
+        }
+        const QDate day = BRAlbumsPaneModel::localCaptureDay(taken);
+        if (day.isValid()) keys.insert(BRAlbumsPaneModel::dateKey(day));
+        return true;
+    });
     dateCmdLogged(read, __LINE__);
-    const VXResult err = cancelled ? kVXErrCancelled : kVXNoErr;
-    if (view) view->Release();
-    if (err) return err;
+    if (cancelled) return kVXErrCancelled;
     return dateCmdLogged(mModel->createDateAlbums(keys), __LINE__);
 }
 

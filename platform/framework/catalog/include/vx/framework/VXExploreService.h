@@ -419,6 +419,14 @@ public:
     VXResult searchAdvancedSync(VXExploreSearchNode* node, const VXExploreSortParams& sort,
                                 VXExploreResultView** view, VXProgress* progress = nullptr,
                                 VXExploreServiceSession* session = nullptr);
+    // The capture dates of the items a search node finds, each distinct
+    // stored date once, in no particular order (items without one are left
+    // out): one statement over the catalog's metadata, no item read. visit
+    // answering false stops the run (0); the progress is checked between
+    // rows (1007 when cancelled). Runs on the caller's thread.
+    VXResult searchCaptureDates(VXExploreSearchNode* node,
+                                const std::function<bool(const QDateTime& taken)>& visit,
+                                VXProgress* progress = nullptr);
     // Whether one item belongs to a node's search: the same statement as
     // searchAdvancedSync, for the one item.
     VXResult matchesSearchNode(VXExploreSearchNode* node, const VXExploreKey& key, bool* matches);
