@@ -307,8 +307,9 @@ VXResult GXStackBundleDocumentSize::updateImage100(VXImageRef image) {
     mTargetRect = VXRectFFromVXRect(b);
     if (mProgressive) {
         if (mModel) {
-            err = mModel->setSource(b.width, b.height, mModel->resolution(0),
-                                    params.numPlanes * params.planeBytes, kGXMaxDimension);
+            const int32_t bytesPerPixel =
+                mStackCtrlr ? mStackCtrlr->outputBytesPerPixel(full) : params.numPlanes * params.planeBytes;
+            err = mModel->setSource(b.width, b.height, mModel->resolution(0), bytesPerPixel, kGXMaxDimension);
             mDataSource->setScaleX(1);
             mDataSource->setScaleY(1);
             mDataSource->updateOutputScene();

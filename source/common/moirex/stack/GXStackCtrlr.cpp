@@ -248,6 +248,15 @@ GXStackGroupResize* GXStackCtrlr::resizeGroup() const {
     return dynamic_cast<GXStackGroupResize*>(groupWithClassID(QString::fromLatin1(PCModel::kGroupResize)));
 }
 
+int32_t GXStackCtrlr::outputBytesPerPixel(VXImageRef pixels) const {
+    VXDocRef doc = mDoc ? mDoc->document() : nullptr;
+    const int32_t planes = VXImageGetNumPlanes(pixels);
+    if (!doc) return planes * VXImageGetPlaneBytes(pixels);
+    // An 8-bit photo edited at 16 bits is written back with 8.
+    const int32_t depth = VXDocGetOptions(doc) == kVXDocOptionSave8Bit ? 8 : VXDocGetDepth(doc);
+    return planes * (depth > 8 ? 2 : 1);
+}
+
 GXStackBundleCrop* GXStackCtrlr::resizeCropBundle() {
     auto* crop = dynamic_cast<GXStackBundleCrop*>(cropBundle());
     if (!crop) VX_LOG_EVENT(kVXErrNullObject);
@@ -282,9 +291,8 @@ VXResult GXStackCtrlr::initModelFromDocument(const QString& outputFolder) {
     if (VXDocGetDensityUnit(doc) == kVXDensityUnitCentimeter) density *= 2.54f;
     MXCustomDataSource* ds = mDocumentSizeBundle->dataSource();
     VXImageRef pixels = ds && ds->access().source ? ds->access().source : mOriginalImageRGBAt100;
-    const int32_t bytesPerPixel = VXImageGetNumPlanes(pixels) * VXImageGetPlaneBytes(pixels);
-    const VXResult err = mModel->initialize(ds, bounds.width, bounds.height, density, bytesPerPixel,
-                                            kGXMaxDimension, outputFolder);
+    const VXResult err = mModel->initialize(ds, bounds.width, bounds.height, density,
+                                            outputBytesPerPixel(pixels), kGXMaxDimension, outputFolder);
     if (err) return VX_LOG_EVENT(err);
     // The tiling and gallery-wrap filters were made when their bundles were
     // set up, before the model had its data source: without it their

@@ -80,6 +80,12 @@ public:
     VXResult ensureGroup(const QString& classID, VXCoreStackGroup** outGroup);
     // The model for the document's size and density; 1026 without a document.
     VXResult initModelFromDocument(const QString& outputFolder);
+    // Bytes per pixel of the photo the resize gives back: the planes of
+    // `pixels` (the working image or the copy the preview reads) at the
+    // depth the document is written with. The working image is 16 bits
+    // per sample whatever the photo's depth, so its own sample size would
+    // make every 8-bit photo read as a 16-bit one in the size read-out.
+    int32_t outputBytesPerPixel(VXImageRef pixels) const;
     void setSourceImage(VXImageRef image, bool updateDocumentSize);
     void restoreOriginalImage();
 

@@ -15,6 +15,7 @@
 #include "gxpanedocumentsize.h"
 #include "gxpanepixeldimensions.h"
 #include "gxview_stand.h"
+#include "vx/document/VXDoc.h"
 #include "vx/moduleframework/KMFRunInfo.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButtonGroup.h"
@@ -36,12 +37,17 @@ struct LiveModule {
     PCToolController* palette = new PCToolController;
     GXView* view = new GXView(resizeId());
 
-    static SXDoc* freshDoc() {
+    // `savedAs8Bit`: an 8-bit photo opened at 16 bits, as a preference to
+    // work in 16 bits opens it; it is written back with 8.
+    static SXDoc* freshDoc(int32_t depth, bool savedAs8Bit) {
         moirextest::clearPrefs();
-        return gluetest::makeDoc(600, 400, 8, 1, 3);
+        SXDoc* made = gluetest::makeDoc(600, 400, depth, 1, 3);
+        if (savedAs8Bit) VXDocSetOptions(made->document(), kVXDocOptionSave8Bit);
+        return made;
     }
 
-    LiveModule(int32_t runMode, int32_t conduitHost) : doc(freshDoc()) {
+    LiveModule(int32_t runMode, int32_t conduitHost, int32_t depth = 8, bool savedAs8Bit = false)
+        : doc(freshDoc(depth, savedAs8Bit)) {
         KMFRunInfo run;
         run.setRunMode(runMode);
         run.setConduitHost(conduitHost);
@@ -123,6 +129,27 @@ TEST(GXViewLive, ATypedSizeComesBackIntoEveryFieldWithoutEcho) {
     // Outside a catalog run the effect panes keep every control.
     EXPECT_FALSE(live.view->filmGrainPane()->form().sizeSlider->isHidden());
     EXPECT_FALSE(live.view->sharpeningPane()->form().pgDetailSlider->isHidden());
+}
+
+TEST(GXViewLive, TheSizeReadOutGivesTheDepthThePhotoIsWrittenWith) {
+    // The resize works on a 16-bit copy of every photo; the read-out counts
+    // what comes back: 600 x 400 RGB at the document's own depth.
+    struct Case {
+        int32_t depth;
+        bool savedAs8Bit;
+        int32_t bytesPerPixel;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{8, false, 3, "703.13KB 8-bit (100%)"}, Case{16, true, 3, "703.13KB 8-bit (100%)"},
+          Case{16, false, 6, "1.37MB 16-bit (100%)"}}) {
+        SCOPED_TRACE(c.text);
+        LiveModule live(1, 0, c.depth, c.savedAs8Bit);
+        GXPanePixelDimensions* pixel = live.view->pixelDimensionsPane();
+        ASSERT_NE(nullptr, pixel);
+        EXPECT_EQ(c.bytesPerPixel, live.model()->bytesPerPixel());
+        EXPECT_EQ(QString::fromLatin1(c.text), pixel->fileSizeText());
+    }
 }
 
 TEST(GXViewLive, AnImageEditorsRunKeepsEveryControlOfTheEffectPanes) {
