@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include "vx/widgets/TessolApplication.h"
 
@@ -159,6 +160,14 @@ void TessolProgressMgr::finish() {
     if (mLoop) mLoop->quit();
     if (mDialog) {
         mDialog->hide();
+        // A short run hides its dialog before the window system has mapped
+        // it. A modal window asks for the keyboard as it is shown; the
+        // toolkit keeps that request until the window's map notice arrives,
+        // which is still queued and then comes for a window no longer on
+        // the screen: the request fails there (X: BadMatch on
+        // SetInputFocus). The dialog is thrown away now, so its native
+        // window goes at once, and the notice finds nothing to focus.
+        if (QWindow* window = mDialog->windowHandle()) window->destroy();
         // Until its deferred deletion the hidden dialog may still be the
         // active window, which dialogs opened next take as their parent.
         if (QApplication::activeWindow() == mDialog) {

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QFileOpenEvent>
 #include <QThread>
+#include <QWindow>
 
 #include <memory>
 #include <thread>
@@ -182,6 +183,33 @@ TEST(TessolProgressMgr, WorkerStagesAndEndReleaseTheModalRun) {
     p->endProgress();
     p->runProgressIndeterminate("x");
     EXPECT_FALSE(p->progressRunning());
+}
+
+// A run shorter than the window system's answer to the dialog's showing
+// ends with the dialog's native window gone: the map notice still queued
+// for it must find no window to hand the keyboard to (on X the request for
+// a window already unmapped fails and is logged on every start).
+TEST(TessolProgressMgr, AShortRunLeavesNoNativeWindowForItsQueuedMapNotice) {
+    app();
+    TessolProgressMgr* p = TessolProgressMgr::sharedInstance();
+    p->beginProgress(nullptr, 0);
+    QPointer<QProgressDialog> shown;
+    const QMetaObject::Connection started =
+        QObject::connect(p, &TessolProgressMgr::runStarting, p, [p, &shown] {
+            // The dialog is up once the run has started; the work ends at once.
+            QTimer::singleShot(0, p, [p, &shown] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) shown = d;
+                p->endProgress();
+            });
+        });
+    p->runProgressIndeterminate("Checking");
+    QObject::disconnect(started);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_FALSE(shown->isVisible());
+    ASSERT_NE(nullptr, shown->windowHandle());
+    EXPECT_EQ(nullptr, shown->windowHandle()->handle());
+    QCoreApplication::processEvents();
 }
 
 // A delayed progress shows no dialog for work that ends sooner; work that
