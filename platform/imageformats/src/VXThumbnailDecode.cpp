@@ -19,6 +19,8 @@
 #include "vx/core/VXLog.h"
 #include "vx/document/VXMetaData.h"
 #include "vx/imageformats/VXImageFormat.h"
+#include "vx/imageformats/VXMetaDataIO.h"
+#include "vx/document/VXDoc.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
 #include "vx/imaging/VXImagingTypes.h"
@@ -167,6 +169,39 @@ VXResult VXImageFormatOrientImage(VXImageRef image, int32_t orientation, VXImage
     }
     // The turns are numbered as the orientation they undo, minus one.
     return VXImageCreateRotatedImage(image, orientation - 1, outImage);
+}
+
+VXResult VXImageFormatCreateScaledDocFromFile(const char* path, int32_t minLongSide, int32_t threads,
+                                              VXDocRef* outDoc, int32_t* fullWidth, int32_t* fullHeight) {
+    if (outDoc) *outDoc = nullptr;
+    if (!path || !*path || !outDoc || minLongSide <= 0) return VX_LOG_EVENT(kVXErrNullObject);
+    // By content, as the whole read takes it (camera raws and DNGs, though
+    // TIFF-structured, are not TIFFs here).
+    VXImageFormatImageInfo header;
+    if (VXImageFormatGetImageInfo(path, &header) != kVXNoErr) return kVXErrUnsupportedMode;
+    const int32_t type = header.type;
+    if (type != kVXImageFormatJPEG && type != kVXImageFormatPNG && type != kVXImageFormatTIFF)
+        return kVXErrUnsupportedMode;
+    VXImageOwner image;
+    VXColorProfileOwner profile;
+    VXImageFormatThumbInfo info;
+    if (VXResult err = VXImageFormatDecodeForThumbnail(path, minLongSide, kVXThumbDecodeAccurate, threads,
+                                                       image.out(), profile.out(), &info))
+        return err;
+    if (info.type != type || info.embedded) return kVXErrUnsupportedMode;
+    VXMetaDataOwner metadata;
+    if (VXMetaDataCreateFromFile(path, metadata.out()) != kVXNoErr || !metadata)
+        VXMetaDataCreate(metadata.out());
+    if (info.orientation >= 1 && info.orientation <= 8) VXMetaDataSetOrientation(metadata, info.orientation);
+    const int32_t depth = VXImageGetDepth(image);
+    if (VXResult err = vxformats::docFromImage(image, profile, metadata, depth, outDoc)) return err;
+    VXDocSetPath(*outDoc, path);
+    std::string name(path);
+    if (auto slash = name.find_last_of('/'); slash != std::string::npos) name = name.substr(slash + 1);
+    VXDocSetName(*outDoc, name.c_str());
+    if (fullWidth) *fullWidth = info.fullWidth;
+    if (fullHeight) *fullHeight = info.fullHeight;
+    return kVXNoErr;
 }
 
 VXResult VXImageFormatDecodeForThumbnail(const char* path, int32_t minLongSide, int32_t mode, int32_t threads,

@@ -28,6 +28,7 @@
 
 #include "vx/os/VXFileSys.h"
 
+#include "SXDocMemoryCheck.h"
 #include "SXPhotoBuilder.h"
 #include "SXStackDocBuilder.h"
 #include "sxutils.h"
@@ -49,6 +50,7 @@
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/framework/VXExportCacheMgr.h"
+#include "vx/imageformats/VXImageFormat.h"
 #include "vx/imageformats/VXMetaDataIO.h"
 #include "vx/imaging/VXColorProfile.h"
 
@@ -810,6 +812,9 @@ VXResult SXExportRunner::loadSourceDoc(SXExportPhoto* photo, SXExportParams2* pr
         writeUserLog(QStringLiteral("Do not have permissions to load %1\n").arg(mPhotoName));
         return VX_LOG_EVENT(kVXErrSystemObject);
     }
+    bool reduced = false;
+    if (VXResult err = loadReducedSourceDoc(photo, preset, path, &reduced)) return err;
+    if (reduced) return kVXNoErr;
     SXPhotoBuilder builder;
     builder.setThreadCount(preset->mThreads);
     builder.setLoadGPUData(true);
@@ -847,11 +852,78 @@ VXResult SXExportRunner::loadSourceDoc(SXExportPhoto* photo, SXExportParams2* pr
     return kVXNoErr;
 }
 
+VXResult SXExportRunner::loadReducedSourceDoc(SXExportPhoto* photo, SXExportParams2* preset,
+                                              const VXQtPath& path, bool* loaded) {
+    *loaded = false;
+    SXExportResizeParams* resize = preset->resizeParams();
+    if (!resize->mEnabled || renderKey(photo, preset).layered || photo->mDoc || photo->mStackDocCtrlr ||
+        photo->mSettingsData)
+        return kVXNoErr;
+    // Edit settings (a crop, a retouch) are made for the photo's own pixels.
+    QString pluginID;
+    CFDataRef settings = nullptr;
+    photo->settings(&pluginID, &settings);
+    if (settings) return kVXNoErr;
+    if (photo->mKey.isValid()) {
+        CFDataRef found = nullptr;
+        if (VXResult err = SXStackDocBuilder::editSettingsForKey(photo->mKey, &found)) return err;
+        const CFRef<CFDataRef> owned(found);
+        if (found) return kVXNoErr;
+    }
+    const QByteArray file = QFile::encodeName(path.toString());
+    VXImageFormatImageInfo info;
+    if (VXImageFormatGetImageInfo(file.constData(), &info) != kVXNoErr || info.width <= 0 || info.height <= 0)
+        return kVXNoErr;
+    uint64_t available = 0, total = 0;
+    SXDocReadMemory(&available, &total);
+    if (SXDocDecideMemory(SXDocEstimateMemory(info), available, total, VXImageMaxBytes()) ==
+        SXDocMemoryDecision::kOpen)
+        return kVXNoErr;
+    const VXRect full{0, 0, info.width, info.height};
+    VXRect needed = full;
+    if (resize->targetSize(full, &needed) != kVXNoErr || needed.width <= 0 || needed.height <= 0)
+        return kVXNoErr;
+    // The decode keeps the photo's shape; the output may be turned to match
+    // or cropped to fill, so each of its sides is covered either way round.
+    const double scale = std::max({double(needed.width) / full.width, double(needed.height) / full.height,
+                                   double(needed.width) / full.height, double(needed.height) / full.width});
+    const int32_t longSide = std::max(full.width, full.height);
+    const int32_t minLongSide = int32_t(std::ceil(scale * longSide));
+    if (int64_t(minLongSide) * 2 > longSide) return kVXNoErr; // no smaller decode to gain
+    VXDocOwner doc;
+    int32_t fullWidth = 0, fullHeight = 0;
+    const VXResult err = VXImageFormatCreateScaledDocFromFile(file.constData(), minLongSide, preset->mThreads,
+                                                              doc.out(), &fullWidth, &fullHeight);
+    // A format that only decodes whole (or a reduced decode that would
+    // pass its own budget) loads as before.
+    if (err == kVXErrUnsupportedMode || err == kVXErrImageTooLarge) return kVXNoErr;
+    if (err) {
+        writeUserLog(QStringLiteral("Failed to render %1\n").arg(mPhotoName));
+        return err; // logged by the decoder
+    }
+    // Sizes the preset gives in percent are of the photo, not of this decode.
+    mResizeReference = full;
+    const VXRect got = VXDocGetBounds(doc.get());
+    logf(1, "Export: Decoded %1 at reduced size for memory.\n",
+         QStringLiteral("%1 (%2 x %3 of %4 x %5)")
+             .arg(mPhotoName)
+             .arg(got.width)
+             .arg(got.height)
+             .arg(full.width)
+             .arg(full.height));
+    mSourceDoc = doc.release();
+    mSourceReduced = true;
+    *loaded = true;
+    return kVXNoErr;
+}
+
 VXResult SXExportRunner::renderDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress) {
     QElapsedTimer timer;
     timer.start();
     const SXExportRunnerCache::RenderKey key = renderKey(photo, preset);
-    const bool cacheable = mCache && key.key.isValid();
+    // A photo decoded smaller for this preset alone is not the rendering the
+    // run's other presets may take.
+    const bool cacheable = mCache && key.key.isValid() && !mSourceReduced;
     VXResult err = kVXNoErr;
     if (cacheable) {
         if (VXDocRef found = mCache->companion(key)) {

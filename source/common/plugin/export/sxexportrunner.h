@@ -228,6 +228,14 @@ private:
     VXResult loadFromEditCache(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress,
                                VXDocRef* outDoc);
     VXResult loadSourceDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress);
+    // A photo without edit settings whose whole decode the memory cannot
+    // take (the user was asked), exported smaller than it is: decoded at the
+    // size this preset needs instead (a TIFF or PNG strip by strip into a
+    // downsample, a JPEG by its scaled decode), with the file's metadata.
+    // *loaded false (and 0) when that road does not apply or the format
+    // cannot decode smaller; the caller loads the photo whole then.
+    VXResult loadReducedSourceDoc(SXExportPhoto* photo, SXExportParams2* preset, const VXQtPath& path,
+                                  bool* loaded);
     VXResult renderDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress);
     VXResult recordExportedFile(SXExportPhoto* photo, SXExportParams2* preset, SXExportResult* result);
     // "Create Varnel Sidecar": the settings sidecar beside the exported file
@@ -267,6 +275,7 @@ private:
     // The photo's size that the resize rules measure from when the pixels
     // are a smaller stored rendering of it (empty: the image's own size).
     VXRect mResizeReference{0, 0, 0, 0};
+    bool mSourceReduced = false; // mSourceDoc is decoded smaller, for this preset
     QString mPhotoName;
     QIODevice* mUserLogDevice = nullptr;
     std::unique_ptr<QTextStream> mUserLog;

@@ -185,6 +185,17 @@ constexpr uint64_t kVXThumbWholeDecodeMaxBytes = uint64_t(256) << 20;
 VXResult VXImageFormatDecodeForThumbnail(const char* path, int32_t minLongSide, int32_t mode, int32_t threads,
                                          VXImageRef* outImage, VXColorProfileRef* outProfile,
                                          VXImageFormatThumbInfo* info);
+// A JPEG, PNG or TIFF as a document decoded smaller: its long side at least
+// minLongSide, as the thumbnail decode's accurate mode reads it (a scaled
+// JPEG decode, a PNG or TIFF strip by strip into a box downsample, so the
+// peak is about the result, never the picture), pixels as stored with the
+// file's metadata and its orientation, the document the size of the
+// pixels. The photo's own size in *fullWidth and *fullHeight (may be null).
+// kVXErrUnsupportedMode, not logged, for other types and for what only
+// decodes whole (the caller reads the file whole instead); the thumbnail
+// decode's failures otherwise.
+VXResult VXImageFormatCreateScaledDocFromFile(const char* path, int32_t minLongSide, int32_t threads,
+                                              VXDocRef* outDoc, int32_t* fullWidth, int32_t* fullHeight);
 // A copy turned upright for an EXIF orientation 1 ... 8 (1 and any other
 // value: the image itself, retained).
 VXResult VXImageFormatOrientImage(VXImageRef image, int32_t orientation, VXImageRef* outImage);

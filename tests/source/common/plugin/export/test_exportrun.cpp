@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QJsonObject>
 #include <QMap>
+#include <QMessageBox>
 #include <QJsonDocument>
 #include <QFile>
 #include <QFileInfo>
@@ -27,9 +28,16 @@
 #include <filesystem>
 #include <memory>
 #include <deque>
+#include <fstream>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "SXDocMemoryCheck.h"
 #include "export_fixture.h"
+#include "huge_images.h"
 #include "log_capture.h"
 #include "qt_pump.h"
 #include "sxexportforegroundthread.h"
@@ -52,6 +60,7 @@ protected:
         ExportFixture::SetUp();
         TessolDialogSeam::setResponder([this](const TessolDialogRequest& request) {
             dialogs.push_back(request);
+            if (answer) return answer;
             return showLog ? TessolDialogSeam::customButtonAnswer(1) : int(QMessageBox::Ok);
         });
     }
@@ -86,6 +95,7 @@ protected:
 
     std::vector<TessolDialogRequest> dialogs;
     bool showLog = false;
+    int answer = 0; // the answer to every box when set
 };
 
 TEST(ExportTimes, RemainingAndElapsedTexts) {
@@ -170,6 +180,71 @@ TEST_F(ExportRun, PhotosTooLargeForMemoryAreAskedAboutOrSkippedInWords) {
         EXPECT_EQ(QDir(dir + "/out").entryList({"*.jpg"}), QStringList{"p000.jpg"});
         EXPECT_EQ(j.get()->mPhotoList.get()->size(), 1);
     }
+}
+
+// A TIFF whose whole decode the process cannot afford (asked about, and
+// the user says Yes) is decoded at the size the preset exports, strip by
+// strip into a downsample: a child whose address space is capped just
+// above what the whole decode's estimate needs exports the 12000-pixel
+// square TIFF at 1000 pixels while its resident memory grows by less than
+// a third of the picture's 432 MB. Before, the picture was decoded whole
+// (the 40000-pixel bomb peaked at 4.7 GB after Yes).
+TEST_F(ExportRun, APhotoTooLargeForMemoryIsDecodedAtTheExportsSizeAfterYes) {
+    const QString huge = dir + "/photos/bomb.tif";
+    ASSERT_TRUE(scalora_test::writeHugeTiff(huge.toStdString(), 12000, 12000, 3, 8, 0, 90));
+    constexpr uint64_t kPicture = 12000ull * 12000ull * 3ull;
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const auto statusValue = [](const char* name) {
+            std::ifstream status("/proc/self/status");
+            std::string key;
+            uint64_t kib = 0;
+            while (status >> key)
+                if (key == name && status >> kib) return kib * 1024;
+            return uint64_t(0);
+        };
+        VXImageFormatImageInfo info;
+        if (VXImageFormatGetImageInfo(QFile::encodeName(huge).constData(), &info)) ::_exit(2);
+        const uint64_t needed = SXDocEstimateMemory(info).neededBytes;
+        // Room for the estimate and a little more: asked, not refused.
+        const rlim_t limit = rlim_t(statusValue("VmSize:") + needed + (64ull << 20));
+        const rlimit cap{limit, limit};
+        if (::setrlimit(RLIMIT_AS, &cap) != 0) ::_exit(3);
+        const uint64_t residentBefore = statusValue("VmRSS:");
+        answer = QMessageBox::Yes;
+        Owner<SXExportParams2> p(preset(SXExportMgr::kFileTypeJPEG));
+        SXExportResizeParams* resize = p.get()->resizeParams();
+        resize->mEnabled = true;
+        resize->mType = SXExportResizeParams::kRuleLongEdge;
+        resize->mLongEdge = 1000;
+        resize->mLongEdgeUnits = SXExportMgr::kUnitPixels;
+        Owner<SXExportJobData> j(new SXExportJobData());
+        Owner<SXExportPhotoList> list(new SXExportPhotoList());
+        Owner<SXExportPhoto> photo(photoAt(huge));
+        list.get()->append(photo.get());
+        j.get()->setPhotoList(list.get());
+        j.get()->addPresets({p.get()});
+        if (SXExportMgr::instance()->startExport(j.get()) != kVXNoErr) ::_exit(4);
+        if (dialogs.empty() || !dialogs.front().text.contains("Export them anyway?")) ::_exit(5);
+        if (dialogs.size() != 1) {
+            for (const TessolDialogRequest& d : dialogs)
+                std::fprintf(stderr, "%s\n", qPrintable(d.text));
+            ::_exit(9);
+        }
+        QImage out(dir + "/out/bomb.jpg");
+        if (out.width() != 1000 || out.height() != 1000) ::_exit(6);
+        if (qAbs(qRed(out.pixel(500, 500)) - 90) > 3) ::_exit(7);
+        rusage use{};
+        ::getrusage(RUSAGE_SELF, &use);
+        const uint64_t peak = uint64_t(use.ru_maxrss) * 1024;
+        ::_exit(peak > residentBefore + kPicture / 3 ? 8 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "4: the export failed; 5: no question; 6, 7: not the photo at 1000 "
+                                         "pixels; 8: decoded whole; 9: another box";
 }
 
 TEST_F(ExportRun, CancelInTheSecondStepStopsAtOnceWithoutFinishing) {
