@@ -6,7 +6,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTextBlock>
+#include <QTextBlockFormat>
 #include <QTextCursor>
+
+#include <cmath>
 
 TessolTextToolEdit::TessolTextToolEdit(QWidget* parent) : QTextEdit(parent) {
     setObjectName(QStringLiteral("TessolTextToolEdit"));
@@ -117,6 +120,19 @@ void TessolTextToolEdit::setItalicOfSelection(bool on) {
     QTextCharFormat f;
     f.setFontItalic(on);
     merge(f);
+}
+void TessolTextToolEdit::setUnderlineOfSelection(bool on) {
+    QTextCharFormat f;
+    f.setFontUnderline(on);
+    merge(f);
+}
+void TessolTextToolEdit::setLineSpacingOfParagraphs(double factor) {
+    if (!std::isfinite(factor) || !(factor > 0)) return;
+    QTextBlockFormat f;
+    f.setLineHeight(factor * 100.0, QTextBlockFormat::ProportionalHeight);
+    QTextCursor cursor = textCursor();
+    cursor.mergeBlockFormat(f);
+    setTextCursor(cursor);
 }
 void TessolTextToolEdit::setColorOfSelection(const QColor& color) {
     QTextCharFormat f;

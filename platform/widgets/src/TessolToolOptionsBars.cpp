@@ -571,15 +571,19 @@ void VXTextToolUiProperties::clamp() {
     alignment = std::clamp(alignment, 0, 2);
     textOpacity = std::clamp(textOpacity, 0, 100);
     backgroundOpacity = std::clamp(backgroundOpacity, 0, 100);
+    if (!std::isfinite(lineSpacing)) lineSpacing = 1.0;
+    lineSpacing = std::clamp(lineSpacing, kMinLineSpacing, kMaxLineSpacing);
+    characterSpacing = std::clamp(characterSpacing, kMinCharacterSpacing, kMaxCharacterSpacing);
     if (!textColor.isValid()) textColor = QColor(255, 255, 255);
     if (!backgroundColor.isValid()) backgroundColor = QColor(0, 0, 0);
 }
 
 bool VXTextToolUiProperties::operator==(const VXTextToolUiProperties& o) const {
     return fontFamily == o.fontFamily && fontSize == o.fontSize && bold == o.bold && italic == o.italic &&
-           textColor == o.textColor && alignment == o.alignment && textOpacity == o.textOpacity &&
-           backgroundFill == o.backgroundFill && backgroundColor == o.backgroundColor &&
-           backgroundOpacity == o.backgroundOpacity;
+           underline == o.underline && lineSpacing == o.lineSpacing &&
+           characterSpacing == o.characterSpacing && textColor == o.textColor && alignment == o.alignment &&
+           textOpacity == o.textOpacity && backgroundFill == o.backgroundFill &&
+           backgroundColor == o.backgroundColor && backgroundOpacity == o.backgroundOpacity;
 }
 
 TessolTextToolOptionsBar::TessolTextToolOptionsBar(QWidget* parent) : TessolToolOptionsBar(parent) {
@@ -612,6 +616,24 @@ TessolTextToolOptionsBar::TessolTextToolOptionsBar(QWidget* parent) : TessolTool
     QFont italic = mItalic->font();
     italic.setItalic(true);
     mItalic->setFont(italic);
+    mUnderline = toggle(tr("U"), "mUnderlineButton", tr("Underline"));
+    QFont underline = mUnderline->font();
+    underline.setUnderline(true);
+    mUnderline->setFont(underline);
+    mLineSpacing = new QDoubleSpinBox(this);
+    named(mLineSpacing, "mLineSpacingSpin", tr("Line spacing (1 is single)"));
+    mLineSpacing->setRange(VXTextToolUiProperties::kMinLineSpacing, VXTextToolUiProperties::kMaxLineSpacing);
+    mLineSpacing->setDecimals(2);
+    mLineSpacing->setSingleStep(0.1);
+    mLineSpacing->setKeyboardTracking(false);
+    mCharacterSpacing = new QSpinBox(this);
+    named(mCharacterSpacing, "mCharacterSpacingSpin",
+          tr("Character spacing: the percentage of each character's width added after it"));
+    mCharacterSpacing->setRange(VXTextToolUiProperties::kMinCharacterSpacing,
+                                VXTextToolUiProperties::kMaxCharacterSpacing);
+    mCharacterSpacing->setSingleStep(5);
+    mCharacterSpacing->setSuffix(QStringLiteral(" %"));
+    mCharacterSpacing->setKeyboardTracking(false);
     mColor = new TessolColorButton(this);
     named(mColor, "mTextColorButton", tr("Text color"));
     mAlign = new QComboBox(this);
@@ -641,9 +663,9 @@ TessolTextToolOptionsBar::TessolTextToolOptionsBar(QWidget* parent) : TessolTool
     mDelete = new QToolButton(this);
     mDelete->setText(tr("Delete"));
     named(mDelete, "mDeleteButton", tr("Delete the selected text"));
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{mFont, mSize, mBold, mItalic, mColor, mAlign, mOpacity, mFill,
-                                         mFillColor, mDropper, mFillOpacity, mDuplicate, mDelete})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             mFont, mSize, mBold, mItalic, mUnderline, mColor, mAlign, mLineSpacing, mCharacterSpacing,
+             mOpacity, mFill, mFillColor, mDropper, mFillOpacity, mDuplicate, mDelete})
         row->addWidget(w);
     row->addStretch(1);
     showTextProperties(mProperties);
@@ -664,6 +686,18 @@ TessolTextToolOptionsBar::TessolTextToolOptionsBar(QWidget* parent) : TessolTool
     connect(mItalic, &QToolButton::toggled, this, [this](bool on) {
         mProperties.italic = on;
         changed(kItalic);
+    });
+    connect(mUnderline, &QToolButton::toggled, this, [this](bool on) {
+        mProperties.underline = on;
+        changed(kUnderline);
+    });
+    connect(mLineSpacing, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this](double v) {
+        mProperties.lineSpacing = v;
+        changed(kLineSpacing);
+    });
+    connect(mCharacterSpacing, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
+        mProperties.characterSpacing = v;
+        changed(kCharacterSpacing);
     });
     connect(mColor, &QToolButton::clicked, this, [this] { mColor->chooseColor(tr("Text Color")); });
     connect(mColor, &TessolColorButton::colorChanged, this, [this](const QColor& c) {
@@ -712,11 +746,15 @@ void TessolTextToolOptionsBar::showTextProperties(const VXTextToolUiProperties& 
     mProperties = properties;
     mProperties.clamp();
     const QSignalBlocker b1(mFont), b2(mSize), b3(mBold), b4(mItalic), b5(mColor), b6(mAlign), b7(mOpacity),
-        b8(mFill), b9(mFillColor), b10(mFillOpacity);
+        b8(mFill), b9(mFillColor), b10(mFillOpacity), b11(mUnderline), b12(mLineSpacing),
+        b13(mCharacterSpacing);
     mFont->setFamilyAndBlockSignals(mProperties.fontFamily);
     mSize->setValue(mProperties.fontSize);
     mBold->setChecked(mProperties.bold);
     mItalic->setChecked(mProperties.italic);
+    mUnderline->setChecked(mProperties.underline);
+    mLineSpacing->setValue(mProperties.lineSpacing);
+    mCharacterSpacing->setValue(mProperties.characterSpacing);
     mColor->setColor(mProperties.textColor);
     mAlign->setCurrentIndex(mProperties.alignment);
     mOpacity->setValue(mProperties.textOpacity);

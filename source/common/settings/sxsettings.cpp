@@ -1339,6 +1339,10 @@ void SXSettings::textToolProperties(VXTextToolUiProperties* properties) const {
     properties->fontSize = static_cast<double>(t.mPointSize);
     properties->bold = t.mBold != 0;
     properties->italic = t.mItalic != 0;
+    properties->underline = t.mUnderline != 0;
+    // Kept as a float: back to the hundredths the bar offers.
+    properties->lineSpacing = std::round(static_cast<double>(t.mLineSpacing) * 100.0) / 100.0;
+    properties->characterSpacing = t.mCharacterSpacing;
     properties->textColor = t.mTextColor;
     properties->alignment = t.mAlignment;
     properties->textOpacity = t.mOpacity;
@@ -1357,6 +1361,9 @@ void SXSettings::setTextToolProperties(const VXTextToolUiProperties& properties)
     t.mPointSize = static_cast<float>(p.fontSize);
     t.mBold = p.bold ? 1 : 0;
     t.mItalic = p.italic ? 1 : 0;
+    t.mUnderline = p.underline ? 1 : 0;
+    t.mLineSpacing = static_cast<float>(p.lineSpacing);
+    t.mCharacterSpacing = p.characterSpacing;
     t.mTextColor = p.textColor;
     t.mAlignment = p.alignment;
     t.mOpacity = p.textOpacity;

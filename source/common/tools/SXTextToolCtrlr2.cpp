@@ -39,11 +39,12 @@ Qt::Alignment alignmentOf(int32_t a) {
     return a == 0 ? Qt::AlignLeft : a == 2 ? Qt::AlignRight : Qt::AlignHCenter;
 }
 
-std::unique_ptr<QTextDocument> documentOf(const QString& html, double imageHeight) {
+std::unique_ptr<QTextDocument> documentOf(const QString& html, double imageHeight, int32_t spacing = 0) {
     std::unique_ptr<QTextDocument> doc(VXCoreNewTextDocument());
     doc->setDefaultFont(VXCoreDefaultTextFont(imageHeight));
     doc->setDocumentMargin(0);
     VXCoreSetTextHTML(doc.get(), html);
+    if (spacing != 0) VXCoreSetTextCharacterSpacing(doc.get(), spacing);
     return doc;
 }
 
@@ -55,7 +56,7 @@ void fitFrame(VXCoreStackSettingsForTextElement* e, const QSizeF& size) {
     QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
     device.setDotsPerMeterX(2835); // one point a pixel, as the stack lays out
     device.setDotsPerMeterY(2835);
-    std::unique_ptr<QTextDocument> doc = documentOf(e->html, size.height());
+    std::unique_ptr<QTextDocument> doc = documentOf(e->html, size.height(), e->characterSpacing);
     doc->documentLayout()->setPaintDevice(&device);
     QRectF f = e->frameIn(size);
     const double ideal = std::ceil(doc->idealWidth()) + 2;
@@ -224,8 +225,14 @@ VXTextToolUiProperties SXTextToolCtrlr2::propertiesOf(const VXCoreStackSettingsF
     p.fontSize = font.pointSizeF() > 0 ? font.pointSizeF() : p.fontSize;
     p.bold = font.bold();
     p.italic = font.italic();
+    p.underline = f.fontUnderline();
     if (f.foreground().style() != Qt::NoBrush) p.textColor = f.foreground().color();
-    const Qt::Alignment a = doc->begin().blockFormat().alignment();
+    const QTextBlockFormat first = doc->begin().blockFormat();
+    p.lineSpacing = first.lineHeightType() == QTextBlockFormat::ProportionalHeight && first.lineHeight() > 0
+                        ? first.lineHeight() / 100.0
+                        : 1.0;
+    p.characterSpacing = e.characterSpacing;
+    const Qt::Alignment a = first.alignment();
     p.alignment = (a & Qt::AlignRight) ? 2 : (a & Qt::AlignHCenter) ? 1 : 0;
     p.textOpacity = int32_t(std::lround(e.textOpacity * 100));
     p.backgroundFill = e.backgroundFill;
@@ -345,6 +352,8 @@ bool SXTextToolCtrlr2::addBox(const QPointF& centre) {
     QTextCursor cursor(doc.get());
     QTextBlockFormat block;
     block.setAlignment(alignmentOf(p.alignment));
+    if (p.lineSpacing != 1.0)
+        block.setLineHeight(p.lineSpacing * 100.0, QTextBlockFormat::ProportionalHeight);
     cursor.setBlockFormat(block);
     QTextCharFormat chars;
     chars.setFontFamily(p.fontFamily);
@@ -352,6 +361,7 @@ bool SXTextToolCtrlr2::addBox(const QPointF& centre) {
     chars.setFontPointSize(p.fontSize);
     chars.setFontWeight(p.bold ? QFont::Bold : QFont::Normal);
     chars.setFontItalic(p.italic);
+    if (p.underline) chars.setFontUnderline(true);
     chars.setForeground(p.textColor);
     cursor.insertText(QStringLiteral("Text"), chars);
     e.html = doc->toHtml();
@@ -364,6 +374,7 @@ bool SXTextToolCtrlr2::addBox(const QPointF& centre) {
     e.backgroundFill = p.backgroundFill;
     e.backgroundColor = p.backgroundColor;
     e.backgroundOpacity = p.backgroundOpacity / 100.0;
+    e.characterSpacing = p.characterSpacing;
     int32_t top = -1;
     for (const VXCoreStackSettingsForTextElement& b : mBoxes.elements)
         top = std::max(top, b.zOrder);
@@ -435,6 +446,7 @@ void SXTextToolCtrlr2::placeEditor() {
     mEditor->document()->setDefaultFont(doc->defaultFont());
     mEditor->setHtml(doc->toHtml());
     mEditor->document()->setDocumentMargin(0);
+    if (e->characterSpacing != 0) VXCoreSetTextCharacterSpacing(mEditor->document(), e->characterSpacing);
     if (c) {
         const QPointF tl = c->riToLocal(frame.topLeft()), br = c->riToLocal(frame.bottomRight());
         mEditor->setGeometry(QRectF(tl, br).normalized().toAlignedRect());
@@ -595,11 +607,14 @@ void SXTextToolCtrlr2::applyToWholeBox(VXCoreStackSettingsForTextElement* e, con
     if (changed & B::kFontSize) f.setFontPointSize(p.fontSize);
     if (changed & B::kBold) f.setFontWeight(p.bold ? QFont::Bold : QFont::Normal);
     if (changed & B::kItalic) f.setFontItalic(p.italic);
+    if (changed & B::kUnderline) f.setFontUnderline(p.underline);
     if (changed & B::kTextColor) f.setForeground(p.textColor);
     cursor.mergeCharFormat(f);
-    if (changed & B::kAlignment) {
+    if (changed & (B::kAlignment | B::kLineSpacing)) {
         QTextBlockFormat block;
-        block.setAlignment(alignmentOf(p.alignment));
+        if (changed & B::kAlignment) block.setAlignment(alignmentOf(p.alignment));
+        if (changed & B::kLineSpacing)
+            block.setLineHeight(p.lineSpacing * 100.0, QTextBlockFormat::ProportionalHeight);
         cursor.mergeBlockFormat(block);
     }
     e->setHTML(doc->toHtml());
@@ -607,6 +622,7 @@ void SXTextToolCtrlr2::applyToWholeBox(VXCoreStackSettingsForTextElement* e, con
     if (changed & B::kBackgroundFill) e->backgroundFill = p.backgroundFill;
     if (changed & B::kBackgroundColor) e->backgroundColor = p.backgroundColor;
     if (changed & B::kBackgroundOpacity) e->backgroundOpacity = p.backgroundOpacity / 100.0;
+    if (changed & B::kCharacterSpacing) e->characterSpacing = p.characterSpacing;
 }
 
 void SXTextToolCtrlr2::textPropertiesChanged(const VXTextToolUiProperties& properties, int32_t changed) {
@@ -621,6 +637,8 @@ void SXTextToolCtrlr2::textPropertiesChanged(const VXTextToolUiProperties& prope
         if (changed & B::kFontSize) mEditor->setFontPointSizeOfSelection(p.fontSize * mEditScale);
         if (changed & B::kBold) mEditor->setBoldOfSelection(p.bold);
         if (changed & B::kItalic) mEditor->setItalicOfSelection(p.italic);
+        if (changed & B::kUnderline) mEditor->setUnderlineOfSelection(p.underline);
+        if (changed & B::kLineSpacing) mEditor->setLineSpacingOfParagraphs(p.lineSpacing);
         if (changed & B::kTextColor) mEditor->setColorOfSelection(p.textColor);
         if (changed & B::kAlignment) mEditor->setAlignmentOfParagraphs(alignmentOf(p.alignment));
         // The box's own values go with the edit's step.
@@ -629,6 +647,11 @@ void SXTextToolCtrlr2::textPropertiesChanged(const VXTextToolUiProperties& prope
             if (changed & B::kBackgroundFill) e->backgroundFill = p.backgroundFill;
             if (changed & B::kBackgroundColor) e->backgroundColor = p.backgroundColor;
             if (changed & B::kBackgroundOpacity) e->backgroundOpacity = p.backgroundOpacity / 100.0;
+            // The spacing is the whole box's: the editor shows it at once.
+            if (changed & B::kCharacterSpacing) {
+                e->characterSpacing = p.characterSpacing;
+                VXCoreSetTextCharacterSpacing(mEditor->document(), e->characterSpacing);
+            }
         }
         mEditor->setFocus(Qt::OtherFocusReason);
         return;

@@ -110,6 +110,7 @@ void VXCoreStackSettingsForTextElement::clamp() {
         std::abs(r.x()) > 100 || std::abs(r.y()) > 100)
         relativeRect = QRectF(0.3, 0.4, 0.4, 0.2);
     if (!backgroundColor.isValid()) backgroundColor = QColor(255, 255, 255);
+    characterSpacing = std::clamp(characterSpacing, kMinCharacterSpacing, kMaxCharacterSpacing);
     const double w = imageSize.width(), h = imageSize.height();
     if (!(std::isfinite(w) && std::isfinite(h) && w >= 1 && h >= 1 && w < 1e6 && h < 1e6))
         imageSize = QSizeF();
@@ -118,7 +119,8 @@ void VXCoreStackSettingsForTextElement::clamp() {
 bool VXCoreStackSettingsForTextElement::operator==(const VXCoreStackSettingsForTextElement& o) const {
     return id == o.id && html == o.html && relativeRect == o.relativeRect && zOrder == o.zOrder &&
            textOpacity == o.textOpacity && backgroundFill == o.backgroundFill &&
-           backgroundColor == o.backgroundColor && backgroundOpacity == o.backgroundOpacity;
+           backgroundColor == o.backgroundColor && backgroundOpacity == o.backgroundOpacity &&
+           characterSpacing == o.characterSpacing;
 }
 
 // ---- collection -------------------------------------------------------------------------
@@ -136,6 +138,7 @@ QString VXCoreTextSettingsCollection::toString() const {
         o[QStringLiteral("BackgroundFill")] = e.backgroundFill;
         o[QStringLiteral("BackgroundColor")] = e.backgroundColor.name(QColor::HexRgb);
         o[QStringLiteral("BackgroundOpacity")] = e.backgroundOpacity;
+        if (e.characterSpacing != 0) o[QStringLiteral("CharacterSpacing")] = e.characterSpacing;
         if (!e.imageSize.isEmpty())
             o[QStringLiteral("ImageSize")] = QJsonArray{e.imageSize.width(), e.imageSize.height()};
         list.append(o);
@@ -162,6 +165,7 @@ VXCoreTextSettingsCollection VXCoreTextSettingsCollection::fromString(const QStr
         e.backgroundFill = o.value(QStringLiteral("BackgroundFill")).toBool();
         e.backgroundColor = QColor(o.value(QStringLiteral("BackgroundColor")).toString());
         e.backgroundOpacity = o.value(QStringLiteral("BackgroundOpacity")).toDouble(1.0);
+        e.characterSpacing = o.value(QStringLiteral("CharacterSpacing")).toInt(0);
         const QJsonArray size = o.value(QStringLiteral("ImageSize")).toArray();
         if (size.size() == 2) e.imageSize = QSizeF(size[0].toDouble(), size[1].toDouble());
         e.clamp();
@@ -223,6 +227,24 @@ void VXCoreSetTextHTML(QTextDocument* document, const QString& html) {
     }
 }
 
+void VXCoreSetTextCharacterSpacing(QTextDocument* document, int32_t spacing) {
+    if (!document) return;
+    // Proportional to each glyph's advance, so the spacing scales with the
+    // type and a render at any scale lays the lines out the same.
+    const double percent =
+        100.0 + std::clamp(spacing, VXCoreStackSettingsForTextElement::kMinCharacterSpacing,
+                           VXCoreStackSettingsForTextElement::kMaxCharacterSpacing);
+    QFont base = document->defaultFont();
+    base.setLetterSpacing(QFont::PercentageSpacing, percent);
+    document->setDefaultFont(base);
+    QTextCursor cursor(document);
+    cursor.select(QTextCursor::Document);
+    QTextCharFormat change;
+    change.setFontLetterSpacingType(QFont::PercentageSpacing);
+    change.setFontLetterSpacing(percent);
+    cursor.mergeCharFormat(change);
+}
+
 QFont VXCoreDefaultTextFont(double imageHeight) {
     QFont base(VXTextFontHelper::resolveFamily(QStringLiteral("Liberation Sans")));
     base.setPointSizeF(std::clamp(imageHeight / 12.0, 1.0, 4000.0));
@@ -272,6 +294,8 @@ std::unique_ptr<QTextDocument> textLaidOut(const VXCoreStackSettingsForTextEleme
     VXTextFontHelper::resolveFonts(doc.get());
     const double fontScale = element.fontScaleFor(imageSize);
     if (fontScale != 1.0) VXCoreScaleTextFontSizes(doc.get(), fontScale);
+    // Text without spacing is laid out exactly as before spacing existed.
+    if (element.characterSpacing != 0) VXCoreSetTextCharacterSpacing(doc.get(), element.characterSpacing);
     doc->setTextWidth(frame.width());
     return doc;
 }

@@ -1,6 +1,7 @@
 #include "pctoolsscript.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,6 +10,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTabletEvent>
@@ -537,6 +540,23 @@ bool PCToolsScript::chooseBarItem(const QString& objectName, int index) {
     // As a pick from the list does.
     box->setCurrentIndex(index);
     emit box->activated(index);
+    return true;
+}
+
+bool PCToolsScript::setBarValue(const QString& objectName, double value) {
+    PCToolController* p = palette();
+    SXToolManager* manager = p ? p->toolManager() : nullptr;
+    auto* base = dynamic_cast<SXToolCtrlr2*>(manager ? manager->CurrentTool() : nullptr);
+    auto* bar = base ? dynamic_cast<QWidget*>(base->optionsBar()) : nullptr;
+    auto* field = bar ? bar->findChild<QAbstractSpinBox*>(objectName) : nullptr;
+    if (!field || !field->isEnabled()) return false;
+    if (auto* whole = qobject_cast<QSpinBox*>(field)) {
+        whole->setValue(int(std::lround(value)));
+    } else if (auto* real = qobject_cast<QDoubleSpinBox*>(field)) {
+        real->setValue(value);
+    } else {
+        return false;
+    }
     return true;
 }
 

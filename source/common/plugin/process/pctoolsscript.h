@@ -115,6 +115,10 @@ public:
     // (the mask-bug bar's "mBugPresetComboBox" ...), as the user does; false
     // when there is none, it is disabled or the entry does not exist.
     Q_INVOKABLE bool chooseBarItem(const QString& objectName, int index);
+    // Types `value` into a number field of the current tool's bar by object
+    // name (the text bar's "mLineSpacingSpin" ...) and confirms it, as the
+    // user does; false when there is none or it is disabled.
+    Q_INVOKABLE bool setBarValue(const QString& objectName, double value);
     // Oldest first, up to the current index.
     Q_INVOKABLE QStringList undoTexts() const;
     Q_INVOKABLE bool undo();

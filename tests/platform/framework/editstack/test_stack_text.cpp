@@ -10,6 +10,8 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -272,6 +274,10 @@ TEST(StackText, BoxesSurviveAnArchiveAndTheirChangeUndoesToTheSamePixels) {
     cmd->loadOrigInfoFromBundle();
     VXCoreTextSettingsCollection c;
     c.elements.push_back(box("a", kHeadline.arg("Liberation Sans")));
+    // A spaced box too: its spacing is the element's, not the HTML's.
+    c.elements.push_back(box("b", kHeadline.arg("Liberation Sans"), 1));
+    c.elements.back().relativeRect = QRectF(0.0, 0.7, 1.0, 0.3);
+    c.elements.back().characterSpacing = 40;
     EXPECT_TRUE(bundle->setTextSettings(c));
     cmd->loadInfoFromBundle();
     cmd->setApplied(true);
@@ -296,6 +302,86 @@ TEST(StackText, BoxesSurviveAnArchiveAndTheirChangeUndoesToTheSamePixels) {
     cmd->redo();
     EXPECT_EQ(render(stack.get()), with);
     delete cmd;
+}
+
+// Underline and line spacing travel in the box's HTML, character spacing
+// in the element; each shows in the render at every scale as QTextDocument
+// lays it out, and settings written before spacing existed read as
+// unspaced and render as before.
+TEST(StackText, UnderlineLineSpacingAndCharacterSpacingRenderAndSurviveTheSerialForm) {
+    ensureApp();
+    const QString two = QStringLiteral("<p style=\"font-family:'Liberation Sans'; font-size:24pt\">Ab</p>"
+                                       "<p style=\"font-family:'Liberation Sans'; font-size:24pt\">Ab</p>");
+    auto inkOf = [](const QImage& image) {
+        QRect ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128) ink |= QRect(x, y, 1, 1);
+        return ink;
+    };
+    VXCoreTextSettingsCollection plain;
+    plain.elements.push_back(box("a", two));
+    plain.elements[0].relativeRect = QRectF(0.0, 0.0, 1.0, 1.0);
+    const QRect base = inkOf(renderFilter(plain));
+    ASSERT_FALSE(base.isEmpty());
+
+    // Character spacing: wider ink, as QTextDocument lays out the same
+    // spacing, and the same layout at half scale.
+    VXCoreTextSettingsCollection spaced = plain;
+    spaced.elements[0].characterSpacing = 100;
+    const QImage drawn = renderFilter(spaced);
+    const QRect wide = inkOf(drawn);
+    EXPECT_GT(wide.width(), base.width() * 3 / 2);
+    EXPECT_EQ(wide.height(), base.height());
+    QImage expected(W, H, QImage::Format_RGB888);
+    {
+        expected.fill(Qt::white);
+        QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+        device.setDotsPerMeterX(2835);
+        device.setDotsPerMeterY(2835);
+        QTextDocument doc;
+        doc.documentLayout()->setPaintDevice(&device);
+        doc.setDocumentMargin(0);
+        doc.setHtml(two);
+        VXCoreSetTextCharacterSpacing(&doc, 100);
+        doc.setTextWidth(W);
+        QPainter p(&expected);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        doc.drawContents(&p, QRectF(0, 0, W, H));
+    }
+    EXPECT_LT(meanDiff(drawn, expected), 1.0);
+    const QRect half = inkOf(renderFilter(spaced, 0.5));
+    EXPECT_NEAR(half.width() * 2.0, wide.width(), 4.0);
+
+    // Line spacing and underline from the HTML.
+    VXCoreTextSettingsCollection tall = plain;
+    tall.elements[0].html = QString(two)
+                                .replace("font-size:24pt", "font-size:24pt; text-decoration:underline")
+                                .replace("<p ", "<p style=\"line-height:200%\" ");
+    const QImage tallImage = renderFilter(tall);
+    const QRect tallInk = inkOf(tallImage);
+    EXPECT_GT(tallInk.height(), base.height() + 20);
+    EXPECT_GT(darkPixels(tallImage), darkPixels(renderFilter(plain)) + 2 * 30);
+
+    // The serial form keeps the spacing; older settings without it read as
+    // unspaced and render exactly as the unspaced box.
+    const VXCoreTextSettingsCollection back = VXCoreTextSettingsCollection::fromString(spaced.toString());
+    ASSERT_EQ(back.elements.size(), 1u);
+    EXPECT_EQ(back.elements[0].characterSpacing, 100);
+    EXPECT_FALSE(plain.toString().contains("CharacterSpacing"));
+    const QString older =
+        QStringLiteral("[{\"ID\":\"a\",\"HTML\":%1,\"Frame\":[0,0,1,1]}]")
+            .arg(QString::fromUtf8(QJsonDocument(QJsonArray{two}).toJson(QJsonDocument::Compact))
+                     .mid(1)
+                     .chopped(1));
+    const VXCoreTextSettingsCollection old = VXCoreTextSettingsCollection::fromString(older);
+    ASSERT_EQ(old.elements.size(), 1u);
+    EXPECT_EQ(old.elements[0].characterSpacing, 0);
+    EXPECT_EQ(renderFilter(old), renderFilter(plain));
+    // Nonsense is brought into range.
+    spaced.elements[0].characterSpacing = 100000;
+    EXPECT_EQ(VXCoreTextSettingsCollection::fromString(spaced.toString()).elements[0].characterSpacing,
+              VXCoreStackSettingsForTextElement::kMaxCharacterSpacing);
 }
 
 // Overlapping boxes of several lines (descenders on the last), with

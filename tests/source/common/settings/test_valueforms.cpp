@@ -96,15 +96,13 @@ TEST_F(SettingsValueForms, ColoursSurviveAsColourValuesAndTheAccentAsItsName) {
 
 // The text tool's record goes over the "TextTool" settings: its fields
 // survive the file (colours at their full 16 bits: the working space's
-// values would drift at 8), what the record lacks (underline, spacings) is
-// left as stored, and values out of range in the file come back clamped.
+// values would drift at 8), underline and the spacings with the rest, and
+// values out of range in the file come back clamped.
 TEST_F(SettingsValueForms, TextToolPropertiesGoOverTheTextToolSettings) {
-    SXTextToolSettings text = settings->textToolSettings();
-    text.mUnderline = 1;
-    text.mLineSpacing = 1.5f;
-    text.mCharacterSpacing = 7;
-    settings->setTextToolSettings(text);
     VXTextToolUiProperties p;
+    p.underline = true;
+    p.lineSpacing = 1.5;
+    p.characterSpacing = 7;
     p.fontFamily = QStringLiteral("DejaVu Serif");
     p.fontSize = 33;
     p.bold = true;
@@ -125,13 +123,17 @@ TEST_F(SettingsValueForms, TextToolPropertiesGoOverTheTextToolSettings) {
     EXPECT_EQ(settings->textToolSettings().mCharacterSpacing, 7);
     EXPECT_EQ(settings->textToolSettings().mPointSize2, 33.0f);
 
-    text = settings->textToolSettings();
+    SXTextToolSettings text = settings->textToolSettings();
     text.mPointSize = 0;
     text.mOpacity = 300;
     text.mAlignment = 9;
     text.mBackgroundOpacity = -5;
+    text.mLineSpacing = 50.0f;
+    text.mCharacterSpacing = -900;
     settings->setTextToolSettings(text);
     settings->textToolProperties(&back);
+    EXPECT_EQ(back.lineSpacing, VXTextToolUiProperties::kMaxLineSpacing);
+    EXPECT_EQ(back.characterSpacing, VXTextToolUiProperties::kMinCharacterSpacing);
     EXPECT_EQ(back.fontSize, VXTextToolUiProperties::kMinFontSize);
     EXPECT_EQ(back.textOpacity, 100);
     EXPECT_EQ(back.alignment, 2);

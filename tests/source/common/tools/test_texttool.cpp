@@ -4,9 +4,13 @@
 // text and undo and redo bring the boxes back; the editor lies over its
 // box at several magnifications; Delete while editing keeps the box; the
 // boxes reach the stack's render.
+#include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSpinBox>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -421,4 +425,114 @@ TEST(TextTool, DefaultsAreStoredInTheWorkingSpaceAndReadBackWithoutDrift) {
     TextRig again;
     EXPECT_EQ(again.tool->defaults().backgroundColor, picked);
     EXPECT_EQ(again.tool->defaults().textColor, text);
+}
+
+// The bar's underline, line spacing and character spacing: on a selected
+// box each is one "Text Edited" step that the stack's render shows and undo
+// takes back; while editing they act on the editor and go with the edit's
+// step; they are remembered for the next box.
+TEST(TextTool, UnderlineLineAndCharacterSpacingFromTheBarReachTheBoxAndItsRender) {
+    TessolTextToolOptionsBar bar;
+    TextRig r;
+    bar.setTextToolController(r.tool);
+    r.tool->setToolBar(&bar);
+    r.enable();
+    r.type("Ab");
+    QTextCursor c = r.tool->editor()->textCursor();
+    c.insertText("\nAb");
+    r.tool->editor()->setTextCursor(c);
+    QTextCursor all = r.tool->editor()->textCursor();
+    all.select(QTextCursor::Document);
+    r.tool->editor()->setTextCursor(all);
+    VXTextToolUiProperties black = r.tool->defaults();
+    black.textColor = QColor(0, 0, 0);
+    r.tool->textPropertiesChanged(black, TessolTextToolOptionsBar::kTextColor);
+    r.tool->editor()->accept();
+    ASSERT_EQ(r.tool->state(), S::kSelected);
+    const QString id = r.tool->currentId();
+
+    auto* underline = bar.findChild<QToolButton*>("mUnderlineButton");
+    auto* lines = bar.findChild<QDoubleSpinBox*>("mLineSpacingSpin");
+    auto* chars = bar.findChild<QSpinBox*>("mCharacterSpacingSpin");
+    ASSERT_TRUE(underline && lines && chars);
+    EXPECT_FALSE(underline->isChecked());
+    EXPECT_DOUBLE_EQ(lines->value(), 1.0);
+    EXPECT_EQ(chars->value(), 0);
+
+    // The ink of the rendered photo (dark on its grey).
+    auto ink = [&] {
+        VXCoreImage* out = nullptr;
+        EXPECT_EQ(r.stack()->createImage(VXCoreStackCreateImageParams(1, "t"), &out), kVXNoErr);
+        VXCoreImageOwner owner(out);
+        QRect box;
+        int dark = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (stacktest::sampleAt(out->vxImage(), x, y, 0) < 5000) {
+                    box |= QRect(x, y, 1, 1);
+                    ++dark;
+                }
+        return std::make_pair(box, dark);
+    };
+    const auto [base, baseDark] = ink();
+    ASSERT_FALSE(base.isEmpty());
+
+    underline->click();
+    EXPECT_EQ(r.texts().last(), QString("Text Edited"));
+    QTextDocument doc;
+    doc.setHtml(r.tool->boxes().find(id)->html);
+    QTextCursor first(&doc);
+    first.movePosition(QTextCursor::NextCharacter);
+    EXPECT_TRUE(first.charFormat().fontUnderline());
+    EXPECT_GT(ink().second, baseDark + 20); // the underline's ink
+
+    lines->setValue(2.0);
+    doc.setHtml(r.tool->boxes().find(id)->html);
+    EXPECT_DOUBLE_EQ(doc.begin().blockFormat().lineHeight(), 200.0);
+    EXPECT_EQ(doc.begin().blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
+    const QRect tall = ink().first;
+    EXPECT_GT(tall.height(), base.height() + 15);
+
+    chars->setValue(100);
+    EXPECT_EQ(r.tool->boxes().find(id)->characterSpacing, 100);
+    const QRect wide = ink().first;
+    EXPECT_GT(wide.width(), base.width() * 3 / 2);
+    // The frame grew to hold the spaced line.
+    EXPECT_GE(r.frame().width() + 1, wide.width());
+    EXPECT_EQ(r.texts(), (QStringList{"Text Added", "Text Edited", "Text Edited", "Text Edited"}));
+
+    // The bar shows what the box has when it is selected again.
+    r.key(Qt::Key_Escape);
+    bar.showTextProperties(r.tool->defaults());
+    r.click(r.frame().center());
+    EXPECT_TRUE(underline->isChecked());
+    EXPECT_DOUBLE_EQ(lines->value(), 2.0);
+    EXPECT_EQ(chars->value(), 100);
+
+    // Undo takes back the spacing alone.
+    r.undo.undo();
+    EXPECT_EQ(r.tool->boxes().find(id)->characterSpacing, 0);
+    EXPECT_EQ(ink().first.width(), tall.width());
+
+    // Remembered: the settings keep them and the next box starts with them.
+    const SXTextToolSettings stored = SXSettings::sharedInstance()->textToolSettings();
+    EXPECT_EQ(stored.mUnderline, 1);
+    EXPECT_FLOAT_EQ(stored.mLineSpacing, 2.0f);
+    EXPECT_EQ(stored.mCharacterSpacing, 100);
+    r.key(Qt::Key_Escape);
+    r.click({20, 20});
+    ASSERT_EQ(r.tool->state(), S::kEditing);
+    // While editing the spacing goes to the editor at once and with the
+    // edit's step.
+    chars->setValue(20);
+    r.tool->editor()->accept();
+    const VXCoreStackSettingsForTextElement* added = r.tool->boxes().find(r.tool->currentId());
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->characterSpacing, 20);
+    doc.setHtml(added->html);
+    QTextCursor start(&doc);
+    start.movePosition(QTextCursor::NextCharacter);
+    EXPECT_TRUE(start.charFormat().fontUnderline());
+    EXPECT_DOUBLE_EQ(doc.begin().blockFormat().lineHeight(), 200.0);
+    EXPECT_EQ(r.texts().last(), QString("Text Added"));
 }

@@ -36,8 +36,12 @@ public:
     void setFontPointSizeOfSelection(double size);
     void setBoldOfSelection(bool on);
     void setItalicOfSelection(bool on);
+    void setUnderlineOfSelection(bool on);
     void setColorOfSelection(const QColor& color);
     void setAlignmentOfParagraphs(Qt::Alignment alignment);
+    // Line height of the selected paragraphs (or the caret's), as a factor
+    // of the font's own (1 single).
+    void setLineSpacingOfParagraphs(double factor);
 
 signals:
     void editAccepted();

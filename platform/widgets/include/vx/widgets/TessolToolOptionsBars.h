@@ -400,14 +400,23 @@ public:
 
 // What the text bar shows of the box being worked on (and what a new box
 // starts with): sizes in points at 100 % (one point a photo pixel),
-// alignment 0 left, 1 centre, 2 right, opacities 0 ... 100.
+// alignment 0 left, 1 centre, 2 right, opacities 0 ... 100, line spacing
+// a factor of the font's line height (1 single), character spacing the
+// percentage of each character's advance added after it (0 normal).
 struct VXTextToolUiProperties {
     static constexpr double kMinFontSize = 4.0;
     static constexpr double kMaxFontSize = 2000.0;
+    static constexpr double kMinLineSpacing = 0.01;
+    static constexpr double kMaxLineSpacing = 10.1;
+    static constexpr int32_t kMinCharacterSpacing = -50;
+    static constexpr int32_t kMaxCharacterSpacing = 200;
     QString fontFamily = QStringLiteral("Liberation Sans");
     double fontSize = 72.0;
     bool bold = false;
     bool italic = false;
+    bool underline = false;
+    double lineSpacing = 1.0;
+    int32_t characterSpacing = 0;
     QColor textColor = QColor(255, 255, 255);
     int32_t alignment = 1;
     int32_t textOpacity = 100;
@@ -444,7 +453,8 @@ public:
     virtual void textToolStatusChanged(bool hasBox) = 0;
 };
 
-// The text tool's bar: font, size, bold, italic, colour, alignment, text
+// The text tool's bar: font, size, bold, italic, underline, colour,
+// alignment, line and character spacing, text
 // opacity, background fill with its colour and opacity (and the
 // background-colour dropper), Duplicate and Delete.
 class TessolTextToolOptionsBar : public TessolToolOptionsBar, public IVXTextToolControllerToToolBar {
@@ -461,7 +471,10 @@ public:
         kTextOpacity = 64,
         kBackgroundFill = 128,
         kBackgroundColor = 256,
-        kBackgroundOpacity = 512
+        kBackgroundOpacity = 512,
+        kUnderline = 1024,
+        kLineSpacing = 2048,
+        kCharacterSpacing = 4096
     };
     explicit TessolTextToolOptionsBar(QWidget* parent = nullptr);
     TessolDropperToolButton* backgroundColorDropper() const { return mDropper; }
@@ -484,6 +497,9 @@ private:
     class QDoubleSpinBox* mSize = nullptr;
     class QToolButton* mBold = nullptr;
     class QToolButton* mItalic = nullptr;
+    class QToolButton* mUnderline = nullptr;
+    class QDoubleSpinBox* mLineSpacing = nullptr;
+    class QSpinBox* mCharacterSpacing = nullptr;
     class TessolColorButton* mColor = nullptr;
     class QComboBox* mAlign = nullptr;
     class QSpinBox* mOpacity = nullptr;

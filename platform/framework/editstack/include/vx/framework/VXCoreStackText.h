@@ -47,7 +47,14 @@ struct VXCoreStackSettingsForTextElement {
     bool backgroundFill = false;
     QColor backgroundColor{255, 255, 255};
     double backgroundOpacity = 1.0; // 0 ... 1
-    bool shown = true;              // false while the box is being edited
+    // Spacing between the characters of the whole box: the percentage of
+    // each character's own advance added after it (0 normal, negative
+    // tighter). Kept here because the HTML does not carry letter spacing;
+    // settings written before it existed read as 0.
+    static constexpr int32_t kMinCharacterSpacing = -50;
+    static constexpr int32_t kMaxCharacterSpacing = 200;
+    int32_t characterSpacing = 0;
+    bool shown = true; // false while the box is being edited
     // The image (pixels at 100 %) the HTML's font sizes are given for, as
     // setFrameIn last saw it; empty for settings written before it was
     // kept. A render of the photo from smaller pixels (a thumbnail of its
@@ -98,6 +105,10 @@ void VXCoreSetTextHTML(QTextDocument* document, const QString& html);
 // font's) by `factor`, kept to hundredths of a point; sizes outside 1 ...
 // 4000 points after scaling back to 100 % are clamped there.
 void VXCoreScaleTextFontSizes(QTextDocument* document, double factor);
+// Gives every character of the document (and what is typed next) the
+// box's character spacing (0 normal). Renders leave text without spacing
+// untouched rather than call this with 0.
+void VXCoreSetTextCharacterSpacing(QTextDocument* document, int32_t spacing);
 // The default font of a box's text on an image `imageHeight` pixels high
 // (what text without a size of its own is laid out in), at 100 %.
 QFont VXCoreDefaultTextFont(double imageHeight);
