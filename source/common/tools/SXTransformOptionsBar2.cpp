@@ -58,6 +58,10 @@ SXTransformOptionsBar2::SXTransformOptionsBar2(SXTransformToolCtrlr2* tool, QWid
         row->addWidget(b);
         return b;
     };
+    mRotateLeft = button("mRotateCounterClockwiseButton", tr("\u21BA 90°"));
+    mRotateLeft->setToolTip(tr("Rotate 90° left (a quarter turn counter-clockwise)"));
+    mRotateRight = button("mRotateClockwiseButton", tr("\u21BB 90°"));
+    mRotateRight->setToolTip(tr("Rotate 90° right (a quarter turn clockwise)"));
     mFlipH = button("mFlipHorizontalButton", tr("Flip Horizontal"));
     mFlipV = button("mFlipVerticalButton", tr("Flip Vertical"));
     mFill = button("mFillButton", tr("Fill"));
@@ -65,11 +69,24 @@ SXTransformOptionsBar2::SXTransformOptionsBar2(SXTransformToolCtrlr2* tool, QWid
     mCancel = button("mCancelButton", tr("Cancel"));
     mApply = button("mApplyButton", tr("Apply"));
 
-    connect(mScale, &TessolHSliderEditWidgetBase::valueChanged, this, [this](int value) {
-        if (mTool) mTool->setScalePercent(value);
+    // While dragged as at release: the photo shows each value at once (the
+    // step is Apply's).
+    for (auto signal :
+         {&TessolHSliderEditWidgetBase::valueChanging, &TessolHSliderEditWidgetBase::valueChanged}) {
+        connect(mScale, signal, this, [this](int value) {
+            if (mTool) mTool->setScalePercent(value);
+        });
+        connect(mRotation, signal, this, [this](int value) {
+            if (mTool && int(std::lround(mTool->current().rotation)) != value) mTool->setRotation(value);
+        });
+    }
+    // A quarter turn from where the layer is (the tool folds the angle into
+    // -180 ... 180: 270 shows as -90).
+    connect(mRotateLeft, &QAbstractButton::clicked, this, [this] {
+        if (mTool) mTool->setRotation(mTool->current().rotation - 90.0);
     });
-    connect(mRotation, &TessolHSliderEditWidgetBase::valueChanged, this, [this](int value) {
-        if (mTool) mTool->setRotation(value);
+    connect(mRotateRight, &QAbstractButton::clicked, this, [this] {
+        if (mTool) mTool->setRotation(mTool->current().rotation + 90.0);
     });
     connect(mWidth, qOverload<int>(&QSpinBox::valueChanged), this, [this](int) { sizeEdited(); });
     connect(mHeight, qOverload<int>(&QSpinBox::valueChanged), this, [this](int) { sizeEdited(); });
@@ -117,7 +134,8 @@ void SXTransformOptionsBar2::refresh() {
     const bool layer = mTool->currentLayer() != nullptr;
     for (QWidget* c :
          {static_cast<QWidget*>(mScale), static_cast<QWidget*>(mRotation), static_cast<QWidget*>(mWidth),
-          static_cast<QWidget*>(mHeight), static_cast<QWidget*>(mFlipH), static_cast<QWidget*>(mFlipV),
+          static_cast<QWidget*>(mHeight), static_cast<QWidget*>(mRotateLeft),
+          static_cast<QWidget*>(mRotateRight), static_cast<QWidget*>(mFlipH), static_cast<QWidget*>(mFlipV),
           static_cast<QWidget*>(mFill)})
         c->setEnabled(layer);
     mCancel->setEnabled(mTool->hasPendingChange());

@@ -1,9 +1,11 @@
 #pragma once
 // The transform tool's bar: Scale (percent, proportional) and Rotation
 // (degrees) sliders with number fields, the layer's width and height in
-// pixels, flip left-right and top-bottom, Fill (cover the canvas), Cancel
-// and Apply. Every control acts on the tool at once; refresh shows the
-// tool's state without acting.
+// pixels, turn a quarter left and right, flip left-right and top-bottom,
+// Fill (cover the canvas), Cancel and Apply. Every control acts on the tool
+// at once (a slider while it is dragged, so the photo follows the handle);
+// the changes become one step at Apply; refresh shows the tool's state
+// without acting.
 //
 // GUI thread only.
 
@@ -30,6 +32,8 @@ public:
     TessolHSliderEditWidget* rotationSlider() const { return mRotation; }
     QSpinBox* widthBox() const { return mWidth; }
     QSpinBox* heightBox() const { return mHeight; }
+    TessolButton* rotateCounterClockwiseButton() const { return mRotateLeft; }
+    TessolButton* rotateClockwiseButton() const { return mRotateRight; }
     TessolButton* flipHorizontalButton() const { return mFlipH; }
     TessolButton* flipVerticalButton() const { return mFlipV; }
     TessolButton* fillButton() const { return mFill; }
@@ -45,6 +49,8 @@ private:
     TessolHSliderEditWidget* mRotation;
     QSpinBox* mWidth;
     QSpinBox* mHeight;
+    TessolButton* mRotateLeft;
+    TessolButton* mRotateRight;
     TessolButton* mFlipH;
     TessolButton* mFlipV;
     TessolButton* mFill;

@@ -2,6 +2,7 @@
 // drags on the frame and its grippers (Shift, Alt), keys, the bar's
 // controls, Fill, one step per apply (none for no change, one for the layer
 // left on a layer switch) and whole pixels after a move.
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSpinBox>
@@ -303,4 +304,76 @@ TEST(TransformTool, ALayerSwitchAppliesForTheLayerLeft) {
     r.tool->OrderOut();
     EXPECT_EQ(r.undo.count(), 2);
     EXPECT_EQ(r.doc.get()->layerAtIndex(0)->layerTransform().dy, 3);
+}
+
+// The bar's quarter turns (270 shows as -90, a full turn is back to 0) and
+// its sliders while dragged: the layer follows the handle before the
+// release, and a whole drag with the turns is one step at Apply.
+TEST(TransformTool, TheBarTurnsByQuartersAndItsSlidersActWhileDragged) {
+    TransformRig r;
+    SXTransformOptionsBar2* bar = r.tool->transformBar();
+    ASSERT_NE(bar->rotateClockwiseButton(), nullptr);
+    ASSERT_NE(bar->rotateCounterClockwiseButton(), nullptr);
+    struct Turn {
+        TessolButton* button;
+        double rotation;
+    };
+    const Turn turns[] = {
+        {bar->rotateClockwiseButton(), 90},         {bar->rotateClockwiseButton(), 180},
+        {bar->rotateClockwiseButton(), -90},        {bar->rotateClockwiseButton(), 0},
+        {bar->rotateCounterClockwiseButton(), -90}, {bar->rotateCounterClockwiseButton(), 180}};
+    for (const Turn& t : turns) {
+        t.button->click();
+        EXPECT_DOUBLE_EQ(r.tool->current().rotation, t.rotation);
+        EXPECT_EQ(bar->rotationSlider()->value(), int(t.rotation));
+    }
+    bar->rotateClockwiseButton()->click(); // -90
+    // A quarter turn shows the layer's frame transposed about its centre.
+    const QRectF turned = r.frame().boundingRect();
+    EXPECT_NEAR(turned.width(), 100, 0.01);
+    EXPECT_NEAR(turned.height(), 200, 0.01);
+    EXPECT_NEAR(turned.center().x(), 200, 0.01);
+    EXPECT_NEAR(turned.center().y(), 150, 0.01);
+    EXPECT_EQ(r.undo.count(), 0);
+
+    // The rotation slider dragged: the layer turns before the release.
+    TessolHSliderBase* track = bar->rotationSlider()->slider();
+    track->resize(362 + 20, 20); // a degree a pixel or so
+    auto send = [&](QEvent::Type type, int x) {
+        QMouseEvent e(type, QPointF(x, 10), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(track, &e);
+    };
+    const int rendersBefore = r.renders;
+    send(QEvent::MouseButtonPress, track->width() / 2);
+    send(QEvent::MouseMove, track->width() * 3 / 4);
+    const double during = r.tool->current().rotation;
+    EXPECT_GT(during, 45);
+    EXPECT_LT(during, 135);
+    EXPECT_DOUBLE_EQ(r.top()->layerTransform().rotation, during);
+    EXPECT_GT(r.renders, rendersBefore);
+    send(QEvent::MouseButtonRelease, track->width() * 3 / 4);
+    EXPECT_DOUBLE_EQ(r.tool->current().rotation, during);
+
+    // The scale slider too.
+    TessolHSliderBase* scale = bar->scaleSlider()->slider();
+    scale->resize(999 + 10, 20); // a percent a pixel
+    const int at100 = 5 + 99;    // value 100 of 1 ... 1000 (the handle is 5 pixels in)
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at100, 10), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(scale, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at100 + 100, 10), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(scale, &move);
+    EXPECT_NEAR(r.tool->current().scaleX, 2.0, 0.011);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at100 + 100, 10), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(scale, &release);
+
+    EXPECT_EQ(r.undo.count(), 0);
+    bar->applyButton()->click();
+    ASSERT_EQ(r.undo.count(), 1);
+    EXPECT_DOUBLE_EQ(r.top()->layerTransform().rotation, during);
+    r.undo.undo();
+    EXPECT_TRUE(r.top()->layerTransform().isIdentity());
 }
