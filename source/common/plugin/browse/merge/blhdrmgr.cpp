@@ -26,7 +26,9 @@ bool catalogApplicationSession() {
 
 } // namespace
 
-BLHDRMgr::BLHDRMgr(QObject* parent) : BRHDRMgr(false, false, parent) {}
+// The suite's tone and look panes; no "Open in" (the product's one place for
+// a merged photo is Effects).
+BLHDRMgr::BLHDRMgr(QObject* parent) : BRHDRMgr(true, false, parent) {}
 
 VXResult BLHDRMgr::selectResult(const VXExploreKey& key) {
     VXPhotoLocation* location = nullptr;

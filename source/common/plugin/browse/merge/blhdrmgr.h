@@ -1,6 +1,6 @@
 #pragma once
 // The HDR merge of the single-purpose HDR product (the light front end):
-// the dialog without its adjustment panes and "Open in"; the new photo is
+// the dialog with its adjustment panes but without "Open in"; the new photo is
 // told by successSelectKey instead of being selected in a grid, and an
 // accepted merge opens in the edit module's Effects. Also the two rules the
 // main window follows when the product works for the catalog application:

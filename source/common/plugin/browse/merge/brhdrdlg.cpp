@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -13,7 +12,10 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
-#include <QSlider>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -30,11 +32,19 @@
 #include "brhdroverlay.h"
 #include "vx/framework/VXCoreStackParams.h"
 #include "vx/framework/VXCoreViewController.h"
+#include "vx/framework/VXKeySequence.h"
+#include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolPanes.h"
+#include "vxcorestackpanecolortone.h"
+#include "vxcorestackpane.h"
+#include "vxcorestackpanectrlr.h"
+#include "vx/widgets/TessolToolButton.h"
+#include "vxcorestackpanehdrlook.h"
 
 namespace {
 
@@ -62,37 +72,8 @@ QImage toQImage(VXImageRef image) {
     return out;
 }
 
-struct SliderSpec {
-    const char* key;
-    const char* label;
-    int lo, hi; // slider units: hundredths
-    bool hdrLook;
-};
-// The Tone & Color controls (the colour-tone bundle) and the HDR Look's.
-constexpr SliderSpec kSliders[] = {
-    {"ToneEnhancerExposure", QT_TRANSLATE_NOOP("BRHDRDlg", "Exposure"), -400, 400, false},
-    {"ToneEnhancerContrast", QT_TRANSLATE_NOOP("BRHDRDlg", "Contrast"), -100, 100, false},
-    {"ToneEnhancerHilites", QT_TRANSLATE_NOOP("BRHDRDlg", "Highlights"), -100, 100, false},
-    {"ToneEnhancerShadows", QT_TRANSLATE_NOOP("BRHDRDlg", "Shadows"), -100, 100, false},
-    {"ColorEnhancerVibrance", QT_TRANSLATE_NOOP("BRHDRDlg", "Vibrance"), -100, 100, false},
-    {"RAWDecodeDehaze", QT_TRANSLATE_NOOP("BRHDRDlg", "Haze"), -100, 100, false},
-    {"HDRLookCompression", QT_TRANSLATE_NOOP("BRHDRDlg", "Compression"), 0, 100, true},
-    {"HDRLookDetail", QT_TRANSLATE_NOOP("BRHDRDlg", "Detail"), -100, 100, true},
-    {"HDRLookClarity", QT_TRANSLATE_NOOP("BRHDRDlg", "Clarity"), -100, 100, true},
-    {"HDRLookHilights", QT_TRANSLATE_NOOP("BRHDRDlg", "HDR Highlights"), -100, 100, true},
-    {"HDRLookShadows", QT_TRANSLATE_NOOP("BRHDRDlg", "HDR Shadows"), -100, 100, true},
-};
-
-VXCoreStackItem* itemFor(PCStackCtrlr* stack, const char* key) {
-    if (!stack) return nullptr;
-    const QString k = QString::fromLatin1(key);
-    if (k.startsWith(QLatin1String("HDRLook"))) {
-        auto* look = dynamic_cast<VXCoreStackBundleHDRLook*>(stack->findBundle(PCModel::kBundleHDRLook));
-        return look ? look->hdrLookStackItem() : nullptr;
-    }
-    auto* tone = dynamic_cast<VXCoreStackBundleColorTone*>(stack->findBundle(PCModel::kBundleColorTone));
-    if (!tone) return nullptr;
-    return k.startsWith(QLatin1String("ColorEnhancer")) ? tone->colorStackItem() : tone->rawStackItem();
+template <class Pane> VXCoreStackPaneInfo::Factory factoryOf() {
+    return [] { return static_cast<VXCoreStackPane*>(new Pane()); };
 }
 
 } // namespace
@@ -128,6 +109,16 @@ BRHDRDlg::BRHDRDlg(BRHDRMgr* manager, QWidget* parent)
 }
 
 BRHDRDlg::~BRHDRDlg() {
+    // The undo steps refer to the stack's bundles; the panes to their
+    // bundles: both go before the stack.
+    if (mUndo) mUndo->clear();
+    listen(nullptr);
+    for (VXCoreStackPaneCtrlr*& panes : mPanes)
+        if (panes) {
+            panes->clearPanes();
+            panes->Release();
+            panes = nullptr;
+        }
     if (mFilmstrip) mFilmstrip->setLeader(nullptr);
     delete mFilmstrip;
     if (mLeader) mLeader->Release();
@@ -170,25 +161,32 @@ void BRHDRDlg::buildUi() {
     if (!mManager->showOpenIn()) form->labelForField(mOpenIn)->setVisible(false);
     side->addLayout(form);
 
-    auto* tone = new QGroupBox(tr("Tone && Color"), this);
-    auto* toneForm = new QFormLayout(tone);
-    auto* hdr = new QGroupBox(tr("HDR Look"), this);
-    auto* hdrForm = new QFormLayout(hdr);
-    for (const SliderSpec& s : kSliders) {
-        auto* slider = new QSlider(Qt::Horizontal, this);
-        slider->setObjectName(QString::fromLatin1(s.key));
-        slider->setRange(s.lo, s.hi);
-        slider->setMinimumWidth(160);
-        (s.hdrLook ? hdrForm : toneForm)->addRow(tr(s.label), slider);
-        mSliders.insert(QString::fromLatin1(s.key), slider);
-        const char* key = s.key;
-        connect(slider, &QSlider::valueChanged, this, [this, key](int v) { sliderMoved(key, v); });
-    }
-    tone->setVisible(mManager->showControls());
-    hdr->setVisible(mManager->showControls());
-    side->addWidget(tone);
-    side->addWidget(hdr);
-    side->addStretch(1);
+    // The edit module's own panes, each in a tab of its own.
+    mTabs = new QTabWidget(this);
+    mTabs->setObjectName(QStringLiteral("tabWidget"));
+    mTabs->setMinimumWidth(300);
+    auto makeTab = [this](const QString& name, const QString& panesName, const QString& text) {
+        auto* scroll = new QScrollArea(mTabs);
+        scroll->setObjectName(name);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        auto* panes = new TessolPanes(scroll);
+        panes->setObjectName(panesName);
+        scroll->setWidget(panes);
+        mTabs->addTab(scroll, text);
+        return panes;
+    };
+    mTonePanes = makeTab(QStringLiteral("toneSrollArea"), QStringLiteral("tonePanes"), tr("Tone && Color"));
+    mHdrPanes = makeTab(QStringLiteral("hdrScrollArea"), QStringLiteral("hdrPanes"), tr("HDR Look"));
+    mTabs->setCurrentIndex(0);
+    mTabs->setVisible(mManager->showControls());
+    side->addWidget(mTabs, 1);
+    mUndo = new KMFUndoStack(this);
+    // The panes' steps undone and redone with the keys the edit module uses.
+    auto* undo = new QShortcut(VXKeySequence::kUndo, this);
+    connect(undo, &QShortcut::activated, mUndo, &QUndoStack::undo);
+    auto* redo = new QShortcut(VXKeySequence::kRedo, this);
+    connect(redo, &QShortcut::activated, mUndo, &QUndoStack::redo);
     top->addLayout(side);
     outer->addLayout(top, 1);
 
@@ -249,7 +247,10 @@ VXResult BRHDRDlg::setup() {
     mOpenIn->setCurrentIndex(openIn >= 0 && openIn <= 2 ? openIn : 0);
     mUpdating = false;
     BRHDRMgr::applyDefaultLook(mStack, look, items->mergeLevel());
-    readSlidersFromStack();
+    // A pane that cannot be made leaves the dialog without it, not without
+    // the merge.
+    if (VXResult err = installPanes(); err && err != kVXErrCancelled) VX_LOG_EVENT(err);
+    listen(mStack);
 
     mLeader = new BRMergeFilmstripLeader(&mFunctions);
     mLeader->setKeys(items->keys());
@@ -285,8 +286,9 @@ void BRHDRDlg::setLook(int index) {
     }
     // The index travels with the choice: translated names never decide.
     if (SXSettings* s = SXSettings::sharedInstance()) s->setHDRDefaultLook(index);
+    // Set at once, as a look is: no undo step.
     BRHDRMgr::applyDefaultLook(mStack, index, mManager->items()->mergeLevel());
-    readSlidersFromStack();
+    refreshPanes();
     render();
 }
 
@@ -372,8 +374,14 @@ VXResult BRHDRDlg::remerge() {
     PCStackCtrlr* stack = nullptr;
     if (VXResult e = BRHDRMgr::createLookStack(mManager->items()->mergedImage(), &stack)) return e;
     if (VXResult e = stack->loadArchive(archive)) VX_LOG_EVENT(e);
-    mStack->Release();
+    // The steps undo edits of the old stack's bundles: they go with it.
+    mUndo->clear();
+    listen(nullptr);
+    PCStackCtrlr* old = mStack;
     mStack = stack;
+    if (VXResult e = installPanes(); e && e != kVXErrCancelled) VX_LOG_EVENT(e);
+    old->Release();
+    listen(mStack);
     reloadGhostMap();
     render();
     return 0;
@@ -427,24 +435,99 @@ void BRHDRDlg::updateRange() {
                         .arg(QLocale().toString(double(items->evRange()), 'f', 1)));
 }
 
-void BRHDRDlg::setSliderValue(QSlider* slider, float value) {
-    const bool was = slider->blockSignals(true);
-    slider->setValue(int(std::lround(value * 100.0f)));
-    slider->blockSignals(was);
+VXResult BRHDRDlg::installPanes() {
+    if (!mStack || !mManager->showControls()) return kVXNoErr;
+    struct Tab {
+        const char* group;
+        const char* bundle;
+        TessolPanes* list;
+        bool ordered;
+        QString plugin;
+        VXCoreStackPaneInfo::Factory factory;
+    } const tabs[2] = {
+        {PCModel::kGroupDevelop, PCModel::kBundleColorTone, mTonePanes, true,
+         VXQtStringFromCF(kVXKMFPluginIDDevelop), factoryOf<VXCoreStackPaneColorTone>()},
+        {PCModel::kGroupEffects, PCModel::kBundleHDRLook, mHdrPanes, false,
+         VXQtStringFromCF(kVXKMFPluginIDChromix), factoryOf<VXCoreStackPaneHDRLook>()},
+    };
+    VXResult first = kVXNoErr;
+    for (int i = 0; i < 2; ++i) {
+        const Tab& t = tabs[i];
+        VXCoreStackBundle* bundle = mStack->findBundle(QString::fromLatin1(t.bundle));
+        if (!bundle) {
+            if (!first) first = VX_LOG_EVENT(kVXErrNotFound);
+            continue;
+        }
+        VXCoreStackPaneCtrlr*& panes = mPanes[i];
+        if (!panes) {
+            panes = new VXCoreStackPaneCtrlr();
+            panes->rebindPanes(nullptr);
+            panes->undoStack = mUndo;
+            panes->groupID = QString::fromLatin1(t.group);
+            panes->paneList = t.list;
+            panes->ordered = t.ordered;
+            panes->pluginID = t.plugin;
+            panes->stackCtrlr = mStack;
+            panes->registerPane(QString::fromLatin1(t.bundle), t.factory, false, false);
+            VXResult err = panes->createPaneForBundle(bundle, -1, true);
+            if (err && !first) first = err;
+            continue;
+        }
+        // Re-bound to the new stack's bundle: the pane stays where it is,
+        // open or closed, scrolled as it was.
+        panes->stackCtrlr = mStack;
+        VXResult err = panes->paneCount() > 0 ? panes->rebindPaneAtIndex(0, bundle)
+                                              : panes->createPaneForBundle(bundle, -1, true);
+        if (err && !first) first = err;
+    }
+    // The merge's look lives in these two bundles: here they can be reset
+    // and switched off, not removed.
+    for (VXCoreStackPaneCtrlr* panes : mPanes)
+        if (panes)
+            for (int32_t i = 0; i < panes->paneCount(); ++i)
+                if (VXCoreStackPane* pane = panes->paneAtIndex(i); pane && pane->removeButton())
+                    pane->removeButton()->hide();
+    return first;
 }
 
-void BRHDRDlg::readSlidersFromStack() {
-    for (const SliderSpec& s : kSliders)
-        if (VXCoreStackItem* item = itemFor(mStack, s.key))
-            setSliderValue(mSliders.value(QString::fromLatin1(s.key)), item->paramFloat(s.key));
+void BRHDRDlg::listen(PCStackCtrlr* stack) {
+    if (mListened && mListener >= 0) mListened->removeListener(mListener);
+    mListened = stack;
+    mListener = -1;
+    if (!stack) return;
+    // A pane's change (a drag's live steps, an undo, a redo) re-renders the
+    // look once the events in hand are done; a changed bundle's pane shows
+    // its settings (an undo brings the old values back into the sliders).
+    mListener = stack->addListener([this](const VXCoreStackChangeMsg& msg) {
+        const char* bundles[2] = {PCModel::kBundleColorTone, PCModel::kBundleHDRLook};
+        for (const VXCoreStackChangeMsg::Change& change : msg.changes())
+            for (int i = 0; i < 2; ++i) {
+                VXCoreStackBundle* bundle =
+                    mStack ? mStack->findBundle(QString::fromLatin1(bundles[i])) : nullptr;
+                if (mPanes[i] && bundle && !change.uniqueID.isEmpty() &&
+                    change.uniqueID == bundle->uniqueID())
+                    mPanes[i]->refreshPaneForBundle(bundle);
+            }
+        scheduleRender();
+    });
 }
 
-void BRHDRDlg::sliderMoved(const char* key, int value) {
-    VXCoreStackItem* item = itemFor(mStack, key);
-    if (!item) return;
-    item->setParamFloat(key, value / 100.0f);
-    mStack->stackChanged(true);
-    render();
+void BRHDRDlg::refreshPanes() {
+    if (!mStack) return;
+    const char* bundles[2] = {PCModel::kBundleColorTone, PCModel::kBundleHDRLook};
+    for (int i = 0; i < 2; ++i)
+        if (mPanes[i])
+            if (VXCoreStackBundle* bundle = mStack->findBundle(QString::fromLatin1(bundles[i])))
+                mPanes[i]->refreshPaneForBundle(bundle);
+}
+
+void BRHDRDlg::scheduleRender() {
+    if (mRenderPending) return;
+    mRenderPending = true;
+    QTimer::singleShot(0, this, [this] {
+        mRenderPending = false;
+        render();
+    });
 }
 
 void BRHDRDlg::storeSettings() {

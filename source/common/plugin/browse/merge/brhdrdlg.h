@@ -2,11 +2,14 @@
 // "Create HDR": the merge of the brackets shown through its look, live.
 // Default Look (the four looks), Deghosting (Off ... Very High), Show
 // Ghosting (the places where the base's light was taken, tinted), Align,
-// Open in (Develop, Effects, None), the tone and HDR-look controls, and the
+// Open in (Develop, Effects, None), the "Tone & Color" and "HDR Look" panes
+// (the edit module's own, each change one step of the dialog's undo stack:
+// Ctrl+Z, Ctrl+Shift+Z), and the
 // filmstrip of the brackets with their exposure offsets from the reference
 // (a check box leaves one out; Set as Reference; a click makes a bracket
 // the base). A look or a control re-renders the look only; deghosting,
-// alignment and the brackets merge again (the loaded previews reused).
+// alignment and the brackets merge again (the loaded previews reused; the
+// panes' adjustments carried over, the undo steps cleared).
 // Save writes the full-size merge beside the base bracket; a failed save
 // says so and keeps the dialog and the merge. The frame (preview view,
 // zoom and display keys, Return and Escape swallowed, the folder loop) is
@@ -16,8 +19,9 @@
 
 #include <QImage>
 #include <QJsonObject>
-#include <QMap>
 #include <QString>
+
+#include <cstdint>
 
 #include "brmergedlgframe.h"
 #include "brmergefilmstrip.h"
@@ -25,12 +29,15 @@
 
 class BRHDRMgr;
 class BRHDROverlay;
+class KMFUndoStack;
 class PCStackCtrlr;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QSlider;
+class QTabWidget;
+class TessolPanes;
+class VXCoreStackPaneCtrlr;
 
 class BRHDRDlg : public BRMergeDlgFrame {
     Q_OBJECT
@@ -73,6 +80,12 @@ public:
     // The view's ghost layer (the tool layer "BRHDR Tool").
     BRHDROverlay* ghostOverlay() const { return mOverlay; }
     PCStackCtrlr* stack() const { return mStack; }
+    // The panes' controllers: 0 "Tone & Color", 1 "HDR Look" (null when
+    // the panes are not shown), and the undo stack their changes go onto.
+    VXCoreStackPaneCtrlr* paneCtrlr(int index) const {
+        return index == 0 || index == 1 ? mPanes[index] : nullptr;
+    }
+    KMFUndoStack* undoStack() const { return mUndo; }
     // Counts of the last merge and render (tests: a look change renders
     // without merging).
     int mergeCount() const { return mMerges; }
@@ -91,9 +104,12 @@ private:
     void reloadGhostMap();
     void storeSettings();
     void updateRange();
-    void setSliderValue(QSlider* slider, float value);
-    void readSlidersFromStack();
-    void sliderMoved(const char* key, int value);
+    // Binds the panes to the current stack's bundles (made at the first
+    // call, re-bound at the others) and listens to the stack.
+    VXResult installPanes();
+    void listen(PCStackCtrlr* stack);
+    void refreshPanes();
+    void scheduleRender();
 
     BRHDRMgr* mManager;
     PCStackCtrlr* mStack = nullptr; // one reference
@@ -108,7 +124,14 @@ private:
     BRHDROverlay* mOverlay = nullptr; // a child
     QCheckBox* mAlign = nullptr;
     QPushButton* mReference = nullptr;
-    QMap<QString, QSlider*> mSliders; // by parameter key
+    QTabWidget* mTabs = nullptr;
+    TessolPanes* mTonePanes = nullptr;
+    TessolPanes* mHdrPanes = nullptr;
+    VXCoreStackPaneCtrlr* mPanes[2] = {nullptr, nullptr}; // one reference each
+    KMFUndoStack* mUndo = nullptr;                        // a child
+    PCStackCtrlr* mListened = nullptr;
+    int32_t mListener = -1;
+    bool mRenderPending = false;
     QImage mRendered, mShown;
     VXExploreKey mCurrent;
     bool mUpdating = false;

@@ -404,6 +404,15 @@ TEST_F(LightFrontEnd, TheStandaloneHDRSaveRuleByItsTable) {
 // The path the catalog application sends is written only when it names a
 // file of the save's format in a folder that exists: never a relative
 // path, a folder, a link or another kind of file.
+// The product's "Create HDR" has the suite's "Tone & Color" and "HDR Look"
+// panes (it had neither); only "Open in" is left out (its photo opens in
+// Effects).
+TEST_F(LightFrontEnd, TheProductsHDRDialogHasTheToneAndLookPanesButNoOpenIn) {
+    BLHDRMgr manager;
+    EXPECT_TRUE(manager.showControls());
+    EXPECT_FALSE(manager.showOpenIn());
+}
+
 TEST_F(LightFrontEnd, TheStandaloneSavePathMustNameAFileOfItsFormat) {
     QTemporaryDir dir;
     const QString folder = dir.path();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cmath>
 #include <cstdio>
@@ -25,12 +27,14 @@
 #include <unistd.h>
 
 #include "brexposurevaluecalculator.h"
+#include "brhdrdlg.h"
 #include "brhdritems.h"
 #include "brhdrbatchmgr.h"
 #include "brhdrmgr.h"
 #include "catalog_fixture.h"
 #include "huge_images.h"
 #include "raw_brackets.h"
+#include "settings_fixture.h"
 #include "thread_shortage.h"
 #include "vx/framework/PCModel.h"
 #include "vx/framework/PCStackCtrlr.h"
@@ -46,7 +50,14 @@
 #include "vx/imaging/VXColorProfile.h"
 #include "SXDocMemoryCheck.h"
 #include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolPanes.h"
+#include "vx/widgets/TessolSliders.h"
+#include "vxcorestackpane.h"
+#include "vxcorestackpanecolortone.h"
+#include "vx/widgets/TessolToolButton.h"
+#include "vxcorestackpanehdrlook.h"
 
 namespace {
 
@@ -843,6 +854,140 @@ TEST(BRHDRItems, RawBracketsMergeTurnedAsBrowseShowsThem) {
 // to the sky keeps the light and colour it has further down (the surreal
 // looks used to draw black halos and red and yellow specks along dark
 // edges there).
+namespace {
+
+// The preview's mean green level (0 ... 255).
+double meanLevel(const QImage& image) {
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += qGreen(image.pixel(x, y));
+    return image.isNull() ? 0 : sum / (double(image.width()) * image.height());
+}
+
+// A slider dragged as a user drags it: steps while the mouse moves, the
+// last value when it is let go.
+template <class Slider, class Value> void drag(Slider* slider, std::initializer_list<Value> steps) {
+    for (Value v : steps) {
+        slider->setValueAndBlockSignals(v);
+        emit slider->valueChanging(slider->value());
+    }
+    emit slider->valueChanged(slider->value());
+}
+
+bool waitForRenders(const BRHDRDlg& dlg, int beyond) {
+    for (int i = 0; i < 500 && dlg.renderCount() <= beyond; ++i)
+        QTest::qWait(10);
+    return dlg.renderCount() > beyond;
+}
+
+} // namespace
+
+// "Create HDR"'s "Tone & Color" and "HDR Look" are the edit module's own
+// panes on the look's bundles: a drag is one undo step that Ctrl+Z and
+// Ctrl+Shift+Z take back and bring again (sliders and preview with them),
+// and a re-merge keeps the adjustments and rebinds the same panes. (They
+// were plain sliders with no undo.) The single-purpose product's dialog,
+// without "Open in", has them too.
+TEST(BRHDRDlg, TheToneAndLookPanesEditTheLookOneUndoStepPerDrag) {
+    QTemporaryDir dir;
+    // The panes keep their styles in the photo-settings service.
+    ASSERT_EQ(scalora_test::startSharedSettingsService(dir.filePath("settings")), kVXNoErr);
+    struct Stop {
+        ~Stop() {
+            if (VXNDService* nd = VXNDService::sharedInstance()) nd->shutdown();
+            VXNDService::setSharedInstance(nullptr);
+        }
+    } stop;
+    QList<VXExploreKey> keys;
+    for (const QString& p : writeBrackets(dir, 120, 80))
+        keys << VXExploreKey(p, VXExploreKey::kOriginClient);
+    for (const bool openIn : {true, false}) {
+        SCOPED_TRACE(openIn ? "the suite" : "the product");
+        BRHDRMgr manager(true, openIn);
+        ASSERT_EQ(manager.items()->load(keys), 0);
+        ASSERT_EQ(manager.items()->merge(false, nullptr), 0);
+        BRHDRDlg dlg(&manager, nullptr);
+        ASSERT_EQ(dlg.setup(), 0);
+        dlg.show();
+        QApplication::setActiveWindow(&dlg);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+
+        auto* tonePanes = dlg.findChild<TessolPanes*>(QStringLiteral("tonePanes"));
+        auto* hdrPanes = dlg.findChild<TessolPanes*>(QStringLiteral("hdrPanes"));
+        ASSERT_TRUE(tonePanes && hdrPanes);
+        auto* tone = tonePanes->findChild<VXCoreStackPaneColorTone*>();
+        auto* look = hdrPanes->findChild<VXCoreStackPaneHDRLook*>();
+        ASSERT_TRUE(tone && look);
+        EXPECT_EQ(tone->bundle(), dlg.stack()->findBundle(PCModel::kBundleColorTone));
+        EXPECT_EQ(look->bundle(), dlg.stack()->findBundle(PCModel::kBundleHDRLook));
+        // The merge's look stays in its two bundles: no pane removes one.
+        for (VXCoreStackPane* pane :
+             {static_cast<VXCoreStackPane*>(tone), static_cast<VXCoreStackPane*>(look)})
+            EXPECT_FALSE(pane->removeButton() && pane->removeButton()->isVisible());
+        auto* exposure =
+            tone->findChild<TessolSteppedHSliderDoubleEditWidgetBase*>(QStringLiteral("exposureSlider"));
+        auto* detail = look->findChild<TessolHSliderEditWidgetBase*>(QStringLiteral("detailSlider"));
+        ASSERT_TRUE(exposure && detail);
+        auto exposureParam = [&dlg] {
+            auto* b =
+                dynamic_cast<VXCoreStackBundleColorTone*>(dlg.stack()->findBundle(PCModel::kBundleColorTone));
+            return b->rawStackItem()->paramFloat("ToneEnhancerExposure");
+        };
+        auto detailParam = [&dlg] {
+            auto* b =
+                dynamic_cast<VXCoreStackBundleHDRLook*>(dlg.stack()->findBundle(PCModel::kBundleHDRLook));
+            return b->hdrLookStackItem()->paramFloat("HDRLookDetail");
+        };
+        const double startLevel = meanLevel(dlg.previewImage());
+        const float startExposure = exposureParam(), startDetail = detailParam();
+        const int startDetailSlider = detail->value();
+        // The slider shows the look's exposure on its steps (a twentieth).
+        const double startSlider = exposure->value(), target = startSlider + 1.0;
+
+        // Exposure dragged up by a stop: brighter, one step.
+        int renders = dlg.renderCount();
+        drag(exposure, {startSlider + 0.5, target});
+        ASSERT_TRUE(waitForRenders(dlg, renders));
+        EXPECT_NEAR(exposureParam(), float(target), 0.01f);
+        EXPECT_GT(meanLevel(dlg.previewImage()), startLevel + 10);
+        EXPECT_EQ(dlg.undoStack()->count(), 1);
+        // The look's detail: a second step.
+        drag(detail, {startDetailSlider + 20, startDetailSlider + 40});
+        EXPECT_NE(detailParam(), startDetail);
+        EXPECT_EQ(dlg.undoStack()->count(), 2);
+
+        // Ctrl+Z twice: the values, the sliders and the preview as they were.
+        renders = dlg.renderCount();
+        QTest::keyClick(&dlg, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(&dlg, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_TRUE(waitForRenders(dlg, renders));
+        EXPECT_FLOAT_EQ(detailParam(), startDetail);
+        EXPECT_FLOAT_EQ(exposureParam(), startExposure);
+        EXPECT_EQ(detail->value(), startDetailSlider);
+        EXPECT_NEAR(exposure->value(), startSlider, 0.01);
+        EXPECT_NEAR(meanLevel(dlg.previewImage()), startLevel, 1.0);
+        // Ctrl+Shift+Z: the exposure again.
+        renders = dlg.renderCount();
+        QTest::keyClick(&dlg, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_TRUE(waitForRenders(dlg, renders));
+        EXPECT_NEAR(exposureParam(), float(target), 0.01f);
+        EXPECT_NEAR(exposure->value(), target, 0.01);
+
+        // Deghosting changed: a new merge under the same adjustment, the
+        // same panes on the new stack's bundles, no steps into the old one.
+        dlg.setDeghostLevel(manager.items()->ghostLevel() == 4 ? 3 : 4);
+        EXPECT_EQ(dlg.mergeCount(), 1);
+        EXPECT_NEAR(exposureParam(), float(target), 0.01f);
+        EXPECT_EQ(tonePanes->findChild<VXCoreStackPaneColorTone*>(), tone);
+        EXPECT_EQ(tone->bundle(), dlg.stack()->findBundle(PCModel::kBundleColorTone));
+        EXPECT_EQ(look->bundle(), dlg.stack()->findBundle(PCModel::kBundleHDRLook));
+        EXPECT_EQ(dlg.undoStack()->count(), 0);
+        EXPECT_EQ(dlg.state().value("openInShown").toBool(), openIn);
+        static_cast<QDialog&>(dlg).reject();
+    }
+}
+
 TEST(BRHDRMgr, LooksKeepDarkEdgesUnderABrightSky) {
     constexpr int w = 160, h = 120, horizon = 40;
     VXImageRef merged = nullptr;
