@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <iterator>
+#include <memory>
 
 namespace {
 
@@ -235,17 +237,33 @@ double colourDistance(const uint8_t* a, const uint8_t* b) {
     return std::sqrt((dr * dr + dg * dg + db * db) / 3.0);
 }
 
+// The pixels [*xs, *xe) of row y that the dab's circle reaches, within its
+// bounds; false when none.
+bool chordOf(const VXEffectsBrushDab& dab, const VXRect& foot, int32_t y, int32_t* xs, int32_t* xe) {
+    const double r2 = dab.radius * dab.radius;
+    const double dy = y + 0.5 - dab.y;
+    if (dy * dy >= r2) return false;
+    const double half = std::sqrt(r2 - dy * dy);
+    *xs = std::max(foot.x, int32_t(std::floor(dab.x - half - 0.5)));
+    *xe = std::min(foot.x + foot.width, int32_t(std::ceil(dab.x + half - 0.5)) + 1);
+    return *xe > *xs;
+}
+
+bool validDab(const uint8_t* bitmap, int32_t width, int32_t height, int32_t kind, double amount,
+              const VXEffectsBrushDab& dab) {
+    return validSize(bitmap, width, height) && std::isfinite(dab.x) && std::isfinite(dab.y) &&
+           std::isfinite(dab.radius) && dab.radius > 0 && std::isfinite(amount) && amount >= 0 &&
+           std::isfinite(dab.opacity) && std::isfinite(dab.feather) && kind >= kVXBrushKindPaint &&
+           kind <= kVXBrushKindBlur;
+}
+
 } // namespace
 
 VXResult VXEffectsApplyBrushDab(uint8_t* bitmap, int32_t width, int32_t height, int32_t kind, uint32_t mode,
                                 double amount, const VXEffectsBrushDab& dab, const uint8_t* original,
                                 VXRect* touched, const VXEffectsBrushGuide* guide) {
     if (touched) *touched = VXRect{};
-    if (!validSize(bitmap, width, height) || !std::isfinite(dab.x) || !std::isfinite(dab.y) ||
-        !std::isfinite(dab.radius) || !(dab.radius > 0) || !std::isfinite(amount) || amount < 0 ||
-        !std::isfinite(dab.opacity) || !std::isfinite(dab.feather))
-        return kBadArgument;
-    if (kind < kVXBrushKindPaint || kind > kVXBrushKindBlur) return kBadArgument;
+    if (!validDab(bitmap, width, height, kind, amount, dab)) return kBadArgument;
     const bool takeBack = kind == kVXBrushKindBlur && mode == kVXBrushModeErase;
     // The region the kind reads beyond the footprint.
     double grow = 0;
@@ -275,15 +293,11 @@ VXResult VXEffectsApplyBrushDab(uint8_t* bitmap, int32_t width, int32_t height, 
     std::vector<float> weights(plainPaint ? 0 : size_t(foot.width));
     std::vector<uint8_t> next(plainPaint ? 0 : size_t(foot.width));
     std::vector<float> goals(takeBack ? size_t(foot.width) : 0);
-    const double r2 = dab.radius * dab.radius;
     int32_t x0 = width, y0 = height, x1 = -1, y1 = -1;
     for (int32_t y = foot.y; y < foot.y + foot.height; ++y) {
         const double dy = y + 0.5 - dab.y;
-        if (dy * dy >= r2) continue;
-        const double half = std::sqrt(r2 - dy * dy);
-        const int32_t xs = std::max(foot.x, int32_t(std::floor(dab.x - half - 0.5)));
-        const int32_t xe = std::min(foot.x + foot.width, int32_t(std::ceil(dab.x + half - 0.5)) + 1);
-        if (xe <= xs) continue;
+        int32_t xs = 0, xe = 0;
+        if (!chordOf(dab, foot, y, &xs, &xe)) continue;
         const size_t n = size_t(xe - xs);
         uint8_t* row = bitmap + size_t(y) * size_t(width) + size_t(xs);
         if (plainPaint) {
@@ -346,5 +360,116 @@ VXResult VXEffectsChiselMaskBitmap(uint8_t* bitmap, int32_t width, int32_t heigh
     chisel(v, width, height, int32_t(std::lround(amount)), erode);
     for (size_t i = 0; i < v.size(); ++i)
         bitmap[i] = toByte(v[i]);
+    return kVXNoErr;
+}
+
+// ---- A stroke ----------------------------------------------------------------
+
+VXEffectsBrushStroke::~VXEffectsBrushStroke() = default;
+
+void VXEffectsBrushStroke::reset() {
+    mTiles.clear();
+    mWidth = mHeight = mTilesX = 0;
+    mGoal = -1;
+}
+
+VXEffectsBrushStroke::Tile* VXEffectsBrushStroke::tileAt(const uint8_t* bitmap, int32_t tx, int32_t ty) {
+    std::unique_ptr<Tile>& tile = mTiles[size_t(ty) * size_t(mTilesX) + size_t(tx)];
+    if (tile) return tile.get();
+    // Made at the first weight the stroke gives one of its pixels: the
+    // bitmap there is still as it was before the stroke.
+    tile = std::make_unique<Tile>();
+    constexpr int32_t side = 1 << kTileShift;
+    const int32_t x0 = tx << kTileShift, y0 = ty << kTileShift;
+    const int32_t w = std::min(side, mWidth - x0), h = std::min(side, mHeight - y0);
+    for (int32_t y = 0; y < h; ++y)
+        std::memcpy(tile->base + size_t(y) * side, bitmap + size_t(y0 + y) * size_t(mWidth) + size_t(x0),
+                    size_t(w));
+    std::fill(std::begin(tile->held), std::end(tile->held), 0.0f);
+    return tile.get();
+}
+
+VXResult VXEffectsBrushStroke::addDab(uint8_t* bitmap, int32_t width, int32_t height, int32_t kind,
+                                      uint32_t mode, double amount, const VXEffectsBrushDab& dab,
+                                      const uint8_t* original, VXRect* touched,
+                                      const VXEffectsBrushGuide* guide) {
+    if (touched) *touched = VXRect{};
+    if (!validDab(bitmap, width, height, kind, amount, dab)) return kBadArgument;
+    if (kind != kVXBrushKindPaint) {
+        // It changes pixels the tiles hold as they were: what follows
+        // starts over the bitmap as it leaves it.
+        reset();
+        return VXEffectsApplyBrushDab(bitmap, width, height, kind, mode, amount, dab, original, touched);
+    }
+    const float goal = mode == kVXBrushModeIn ? 255.0f : 0.0f;
+    if (width != mWidth || height != mHeight || goal != mGoal) {
+        reset();
+        mWidth = width;
+        mHeight = height;
+        mTilesX = (width + (1 << kTileShift) - 1) >> kTileShift;
+        const int32_t tilesY = (height + (1 << kTileShift) - 1) >> kTileShift;
+        mTiles.resize(size_t(mTilesX) * size_t(tilesY));
+        mGoal = goal;
+    }
+    const VXRect foot = dabBounds(dab, width, height, 0);
+    if (foot.width == 0) return kVXNoErr;
+    const bool smart = guide && guide->valid();
+    const uint8_t* centre = smart ? guidePixel(*guide, std::clamp(dab.x, 0.0, width - 1.0),
+                                               std::clamp(dab.y, 0.0, height - 1.0), width, height)
+                                  : nullptr;
+    mWeights.resize(size_t(foot.width));
+    mHeld.resize(size_t(foot.width));
+    mBase.resize(size_t(foot.width));
+    mNext.resize(size_t(foot.width));
+    constexpr int32_t mask = (1 << kTileShift) - 1;
+    int32_t x0 = width, y0 = height, x1 = -1, y1 = -1;
+    for (int32_t y = foot.y; y < foot.y + foot.height; ++y) {
+        int32_t xs = 0, xe = 0;
+        if (!chordOf(dab, foot, y, &xs, &xe)) continue;
+        const size_t n = size_t(xe - xs);
+        uint8_t* row = bitmap + size_t(y) * size_t(width) + size_t(xs);
+        float* w = mWeights.data();
+        VXEffectsBrushDabWeightRow(dab, xs + 0.5 - dab.x, y + 0.5 - dab.y, w, n);
+        if (smart)
+            for (size_t i = 0; i < n; ++i)
+                if (w[i] > 0)
+                    w[i] *= float(VXEffectsBrushGuideWeight(
+                        *guide,
+                        colourDistance(guidePixel(*guide, xs + double(i) + 0.5, y + 0.5, width, height),
+                                       centre)));
+        // Each pixel's level before the stroke and the most weight it has
+        // had: a pixel the stroke never weighed is its own base.
+        bool raised = false;
+        for (int32_t x = xs; x < xe;) {
+            const int32_t runEnd = std::min(xe, (x | mask) + 1);
+            Tile* tile = nullptr;
+            for (; x < runEnd; ++x) {
+                const size_t i = size_t(x - xs);
+                if (!tile && w[i] > 0) tile = tileAt(bitmap, x >> kTileShift, y >> kTileShift);
+                if (!tile) {
+                    mBase[i] = row[i];
+                    mHeld[i] = 0;
+                    continue;
+                }
+                const size_t at = (size_t(y & mask) << kTileShift) + size_t(x & mask);
+                if (w[i] > tile->held[at]) {
+                    tile->held[at] = w[i];
+                    raised = true;
+                }
+                mBase[i] = tile->base[at];
+                mHeld[i] = tile->held[at];
+            }
+        }
+        if (!raised) continue;
+        uint8_t* out = mNext.data();
+        VXEffectsBrushBlendRow(mBase.data(), mHeld.data(), nullptr, goal, out, n);
+        const size_t first = firstDifference(out, row, n);
+        if (first == n) continue;
+        const size_t last = n - firstDifferenceFromEnd(out + first, row + first, n - first);
+        std::memcpy(row + first, out + first, last - first);
+        x0 = std::min(x0, xs + int32_t(first)), x1 = std::max(x1, xs + int32_t(last) - 1);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+    if (touched && x1 >= x0) *touched = VXRect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
     return kVXNoErr;
 }

@@ -322,15 +322,18 @@ VXResult VXCoreFilterBrushMaskRender(const VXCoreFilterBrushMask* strokes, int32
         if (withoutBlurs && (blurs(p) || takesBlurBack(p))) continue;
         const bool followUnblurred = !unblurred.empty() && s < lastTakeBack && !blurs(p) && !takesBlurBack(p);
         const uint8_t* original = withoutBlurs ? bitmap : unblurred.empty() ? nullptr : unblurred.data();
+        // Each stroke is laid as one (as it was painted), beside the bitmap
+        // without blurs as well.
+        VXEffectsBrushStroke painted, paintedUnblurred;
         for (int32_t i = 0; i < stroke->elementCount(); ++i) {
             VXRect changed{};
             const VXEffectsBrushDab dab = stroke->dabAt(i);
-            if (VXResult err = VXEffectsApplyBrushDab(bitmap, width, height, p.strokeKind, p.modeCode(),
-                                                      p.amount, dab, original, &changed))
+            if (VXResult err = painted.addDab(bitmap, width, height, p.strokeKind, p.modeCode(), p.amount,
+                                              dab, original, &changed))
                 return VX_LOG_EVENT(err);
             if (followUnblurred)
-                VXEffectsApplyBrushDab(unblurred.data(), width, height, p.strokeKind, p.modeCode(), p.amount,
-                                       dab, nullptr, &changed);
+                paintedUnblurred.addDab(unblurred.data(), width, height, p.strokeKind, p.modeCode(), p.amount,
+                                        dab, nullptr, &changed);
             all = VXCoreFilterBrushMaskUniteBounds(all, changed);
         }
     }

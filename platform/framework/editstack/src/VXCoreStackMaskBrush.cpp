@@ -478,6 +478,7 @@ void VXCoreStackMaskStroke::clear() {
     mBundle = nullptr;
     mCtrlr = nullptr;
     mWorking = VXCoreStackMaskBitmap{};
+    mPainted.reset();
     mOriginal.reset();
     mOriginalFill = -1;
     mHadMask = false;
@@ -572,6 +573,7 @@ VXResult VXCoreStackMaskStroke::begin(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle
     }
     mRecorded = new VXCoreFilterRadialGradientStroke(params);
     mWorking = std::move(start);
+    mPainted.reset();
     mKind = params.strokeKind;
     mMode = params.modeCode();
     mAmount = params.amount;
@@ -581,7 +583,7 @@ VXResult VXCoreStackMaskStroke::begin(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle
 VXResult VXCoreStackMaskStroke::addElement(const VXCoreFilterStrokeElement& element) {
     if (!active()) return VX_LOG_EVENT(kVXErrInternal);
     VXRect touched{};
-    const VXResult err = VXEffectsApplyBrushDab(
+    const VXResult err = mPainted.addDab(
         mWorking.data.data(), mWorking.width, mWorking.height, mKind, mMode, mAmount,
         VXCoreFilterRadialGradientStroke::dabOf(mRecorded->params(), element),
         mOriginal ? mOriginal->data() : nullptr, &touched, mGuide.valid() ? &mGuide : nullptr);
@@ -837,6 +839,7 @@ void VXCoreStackLayerMaskStroke::clear() {
     if (mDoc) mDoc->Release();
     mDoc = nullptr;
     mWorking.clear();
+    mPainted.reset();
     mOriginal.clear();
     mOriginal16.clear();
     mDirty = mChanged = false;
@@ -885,6 +888,7 @@ VXResult VXCoreStackLayerMaskStroke::begin(VXCoreStackDocCtrlr* doc, VXCoreStack
         mOriginal[i] = uint8_t((uint32_t(v) * 255 + 32767) / 65535);
     }
     mWorking = mOriginal;
+    mPainted.reset();
     return kVXNoErr;
 }
 
@@ -894,8 +898,8 @@ VXResult VXCoreStackLayerMaskStroke::addElement(const VXCoreFilterStrokeElement&
     if (!mToMask.map(element.x, element.y, &dab.x, &dab.y)) return kVXNoErr;
     dab.radius *= mRadiusScale;
     VXRect touched{};
-    if (VXResult err = VXEffectsApplyBrushDab(mWorking.data(), mWidth, mHeight, kVXBrushKindPaint,
-                                              mParams.modeCode(), 1.0, dab, mOriginal.data(), &touched))
+    if (VXResult err = mPainted.addDab(mWorking.data(), mWidth, mHeight, kVXBrushKindPaint,
+                                       mParams.modeCode(), 1.0, dab, mOriginal.data(), &touched))
         return VX_LOG_EVENT(err);
     if (touched.width > 0 && touched.height > 0) mDirty = true;
     return kVXNoErr;

@@ -423,6 +423,72 @@ TEST(MaskBrushKernels, ErasingABlurTakesItBackAndBadArgumentsChangeNothing) {
     EXPECT_EQ(before, m);
 }
 
+// Within a stroke a pixel takes the most weight any dab gives it, over its
+// level before the stroke: dabs on the same spot are one dab, a stroke at
+// half opacity stays at half however often it passes, painting out goes
+// back down from the levels the stroke found, and a new stroke (another
+// object, or reset()) lays over what the last one left. A chisel or blur
+// dab acts on the bitmap as it stands; bad arguments change nothing.
+TEST(MaskBrushKernels, AStrokeTakesEachPixelsMostWeightNotTheirSum) {
+    VXEffectsBrushDab dab;
+    dab.x = 32, dab.y = 24, dab.radius = 12, dab.feather = 0.5, dab.opacity = 0.5;
+    for (uint8_t start : {uint8_t(0), uint8_t(100)}) {
+        SCOPED_TRACE(int(start));
+        std::vector<uint8_t> once(size_t(kW) * kH, start), many = once, apart = once;
+        ASSERT_EQ(kVXNoErr, VXEffectsApplyBrushDab(once.data(), kW, kH, kVXBrushKindPaint, kVXBrushModeIn, 1,
+                                                   dab, nullptr, nullptr));
+        VXEffectsBrushStroke stroke;
+        for (int i = 0; i < 10; ++i) {
+            VXRect touched{};
+            ASSERT_EQ(kVXNoErr, stroke.addDab(many.data(), kW, kH, kVXBrushKindPaint, kVXBrushModeIn, 1, dab,
+                                              nullptr, &touched));
+            // The first dab changes its footprint; the others nothing.
+            EXPECT_EQ(i == 0, touched.width > 0) << i;
+        }
+        EXPECT_EQ(once, many);
+        EXPECT_EQ(start + (255 - start + 1) / 2, many[size_t(24) * kW + 32]);
+        // Dabs one after another along a row: the middle of their run stays
+        // at the half-opacity level, as a single dab's middle does.
+        VXEffectsBrushStroke along;
+        for (double x = 14; x <= 50; x += 1.5) {
+            VXEffectsBrushDab d = dab;
+            d.x = x;
+            ASSERT_EQ(kVXNoErr, along.addDab(apart.data(), kW, kH, kVXBrushKindPaint, kVXBrushModeIn, 1, d,
+                                             nullptr, nullptr));
+        }
+        for (int32_t x = 20; x <= 44; ++x)
+            EXPECT_EQ(many[size_t(24) * kW + 32], apart[size_t(24) * kW + x]) << x;
+        // Painting out in the same stroke starts over from where it is.
+        ASSERT_EQ(kVXNoErr, along.addDab(apart.data(), kW, kH, kVXBrushKindPaint, kVXBrushModeOut, 1, dab,
+                                         nullptr, nullptr));
+        EXPECT_LT(apart[size_t(24) * kW + 32], many[size_t(24) * kW + 32]);
+        // A second stroke lays over the first.
+        VXEffectsBrushStroke second;
+        ASSERT_EQ(kVXNoErr, second.addDab(many.data(), kW, kH, kVXBrushKindPaint, kVXBrushModeIn, 1, dab,
+                                          nullptr, nullptr));
+        EXPECT_GT(many[size_t(24) * kW + 32], once[size_t(24) * kW + 32]);
+    }
+    // Blur dabs add up: a second blurs further.
+    std::vector<uint8_t> m = halfMask(), twice = m;
+    VXEffectsBrushStroke blur;
+    dab.opacity = 1;
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(kVXNoErr, blur.addDab(twice.data(), kW, kH, kVXBrushKindBlur, kVXBrushModeOut, 2, dab,
+                                        nullptr, nullptr));
+    ASSERT_EQ(kVXNoErr, VXEffectsApplyBrushDab(m.data(), kW, kH, kVXBrushKindBlur, kVXBrushModeOut, 2, dab,
+                                               nullptr, nullptr));
+    EXPECT_NE(m, twice);
+    const std::vector<uint8_t> before = m;
+    VXEffectsBrushDab bad = dab;
+    bad.radius = std::nan("");
+    EXPECT_EQ(1005,
+              blur.addDab(m.data(), kW, kH, kVXBrushKindPaint, kVXBrushModeIn, 1, bad, nullptr, nullptr));
+    EXPECT_EQ(1005,
+              blur.addDab(nullptr, kW, kH, kVXBrushKindPaint, kVXBrushModeIn, 1, dab, nullptr, nullptr));
+    EXPECT_EQ(1005, blur.addDab(m.data(), kW, kH, 7, kVXBrushModeIn, 1, dab, nullptr, nullptr));
+    EXPECT_EQ(before, m);
+}
+
 // Wide blurs run as three boxes: a step edge comes out as the Gaussian's
 // own profile (within a few levels), and both dimensions are blurred alike.
 TEST(MaskBrushEntire, AWideBlurFollowsTheGaussianProfile) {
@@ -793,22 +859,23 @@ TEST(MaskBrushElements, StrokesAreKeptAndTheBitmapIsTheirRendering) {
         const std::vector<uint8_t> before = rig.mask();
         const std::vector<StrokePlan> plans = twoStrokes(c.kind, c.paintModes, c.amount);
 
-        // The bytes the dab rasteriser gives for these strokes, laid
-        // straight on the bitmap as strokes were before they were kept.
+        // The bytes the dab rasteriser gives for these strokes, each laid
+        // as one stroke straight on the bitmap as strokes were before they
+        // were kept.
         std::vector<uint8_t> expected = before;
         std::vector<std::vector<uint8_t>> expectedAfter;
         // A blur's erase mixes toward the bitmap without the blurs: here
         // the bitmap before the strokes.
         for (const StrokePlan& p : plans) {
             const std::vector<uint8_t> original = before;
+            VXEffectsBrushStroke laid;
             for (const VXCoreFilterStrokeElement& e : p.elements) {
                 VXEffectsBrushDab dab;
                 dab.x = e.x, dab.y = e.y, dab.radius = e.outerRadius, dab.feather = 0.4;
                 dab.opacity = e.opacity * 0.75;
                 VXRect touched{};
-                ASSERT_EQ(kVXNoErr,
-                          VXEffectsApplyBrushDab(expected.data(), kW, kH, c.kind, p.params.modeCode(),
-                                                 c.amount, dab, original.data(), &touched));
+                ASSERT_EQ(kVXNoErr, laid.addDab(expected.data(), kW, kH, c.kind, p.params.modeCode(),
+                                                c.amount, dab, original.data(), &touched));
             }
             expectedAfter.push_back(expected);
         }

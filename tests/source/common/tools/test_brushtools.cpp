@@ -11,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "SXCursorChanger.h"
 #include "SXMaskBrushToolCtrlr2.h"
@@ -399,6 +403,57 @@ TEST(MaskBrush, EachStrokeChangesTheMaskOnlyUnderItAsOneStep) {
                 << p.x() << "," << p.y();
         rig.undo.undo();
         EXPECT_EQ(before, rig.mask());
+    }
+}
+
+// The brush's feather across a stroke's edge: a stroke along y = 150 with
+// the bar's default feather (25) rises from nothing at its radius to full
+// a quarter of the radius inside it, over the dab's own bell, at every
+// spacing. Each dab used to blend over the last, so the dabs that reach a
+// pixel of the rim added up toward full strength and the ramp came out
+// half as wide and twice as steep (6 levels between, 46 levels a pixel).
+TEST(MaskBrush, TheFeatherIsASoftRampAcrossTheStrokesEdge) {
+    for (int spacing : {0, 10, 50}) {
+        SCOPED_TRACE(spacing);
+        BrushRig<SXMaskBrushToolCtrlr2> rig;
+        fillMask(rig, 0);
+        rig.tool->setBrushSize(100); // radius 50: the ramp is 12.5 pixels wide
+        rig.tool->setBrushFeather(25);
+        rig.tool->setBrushMode(kVXBrushModeIn);
+        rig.tool->setBrushSpacingEnabled(spacing > 0);
+        rig.tool->setBrushSpacing(spacing);
+        rig.mouse(QEvent::MouseButtonPress, {60, 150});
+        for (int x = 80; x <= 340; x += 20)
+            rig.mouse(QEvent::MouseMove, {double(x), 150});
+        rig.mouse(QEvent::MouseButtonRelease, {340, 150});
+        ASSERT_EQ(1, rig.undo.count());
+        const std::vector<uint8_t> m = rig.mask();
+        // Out from the stroke's middle at x = 200 (pixel centres d + 0.5
+        // away), both sides alike.
+        std::vector<int> profile;
+        std::string shown;
+        for (int d = 0; d <= 55; ++d) {
+            profile.push_back(m[size_t(150 + d) * kW + 200]);
+            shown += std::to_string(profile.back()) + " ";
+        }
+        SCOPED_TRACE(shown);
+        for (int d = 0; d <= 55; ++d)
+            EXPECT_LE(std::abs(profile[size_t(d)] - int(m[size_t(149 - d) * kW + 200])), 1) << d;
+        for (int d = 0; d <= 35; ++d)
+            EXPECT_GE(profile[size_t(d)], 250) << d;
+        for (int d = 51; d <= 55; ++d)
+            EXPECT_EQ(profile[size_t(d)], 0) << d;
+        int between = 0, steepest = 0;
+        for (int d = 1; d <= 55; ++d) {
+            EXPECT_LE(profile[size_t(d)], profile[size_t(d - 1)]) << d;
+            between += profile[size_t(d)] > 12 && profile[size_t(d)] < 243;
+            steepest = std::max(steepest, profile[size_t(d - 1)] - profile[size_t(d)]);
+        }
+        // A ramp, not a step: the rim's pixels climb through the levels,
+        // none more than the bell's steepest (pi / 2 of full over the
+        // 12.5 pixels: 32 levels a pixel).
+        EXPECT_GE(between, 8);
+        EXPECT_LE(steepest, 34);
     }
 }
 

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "vx/core/VXResult.h"
@@ -95,9 +96,57 @@ struct VXEffectsBrushGuide {
 double VXEffectsBrushGuideWeight(const VXEffectsBrushGuide& guide, double distance);
 
 // `guide` (optional) limits a paint dab to the colours near its centre's.
+// One dab on its own; the dabs of a stroke go through VXEffectsBrushStroke.
 VXResult VXEffectsApplyBrushDab(uint8_t* bitmap, int32_t width, int32_t height, int32_t kind, uint32_t mode,
                                 double amount, const VXEffectsBrushDab& dab, const uint8_t* original,
                                 VXRect* touched, const VXEffectsBrushGuide* guide = nullptr);
+
+// One stroke's dabs on a bitmap. Within a stroke a painted pixel takes the
+// most weight any of the stroke's dabs gives it, laid over the level it had
+// before the stroke: dabs overlap (a quarter of the radius apart, or
+// closer), and blending each over the last would add their feathered rims
+// up toward full strength, leaving a hard edge where the feather asked for
+// a soft one. So a stroke paints as if its whole footprint were blended
+// once, whatever the spacing, and a dab over ground the stroke already
+// covered at that weight changes nothing. Chisel and blur dabs act on the
+// bitmap as it stands (a blur stroke that passes twice blurs further); one
+// of them, or a paint dab toward the other end, starts the stroke afresh
+// over the bitmap as it then is. The levels from before the stroke are
+// kept in tiles of the ground it covered, so the memory follows the stroke.
+class VXEffectsBrushStroke {
+public:
+    VXEffectsBrushStroke() = default;
+    VXEffectsBrushStroke(const VXEffectsBrushStroke&) = delete;
+    VXEffectsBrushStroke& operator=(const VXEffectsBrushStroke&) = delete;
+    VXEffectsBrushStroke(VXEffectsBrushStroke&&) = default;
+    VXEffectsBrushStroke& operator=(VXEffectsBrushStroke&&) = default;
+    ~VXEffectsBrushStroke();
+
+    // VXEffectsApplyBrushDab's arguments. Every dab of one stroke goes to
+    // the same bitmap, which nothing else changes until the stroke ends;
+    // another size starts the stroke afresh.
+    VXResult addDab(uint8_t* bitmap, int32_t width, int32_t height, int32_t kind, uint32_t mode,
+                    double amount, const VXEffectsBrushDab& dab, const uint8_t* original, VXRect* touched,
+                    const VXEffectsBrushGuide* guide = nullptr);
+    // Forgets the stroke: the next dab starts one over the bitmap as it is.
+    void reset();
+
+private:
+    static constexpr int32_t kTileShift = 6; // 64 x 64 pixels
+    // The levels of a tile's pixels before the stroke and the most weight
+    // the stroke's dabs gave each so far.
+    struct Tile {
+        uint8_t base[1 << (2 * kTileShift)];
+        float held[1 << (2 * kTileShift)];
+    };
+    Tile* tileAt(const uint8_t* bitmap, int32_t tx, int32_t ty);
+
+    int32_t mWidth = 0, mHeight = 0, mTilesX = 0;
+    float mGoal = -1; // the level the stroke paints toward (-1 before its first dab)
+    std::vector<std::unique_ptr<Tile>> mTiles;
+    std::vector<float> mWeights, mHeld;
+    std::vector<uint8_t> mBase, mNext;
+};
 
 // The whole mask: a Gaussian blur of sigma `amount` pixels, or a chisel by
 // `amount` pixels (erode true: shrink the covered part; false: grow it).

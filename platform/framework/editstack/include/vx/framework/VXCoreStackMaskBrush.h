@@ -217,6 +217,7 @@ private:
     VXCoreStackCtrlr* mCtrlr = nullptr; // retained while active
     VXCoreStackBundle* mBundle = nullptr;
     VXCoreStackMaskBitmap mWorking;
+    VXEffectsBrushStroke mPainted;                         // the dabs on mWorking, laid as one stroke
     std::shared_ptr<const std::vector<uint8_t>> mOriginal; // for a blur's erase and the base
     int32_t mOriginalFill = -1;                            // the bitmap before was all this level
     VXCoreStackMaskBundleBrush* mBrush = nullptr;
@@ -278,6 +279,7 @@ private:
     int32_t mWidth = 0, mHeight = 0;   // the mask as shown
     int32_t mToStored = 0;             // the turn from the mask as shown to as stored
     std::vector<uint8_t> mWorking;     // the mask as shown, 8 bits
+    VXEffectsBrushStroke mPainted;     // the dabs on mWorking, laid as one stroke
     std::vector<uint8_t> mOriginal;    // the same before the stroke
     std::vector<uint16_t> mOriginal16; // its samples before the stroke, 16 bits
     bool mDirty = false;
