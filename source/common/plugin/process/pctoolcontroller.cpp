@@ -727,6 +727,15 @@ void PCToolController::createMaskingBrushGroup() {
         connect(brush, &SXBrushToolCtrlr2::incrementBrushSize, this, &PCToolController::incrementBrushSize);
         connect(brush, &SXBrushToolCtrlr2::decrementBrushSize, this, &PCToolController::decrementBrushSize);
     }
+    // The brush paints with what its bar shows from the start (the stored
+    // values, or the bar's): the tool's own feather is 0, and the first
+    // strokes painted a hard edge under a bar that said 25.
+    const int32_t index = kToolMaskingBrush;
+    setToolBrushSize(index, setting(sizeKey(index), mSize[index]).toInt());
+    setToolBrushFeather(index, setting(featherKey(index), mFeather[index]).toInt());
+    setToolBrushOpacity(index, setting(opacityKey(index), mOpacity[index]).toInt());
+    setToolBrushFlow(index, setting("MaskingBrushFlow", mFlow[index]).toInt());
+    setToolBrushAngle(index, setting("MaskingBrushAngle", mAngle[index]).toInt());
 }
 
 void PCToolController::createMaskBugGroup() {

@@ -39,6 +39,7 @@
 #include "pctexttooloptionsbar.h"
 #include "pctoolcalls.h"
 #include "pctoolcontroller.h"
+#include "sxhostconfig.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/moduleframework/KMFSettings.h"
@@ -362,6 +363,52 @@ TEST(ToolPaletteTools, ABrushSizeSetByShortcutComesBackAtTheNextStart) {
     EXPECT_EQ(expected, again.palette->toolBrushSize(PCToolController::kToolQuickMask));
     EXPECT_EQ(expected, again.tool(PCToolController::kSlotQuickMask)->value("setBrushSize").toInt());
     EXPECT_EQ(expected, again.palette->quickMaskBar()->brushSizeWidget()->value());
+}
+
+// The masking brush paints with what its bar shows from the first stroke:
+// a fresh profile's feather 25 and size 150, or what was stored. The tool
+// kept its own feather 0 (a hard edge under a bar that said 25) and never
+// read the stored values back.
+TEST(ToolPaletteTools, TheMaskingBrushStartsWithTheValuesItsBarShows) {
+    struct Case {
+        const char* what;
+        std::map<QString, int> stored;
+        int size, feather, opacity, flow;
+    };
+    const Case cases[] = {
+        {"a fresh profile", {}, 150, 25, 100, 100},
+        {"stored values",
+         {{"MaskingBrushSize", 320},
+          {"MaskingBrushFeather", 60},
+          {"MaskingBrushOpacity", 45},
+          {"MaskingBrushFlow", 70}},
+         320,
+         60,
+         45,
+         70},
+    };
+    // The suite, whose edit module has the mask tools.
+    ASSERT_EQ(SXHostConfig::sharedInstance()->loadFromText("<------,01,03,00,------>"), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StandInMakers makers;
+        SXToolManager::ToolMaker previous = SXToolManager::setToolMaker(
+            kKMFPreviewerToolMaskBrush2, [] { return static_cast<KMFToolCtrlrBase*>(new StandInTool); });
+        ToolModule module;
+        for (const auto& [key, value] : c.stored)
+            module.store->setValue(key, value);
+        module.palette->initialize(&module);
+        StandInTool* brush = module.tool(PCToolController::kSlotMaskBrush);
+        ASSERT_NE(nullptr, brush);
+        EXPECT_EQ(c.size, brush->value("setBrushSize").toInt());
+        EXPECT_EQ(c.feather, brush->value("setBrushFeather").toInt());
+        EXPECT_EQ(float(c.opacity), brush->value("setBrushOpacity").toFloat());
+        EXPECT_EQ(c.flow, brush->value("setBrushFlow").toInt());
+        EXPECT_EQ(c.size, module.palette->toolBrushSize(PCToolController::kToolMaskingBrush));
+        EXPECT_EQ(c.feather, module.palette->toolBrushFeather(PCToolController::kToolMaskingBrush));
+        EXPECT_EQ(c.flow, module.palette->toolBrushFlow(PCToolController::kToolMaskingBrush));
+        SXToolManager::setToolMaker(kKMFPreviewerToolMaskBrush2, std::move(previous));
+    }
 }
 
 TEST(ToolPaletteTools, AnglesFoldIntoTheHalfTurnBothWays) {
