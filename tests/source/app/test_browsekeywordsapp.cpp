@@ -110,3 +110,60 @@ TEST(ScaloraBrowseKeywords, TickedKeywordsReachThePhotosAndTheirSidecarsAndTheLi
     EXPECT_EQ(out.readAll(), QByteArray("Birds\r\nBirds\r\n\tOwl\r\nNight\r\n"));
     quit(app);
 }
+
+// The keyword list holds what the user catalogued: a folder only browsed
+// shows its photos (their keywords read, as the Info pane shows them) but
+// adds none of their keywords to the list; made a cataloged folder, it
+// brings them.
+TEST(ScaloraBrowseKeywords, ABrowsedFolderAddsItsPhotosKeywordsOnlyOnceItIsCatalogued) {
+    apptest::freshProfile();
+    const QString folder = apptest::folderUnderTmp("keywords/browsed only");
+    const QString source = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg";
+    QStringList photos;
+    for (const char* name : {"harbour", "port"}) {
+        photos << folder + "/" + name + ".jpg";
+        ASSERT_TRUE(QFile::copy(source, photos.last()));
+        QFile xmp(folder + "/" + name + ".xmp");
+        ASSERT_TRUE(xmp.open(QIODevice::WriteOnly));
+        xmp.write("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+                  "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                  "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                  "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+                  "xmlns:lr=\"http://ns.adobe.com/lightroom/1.0/\">"
+                  "<dc:subject><rdf:Bag><rdf:li>Harbour</rdf:li><rdf:li>Port</rdf:li></rdf:Bag></dc:subject>"
+                  "<lr:hierarchicalSubject><rdf:Bag><rdf:li>Places|Port</rdf:li></rdf:Bag>"
+                  "</lr:hierarchicalSubject></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>");
+    }
+    const QString list = apptest::folderUnderTmp("keywords/browsed list") + "/list.txt";
+    {
+        QFile f(list);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Mine\r\n");
+    }
+    const QString rowPaths = "BRKeywordsPane.rows().map(function(r) { return r.split('\\t')[0]; }).join(',')";
+
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid(" + apptest::quoted(folder) + ")", "2"))
+        << AppHost::logText().toStdString();
+    for (const QString& photo : photos)
+        ASSERT_TRUE(waitFor("BRController.catalogMetadataOfPath(" + apptest::quoted(photo) +
+                                ").hierarchicalKeywords.join(';')",
+                            "Places|Port", 30000))
+            << photo.toStdString();
+    // A keyword of the user's own shows; the browsed photos' do not.
+    ask("BRKeywordsPane.importFrom(" + apptest::quoted(list) + ")");
+    ASSERT_TRUE(waitFor(rowPaths + ".indexOf('Mine|') >= 0", "true", 10000)) << ask(rowPaths).toStdString();
+    EXPECT_EQ(ask(rowPaths).toStdString(), "Mine|");
+    // A keyword the user gives a browsed photo is the user's own: it joins.
+    ASSERT_EQ(ask("BRController.selectPaths([" + apptest::quoted(photos[0]) + "])"), "1");
+    EXPECT_EQ(ask("BRController.editTargetsMetadataField(0, 'Lighthouse')"), "true");
+    EXPECT_TRUE(waitFor(rowPaths, "Lighthouse|,Mine|", 10000)) << ask(rowPaths).toStdString();
+
+    // Catalogued (as Add Cataloged Folder... does), the folder brings them.
+    ASSERT_EQ(ask("BRController.makeCatalogedFolder(" + apptest::quoted(folder) + ")"), "true");
+    EXPECT_TRUE(waitFor(rowPaths, "Harbour|,Lighthouse|,Mine|,Places|,Places|Port", 30000))
+        << ask(rowPaths).toStdString();
+    quit(app);
+}

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "VXExploreCatalogScope.h"
+#include "VXExploreMessages.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXSQLiteDatabase.h"
@@ -377,6 +379,22 @@ VXResult VXExploreFieldsAccess::write(VXSQLiteDatabase& db, VXExploreBaseItem* i
              textOrNull(f->mPreviewPhoto.isValid() ? f->mPreviewPhoto.value() : QString()), f->mFavorite,
              textOrNull(f->mDisplayColor)},
             guid);
+        // A folder the user catalogues brings the keywords its photos
+        // carry into the master keyword list (they were read, but kept out
+        // of it, while the folder was only browsed).
+        if (!err && f->mCatalogRoot && !oldCatalog) {
+            VXSQLiteStatement stored =
+                db.prepare("SELECT path FROM items WHERE guid = ? AND path IS NOT NULL");
+            stored.bind(1, guid);
+            QStringList joined;
+            if (stored.next())
+                err = VXExploreJoinKeywordsInside(db, stored.text(0), &joined);
+            else
+                err = stored.error();
+            for (const QString& keyword : joined)
+                extra->append(VXExploreMakeChange(kVXExploreChangeKeyword, VXExploreKey(),
+                                                  kVXExploreFlagKeywordCreated, keyword));
+        }
         uint32_t rootFlags = 0;
         if (f->mCatalogRoot != oldCatalog) rootFlags |= kVXExploreFlagCatalogRoot;
         if (f->mWatchedRoot != oldWatched) rootFlags |= kVXExploreFlagWatchedRoot;

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "VXExploreCatalogScope.h"
 #include "VXExploreFields.h"
 #include "VXExploreMessages.h"
 #include "vx/core/VXLog.h"
@@ -135,12 +136,7 @@ VXResult VXExploreService::isInsideCatalogedFolder(const VXQtPath& folder, bool*
     std::unique_lock<std::recursive_mutex> lock;
     VXSQLiteDatabase* db = nullptr;
     if (VXResult err = lockDatabase(&lock, &db)) return err;
-    VXSQLiteStatement s = db->prepare(
-        "SELECT 1 FROM items WHERE type = 1 AND catalog_root <> 0 AND deleted = 0 AND path IS NOT NULL AND "
-        "(path = ? OR path = '/' OR (? > path || '/' AND ? < path || '0')) LIMIT 1");
-    s.bind(1, path).bind(2, path).bind(3, path);
-    *inside = s.next();
-    return s.error();
+    return VXExplorePathInsideCatalog(*db, path, inside);
 }
 
 VXResult VXExploreService::getRootCatalogedFolders(QList<VXExploreFolder*>* folders) {

@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "VXExploreCatalogScope.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXSQLiteDatabase.h"
 
@@ -89,6 +90,9 @@ VXExploreMetadataDelta VXExploreMetadataDeltaOf(VXSQLiteDatabase& db, const QStr
     const QStringList keywords =
         VXExploreHierarchicalKeywordsModel::photoKeywords(next.keywords, next.hierarchicalKeywords);
     if (keywords.isEmpty()) return delta;
+    // A photo only browsed brings none (see writeMetadataRow).
+    bool inside = false;
+    if (VXExploreItemInsideCatalog(db, guid, &inside) != kVXNoErr || !inside) return delta;
     VXSQLiteStatement known = db.prepare("SELECT 1 FROM keyword_list WHERE path = ?");
     for (const QString& keyword : keywords) {
         known.reset();

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "VXExploreCatalogScope.h"
 #include "VXExploreFields.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
@@ -333,17 +334,9 @@ public:
         // root, by whole path components; a version by its source photo's
         // file). Folders only browsed hold their items too, and those are
         // no part of the catalog's date albums or smart albums.
-        // The roots are a handful of rows, read through their own (partial)
-        // index: the planner otherwise walks every folder of the catalog for
-        // every item (type and deleted match two columns of another index),
-        // 4 s over 100,000 photos in 200 folders instead of 0.15 s.
-        if (p.catalog)
-            scopes << "EXISTS (SELECT 1 FROM items r INDEXED BY items_roots WHERE r.type = 1 AND "
-                      "r.catalog_root <> 0 AND r.deleted = 0 AND r.path IS NOT NULL AND (r.path = '/' OR "
-                      "(coalesce(i.path, (SELECT o.path FROM items o WHERE o.guid = i.original_guid)) > "
-                      "r.path || '/' AND "
-                      "coalesce(i.path, (SELECT o.path FROM items o WHERE o.guid = i.original_guid)) < "
-                      "r.path || '0')))";
+        // The roots are read through their own index (see
+        // VXExploreInsideCatalogSql).
+        if (p.catalog) scopes << VXExploreInsideCatalogSql(VXExploreItemPathSql(QStringLiteral("i")));
         if (p.nimbrelState == kVXExploreNimbrelStateSynced) scopes << "i.nimbrel <> 0";
         if (!scopes.isEmpty())
             terms << (p.searchType == 1 ? "(" + scopes.join(") OR (") + ")" : scopes.join(") AND ("));

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "VXExploreBrowse.h"
+#include "VXExploreCatalogScope.h"
 #include "VXExploreCatalogWatch.h"
 #include "VXExploreFields.h"
 #include "VXExploreMetadataStore.h"
@@ -1667,26 +1668,16 @@ VXResult VXExploreService::readMetadataRows(const QList<VXExploreKey>& keys,
 
 namespace {
 
-// What of a photo's keywords joins the master keyword list: its paths, and
-// its flat keywords that are no level of one of its paths.
-template <typename Join> VXResult forEachKeywordListEntry(const VXExploreMetadata& m, Join join) {
-    auto condensed = [&join](const QString& keyword) -> VXResult {
-        const QString c = VXExploreHierarchicalKeywordsModel::condenseHierarchicalKeyword(keyword);
-        return c.isEmpty() ? kVXNoErr : join(c);
-    };
-    for (const QString& path : m.hierarchicalKeywords)
-        if (VXResult err = condensed(path)) return err;
-    for (const QString& keyword : m.keywords)
-        if (keyword.contains(QChar('|')) ||
-            !VXExploreHierarchicalKeywordsModel::keywordInHierarchicalList(keyword, m.hierarchicalKeywords))
-            if (VXResult err = condensed(keyword)) return err;
-    return kVXNoErr;
-}
-
-VXResult joinKeywordList(VXSQLiteDatabase& db, const VXExploreMetadata& m) {
+// A photo's keywords join the master keyword list when it lies inside a
+// cataloged folder: a folder only browsed brings none (the folder brings
+// them when it is catalogued).
+VXResult joinKeywordList(VXSQLiteDatabase& db, const QString& guid, const VXExploreMetadata& m) {
     if (m.hierarchicalKeywords.isEmpty() && m.keywords.isEmpty()) return kVXNoErr;
+    bool inside = false;
+    if (VXResult err = VXExploreItemInsideCatalog(db, guid, &inside)) return err;
+    if (!inside) return kVXNoErr;
     VXSQLiteStatement s = db.prepare("INSERT OR IGNORE INTO keyword_list(path) VALUES(?)");
-    return forEachKeywordListEntry(m, [&s](const QString& keyword) -> VXResult {
+    return VXExploreForEachKeywordListEntry(m, [&s](const QString& keyword) -> VXResult {
         s.reset();
         s.bind(1, keyword);
         return s.exec();
@@ -1707,7 +1698,7 @@ std::optional<VXExploreMetadata> normalizedRecord(const VXExploreMetadata& recor
 VXResult writeMetadataRow(VXSQLiteDatabase& db, const QString& guid, const VXExploreMetadata& record) {
     const std::optional<VXExploreMetadata> normalized = normalizedRecord(record);
     const VXExploreMetadata& m = normalized ? *normalized : record;
-    if (VXResult err = joinKeywordList(db, m)) return err;
+    if (VXResult err = joinKeywordList(db, guid, m)) return err;
     VXSQLiteStatement s = db.prepare(
         "INSERT OR REPLACE INTO metadata(item_guid, orientation, camera_orientation, make, model, lens_make, "
         "lens_model, width, height, color_profile, color_profile_enum, keywords, capture_date, changed_date, "
@@ -1812,7 +1803,8 @@ VXResult VXExploreService::addPhotosWithMetadata(const QList<NewPhotoRecord>& ph
             d->db.rollback();
             return VXLogEvent(err, __FILE__, __LINE__);
         };
-        QHash<QString, QString> folders; // path: GUID
+        QHash<QString, QString> folders;      // path: GUID
+        QHash<QString, bool> folderInCatalog; // path: inside a cataloged folder
         QJsonArray itemRows;
         QJsonArray metadataRows;
         QJsonArray keywordList;
@@ -1857,21 +1849,30 @@ VXResult VXExploreService::addPhotosWithMetadata(const QList<NewPhotoRecord>& ph
             records.append(record);
             if (!photos[i].metadata) continue;
             const VXExploreMetadata& given = *photos[i].metadata;
-            for (const QString& keyword : VXExploreHierarchicalKeywordsModel::photoKeywords(
-                     given.keywords, given.hierarchicalKeywords))
-                if (!photoKeywordsSeen.contains(keyword)) {
-                    photoKeywordsSeen.insert(keyword);
-                    photoKeywords << keyword;
-                }
             const std::optional<VXExploreMetadata> normalized = normalizedRecord(given);
             const VXExploreMetadata& m = normalized ? *normalized : given;
-            forEachKeywordListEntry(m, [&](const QString& keyword) {
-                if (!keywordsSeen.contains(keyword)) {
-                    keywordsSeen.insert(keyword);
-                    keywordList.append(keyword);
-                }
-                return kVXNoErr;
-            });
+            // Only a photo inside a cataloged folder brings its keywords.
+            auto inCatalog = folderInCatalog.constFind(folderPath);
+            if (inCatalog == folderInCatalog.constEnd()) {
+                bool inside = false;
+                if (VXResult err = VXExplorePathInsideCatalog(d->db, folderPath, &inside)) return fail(err);
+                inCatalog = folderInCatalog.insert(folderPath, inside);
+            }
+            if (*inCatalog) {
+                for (const QString& keyword : VXExploreHierarchicalKeywordsModel::photoKeywords(
+                         given.keywords, given.hierarchicalKeywords))
+                    if (!photoKeywordsSeen.contains(keyword)) {
+                        photoKeywordsSeen.insert(keyword);
+                        photoKeywords << keyword;
+                    }
+                VXExploreForEachKeywordListEntry(m, [&](const QString& keyword) {
+                    if (!keywordsSeen.contains(keyword)) {
+                        keywordsSeen.insert(keyword);
+                        keywordList.append(keyword);
+                    }
+                    return kVXNoErr;
+                });
+            }
             metadataRows.append(
                 QJsonArray{row.guid, m.orientation, m.cameraOrientation, textOrNullJson(m.make),
                            textOrNullJson(m.model), textOrNullJson(m.lensMake), textOrNullJson(m.lensModel),

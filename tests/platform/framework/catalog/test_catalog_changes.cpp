@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "vx/framework/VXExploreService.h"
+#include "catalog_fixture.h"
 #include "file_fixture.h"
 
 namespace {
@@ -91,6 +92,9 @@ TEST(CatalogChanges, EachKindOfWriteReportsItsTypeFlagsParentAndContext) {
     EXPECT_EQ(got[1].guid, a.value());
     EXPECT_EQ(got[1].parent, folder);
     EXPECT_EQ(got[1].context, QStringLiteral("discoverPhoto"));
+    // Catalogued, so that keywords its photos take join the keyword list.
+    scalora_test::markCatalogedFolder(c.service, c.dir + "/p");
+    c.flushed();
 
     // "b" already has the keyword "Sun"; "a" gets "Sun" and "Beach" and a
     // new orientation: one record for the photo, one for the new keyword.
@@ -354,6 +358,10 @@ TEST(CatalogChanges, PhotosAddedWithTheirRecordsGoInTogetherAndAreToldOnce) {
         std::mutex mutex;
         int withAdditions = 0;
     };
+    // The import's destination lies inside a cataloged folder, so its
+    // photos' keywords join the keyword list.
+    scalora_test::markCatalogedFolder(c.service, c.dir);
+    c.flushed();
     auto* deliveries = new Deliveries();
     c.service->addListener(deliveries);
 

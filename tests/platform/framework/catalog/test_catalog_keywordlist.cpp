@@ -13,6 +13,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXSQLiteDatabase.h"
 
+#include "catalog_fixture.h"
 #include "photo_fixture.h"
 
 namespace {
@@ -87,12 +88,26 @@ TEST(CatalogKeywordList, PhotosBringTheirPathsAndTheFlatKeywordsNoPathHolds) {
     ASSERT_EQ(catalog.service->addPhotos({VXQtPath(dir + "/p/a.jpg"), VXQtPath(dir + "/p/b.jpg")}, &added),
               kVXNoErr);
     ASSERT_EQ(added, 2);
+    // Only browsed, their folder brings nothing; catalogued, it brings its
+    // photos' keywords, each told once.
+    EXPECT_EQ(catalog.list(), QStringList());
+    auto* recorder = new Recorder();
+    catalog.service->addListener(recorder);
+    scalora_test::markCatalogedFolder(catalog.service, dir + "/p");
     EXPECT_EQ(catalog.list(), QStringList({"Birds|Owl", "Night", "Sunset"}));
+    catalog.service->flushMessages();
+    QStringList told = recorder->take();
+    told.sort();
+    EXPECT_EQ(told, QStringList({"new:Birds|Owl", "new:Night", "new:Sunset"}));
+    // A photo that joins the cataloged folder later brings its own.
+    ASSERT_EQ(scalora_test::writePhotoFixture("jpg", dir + "/p/c.jpg", tagged({"Harbour"}, {})), "");
+    ASSERT_EQ(catalog.service->addPhotos({VXQtPath(dir + "/p/c.jpg")}, &added), kVXNoErr);
+    EXPECT_EQ(catalog.list(), QStringList({"Birds|Owl", "Harbour", "Night", "Sunset"}));
+    catalog.service->flushMessages();
+    recorder->take();
 
     // A keyword with no photo stays in the list; taking one out leaves its
     // sub-keywords alone; each raises its change once.
-    auto* recorder = new Recorder();
-    catalog.service->addListener(recorder);
     EXPECT_EQ(catalog.service->addKeyword(" Food | Fruit |", true), kVXNoErr);
     EXPECT_EQ(catalog.service->addKeyword("Food|Fruit", true), kVXNoErr); // already there: no change
     EXPECT_EQ(catalog.service->addKeyword("  |", true), kVXErrBadArgument);
@@ -100,7 +115,7 @@ TEST(CatalogKeywordList, PhotosBringTheirPathsAndTheFlatKeywordsNoPathHolds) {
     EXPECT_EQ(catalog.service->removeKeyword("Night|", true), kVXNoErr);
     catalog.service->flushMessages();
     EXPECT_EQ(recorder->take(), QStringList({"new:Food|Fruit", "gone:Birds", "gone:Night"}));
-    EXPECT_EQ(catalog.list(), QStringList({"Birds|Owl", "Food|Fruit", "Sunset"}));
+    EXPECT_EQ(catalog.list(), QStringList({"Birds|Owl", "Food|Fruit", "Harbour", "Sunset"}));
     catalog.service->removeListener(recorder);
     recorder->Release();
 }

@@ -317,6 +317,14 @@ VXResult BRUndoCmdEditMetaData::redoItems(VXExploreService* service, TessolProgr
         undoItems(service, nullptr);
         return kVXErrCancelled;
     }
+    // Keywords the user gives join the keyword list whichever folder holds
+    // the photos: the catalog takes those a photo brings with it only from
+    // cataloged folders, but these are the user's own.
+    const int32_t type = mMessage.editType();
+    if (!err && (type == kVXMetadataEditKeywordsAdd || type == kVXMetadataEditKeywordsSet))
+        for (const QString& keyword :
+             service->normalizeKeywordsToMKL(mMessage.metadata().hierarchicalKeywords))
+            if (VXResult e = service->addKeyword(keyword, true); e && e != kVXErrBadArgument) VX_LOG_EVENT(e);
     return err;
 }
 

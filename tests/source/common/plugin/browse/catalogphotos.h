@@ -35,6 +35,9 @@ protected:
         VXExploreSyncResult synced;
         ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(folderPath(), true), false, &synced), kVXNoErr);
         ASSERT_EQ(synced.added, photoCount() + 1);
+        // A cataloged folder (as Add Cataloged Folder... makes it): its
+        // photos' keywords join the keyword list, their days the date albums.
+        scalora_test::markCatalogedFolder(catalog(), folderPath());
         ASSERT_EQ(catalog()->keyFromPath(VXQtPath(folderPath(), true), &mFolder), kVXNoErr);
     }
     void TearDown() override {

@@ -220,7 +220,11 @@ TEST_F(BrowseController, CatalogChangesArriveOnTheGuiThreadAndStopAtShutdown) {
         threads << QThread::currentThread();
         keywords << k;
     });
-    // A real change: a keyword no photo had, written from another thread.
+    // A real change: a keyword no photo had, written from another thread
+    // (to a photo of a cataloged folder: a browsed one's keywords stay out
+    // of the keyword list).
+    scalora_test::markCatalogedFolder(catalog(), p("x"));
+    catalog()->flushMessages();
     const VXExploreKey photo = keyOf("x/a/one.jpg");
     std::thread writer([&] {
         VXExploreBaseItem* item = nullptr;

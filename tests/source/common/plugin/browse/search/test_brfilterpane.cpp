@@ -837,6 +837,9 @@ TEST_F(FilterPaneCatalog, AKeywordSearchShowsTheCatalogedPhotosCarryingIt) {
 // folder is listed, unless a scope was chosen meanwhile; a folder never
 // listed leaves the scope as it is.
 TEST_F(FilterPaneCatalog, TheRememberedFolderScopeWaitsForItsFolderToBeListed) {
+    // The fixture's folder is not listed as cataloged yet.
+    updateItem(mFolder, kVXExploreWriteFolder,
+               [](VXExploreBaseItem* item) { static_cast<VXExploreFolder*>(item)->setCatalog(false); });
     SXSettings* settings = SXSettings::sharedInstance();
     settings->setFilterPaneSearchType(10000);
     settings->setFilterPaneCatalogFolderKey(mFolder);
