@@ -150,7 +150,7 @@ TEST(ScaloraLight, OpenSamplePhotoOpensTheSampleTheBuildShips) {
 }
 
 // The noise product's job comes first: a photo it opens shows the noise
-// controls at the top of its tab, the photo's noise already reduced by the
+// controls in the product's own tab, the photo's noise already reduced by the
 // amounts its analysis chose and the controls editable, not greyed behind
 // "Adjust".
 TEST(ScaloraLight, APhotoOpensOnTheNoiseControlsWithItsNoiseReduced) {
@@ -170,14 +170,33 @@ TEST(ScaloraLight, APhotoOpensOnTheNoiseControlsWithItsNoiseReduced) {
                         "'enabled=1 visible=1') >= 0",
                         "true", 60000))
         << ask("PCPanes.controlState('VXCoreStackPaneDetails', 'aiDenoiseLumaSlider')").toStdString();
-    EXPECT_EQ(
-        ask("PCPanes.shownPanes('Develop').join(',')").toStdString(),
-        "VXCoreStackPaneDetails:PCBundleColorTone,VXCoreStackPaneColorTone:PCBundleColorTone,"
-        "VXCoreStackPaneLensCorrection:PCBundleLensCorrection,VXCoreStackPaneTransform:PCBundleTransform");
+    // The product's own tab, the noise controls alone.
+    EXPECT_EQ(ask("PCPlugin.selectedTab()"), "Hushel");
+    EXPECT_EQ(ask("PCPanes.shownPanes('Hushel').join(',')").toStdString(),
+              "VXCoreStackPaneDetails:PCBundleColorTone");
     EXPECT_GT(ask("PCPanes.bundleValue('PCBundleDenoiseAI', 'LumaAmount')").toDouble(), 0.3);
     EXPECT_EQ(ask("PCPanes.controlState('VXCoreStackPaneDetails', 'aiDenoiseAuto')").section(' ', 1, 3),
               "enabled=1 visible=1 checked=1");
     shoot("light-noise-opened.png");
+    quit(app);
+}
+
+// A product's edit module shows the tabs of its own job, not the suite's
+// five: the noise product its one, the HDR product's Develop, Effects and
+// Local (a merged photo is toned and finished there).
+TEST(ScaloraLight, APhotoOpensWithTheProductsOwnEditTabs) {
+    freshProfile();
+    const QString folder = folderUnderTmp("light/tabs");
+    copyPhotos(folder, 1);
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong() && waitFor("typeof BLView", "object") &&
+                waitFor("BLPlugin.menuTable(1).length > 0", "true"))
+        << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("BLView.dropUrls([" + quoted(folder + "/photo 000.jpg") + "])"), "true");
+    ASSERT_TRUE(waitFor("typeof PCPanes", "object") && waitFor("PCPlugin.documentState()", "ready", 60000))
+        << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.tabNames().join(',')"), kHdr ? "Develop,Effects,Local" : "Hushel");
+    EXPECT_EQ(ask("PCPlugin.selectedTab()"), kHdr ? "Develop" : "Hushel");
     quit(app);
 }
 

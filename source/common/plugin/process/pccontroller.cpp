@@ -28,6 +28,9 @@
 #include "pcmergelayers.h"
 #include "pcplugin.h"
 #include "cxpersona.h"
+#include "dppersona.h"
+#include "hxpersona.h"
+#include "lapersona.h"
 #include "rspersona.h"
 #include "txpersona.h"
 #include "vx/moduleframework/KMFFilmstrip.h"
@@ -1007,7 +1010,16 @@ VXResult PCController::deactivate() {
 }
 
 VXResult PCController::switchPersonality(const QString& personaId) {
-    const QString id = personaId.isEmpty() ? VXQtStringFromCF(kVXKMFPluginIDDevelop) : personaId;
+    // No persona named: Develop, or the product's first (the noise
+    // product has only its own).
+    QString id = personaId;
+    if (id.isEmpty()) {
+        const QList<PCView::Tab> tabs = PCView::tabs();
+        id = VXQtStringFromCF(kVXKMFPluginIDDevelop);
+        if (!tabs.isEmpty() &&
+            std::none_of(tabs.begin(), tabs.end(), [&id](const PCView::Tab& t) { return t.personaId == id; }))
+            id = tabs.first().personaId;
+    }
     PCPersona* old = personaWithID(mPersonaId);
     PCPersona* now = personaWithID(id);
     // Current before the tab shows: the view's tab change comes back here.
@@ -1027,7 +1039,9 @@ VXResult PCController::createPersonas(const QStringList& pluginIds) {
         if (id == VXQtStringFromCF(kVXKMFPluginIDTovani)) persona = new TXPersona();
         if (id == VXQtStringFromCF(kVXKMFPluginIDChromix)) persona = new CXPersona();
         if (id == VXQtStringFromCF(kVXKMFPluginIDReplaceSky)) persona = new RSPersona();
-        // The other personas' sub-views are still the view's own.
+        if (id == VXQtStringFromCF(kVXKMFPluginIDDevelop)) persona = new DPPersona();
+        if (id == VXQtStringFromCF(kVXKMFPluginIDLocalAdjustments)) persona = new LAPersona();
+        if (id == VXQtStringFromCF(kVXKMFPluginIDHushel)) persona = new HXPersona();
         if (!persona) continue;
         persona->setLinks(mPalette, nullptr, this);
         persona->setHost(mHost);

@@ -28,7 +28,9 @@
 #include "pccontroller.h"
 #include "pcupdatethumbnailmgr.h"
 #include "pcviewlayers.h"
+#include "pcplugin.h"
 #include "sxhostconfig.h"
+#include "vx/core/VXProduct.h"
 #include "vx/core/VXLog.h"
 #include "vx/effects/VXEffectsMask.h"
 #include "vx/framework/PCModel.h"
@@ -122,14 +124,18 @@ template <class Pane> VXCoreStackPaneInfo::Factory factoryOf() {
 // item's noise and sharpening settings), "Lens Correction" and "Transform".
 // The pane controller keeps the tone, lens and transform panes; the
 // sub-view keeps the details pane beside the tone pane.
+//
+// The noise product's sub-view is the same with the details alone: its
+// pane controller makes no pane, and the details pane is the tab's one.
 class PCDevelopSubView : public PCSubView {
 public:
-    PCDevelopSubView() {
-        mPersonaId = VXQtStringFromCF(kVXKMFPluginIDDevelop);
+    explicit PCDevelopSubView(bool detailsOnly) : mDetailsOnly(detailsOnly) {
+        mPersonaId = VXQtStringFromCF(detailsOnly ? kVXKMFPluginIDHushel : kVXKMFPluginIDDevelop);
         mGroupId = QString::fromLatin1(PCModel::kGroupDevelop);
     }
     VXResult attach(TessolPanes* header, TessolPanes* panes, IVXModuleCtrlr* controller) override {
         if (VXResult err = PCSubView::attach(header, panes, controller)) return err;
+        if (mDetailsOnly) return kVXNoErr;
         const struct {
             const char* classID;
             VXCoreStackPaneInfo::Factory factory;
@@ -148,7 +154,8 @@ public:
         return kVXNoErr;
     }
     VXResult insertPane(VXCoreStackBundle* bundle, int index, bool insertNow) override {
-        if (VXResult err = PCSubView::insertPane(bundle, index, insertNow)) return err;
+        if (!mDetailsOnly)
+            if (VXResult err = PCSubView::insertPane(bundle, index, insertNow)) return err;
         // In the noise-reduction product the details lead: a pane inserted
         // by its index may have come before them.
         if (mDetails && SXHostConfig::sharedInstance() && SXHostConfig::sharedInstance()->isNoiseProduct())
@@ -203,6 +210,7 @@ protected:
     ~PCDevelopSubView() override { dropDetails(); }
 
 private:
+    const bool mDetailsOnly;
     // Right below "Tone & Color", whose bundle it edits, before the lens
     // and transform panes (the pane controller puts its panes in the
     // column when the tab is shown). In the noise-reduction product the
@@ -344,6 +352,19 @@ protected:
     ~PCPlainSubView() override = default;
 };
 
+// The sub-view of a tab whose persona the controller did not make (a test
+// of the view with a controller of its own).
+PCSubView* fallbackSubView(const PCView::Tab& tab) {
+    const QString& group = tab.groupId;
+    if (tab.personaId == VXQtStringFromCF(kVXKMFPluginIDHushel)) return new PCDevelopSubView(true);
+    if (group == QLatin1String(PCModel::kGroupDevelop)) return new PCDevelopSubView(false);
+    if (group == QLatin1String(PCModel::kGroupEffects)) return new CXSubView();
+    if (group == QLatin1String(PCModel::kGroupAdjustment)) return new PCLocalSubView();
+    if (group == QLatin1String(PCModel::kGroupPortrait)) return new TXSubView();
+    if (group == QLatin1String(PCModel::kGroupSky)) return new RSSubView();
+    return new PCPlainSubView(tab.personaId, group);
+}
+
 } // namespace
 
 PCView::PCView(QObject* parent) : QObject(parent) {}
@@ -360,7 +381,7 @@ QWidget* PCView::container() const {
 }
 
 QList<PCView::Tab> PCView::tabs() {
-    return {
+    QList<Tab> all = {
         {VXQtStringFromCF(kVXKMFPluginIDDevelop), tr("Develop"), QString::fromLatin1(PCModel::kGroupDevelop)},
         {VXQtStringFromCF(kVXKMFPluginIDChromix), tr("Effects"), QString::fromLatin1(PCModel::kGroupEffects)},
         {VXQtStringFromCF(kVXKMFPluginIDReplaceSky), tr("Sky"), QString::fromLatin1(PCModel::kGroupSky)},
@@ -369,7 +390,36 @@ QList<PCView::Tab> PCView::tabs() {
         {VXQtStringFromCF(kVXKMFPluginIDTovani), tr("Visara"), QString::fromLatin1(PCModel::kGroupPortrait)},
         {VXQtStringFromCF(kVXKMFPluginIDLocalAdjustments), tr("Local"),
          QString::fromLatin1(PCModel::kGroupAdjustment)},
+        // The noise product's tab carries its name, as its button does.
+        {VXQtStringFromCF(kVXKMFPluginIDHushel), VXQtStringFromCF(kVXProductHushel),
+         QString::fromLatin1(PCModel::kGroupDevelop)},
     };
+    QStringList present;
+    if (const SXHostConfig* config = SXHostConfig::sharedInstance())
+        for (const PCPlugin::PersonaDescription& persona : PCPlugin::personas(*config))
+            present << persona.personaId;
+    // A program whose product has no edit personas (a test of the module
+    // alone) shows the suite's edit tabs.
+    if (present.isEmpty()) {
+        all.removeLast();
+        return all;
+    }
+    QList<Tab> shown;
+    for (const Tab& tab : all)
+        if (present.contains(tab.personaId)) shown.append(tab);
+    return shown;
+}
+
+PCSubView* PCView::createDevelopSubView() {
+    return new PCDevelopSubView(false);
+}
+
+PCSubView* PCView::createNoiseSubView() {
+    return new PCDevelopSubView(true);
+}
+
+PCSubView* PCView::createLocalSubView() {
+    return new PCLocalSubView();
 }
 
 VXResult PCView::buildContainer(KMFHost* host, IVXModuleCtrlr* controller) {
@@ -410,7 +460,6 @@ VXResult PCView::buildContainer(KMFHost* host, IVXModuleCtrlr* controller) {
                 edit->switchPersonality(tab.personaId);
         findFacesIfShown();
     });
-    int row = 0;
     for (const Tab& tab : tabs()) {
         OverallSettingsPanes page;
         setupOverallSettingsPanes(page, container, tab.name);
@@ -418,19 +467,10 @@ VXResult PCView::buildContainer(KMFHost* host, IVXModuleCtrlr* controller) {
         // A persona the controller made makes its own sub-view.
         auto* edit = dynamic_cast<PCController*>(controller);
         PCPersona* persona = edit ? edit->personaWithID(tab.personaId) : nullptr;
-        PCSubView* sub = row == 0   ? static_cast<PCSubView*>(new PCDevelopSubView())
-                         : row == 1 ? (persona ? persona->createSubView() : new CXSubView())
-                         : tab.groupId == QLatin1String(PCModel::kGroupAdjustment)
-                             ? static_cast<PCSubView*>(new PCLocalSubView())
-                         : tab.groupId == QLatin1String(PCModel::kGroupPortrait)
-                             ? (persona ? persona->createSubView() : new TXSubView())
-                         : tab.groupId == QLatin1String(PCModel::kGroupSky)
-                             ? (persona ? persona->createSubView() : new RSSubView())
-                             : new PCPlainSubView(tab.personaId, tab.groupId);
+        PCSubView* sub = persona ? persona->createSubView() : fallbackSubView(tab);
         sub->attach(page.addPanes, page.panes, controller);
         sub->createOverallPane(true);
         mSubViews.emplace(tab.personaId, sub);
-        ++row;
     }
     if (panel) {
         if (!panel->layout()) new QVBoxLayout(panel);

@@ -42,13 +42,22 @@ public:
     ~PCView() override;
 
     // The tabs in their order: persona id, tab name and the stack group
-    // the tab edits.
+    // the tab edits. Only the personas the running product has get a tab
+    // (the noise product its own, the portrait product the portrait one).
     struct Tab {
         QString personaId;
         QString name;
         QString groupId;
     };
     static QList<Tab> tabs();
+
+    // The sub-views whose classes the view keeps, each with one reference
+    // for the caller (their personas make them): Develop (tone and colour,
+    // details, lens, transform), the noise product's (the details alone) and
+    // Local (the local adjustments).
+    static PCSubView* createDevelopSubView();
+    static PCSubView* createNoiseSubView();
+    static PCSubView* createLocalSubView();
 
     // Builds the panel once, in the host's edit page.
     VXResult buildContainer(KMFHost* host, IVXModuleCtrlr* controller);
