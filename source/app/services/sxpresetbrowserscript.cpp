@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 
+#include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/browser/BrowserItem.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
 #include "vx/widgets/browser/TessolPresetBrowser.h"
@@ -47,6 +48,19 @@ QString SXPresetBrowserScript::idOf(const QString& name) const {
 QString SXPresetBrowserScript::targetPhotoGuid() const {
     VXNDModelAdapter* adapter = mFacade && mFacade->browser() ? mFacade->browser()->adapter() : nullptr;
     return adapter ? adapter->targetPhotoGuid() : QString();
+}
+
+int SXPresetBrowserScript::masterOpacity() const {
+    TessolPresetBrowser* browser = mFacade ? mFacade->browser() : nullptr;
+    return browser ? browser->masterOpacity() : -1;
+}
+
+bool SXPresetBrowserScript::setMasterOpacity(int percent) {
+    TessolPresetBrowser* browser = mFacade ? mFacade->browser() : nullptr;
+    TessolHSliderEditWidget* slider = browser ? browser->masterOpacitySlider() : nullptr;
+    if (!slider || browser->masterOpacity() < 0 || !slider->isEnabled()) return false;
+    slider->setValue(percent);
+    return true;
 }
 
 int SXPresetBrowserScript::previewCount() const {

@@ -61,6 +61,10 @@ public:
     Q_INVOKABLE QString targetPhotoGuid() const;
     Q_INVOKABLE int previewCount() const;
     Q_INVOKABLE bool savePreview(const QString& nameOrId, const QString& path) const;
+    // The Opacity control: its value in percent (-1 while hidden), and a
+    // value set as the user's drag released there (false while hidden).
+    Q_INVOKABLE int masterOpacity() const;
+    Q_INVOKABLE bool setMasterOpacity(int percent);
 
 private:
     QString resolve(const QString& nameOrId) const;

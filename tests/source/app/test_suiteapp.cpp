@@ -6,7 +6,8 @@
 // a new version of a photo takes its picture from the photo's cached previews;
 // a signal ends it without the backup reminder a quit from the menu shows;
 // selected photos leaving the shown folder on disk leave the Info panel and
-// the buttons that need a photo with the selection that is left.
+// the buttons that need a photo with the selection that is left; the
+// Presets tab's Opacity control sets a photo's master opacity as one step.
 // With SCALORA_SHOTS_DIR (and an X server: SCALORA_TEST_APP_PLATFORM=xcb
 // under xvfb-run) the box is photographed.
 
@@ -19,8 +20,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QThread>
 
+#include <cmath>
 #include <future>
 #include <iostream>
 #include <iterator>
@@ -272,4 +275,54 @@ TEST(ScaloraSuite, ASignalEndsTheRunWithoutTheBackupReminder) {
     EXPECT_TRUE(log.contains("Received SIGTERM: quitting in order.")) << log.toStdString();
     EXPECT_TRUE(log.contains("Shutdown complete in ")) << log.toStdString();
     EXPECT_FALSE(log.contains("\"Backup Data\"")) << "the reminder was asked on the way out";
+}
+
+// The master opacity as the user reaches it in browse: the Presets tab's
+// Opacity control shows the selected photo's master opacity (100 for a
+// photo as it came); set to 0 it is one browse step, the exported photo is
+// the photo as it came, and the step's undo brings the retouch back and the
+// control to 100 again.
+TEST(ScaloraSuite, ThePresetsTabsOpacityControlSetsTheMasterOpacityAsOneStep) {
+    freshProfile();
+    const QString folder = folderUnderTmp("opacity control");
+    const QString man = folder + "/man.jpg";
+    ASSERT_TRUE(QFile::copy(
+        qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/faces/portrait_man.jpg", man));
+    QFile::setPermissions(man, QFile::ReadOwner | QFile::WriteOwner);
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+    ASSERT_EQ(ask("BRController.runPortraitBatch({source: " + quoted(folder) + ", destination: " +
+                  quoted(folder + "/saved") + ", subfolders: false, fileType: 2, quality: 95})"),
+              "0");
+    ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(folder) + ")"), "0");
+    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(man) + "])"), "1");
+    ASSERT_EQ(ask("PresetBrowser.showTab()"), "true");
+    ASSERT_TRUE(waitFor("PresetBrowser.masterOpacity()", "100")) << AppHost::logText().toStdString();
+    const auto exported = [&](const QString& name) {
+        const QString out = folder + "/exported/" + name;
+        QDir().mkpath(QFileInfo(out).path());
+        ask("SXMainWindow.files.answerSaveDialogs([" + quoted(out) + "])");
+        EXPECT_EQ(ask("BRController.quickExportSelection()"), "0") << AppHost::logText().toStdString();
+        return QImage(out).convertToFormat(QImage::Format_RGB888);
+    };
+    const auto difference = [](const QImage& a, const QImage& b) {
+        if (a.isNull() || a.size() != b.size()) return 255.0;
+        double sum = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width() * 3; ++x)
+                sum += std::abs(int(a.constScanLine(y)[x]) - int(b.constScanLine(y)[x]));
+        return sum / (double(a.width()) * a.height() * 3);
+    };
+    const QImage original = QImage(man).convertToFormat(QImage::Format_RGB888);
+    const QImage retouched = exported("retouched.tif");
+    const double retouch = difference(retouched, original);
+    ASSERT_GT(retouch, 0.5) << "the batch's retouch shows";
+    EXPECT_EQ(ask("PresetBrowser.setMasterOpacity(0)"), "true");
+    EXPECT_EQ(ask("BRController.browseUndoCount()"), "1");
+    EXPECT_LT(difference(exported("unedited.tif"), original), retouch / 3) << "the photo as it came";
+    EXPECT_EQ(ask("BRController.undoBrowse()"), "true");
+    EXPECT_LT(difference(exported("undone.tif"), retouched), 0.5) << "the retouch is back";
+    EXPECT_TRUE(waitFor("PresetBrowser.masterOpacity()", "100"));
+    quit(app);
 }

@@ -11,6 +11,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/VXTheme.h"
 #include "vx/widgets/browser/BrowserItem.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
@@ -84,6 +87,21 @@ TessolPresetBrowser::TessolPresetBrowser(QWidget* parent) : QWidget(parent), mEm
     mMessage->setPalette(pal);
     mMessage->hide();
     layout->addWidget(mMessage);
+    mOpacity = new TessolHSliderEditWidget(this);
+    mOpacity->setObjectName(QStringLiteral("presetBrowserOpacitySlider"));
+    mOpacity->setLabelText(tr("Opacity"));
+    mOpacity->setToolTip(tr("How strongly the photo's edits show (master opacity)"));
+    mOpacity->setRange(0, 100);
+    mOpacity->setValueAndBlockSignals(100);
+    mOpacity->setContentsMargins(8, 0, 8, 0);
+    mOpacity->hide();
+    layout->addWidget(mOpacity);
+    connect(mOpacity, &TessolHSliderEditWidgetBase::valueChanged, this, [this](int value) {
+        const int before = mOpacityShown;
+        if (value == before) return;
+        mOpacityShown = value;
+        emit masterOpacityChanged(float(before) / 100.0f, float(value) / 100.0f);
+    });
     layout->addWidget(mStack, 1);
 
     connect(mUp, &QToolButton::clicked, this, [this] { goUp(); });
@@ -236,6 +254,20 @@ void TessolPresetBrowser::setMessage(const QString& text) {
 
 QString TessolPresetBrowser::message() const {
     return mMessage->text();
+}
+
+void TessolPresetBrowser::setMasterOpacity(int percent) {
+    if (percent < 0) {
+        mOpacity->hide();
+        return;
+    }
+    mOpacityShown = std::clamp(percent, 0, 100);
+    mOpacity->setValueAndBlockSignals(mOpacityShown);
+    mOpacity->show();
+}
+
+int TessolPresetBrowser::masterOpacity() const {
+    return mOpacity->isHidden() ? -1 : mOpacity->value();
 }
 
 void TessolPresetBrowser::updateViews() {

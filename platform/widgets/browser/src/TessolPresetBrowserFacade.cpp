@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <algorithm>
+#include <cmath>
 #include <QInputDialog>
 #include <QMenu>
 
@@ -33,6 +34,10 @@ TessolPresetBrowserFacade::TessolPresetBrowserFacade(TessolPresetBrowser* browse
     connect(browser, &TessolPresetBrowser::selectionChanged, this, [this] {
         for (IVXPresetBrowserListener* listener : QList<IVXPresetBrowserListener*>(mListeners))
             listener->presetBrowserSelectionChanged();
+    });
+    connect(browser, &TessolPresetBrowser::masterOpacityChanged, this, [this](float before, float after) {
+        for (IVXPresetBrowserListener* listener : QList<IVXPresetBrowserListener*>(mListeners))
+            if (mListeners.contains(listener)) listener->setMasterOpacity(before, after);
     });
     connect(browser, &TessolPresetBrowser::contextMenuRequested, this, [this](const QPoint& pos) {
         QMenu* menu = createContextMenu(mBrowser);
@@ -140,7 +145,16 @@ void TessolPresetBrowserFacade::showMessage(const QString& text) {
 }
 
 void TessolPresetBrowserFacade::setTargetPhoto(const QString& guid, const QByteArray& settings) {
+    // The Opacity control showed the photo before; the module shows it
+    // again for this one when it offers it.
+    if (mBrowser) mBrowser->setMasterOpacity(-1);
     if (mBrowser && mBrowser->adapter()) mBrowser->adapter()->setTargetPhoto(guid, settings);
+}
+
+void TessolPresetBrowserFacade::showMasterOpacity(float opacity) {
+    if (!mBrowser) return;
+    mBrowser->setMasterOpacity(std::isfinite(opacity) && opacity >= 0 ? int(std::lround(opacity * 100.0f))
+                                                                      : -1);
 }
 
 void TessolPresetBrowserFacade::setPlaceholderImage(const QImage& image) {

@@ -36,6 +36,12 @@ public:
     virtual VXResult applyPresetById(const QString& presetId, int32_t mode) = 0;
     virtual void forwardPresetBrowserEvent(int32_t) {}
     virtual void presetBrowserSelectionChanged() {}
+    // The user set the master opacity (0 ... 1) of the shown photo from
+    // `before` to `after` with the browser's Opacity control.
+    virtual void setMasterOpacity(float before, float after) {
+        (void)before;
+        (void)after;
+    }
 };
 
 class IVXPresetBrowserMenuContext;
@@ -89,6 +95,10 @@ public:
     // settings: its catalog GUID and its stored settings (an empty GUID:
     // none, the placeholder shows).
     virtual void setTargetPhoto(const QString&, const QByteArray&) {}
+    // Shows the Opacity control at the target photo's master opacity
+    // (0 ... 1; negative hides it). A new target photo hides it; the module
+    // that offers the control shows it again.
+    virtual void showMasterOpacity(float) {}
     // Empties the shown list (the categories stay in the store).
     virtual void clearBrowser() {}
     // Lists the top-level categories the filter lets through.

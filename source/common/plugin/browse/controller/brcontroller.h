@@ -1745,6 +1745,9 @@ public:
     // stores the photo's settings with the new opacity). 1005 without a
     // photo. The preset browser's road and the test route's.
     Q_INVOKABLE int masterOpacityChanged(double before, double after);
+    // The preset browser's Opacity control (shown at the most selected
+    // photo's master opacity while browse is active): the step above.
+    void setMasterOpacity(float before, float after) override;
     Q_INVOKABLE int runPortraitBatch(const QVariantMap& options);
     // Whether the grid's current photo has photo settings (what updating a
     // preset from it needs).

@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include "brcontroller.h"
+#include "brundocmdmasteropacity.h"
 #include "brembedmetadata.h"
 #include "brhdrbatchmgr.h"
 #include "brhdrmgr.h"
@@ -378,6 +379,7 @@ VXResult BRController::updatePresetBrowserTarget() {
     }
     browser->showMessage(QString());
     browser->setTargetPhoto(photo->guid(), settings);
+    browser->showMasterOpacity(BRUndoCmdMasterOpacity::opacityOfArchive(settings));
     return kVXNoErr;
 }
 

@@ -93,6 +93,9 @@ std::function<void()> BRController::settingsChangedCallback(const QStringList& g
     QPointer<BRController> self(this);
     return [self, guids] {
         if (!self || !self->mCatalog) return;
+        // The preset browser's pictures and its Opacity control follow the
+        // stored settings (an undo puts the opacity back there too).
+        self->mPresetBrowserUpdateTimer.start();
         for (const QString& guid : guids) {
             VXExploreKey key;
             if (self->mCatalog->keyForGuid(guid, &key) != kVXNoErr) continue;
@@ -251,6 +254,11 @@ int BRController::masterOpacityChanged(double before, double after) {
                                                settingsChangedCallback(guids));
     mLastSettingsTargets = guids;
     return pushSettingsCommand(command);
+}
+
+void BRController::setMasterOpacity(float before, float after) {
+    const int err = masterOpacityChanged(before, after);
+    if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
 }
 
 VXResult BRController::updatePresetFromPhoto(const QString& presetPath) {

@@ -67,6 +67,15 @@ public:
     // photo takes no preset.
     void setMessage(const QString& text);
     QString message() const;
+    // The Opacity control above the presets: the shown photo's master
+    // opacity in percent (negative hides the control; no signal goes out).
+    // The user's change goes out as masterOpacityChanged once it is made
+    // (the slider released, a number typed).
+    void setMasterOpacity(int percent);
+    int masterOpacity() const; // -1 while hidden
+    class TessolHSliderEditWidget* masterOpacitySlider() const {
+        return mOpacity;
+    }
     bool thumbnailsSupported() const { return mThumbnailsSupported; }
     // Whether the grid is what shows now.
     bool showsThumbnails() const { return mThumbnailsSupported && mViewMode == kThumbnailView; }
@@ -112,6 +121,8 @@ signals:
     void presetActivated(const QString& presetId);
     void selectionChanged();
     void viewModeChanged(int32_t mode);
+    // Opacities 0 ... 1: the one the control showed, the one the user set.
+    void masterOpacityChanged(float before, float after);
     // A right click on a listed row or the empty area (global position).
     void contextMenuRequested(const QPoint& globalPos);
 
@@ -120,6 +131,8 @@ protected:
 
     QLabel* mEmpty;
     QLabel* mMessage = nullptr;
+    class TessolHSliderEditWidget* mOpacity = nullptr;
+    int mOpacityShown = 100; // the value last shown or reported
 
 private:
     void showCategory(const VXExploreKey& category, bool announce);

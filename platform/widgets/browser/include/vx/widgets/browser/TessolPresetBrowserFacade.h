@@ -90,6 +90,7 @@ public:
     void setPlaceholderImage(const QImage& image) override;
     void showMessage(const QString& text) override;
     void setTargetPhoto(const QString& guid, const QByteArray& settings) override;
+    void showMasterOpacity(float opacity) override;
     void clearBrowser() override;
     void showTopLevelCategories() override;
     bool showCategoryNamed(const QString& name) override;
