@@ -158,19 +158,25 @@ VXResult syncWritten(const QList<VXQtPath>& files, const QStringList& folders,
     std::atomic<qsizetype> next{0};
     std::mutex failedLock;
     VXResult failed = kVXNoErr;
+    // The failure told is that of the first file in the list's order (the
+    // import's order), whichever of the threads met one first.
+    qsizetype failedAt = files.size();
     const int parts = int(std::clamp<qsizetype>(files.size(), 1, 16));
     VXThreads::runParts(parts, "syncing imported files", [&](int) {
         for (qsizetype k = next++; k < files.size(); k = next++) {
             if (VXResult err = VXQtPathUtils::syncItem(files[k])) {
                 std::lock_guard<std::mutex> lock(failedLock);
-                if (!failed) {
+                if (k < failedAt) {
                     failed = err;
-                    if (failedFile) *failedFile = files[k];
+                    failedAt = k;
                 }
             }
         }
     });
-    if (failed) return failed;
+    if (failed) {
+        if (failedFile) *failedFile = files[failedAt];
+        return failed;
+    }
     if (between) between();
     QSet<QString> done;
     for (const QString& folder : folders) {
