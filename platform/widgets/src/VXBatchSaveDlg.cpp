@@ -55,6 +55,8 @@ QString VXBatchSaveDlg::extensionForFileType(int32_t fileType) {
 VXBatchSaveDlg::VXBatchSaveDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("VXBatchSaveDlg"));
     setWindowTitle(tr("Portrait Batch"));
+    mPhotosCaption = tr("Photos to Retouch");
+    mSaveCaption = tr("Save the Portraits In");
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout();
     layout->addLayout(form);
@@ -166,15 +168,20 @@ int VXBatchSaveDlg::exec() {
     return QDialog::Accepted;
 }
 
+void VXBatchSaveDlg::setCaptions(const QString& title, const QString& photosCaption,
+                                 const QString& saveCaption) {
+    setWindowTitle(title);
+    mPhotosCaption = photosCaption;
+    mSaveCaption = saveCaption;
+}
+
 void VXBatchSaveDlg::browseSource() {
-    const QString folder =
-        TessolDialogSeam::getExistingDirectory(this, tr("Photos to Retouch"), mSource->text());
+    const QString folder = TessolDialogSeam::getExistingDirectory(this, mPhotosCaption, mSource->text());
     if (!folder.isEmpty()) mSource->setText(folder);
 }
 
 void VXBatchSaveDlg::browseDestination() {
-    const QString folder =
-        TessolDialogSeam::getExistingDirectory(this, tr("Save the Portraits In"), mDestination->text());
+    const QString folder = TessolDialogSeam::getExistingDirectory(this, mSaveCaption, mDestination->text());
     if (!folder.isEmpty()) mDestination->setText(folder);
 }
 

@@ -76,7 +76,8 @@ TEST(ScaloraLight, ANewUserGetsTheProductsStartPageAndItsDrops) {
                   "Open Photos...|Open Sample Photo...|Batch Process...");
     } else {
         EXPECT_EQ(ask("BLView.pageName()"), "hushel");
-        EXPECT_EQ(ask("BLView.buttonTexts().join('|')"), "Open Photos...|Open Sample Photo...");
+        EXPECT_EQ(ask("BLView.buttonTexts().join('|')"),
+                  "Open Photos...|Open Sample Photo...|Batch Process...");
     }
     // A button the page's texts name is one of its buttons.
     QStringList buttons = ask("BLView.buttonTexts().join('|')").split('|');
@@ -93,6 +94,7 @@ TEST(ScaloraLight, ANewUserGetsTheProductsStartPageAndItsDrops) {
     const QString file = ask("BLPlugin.menuTable(0)");
     EXPECT_TRUE(file.contains("|Open...|Ctrl+O|e v|BLPlugin::openSlot")) << file.toStdString();
     EXPECT_EQ(file.contains("|Batch HDR...|"), kHdr) << file.toStdString();
+    EXPECT_EQ(file.contains("|Batch Noise Reduction...|"), !kHdr) << file.toStdString();
     EXPECT_TRUE(file.contains("|Exit|Ctrl+Q|e v|exit")) << file.toStdString();
     EXPECT_TRUE(ask("BLPlugin.menuTable(1)").contains("|About "))
         << ask("BLPlugin.menuTable(1)").toStdString();
@@ -220,5 +222,40 @@ TEST(ScaloraLight, EveryMenuEntryRunsOrSaysWhatItWaitsFor) {
         std::cout << "waits: " << line.toStdString() << "\n";
     EXPECT_GE(outcome.tried, kHdr ? 10 : 9);
     EXPECT_TRUE(outcome.notBuilt.isEmpty()) << outcome.notBuilt.join("\n").toStdString();
+    quit(app);
+}
+
+// The noise product's Batch Process: the options answered (the shoot's
+// folder, a folder to save in, PNG), every photo of the folder written
+// noise-reduced into the save folder, the originals as they were; the new
+// photos join the recent ones. (The product had no batch.)
+TEST(ScaloraLight, BatchProcessReducesTheNoiseOfEveryPhotoOfAFolder) {
+    if (kHdr) GTEST_SKIP() << "the noise product's own";
+    freshProfile();
+    const QString folder = folderUnderTmp("light/noisyshoot");
+    const QString saveIn = folderUnderTmp("light/reduced");
+    copyPhotos(folder, 2);
+    const QByteArray original = [&] {
+        QFile f(folder + "/photo 000.jpg");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong() && waitFor("typeof BLView", "object") &&
+                waitFor("BLPlugin.menuTable(1).length > 0", "true"))
+        << AppHost::logText().toStdString();
+    ask("SXMainWindow.files.answerValueDialogs([{source: " + quoted(folder) +
+        ", destination: " + quoted(saveIn) + ", fileType: 8}])");
+    ASSERT_EQ(ask("BLView.pressButton('Batch Process...')"), "true");
+    // The summary is logged once the batch has ended.
+    for (int i = 0; i < 600 && !AppHost::logText().contains("Noise Batch: 2 photos, 2 saved, 0 failed"); ++i)
+        QThread::msleep(100);
+    ASSERT_TRUE(AppHost::logText().contains("Noise Batch: 2 photos, 2 saved, 0 failed"))
+        << AppHost::logText().toStdString();
+    for (const char* name : {"/photo 000_Varnel.png", "/photo 001_Varnel.png"})
+        EXPECT_GT(QFileInfo(saveIn + name).size(), 1000) << name;
+    EXPECT_EQ(ask("SXMainWindow.files.takeShownDialogs().join('|')"), "Noise Batch");
+    QFile again(folder + "/photo 000.jpg");
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), original) << "the original as it was";
     quit(app);
 }

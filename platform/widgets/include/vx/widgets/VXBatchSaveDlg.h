@@ -52,6 +52,11 @@ public:
 
     int exec() override;
 
+    // The window's title and the two folder choosers' captions (the
+    // portrait batch's by default: "Photos to Retouch", "Save the Portraits
+    // In").
+    void setCaptions(const QString& title, const QString& photosCaption, const QString& saveCaption);
+
 private:
     void browseSource();
     void browseDestination();
@@ -62,4 +67,5 @@ private:
     QLineEdit* mDestination = nullptr;
     QComboBox* mFileType = nullptr;
     QSpinBox* mQuality = nullptr;
+    QString mPhotosCaption, mSaveCaption;
 };

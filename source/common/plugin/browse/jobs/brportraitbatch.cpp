@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <mutex>
 #include <thread>
@@ -64,7 +65,8 @@ void BRPortraitBatchJob::setPhotoHookForTesting(PhotoHook h) {
     hook() = std::move(h);
 }
 
-BRPortraitBatchJob::BRPortraitBatchJob(const VXBatchSaveParams& params) : mParams(params) {
+BRPortraitBatchJob::BRPortraitBatchJob(const VXBatchSaveParams& params, BRBatchKind kind)
+    : mParams(params), mKind(kind) {
     // A stored type the dialog does not offer would give no extension: the
     // default type stands in.
     if (!VXBatchSaveDlg::isOfferedFileType(mParams.fileType)) {
@@ -84,16 +86,18 @@ VXResult BRPortraitBatchJob::gather(IBRBatchHost* host) {
     mResults.clear();
     if (mParams.sourcePath.isEmpty() || mParams.destinationPath.isEmpty()) {
         mLog.logStatus(kBRErrEmptyPath,
-                       QStringLiteral("Portrait Batch: the photos' folder or the save folder is empty"));
+                       name() + QStringLiteral(": the photos' folder or the save folder is empty"));
         return kBRErrEmptyPath;
     }
     const QFileInfo source(mParams.sourcePath);
     if (!source.isDir()) {
-        mLog.logStatus(kVXErrNotFound,
-                       QStringLiteral("Portrait Batch: no folder %1").arg(mParams.sourcePath));
+        mLog.logStatus(kVXErrNotFound, name() + QStringLiteral(": no folder %1").arg(mParams.sourcePath));
         return kVXErrNotFound;
     }
-    if (host) host->beginPhase(QObject::tr("Gathering Portrait Batch Work"), 0);
+    if (host)
+        host->beginPhase(mKind == BRBatchKind::kNoise ? QObject::tr("Gathering Noise Batch Work")
+                                                      : QObject::tr("Gathering Portrait Batch Work"),
+                         0);
     QStringList folders{source.absoluteFilePath()};
     if (mParams.includeSubfolders) {
         // One level down only; the destination is never read back in.
@@ -109,22 +113,26 @@ VXResult BRPortraitBatchJob::gather(IBRBatchHost* host) {
         mSourcePaths << photosIn(folder);
     }
     mLog.logStatus(kVXNoErr,
-                   QStringLiteral("Portrait Batch: %1 photos in %2%3")
-                       .arg(mSourcePaths.size())
-                       .arg(mParams.sourcePath,
-                            mParams.includeSubfolders ? QStringLiteral(" and its sub-folders") : QString()));
+                   name() + QStringLiteral(": %1 photos in %2%3")
+                                .arg(mSourcePaths.size())
+                                .arg(mParams.sourcePath, mParams.includeSubfolders
+                                                             ? QStringLiteral(" and its sub-folders")
+                                                             : QString()));
     return kVXNoErr;
 }
 
 VXResult BRPortraitBatchJob::create(IBRBatchHost* host) {
     if (!QDir().mkpath(mParams.destinationPath)) {
-        mLog.logStatus(
-            kVXErrNotFound,
-            QStringLiteral("Portrait Batch: the folder %1 cannot be made").arg(mParams.destinationPath));
+        mLog.logStatus(kVXErrNotFound,
+                       name() +
+                           QStringLiteral(": the folder %1 cannot be made").arg(mParams.destinationPath));
         return kVXErrNotFound;
     }
     const QString destination = QFileInfo(mParams.destinationPath).absoluteFilePath();
-    if (host) host->beginPhase(QObject::tr("Creating Portrait Photos"), int32_t(mSourcePaths.size()));
+    if (host)
+        host->beginPhase(mKind == BRBatchKind::kNoise ? QObject::tr("Reducing Noise")
+                                                      : QObject::tr("Creating Portrait Photos"),
+                         int32_t(mSourcePaths.size()));
     VXResult result = kVXNoErr;
     for (int32_t i = 0; i < mSourcePaths.size(); ++i) {
         if (host && host->isCancelled()) {
@@ -139,19 +147,27 @@ VXResult BRPortraitBatchJob::create(IBRBatchHost* host) {
             if (hook()) photo.status = hook()(i, photo.source);
         }
         int32_t before = 0;
+        bool reduced = true;
         if (photo.status == kVXNoErr)
-            photo.status = retouchPhoto(photo.source, output, mParams.fileType, mParams.jpegQuality,
-                                        &photo.faces, &before);
+            photo.status =
+                mKind == BRBatchKind::kNoise
+                    ? reduceNoisePhoto(photo.source, output, mParams.fileType, mParams.jpegQuality, &reduced)
+                    : retouchPhoto(photo.source, output, mParams.fileType, mParams.jpegQuality, &photo.faces,
+                                   &before);
         if (photo.status == kVXNoErr) {
             photo.output = output;
             // A photo retouched before and without new faces keeps its
             // retouches: nothing to say about its faces.
-            if (photo.faces == 0 && before == 0)
+            if (mKind == BRBatchKind::kPortrait && photo.faces == 0 && before == 0)
                 mLog.logStatus(
                     kVXNoErr,
                     QStringLiteral("Portrait Batch: no faces in %1 (saved as it is)").arg(photo.source));
+            if (mKind == BRBatchKind::kNoise && !reduced)
+                mLog.logStatus(
+                    kVXNoErr,
+                    QStringLiteral("Noise Batch: %1 kept its own noise reduction").arg(photo.source));
         } else {
-            mLog.logStatus(photo.status, QStringLiteral("Portrait Batch: %1 failed").arg(photo.source));
+            mLog.logStatus(photo.status, name() + QStringLiteral(": %1 failed").arg(photo.source));
         }
         mResults << photo;
         if (host) host->updatePhase(i + 1);
@@ -168,13 +184,18 @@ QString BRPortraitBatchJob::outputPathFor(const QString& folder, const QString& 
     return QDir(folder).filePath(base + QLatin1Char('.') + ext);
 }
 
-VXResult BRPortraitBatchJob::retouchPhoto(const QString& source, const QString& output, int32_t fileType,
-                                          int32_t jpegQuality, int32_t* faces, int32_t* facesBefore) {
-    if (faces) *faces = 0;
-    if (facesBefore) *facesBefore = 0;
+namespace {
+
+// One photo through the batch's road: taken into the catalog, built with
+// its edit settings as the edit module shows it (upright), changed by
+// `edit`, rendered into `output` (through a temporary file beside it: a
+// failed or stopped save leaves no partial photo) and its settings stored
+// as the photo's edit settings (the original file is not touched).
+VXResult editAndSave(const QString& source, const QString& output, int32_t fileType, int32_t jpegQuality,
+                     const QString& who, const std::function<VXResult(PCStackCtrlr*)>& edit) {
     if (source.isEmpty() || output.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
     if (QFileInfo::exists(output)) return VX_LOG_EVENT(kVXErrBadArgument); // never written over
-    // The retouch becomes the photo's edit settings: the photo is the
+    // The change becomes the photo's edit settings: the photo is the
     // catalog's (found again, or taken in, by its path).
     VXExploreService* catalog = VXExploreService::sharedInstance();
     VXNDService* settingsService = VXNDService::sharedInstance();
@@ -196,7 +217,7 @@ VXResult BRPortraitBatchJob::retouchPhoto(const QString& source, const QString& 
     VXDocRef doc = builder.doc();
     if (!doc || !VXDocGetCompositeOrFirstLayerImage(doc)) return VX_LOG_EVENT(kVXErrUnreadable);
 
-    // The photo's edit settings so far, which the retouch joins; settings
+    // The photo's edit settings so far, which the change joins; settings
     // that cannot be read fail the photo rather than being replaced.
     CFDataRef stored = nullptr;
     if (VXResult err = SXStackDocBuilder::editSettingsForKey(key, &stored)) return err; // logged there
@@ -212,26 +233,12 @@ VXResult BRPortraitBatchJob::retouchPhoto(const QString& source, const QString& 
     PCStackDocCtrlrOwner settings(made);
     if (existing && stackBuilder.get()->settingsResult()) return stackBuilder.get()->settingsResult();
     // As the edit module shows the photo: a sideways photo stands upright,
-    // its faces are found so and the retouches placed where they show.
+    // and the change is made on it so.
     if (VXResult err = made->orientAsCatalog(VXCoreDocExporter::shownOrientation(key, builder.metadata())))
         return VX_LOG_EVENT(err);
     PCStackCtrlr* stack = made->targetPCStackCtrlr();
     if (!stack) return VX_LOG_EVENT(kVXErrInternal);
-    if (facesBefore) *facesBefore = stack->faceRetouchCount();
-    if (VXResult err = stack->makePortraitGroup()) return err;
-    VXCoreStackGroupPortrait* group = stack->portraitGroup();
-    if (!group) return VX_LOG_EVENT(kVXErrNotFound);
-    // The faces found that no retouch covers yet (a face retouched before
-    // keeps its retouch and its settings) each become a retouch, put first
-    // in the group: the last found runs first.
-    if (VXResult err = group->findFaces(stack)) return err;
-    while (VXCoreStackBundlePortrait* face = group->faceAtIndex(0)) {
-        VXCoreStackBundlePortraitOwner held(face);
-        face->AddRef();
-        if (VXResult err = group->removeFace(face)) return VX_LOG_EVENT(err);
-        if (VXResult err = group->insertNodeAtIndex(face, 0)) return err;
-    }
-    if (faces) *faces = stack->faceRetouchCount();
+    if (VXResult err = edit(stack)) return err;
 
     ExportParamsOwner params(new VXCoreDocExportParams());
     params.get()->fileType = fileType;
@@ -245,12 +252,10 @@ VXResult BRPortraitBatchJob::retouchPhoto(const QString& source, const QString& 
             VXCoreDocExporter::createDocFromDocCtrlr(made, doc, params.get(), false, nullptr, rendered.out()))
         return err;
     if (!rendered) return VX_LOG_EVENT(kVXErrNullObject);
-    // Through a temporary file beside the output: a failed or stopped save
-    // leaves no partial photo.
     if (VXResult err = VXCoreDocExporter::saveDocument(params.get(), rendered.get(), nullptr)) return err;
 
     // The photo's settings: what the edit module opens, exports and shows
-    // in browse (the original file is not touched).
+    // in browse.
     CFDataRef archive = nullptr;
     if (VXResult err = made->createArchive(nullptr, archive)) return VX_LOG_EVENT(err);
     CFRef<CFDataRef> archiveOwner(archive);
@@ -259,10 +264,56 @@ VXResult BRPortraitBatchJob::retouchPhoto(const QString& source, const QString& 
     QString guid;
     if (VXResult err = catalog->guidForKey(key, &guid); err || guid.isEmpty())
         return VX_LOG_EVENT(err ? err : kVXErrNotFound);
-    if (VXResult err = settingsService->setSettingForPhoto(guid, bytes, SXStackDocBuilder::editSettingsKey(),
-                                                           QStringLiteral("BRPortraitBatchJob")))
+    if (VXResult err =
+            settingsService->setSettingForPhoto(guid, bytes, SXStackDocBuilder::editSettingsKey(), who))
         return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     return kVXNoErr;
+}
+
+} // namespace
+
+VXResult BRPortraitBatchJob::retouchPhoto(const QString& source, const QString& output, int32_t fileType,
+                                          int32_t jpegQuality, int32_t* faces, int32_t* facesBefore) {
+    if (faces) *faces = 0;
+    if (facesBefore) *facesBefore = 0;
+    return editAndSave(source, output, fileType, jpegQuality, QStringLiteral("BRPortraitBatchJob"),
+                       [&](PCStackCtrlr* stack) -> VXResult {
+                           if (facesBefore) *facesBefore = stack->faceRetouchCount();
+                           if (VXResult err = stack->makePortraitGroup()) return err;
+                           VXCoreStackGroupPortrait* group = stack->portraitGroup();
+                           if (!group) return VX_LOG_EVENT(kVXErrNotFound);
+                           // The faces found that no retouch covers yet (a
+                           // face retouched before keeps its retouch and its
+                           // settings) each become a retouch, put first in
+                           // the group: the last found runs first.
+                           if (VXResult err = group->findFaces(stack)) return err;
+                           while (VXCoreStackBundlePortrait* face = group->faceAtIndex(0)) {
+                               VXCoreStackBundlePortraitOwner held(face);
+                               face->AddRef();
+                               if (VXResult err = group->removeFace(face)) return VX_LOG_EVENT(err);
+                               if (VXResult err = group->insertNodeAtIndex(face, 0)) return err;
+                           }
+                           if (faces) *faces = stack->faceRetouchCount();
+                           return kVXNoErr;
+                       });
+}
+
+VXResult BRPortraitBatchJob::reduceNoisePhoto(const QString& source, const QString& output, int32_t fileType,
+                                              int32_t jpegQuality, bool* reduced) {
+    if (reduced) *reduced = false;
+    return editAndSave(source, output, fileType, jpegQuality, QStringLiteral("BRNoiseBatchJob"),
+                       [&](PCStackCtrlr* stack) -> VXResult {
+                           // A reduction the user set (on or off) stays.
+                           if (stack->denoiseBundle()) return kVXNoErr;
+                           if (!stack->chromaPixels() && !stack->base100Image())
+                               if (VXResult err = stack->primeBaseImages()) return VX_LOG_EVENT(err);
+                           // The analysis of the photo's noise and the
+                           // automatic amounts it gives, as an opened photo
+                           // gets them.
+                           if (VXResult err = stack->configureDenoiseAI(nullptr, false, false)) return err;
+                           if (reduced) *reduced = true;
+                           return kVXNoErr;
+                       });
 }
 
 QStringList BRPortraitBatchJob::succeededOutputs() const {
@@ -286,7 +337,16 @@ int32_t BRPortraitBatchJob::withoutFacesCount() const {
     return n;
 }
 
+QString BRPortraitBatchJob::name() const {
+    return mKind == BRBatchKind::kNoise ? QStringLiteral("Noise Batch") : QStringLiteral("Portrait Batch");
+}
+
 QString BRPortraitBatchJob::summary() const {
+    if (mKind == BRBatchKind::kNoise)
+        return QStringLiteral("Noise Batch: %1 photos, %2 saved, %3 failed")
+            .arg(mSourcePaths.size())
+            .arg(succeededOutputs().size())
+            .arg(failureCount());
     return QStringLiteral("Portrait Batch: %1 photos, %2 saved, %3 without faces, %4 failed")
         .arg(mSourcePaths.size())
         .arg(succeededOutputs().size())
@@ -338,6 +398,9 @@ void BRPortraitBatchMgr::storeParams(const VXBatchSaveParams& p) {
 
 VXResult BRPortraitBatchMgr::run(QWidget* parent) {
     VXBatchSaveDlg dialog(parent);
+    if (mKind == BRBatchKind::kNoise)
+        dialog.setCaptions(QObject::tr("Noise Batch"), QObject::tr("Photos to Reduce the Noise Of"),
+                           QObject::tr("Save the Photos In"));
     dialog.setParams(storedParams());
     if (dialog.exec() != QDialog::Accepted) return kVXErrCancelled;
     const VXBatchSaveParams params = dialog.params();
@@ -348,20 +411,22 @@ VXResult BRPortraitBatchMgr::run(QWidget* parent) {
 VXResult BRPortraitBatchMgr::runWithParams(QWidget* parent, const VXBatchSaveParams& params) {
     mSucceeded.clear();
     mSummary.clear();
-    const QString title = QObject::tr("Portrait Batch");
+    const bool noise = mKind == BRBatchKind::kNoise;
+    const QString title = noise ? QObject::tr("Noise Batch") : QObject::tr("Portrait Batch");
+    const QString errorTitle = noise ? QObject::tr("Noise Batch Error") : QObject::tr("Portrait Batch Error");
     if (params.sourcePath.trimmed().isEmpty() || params.destinationPath.trimmed().isEmpty()) {
         TessolMessageBox::warning(
-            parent, QObject::tr("Portrait Batch Error"),
+            parent, errorTitle,
             QObject::tr("Choose the folder of the photos and the folder to save them in."), QMessageBox::Ok);
         return kBRErrEmptyPath;
     }
     if (!QFileInfo(params.sourcePath).isDir()) {
-        TessolMessageBox::warning(parent, QObject::tr("Portrait Batch Error"),
+        TessolMessageBox::warning(parent, errorTitle,
                                   QObject::tr("The folder \"%1\" cannot be found.").arg(params.sourcePath),
                                   QMessageBox::Ok);
         return kVXErrNotFound;
     }
-    BRPortraitBatchJob job(params);
+    BRPortraitBatchJob job(params, mKind);
     TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
     progress->beginProgress(parent, 0);
     progress->setCancelButtonVisible(true);
@@ -380,7 +445,8 @@ VXResult BRPortraitBatchMgr::runWithParams(QWidget* parent, const VXBatchSavePar
         result = job.run(&host);
         progress->endProgress();
     });
-    progress->runProgressIndeterminate(QObject::tr("Gathering Portrait Batch Work"));
+    progress->runProgressIndeterminate(noise ? QObject::tr("Gathering Noise Batch Work")
+                                             : QObject::tr("Gathering Portrait Batch Work"));
     progress->endProgress();
     worker.join();
     poll.stop();
@@ -391,7 +457,10 @@ VXResult BRPortraitBatchMgr::runWithParams(QWidget* parent, const VXBatchSavePar
     if (err != kVXErrCancelled) {
         QString text = mSummary;
         if (err != kVXNoErr)
-            text = QObject::tr("The portrait batch stopped (status %1).\n%2").arg(err).arg(mSummary);
+            text = (noise ? QObject::tr("The noise batch stopped (status %1).\n%2")
+                          : QObject::tr("The portrait batch stopped (status %1).\n%2"))
+                       .arg(err)
+                       .arg(mSummary);
         TessolMessageBox::information(parent, title, text, QMessageBox::Ok);
     }
     return err;

@@ -13,6 +13,13 @@
 // log ("Batch: ...") lists the photos without faces and the failures and
 // ends with the summary line.
 //
+// The noise batch (BRBatchKind::kNoise, the noise-reduction product's Batch
+// Process) takes the same road: every photo of the folder noise-reduced as
+// the product reduces an opened photo (the AI method at its automatic
+// amounts, from the noise measured in the photo) into "<name>_Varnel.<ext>"
+// and stored as its edit settings; a photo reduced before keeps its
+// settings. Its log lines begin "Noise Batch: ...".
+//
 // BRPortraitBatchMgr is the GUI side: the options dialog (VXBatchSaveDlg,
 // remembered in the "BatchSave..." settings), the shared modal progress
 // while the job runs on a worker, and the summary shown at the end.
@@ -48,6 +55,9 @@ public:
     virtual bool isCancelled() const = 0;
 };
 
+// What a batch does to each photo.
+enum class BRBatchKind { kPortrait, kNoise };
+
 class BRPortraitBatchJob {
 public:
     struct PhotoResult {
@@ -57,7 +67,7 @@ public:
         VXResult status = kVXNoErr;
     };
 
-    explicit BRPortraitBatchJob(const VXBatchSaveParams& params);
+    explicit BRPortraitBatchJob(const VXBatchSaveParams& params, BRBatchKind kind = BRBatchKind::kPortrait);
 
     // Both phases; 1007 when cancelled (the photos written so far stay),
     // 1034 for an empty source or destination, 1016 for a source folder
@@ -78,6 +88,13 @@ public:
     // fail the photo (their code) and are left as they are.
     static VXResult retouchPhoto(const QString& source, const QString& output, int32_t fileType,
                                  int32_t jpegQuality, int32_t* faces, int32_t* facesBefore = nullptr);
+    // One photo noise-reduced as the noise product reduces an opened one
+    // (the AI method at the amounts the photo's measured noise gives, unless
+    // its settings have a noise reduction already), rendered into `output`
+    // and stored as its edit settings, as retouchPhoto does. `reduced`:
+    // whether this call set the reduction (false: the photo had one).
+    static VXResult reduceNoisePhoto(const QString& source, const QString& output, int32_t fileType,
+                                     int32_t jpegQuality, bool* reduced = nullptr);
     // The output path of a source photo: "<name>_Varnel.<ext>" in the
     // folder, numbered ("<name>_Varnel 2.<ext>", ...) when taken.
     static QString outputPathFor(const QString& folder, const QString& source, int32_t fileType);
@@ -88,8 +105,10 @@ public:
     QStringList succeededOutputs() const;
     int32_t failureCount() const;
     int32_t withoutFacesCount() const;
-    // "Portrait Batch: <n> photos, <m> saved, <k> without faces, <f> failed"
+    // "Portrait Batch: <n> photos, <m> saved, <k> without faces, <f> failed";
+    // "Noise Batch: <n> photos, <m> saved, <f> failed"
     QString summary() const;
+    BRBatchKind kind() const { return mKind; }
     BRBatchLog& log() { return mLog; }
 
     // Tests: called before each photo is made (its index); a non-zero
@@ -98,15 +117,21 @@ public:
     static void setPhotoHookForTesting(PhotoHook hook);
 
 private:
+    // "Portrait Batch" or "Noise Batch", the log lines' start.
+    QString name() const;
+
     VXBatchSaveParams mParams;
+    BRBatchKind mKind;
     BRBatchLog mLog;
 };
 
 class BRPortraitBatchMgr {
 public:
+    explicit BRPortraitBatchMgr(BRBatchKind kind = BRBatchKind::kPortrait) : mKind(kind) {}
     // The options from the dialog (1007 when cancelled), then the batch
     // under the progress; the summary in a message over `parent`. A
-    // missing source folder shows "Portrait Batch Error".
+    // missing source folder shows "Portrait Batch Error" ("Noise Batch
+    // Error").
     VXResult run(QWidget* parent);
     // The batch with these options (no dialog).
     VXResult runWithParams(QWidget* parent, const VXBatchSaveParams& params);
@@ -120,6 +145,7 @@ public:
     static void storeParams(const VXBatchSaveParams& params);
 
 private:
+    BRBatchKind mKind;
     QStringList mSucceeded;
     QString mSummary;
 };

@@ -334,9 +334,17 @@ VXResult BLCtrlr::runHdrBatch() {
 }
 
 VXResult BLCtrlr::runPortraitBatch() {
-    BRPortraitBatchMgr batch;
+    return runPhotoBatch(false);
+}
+
+VXResult BLCtrlr::runNoiseBatch() {
+    return runPhotoBatch(true);
+}
+
+VXResult BLCtrlr::runPhotoBatch(bool noise) {
+    BRPortraitBatchMgr batch(noise ? BRBatchKind::kNoise : BRBatchKind::kPortrait);
     const VXResult result = batch.run(mHost ? mHost->mainWindow() : nullptr);
-    // The new portraits join the recent photos (the last one first).
+    // The new photos join the recent photos (the last one first).
     const QStringList made = batch.succeededOutputs();
     if (!made.isEmpty()) {
         VXRefOwner<VXExploreService> catalog(VXExploreService::sharedInstanceAddRef());

@@ -97,6 +97,8 @@ public:
                                 const std::function<void(const QString&, const VXExploreKey&)>& completion);
     VXResult runHdrBatch();
     VXResult runPortraitBatch();
+    // The noise product's batch: every photo of a folder noise-reduced.
+    VXResult runNoiseBatch();
 
     // --- Recent photos
     void addRecentPhoto(const VXExploreKey& key);
@@ -137,6 +139,8 @@ protected:
     static bool hostIsLightroom();
 
 private:
+    // The portrait or the noise batch; its photos join the recent photos.
+    VXResult runPhotoBatch(bool noise);
     KMFHost* mHost = nullptr;
     QString mPluginID;
     VXImageCacheParams* mCacheParams = nullptr;

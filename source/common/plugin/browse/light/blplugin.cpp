@@ -123,6 +123,11 @@ QMenu* BLPlugin::buildFileMenu() {
         named(menu->addAction(tr(VXMenuText::kFileMenuExport), this, &BLPlugin::exportSlot),
               "BLPlugin::exportSlot");
     }
+    if (config->isNoiseProduct()) {
+        menu->addSeparator();
+        named(menu->addAction(tr(VXMenuText::kFileMenuBatchNoise), this, &BLPlugin::batchNoise),
+              "BLPlugin::batchNoise");
+    }
     if (config->isHDROrPortraitProduct()) {
         menu->addSeparator();
         if (config->isPortraitProduct())
@@ -189,6 +194,10 @@ void BLPlugin::batchHdr() {
 
 void BLPlugin::batchPortrait() {
     BLCtrlr::sharedInstance()->runPortraitBatch();
+}
+
+void BLPlugin::batchNoise() {
+    BLCtrlr::sharedInstance()->runNoiseBatch();
 }
 
 void BLPlugin::exitSlot() {

@@ -47,6 +47,7 @@ public slots:
     void exportSlot();
     void batchHdr();
     void batchPortrait();
+    void batchNoise();
     void exitSlot();
 
 private:

@@ -109,7 +109,14 @@ const QList<PageDesc>& pages() {
                              "Drag and drop photos or folders here to get started, or press the Open "
                              "Photos button."),
            {{"OpenPhotosButton", QT_TRANSLATE_NOOP("BLView", "Open Photos...")},
-            {"OpenSamplePhotoButton", QT_TRANSLATE_NOOP("BLView", "Open Sample Photo...")}}}}},
+            {"OpenSamplePhotoButton", QT_TRANSLATE_NOOP("BLView", "Open Sample Photo...")}}},
+          {"Batch",
+           6,
+           QT_TRANSLATE_NOOP("BLView", "Batch Process"),
+           QT_TRANSLATE_NOOP("BLView",
+                             "Automatically reduce the noise of every photo in an entire shoot.  Just "
+                             "select the folder where the photos live."),
+           {{"BatchProcessButton", QT_TRANSLATE_NOOP("BLView", "Batch Process...")}}}}},
     };
     return table;
 }
@@ -235,6 +242,8 @@ BLView::BLView(QWidget* parent, BLCtrlr* controller)
                     connect(button, &QPushButton::clicked, this, &BLView::openSamplePhoto);
                 else if (prefix == "hdr")
                     connect(button, &QPushButton::clicked, this, &BLView::runHdrBatch);
+                else if (prefix == "hushel")
+                    connect(button, &QPushButton::clicked, this, &BLView::runNoiseBatch);
                 else
                     connect(button, &QPushButton::clicked, this, &BLView::runPortraitBatch);
                 first = false;
@@ -337,6 +346,10 @@ void BLView::runHdrBatch() {
 void BLView::runPortraitBatch() {
     mCtrlr->runPortraitBatch();
     refreshRecentStrip();
+}
+
+void BLView::runNoiseBatch() {
+    mCtrlr->runNoiseBatch();
 }
 
 void BLView::showPhotoLocation(const VXExploreKey& key) {

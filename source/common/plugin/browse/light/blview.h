@@ -69,6 +69,7 @@ public slots:
     void openSamplePhoto();
     void runHdrBatch();
     void runPortraitBatch();
+    void runNoiseBatch();
     void onAboutToShowRecentContextMenu();
     void showPhotoLocation(const VXExploreKey& key);
     void deleteRecentPhoto(const VXExploreKey& key);

@@ -61,6 +61,7 @@ public:
     static constexpr const char* kFileMenuBackupData = "Back Up Data...";
     static constexpr const char* kFileMenuBatchHDR = "Batch HDR...";
     static constexpr const char* kFileMenuBatchPortrait = "Batch Portrait";
+    static constexpr const char* kFileMenuBatchNoise = "Batch Noise Reduction...";
     static constexpr const char* kFileMenuBrowseDesktop = "Browse Desktop";
     static constexpr const char* kFileMenuBrowseFolder = "Browse Folder...";
     static constexpr const char* kFileMenuBrowseHome = "Browse Pictures";

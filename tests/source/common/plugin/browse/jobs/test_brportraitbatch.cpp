@@ -420,3 +420,104 @@ TEST(PortraitBatchOrientation, ASidewaysPhotoIsRetouchedAsItShows) {
     EXPECT_TRUE(QRectF(box[0], box[1], box[2], box[3]).contains(QPointF(125, 120)))
         << "where the face shows upright";
 }
+
+namespace {
+
+// A real photo of the fixtures with Gaussian noise of `sigma` (in 255) on
+// every channel, as a lossless PNG.
+QImage noisyCopy(const QImage& clean, double sigma, unsigned seed) {
+    std::srand(seed);
+    QImage out = clean.convertToFormat(QImage::Format_RGB32);
+    auto gauss = [] {
+        // Box-Muller from two uniform draws.
+        const double u = (std::rand() + 1.0) / (RAND_MAX + 2.0), v = (std::rand() + 1.0) / (RAND_MAX + 2.0);
+        return std::sqrt(-2.0 * std::log(u)) * std::cos(6.283185307179586 * v);
+    };
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb p = out.pixel(x, y);
+            int c[3] = {qRed(p), qGreen(p), qBlue(p)};
+            for (int& v : c)
+                v = std::clamp(int(std::lround(v + sigma * gauss())), 0, 255);
+            out.setPixel(x, y, qRgb(c[0], c[1], c[2]));
+        }
+    return out;
+}
+
+double psnr(const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
+                sum += double(d) * d;
+        }
+    const double mse = sum / (3.0 * a.width() * a.height());
+    return 10.0 * std::log10(255.0 * 255.0 / std::max(mse, 1e-9));
+}
+
+QString imageFixture(const QString& name) {
+    const char* dir = std::getenv("SCALORA_SOURCE_DIR");
+    return QString::fromLocal8Bit(dir ? dir : ".") + "/tests/fixtures/images/" + name;
+}
+
+} // namespace
+
+// The noise product's batch takes the portrait batch's road: every photo of
+// the folder noise-reduced at the automatic amounts its measured noise
+// gives, written beside the others under a new name (the originals as they
+// were), the reduction stored as the photo's edit settings; a photo whose
+// settings have a noise reduction keeps it. (The product had no batch.)
+TEST(NoiseBatch, EveryPhotoOfTheFolderIsNoiseReducedIntoANewFile) {
+    Services services;
+    QTemporaryDir dir;
+    const QString source = dir.filePath("shoot"), destination = dir.filePath("reduced");
+    ASSERT_TRUE(QDir().mkpath(source));
+    QList<QImage> clean;
+    QStringList names;
+    unsigned seed = 3;
+    for (const char* name : {"sky_hotel.jpg", "sky_palace.jpg"}) {
+        const QImage photo(imageFixture(name));
+        ASSERT_FALSE(photo.isNull()) << name;
+        clean << photo.convertToFormat(QImage::Format_RGB32);
+        const QString path = source + "/" + QFileInfo(name).completeBaseName() + ".png";
+        ASSERT_TRUE(noisyCopy(photo, 15, seed++).save(path));
+        names << path;
+    }
+    const QByteArray before = hashOf(names[0]);
+    VXBatchSaveParams p;
+    p.sourcePath = source;
+    p.destinationPath = destination;
+    p.fileType = 8; // PNG: what the reduction gives, without a JPEG's loss
+    BRPortraitBatchJob job(p, BRBatchKind::kNoise);
+    CancellingHost host(-1);
+    ASSERT_EQ(job.run(&host), kVXNoErr) << job.summary().toStdString();
+    EXPECT_EQ(host.phases, QStringList({"Gathering Noise Batch Work", "Reducing Noise"}));
+    EXPECT_EQ(job.summary(), "Noise Batch: 2 photos, 2 saved, 0 failed");
+    ASSERT_EQ(job.succeededOutputs().size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        const QString output = job.succeededOutputs()[i];
+        EXPECT_EQ(QFileInfo(output).fileName(), QFileInfo(names[i]).completeBaseName() + "_Varnel.png");
+        const QImage noisy = readBack(names[i]), reduced = readBack(output);
+        ASSERT_EQ(reduced.size(), clean[i].size());
+        // At least 2 dB nearer the clean photo than the noisy one.
+        EXPECT_GT(psnr(reduced, clean[i]), psnr(noisy, clean[i]) + 2.0)
+            << psnr(reduced, clean[i]) << " against " << psnr(noisy, clean[i]);
+        PCStackDocCtrlrOwner settings(Services::settingsOf(names[i]));
+        ASSERT_TRUE(settings.get());
+        EXPECT_TRUE(settings.get()->targetPCStackCtrlr()->denoiseBundle());
+    }
+    EXPECT_EQ(hashOf(names[0]), before) << "the original as it was";
+
+    // Run again: the photos keep the reduction they have; new files again,
+    // nothing written over.
+    BRPortraitBatchJob again(p, BRBatchKind::kNoise);
+    ASSERT_EQ(again.run(nullptr), kVXNoErr);
+    ASSERT_EQ(again.succeededOutputs().size(), 2);
+    EXPECT_EQ(QFileInfo(again.succeededOutputs()[0]).fileName(), "sky_hotel_Varnel 2.png");
+    bool reduced = true;
+    EXPECT_EQ(BRPortraitBatchJob::reduceNoisePhoto(names[1], dir.filePath("once_more.png"), 8, 90, &reduced),
+              kVXNoErr);
+    EXPECT_FALSE(reduced) << "its reduction was there already";
+}

@@ -119,7 +119,7 @@ TEST_F(LightFrontEnd, EachProductHasItsPageButtonsAndRecentArea) {
          false},
         {kNoise,
          "hushel",
-         {"Open Photos...", "Open Sample Photo..."},
+         {"Open Photos...", "Open Sample Photo...", "Batch Process..."},
          false,
          false,
          false,
