@@ -193,10 +193,13 @@ TEST(Denoise, AmountsWorkSeparatelyAndZeroGivesTheImageItself) {
     const double stepCrisp = stats(crisp, f, 1, 48, 49).first - stats(crisp, f, 1, 47, 48).first;
     EXPECT_GT(stepCrisp, stepSoft);
     // A threshold above every edge leaves the sharpening nothing to do.
+    // Both sides render into `out`, so each is read before the next render
+    // (the order in which a call's arguments run is the compiler's choice).
     sharpened.sharpenThreshold = 100;
     sharpened.sharpenDetail = 0;
+    const double halfSd = flatSd(half);
     ASSERT_EQ(VXEffectsDenoiseFinish(f.image.get(), *analysis, sharpened, out.get()), kVXNoErr);
-    EXPECT_LT(stats(samples(out.get(), f), f, 1, 8, 40).second, flatSd(half));
+    EXPECT_LT(stats(samples(out.get(), f), f, 1, 8, 40).second, halfSd);
 }
 
 TEST(Denoise, ACancelStopsTheAnalysisAndBadImagesAreRefused) {

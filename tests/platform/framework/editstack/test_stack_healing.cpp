@@ -273,9 +273,11 @@ template <class Done> bool runEventsUntil(Done done) {
 // for byte. Changes made during a heal are healed after it (the newest
 // only), and a stack released during a heal drops its news.
 TEST(StackHealing, TheViewsHealRunsOnTheWorkerAndEndsWithTheBytesOfAWaitingRender) {
-    int argc = 1;
-    char arg0[] = "vx_editstack_stack_tests";
-    char* argv[] = {arg0, nullptr};
+    // The application outlives this test and keeps reading its arguments
+    // (a later test's image writer asks for the program's path).
+    static int argc = 1;
+    static char arg0[] = "vx_editstack_stack_tests";
+    static char* argv[] = {arg0, nullptr};
     if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
     HealStack s;
     const std::vector<uint16_t> before = renderNamed(s.stack.get(), "view");

@@ -322,6 +322,9 @@ TEST(StackRender, EachSharpeningMethodSteepensAnEdgeAndColourProtectionTakesItBa
 // stack's none; at their defaults they change no sample of the sharpened
 // photo, and an opacity mixes it over the photo.
 TEST(StackRender, OnlyTheEditStacksSharpeningBlendsAndNeutralBlendingKeepsItsSamples) {
+    // The bundle classes are registered with the edit model, as the
+    // application does at start-up, before any bundle is made from its info.
+    ASSERT_EQ(PCStackCtrlr::registerModel(), kVXNoErr);
     VXCoreStackBundleInfoMgrOwner resizeInfos(PCModel::createResizeBundleInfoMgr());
     VXCoreStackBundle* made = nullptr;
     ASSERT_EQ(VXCoreStackCtrlr::createBundleInstance(
