@@ -42,9 +42,13 @@ cv::Mat makeScene(int w, int h) {
     cv::randu(scene, cv::Scalar::all(0), cv::Scalar::all(255));
     cv::GaussianBlur(scene, scene, cv::Size(0, 0), 1.2);
     for (int i = 0; i < w * h / 4000; ++i) {
-        const cv::Point c(int(rng() % w), int(rng() % h));
-        cv::circle(scene, c, 3 + int(rng() % 30), cv::Scalar(rng() % 256, rng() % 256, rng() % 256),
-                   int(rng() % 3) - 1);
+        // Braces and one draw per declarator: the same scene from every
+        // compiler (the order of a call's arguments is the compiler's).
+        const cv::Point c{int(rng() % w), int(rng() % h)};
+        const int radius = 3 + int(rng() % 30);
+        const cv::Scalar colour{double(rng() % 256), double(rng() % 256), double(rng() % 256)};
+        const int thickness = int(rng() % 3) - 1;
+        cv::circle(scene, c, radius, colour, thickness);
     }
     return scene;
 }

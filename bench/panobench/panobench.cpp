@@ -32,12 +32,17 @@ cv::Mat makeScene(int w, int h, unsigned seed) {
     cv::randu(scene, cv::Scalar::all(0), cv::Scalar::all(255));
     cv::GaussianBlur(scene, scene, cv::Size(0, 0), 2.0);
     for (int i = 0; i < w * h / 3000; ++i) {
-        const cv::Point c(int(rng() % w), int(rng() % h));
-        const cv::Scalar colour(rng() % 256, rng() % 256, rng() % 256);
-        if (i % 2)
-            cv::circle(scene, c, 4 + int(rng() % 40), colour, int(rng() % 3) - 1);
-        else
-            cv::rectangle(scene, c, c + cv::Point(5 + int(rng() % 50), 5 + int(rng() % 30)), colour, -1);
+        // Braces and one draw per declarator: the same scene from every
+        // compiler (the order of a call's arguments is the compiler's).
+        const cv::Point c{int(rng() % w), int(rng() % h)};
+        const cv::Scalar colour{double(rng() % 256), double(rng() % 256), double(rng() % 256)};
+        if (i % 2) {
+            const int radius = 4 + int(rng() % 40), thickness = int(rng() % 3) - 1;
+            cv::circle(scene, c, radius, colour, thickness);
+        } else {
+            const cv::Point size{5 + int(rng() % 50), 5 + int(rng() % 30)};
+            cv::rectangle(scene, c, c + size, colour, -1);
+        }
     }
     return scene;
 }

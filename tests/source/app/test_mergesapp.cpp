@@ -33,7 +33,8 @@ QImage texturedScene(int w, int h, quint32 seed) {
     QPainter p(&image);
     QRandomGenerator rng(seed);
     for (int i = 0; i < w * h / 200; ++i) {
-        const QColor c(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)));
+        // Braces: the numbers are drawn left to right with every compiler.
+        const QColor c{int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256))};
         const int x = int(rng.bounded(w)), y = int(rng.bounded(h)), s = 3 + int(rng.bounded(14));
         if (i % 2)
             p.setBrush(c), p.setPen(Qt::NoPen), p.drawEllipse(x, y, s, s);

@@ -32,8 +32,11 @@ QImage scene(int w, int h) {
     QPainter p(&image);
     QRandomGenerator rng(11);
     for (int i = 0; i < w * h / 200; ++i) {
-        const QColor c(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)));
-        p.fillRect(int(rng.bounded(w)), int(rng.bounded(h)), 3 + int(rng.bounded(12)), 4, c);
+        // One number after another (braces, declarators): the order of a
+        // call's arguments is the compiler's, the scene must not be.
+        const QColor c{int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256))};
+        const int x = int(rng.bounded(w)), y = int(rng.bounded(h)), s = 3 + int(rng.bounded(12));
+        p.fillRect(x, y, s, 4, c);
     }
     return image;
 }

@@ -75,16 +75,22 @@ QImage scene(int w, int h, int band, int bands, quint32 seed = 11, bool hardEdge
     QPainter p(&sharp);
     QRandomGenerator rng(seed);
     // Shapes of many sizes (what an aligner matches on at every pyramid
-    // level) and fine dots (what tells sharp from blurred).
+    // level) and fine dots (what tells sharp from blurred). The numbers are
+    // drawn in a fixed order (braced lists and one per statement: the order
+    // of a call's arguments is the compiler's), so every compiler paints
+    // the same scene.
     p.setPen(Qt::NoPen);
     for (int i = 0; i < w * h / 600; ++i) {
-        p.setBrush(QColor(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256))));
+        p.setBrush(QColor{int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256))});
         const int r = 4 + int(rng.bounded(24));
-        p.drawEllipse(int(rng.bounded(w)) - r, int(rng.bounded(h)) - r, 2 * r, 2 * r);
+        const int x = int(rng.bounded(w)) - r;
+        const int y = int(rng.bounded(h)) - r;
+        p.drawEllipse(x, y, 2 * r, 2 * r);
     }
     for (int i = 0; i < w * h / 30; ++i) {
-        p.fillRect(int(rng.bounded(w)), int(rng.bounded(h)), 2, 2,
-                   QColor(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256))));
+        const int x = int(rng.bounded(w));
+        const int y = int(rng.bounded(h));
+        p.fillRect(x, y, 2, 2, QColor{int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256))});
     }
     if (hardEdge) {
         p.fillRect(w / 2 - 30, h / 2 - 30, 60, 60, Qt::black);
