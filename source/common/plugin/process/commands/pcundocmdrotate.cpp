@@ -52,7 +52,11 @@ struct RunningMark {
 
 } // namespace
 
-PCUndoCmdRotate::PCUndoCmdRotate() = default;
+PCUndoCmdRotate::PCUndoCmdRotate() {
+    // Named from the start: the undo stack reads Edit > Undo's text when
+    // the command is pushed, before its first redo.
+    setText(tr("Rotate"));
+}
 
 PCUndoCmdRotate::~PCUndoCmdRotate() {
     // A command deleted while its thread still runs would leave the thread
@@ -179,7 +183,6 @@ void PCUndoCmdRotate::redo() {
     }
     sLastResult = mResult;
     showError();
-    setText(tr("Rotate"));
 }
 
 void PCUndoCmdRotate::undo() {

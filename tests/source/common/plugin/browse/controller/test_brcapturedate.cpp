@@ -16,6 +16,7 @@
 #include "../../../../../../bench/support/benchphoto.h"
 #include "brcapturedatedialog.h"
 #include "brplugin.h"
+#include "brprocessplugin.h"
 #include "catalog_fixture.h"
 #include "sxsettings.h"
 #include "vx/framework/VXExploreItem.h"
@@ -73,7 +74,7 @@ protected:
                 item->setDates(at(2020, 1, 2, 3, 4, 5), item->dateModified(), item->fileModified());
             });
         SXSettings::sharedInstance()->setGroupRawPlusJpg(false);
-        plugin = std::make_unique<BRPlugin>();
+        plugin = brtest::makeProcessPlugin();
     }
     void TearDown() override {
         TessolDialogSeam::setResponder({});

@@ -33,6 +33,7 @@
 #include "brnimbrelpublishcmd.h"
 #include "brnimbrelsynccmd.h"
 #include "brplugin.h"
+#include "brprocessplugin.h"
 #include "brviewlocation.h"
 #include "catalog_fixture.h"
 #include "log_capture.h"
@@ -72,7 +73,7 @@ protected:
         ASSERT_EQ(catalog()->createAlbum("Trips", VXExploreKey(), {key("root/a.jpg")}, &mTrips), kVXNoErr);
         catalog()->flushMessages();
         SXSettings::sharedInstance()->setGroupRawPlusJpg(false);
-        plugin = std::make_unique<BRPlugin>();
+        plugin = brtest::makeProcessPlugin();
         view = std::make_unique<TessolGraphicsView>();
         view->setGridMode(1);
         view->resize(640, 420);

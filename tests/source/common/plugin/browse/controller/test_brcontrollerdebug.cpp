@@ -28,6 +28,7 @@
 #include "brgridview.h"
 #include "brmodeladaptor.h"
 #include "brplugin.h"
+#include "brprocessplugin.h"
 #include "catalog_fixture.h"
 #include "log_capture.h"
 #include "qt_pump.h"
@@ -60,7 +61,7 @@ protected:
         VXExploreKey sub;
         ASSERT_EQ(catalog()->discoverFolder(VXQtPath(folderPath() + "/sub", true), &sub), kVXNoErr);
         settings()->setGroupRawPlusJpg(false);
-        plugin = std::make_unique<BRPlugin>();
+        plugin = brtest::makeProcessPlugin();
         view = std::make_unique<TessolGraphicsView>();
         view->setGridMode(1);
         view->resize(640, 420);

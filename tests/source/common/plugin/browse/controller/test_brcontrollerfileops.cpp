@@ -27,6 +27,7 @@
 #include "brfakes.h"
 #include "brgridcontroller.h"
 #include "brplugin.h"
+#include "brprocessplugin.h"
 #include "brviewlocation.h"
 #include "catalog_fixture.h"
 #include "qt_pump.h"
@@ -110,7 +111,7 @@ protected:
         ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(p("root"), true), true), kVXNoErr);
         catalog()->flushMessages();
         settings()->setGroupRawPlusJpg(false);
-        plugin = std::make_unique<BRPlugin>();
+        plugin = brtest::makeProcessPlugin();
         view = std::make_unique<TessolGraphicsView>();
         view->setGridMode(1);
         view->resize(640, 420);

@@ -26,6 +26,7 @@
 #include "britemedithandler.h"
 #include "brmetadatapresets.h"
 #include "brplugin.h"
+#include "brprocessplugin.h"
 #include "qt_pump.h"
 #include "sxsettings.h"
 #include "vx/moduleframework/KMFUndoStack.h"
@@ -101,7 +102,7 @@ protected:
             mDialogs.valuesAsked << request;
             return mDialogs.value ? mDialogs.value(request, value) : false;
         });
-        mPlugin = std::make_unique<BRPlugin>();
+        mPlugin = brtest::makeProcessPlugin();
         QObject::connect(mPlugin->undoStack(), &KMFUndoStack::undoCommandPushed, [this] { ++mPushed; });
     }
     void TearDown() override {

@@ -27,6 +27,7 @@
 #include "brlocationfollower.h"
 #include "brlocalviewstrategies.h"
 #include "brplugin.h"
+#include "brprocessplugin.h"
 #include "brpreview.h"
 #include "brviewlocation.h"
 #include "catalog_fixture.h"
@@ -93,7 +94,7 @@ protected:
         ASSERT_EQ(catalog()->createSmartAlbum("Named", VXExploreKey(), named.get(), &mNamed), kVXNoErr);
         catalog()->flushMessages();
         settings()->setGroupRawPlusJpg(false);
-        plugin = std::make_unique<BRPlugin>();
+        plugin = brtest::makeProcessPlugin();
         view = std::make_unique<TessolGraphicsView>();
         view->setGridMode(1);
         view->resize(640, 420);

@@ -35,6 +35,7 @@
 #include "brgridview.h"
 #include "brmodeladaptor.h"
 #include "brplugin.h"
+#include "brprocessplugin.h"
 #include "brpreview.h"
 #include "brviewlocation.h"
 #include "catalog_fixture.h"
@@ -95,7 +96,7 @@ protected:
         settings()->setBrowseSortType(4);
         settings()->setBrowseSortAscending(true);
         settings()->setBrowseSortSubfolderAtTheTop(true);
-        plugin = std::make_unique<BRPlugin>();
+        plugin = brtest::makeProcessPlugin();
         start();
         for (const Photo& p : kPhotos) {
             if (p.rating) {

@@ -26,6 +26,7 @@
 #include "brgridcontroller.h"
 #include "brmodeladaptor.h"
 #include "brplugin.h"
+#include "brprocessplugin.h"
 #include "qt_pump.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
@@ -111,7 +112,7 @@ protected:
         ASSERT_EQ(catalog()->keyFromPath(VXQtPath(folderPath(), true), &mFolder), kVXNoErr);
         settings()->setGroupRawPlusJpg(false);
         settings()->setBrowseDoAutoAdvance(false);
-        plugin = std::make_unique<BRPlugin>();
+        plugin = brtest::makeProcessPlugin();
         ASSERT_EQ(BRPlugin::existingInstance(), plugin.get());
         view = std::make_unique<TessolGraphicsView>();
         view->setGridMode(1);

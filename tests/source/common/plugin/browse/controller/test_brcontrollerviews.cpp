@@ -28,6 +28,7 @@
 #include "brgridcontroller.h"
 #include "brmodeladaptor.h"
 #include "brplugin.h"
+#include "brprocessplugin.h"
 #include "catalog_fixture.h"
 #include "qt_pump.h"
 #include "sxsettings.h"
@@ -106,7 +107,7 @@ protected:
         settings()->setGroupRawPlusJpg(false);
         settings()->setLastBrowseGridSetting(7);
         settings()->setLastPreviewZoomSetting(0.0f);
-        plugin = std::make_unique<BRPlugin>();
+        plugin = brtest::makeProcessPlugin();
         view = std::make_unique<TessolGraphicsView>();
         view->setGridMode(1);
         view->resize(640, 420);

@@ -21,6 +21,7 @@
 #include "brgridcontroller.h"
 #include "brmodeladaptor.h"
 #include "brplugin.h"
+#include "brprocessplugin.h"
 #include "brviewlocation.h"
 #include "vx/framework/VXExploreParams.h"
 #include "vx/framework/VXExploreSearch.h"
@@ -359,7 +360,7 @@ protected:
             photos << key;
         }
         ASSERT_EQ(catalog()->keyFromPath(VXQtPath(folder, true), &folderKey), kVXNoErr);
-        plugin = std::make_unique<BRPlugin>();
+        plugin = brtest::makeProcessPlugin();
         view = std::make_unique<TessolGraphicsView>();
         view->setGridMode(1);
         view->resize(640, 420);

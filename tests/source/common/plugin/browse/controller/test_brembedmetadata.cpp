@@ -23,6 +23,7 @@
 #include "brgridcontroller.h"
 #include "brmodeladaptor.h"
 #include "brplugin.h"
+#include "brprocessplugin.h"
 #include "sxsettings.h"
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXLayer.h"
@@ -242,7 +243,7 @@ protected:
     // The browse controller over the folder, in an offscreen grid.
     void startController() {
         SXSettings::sharedInstance()->setGroupRawPlusJpg(false);
-        plugin = std::make_unique<BRPlugin>();
+        plugin = brtest::makeProcessPlugin();
         view = std::make_unique<TessolGraphicsView>();
         view->setGridMode(1);
         view->resize(640, 420);

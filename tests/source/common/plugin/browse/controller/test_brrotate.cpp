@@ -28,9 +28,11 @@
 #include "brmodeladaptor.h"
 #include "brcapturedatedialog.h"
 #include "brplugin.h"
+#include "brprocessplugin.h"
 #include "brundocmdmasteropacity.h"
 #include "SXCopyPasteBuffer.h"
 #include "catalog_fixture.h"
+#include "log_capture.h"
 #include "pcundocmdrotate.h"
 #include "pcundocmdsettings.h"
 #include "qt_pump.h"
@@ -254,7 +256,7 @@ protected:
         host.grid = view.get();
         // The plug-in makes its controller over the host's grid, as in the
         // application: the command reaches the views through it.
-        plugin = std::make_unique<BRPlugin>();
+        plugin = brtest::makeProcessPlugin();
         ASSERT_EQ(plugin->startup(&host, nullptr), kVXNoErr);
         controller = plugin->controller();
         ASSERT_NE(controller, nullptr);
@@ -386,8 +388,14 @@ TEST_F(BrowseRotate, ClockwiseTurnsEveryItemAndUndoTurnsThemBack) {
     VXImageRelease(small);
 
     const QList<VXExploreKey> keys = {key(jpeg(0)), key(jpeg(1)), key(jpeg(2)), key(tiff()), key(psd())};
-    ASSERT_EQ(controller->rotate(keys, PCUndoCmdRotate::kRotate90CW), kVXNoErr);
+    {
+        // The step has its name (Edit > Undo's text) when it is pushed.
+        scalora_test::LogCapture log;
+        ASSERT_EQ(controller->rotate(keys, PCUndoCmdRotate::kRotate90CW), kVXNoErr);
+        EXPECT_FALSE(log.contains("has no name"));
+    }
     EXPECT_EQ(undoCount(), 1);
+    EXPECT_EQ(plugin->undoStack()->undoText(), "Rotate");
     EXPECT_TRUE(shownErrors.isEmpty());
     EXPECT_EQ(stored(jpeg(0)).orientation, 3) << "6 turned clockwise";
     const Turn jpegAfter = stored(jpeg(1));

@@ -34,6 +34,7 @@
 #include "brmapviewwebimplwindows.h"
 #include "brmodeladaptor.h"
 #include "brplugin.h"
+#include "brprocessplugin.h"
 #include "catalog_fixture.h"
 #include "log_capture.h"
 #include "qt_pump.h"
@@ -143,7 +144,7 @@ protected:
             return mReachable;
         };
         BRMapViewController::setNeighbours(n);
-        plugin = std::make_unique<BRPlugin>();
+        plugin = brtest::makeProcessPlugin();
         view = std::make_unique<TessolGraphicsView>();
         view->setGridMode(1);
         view->resize(640, 420);

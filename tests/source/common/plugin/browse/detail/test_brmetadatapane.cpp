@@ -32,6 +32,7 @@
 #include "brmetadatapaneform.h"
 #include "brmetadatapresets.h"
 #include "brplugin.h"
+#include "brprocessplugin.h"
 #include "qt_pump.h"
 #include "sxsettings.h"
 #include "vx/framework/VXExploreItem.h"
@@ -107,7 +108,7 @@ protected:
             asked << request;
             return answer;
         });
-        mPlugin = std::make_unique<BRPlugin>();
+        mPlugin = brtest::makeProcessPlugin();
         QObject::connect(mPlugin->undoStack(), &KMFUndoStack::undoCommandPushed, [this] { ++mPushed; });
         start();
     }

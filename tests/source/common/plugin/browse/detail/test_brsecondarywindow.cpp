@@ -28,6 +28,7 @@
 #include "brgridview.h"
 #include "brmodeladaptor.h"
 #include "brplugin.h"
+#include "brprocessplugin.h"
 #include "brsecondarycomparecontroller.h"
 #include "brsecondarydetailcontroller.h"
 #include "brsecondarygridcontroller.h"
@@ -300,7 +301,7 @@ protected:
             mPhotos.append(key);
         }
         ASSERT_EQ(catalog()->keyFromPath(VXQtPath(folder, true), &mFolder), kVXNoErr);
-        mPlugin = std::make_unique<BRPlugin>();
+        mPlugin = brtest::makeProcessPlugin();
         ASSERT_EQ(mPlugin->startup(&mHost, nullptr), kVXNoErr);
         BRGridController* grid = mainGrid();
         ASSERT_NE(grid, nullptr);

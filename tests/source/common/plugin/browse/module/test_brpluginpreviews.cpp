@@ -18,6 +18,7 @@
 #include "brgridview.h"
 #include "brmodeladaptor.h"
 #include "brplugin.h"
+#include "brprocessplugin.h"
 #include "qt_pump.h"
 #include "sxbrowseservices.h"
 #include "sxsettings.h"
@@ -123,7 +124,7 @@ protected:
     // The browse module with its grid over the photo's folder and a second
     // grid linked to it, one display profile each.
     void startBrowse() {
-        mPlugin = std::make_unique<BRPlugin>();
+        mPlugin = brtest::makeProcessPlugin();
         ASSERT_EQ(mPlugin->startup(&mHost, nullptr), kVXNoErr);
         BRGridController* grid = mPlugin->controller()->gridController();
         ASSERT_NE(grid, nullptr);

@@ -15,6 +15,7 @@
 #include "brmenucommands.h"
 #include "brmenucontroller.h"
 #include "brplugin.h"
+#include "brprocessplugin.h"
 #include "brpresetbrowsermenucontext.h"
 #include "sxsettingswrapper.h"
 #include "vx/framework/VXQtPath.h"
@@ -89,7 +90,7 @@ private:
 class BrowsePresetBrowser : public ::testing::Test {
 protected:
     void SetUp() override {
-        plugin = std::make_unique<BRPlugin>();
+        plugin = brtest::makeProcessPlugin();
         ASSERT_EQ(plugin->startup(&host, nullptr), kVXNoErr);
         context = plugin->controller()->presetMenuContext();
         ASSERT_NE(context, nullptr);
