@@ -86,6 +86,17 @@ protected:
         photo = shoot + "/IMG_1.jpg";
         writeCameraPhoto(photo);
     }
+    // The data folders go back as they were: later tests of this program
+    // choose their own.
+    void TearDown() override {
+        if (mHadDataDirs)
+            qputenv("XDG_DATA_DIRS", mDataDirs);
+        else
+            qunsetenv("XDG_DATA_DIRS");
+    }
+
+    const bool mHadDataDirs = qEnvironmentVariableIsSet("XDG_DATA_DIRS");
+    const QByteArray mDataDirs = qgetenv("XDG_DATA_DIRS");
 
     QTemporaryDir dir{qEnvironmentVariable("SCALORA_TEST_TMP") + "/factory-XXXXXX"};
     QString shoot;

@@ -162,7 +162,23 @@ bool endsTheRun(const QString& path) {
     return path == "File/Exit" || path.startsWith("File/Done") || path.startsWith("File/Cancel");
 }
 
-class ResizeMenusApp : public ::testing::TestWithParam<Profile> {};
+// The program runs from the build tree as scripts/run starts it: the
+// build's data folder first, where its own pages (Help's learning page)
+// are staged. Set here, not left to an earlier test of this program.
+class ResizeMenusApp : public ::testing::TestWithParam<Profile> {
+protected:
+    void SetUp() override { qputenv("XDG_DATA_DIRS", QByteArray(SCALORA_TEST_DATA_DIR) + ":/usr/share"); }
+    void TearDown() override {
+        if (mHadDataDirs)
+            qputenv("XDG_DATA_DIRS", mDataDirs);
+        else
+            qunsetenv("XDG_DATA_DIRS");
+    }
+
+private:
+    const bool mHadDataDirs = qEnvironmentVariableIsSet("XDG_DATA_DIRS");
+    const QByteArray mDataDirs = qgetenv("XDG_DATA_DIRS");
+};
 
 } // namespace
 
