@@ -46,4 +46,15 @@ int runParts(int parts, const char* what, const std::function<void(int)>& work) 
     return int(workers.size());
 }
 
+bool runBeside(const char* what, const std::function<void()>& work, const std::function<void()>& meanwhile) {
+    std::thread worker;
+    if (!tryStart(&worker, what, [&work] { work(); })) {
+        work();
+        return false;
+    }
+    if (meanwhile) meanwhile();
+    worker.join();
+    return true;
+}
+
 } // namespace VXThreads

@@ -27,6 +27,7 @@
 #include "../src/VXFormatCodec.h"
 #include "../src/VXRowDownsample.h"
 #include "vx/core/VXLog.h"
+#include "vx/core/VXThreads.h"
 #include "vx/document/VXMetaData.h"
 
 namespace vxformats {
@@ -649,9 +650,14 @@ private:
                         failed = true;
                 }
             };
+            // Strips a worker that cannot be made would take go to the others
+            // and the caller.
             std::vector<std::thread> pool;
-            for (uint32_t i = 1; i < std::min(workers, last - first); ++i)
-                pool.emplace_back(work);
+            for (uint32_t i = 1; i < std::min(workers, last - first); ++i) {
+                std::thread t;
+                if (!VXThreads::tryStart(&t, "the TIFF strip encoder", work)) break;
+                pool.push_back(std::move(t));
+            }
             work();
             for (auto& t : pool)
                 t.join();

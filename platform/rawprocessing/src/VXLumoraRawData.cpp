@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vx/core/VXLog.h"
+#include "vx/core/VXThreads.h"
 #include "vx/rawprocessing/VXRawFileSupport.h"
 
 namespace {
@@ -64,9 +65,14 @@ VXResult toRgb16(VXImageRef image, const std::vector<uint16_t>* code, int32_t th
             }
         }
     };
+    // Rows a worker that cannot be made would take go to the others and the
+    // caller.
     std::vector<std::thread> pool;
-    for (int32_t i = 1; i < workers; ++i)
-        pool.emplace_back(work);
+    for (int32_t i = 1; i < workers; ++i) {
+        std::thread t;
+        if (!VXThreads::tryStart(&t, "the raw conversion", work)) break;
+        pool.push_back(std::move(t));
+    }
     work();
     for (std::thread& t : pool)
         t.join();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "vx/core/VXLog.h"
+#include "vx/core/VXThreads.h"
 
 struct VXRawFileSupport::Impl {
     LibRaw raw;
@@ -248,11 +249,12 @@ VXResult runBands(int32_t rows, int32_t threads, const std::atomic<bool>* cancel
             }
         }
     };
-    try {
-        for (int32_t t = 1; t < threads; ++t)
-            pool.emplace_back(work);
-    } catch (const std::system_error&) {
-        first = kVXErrSystemObject;
+    // Strips a worker that cannot be made would take go to the others and
+    // the caller.
+    for (int32_t t = 1; t < threads; ++t) {
+        std::thread worker;
+        if (!VXThreads::tryStart(&worker, "the raw bands", work)) break;
+        pool.push_back(std::move(worker));
     }
     work();
     for (std::thread& t : pool)

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 
 #include "SXDoc.h"
 #include "SXDocEditOptions.h"
@@ -18,6 +17,7 @@
 #include "sxpluginmgr.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
+#include "vx/core/VXThreads.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
@@ -317,14 +317,16 @@ VXResult SXPluginWizard::autoSettingsForFaces(const SXPluginWizardFiles& files, 
     QByteArray settings;
     int32_t faces = 0;
     std::atomic<VXResult> made{kVXNoErr};
-    std::thread worker([&] {
-        made = makeFaceSettings(
-            first, [progress] { return progress->cancelled(); }, &settings, &faces);
-        progress->endProgress();
-    });
-    progress->runProgressIndeterminate(title);
+    // Without a thread to be had the settings are made here, without the loop.
+    VXThreads::runBeside(
+        "the auto settings",
+        [&] {
+            made = makeFaceSettings(
+                first, [progress] { return progress->cancelled(); }, &settings, &faces);
+            progress->endProgress();
+        },
+        [&] { progress->runProgressIndeterminate(title); });
     progress->endProgress();
-    worker.join();
     VXResult err = made.load();
     if (!err && progress->cancelled()) err = kVXErrCancelled;
     if (err) {

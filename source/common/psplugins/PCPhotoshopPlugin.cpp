@@ -6,13 +6,12 @@
 #include <QSet>
 #include <QWidget>
 
-#include <thread>
-
 #include "PCPhotoshopPluginDlg.h"
 #include "PCPhotoshopPluginMgr.h"
 #include "sxutils.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
+#include "vx/core/VXThreads.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
@@ -199,12 +198,14 @@ VXResult PCPhotoshopPlugin::runOutOfProcess(VXCoreStackDocCtrlr* docCtrlr, const
     // visible without relying on locks inside Qt (which a thread checker
     // cannot see).
     VXResult err = kVXNoErr;
-    std::thread worker([this, docCtrlr, &err] {
-        err = launchHost(docCtrlr);
-        TessolProgressMgr::sharedInstance()->endProgress();
-    });
-    progress->runProgressIndeterminate(preparing);
-    worker.join();
+    // Without a thread to be had the preparation runs here, without the loop.
+    VXThreads::runBeside(
+        "the filter host's launch",
+        [this, docCtrlr, &err] {
+            err = launchHost(docCtrlr);
+            TessolProgressMgr::sharedInstance()->endProgress();
+        },
+        [progress, &preparing] { progress->runProgressIndeterminate(preparing); });
     // The host is watched from here on: its end without a report is a
     // terminated run.
     if (int32_t pid = hostProcessId()) PCPhotoshopPluginMgr::instance()->watchHost(pid);

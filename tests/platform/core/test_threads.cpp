@@ -56,10 +56,18 @@ TEST(Threads, PartsRunOnThreadsOfTheirOwnWhenTheSystemGivesThem) {
     EXPECT_EQ(started, 5);
     EXPECT_EQ(run.threads.size(), 6u);
     EXPECT_EQ(VXThreads::runParts(0, "a test", [&](int) { ADD_FAILURE(); }), 0);
+    // A job beside the caller's loop: on a thread of its own, the loop here.
+    std::thread::id ranOn, loopedOn;
+    EXPECT_TRUE(VXThreads::runBeside(
+        "a test", [&] { ranOn = std::this_thread::get_id(); },
+        [&] { loopedOn = std::this_thread::get_id(); }));
+    EXPECT_NE(ranOn, std::this_thread::get_id());
+    EXPECT_EQ(loopedOn, std::this_thread::get_id());
 }
 
 // Without a thread to make: every part on the caller, a start that says
-// no, a task queue that answers its code; no exception leaves any of them.
+// no, a job beside a loop run on the caller, a task queue that answers its
+// code; no exception leaves any of them.
 TEST(Threads, AShortageOfThreadsNeverEndsTheProgram) {
     const scalora_test::ChildOutcome outcome = scalora_test::withoutNewThreads([] {
         PartsRun run(8);
@@ -72,6 +80,13 @@ TEST(Threads, AShortageOfThreadsNeverEndsTheProgram) {
         if (VXThreads::tryStart(&t, "a test", fn) || t.joinable() || ran) return 13;
         fn(); // still there for the caller to run
         if (!ran) return 14;
+        // A job beside a progress loop: the job on the caller, no loop.
+        std::thread::id ranOn;
+        bool looped = false;
+        if (VXThreads::runBeside(
+                "a test", [&] { ranOn = std::this_thread::get_id(); }, [&] { looped = true; }))
+            return 18;
+        if (ranOn != std::this_thread::get_id() || looped) return 19;
         CBaseTaskQueue queue;
         if (queue.Initialize("starved", 0, 4) != kVXErrSystemObject) return 15;
         if (queue.IsRunning()) return 16;

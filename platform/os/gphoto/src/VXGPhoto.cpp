@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+#include "vx/core/VXThreads.h"
+
 namespace {
 
 // The camera drivers' list of models and what they can do. Loading it opens
@@ -31,8 +33,8 @@ public:
     void preload() {
         std::lock_guard<std::mutex> guard(mLock);
         if (mLoaded || mLoading) return;
-        mLoading = true;
-        mLoader = std::thread([this] { loadAndPublish(); });
+        // Without a thread to be had the list loads at its first use.
+        if (VXThreads::tryStart(&mLoader, "the camera list", [this] { loadAndPublish(); })) mLoading = true;
     }
 
     // Runs use with the loaded list (null when the library could not load

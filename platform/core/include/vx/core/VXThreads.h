@@ -42,4 +42,10 @@ template <class F> bool tryStart(std::thread* out, const char* what, F&& fn) noe
 // threads that could be made.
 int runParts(int parts, const char* what, const std::function<void(int)>& work);
 
+// Runs `work` on a thread of its own while the caller runs `meanwhile`
+// (a progress loop that returns once `work` has ended it), then waits for
+// `work`. When no thread can be made, `work` runs on the caller instead and
+// `meanwhile` does not run. True when a thread was made.
+bool runBeside(const char* what, const std::function<void()>& work, const std::function<void()>& meanwhile);
+
 } // namespace VXThreads

@@ -8,7 +8,6 @@
 #include <functional>
 #include <cmath>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "SXPhotoBuilder.h"
@@ -31,6 +30,7 @@
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolProgressMgr.h"
+#include "vx/core/VXThreads.h"
 
 namespace {
 
@@ -441,14 +441,18 @@ VXResult BRPortraitBatchMgr::runWithParams(QWidget* parent, const VXBatchSavePar
     });
     poll.start(50);
     ProgressHost host(&cancel);
-    std::thread worker([&] {
-        result = job.run(&host);
-        progress->endProgress();
-    });
-    progress->runProgressIndeterminate(noise ? QObject::tr("Gathering Noise Batch Work")
-                                             : QObject::tr("Gathering Portrait Batch Work"));
+    // Without a thread to be had the batch runs here, without its loop.
+    VXThreads::runBeside(
+        "the portrait batch",
+        [&] {
+            result = job.run(&host);
+            progress->endProgress();
+        },
+        [&] {
+            progress->runProgressIndeterminate(noise ? QObject::tr("Gathering Noise Batch Work")
+                                                     : QObject::tr("Gathering Portrait Batch Work"));
+        });
     progress->endProgress();
-    worker.join();
     poll.stop();
     mSucceeded = job.succeededOutputs();
     mSummary = job.summary();

@@ -11,7 +11,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <future>
 
 #include "brcontroller.h"
 #include "brgridcontroller.h"
@@ -32,6 +31,7 @@
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
+#include "vx/core/VXThreads.h"
 
 namespace {
 
@@ -255,14 +255,19 @@ VXResult BRPlugin::renderPreviewForPath(const QString& path, VXImage** output, i
         if (longSide <= 0) longSide = 1024;
     }
     // The decoders never run on the GUI thread: the render runs on a
-    // worker of its own while this call waits for it.
+    // worker of its own while this call waits for it (on the caller when no
+    // thread can be made).
     const VXQtPath file(path);
     VXColorProfile* profile = nullptr;
     VXPreviewSvcDecodeInfo info;
-    VXResult err = std::async(std::launch::async, [&] {
-                       return VXPreviewSvc::decodeForKey(VXExploreKey(), file, longSide,
-                                                         kVXThumbDecodeEmbedded, 0, output, &profile, &info);
-                   }).get();
+    VXResult err = kVXNoErr;
+    VXThreads::runBeside("a preview render",
+                         [&] {
+                             err = VXPreviewSvc::decodeForKey(VXExploreKey(), file, longSide,
+                                                              kVXThumbDecodeEmbedded, 0, output, &profile,
+                                                              &info);
+                         },
+                         {});
     if (profile) VXColorProfileRelease(profile);
     if (err != kVXNoErr && *output) {
         VXImageRelease(*output);

@@ -27,6 +27,7 @@
 #include <utility>
 
 #include "vx/core/CBaseCore.h"
+#include "vx/core/VXThreads.h"
 
 template <class Message> class IVXMessageBusListener : public CBaseCore {
 public:
@@ -109,7 +110,7 @@ public:
         const uint32_t categories = message.categories();
         QList<Listener*> targets;
         {
-            std::lock_guard<std::mutex> lock(mLock);
+            std::unique_lock<std::mutex> lock(mLock);
             if (mDelivery == Delivery::kBatched && !deliverNow) {
                 int queued = 0;
                 for (Entry& entry : mEntries)
@@ -117,7 +118,23 @@ public:
                         entry.pending.append(message);
                         ++queued;
                     }
-                if (queued && !mThread.joinable() && !mStopping) mThread = std::thread([this] { run(); });
+                if (queued && !mThread.joinable() && !mStopping &&
+                    !VXThreads::tryStart(&mThread, "the message bus", [this] { run(); })) {
+                    // No thread to be had: what is pending goes out now, on
+                    // the posting thread, outside the lock.
+                    QList<std::pair<Listener*, QList<Message>>> due;
+                    for (Entry& entry : mEntries) {
+                        if (entry.pending.isEmpty()) continue;
+                        entry.last = Clock::now();
+                        entry.listener->AddRef();
+                        due.append({entry.listener, std::exchange(entry.pending, {})});
+                    }
+                    lock.unlock();
+                    for (auto& batch : due) {
+                        batch.first->messagesReceived(batch.second);
+                        batch.first->Release();
+                    }
+                }
                 return queued;
             }
             for (const Entry& entry : mEntries) {

@@ -26,6 +26,8 @@
 #include "edit_settings.h"
 #include "face_photos.h"
 #include "settings_fixture.h"
+#include "thread_shortage.h"
+#include "unprivileged.h"
 #include "sxsettings.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
@@ -33,6 +35,7 @@
 #include "vx/document/VXMetaData.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXImage.h"
+#include "vx/rawprocessing/VXRawThreads.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/VXBatchSaveDlg.h"
 
@@ -88,6 +91,8 @@ public:
         }
         return doc;
     }
+    // The catalog's and the settings' folder.
+    QString folder() const { return dir.path(); }
 
 private:
     QTemporaryDir dir;
@@ -306,6 +311,33 @@ TEST_F(PortraitBatch, OptionsDialogAndStoredSettings) {
     EXPECT_EQ(mgr.runWithParams(nullptr, missing), kVXErrNotFound);
     TessolDialogSeam::setResponder({});
     EXPECT_EQ(asked, QStringList{"Portrait Batch Error"});
+}
+
+// Where the system makes no new thread (a process limit), the batch runs
+// on the caller and saves every photo: before, the worker beside the
+// progress threw std::system_error and ended the program.
+TEST_F(PortraitBatch, ItRunsWhereNoThreadCanBeMade) {
+    scalora_test::handToUnprivilegedUser(dir.path().toStdString());
+    scalora_test::handToUnprivilegedUser(services.folder().toStdString());
+    const scalora_test::ChildOutcome outcome = scalora_test::withoutNewThreads([&] {
+        // OpenCV's work (the face finder's) on the program's pool, as its
+        // start puts it in place.
+        VXRawUseThreadRule();
+        QStringList told;
+        TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+            told << r.text;
+            return int(QMessageBox::Ok);
+        });
+        BRPortraitBatchMgr mgr;
+        if (mgr.runWithParams(nullptr, params(2)) != kVXNoErr) return 2;
+        if (mgr.lastSummary() != "Portrait Batch: 2 photos, 2 saved, 1 without faces, 0 failed") return 3;
+        if (told != QStringList{mgr.lastSummary()}) return 4;
+        return readBack(destination + "/portrait_man_Varnel.jpg").isNull() ? 5 : 0;
+    });
+    if (outcome.exited && outcome.code == scalora_test::kLimitDidNotBind)
+        GTEST_FAIL() << "the process limit did not stop thread creation here";
+    EXPECT_TRUE(outcome.exited) << outcome.describe();
+    EXPECT_EQ(outcome.code, 0) << outcome.describe();
 }
 
 // The retouch is the photo's edit settings: stored for the source photo
