@@ -420,20 +420,51 @@ bool VXEffectsHealFindSource(const uint16_t* image, int32_t width, int32_t heigh
         }
         return std::max(0.0, double(detail) / double(region.size()) - ringDetail);
     };
+    // How far the source's inside sits from its own ring in level, per
+    // colour: the heal takes the region's edge from its ring and keeps the
+    // source's inside as it is above that, so a source whose ring matches
+    // but whose inside lies in a shadow or a highlight (smooth, without
+    // detail) makes the patch darker or lighter than everything around it
+    // by that much. The squared shift of the means, in the ring cost's
+    // units; the inside read sparsely (its mean is all that counts).
+    std::vector<size_t> sparse;
+    {
+        const size_t every = std::max<size_t>(1, region.size() / 1024);
+        for (size_t i = 0; i < region.size(); i += every)
+            sparse.push_back(region[i].offset);
+    }
+    const size_t ringEvery = std::max<size_t>(1, ring.size() / 1024);
+    auto levelShift = [&](int32_t dx, int32_t dy) {
+        if (sparse.empty()) return 0.0;
+        const std::ptrdiff_t shift = (std::ptrdiff_t(dy) * width + dx) * std::ptrdiff_t(px);
+        double total = 0;
+        for (int32_t p = 0; p < colorPlanes; ++p) {
+            double inside = 0, edge = 0;
+            size_t edges = 0;
+            for (size_t o : sparse)
+                inside += double(image[std::ptrdiff_t(o) + shift + p]);
+            for (size_t i = 0; i < ring.size(); i += ringEvery, ++edges)
+                edge += double(image[std::ptrdiff_t(ring[i]) + shift + p]);
+            const double d = inside / double(sparse.size()) - edge / double(edges);
+            total += d * d;
+        }
+        return total;
+    };
     // The refinement comes back to the same offsets: each is worked out once.
     std::unordered_map<int64_t, double> known;
     auto cost = [&](int32_t dx, int32_t dy) {
         const int64_t key = (int64_t(dy) << 32) ^ int64_t(uint32_t(dx));
         if (auto it = known.find(key); it != known.end()) return it->second;
         double c = ringCost(dx, dy);
-        if (c != std::numeric_limits<double>::max()) c += extraDetail(dx, dy);
+        if (c != std::numeric_limits<double>::max()) c += levelShift(dx, dy) + extraDetail(dx, dy);
         known.emplace(key, c);
         return c;
     };
     const int32_t reach = std::max({searchRadius, rect.width * 2, rect.height * 2, 8});
     const int32_t step = std::max(1, std::min(rect.width, rect.height) / 4);
-    // The coarse grid by the rings alone; the inside's detail is weighed
-    // for the few best of them (it costs more than a ring to look at).
+    // The coarse grid by the rings and the inside's level; the inside's
+    // detail is weighed for the few best of them (it costs more than a
+    // ring to look at).
     struct Candidate {
         double cost;
         int32_t order, dx, dy;
@@ -443,7 +474,8 @@ bool VXEffectsHealFindSource(const uint16_t* image, int32_t width, int32_t heigh
         for (int32_t dx = -reach; dx <= reach; dx += step) {
             if (dx * dx + dy * dy > reach * reach) continue;
             const double c = ringCost(dx, dy);
-            if (c != std::numeric_limits<double>::max()) grid.push_back({c, int32_t(grid.size()), dx, dy});
+            if (c != std::numeric_limits<double>::max())
+                grid.push_back({c + levelShift(dx, dy), int32_t(grid.size()), dx, dy});
         }
     constexpr size_t kWeighed = 8;
     const size_t weighed = std::min(kWeighed, grid.size());

@@ -220,6 +220,66 @@ TEST(Retouch, BlemishCarriesNoLineIntoSmoothSkin) {
     EXPECT_LT(worst, 2500) << "source offset " << lx << ", " << ly;
 }
 
+// A large blemish (the brush at 150 on a photo at about 100 %, radius
+// 60) on grainy ground: the heal keeps its source's inside above the
+// region's edge, so a source whose ring matches but whose inside lies in a
+// smooth highlight (no line, little detail) made the patch lighter than
+// everything around it. Here the region's surroundings are repeated
+// exactly at (210, 0), on the search's coarse grid (the best ring
+// anywhere), around a highlight of 20 levels: the patch comes out at the
+// ground's level all the same.
+TEST(Retouch, ALargeBlemishComesOutAtItsSurroundingsLevel) {
+    constexpr int32_t w = 640, h = 360, cx = 200, cy = 180, copyX = 210, copyY = 0;
+    constexpr double r = 60;
+    auto grain = [](int32_t x, int32_t y, int32_t p) {
+        uint32_t v = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ uint32_t(p) * 83492791u;
+        v ^= v >> 13, v *= 0x5bd1e995u, v ^= v >> 15;
+        return double(30000 - 2500 * p) + double(v % 2001) - 1000.0;
+    };
+    auto spot = [&](int32_t x, int32_t y) { return std::hypot(x + 0.5 - cx, y + 0.5 - cy) < r * 0.8; };
+    auto nearCopy = [&](int32_t x, int32_t y) {
+        return std::hypot(x + 0.5 - cx - copyX, y + 0.5 - cy - copyY) < r + 6;
+    };
+    // The ground the heal should give back: the region's own grain.
+    auto ground = [&](int32_t x, int32_t y, int32_t p) {
+        return nearCopy(x, y) ? grain(x - copyX, y - copyY, p) : grain(x, y, p);
+    };
+    auto heal = [&](double highlight, int32_t* sx, int32_t* sy) {
+        VXImageOwner image(makeImage(w, h, 3, 0, [&](int32_t x, int32_t y, int32_t p) {
+            const double ex = x + 0.5 - cx - copyX, ey = y + 0.5 - cy - copyY;
+            const double lift = highlight * 257 * std::exp(-(ex * ex + ey * ey) / (2 * (r / 3) * (r / 3)));
+            return uint16_t(spot(x, y) ? 12000.0 : ground(x, y, p) + (nearCopy(x, y) ? lift : 0.0));
+        }));
+        PCStackCtrlrOwner stack(stackOf(image.get()));
+        VXCoreStackRetouchStroke s = stroke(kVXCoreStackRetouchHeal, {{cx, cy}}, r, 0.5);
+        s.searchRadius = int32_t(4 * r);
+        VXCoreStackCmdRetouch* cmd = nullptr;
+        EXPECT_EQ(VXCoreStackApplyRetouch(stack.get(), s, nullptr, &cmd), kVXNoErr);
+        std::unique_ptr<VXCoreStackCmdRetouch> owner(cmd);
+        *sx = cmd ? cmd->sourceX() : 0;
+        *sy = cmd ? cmd->sourceY() : 0;
+        // The patch's level against the grain's where the brush covers
+        // fully, in 8-bit levels (all colours).
+        const std::vector<uint16_t> after = pixels(stack.get());
+        double shift = 0;
+        int n = 0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) < r * 0.5)
+                    for (int32_t p = 0; p < 3; ++p, ++n)
+                        shift += double(after[(size_t(y) * w + x) * 3 + p]) - grain(x, y, p);
+        return shift / n / 257.0;
+    };
+    int32_t dx = 0, dy = 0;
+    // Without the highlight the copy is the source, and the patch is the
+    // ground's.
+    EXPECT_NEAR(heal(0, &dx, &dy), 0.0, 1.0);
+    EXPECT_EQ(copyX, dx);
+    EXPECT_EQ(copyY, dy);
+    const double shift = heal(20, &dx, &dy);
+    EXPECT_NEAR(shift, 0.0, 1.5) << "source " << dx << ", " << dy;
+}
+
 // ---- Strokes where the render shows the layer --------------------------------------------
 
 namespace {
