@@ -280,7 +280,7 @@ int TessolNDCategorySelectDialog::exec() {
 // --- Save preset ---------------------------------------------------------------
 
 TessolNDSavePresetDialog::TessolNDSavePresetDialog(QWidget* parent)
-    : QDialog(parent), mNameEdit(new QLineEdit(this)), mTree(makeCategoryTree(this)),
+    : TessolNDRememberingDialog(parent), mNameEdit(new QLineEdit(this)), mTree(makeCategoryTree(this)),
       mNewCategory(new QPushButton(tr("New Category..."), this)), mSettings(makeSettingsList(this)),
       mSettingsLabel(new QLabel(tr("Settings"), this)),
       mButtons(new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this)) {
@@ -456,10 +456,24 @@ int TessolNDSavePresetDialog::exec() {
     return QDialog::Rejected;
 }
 
+// --- Remembered geometry -------------------------------------------------------
+
+void TessolNDRememberingDialog::rememberGeometry(GeometryRead read, GeometryWrite write) {
+    mWrite = std::move(write);
+    const QByteArray geometry = read ? read() : QByteArray();
+    if (!geometry.isEmpty()) restoreGeometry(geometry);
+}
+
+void TessolNDRememberingDialog::done(int result) {
+    // Still shown here: the base hides the dialog.
+    if (mWrite && isVisible()) mWrite(saveGeometry());
+    QDialog::done(result);
+}
+
 // --- Update preset -------------------------------------------------------------
 
 TessolNDUpdatePresetDialog::TessolNDUpdatePresetDialog(QWidget* parent)
-    : QDialog(parent), mText(new QLabel(this)), mSettings(makeSettingsList(this)) {
+    : TessolNDRememberingDialog(parent), mText(new QLabel(this)), mSettings(makeSettingsList(this)) {
     setObjectName(QStringLiteral("TessolNDUpdatePresetDialog"));
     setWindowTitle(tr("Update Preset"));
     mText->setObjectName(QStringLiteral("updateText"));
@@ -507,7 +521,7 @@ int TessolNDUpdatePresetDialog::exec() {
 // --- Paste settings ------------------------------------------------------------
 
 TessolNDPasteSettingsDialog::TessolNDPasteSettingsDialog(QWidget* parent, bool onePhoto)
-    : QDialog(parent), mSettings(makeSettingsList(this)),
+    : TessolNDRememberingDialog(parent), mSettings(makeSettingsList(this)),
       mReplace(new QCheckBox(onePhoto
                                  ? tr("Replace the photo's settings (otherwise the chosen groups are added)")
                                  : tr("Replace the photos' settings (otherwise the chosen groups are added)"),

@@ -29,6 +29,7 @@
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFSettings.h"
+#include "vx/widgets/TessolNDPresetDialogs.h"
 #include "vx/widgets/TessolToolOptionsBars.h"
 #include "vx/widgets/VXTheme.h"
 
@@ -1658,6 +1659,33 @@ void SXSettings::restoreDialogGeometry(QWidget* dialog) {
                                   QString(), QByteArray(), V::toBytes, "bytes");
         if (!state.isEmpty()) splitter->restoreState(state);
     }
+}
+
+namespace {
+void rememberIn(TessolNDRememberingDialog* dialog, QByteArray (SXSettings::*read)() const,
+                void (SXSettings::*write)(const QByteArray&)) {
+    if (!dialog) return;
+    dialog->rememberGeometry(
+        [read] {
+            SXSettings* s = SXSettings::sharedInstance();
+            return s ? (s->*read)() : QByteArray();
+        },
+        [write](const QByteArray& geometry) {
+            if (SXSettings* s = SXSettings::sharedInstance()) (s->*write)(geometry);
+        });
+}
+} // namespace
+
+void SXSettings::rememberSavePresetDialog(TessolNDRememberingDialog* dialog) {
+    rememberIn(dialog, &SXSettings::savePresetDlgGeometry, &SXSettings::setSavePresetDlgGeometry);
+}
+
+void SXSettings::rememberUpdatePresetDialog(TessolNDRememberingDialog* dialog) {
+    rememberIn(dialog, &SXSettings::updatePresetDlgGeometry, &SXSettings::setUpdatePresetDlgGeometry);
+}
+
+void SXSettings::rememberPasteSettingsDialog(TessolNDRememberingDialog* dialog) {
+    rememberIn(dialog, &SXSettings::pasteSettingsDlgGeometry, &SXSettings::setPasteSettingsDlgGeometry);
 }
 
 void SXSettings::saveDialogGeometry(QWidget* dialog) {

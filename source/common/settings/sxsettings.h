@@ -49,6 +49,7 @@
 #include "sxprintsettings.h"
 
 class KMFSettings;
+class TessolNDRememberingDialog;
 class SXSecretStore;
 class QWidget;
 
@@ -167,6 +168,15 @@ public:
 
     KMFSettings* store() const { return mStore.get(); }
     const SXSettingsProduct& product() const { return mProduct; }
+
+    // The save-preset, update-preset and paste-settings dialogs of every
+    // module keep their place and size under one key each
+    // ("SavePresetDlgGeometry", "UpdatePresetDlgGeometry",
+    // "PasteSettingsDlgGeometry") of the shared settings: restored now,
+    // written back when the shown dialog closes.
+    static void rememberSavePresetDialog(TessolNDRememberingDialog* dialog);
+    static void rememberUpdatePresetDialog(TessolNDRememberingDialog* dialog);
+    static void rememberPasteSettingsDialog(TessolNDRememberingDialog* dialog);
 
     // Reads every held key with its default.
     void load();

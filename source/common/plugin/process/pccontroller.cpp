@@ -287,7 +287,7 @@ VXResult PCController::savePreset() {
     settingsModel.load(stack);
     VXAssetModelCategory categories;
     categories.reload();
-    PCSavePresetDialog dialog(TessolApplication::dialogParent(), mSettings);
+    PCSavePresetDialog dialog(TessolApplication::dialogParent());
     dialog.setCategoryModel(&categories);
     SXSettings* appSettings = SXSettings::sharedInstance();
     const VXExploreKey lastCategory = appSettings ? appSettings->photoSettingsSaveCategory() : VXExploreKey();
@@ -325,7 +325,7 @@ VXResult PCController::updatePreset(const QString& presetIdIn) {
     if (!preset) return VX_LOG_EVENT(kVXErrNotFound);
     VXCoreStackPresetSettingModel settingsModel;
     settingsModel.load(stack);
-    PCUpdatePresetDialog dialog(TessolApplication::dialogParent(), mSettings);
+    PCUpdatePresetDialog dialog(TessolApplication::dialogParent());
     dialog.setPresetName(preset.get()->name());
     if (dialog.run(&settingsModel) != QDialog::Accepted) return kVXErrCancelled;
     QByteArray archive;
@@ -474,7 +474,7 @@ VXResult PCController::pastePreviousSettings(bool withDialog) {
 VXResult PCController::choosePasteGroups(PCStackCtrlr* from, QStringList* groups, bool* replace) {
     VXCoreStackPresetSettingModel model;
     model.load(from);
-    PCPasteSettingsDialog dialog(TessolApplication::dialogParent(), mSettings);
+    PCPasteSettingsDialog dialog(TessolApplication::dialogParent());
     if (dialog.run(&model) != QDialog::Accepted) return kVXErrCancelled;
     *groups = model.checkedGroups();
     if (groups->isEmpty()) return kVXErrCancelled;

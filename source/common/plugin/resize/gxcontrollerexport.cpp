@@ -347,6 +347,7 @@ VXResult GXController::savePreset() {
         return false;
     });
     TessolNDSavePresetDialog dialog;
+    SXSettings::rememberSavePresetDialog(&dialog);
     dialog.setCategoryModel(&categories);
     IVXPreferences* preferences = mHost ? mHost->settingsWrapper() : nullptr;
     if (!preferences) return kVXErrNullObject;
@@ -401,6 +402,7 @@ VXResult GXController::updatePreset(const QString& presetIdIn) {
     if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     if (!preset.get()) return VX_LOG_EVENT(kVXErrNotFound);
     TessolNDUpdatePresetDialog dialog(dialogParent());
+    SXSettings::rememberUpdatePresetDialog(&dialog);
     dialog.setPresetName(preset.get()->name());
     if (dialog.exec() != QDialog::Accepted) return kVXErrCancelled;
     CFDataRef data = nullptr;

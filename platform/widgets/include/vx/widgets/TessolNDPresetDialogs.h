@@ -31,10 +31,13 @@
 //
 // GUI thread only.
 
+#include <QByteArray>
 #include <QDialog>
 #include <QModelIndex>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class IVXNDServiceQItemModel;
 class QAbstractItemModel;
@@ -103,7 +106,26 @@ private:
     QString mChosenName;
 };
 
-class TessolNDSavePresetDialog : public QDialog {
+// The save-preset, update-preset and paste-settings dialogs keep their
+// place and size where their owner says (each module passes its settings'
+// key for the dialog): rememberGeometry restores the geometry read at once,
+// and a dialog that was shown writes its geometry back when it closes,
+// accepted or not (one only answered through the dialog seam was never
+// placed, and writes nothing).
+class TessolNDRememberingDialog : public QDialog {
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+    using GeometryRead = std::function<QByteArray()>;
+    using GeometryWrite = std::function<void(const QByteArray&)>;
+    void rememberGeometry(GeometryRead read, GeometryWrite write);
+    void done(int result) override;
+
+private:
+    GeometryWrite mWrite;
+};
+
+class TessolNDSavePresetDialog : public TessolNDRememberingDialog {
     Q_OBJECT
 public:
     explicit TessolNDSavePresetDialog(QWidget* parent = nullptr);
@@ -160,7 +182,7 @@ private:
     QString mReplacedId;
 };
 
-class TessolNDUpdatePresetDialog : public QDialog {
+class TessolNDUpdatePresetDialog : public TessolNDRememberingDialog {
     Q_OBJECT
 public:
     explicit TessolNDUpdatePresetDialog(QWidget* parent = nullptr);
@@ -182,7 +204,7 @@ private:
 // Paste Settings: which of the copied setting groups go onto the photos
 // (one checkable row each, all checked at first), and whether they are
 // added to the photos' own settings or replace them.
-class TessolNDPasteSettingsDialog : public QDialog {
+class TessolNDPasteSettingsDialog : public TessolNDRememberingDialog {
     Q_OBJECT
 public:
     // onePhoto: the settings go onto the one photo being edited, not onto

@@ -201,6 +201,7 @@ int32_t BRController::pasteArchive(const QByteArray& archive, bool withDialog) {
         VXCoreStackPresetSettingModel model;
         model.load(doc.get()->targetPCStackCtrlr());
         TessolNDPasteSettingsDialog dialog(mHost ? mHost->mainWindow() : nullptr);
+        SXSettings::rememberPasteSettingsDialog(&dialog);
         if (dialog.run(&model) != QDialog::Accepted) return kVXErrCancelled;
         groups = model.checkedGroups();
         if (groups.isEmpty()) return kVXErrCancelled;
@@ -288,6 +289,7 @@ VXResult BRController::updatePresetFromPhoto(const QString& presetPath) {
     VXCoreStackPresetSettingModel groups;
     groups.load(stack);
     TessolNDUpdatePresetDialog dialog(mHost ? mHost->mainWindow() : nullptr);
+    SXSettings::rememberUpdatePresetDialog(&dialog);
     dialog.setPresetName(preset.get()->name());
     if (dialog.run(&groups) != QDialog::Accepted) return kVXErrCancelled;
     QByteArray archive;
@@ -328,6 +330,7 @@ void BRController::saveSettingsAsPreset() {
     VXAssetModelCategory categories;
     categories.reload();
     TessolNDSavePresetDialog dialog(mHost ? mHost->mainWindow() : nullptr);
+    SXSettings::rememberSavePresetDialog(&dialog);
     dialog.setCategoryModel(&categories);
     SXSettings* settings = SXSettings::sharedInstance();
     const VXExploreKey lastCategory = settings ? settings->photoSettingsSaveCategory() : VXExploreKey();

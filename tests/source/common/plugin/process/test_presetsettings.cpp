@@ -1,7 +1,7 @@
 // What a preset saved from the edit module keeps: the groups of the target
 // stack that hold settings, all checked; an archive of the checked ones
-// only; none checked saves nothing. The save-preset dialog keeps its
-// geometry under its own key.
+// only; none checked saves nothing. The save-preset, update-preset and
+// paste dialogs keep their geometry, each under its own key.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "vx/framework/PCModel.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
+#include "sxsettings.h"
 
 TEST(PCPresetSettings, GroupsWithSettingsAreOfferedAndOnlyCheckedOnesKept) {
     VXCoreStackCtrlrOwner owner(new PCStackCtrlr());
@@ -48,30 +49,71 @@ TEST(PCPresetSettings, GroupsWithSettingsAreOfferedAndOnlyCheckedOnesKept) {
 }
 
 // Each dialog opens first with its own geometry and afterwards with the
-// geometry it was closed with, under its own key.
-TEST(PCPresetSettings, ThePresetAndPasteDialogsRestoreTheirGeometry) {
-    QTemporaryDir dir;
-    QSettings store(dir.filePath("settings.ini"), QSettings::IniFormat);
-    auto closeAt = [](QDialog&& dialog, const QRect& rect) {
+// place and size it was closed with (cancelled too), under its own key of
+// the application's settings; browse's and the resize module's dialogs
+// (the widget library's, given the same keys) share them. A dialog only
+// answered through the seam, never shown, keeps what was stored.
+TEST(PCPresetSettings, ThePresetAndPasteDialogsRememberTheirPlaceAndSize) {
+    SXSettings* settings = SXSettings::sharedInstance();
+    ASSERT_NE(settings, nullptr);
+    const QByteArray before[] = {settings->savePresetDlgGeometry(), settings->updatePresetDlgGeometry(),
+                                 settings->pasteSettingsDlgGeometry()};
+    settings->setSavePresetDlgGeometry(QByteArray());
+    settings->setUpdatePresetDlgGeometry(QByteArray());
+    settings->setPasteSettingsDlgGeometry(QByteArray());
+    auto closeAt = [](QDialog&& dialog, const QRect& rect, int result) {
+        dialog.show();
         dialog.setGeometry(rect);
-        dialog.done(QDialog::Rejected);
+        dialog.done(result);
     };
-    closeAt(PCSavePresetDialog(nullptr, &store), QRect(40, 50, 420, 380));
-    closeAt(PCUpdatePresetDialog(nullptr, &store), QRect(60, 70, 460, 300));
-    closeAt(PCPasteSettingsDialog(nullptr, &store), QRect(80, 90, 500, 340));
-    for (const char* key : {"SavePresetDlgGeometry", "UpdatePresetDlgGeometry", "PasteSettingsDlgGeometry"})
-        EXPECT_TRUE(store.contains(key)) << key;
-    EXPECT_EQ(PCSavePresetDialog(nullptr, &store).size(), QSize(420, 380));
-    EXPECT_EQ(PCUpdatePresetDialog(nullptr, &store).size(), QSize(460, 300));
-    EXPECT_EQ(PCPasteSettingsDialog(nullptr, &store).size(), QSize(500, 340));
-    // Without a store nothing is kept and nothing fails.
-    closeAt(PCPasteSettingsDialog(nullptr, nullptr), QRect(0, 0, 300, 200));
+    const QRect save(40, 50, 420, 380), update(60, 70, 460, 300), paste(80, 90, 720, 380);
+    closeAt(PCSavePresetDialog(nullptr), save, QDialog::Rejected);
+    closeAt(PCUpdatePresetDialog(nullptr), update, QDialog::Accepted);
+    closeAt(PCPasteSettingsDialog(nullptr), paste, QDialog::Rejected);
+    struct Case {
+        const char* what;
+        QByteArray stored;
+        TessolNDRememberingDialog* dialog;
+        void (*remember)(TessolNDRememberingDialog*);
+        QRect expected;
+    };
+    PCSavePresetDialog editSave(nullptr);
+    PCUpdatePresetDialog editUpdate(nullptr);
+    PCPasteSettingsDialog editPaste(nullptr);
+    TessolNDSavePresetDialog otherSave;
+    TessolNDPasteSettingsDialog otherPaste;
+    const Case cases[] = {
+        {"save", settings->savePresetDlgGeometry(), &editSave, nullptr, save},
+        {"update", settings->updatePresetDlgGeometry(), &editUpdate, nullptr, update},
+        {"paste", settings->pasteSettingsDlgGeometry(), &editPaste, nullptr, paste},
+        {"browse's save", {}, &otherSave, &SXSettings::rememberSavePresetDialog, save},
+        {"browse's paste", {}, &otherPaste, &SXSettings::rememberPasteSettingsDialog, paste},
+    };
+    for (const Case& c : cases) {
+        if (c.remember)
+            c.remember(c.dialog);
+        else
+            EXPECT_FALSE(c.stored.isEmpty()) << c.what;
+        c.dialog->show();
+        EXPECT_EQ(c.dialog->geometry(), c.expected) << c.what;
+        c.dialog->hide();
+    }
+    // Answered through the seam (never shown): nothing is written.
+    const QByteArray stored = settings->pasteSettingsDlgGeometry();
+    PCPasteSettingsDialog unseen(nullptr);
+    unseen.setGeometry(QRect(0, 0, 300, 200));
+    unseen.done(QDialog::Accepted);
+    EXPECT_EQ(settings->pasteSettingsDlgGeometry(), stored);
+
+    settings->setSavePresetDlgGeometry(before[0]);
+    settings->setUpdatePresetDlgGeometry(before[1]);
+    settings->setPasteSettingsDlgGeometry(before[2]);
 }
 
 // The edit module pastes onto the one photo it edits; browse onto the
 // selected photos. Each dialog says which.
 TEST(PCPresetSettings, ThePasteDialogNamesWhatItPastesOnto) {
-    PCPasteSettingsDialog edit(nullptr, nullptr);
+    PCPasteSettingsDialog edit(nullptr);
     TessolNDPasteSettingsDialog browse;
     const struct {
         QDialog* dialog;
