@@ -43,6 +43,7 @@ bool keepsOwnResolution(const QString& printerName) {
 }
 
 constexpr int kUpdateIntervalMs = 200;
+constexpr int kUpdateLongestWaitMs = 1000;
 constexpr int kEventIntervalMs = 10;
 } // namespace
 
@@ -325,15 +326,29 @@ void VXPrintController::dialogDidClose() {
 }
 
 void VXPrintController::scheduleUpdate() {
-    if (!mUpdateTimer.isActive()) mUpdateTimer.start();
-    mLastUpdateRequest = QDateTime::currentDateTime();
+    const QDateTime now = QDateTime::currentDateTime();
+    if (!mUpdateTimer.isActive()) {
+        mUpdateTimer.start();
+        mFirstUpdateRequest = now;
+    }
+    mLastUpdateRequest = now;
 }
 
 void VXPrintController::onUpdateTimeout() {
-    if (mLastUpdateRequest.msecsTo(QDateTime::currentDateTime()) <= kUpdateIntervalMs) return;
+    // A burst refreshes once, when it has settled; one that goes on (photos
+    // loading one after another) still refreshes every so often, so the
+    // pages never wait for the last of them.
+    const QDateTime now = QDateTime::currentDateTime();
+    if (mLastUpdateRequest.msecsTo(now) <= kUpdateIntervalMs &&
+        mFirstUpdateRequest.msecsTo(now) < kUpdateLongestWaitMs)
+        return;
     mUpdateTimer.stop();
     ++mRefreshCount;
     if (mRefreshHandler) mRefreshHandler();
+}
+
+bool VXPrintController::keepsPreview(const VXPrintViewItem* item) const {
+    return item->mOnVisiblePage || item == mPrintItems->currentItem();
 }
 
 void VXPrintController::setVisiblePages(const QSet<int>& pages) {
@@ -342,8 +357,9 @@ void VXPrintController::setVisiblePages(const QSet<int>& pages) {
         std::lock_guard<std::recursive_mutex> lock(mMutex);
         for (VXPrintViewItem* item : mPrintItems->ordered()) {
             if (!pages.contains(item->mPageIndex)) {
-                cancelItemLoad(item);
                 item->mOnVisiblePage = false;
+                if (keepsPreview(item)) continue;
+                cancelItemLoad(item);
                 item->dropPreview();
             } else if (!item->mOnVisiblePage) {
                 item->mOnVisiblePage = true;

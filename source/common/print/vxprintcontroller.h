@@ -265,6 +265,9 @@ public:
     VXResult loadFit(VXPrintViewItem* item);
     // Cancels the item's outstanding fit job: 0 when none.
     VXResult cancelItemLoad(VXPrintViewItem* item);
+    // Whether an item keeps its preview: its page is shown, or it is the
+    // current photo (the watermark pane shows it). Called with the lock held.
+    bool keepsPreview(const VXPrintViewItem* item) const;
     // A job of this controller failed: the item whose current job it is
     // gets event 0.
     void previewError(int32_t jobID, const VXExploreKey& key);
@@ -366,6 +369,9 @@ private:
     QTimer mEventTimer;
     QTimer mUpdateTimer;
     QDateTime mLastUpdateRequest;
+    // When the first request of the current burst came: a burst that never
+    // settles still refreshes the preview now and then.
+    QDateTime mFirstUpdateRequest;
     bool mDialogActive = false;
     int mRefreshCount = 0;
     std::function<void()> mRefreshHandler;

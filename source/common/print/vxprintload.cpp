@@ -379,8 +379,10 @@ void VXPrintController::onJobDone(int kind, const VXPreviewSvcJobResult& result)
     } else if (item->mPreviewQuality < 2) {
         item->mPreviewQuality = 2;
     }
-    if (!item->mOnVisiblePage) {
+    if (!keepsPreview(item)) {
         // Left the visible pages while loading: the preview is not kept.
+        // The current photo's is (the watermark pane shows it): dropped, it
+        // would be asked for again at once, and again, without end.
         item->dropPreview();
     }
     postEvent(kEventPreviewReady, item->mKey);

@@ -20,6 +20,7 @@
 #include "sxsettings.h"
 #include "sxwatermarkpreset2.h"
 #include "vx/framework/VXNDService.h"
+#include "vx/framework/VXPreviewSvc.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolMenus.h"
@@ -612,4 +613,72 @@ TEST_F(PrintDialog, RealPhotosShowTwoPagesAndTheFourPanes) {
     if (!keep.isEmpty()) mDialog->grab().toImage().save(QString(keep).replace(".png", "-unchecked.png"));
     QApplication::setPalette(palette);
     settings->setPrintAreaPrinterPaneExpanded(true);
+}
+
+// Photos loaded through the preview service, as browse's print does, with
+// the current photo on a later page (the photo first selected before Select
+// All): the shown page gets its photo. The current photo's preview was let
+// go each time it came in (its page not shown), the watermark pane asked for
+// it again at once, and that endless stream of loads kept the preview from
+// ever refreshing: every page stayed blank, while the PDF was right.
+class PrintDialogWithPreviews : public PrintDialog {
+protected:
+    // Before the fixture's controller is made: it takes its client of the
+    // service when it is made.
+    static void SetUpTestSuite() {
+        PrintDialog::SetUpTestSuite();
+        if (!VXPreviewSvc::sharedInstance())
+            EXPECT_EQ(
+                VXPreviewSvc::initialize(QStringLiteral("PrintTest"), QStringLiteral("sRGB IEC61966-2.1")),
+                kVXNoErr);
+        // Made paused, as at the application's start.
+        if (VXPreviewSvc* service = VXPreviewSvc::sharedInstance()) service->resume();
+    }
+    // The other tests of the program load without the service.
+    static void TearDownTestSuite() {
+        if (VXPreviewSvc* service = VXPreviewSvc::sharedInstance()) service->shutdown();
+        VXPreviewSvc::setSharedInstance(nullptr);
+        PrintDialog::TearDownTestSuite();
+    }
+};
+
+TEST_F(PrintDialogWithPreviews, TheShownPageGetsItsPhotoWhenTheCurrentPhotoIsOnAnotherPage) {
+    QStringList files;
+    for (int i = 0; i < 6; ++i) {
+        files << mDir.filePath(QStringLiteral("shown%1.jpg").arg(i));
+        const QRgb c = kColours[i % 6];
+        ASSERT_TRUE(writePhoto(files.last(), 600, 400, 8, kVXImageFormatJPEG, kVXColorProfileSRGB,
+                               [c](int, int, uint16_t rgb[3]) {
+                                   rgb[0] = uint16_t(qRed(c) * 257);
+                                   rgb[1] = uint16_t(qGreen(c) * 257);
+                                   rgb[2] = uint16_t(qBlue(c) * 257);
+                               }));
+    }
+    mController.beginRun();
+    ASSERT_GT(mController.previewClientID(), 0);
+    QPrinter* p = mController.printer();
+    p->setOutputFormat(QPrinter::PdfFormat);
+    p->setPageSize(QPageSize(QPageSize::Letter));
+    p->setResolution(150);
+    mController.setSelectionPaths(files);
+    ASSERT_EQ(mController.collectItems(), kVXNoErr);
+    VXPrintAreaSettings one = VXPrintAreaPreset::defaultSettings();
+    one.mPhotoPerPage = true;
+    mController.setPrintAreaSettings(one);
+    mController.setCurrentKey(mController.keys().last());
+    mController.dialogWillShow();
+    mDialog = std::make_unique<VXPrintDialog>(&mController, nullptr);
+    mDialog->show();
+    // The first page shows the first photo (red) within seconds.
+    auto shownRed = [&] {
+        const QImage shot = mDialog->preview()->grab().toImage();
+        for (int y = 0; y < shot.height(); y += 4)
+            for (int x = 0; x < shot.width(); x += 4)
+                if (near(shot.pixel(x, y), kColours[0], 30)) return true;
+        return false;
+    };
+    waitFor(shownRed, 20000);
+    EXPECT_TRUE(shownRed()) << "refreshes " << mController.refreshCount();
+    EXPECT_EQ(mDialog->preview()->currentPage(), 1);
+    EXPECT_EQ(mDialog->preview()->pageCount(), 6);
 }
