@@ -32,8 +32,13 @@
 #include <tuple>
 #include <string>
 
+#include <cstdio>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "SXDocMemoryCheck.h"
 #include "brfocusstackdlg.h"
 #include "brfocusstackitems.h"
 #include "brfocusstackmgr.h"
@@ -57,6 +62,7 @@
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolProgressMgr.h"
 #include "vx/widgets/TessolSliders.h"
+#include "huge_images.h"
 
 #include "photo_fixture.h"
 #include "raw_brackets.h"
@@ -644,6 +650,96 @@ TEST(MergeInputs, PhotosTooSmallForTheFocusStackOrThePanoramaAreRefusedInWords) 
                 << seen[i].toStdString();
         }
     }
+}
+
+// Photos whose merge needs more memory than the process can have are
+// refused from their headers before any pixel is decoded, by the focus
+// stack and the panorama alike: a child whose address space is capped 2 GB
+// above what it uses (as a memory limit caps a user's session) is told in
+// words and stays small (30000 x 20000 photos decoded 4.2-5.4 GB, then said
+// "Could not recover from 1002 error."). Where the merge needs most of what
+// is free, the user is asked first, and No decodes nothing.
+TEST(MergeInputs, HugePhotosAreRefusedOrAskedAboutBeforeAnyDecode) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QList<VXExploreKey> keys;
+    for (int i = 0; i < 3; ++i) {
+        const QString path = QDir(dir.path()).filePath(QString("huge%1.png").arg(i));
+        ASSERT_TRUE(scalora_test::writeHugePng(path.toStdString(), 30000, 20000, 8, 2, 3));
+        keys << BRStackMergeIO::keyForPath(path);
+    }
+    const struct {
+        const char* title;
+        const char* merge;
+    } merges[] = {{"Focus Stack", "a focus stack"}, {"Panorama", "a panorama"}};
+    const auto run = [&](int which) {
+        if (which == 0) {
+            BRFocusStackMgr focus;
+            focus.setPhotoKeys(keys, keys[0]);
+            return focus.createFocusStack(nullptr);
+        }
+        return SXPanoramaMgr::instance()->mergePhotos(keys, keys[0], nullptr);
+    };
+    for (int which = 0; which < 2; ++which) {
+        SCOPED_TRACE(merges[which].title);
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            uint64_t pages = 0;
+            if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
+                std::fclose(f);
+            }
+            const rlim_t limit = rlim_t(pages * uint64_t(::sysconf(_SC_PAGESIZE)) + (2ull << 30));
+            const rlimit cap{limit, limit};
+            if (::setrlimit(RLIMIT_AS, &cap) != 0) ::_exit(90);
+            QStringList seen;
+            TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+                if (r.kind == QLatin1String("message")) seen << r.title + ": " + r.text;
+                return int(QMessageBox::Ok);
+            });
+            const VXResult result = run(which);
+            rusage use{};
+            ::getrusage(RUSAGE_SELF, &use);
+            const bool small = uint64_t(use.ru_maxrss) * 1024 < (600ull << 20);
+            const QString start = QString("%1: Creating %2 from these 3 photos needs about ")
+                                      .arg(merges[which].title, merges[which].merge);
+            const bool said = seen.size() == 1 && seen[0].startsWith(start) &&
+                              seen[0].contains("of memory, and this computer has ") &&
+                              seen[0].endsWith(" in all. Choose fewer or smaller photos.");
+            if (!said) std::fprintf(stderr, "%s\n", qPrintable(seen.join("\n")));
+            ::_exit(result != kVXErrCancelled ? 92 : !said ? 93 : !small ? 94 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status))
+                                  : "signal " + std::to_string(WTERMSIG(status)))
+            << " (92: not refused; 93: not in words; 94: decoded)";
+    }
+
+    // Most of the free memory: asked, and No leaves it at that.
+    SXDocSetMemoryProbe([](uint64_t* available, uint64_t* total) {
+        *available = 20'000'000'000ull;
+        *total = 64'000'000'000ull;
+    });
+    for (int which = 0; which < 2; ++which) {
+        SCOPED_TRACE(merges[which].title);
+        QStringList seen;
+        TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+            if (r.kind == QLatin1String("message")) seen << r.title + ": " + r.text;
+            return int(QMessageBox::No);
+        });
+        EXPECT_EQ(run(which), kVXErrCancelled);
+        TessolDialogSeam::setResponder({});
+        ASSERT_EQ(seen.size(), 1) << seen.join("\n").toStdString();
+        EXPECT_TRUE(seen[0].startsWith(QString("%1: Creating %2 from these 3 photos needs about ")
+                                           .arg(merges[which].title, merges[which].merge)))
+            << seen[0].toStdString();
+        EXPECT_TRUE(seen[0].contains("of memory; this computer has 20.0 GB available."))
+            << seen[0].toStdString();
+    }
+    SXDocSetMemoryProbe({});
 }
 
 TEST(Panorama, FailureTextsAndTheHelpAddress) {
