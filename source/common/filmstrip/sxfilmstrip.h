@@ -41,6 +41,14 @@ class TessolFilmstripController;
 class SXFilmstrip : public QObject, public KMFFilmstrip {
     Q_OBJECT
 public:
+    // Under the noise-reduction product the context menu reads the photos
+    // through the model of the photos opened for editing, which the
+    // light-browse controller keeps (it installs this when it makes them;
+    // empty: no model, no menu).
+    static void setStandaloneEditModelProvider(std::function<BRModelAdaptor*()> provider);
+    // What it answers now (null without one).
+    static BRModelAdaptor* standaloneEditMenuModel();
+
     // Entries of the context menu, by number (the action map's keys).
     enum MenuEntry : int32_t {
         kEntryResetAll = 0,

@@ -67,10 +67,27 @@ QString menuText(const char* source) {
 
 } // namespace
 
+namespace {
+
+std::function<BRModelAdaptor*()>& standaloneEditModel() {
+    static std::function<BRModelAdaptor*()> provider;
+    return provider;
+}
+
+} // namespace
+
+void SXFilmstrip::setStandaloneEditModelProvider(std::function<BRModelAdaptor*()> provider) {
+    standaloneEditModel() = std::move(provider);
+}
+
+BRModelAdaptor* SXFilmstrip::standaloneEditMenuModel() {
+    return standaloneEditModel() ? standaloneEditModel()() : nullptr;
+}
+
 BRModelAdaptor* SXFilmstrip::menuModel() const {
-    // The light-browse view's model under the noise-reduction product is
-    // not part of this build: there the menu has no model.
-    if (SXHostConfig::sharedInstance()->isNoiseProduct()) return nullptr;
+    // Under the noise-reduction product the strip shows the photos opened
+    // for editing: the light-browse controller's list has their model.
+    if (SXHostConfig::sharedInstance()->isNoiseProduct()) return standaloneEditMenuModel();
     IBRController* browse = browseController();
     return browse ? browse->browserModel() : nullptr;
 }

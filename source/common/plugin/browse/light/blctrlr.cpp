@@ -13,6 +13,7 @@
 #include "brportraitbatch.h"
 #include "sxconduitmgr.h"
 #include "sxfileopservice.h"
+#include "sxfilmstrip.h"
 #include "sxfileutils.h"
 #include "sxhostconfig.h"
 #include "sximageformatlist.h"
@@ -29,6 +30,10 @@
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/browser/TessolBrowserTheme.h"
+#include "vx/moduleframework/KMFFilmstrip.h"
+#include "vxstandaloneeditfilmstripleader.h"
+#include "vxstandaloneedititemcontroller.h"
 
 namespace {
 
@@ -74,10 +79,65 @@ BLCtrlr* BLCtrlr::sharedInstance() {
 
 BLCtrlr::BLCtrlr() : BLCtrlr(SXHostConfig::sharedInstance()->productPluginID()) {}
 
+// What the stand-alone edit leader asks of the controller: its image
+// caches and the display's profile.
+class BLCtrlr::LeaderOwner : public VXStandaloneEditLeaderOwner {
+public:
+    explicit LeaderOwner(BLCtrlr* ctrlr) : mCtrlr(ctrlr) {}
+    VXImageCacheParams* imageCacheParams() override { return mCtrlr->imageCacheParams(); }
+    QSet<QString> displayTransforms() override { return mCtrlr->displayProfiles(); }
+
+private:
+    BLCtrlr* mCtrlr;
+};
+
 BLCtrlr::BLCtrlr(const QString& pluginID) : mPluginID(pluginID), mCacheParams(createImageCacheParams()) {}
 
 BLCtrlr::~BLCtrlr() {
+    // The strip lets go of the leader first; the list's model stops with
+    // the list.
+    if (mStandaloneLeader) {
+        SXFilmstrip::setStandaloneEditModelProvider({});
+        if (KMFFilmstrip* strip = mHost ? mHost->filmstrip() : nullptr) strip->setLeader(nullptr);
+        mStandaloneLeader->setModel(nullptr);
+        mStandaloneLeader->setOwner(nullptr);
+        mStandaloneLeader->Release();
+    }
+    delete mStandaloneItems;
     if (mCacheParams) mCacheParams->Release();
+}
+
+void BLCtrlr::setupStandaloneEdit() {
+    if (mStandaloneLeader) return;
+    // The list's own image caches (the parameters are the model's).
+    VXImageCacheParams* params = createImageCacheParams();
+    mStandaloneItems = new VXStandaloneEditItemController(params);
+    if (params) params->Release();
+    mLeaderOwner = std::make_unique<LeaderOwner>(this);
+    mStandaloneLeader = new VXStandaloneEditFilmstripLeader();
+    mStandaloneLeader->setOwner(mLeaderOwner.get());
+    mStandaloneLeader->setModel(mStandaloneItems->model());
+    // The main window strip's context menu asks about its photos here.
+    SXFilmstrip::setStandaloneEditModelProvider([this] { return modelAdaptor(); });
+    KMFFilmstrip* strip = mHost ? mHost->filmstrip() : nullptr;
+    if (!strip) return;
+    // The cells of photos being edited: the widget library's default theme
+    // in its stand-alone edit style.
+    if (TessolBrowserTheme* theme = TessolBrowserTheme::createDefaultTheme()) {
+        theme->setImplementation(7);
+        strip->setCellStyle(theme);
+        theme->Release();
+    }
+    strip->setLeader(mStandaloneLeader);
+}
+
+BRModelAdaptor* BLCtrlr::modelAdaptor() const {
+    return mStandaloneItems ? mStandaloneItems->model() : nullptr;
+}
+
+void BLCtrlr::refreshStandaloneEditItem(const VXExploreKey& key) {
+    if (!mStandaloneLeader || !key.isValid()) return;
+    VXStandaloneEditFilmstripLeader::refreshKey(key);
 }
 
 // ---------------------------------------------------------------- products
@@ -269,11 +329,20 @@ VXResult BLCtrlr::openSingleForResize(VXPhotoLocation* location) {
 }
 
 VXResult BLCtrlr::openInStandaloneEdit(const QList<VXPhotoLocation*>& locations) {
-    if (locations.isEmpty()) return kVXNoErr;
+    if (!mStandaloneItems || !mStandaloneLeader || locations.isEmpty()) return kVXNoErr;
     if (locations.size() == 1) return editPhoto(locations.first(), moduleID(kVXKMFPluginIDHushel), false);
     SXPluginSwitchInfo info(mPluginID);
-    for (VXPhotoLocation* location : locations)
+    QList<VXExploreKey> keys;
+    for (VXPhotoLocation* location : locations) {
         info.addPhotoLocation(location, false, false);
+        if (location) keys << location->key();
+    }
+    // The main window's strip shows the photos being edited (those whose
+    // files are there), one picked at a time.
+    mStandaloneItems->clear();
+    if (VXResult err = mStandaloneItems->load(keys)) logUnlessCancelled(err);
+    mStandaloneLeader->setResultView(mStandaloneItems->resultView());
+    if (mHost) mHost->setFilmstripVisible(true);
     return switchToPlugin(info);
 }
 
@@ -435,7 +504,9 @@ bool BLCtrlr::removeRecentPhoto(const VXExploreKey& key) {
 }
 
 void BLCtrlr::photoCacheUpdated(const VXExploreKey& key) {
-    if (key.isValid()) emit updateRecentFileSignal(key);
+    if (!key.isValid()) return;
+    emit updateRecentFileSignal(key);
+    if (mStandaloneLeader) VXStandaloneEditFilmstripLeader::refreshKey(key);
 }
 
 VXResult BLCtrlr::showPhotoLocation(const VXExploreKey& key) {

@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
@@ -27,8 +28,11 @@
 
 class KMFHost;
 class SXPluginSwitchInfo;
+class BRModelAdaptor;
 class VXImageCacheParams;
 class VXPhotoLocation;
+class VXStandaloneEditFilmstripLeader;
+class VXStandaloneEditItemController;
 class VXPreviewSvcEntry;
 
 class BLCtrlr : public QObject {
@@ -113,6 +117,20 @@ public:
     void photoCacheUpdated(const VXExploreKey& key);
     VXResult showPhotoLocation(const VXExploreKey& key);
 
+    // --- The noise product's photos opened for editing: the list of them
+    // (the stand-alone edit items) and the main window filmstrip's leader
+    // over it, with the strip's cells in their own style. Made once (the
+    // view does it for the noise product); openInStandaloneEdit needs them.
+    void setupStandaloneEdit();
+    VXStandaloneEditItemController* standaloneEditItems() const { return mStandaloneItems; }
+    VXStandaloneEditFilmstripLeader* standaloneEditLeader() const { return mStandaloneLeader; }
+    // The list's browse model (the main window filmstrip's context menu
+    // reads the photos through it); null before the set-up.
+    BRModelAdaptor* modelAdaptor() const;
+    // Redraws the photo's cell in the main window's filmstrip (the edit
+    // module turned it); nothing before the set-up.
+    void refreshStandaloneEditItem(const VXExploreKey& key);
+
     // --- Drops, export, closing
     bool canOpenDroppedUrls(const QList<QUrl>& urls) const;
     void exportPhotos() {}
@@ -146,4 +164,8 @@ private:
     VXImageCacheParams* mCacheParams = nullptr;
     QString mDisplayProfile;
     VXExploreKey mLightroomKey;
+    VXStandaloneEditItemController* mStandaloneItems = nullptr;
+    VXStandaloneEditFilmstripLeader* mStandaloneLeader = nullptr; // one reference
+    class LeaderOwner;
+    std::unique_ptr<LeaderOwner> mLeaderOwner;
 };

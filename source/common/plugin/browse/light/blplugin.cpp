@@ -45,9 +45,11 @@ int BLPlugin::pluginInfo(KMFPluginInfo& info) {
 
 int BLPlugin::startup(KMFHost* host, KMFSettings* settings) {
     const int result = KMFPluginBase::startup(host, settings);
-    // The view is made and shown whatever the framework answered.
-    if (!mView) mView = new BLView(host ? host->mainWindow() : nullptr);
+    // The view is made and shown whatever the framework answered; the
+    // controller knows the host first (the view sets the main window's
+    // strip up through it).
     BLCtrlr::sharedInstance()->setHost(host);
+    if (!mView) mView = new BLView(host ? host->mainWindow() : nullptr);
     if (host) host->addModuleView(kKMFPluginEnvironmentBrowseLight, mView);
     return result;
 }

@@ -278,6 +278,9 @@ BLView::BLView(QWidget* parent, BLCtrlr* controller)
 
     setAcceptDrops(true);
     if (mCtrlr->isEffectsModule() || mCtrlr->isPortraitModule() || mCtrlr->isHDRModule()) createRecentStrip();
+    // The noise product edits the photos it opens from the main window's
+    // strip: its list and leader are made now.
+    if (mCtrlr->isNoiseModule()) mCtrlr->setupStandaloneEdit();
 }
 
 BLView::~BLView() {

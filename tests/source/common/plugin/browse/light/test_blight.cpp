@@ -20,11 +20,18 @@
 #include "blhdrmgr.h"
 #include "blview.h"
 #include "catalogphotos.h"
+#include "sxfilmstrip.h"
 #include "sxplugin.h"
 #include "sxsettings.h"
 #include "vx/framework/VXImageCacheDisk.h"
 #include "vx/framework/VXPhotoLocation.h"
+#include "vx/moduleframework/KMFFilmstrip.h"
+#include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/framework/VXExploreSearch.h"
+#include "vx/widgets/browser/TessolBrowserTheme.h"
+#include "vxstandaloneeditfilmstripleader.h"
+#include "vxstandaloneedititemcontroller.h"
 #include "vx/widgets/TessolDialogSeam.h"
 
 namespace {
@@ -259,6 +266,7 @@ TEST_F(LightFrontEnd, OpenedPhotosGoWhereTheProductTakesThem) {
         SCOPED_TRACE(row.module.toStdString());
         SXSettings::sharedInstance()->setRecentList({});
         RecordingCtrlr ctrlr(row.module);
+        if (row.module == kNoise) ctrlr.setupStandaloneEdit();
         ctrlr.openPhotosForHdr({photoPath(0)});
         EXPECT_EQ(ctrlr.calls, row.one);
         EXPECT_EQ(SXSettings::sharedInstance()->recentList().contains(keyOf(0)), row.remembered);
@@ -268,11 +276,72 @@ TEST_F(LightFrontEnd, OpenedPhotosGoWhereTheProductTakesThem) {
     }
     // A folder gives its own photos only, in name order, and no link.
     RecordingCtrlr noise(kNoise);
+    noise.setupStandaloneEdit();
     ASSERT_TRUE(QDir().mkpath(folderPath() + "/inner"));
     ASSERT_TRUE(QFile::copy(photoPath(0), folderPath() + "/inner/deep.jpg"));
     ASSERT_TRUE(QFile::link(photoPath(1), folderPath() + "/alias.jpg"));
     noise.openPhotosForHdr({folderPath()});
     EXPECT_EQ(noise.calls, QStringList{"switch hushelstandalone 10"});
+}
+
+namespace {
+
+// The main window as the light front end sees it: its filmstrip records the
+// leader and the cell style it is given, and whether it was shown.
+class StripHost : public KMFHost {
+public:
+    class Strip : public KMFFilmstrip {
+    public:
+        bool isAvailable() const override { return true; }
+        QList<VXExploreKey> sortedSelectionKeys() const override { return {}; }
+        VXExploreKey currentKey(QList<VXExploreKey>*) const override { return {}; }
+        void setLeader(IFilmstripLeader* l) override { leader = l; }
+        void setCellStyle(TessolBrowserTheme* theme) override {
+            style = theme ? theme->implementation() : -1;
+        }
+        IFilmstripLeader* leader = nullptr;
+        int32_t style = -1;
+    } strip;
+    bool shown = false;
+    KMFFilmstrip* filmstrip() override { return &strip; }
+    void setFilmstripVisible(bool visible) override { shown = visible; }
+};
+
+} // namespace
+
+// The noise product edits the photos it opens from the main window's strip:
+// the set-up makes their list and the strip's leader over it (the strip
+// takes the leader and the stand-alone cell style), the strip's context
+// menu gets the list's model, and several photos opened fill the list, show
+// the strip and go to the product's module together. (The leader, tested
+// on its own, was never made, and the menu had no model.)
+TEST_F(LightFrontEnd, TheNoiseProductsStripShowsThePhotosOpenedForEditing) {
+    StripHost host;
+    RecordingCtrlr ctrlr(kNoise);
+    ctrlr.setHost(&host);
+    // Before the set-up there is no list to open them in.
+    ctrlr.openPhotosForHdr({photoPath(0), photoPath(1)});
+    EXPECT_TRUE(ctrlr.calls.isEmpty());
+    EXPECT_EQ(ctrlr.modelAdaptor(), nullptr);
+
+    ctrlr.setupStandaloneEdit();
+    ASSERT_TRUE(ctrlr.standaloneEditLeader() && ctrlr.standaloneEditItems());
+    EXPECT_EQ(host.strip.leader, static_cast<IFilmstripLeader*>(ctrlr.standaloneEditLeader()));
+    EXPECT_EQ(host.strip.style, 7);
+    EXPECT_NE(ctrlr.modelAdaptor(), nullptr);
+    EXPECT_EQ(ctrlr.standaloneEditLeader()->model(), ctrlr.modelAdaptor());
+    EXPECT_EQ(SXFilmstrip::standaloneEditMenuModel(), ctrlr.modelAdaptor());
+
+    ctrlr.openPhotosForHdr({photoPath(0), photoPath(1), photoPath(2)});
+    EXPECT_EQ(ctrlr.calls, QStringList{"switch hushelstandalone 3"});
+    EXPECT_EQ(ctrlr.standaloneEditItems()->keys(), (QList<VXExploreKey>{keyOf(0), keyOf(1), keyOf(2)}));
+    ASSERT_TRUE(ctrlr.standaloneEditLeader()->resultView());
+    EXPECT_EQ(ctrlr.standaloneEditLeader()->resultView()->count(), 3);
+    EXPECT_TRUE(host.shown);
+    // Opened again: the list is the new photos only.
+    ctrlr.openPhotosForHdr({photoPath(3), photoPath(4)});
+    EXPECT_EQ(ctrlr.standaloneEditItems()->keys(), (QList<VXExploreKey>{keyOf(3), keyOf(4)}));
+    EXPECT_EQ(ctrlr.standaloneEditLeader()->resultView()->count(), 2);
 }
 
 TEST_F(LightFrontEnd, RecentListKeepsNineWithoutDuplicatesAndDropsGoneFiles) {
