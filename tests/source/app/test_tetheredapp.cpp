@@ -170,7 +170,9 @@ TEST(TetheredApp, TheCameraRouteShootsAndEachShotIsImportedAndSelected) {
     state = paneState();
     EXPECT_TRUE(QDir(state.value("downloadFolder").toString()).entryList(QDir::Files).isEmpty());
     bool selected = false;
-    for (int i = 0; i < 50 && !selected; ++i) {
+    // The grid lists the shot once the catalog has it: on a busy machine
+    // that can take a while (the pane waits up to a minute).
+    for (int i = 0; i < 300 && !selected; ++i) {
         selected = paneState().value("selected").toArray() == QJsonArray{pictures + "/SIM_2-009.jpg"};
         if (!selected) QThread::msleep(200);
     }

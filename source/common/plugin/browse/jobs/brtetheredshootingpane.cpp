@@ -732,11 +732,15 @@ void BRTetheredShootingPane::handleUpdateSelections(QList<VXExploreKey> keys) {
 
 void BRTetheredShootingPane::selectWhenShown(const VXExploreKey& key, int attempt) {
     // The grid lists a new photo once its search has run again: the
-    // selection waits for it (a few seconds at most).
-    if (!mController) return;
+    // selection waits for it, however long a busy machine takes (a minute
+    // at most), until a newer shot takes its place. A fixed few seconds
+    // left the shot before selected when the catalog was slow.
+    if (attempt == 0) mSelectPending = key;
+    if (!mController || mSelectPending != key) return;
     BRGridController* grid = mController->gridController();
     if (!grid) return;
-    if (grid->gridKeysContains(key) || attempt >= 50) {
+    if (grid->gridKeysContains(key) || attempt >= 600) {
+        mSelectPending = VXExploreKey();
         mController->selectKey(key);
         grid->ensureItemVisible(key);
         return;

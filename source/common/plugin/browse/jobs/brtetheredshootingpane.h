@@ -168,4 +168,6 @@ private:
     QString mPendingSubfolder;
     int32_t mShotCounter = 0;
     QString mLastSelectedPath;
+    // The shot the grid is to select once it lists it (the newest wins).
+    VXExploreKey mSelectPending;
 };
