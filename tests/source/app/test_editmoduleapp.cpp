@@ -6751,3 +6751,38 @@ TEST(EditModule, TheTabsAndTheKeyboardShortcutsNameEveryCommand) {
         EXPECT_TRUE(names.contains(expected)) << expected;
     quit(app);
 }
+
+// A photo whose settings a newer version of the program also wrote (its
+// edit settings under the same key with a higher version) opens with its
+// last compatible edits and the "Newer Edits Found" warning; a photo
+// without such settings opens without it.
+TEST(EditModule, APhotoWithEditsOfANewerVersionOpensWithTheNewerEditsWarning) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-newer-edits");
+    copyPhotos(photos, 1);
+    const QString photo = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(photo);
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleColorTone', 'ToneEnhancerExposure', 1)"), "0");
+    ask("answerDialog({button: 'Okay'})");
+    backToBrowse();
+    ask("answerDialog(null)");
+    ASSERT_NE(ask("PCPlugin.storedSettings(" + quoted(photo) + ")"), "none");
+    EXPECT_FALSE(AppHost::logText().contains("\"Newer Edits Found\""))
+        << "an ordinary photo opens without it";
+
+    // Settings a later version left beside this one's.
+    const QString own = "com.tessolsoftware.kmf.processplugin5";
+    ASSERT_EQ(
+        ask("PCPlugin.storeSettingsUnderKey(" + quoted(photo) + ", " + quoted(own.chopped(1) + "6") + ")"),
+        "0");
+    ask("answerDialog({button: 'OK'})");
+    enterEdit(photo);
+    const QString log = AppHost::logText();
+    EXPECT_TRUE(log.contains("\"Newer Edits Found\" / \"This photo has been edited with another version"))
+        << log.toStdString();
+    EXPECT_EQ(ask("PCPlugin.documentState()"), "ready");
+    ask("answerDialog(null)");
+    quit(app);
+}

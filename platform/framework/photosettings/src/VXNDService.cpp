@@ -310,6 +310,35 @@ VXResult VXNDService::getSettingTypesForPhoto(const QString& guid, QStringList* 
     return s.error();
 }
 
+namespace {
+// A settings key as its name and the version it ends in (0 without one).
+std::pair<QString, qint64> splitSettingsKey(const QString& key) {
+    int digits = 0;
+    while (digits < key.size() && digits < 9 && key.at(key.size() - 1 - digits).isDigit())
+        ++digits;
+    const QString name = key.left(key.size() - digits);
+    return {name, digits ? key.right(digits).toLongLong() : 0};
+}
+} // namespace
+
+bool VXNDService::isNewerSettingsKey(const QString& stored, const QString& own) {
+    if (stored.isEmpty() || own.isEmpty()) return false;
+    const auto [storedName, storedVersion] = splitSettingsKey(stored);
+    const auto [ownName, ownVersion] = splitSettingsKey(own);
+    return !ownName.isEmpty() && storedName == ownName && storedVersion > ownVersion;
+}
+
+VXResult VXNDService::getNewerTypeExistsForPhoto(const QString& guid, bool* exists) {
+    if (!exists) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *exists = false;
+    QStringList types;
+    if (VXResult err = getSettingTypesForPhoto(guid, &types)) return err;
+    const QString own = editSettingsKey();
+    for (const QString& type : types)
+        if (isNewerSettingsKey(type, own)) *exists = true;
+    return kVXNoErr;
+}
+
 VXResult VXNDService::getAllSettingsForPhoto(const QString& guid, QMap<QString, QByteArray>* byKey) {
     if (!byKey) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     byKey->clear();

@@ -171,6 +171,11 @@ VXResult PCDocMgr::findSettings(PCDocItem* item) {
     // own first (logged there when they cannot; the photo then opens as it is).
     if (const SXPhotoBuilder::SettingsMigration migrate = SXPhotoBuilder::settingsMigration())
         migrate(item->path(), item->guid(), VXProcessGetNumProcessors(), nullptr, nullptr);
+    // Edits a newer version of the program left are not read here; the
+    // user is told when the photo shows (its last compatible edits open).
+    bool newer = false;
+    if (mSettingsSvc->getNewerTypeExistsForPhoto(item->guid(), &newer) == kVXNoErr)
+        item->setNewerSettings(newer);
     VXNDSettingsWrapper* wrapper = nullptr;
     if (VXResult err = mSettingsSvc->getSettingForPhotoCopy(item->guid(), &wrapper,
                                                             SXHostConfig::preferredSettingsKey(), true))

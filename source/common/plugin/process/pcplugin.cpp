@@ -330,11 +330,22 @@ void PCPlugin::onDocReady(PCDocMsg message) {
     } else {
         const VXResult err = finishDocReadyNormal(item);
         mState = err ? QStringLiteral("unavailable") : QStringLiteral("ready");
+        if (!err && item->hasNewerSettings()) warnOfNewerEdits();
         if (!err && !mAsLayerPhotos.isEmpty()) QTimer::singleShot(0, this, [this] { addAsLayers(); });
     }
     if (item) item->Release();
     // What the Sync button offers follows the document.
     if (KMFHost* h = host()) h->updateSyncButton();
+}
+
+void PCPlugin::warnOfNewerEdits() {
+    KMFHost* h = host();
+    TessolMessageBox::warning(
+        h ? h->mainWindow() : nullptr, tr("Newer Edits Found"),
+        tr("This photo has been edited with another version of an Varnel application and "
+           "has settings that are not compatible with this version. You will see the "
+           "results of your last edit with a compatible version."),
+        QMessageBox::Ok);
 }
 
 void PCPlugin::addAsLayers() {
@@ -891,6 +902,25 @@ QString PCPlugin::storedSettings(const QString& path) const {
                                                             .arg(wrapper->modified().toMSecsSinceEpoch());
     wrapper->Release();
     return text;
+}
+
+int PCPlugin::storeSettingsUnderKey(const QString& path, const QString& key) {
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    VXNDService* settings = VXNDService::sharedInstance();
+    if (!catalog || !settings || key.isEmpty()) return kVXErrBadArgument;
+    VXExploreKey photo;
+    QString guid;
+    if (catalog->keyFromPath(VXQtPath(path), &photo) || catalog->guidForKey(photo, &guid) || guid.isEmpty())
+        return kVXErrNotFound;
+    VXNDSettingsWrapper* wrapper = nullptr;
+    if (VXResult err =
+            settings->getSettingForPhotoCopy(guid, &wrapper, SXHostConfig::preferredSettingsKey(), false))
+        return err;
+    if (!wrapper) return kVXErrNotFound;
+    const QByteArray archive = wrapper->archive();
+    wrapper->Release();
+    if (archive.isEmpty()) return kVXErrNotFound;
+    return settings->setSettingForPhoto(guid, archive, key, QStringLiteral("test route"));
 }
 
 QString PCPlugin::storedFacts(const QString& path) const {

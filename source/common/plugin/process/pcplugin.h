@@ -147,6 +147,8 @@ public:
     // The photos of the run marked as layers, opened into the document
     // just made ready (part of it as it opens: no undo step).
     void addAsLayers();
+    // The warning that a newer version left edits this one cannot read.
+    void warnOfNewerEdits();
     // The window's document opened for `item` made the module's document.
     VXResult setupDoc(PCDocItem* item, SXDoc* opened);
     // Lets go of the module's document; the window closes it on leaving.
@@ -217,6 +219,9 @@ public:
     // The edit settings the catalog holds for the photo at `path`, as
     // "<bytes> <modified time, ms>" ("none" without any).
     Q_INVOKABLE QString storedSettings(const QString& path) const;
+    // Stores the photo's edit settings under `key` as well (what a newer
+    // version of the program leaves beside them); 1016 without settings.
+    Q_INVOKABLE int storeSettingsUnderKey(const QString& path, const QString& key);
     // What else a settings save keeps of the photo at `path`: the catalog's
     // orientation and size, the export cache entry's size and the last
     // photo setting, as "orientation W H export WxH last TEXT" ("none" for

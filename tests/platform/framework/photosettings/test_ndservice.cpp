@@ -460,3 +460,51 @@ TEST(NDService, AnOlderDatabaseIsConvertedAtOpenKeepingItsSettings) {
     service->Release();
     params->Release();
 }
+
+// Settings a newer version of the program left for a photo: a key of the
+// edit key's name with a higher version; other modules' keys, older
+// versions and the edit key itself are not.
+TEST(NDService, ANewerVersionOfTheEditKeyIsFoundAmongAPhotosSettings) {
+    const struct {
+        const char* stored;
+        const char* own;
+        bool newer;
+    } keys[] = {
+        {"com.tessolsoftware.kmf.processplugin6", "com.tessolsoftware.kmf.processplugin5", true},
+        {"com.tessolsoftware.kmf.processplugin12", "com.tessolsoftware.kmf.processplugin5", true},
+        {"com.tessolsoftware.kmf.processplugin5", "com.tessolsoftware.kmf.processplugin5", false},
+        {"com.tessolsoftware.kmf.processplugin4", "com.tessolsoftware.kmf.processplugin5", false},
+        {"com.tessolsoftware.kmf.effectsstandalone1", "com.tessolsoftware.kmf.effectsstandalone", true},
+        {"com.tessolsoftware.kmf.effectsstandalone", "com.tessolsoftware.kmf.effectsstandalone1", false},
+        {"com.tessolsoftware.kmf.portraitstandalone2", "com.tessolsoftware.kmf.processplugin5", false},
+        {"default", "com.tessolsoftware.kmf.processplugin5", false},
+        {"", "com.tessolsoftware.kmf.processplugin5", false},
+        {"7", "", false},
+    };
+    for (const auto& k : keys)
+        EXPECT_EQ(VXNDService::isNewerSettingsKey(k.stored, k.own), k.newer) << k.stored << " / " << k.own;
+
+    const QString dir = testfiles::tempRoot("nd-newer-");
+    VXNDServiceParams* params = makeParams(dir, false);
+    params->setEditSettingsKey("com.tessolsoftware.kmf.processplugin5");
+    ASSERT_EQ(VXNDService::initialize(params), kVXNoErr);
+    VXNDService* service = VXNDService::sharedInstance();
+    ASSERT_NE(service, nullptr);
+    bool newer = true;
+    ASSERT_EQ(service->getNewerTypeExistsForPhoto("g1", &newer), kVXNoErr);
+    EXPECT_FALSE(newer); // no settings at all
+    ASSERT_EQ(service->setSettingForPhoto("g1", "mine", "com.tessolsoftware.kmf.processplugin5", "edit"),
+              kVXNoErr);
+    ASSERT_EQ(service->setSettingForPhoto("g1", "face", "com.tessolsoftware.kmf.portraitstandalone1", "edit"),
+              kVXNoErr);
+    ASSERT_EQ(service->getNewerTypeExistsForPhoto("g1", &newer), kVXNoErr);
+    EXPECT_FALSE(newer);
+    ASSERT_EQ(service->setSettingForPhoto("g1", "later", "com.tessolsoftware.kmf.processplugin6", "edit"),
+              kVXNoErr);
+    ASSERT_EQ(service->getNewerTypeExistsForPhoto("g1", &newer), kVXNoErr);
+    EXPECT_TRUE(newer);
+    EXPECT_EQ(service->getNewerTypeExistsForPhoto(QString(), &newer), kVXErrBadArgument);
+    service->shutdown();
+    VXNDService::setSharedInstance(nullptr);
+    params->Release();
+}

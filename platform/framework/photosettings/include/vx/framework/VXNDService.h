@@ -476,6 +476,14 @@ public:
     // them when it has default settings), in key order. 1005 for an empty
     // GUID.
     VXResult getSettingTypesForPhoto(const QString& guid, QStringList* types);
+    // Whether a newer version of this program's edits left settings for
+    // the photo that this one cannot read: a key of the same name as the
+    // edit key (editSettingsKey) with a higher version, the number it ends
+    // in ("...processplugin6" over "...processplugin5"; a key without a
+    // number is version 0). 1005 for an empty GUID.
+    VXResult getNewerTypeExistsForPhoto(const QString& guid, bool* exists);
+    // The comparison itself: `stored` is a newer version of `own`.
+    static bool isNewerSettingsKey(const QString& stored, const QString& own);
     // Every setting stored for a photo, by key (each module's and the
     // default ones): what a copy, a move or an undo must carry so no
     // module's edits are lost. 1005 for an empty GUID.
