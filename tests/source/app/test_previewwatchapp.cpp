@@ -78,7 +78,8 @@ TEST(ScaloraPreviewWatch, AShownFolderChangingOnDiskIsFollowed) {
     // Right after start-up the grid may still open its first folder.
     ASSERT_TRUE(waitFor("BRController.navigateToPath(" + quoted(shoot) + ")", "0"))
         << AppHost::logText().toStdString();
-    ASSERT_TRUE(waitFor("BRController.currentFolder()", shoot));
+    ASSERT_TRUE(waitFor("BRController.currentFolder()", shoot))
+        << ask("BRController.currentFolder()").toStdString() << AppHost::logText().toStdString();
     ASSERT_TRUE(
         waitFor("BRController.previewWatchState().watched.indexOf(" + quoted(shoot) + ") >= 0", "true"))
         << ask("BRController.previewWatchState().watched.join('|')").toStdString();
