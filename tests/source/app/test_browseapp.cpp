@@ -90,7 +90,7 @@ TEST(ScaloraBrowseModule, StartsInBrowseWithItsFrameAndFollowsThePreviewMode) {
     // checks run in an empty folder of the test's own.
     ASSERT_EQ(ask("BRController.navigateToPath(" + apptest::quoted(folder("browse-start-empty")) + ")"), "0");
     ASSERT_TRUE(waitFor("BRController.selectedCount()", "0"));
-    EXPECT_EQ(ask("BRPlugin.shortcutCount()"), "5");
+    EXPECT_EQ(ask("BRPlugin.shortcutCount()"), "4");
     EXPECT_EQ(ask("BRController.gettingStartedTileCount()"), "7");
     EXPECT_EQ(ask("BRController.exportButtonVisible()"), "true") << "a stand-alone run offers export";
     // The combo box shows the stored mode ("Fast", the first item).
@@ -138,7 +138,7 @@ TEST(ScaloraBrowseModule, EnteringAndLeavingManyTimesKeepsShortcutsAndUndoToBrow
         AppHost::runScript("cancel.js", "GXPlugin.OnCancel();\nsuccess = true;\n", AppHost::testToken());
         ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"))
             << visit << AppHost::logText().toStdString();
-        EXPECT_EQ(ask("BRPlugin.shortcutCount()"), "5");
+        EXPECT_EQ(ask("BRPlugin.shortcutCount()"), "4");
         EXPECT_EQ(ask("BRController.gettingStartedTileCount()"), "7") << "tiles are built once";
     }
     quit(app);

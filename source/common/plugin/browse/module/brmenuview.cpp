@@ -702,9 +702,14 @@ VXResult BRMenuView::buildAlbumMenu() {
     m->addSeparator();
     // Del belongs to Edit > Delete; in an album Backspace removes the
     // selection from it (the module's own shortcut), so the item shows that.
-    connectCommand(addItem(m, kAlbumRemoveFrom, mt(VXMenuText::kAlbumMenuRemoveFromAlbum),
-                           VXKeySequence::kRemoveFromAlbumBackspace),
-                   BRMenuCommand::RemoveFromAlbum);
+    QAction* remove = addItem(m, kAlbumRemoveFrom, mt(VXMenuText::kAlbumMenuRemoveFromAlbum),
+                              VXKeySequence::kRemoveFromAlbumBackspace);
+    // The item names the key; the module's shortcut acts on it. Live on
+    // the window as well, the item would make the key ambiguous, and Qt
+    // then hands a press to one of them in turn (an ambiguous item does
+    // nothing), so in an album Backspace removed photos only now and then.
+    remove->setShortcutContext(Qt::WidgetShortcut);
+    connectCommand(remove, BRMenuCommand::RemoveFromAlbum);
     return kVXNoErr;
 }
 

@@ -422,8 +422,11 @@ void BRPlugin::createShortcuts() {
     if (!window) return;
     const QList<QPair<int32_t, QKeySequence>> table = {
         {kShortcutEscape, QKeySequence(Qt::Key_Escape)},
+        // Backspace deletes, and in an album removes from it: one shortcut
+        // that decides. Two on one key are ambiguous, and Qt hands each
+        // press of an ambiguous key to one of them in turn, so in an album
+        // every other press reached delete, which does nothing there.
         {kShortcutDelete, VXKeySequence::kDeleteBackspace},
-        {kShortcutRemoveFromAlbum, VXKeySequence::kRemoveFromAlbumBackspace},
         {kShortcutNimbrelDebugInfo, VXKeySequence::kShowDebugNimbrelInfo},
         {kShortcutDebugDialog, VXKeySequence::kShowDebugDialog},
     };
@@ -432,8 +435,8 @@ void BRPlugin::createShortcuts() {
         shortcut->setContext(Qt::WindowShortcut);
         const int32_t which = id;
         connect(shortcut, &QShortcut::activated, this, [this, which] { onShortcut(which); });
-        // Delete and remove-from-album share Backspace: Qt reports the key
-        // as ambiguous to both, and each acts only where it applies.
+        // A module's key taken by another window-wide shortcut meanwhile
+        // still acts.
         connect(shortcut, &QShortcut::activatedAmbiguously, this, [this, which] { onShortcut(which); });
         mShortcuts.insert(id, shortcut);
     }
@@ -461,8 +464,10 @@ void BRPlugin::onShortcut(int32_t id) {
     case kShortcutDelete:
         // Backspace in a field (even a read-only one) is the field's.
         if (TessolApplication::focusIsInTextField()) break;
-        if (!(mController->viewLocation() &&
-              mController->viewLocation()->locationType() == BRViewLocation::kAlbum))
+        if (mController->viewLocation() &&
+            mController->viewLocation()->locationType() == BRViewLocation::kAlbum)
+            mController->removeSelectionFromAlbum(false);
+        else
             mController->onDeleteSelectionClicked();
         break;
     case kShortcutRemoveFromAlbum:

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QShortcut>
 #include <QSignalSpy>
+#include <QTest>
 #include <QUndoCommand>
 
 #include "brcontroller.h"
@@ -79,8 +81,8 @@ TEST_F(BrowsePlugin, EnteringAndLeavingManyTimesLeavesNoShortcutsOrUndoBehind) {
     for (int visit = 0; visit < 5; ++visit) {
         KMFRunInfo run;
         ASSERT_EQ(plugin.activate(run), kVXNoErr);
-        EXPECT_EQ(plugin.shortcutCount(), 5);
-        EXPECT_EQ(host.window->findChildren<QShortcut*>().size(), 5);
+        EXPECT_EQ(plugin.shortcutCount(), 4);
+        EXPECT_EQ(host.window->findChildren<QShortcut*>().size(), 4);
         EXPECT_TRUE(plugin.controller()->isActive());
         EXPECT_TRUE(delegate->dropsConnected());
         plugin.pushUndoCommand(new Step(&log, QString::number(visit)));
@@ -217,31 +219,40 @@ TEST_F(BrowsePlugin, TheSettingsMenuContextSpeaksForBrowse) {
     plugin.shutdown();
 }
 
-// Delete and remove-from-album share Backspace: in an album only the album
-// loses the photos (the files stay), elsewhere only delete acts.
-TEST_F(BrowsePlugin, BackspaceInAnAlbumRemovesFromTheAlbumAndNeverDeletes) {
+// Backspace pressed on the window, through Qt's shortcuts as a user's key
+// goes: in an album every press removes the selection from the album (the
+// files stay), elsewhere every press deletes. Two shortcuts on the one key
+// were ambiguous, and Qt handed each press to one of them in turn: in an
+// album every other press reached delete, which does nothing there.
+TEST_F(BrowsePlugin, EveryBackspaceInAnAlbumRemovesFromTheAlbumAndNeverDeletes) {
     FakeHost host;
     BRPlugin plugin;
     plugin.startup(&host, nullptr);
     KMFRunInfo run;
     plugin.activate(run);
-    auto pressBackspace = [&] {
-        // Both shortcuts hear the shared key as ambiguous.
-        emit plugin.shortcut(BRPlugin::kShortcutDelete)->activatedAmbiguously();
-        emit plugin.shortcut(BRPlugin::kShortcutRemoveFromAlbum)->activatedAmbiguously();
+    QWidget* window = host.mainWindow();
+    ASSERT_NE(window, nullptr);
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto press = [&](int times) {
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(window, Qt::Key_Backspace);
     };
     {
         plugin.controller()->viewLocation()->setAlbumKey(VXExploreKey("album-1"));
         scalora_test::LogCapture log;
-        pressBackspace();
-        EXPECT_TRUE(log.contains("removeSelectionFromAlbum"));
+        press(4);
+        EXPECT_EQ(log.count("removeSelectionFromAlbum"), 4);
         EXPECT_FALSE(log.contains("onDeleteSelectionClicked"));
     }
     {
         plugin.controller()->viewLocation()->setKey(VXExploreKey("folder-1"));
         scalora_test::LogCapture log;
-        pressBackspace();
-        EXPECT_TRUE(log.contains("onDeleteSelectionClicked"));
+        press(4);
+        EXPECT_EQ(log.count("onDeleteSelectionClicked"), 4);
+        EXPECT_FALSE(log.contains("removeSelectionFromAlbum"));
     }
     plugin.deactivate(run, KMFExitMode(0));
     plugin.shutdown();
