@@ -48,6 +48,7 @@
 #include "brfindsimilarresults.h"
 #include "brfindsimilarundocmds.h"
 #include "brfindsimilarwizarddlg.h"
+#include "brutils.h"
 #include "brcomparecontroller.h"
 #include "brcompareviewcontroller.h"
 #include "SXRenameDialog.h"
@@ -58,6 +59,7 @@
 #include "vx/framework/VXConfig.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXExploreItem.h"
+#include "vx/widgets/browser/BrowserItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXKeySequence.h"
 #include "vx/framework/VXNDService.h"
@@ -301,6 +303,31 @@ void BRFindSimilarDlg::buildForm() {
     mFunctions.picked = [this](const VXExploreKey& key) { pickComparedPhoto(key); };
     mFunctions.thumbnail = [this](const VXExploreKey& key) {
         return mStripThumbnails.image(key, QSize(160, 120));
+    };
+    // Its cells show each photo's stars, like state and colour label, as
+    // the grid's do, and set them as the window's keys do (undoable).
+    mFunctions.metadata = [this](const VXExploreKey& key, BItemMetadataParams* out) {
+        VXExploreMetadataCopy* copy = nullptr;
+        if (!mModel || mModel->metadataFor(key, &copy) != kVXNoErr || !copy) return false;
+        {
+            VXExploreMetadataLocker lock(copy);
+            const VXExploreMetadataProperties& p = copy->properties();
+            out->rating = p.rating;
+            out->likeState = BRUtils::userFlagToLikeDislikeState(p.userFlag);
+            out->value = p.label;
+        }
+        copy->Release();
+        return true;
+    };
+    mFunctions.applyMetadata = [this](const QList<VXExploreKey>& keys, const BItemMetadataParams& edit) {
+        if (edit.rating >= 0 && edit.rating <= 5) mController->setRating(keys, edit.rating);
+        if (edit.likeState >= 0 && edit.likeState <= 2) mController->setLikeState(keys, edit.likeState);
+        if (!edit.value.isNull()) {
+            // "None" clears the label, as an empty name does.
+            const QString label = edit.value.toString();
+            mController->setColorLabel(keys, label == QLatin1String("None") ? QString() : label);
+        }
+        refreshPhotoInfo();
     };
     if (mFilmstrip->initController(&mFunctions) == kVXNoErr) {
         mLeader = new BRMergeFilmstripLeader(&mFunctions);
@@ -622,6 +649,8 @@ VXResult BRFindSimilarDlg::rotate(const QList<VXExploreKey>& keys, int32_t direc
 }
 
 void BRFindSimilarDlg::refreshPhotoInfo() {
+    // The compare filmstrip's cells show the photos' stars, like and label.
+    if (mLeader) mLeader->refreshItems();
     // The file info shows the photo's new rating, label or like state: the
     // compare view's picked photo while it is compared (the grid's
     // selection may have gone with a step undone), else the grid's.
@@ -1652,6 +1681,18 @@ bool BRFindSimilarDlg::applyStep(const QJsonObject& step) {
                                 Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
             QCoreApplication::sendEvent(mCoreView, &release);
         }
+    } else if (name == QLatin1String("stripControl")) {
+        // A click on one control (a star, like, dislike, the check box) of
+        // the compare filmstrip's cell of the group's photo with that
+        // index, as the cell hands it to its controller; only a control
+        // the cell draws.
+        BRMergeFilmstripController* c = mFilmstrip && mLeader ? mFilmstrip->controller() : nullptr;
+        const QList<VXExploreKey> keys = mLeader ? mLeader->keys() : QList<VXExploreKey>();
+        const int i = step.value("photo").toInt(-1);
+        const int control = step.value("control").toInt();
+        BrowserItem* item = c && i >= 0 && i < keys.size() ? c->browserItemForKey(keys[i]) : nullptr;
+        ok = item && !item->controlRect(control).isEmpty();
+        if (ok) c->itemControlClicked(item, control, QPoint());
     } else if (name == QLatin1String("pick")) {
         const QList<VXExploreKey> keys = keysByName(step.value("photos"));
         ok = !keys.isEmpty() && mCompareKeys.contains(keys.first());
@@ -1733,6 +1774,24 @@ QJsonObject BRFindSimilarDlg::state() const {
     o.insert("currentGroup", mController->currentGroup() + 1);
     o.insert("view", mViewMode == kCompareView ? "compare" : "grid");
     o.insert("compared", keysJson(mCompare->isActive() ? mCompare->itemKeys() : mCompareKeys));
+    // The compare filmstrip's cells as they are drawn: the photo, its check
+    // box, and the stars, like state and colour label shown with their
+    // controls.
+    QJsonArray strip;
+    if (BRMergeFilmstripController* c = mFilmstrip && mLeader ? mFilmstrip->controller() : nullptr)
+        for (const VXExploreKey& key : mLeader->keys())
+            if (BrowserItem* item = c->browserItemForKey(key)) {
+                const BItemMetadataParams& m = item->metadata();
+                QJsonObject cell;
+                cell.insert("photo", QFileInfo(BRFindSimilarThumbnails::pathOf(key)).fileName());
+                cell.insert("checked", m.checked == 1);
+                cell.insert("controls", item->showMetaDataControls());
+                cell.insert("rating", m.rating);
+                cell.insert("like", m.likeState);
+                cell.insert("label", m.value.toString());
+                strip.append(cell);
+            }
+    o.insert("strip", strip);
     o.insert("filmstrip", keysJson(mLeader ? mLeader->keys() : QList<VXExploreKey>()));
     {
         // The strip's cells' pixels (their sizes), as the strip is given them.

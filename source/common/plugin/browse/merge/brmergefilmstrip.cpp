@@ -13,6 +13,12 @@
 
 // ---- edit handler
 
+VXResult BRMergeItemEditHandler::applyMetadata(const QList<VXExploreKey>& keys,
+                                               const BItemMetadataParams& edit, bool) {
+    if (mFunctions && mFunctions->applyMetadata && !keys.isEmpty()) mFunctions->applyMetadata(keys, edit);
+    return 0;
+}
+
 VXResult BRMergeItemEditHandler::setItemsChecked(const QList<VXExploreKey>& keys, bool checked) {
     if (!mFunctions || !mFunctions->setIncluded) return 0;
     mFunctions->setIncluded(keys, checked);
@@ -125,11 +131,22 @@ BRMergeFilmstripController::BRMergeFilmstripController(const BRMergeItemFunction
 void BRMergeFilmstripController::setBrowserItemMetaData(BrowserItem* item, bool force) {
     if (!item) return;
     // A merge's cell has its check box only: no stars, like or rotate
-    // controls (they would edit the photos, not the merge).
-    item->setShowMetaDataControls(false);
+    // controls (they would edit the photos, not the merge). A strip whose
+    // dialog edits the photos themselves (find similar) shows them with
+    // the photo's own.
+    const bool metadata = mFunctions && mFunctions->metadata;
+    item->setShowMetaDataControls(metadata);
     item->setShowRotateControl(false);
     BItemMetadataParams params;
     const VXExploreKey key = item->getCacheKey();
+    if (metadata) {
+        BItemMetadataParams known;
+        if (mFunctions->metadata(key, &known)) {
+            params.rating = known.rating;
+            params.likeState = known.likeState;
+            params.value = known.value;
+        }
+    }
     params.checked = mFunctions && mFunctions->isIncluded ? (mFunctions->isIncluded(key) ? 1 : 0) : 1;
     item->setMetadata(params);
     item->updateText(force);

@@ -31,6 +31,7 @@
 
 #include <functional>
 
+#include "vx/widgets/browser/BItemMetadataParams.h"
 #include "vx/widgets/browser/IFilmstripLeader.h"
 #include "vx/widgets/browser/TessolBrowserItemEditHandler.h"
 #include "vx/widgets/browser/TessolFilmstripController.h"
@@ -59,6 +60,13 @@ struct BRMergeItemFunctions {
     std::function<bool(const VXExploreKey&)> isActive;
     // The user picked the photo (the one selected cell).
     std::function<void(const VXExploreKey&)> picked;
+    // The photo's stars, like state and colour label for its cell (false:
+    // none known). Empty: the cells show no stars, like or label (a merge
+    // edits its photos' merge, not the photos).
+    std::function<bool(const VXExploreKey&, BItemMetadataParams*)> metadata;
+    // A cell's stars, like or label set by the user (the fields the edit
+    // holds; -1 and a null label unchanged).
+    std::function<void(const QList<VXExploreKey>&, const BItemMetadataParams&)> applyMetadata;
 };
 
 class BRMergeItemEditHandler : public TessolBrowserItemEditHandler {
@@ -67,10 +75,10 @@ public:
     // A cell's check box: include or exclude those photos; 0, or 1007
     // when the dialog refused it for one of them (the boxes stay).
     VXResult setItemsChecked(const QList<VXExploreKey>& keys, bool checked) override;
-    // Rotating and metadata edits do nothing here; 0.
-    VXResult applyMetadata(const QList<VXExploreKey>&, const BItemMetadataParams&, bool) override {
-        return 0;
-    }
+    // A cell's stars, like or label: the dialog's applyMetadata when it
+    // has one (else nothing); 0.
+    VXResult applyMetadata(const QList<VXExploreKey>& keys, const BItemMetadataParams& edit, bool) override;
+    // Rotating does nothing here; 0.
     VXResult rotateItems(const QList<VXExploreKey>&, bool) override { return 0; }
 
 protected:
@@ -131,7 +139,9 @@ class BRMergeFilmstripController : public TessolFilmstripController {
 public:
     BRMergeFilmstripController(const BRMergeItemFunctions* functions, TessolGraphicsView* view,
                                TessolFilmstripModel* model, QObject* parent);
-    // Caption through the leader's labels; the check box from isIncluded.
+    // Caption through the leader's labels; the check box from isIncluded;
+    // the stars, like and label controls with the photo's own where the
+    // dialog gives them.
     void setBrowserItemMetaData(BrowserItem* item, bool force) override;
     // A cell has no context menu.
     void rightClickSlot(const QPoint&) override {}

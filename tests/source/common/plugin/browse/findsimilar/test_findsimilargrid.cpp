@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
 
@@ -1083,6 +1084,71 @@ TEST_F(FindSimilarCommands, ThePickedComparedPhotoIsWhatSpaceMarksAndTheFileInfo
     state = dialog->state();
     EXPECT_EQ(namesOf(state.value("compared")), QStringList{"c.jpg"});
     EXPECT_EQ(namesOf(state.value("picked")), QStringList{"c.jpg"});
+}
+
+// The compare filmstrip's cells show each photo's stars, like state and
+// colour label with their controls, beside the mark box (they showed the
+// mark box only), and a click on a cell's star or like sets it on that
+// photo as the window's keys do; the cell shows the new value.
+TEST_F(FindSimilarCommands, TheCompareStripsCellsShowAndSetStarsLikeAndLabel) {
+    const VXExploreKey a = picture("a.jpg", {400, 300}), b = picture("b.jpg", {400, 300}),
+                       c = picture("c.jpg", {400, 300});
+    auto set = [this](const VXExploreKey& key, int32_t rating, int32_t flag, const QString& label) {
+        scalora_test::updateCatalogItem(mCatalog, key, kVXExploreWriteProperties,
+                                        [=](VXExploreBaseItem* item) {
+                                            VXExploreMetadataProperties m = item->metadata();
+                                            if (rating >= 0) m.rating = rating;
+                                            if (flag >= 0) m.userFlag = flag;
+                                            if (!label.isNull()) m.label = label;
+                                            item->setMetadata(m);
+                                        });
+    };
+    set(a, 3, -1, QString());
+    set(b, -1, 4, QString()); // liked
+    set(c, -1, -1, QStringLiteral("Red"));
+    auto dialog = windowOf(&mStack, {{a, b, c}});
+    // Browse's routines set the photos' stars and likes (written here into
+    // the catalog).
+    QStringList edits;
+    BRFindSimilarHooks hooks;
+    hooks.setRating = [&](const QList<VXExploreKey>& keys, int32_t r) {
+        edits << QString("rating %1").arg(r);
+        for (const VXExploreKey& key : keys)
+            set(key, r, -1, QString());
+    };
+    hooks.setLikeState = [&](const QList<VXExploreKey>& keys, int32_t state) {
+        edits << QString("like %1").arg(state);
+        for (const VXExploreKey& key : keys)
+            set(key, -1, state == 2 ? 4 : state == 1 ? 2 : 0, QString());
+    };
+    dialog->setHooks(hooks);
+    dialog->show();
+    dialog->setViewMode(BRFindSimilarDlg::kCompareView);
+    ASSERT_TRUE(compareLoaded(dialog.get()));
+    auto cells = [&] { return dialog->state().value("strip").toArray(); };
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return cells().size() == 3; }));
+    struct Want {
+        const char* photo;
+        int rating, like;
+        const char* label;
+    } const wants[] = {{"a.jpg", 3, 0, ""}, {"b.jpg", 0, 2, ""}, {"c.jpg", 0, 0, "Red"}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(wants[i].photo);
+        const QJsonObject cell = cells().at(i).toObject();
+        EXPECT_EQ(cell.value("photo").toString(), wants[i].photo);
+        EXPECT_TRUE(cell.value("controls").toBool()) << "stars, like and label shown";
+        EXPECT_EQ(cell.value("rating").toInt(), wants[i].rating);
+        EXPECT_EQ(cell.value("like").toInt(), wants[i].like);
+        EXPECT_EQ(cell.value("label").toString(), wants[i].label);
+    }
+    // The fifth star of c's cell, then the like of a's.
+    ASSERT_TRUE(dialog->applyStep({{"step", "stripControl"}, {"photo", 2}, {"control", 5}}));
+    ASSERT_TRUE(dialog->applyStep({{"step", "stripControl"}, {"photo", 0}, {"control", 6}}));
+    EXPECT_EQ(edits, (QStringList{"rating 5", "like 2"}));
+    EXPECT_TRUE(scalora_test::pumpUntil([&] {
+        return cells().at(2).toObject().value("rating").toInt() == 5 &&
+               cells().at(0).toObject().value("like").toInt() == 2;
+    })) << QJsonDocument(cells()).toJson().toStdString();
 }
 
 TEST(FindSimilarThumbnails, EachOrientationTurnsThePixelsAsShown) {
