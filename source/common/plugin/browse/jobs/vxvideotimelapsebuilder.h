@@ -94,7 +94,6 @@ private:
     QString mPath;
     VXVideoSettings mSettings;
     int mDestFormat = -1;
-    int mScalerFlags = 0;
     bool mFileOpen = false;
     QString mLastError;
 };

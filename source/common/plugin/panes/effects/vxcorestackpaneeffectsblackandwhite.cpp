@@ -26,7 +26,6 @@
 namespace {
 
 constexpr const char* kBWClass = "VXCoreFilterBlackAndWhite";
-constexpr const char* kResponseClass = "VXCoreFilterBlackAndWhiteColorResponse";
 // Pixels of drag (at 100 %) per unit of response.
 constexpr double kBWDragScale = 400.0;
 
