@@ -200,7 +200,7 @@ QList<QWidget*> VXCoreStackPaneAdjustment::Form::amountSliders() const {
 }
 
 VXCoreStackPaneAdjustment::VXCoreStackPaneAdjustment(QWidget* parent)
-    : VXCoreStackPane(parent), mForm(new Form()) {
+    : VXCoreStackPaneLocal(parent), mForm(new Form()) {
     mForm->setupUi(this);
     VXLocalAdjustmentPaint::Widgets w;
     w.paintSwitch = mForm->paintColorCheckBox;
@@ -209,40 +209,18 @@ VXCoreStackPaneAdjustment::VXCoreStackPaneAdjustment(QWidget* parent)
     w.colorButton = mForm->paintColorButton;
     w.dropper = mForm->paintColorDropper;
     w.sliders = mForm->amountSliders();
-    mPaint = std::make_unique<VXLocalAdjustmentPaint>(this, w, [this] { updateFromBundle(); });
-    connect(mForm->paintColorButton, &TessolColorPickerButton::colorChanging, this,
-            &VXCoreStackPaneAdjustment::applyPaintColorLive);
-    connect(mForm->paintColorButton, &TessolColorPickerButton::colorChanged, this,
-            &VXCoreStackPaneAdjustment::commitPaintColor);
-    connect(mForm->paintColorCheckBox, &QCheckBox::stateChanged, this,
-            &VXCoreStackPaneAdjustment::onPaintColorCheckBoxStateChanged);
-    connect(mForm->paintModeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &VXCoreStackPaneAdjustment::onPaintModeComboBoxChanged);
-    connect(mForm->paintColorDropper, &QAbstractButton::clicked, this,
-            &VXCoreStackPaneAdjustment::onPaintColorDropperClicked);
-    mPaint->updateEnabled();
+    startPaint(w);
 }
 
 VXCoreStackPaneAdjustment::~VXCoreStackPaneAdjustment() {
-    disconnect(mForm->paintColorButton, nullptr, this, nullptr);
-    disconnect(mForm->paintColorCheckBox, nullptr, this, nullptr);
-    disconnect(mForm->paintModeComboBox, nullptr, this, nullptr);
-    disconnect(mForm->paintColorDropper, nullptr, this, nullptr);
-    mPaint.reset();
     delete mForm;
-}
-
-VXCoreStackBundleLocalAdjustment* VXCoreStackPaneAdjustment::paintBundle() const {
-    return mPaint->bundle();
 }
 
 VXResult VXCoreStackPaneAdjustment::setup(const VXCoreStackPaneBindInfo& info) {
     auto logged = [](VXResult err) { return err == kVXErrCancelled ? err : VX_LOG_EVENT(err); };
     if (VXResult err = VXCoreStackPane::setup(info)) return logged(err);
+    takePaintBundle(PCModel::kBundleAdjustment);
     VXCoreStackBundle* b = bundle();
-    mPaint->setBundle(b && b->classID() == QLatin1String(PCModel::kBundleAdjustment)
-                          ? dynamic_cast<VXCoreStackBundleLocalAdjustment*>(b)
-                          : nullptr);
     if (VXResult err = parseBindingJson(b, bindingTable())) return logged(err);
     float lo = -5, hi = 5;
     VXCoreStackPaneItemDesc* desc = itemDescForWidget(mForm->exposureSlider);
@@ -257,55 +235,6 @@ VXResult VXCoreStackPaneAdjustment::setup(const VXCoreStackPaneBindInfo& info) {
     font.setItalic(true);
     mForm->labelLegacy->setFont(font);
     return kVXNoErr;
-}
-
-VXResult VXCoreStackPaneAdjustment::rebind(const VXCoreStackPaneBindInfo& info) {
-    onPaintColorDropperClear();
-    // Without a bundle too: the new stack and module controllers are taken.
-    if (VXResult err = VXCoreStackPane::rebind(info)) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
-    if (info.bundle) {
-        mPaint->setBundle(dynamic_cast<VXCoreStackBundleLocalAdjustment*>(info.bundle));
-        if (VXResult err = updateFromBundle()) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
-    }
-    return kVXNoErr;
-}
-
-VXResult VXCoreStackPaneAdjustment::updateFromBundle() {
-    const VXResult result = VXCoreStackPane::updateFromBundle();
-    mPaint->showBundleColor();
-    mPaint->updateEnabled();
-    return result;
-}
-
-void VXCoreStackPaneAdjustment::applyPaintColorLive(const QColor& color) {
-    mPaint->applyLive(color);
-}
-void VXCoreStackPaneAdjustment::commitPaintColor(const QColor& color) {
-    mPaint->commit(color);
-}
-void VXCoreStackPaneAdjustment::showPaintColor(const QColor& color) {
-    mPaint->showColor(color);
-}
-void VXCoreStackPaneAdjustment::updatePaintControlsEnabled() {
-    mPaint->updateEnabled();
-}
-void VXCoreStackPaneAdjustment::onPaintColorCheckBoxStateChanged(int) {
-    mPaint->updateEnabled();
-}
-void VXCoreStackPaneAdjustment::onPaintModeComboBoxChanged(int) {
-    mPaint->updateEnabled();
-}
-void VXCoreStackPaneAdjustment::onPaintColorDropperClicked(bool checked) {
-    mPaint->dropperClicked(checked);
-}
-void VXCoreStackPaneAdjustment::onPaintColorDropperChanging(const QColor& color) {
-    mPaint->dropperChanging(color);
-}
-void VXCoreStackPaneAdjustment::onPaintColorDropperChanged(const QColor& color) {
-    mPaint->dropperChanged(color);
-}
-void VXCoreStackPaneAdjustment::onPaintColorDropperClear() {
-    mPaint->dropperClear();
 }
 
 #include "moc_vxcorestackpaneadjustment.cpp"

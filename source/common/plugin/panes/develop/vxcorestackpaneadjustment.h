@@ -7,9 +7,7 @@
 // noise; the italic "Legacy Version" line. Every drag, pick or choice is
 // one undo step.
 
-#include <memory>
-
-#include "vxcorestackpane.h"
+#include "vxcorestackpanelocal.h"
 
 class QFormLayout;
 class QFrame;
@@ -23,10 +21,8 @@ class TessolGradientSteppedHSliderDoubleEditWidget;
 class TessolHSliderEditWidget;
 class TessolLabel;
 class TessolToolButtonItem;
-class VXCoreStackBundleLocalAdjustment;
-class VXLocalAdjustmentPaint;
 
-class VXCoreStackPaneAdjustment : public VXCoreStackPane {
+class VXCoreStackPaneAdjustment : public VXCoreStackPaneLocal {
     Q_OBJECT
 public:
     struct Form {
@@ -72,27 +68,11 @@ public:
     explicit VXCoreStackPaneAdjustment(QWidget* parent = nullptr);
 
     VXResult setup(const VXCoreStackPaneBindInfo& info) override;
-    VXResult rebind(const VXCoreStackPaneBindInfo& info) override;
-    VXResult updateFromBundle() override;
     static QByteArray bindingTable();
     const Form& form() const { return *mForm; }
-    VXCoreStackBundleLocalAdjustment* paintBundle() const;
-
-public slots:
-    void onPaintModeComboBoxChanged(int index);
-    void onPaintColorDropperClicked(bool checked);
-    void onPaintColorDropperChanging(const QColor& color);
-    void onPaintColorDropperChanged(const QColor& color);
-    void onPaintColorDropperClear();
 
 protected:
     ~VXCoreStackPaneAdjustment() override;
-    void applyPaintColorLive(const QColor& color);
-    void commitPaintColor(const QColor& color);
-    void showPaintColor(const QColor& color);
-    void updatePaintControlsEnabled();
-    void onPaintColorCheckBoxStateChanged(int state);
 
     Form* mForm = nullptr;
-    std::unique_ptr<VXLocalAdjustmentPaint> mPaint;
 };

@@ -219,7 +219,7 @@ QList<QWidget*> VXCoreStackPaneAdjustmentRaw::Form::amountSliders() const {
 }
 
 VXCoreStackPaneAdjustmentRaw::VXCoreStackPaneAdjustmentRaw(QWidget* parent)
-    : VXCoreStackPane(parent), mForm(new Form()) {
+    : VXCoreStackPaneLocal(parent), mForm(new Form()) {
     mForm->setupUi(this);
     VXLocalAdjustmentPaint::Widgets w;
     w.paintSwitch = mForm->paintColorCheckBox;
@@ -228,41 +228,19 @@ VXCoreStackPaneAdjustmentRaw::VXCoreStackPaneAdjustmentRaw(QWidget* parent)
     w.colorButton = mForm->paintColorButton;
     w.dropper = mForm->paintColorDropper;
     w.sliders = mForm->amountSliders();
-    mPaint = std::make_unique<VXLocalAdjustmentPaint>(this, w, [this] { updateFromBundle(); });
-    connect(mForm->paintColorButton, &TessolColorPickerButton::colorChanging, this,
-            &VXCoreStackPaneAdjustmentRaw::applyPaintColorLive);
-    connect(mForm->paintColorButton, &TessolColorPickerButton::colorChanged, this,
-            &VXCoreStackPaneAdjustmentRaw::commitPaintColor);
-    connect(mForm->paintColorCheckBox, &QCheckBox::stateChanged, this,
-            &VXCoreStackPaneAdjustmentRaw::onPaintColorCheckBoxStateChanged);
-    connect(mForm->paintModeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &VXCoreStackPaneAdjustmentRaw::onPaintModeComboBoxChanged);
-    connect(mForm->paintColorDropper, &QAbstractButton::clicked, this,
-            &VXCoreStackPaneAdjustmentRaw::onPaintColorDropperClicked);
-    mPaint->updateEnabled();
+    startPaint(w);
 }
 
 VXCoreStackPaneAdjustmentRaw::~VXCoreStackPaneAdjustmentRaw() {
-    disconnect(mForm->paintColorButton, nullptr, this, nullptr);
-    disconnect(mForm->paintColorCheckBox, nullptr, this, nullptr);
-    disconnect(mForm->paintModeComboBox, nullptr, this, nullptr);
-    disconnect(mForm->paintColorDropper, nullptr, this, nullptr);
-    mPaint.reset();
     delete mForm;
-}
-
-VXCoreStackBundleLocalAdjustment* VXCoreStackPaneAdjustmentRaw::paintBundle() const {
-    return mPaint->bundle();
 }
 
 VXResult VXCoreStackPaneAdjustmentRaw::setupLocal(const VXCoreStackPaneBindInfo& info,
                                                   const char* bundleClass, const QByteArray& table) {
     auto logged = [](VXResult err) { return err == kVXErrCancelled ? err : VX_LOG_EVENT(err); };
     if (VXResult err = VXCoreStackPane::setup(info)) return logged(err);
+    takePaintBundle(bundleClass);
     VXCoreStackBundle* b = bundle();
-    mPaint->setBundle(b && b->classID() == QLatin1String(bundleClass)
-                          ? dynamic_cast<VXCoreStackBundleLocalAdjustment*>(b)
-                          : nullptr);
     if (VXResult err = parseBindingJson(b, table)) return logged(err);
     updateExposureSteps();
     if (b) ensureMaskAndSelectTool(b);
@@ -284,24 +262,6 @@ VXResult VXCoreStackPaneAdjustmentRaw::setup(const VXCoreStackPaneBindInfo& info
     return kVXNoErr;
 }
 
-VXResult VXCoreStackPaneAdjustmentRaw::rebind(const VXCoreStackPaneBindInfo& info) {
-    // A session or a change of the bundle being replaced ends with it.
-    onPaintColorDropperClear();
-    if (VXResult err = VXCoreStackPane::rebind(info)) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
-    if (info.bundle) {
-        mPaint->setBundle(dynamic_cast<VXCoreStackBundleLocalAdjustment*>(info.bundle));
-        if (VXResult err = updateFromBundle()) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
-    }
-    return kVXNoErr;
-}
-
-VXResult VXCoreStackPaneAdjustmentRaw::updateFromBundle() {
-    const VXResult result = VXCoreStackPane::updateFromBundle();
-    mPaint->showBundleColor();
-    mPaint->updateEnabled();
-    return result;
-}
-
 void VXCoreStackPaneAdjustmentRaw::updateExposureSteps() {
     float lo = -5, hi = 5;
     VXCoreStackPaneItemDesc* desc = itemDescForWidget(mForm->exposureSlider);
@@ -309,46 +269,6 @@ void VXCoreStackPaneAdjustmentRaw::updateExposureSteps() {
     vxdevelopform::paramRange(item, "AdjustmentRawExposure", &lo, &hi);
     const QSignalBlocker blocker(mForm->exposureSlider);
     buildSteppedValues(mForm->exposureSlider, lo, hi, 0.05);
-}
-
-void VXCoreStackPaneAdjustmentRaw::applyPaintColorLive(const QColor& color) {
-    mPaint->applyLive(color);
-}
-
-void VXCoreStackPaneAdjustmentRaw::commitPaintColor(const QColor& color) {
-    mPaint->commit(color);
-}
-
-void VXCoreStackPaneAdjustmentRaw::showPaintColor(const QColor& color) {
-    mPaint->showColor(color);
-}
-
-void VXCoreStackPaneAdjustmentRaw::updatePaintControlsEnabled() {
-    mPaint->updateEnabled();
-}
-
-void VXCoreStackPaneAdjustmentRaw::onPaintColorCheckBoxStateChanged(int) {
-    mPaint->updateEnabled();
-}
-
-void VXCoreStackPaneAdjustmentRaw::onPaintModeComboBoxChanged(int) {
-    mPaint->updateEnabled();
-}
-
-void VXCoreStackPaneAdjustmentRaw::onPaintColorDropperClicked(bool checked) {
-    mPaint->dropperClicked(checked);
-}
-
-void VXCoreStackPaneAdjustmentRaw::onPaintColorDropperChanging(const QColor& color) {
-    mPaint->dropperChanging(color);
-}
-
-void VXCoreStackPaneAdjustmentRaw::onPaintColorDropperChanged(const QColor& color) {
-    mPaint->dropperChanged(color);
-}
-
-void VXCoreStackPaneAdjustmentRaw::onPaintColorDropperClear() {
-    mPaint->dropperClear();
 }
 
 #include "moc_vxcorestackpaneadjustmentraw.cpp"

@@ -9,9 +9,7 @@
 // Paint", "Replace Color" and "Classic". The italic "Legacy Version" line
 // closes it. Every drag, pick or choice is one undo step.
 
-#include <memory>
-
-#include "vxcorestackpane.h"
+#include "vxcorestackpanelocal.h"
 
 class QFormLayout;
 class QFrame;
@@ -25,10 +23,8 @@ class TessolGradientSteppedHSliderDoubleEditWidget;
 class TessolHSliderEditWidget;
 class TessolLabel;
 class TessolToolButtonItem;
-class VXCoreStackBundleLocalAdjustment;
-class VXLocalAdjustmentPaint;
 
-class VXCoreStackPaneAdjustmentRaw : public VXCoreStackPane {
+class VXCoreStackPaneAdjustmentRaw : public VXCoreStackPaneLocal {
     Q_OBJECT
 public:
     struct Form {
@@ -79,29 +75,13 @@ public:
     explicit VXCoreStackPaneAdjustmentRaw(QWidget* parent = nullptr);
 
     VXResult setup(const VXCoreStackPaneBindInfo& info) override;
-    VXResult rebind(const VXCoreStackPaneBindInfo& info) override;
-    VXResult updateFromBundle() override;
     bool supportsBlending() const override { return true; }
     bool supportsOpacity() const override { return true; }
     static QByteArray bindingTable();
     const Form& form() const { return *mForm; }
-    // The bound bundle as a local adjustment (null for another class).
-    VXCoreStackBundleLocalAdjustment* paintBundle() const;
-
-public slots:
-    void onPaintModeComboBoxChanged(int index);
-    void onPaintColorDropperClicked(bool checked);
-    void onPaintColorDropperChanging(const QColor& color);
-    void onPaintColorDropperChanged(const QColor& color);
-    void onPaintColorDropperClear();
 
 protected:
     ~VXCoreStackPaneAdjustmentRaw() override;
-    void applyPaintColorLive(const QColor& color);
-    void commitPaintColor(const QColor& color);
-    void showPaintColor(const QColor& color);
-    void updatePaintControlsEnabled();
-    void onPaintColorCheckBoxStateChanged(int state);
     // Exposure in steps of 0.05 over the filter's range, signals blocked.
     void updateExposureSteps();
     // The steps shared by this pane's setup and the current pane's: the
@@ -111,5 +91,4 @@ protected:
                         const QByteArray& table);
 
     Form* mForm = nullptr;
-    std::unique_ptr<VXLocalAdjustmentPaint> mPaint;
 };
