@@ -627,8 +627,13 @@ VXPreviewSvcEntry* VXPreviewSvcEngine::getPreviewCopy(VXPreviewSvcParams* params
         VXPreviewSvcEngineJob* job = it->second;
         merge(job);
         job->basePriority = std::max(job->basePriority, params->priority());
-        job->rank = rankPriorityLocked(job);
-        std::make_heap(heap.begin(), heap.end(), ranksBelow);
+        // A request joining a waiting job mostly leaves its rank as it was:
+        // the heap is rebuilt only when the rank moved.
+        const int32_t rank = rankPriorityLocked(job);
+        if (rank != job->rank) {
+            job->rank = rank;
+            std::make_heap(heap.begin(), heap.end(), ranksBelow);
+        }
         memento->Release();
         return entry;
     }
@@ -1453,11 +1458,29 @@ void VXPreviewSvcEngine::setClientPriority(int32_t clientID, int32_t priority) {
 }
 
 void VXPreviewSvcEngine::reorderByKeys(const QList<VXExploreKey>& keys) {
-    std::lock_guard<std::mutex> guard(lock);
-    keyRanks.clear();
+    std::map<VXExploreKey, int32_t> ranks;
     for (int32_t i = 0; i < keys.size(); ++i)
-        keyRanks.emplace(keys[i], i); // the first place counts
-    reheapLocked();
+        ranks.emplace(keys[i], i); // the first place counts
+    std::lock_guard<std::mutex> guard(lock);
+    // The grid tells its visible keys ten times a second, mostly the same
+    // ones, while thousands of a folder's thumbnails wait: only the jobs of
+    // keys whose place changed are ranked again (the other jobs' ranks do
+    // not depend on the keys' places), and the heap is rebuilt only when
+    // one did.
+    if (ranks == keyRanks) return;
+    bool changed = false;
+    auto rankAgain = [&](const VXExploreKey& key, int32_t place) {
+        const auto it = waitingByKey.find(key);
+        if (it == waitingByKey.end() || it->second->keyRank == place) return;
+        it->second->keyRank = place;
+        changed = true;
+    };
+    for (const auto& [key, place] : keyRanks)
+        if (!ranks.count(key)) rankAgain(key, INT_MAX);
+    for (const auto& [key, place] : ranks)
+        rankAgain(key, place);
+    keyRanks.swap(ranks);
+    if (changed) std::make_heap(heap.begin(), heap.end(), ranksBelow);
 }
 
 void VXPreviewSvcEngine::rerank() {

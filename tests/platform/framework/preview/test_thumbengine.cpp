@@ -291,6 +291,27 @@ TEST_F(ThumbEngine, ReorderingTheWaitingJobsChangesTheCompletionOrder) {
     EXPECT_EQ(decodesHere.load(), 0);
 }
 
+// The grid tells its visible keys again and again: the waiting jobs follow
+// the last list told, a key that left it goes back to its age, the same
+// list told twice and a request joining a waiting job change nothing.
+TEST_F(ThumbEngine, TheLastReorderCountsAndAKeyThatLeftItWaitsByAge) {
+    const QStringList names = {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"};
+    for (const QString& n : names)
+        ASSERT_TRUE(writePhoto(path(n), 120, 80));
+    svc->setEngineThreads(1);
+    for (const QString& n : names)
+        EXPECT_TRUE(ask(n, 0, 100));
+    svc->reorderJobsByKey({VXExploreKey("d.jpg"), VXExploreKey("b.jpg")});
+    svc->reorderJobsByKey({VXExploreKey("d.jpg"), VXExploreKey("b.jpg")});
+    svc->reorderJobsByKey({VXExploreKey("e.jpg"), VXExploreKey("c.jpg"), VXExploreKey("d.jpg")});
+    svc->reorderJobsByKey({VXExploreKey("e.jpg"), VXExploreKey("c.jpg"), VXExploreKey("d.jpg")});
+    EXPECT_TRUE(ask("a.jpg", 0, 100));
+    ASSERT_EQ(svc->resume(), kVXNoErr);
+    ASSERT_TRUE(recorder.waitFor(5));
+    const std::vector<QString> expected = {"e.jpg", "c.jpg", "d.jpg", "a.jpg", "b.jpg"};
+    EXPECT_EQ(recorder.order(), expected);
+}
+
 TEST_F(ThumbEngine, ClientThreadLimitsHoldWhileOtherClientsRun) {
     for (int i = 0; i < 6; ++i)
         ASSERT_TRUE(writePhoto(path(QString("p%1.jpg").arg(i)), 64, 48));

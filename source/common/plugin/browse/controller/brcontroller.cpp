@@ -24,12 +24,14 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QTimer>
 #include <QGraphicsView>
 #include <QMetaObject>
 #include <QMutexLocker>
-#include <QStorageInfo>
+
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <memory>
@@ -180,10 +182,15 @@ BRControllerNeighbours withDefaults(BRControllerNeighbours n) {
         };
     }
     if (!n.freeBytes) {
+        // The disk caches ask before every preview they write: statvfs of
+        // the folder answers alone, where QStorageInfo first reads and parses
+        // the whole mount table (a tenth of a new folder's thumbnail work).
+        // The same figure: the blocks an unprivileged user may still fill.
         n.freeBytes = [](const QString& folder) -> int64_t {
             if (folder.isEmpty()) return -1;
-            QStorageInfo storage(folder);
-            return storage.isValid() ? storage.bytesAvailable() : -1;
+            struct statvfs info {};
+            if (::statvfs(QFile::encodeName(folder).constData(), &info) != 0) return -1;
+            return static_cast<int64_t>(info.f_bavail) * static_cast<int64_t>(info.f_frsize);
         };
     }
     if (!n.showDiskFullNotice) {

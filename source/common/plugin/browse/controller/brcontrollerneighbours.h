@@ -53,7 +53,7 @@ struct BRControllerNeighbours {
     // Default: the configured folder when it exists, else the default one.
     std::function<QString()> verifiedDiskCacheFolder;
     // Free bytes of the volume holding a folder; -1 when unknown.
-    // Default: QStorageInfo.
+    // Default: statvfs of the folder.
     std::function<int64_t(const QString& folder)> freeBytes;
     // Shows the out-of-space message modally over the window (default: the
     // application's message box with its one "Quit" button).
