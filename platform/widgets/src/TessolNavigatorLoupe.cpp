@@ -16,6 +16,7 @@
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/widgets/TessolHistogramView.h"
 #include "vx/widgets/TessolInfoNavigator.h"
+#include "vx/widgets/TessolPanes.h"
 
 namespace {
 
@@ -329,6 +330,15 @@ void TessolNavigatorLoupePane::setControlsWidget(QWidget* controls) {
     if (controls) {
         controls->setParent(this);
         layout()->addWidget(controls);
+    }
+    // A body that folds (Window > Info, Window > Navigator) folds under the
+    // header, which stays with its tabs; without this its fold changed a
+    // flag only and the pane looked the same.
+    if (auto* body = qobject_cast<TessolPaneControlsWidget*>(controls)) {
+        body->setVisible(body->isExpanded());
+        connect(body, &TessolPaneControlsWidget::expandedChanged, this, [this, body](bool expanded) {
+            if (mControls == body) body->setVisible(expanded);
+        });
     }
 }
 

@@ -322,8 +322,10 @@ QString SXToolsScript::navigatorRoom() const {
     auto* navigator = window ? dynamic_cast<SXNavigatorCtrlr*>(window->navigatorCtrlr()) : nullptr;
     SXNavigator* pane = navigator ? navigator->navigator() : nullptr;
     QWidget* page = pane && pane->loupe() ? pane->loupe()->currentPage() : nullptr;
-    if (!page) return QStringLiteral("{}");
+    if (!pane) return QStringLiteral("{}");
     QJsonObject o;
+    o["shown"] = pane->isVisibleTo(pane->window());
+    if (!page) return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
     o["height"] = pane->height();
     o["wanted"] = pane->sizeHint().height();
     o["pageHeight"] = page->height();

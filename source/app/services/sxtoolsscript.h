@@ -67,7 +67,8 @@ public:
     // accelerator marks and shortcut left out) and closes the menu; false
     // without such a menu or entry.
     Q_INVOKABLE bool triggerPopupMenuEntry(const QString& text);
-    // The navigator pane's room as JSON: {"height", "wanted"} of the pane
+    // The navigator pane's room as JSON: {"shown"} (false when folded) and,
+    // with a page, {"height", "wanted"} of the pane
     // (its height and what its page needs) and {"pageHeight",
     // "pageNeeded"} of the page shown; {} without the pane.
     Q_INVOKABLE QString navigatorRoom() const;

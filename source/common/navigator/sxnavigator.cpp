@@ -288,7 +288,9 @@ VXResult SXNavigatorCtrlr::setupNavigator(TessolPanes* panes, VXCoreViewControll
     mPane->setControlsWidget(mNavigator);
     mNavigator->setEnabled(false);
     panes->addPane(mPane);
-    mNavigator->setExpanded(settings()->navigatorPaneExpanded());
+    // Both keys take every fold and unfold; before the first one a new
+    // user's pane is open (the fold is seen: the body goes under the tabs).
+    mNavigator->setExpanded(settings()->navigatorPaneExpanded() || settings()->showNavigatorPane());
 
     if (mEnvironment.showClippingView)
         connect(mNavigator, &SXNavigator::enableClippingMask, this,

@@ -54,7 +54,8 @@ struct Outcome {
     // Items allowed to answer 1025 that did (with their reason).
     QStringList allowedNotBuilt;
     // "id text (command): the log lines" for every item whose only effect
-    // was the log (checked when a state expression is given).
+    // was the log, or that had none at all (checked when a state expression
+    // is given).
     QStringList onlyLogged;
     // Items listed as honest answers that only logged (with their reason).
     QStringList allowedOnlyLogged;
@@ -66,6 +67,13 @@ struct Outcome {
 struct Visibility {
     QString state;
     std::vector<Allowed> logOnly;
+    // Whether an item is checked now (read just before it is triggered):
+    // the choice of a group already made, which its check mark shows, is
+    // chosen again without a change.
+    std::function<bool(int)> checkedNow;
+    // Whether a user can reach the item now (empty: every enabled item);
+    // one out of reach is not tried.
+    std::function<bool(int)> reachable;
 };
 
 inline std::vector<Item> parseTable(const QString& table) {
@@ -128,6 +136,7 @@ inline Outcome sweep(const std::vector<Item>& items, const std::function<void(in
         for (const QString& s : skip)
             if (s.endsWith('*') && item.command.startsWith(s.chopped(1))) skipped = true;
         if (skipped) continue;
+        if (visibility.reachable && !visibility.reachable(item.id)) continue;
         // Up to three dialogs in a row (a question, then its error box)
         // are rejected; what is left over is dropped.
         constexpr int kArmed = 3;
@@ -135,6 +144,7 @@ inline Outcome sweep(const std::vector<Item>& items, const std::function<void(in
             apptest::ask(QStringLiteral("answerDialog({button: 'reject'})"));
         const bool checkSeen = !visibility.state.isEmpty();
         const QString stateBefore = checkSeen ? apptest::ask(visibility.state) : QString();
+        const bool chosenAlready = visibility.checkedNow && visibility.checkedNow(item.id);
         const qint64 before = logSize();
         trigger(item.id);
         // Read before settling: settling puts the selection back.
@@ -157,11 +167,15 @@ inline Outcome sweep(const std::vector<Item>& items, const std::function<void(in
         // Photos whose catalog record changed (turned, rated) are redrawn in
         // the grid: a change the user sees, though none of the state read.
         const bool photosChanged = !logged.filter(QStringLiteral("Photo metadata changed")).isEmpty();
-        if (checkSeen && answered == 0 && !seamDialog && !photosChanged && stateBefore == stateAfter &&
-            !logged.isEmpty()) {
+        // An item that changed nothing and wrote nothing is as silent as
+        // one that only wrote to the log.
+        if (checkSeen && answered == 0 && !seamDialog && !photosChanged && !chosenAlready &&
+            stateBefore == stateAfter) {
             const QString what = QStringLiteral("%1 %2 (%3): %4")
                                      .arg(item.id)
-                                     .arg(item.text, item.command, logged.join(" / "));
+                                     .arg(item.text, item.command,
+                                          logged.isEmpty() ? QStringLiteral("nothing, not even a log line")
+                                                           : logged.join(" / "));
             if (const Allowed* a = allowedFor(item.command, visibility.logOnly))
                 out.allowedOnlyLogged << what + QStringLiteral(" [") + a->reason + QStringLiteral("]");
             else

@@ -12,6 +12,7 @@
 
 #include "apphost.h"
 #include "apptestfiles.h"
+#include "browsemenusweep.h"
 #include "lernixlessons.h"
 #include "menusweep.h"
 
@@ -167,44 +168,6 @@ TEST(ScaloraBrowseMenus, TheMenuBarItsTablesAndEveryItemsCommand) {
     }
 }
 
-// The commands of browse's menus that may answer "not built" in this
-// product, each with what it waits for.
-const std::vector<menusweep::Allowed>& browseAllowed() {
-    static const std::vector<menusweep::Allowed> allowed = {
-        {"nimbrel*", "cloud sync (not available, README)"},
-        {"KMFPluginBase::onBrowseOnlineHelp", "the product's web site (not available, README)"},
-        {"KMFPluginBase::onVideoTutorials", "the product's web site (not available, README)"},
-        {"KMFPluginBase::onProvideFeedback", "the product's web site (not available, README)"},
-        {"KMFPluginBase::onHelpImproveTessolProducts", "the product's web site (not available, README)"},
-        {"KMFPluginBase::onCheckForUpdates", "the update service (not available, README)"},
-        {"KMFHost::showLernix",
-         "our own learning pages, not staged where this run looks for them (\"no page\")"},
-    };
-    return allowed;
-}
-
-// What a user sees of the window after an item: the module, the view and
-// the folder, the status text and the grid's message, the selection, the
-// panes, the window's state and every item's enabled and checked state.
-const QString kSeenState = QStringLiteral(
-    "(function() { var t = [];"
-    " for (var m = 0; m < 9; ++m) { BRMenus.refreshMenu(m); t.push(BRMenus.menuTable(m)); }"
-    " ['BRFoldersPane', 'BRAlbumsPane', 'BRFilterPane', 'BRRecentPane', 'BRMetaDataPane', 'BRKeywordsPane',"
-    "  'BRInfoPane']"
-    "  .forEach(function(p) { t.push(BRController.paneState(p)); });"
-    " t.push(SXMainWindow.files.currentModuleID(), BRController.navigationState(), BRController.statusText(),"
-    "  BRController.gridMessage(), BRController.selectedCount(), BRController.detailViewState(),"
-    "  BRController.browseUndoCount(), SXMainWindow.fullScreen, SXMainWindow.minimized,"
-    "  SXMainWindow.maximized, SXMainWindow.windowTitle, notice());"
-    " return t.join('|'); })()");
-
-// The commands whose whole answer is a line in the log, and why that is
-// honest.
-const std::vector<menusweep::Allowed>& browseLogOnly() {
-    static const std::vector<menusweep::Allowed> honest = {};
-    return honest;
-}
-
 TEST(ScaloraBrowseMenus, EveryEnabledItemRunsOverSixOneAndNoPhotosAsANewUser) {
     // No settings file: a new user.
     const QStringList photos = makePhotos("sweep/shoot", 6);
@@ -257,53 +220,11 @@ TEST(ScaloraBrowseMenus, EveryEnabledItemRunsOverSixOneAndNoPhotosAsANewUser) {
 
     // Each item with several photos, with one and with nothing selected:
     // every one answers in the window or says why it cannot.
-    for (const int count : {6, 1, 0}) {
-        SCOPED_TRACE(std::to_string(count) + " selected");
-        std::cout << "---- sweep with " << count << " selected\n";
-        selected = count;
-        reselect();
-        std::vector<menusweep::Item> items;
-        for (int m = 0; m < 9; ++m) {
-            ask("BRMenus.refreshMenu(" + QString::number(m) + ")");
-            for (const menusweep::Item& item :
-                 menusweep::parseTable(ask("BRMenus.menuTable(" + QString::number(m) + ")")))
-                items.push_back(item);
-        }
-        // Items that end the run, leave the module or the window, or take the
-        // photos away are not tried here (their own tests cover them).
-        const QStringList skip = {"exit",
-                                  "editIn",
-                                  "BRController::onMenu*",
-                                  "BRController::onDeleteSelectionClicked",
-                                  "BRController::startStopSlideshow",
-                                  "BRFullscreenPreviewController::toggleFullScreenPreview",
-                                  "KMFHost::toggleFullScreen",
-                                  "KMFHost::showMinimized",
-                                  "KMFHost::showMaximized",
-                                  "KMFHost::showSecondaryWindow",
-                                  "KMFHost::setSecondaryWindowFullScreen",
-                                  "BRPlugin::onViewModeMapView"};
-        const menusweep::Outcome outcome =
-            menusweep::sweep(items,
-                             [](int id) {
-                                 // The state of now: an earlier item may have changed it.
-                                 for (int m = 0; m < 9; ++m)
-                                     ask("BRMenus.refreshMenu(" + QString::number(m) + ")");
-                                 if (ask(QString("BRMenus.itemState(%1)").arg(id)).startsWith('e'))
-                                     ask(QString("BRMenus.triggerItem(%1)").arg(id));
-                             },
-                             browseAllowed(), skip, reselect, {kSeenState, browseLogOnly()});
-        std::cout << "tried " << outcome.tried << "\n";
-        for (const QString& line : outcome.allowedNotBuilt)
-            std::cout << "waits: " << line.toStdString() << "\n";
-        for (const QString& line : outcome.allowedOnlyLogged)
-            std::cout << "only logs: " << line.toStdString() << "\n";
-        EXPECT_GT(outcome.tried, 60);
-        EXPECT_TRUE(outcome.notBuilt.isEmpty()) << outcome.notBuilt.join("\n").toStdString();
-        // Every item does something a user sees, or says why it cannot.
-        EXPECT_TRUE(outcome.onlyLogged.isEmpty()) << outcome.onlyLogged.join("\n").toStdString();
-    }
+    browsemenusweep::sweepWithSixOneAndNone(photos, folder);
     quit(app);
+    // The sweep folded panes and changed views: the next test meets a new
+    // user's window.
+    apptest::freshProfile();
 }
 
 // The items whose whole effect used to be unseen now answer in the
@@ -311,8 +232,10 @@ TEST(ScaloraBrowseMenus, EveryEnabledItemRunsOverSixOneAndNoPhotosAsANewUser) {
 // Refresh Preview say what they did; Browse Pictures without a Pictures
 // folder says it shows the home folder; Add Cataloged Folder... with a
 // photo selected asks which folder to catalog; Export with Previous before
-// any export is off and says why. Before, each did its work (or nothing)
-// without a word.
+// any export is off and says why; Copy says what it copied; Window > Info
+// folds the Info pane; Select All, Select None, Copy and Set Location are off
+// with a reason where they would change nothing. Before, each did its work
+// (or nothing) without a word.
 TEST(ScaloraBrowseMenus, ItemsWithoutAVisibleAnswerNowAnswerInTheWindow) {
     apptest::freshProfile();
     const QStringList photos = makePhotos("answers/shoot", 2);
@@ -344,6 +267,38 @@ TEST(ScaloraBrowseMenus, ItemsWithoutAVisibleAnswerNowAnswerInTheWindow) {
         ASSERT_EQ(ask("BRController.selectPaths(" + jsList(photos.mid(0, 1)) + ")"), "1");
         ASSERT_EQ(trigger(row.item), "true");
         EXPECT_TRUE(ask("notice()").startsWith(row.notice)) << ask("notice()").toStdString();
+    }
+
+    // Copy says what the clipboard holds; Window > Info folds the Info pane
+    // under its tabs and unfolds it.
+    ASSERT_EQ(ask("BRController.selectPaths(" + jsList(photos) + ")"), "2");
+    ASSERT_EQ(trigger(31), "true");
+    EXPECT_TRUE(ask("notice()").startsWith("2 items copied")) << ask("notice()").toStdString();
+    EXPECT_TRUE(ask("SXTools.navigatorRoom()").contains("\"shown\":true"))
+        << ask("SXTools.navigatorRoom()").toStdString();
+    ASSERT_EQ(trigger(146), "true");
+    EXPECT_TRUE(ask("SXTools.navigatorRoom()").contains("\"shown\":false"))
+        << ask("SXTools.navigatorRoom()").toStdString();
+    ASSERT_EQ(trigger(146), "true");
+    EXPECT_TRUE(ask("SXTools.navigatorRoom()").contains("\"shown\":true"));
+    // What would change nothing is off and says why: Select All with every
+    // photo selected; Select None, Copy and Set Location with none.
+    for (int m = 0; m < 10; ++m)
+        ask("BRMenus.refreshMenu(" + QString::number(m) + ")");
+    EXPECT_EQ(ask("BRMenus.itemState(28)"), "- v");
+    EXPECT_EQ(ask("BRMenus.itemToolTip(28)"), "Everything here is selected already");
+    ask("BRController.selectNone()");
+    for (int m = 0; m < 10; ++m)
+        ask("BRMenus.refreshMenu(" + QString::number(m) + ")");
+    const struct {
+        int item;
+        const char* why;
+    } off[] = {{29, "Nothing is selected"},
+               {31, "Select the photos to copy"},
+               {54, "Select the photos whose location to set"}};
+    for (const auto& row : off) {
+        EXPECT_EQ(ask(QString("BRMenus.itemState(%1)").arg(row.item)), "- v") << row.why;
+        EXPECT_EQ(ask(QString("BRMenus.itemToolTip(%1)").arg(row.item)), row.why);
     }
 
     // Add Cataloged Folder... over a photo: the folder question (answered

@@ -7,12 +7,15 @@
 // a signal ends it without the backup reminder a quit from the menu shows;
 // selected photos leaving the shown folder on disk leave the Info panel and
 // the buttons that need a photo with the selection that is left; the
-// Presets tab's Opacity control sets a photo's master opacity as one step.
+// Presets tab's Opacity control sets a photo's master opacity as one step;
+// every item of its browse menus answers in the window with six photos, one
+// and none selected.
 // With SCALORA_SHOTS_DIR (and an X server: SCALORA_TEST_APP_PLATFORM=xcb
 // under xvfb-run) the box is photographed.
 
 #include "apphost.h"
 #include "apptestfiles.h"
+#include "browsemenusweep.h"
 #include "lernixlessons.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +58,41 @@ TEST(ScaloraSuite, ANewUserStartsTheSuiteUnderItsOwnNameAndMenus) {
     int code = -1;
     ASSERT_TRUE(app.waitForExit(30000, &code));
     EXPECT_EQ(code, 0);
+}
+
+// The suite's browse menus (its Settings menu, the merges, import, find
+// similar among them) as a new user meets them: every enabled item with
+// six photos, one and none selected answers in the window or is off with a
+// tooltip saying why.
+TEST(ScaloraSuite, EveryBrowseMenuItemAnswersWithSixOneAndNoPhotos) {
+    const QString folder = folderUnderTmp("suite-sweep");
+    QStringList photos;
+    const QString source = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg";
+    for (int i = 0; i < 6; ++i) {
+        photos << folder + QString("/IMG_%1.jpg").arg(i);
+        ASSERT_TRUE(QFile::copy(source, photos.last()));
+    }
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong() && waitFor("BRController.isControllerActive()", "true") &&
+                waitFor("typeof BRMenus", "object"))
+        << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid('" + folder + "')", "6"))
+        << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("BRController.selectPaths(" + browsemenusweep::jsList(photos) + ")"), "6");
+    ASSERT_TRUE(waitFor("(BRMenus.refreshMenu(0), BRMenus.itemState(19))", "e v", 30000))
+        << "the previews of the selection: " << AppHost::logText().toStdString();
+    // The merges and the import open their own windows and modules; their
+    // own tests drive them.
+    browsemenusweep::sweepWithSixOneAndNone(photos, folder);
+    // The grid's right-click menu the same way. Delete and Rename take the
+    // photos away; Send to and Publish hand them to other programs, whose
+    // own tests cover them.
+    browsemenusweep::sweepContextMenuWithSixOneAndNone(
+        photos, folder, {"ctxDelete", "ctxRename", "Send to Other Application...", "ctxPublish*"});
+    quit(app);
+    // The sweep folded panes and changed views: the next test meets a new
+    // user's window.
+    freshProfile();
 }
 
 // The suite's learning window teaches the suite (its own page, not the

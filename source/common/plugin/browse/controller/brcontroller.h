@@ -1300,6 +1300,9 @@ public:
     // Triggers the right-click menu's entry of that object name ("ctx…")
     // as a click would; false when it is not there or not enabled.
     Q_INVOKABLE bool triggerContextEntry(const QString& name);
+    // Set Directory Preview: the photo marked most becomes the picture of
+    // the folder or album shown, as the window then says.
+    VXResult setFolderPreviewFromSelection();
     // The survey of the selection and the facts the entries depend on.
     void contextMenuInputs(BRContextMenuSurvey* survey, BRContextMenuFacts* facts);
     // Runs a context-menu entry's command by its name. Commands whose

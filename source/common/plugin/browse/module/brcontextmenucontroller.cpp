@@ -3,6 +3,7 @@
 // start.
 
 #include <QAbstractButton>
+#include <QFileInfo>
 #include <QHash>
 #include <QCoreApplication>
 #include <QPainter>
@@ -40,7 +41,9 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNimbrel.h"
 #include "vx/framework/VXShortcutManager.h"
+#include "vx/moduleframework/KMFHost.h"
 #include "vx/widgets/TessolMenus.h"
+#include "vx/widgets/TessolNotify.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
 bool BRController::isBusy() const {
@@ -356,6 +359,13 @@ VXResult BRController::runContextCommand(const QString& command, QAction* action
         exportSelection();
         return kVXNoErr;
     }
+    if (command == QLatin1String("print")) {
+        // The same print dialog as File > Print...
+        if (!mHost) return VX_LOG_EVENT(kVXErrNullObject);
+        mHost->print();
+        return kVXNoErr;
+    }
+    if (command == QLatin1String("onSetFolderPreview")) return setFolderPreviewFromSelection();
     if (command == QLatin1String("onSyncDebugDialog")) {
         onSyncDebugDialog();
         return kVXNoErr;
@@ -380,6 +390,41 @@ VXResult BRController::runContextCommand(const QString& command, QAction* action
                         "BRController: the context-menu command %s is not built yet",
                         command.toUtf8().constData());
     return kVXErrNotSupported;
+}
+
+VXResult BRController::setFolderPreviewFromSelection() {
+    // The photo the grid marks most; the folder or album shown gets it as
+    // the picture its cell shows.
+    BRGridController* grid = gridController();
+    const VXExploreKey photo = grid ? grid->mostSelectedKey() : VXExploreKey();
+    const VXExploreKey shown = mViewLocation ? mViewLocation->key() : VXExploreKey();
+    if (!mCatalog || !photo.isValid() || !shown.isValid()) return VX_LOG_EVENT(kVXErrNullObject);
+    VXExploreBaseItem* item = nullptr;
+    if (VXResult err = mCatalog->readCopy(shown, kVXExploreReadWithoutChildren, &item))
+        return VX_LOG_EVENT(err);
+    VXResult err = kVXNoErr;
+    QString name;
+    if (auto* folder = dynamic_cast<VXExploreFolder*>(item)) {
+        folder->setPreviewPhoto(photo);
+        err = mCatalog->update(folder, kVXExploreWriteFolder, QString());
+        name = folder->name();
+    } else if (auto* album = dynamic_cast<VXExploreAlbum*>(item)) {
+        album->setPreviewPhotoKey(photo);
+        err = mCatalog->update(album, kVXExploreWriteAlbum, QString());
+        name = album->name();
+    } else {
+        err = kVXErrNotSupported;
+    }
+    if (item) item->Release();
+    if (err) return VX_LOG_EVENT(err);
+    VXQtPath photoPath;
+    mCatalog->pathForKey(photo, &photoPath);
+    if (QWidget* window = mHost ? mHost->mainWindow() : nullptr)
+        VXNotifyPopup::showOver(
+            window,
+            tr("\"%1\" is now the picture of \"%2\"").arg(QFileInfo(photoPath.toString()).fileName(), name),
+            VXNotifyPopup::kShownMs);
+    return kVXNoErr;
 }
 
 bool BRController::saveContextMenuShot(const QString& path) {

@@ -120,6 +120,24 @@ QString BRMenuController::itemState(int id) const {
     return a ? stateOf(a) : QString();
 }
 
+bool BRMenuController::itemReachable(int id) const {
+    QAction* a = mMenuView->actions().value(id);
+    if (!a || !a->isEnabled()) return false;
+    // Up through the menus holding it, to the menu bar (a few levels).
+    QList<QAction*> holders{a};
+    for (int depth = 0; depth < 8 && !holders.isEmpty(); ++depth) {
+        QList<QAction*> next;
+        for (QAction* held : std::as_const(holders))
+            for (QWidget* w : held->associatedWidgets())
+                if (auto* menu = qobject_cast<QMenu*>(w)) {
+                    if (!menu->menuAction()->isEnabled()) return false;
+                    next << menu->menuAction();
+                }
+        holders = next;
+    }
+    return true;
+}
+
 QString BRMenuController::itemText(int id) const {
     QAction* a = mMenuView->actions().value(id);
     return a ? a->text() : QString();

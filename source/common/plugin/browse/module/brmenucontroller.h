@@ -47,6 +47,10 @@ public:
     Q_INVOKABLE QString menuTitle(int menuId) const;
     // One item's state as "<e|-><c|-|blank><v|h>" ("" for an unknown id).
     Q_INVOKABLE QString itemState(int id) const;
+    // Whether a user can choose the item now: it is enabled and so is
+    // every menu it lies in (an item of a submenu that is off is out of
+    // reach whatever its own state).
+    Q_INVOKABLE bool itemReachable(int id) const;
     Q_INVOKABLE QString itemText(int id) const;
     Q_INVOKABLE QString itemShortcut(int id) const;
     // The tooltip an item was given ("" when none): why it is off.

@@ -166,6 +166,10 @@ void BRMenuView::setChecked(int32_t id, bool on) {
     if (QAction* a = action(id)) a->setChecked(on);
 }
 
+void BRMenuView::setToolTip(int32_t id, const QString& why) {
+    if (QAction* a = action(id)) a->setToolTip(why);
+}
+
 void BRMenuView::setText(int32_t id, const QString& text) {
     if (QAction* a = action(id)) a->setText(text);
 }
@@ -614,6 +618,7 @@ BRMenuView::EditState BRMenuView::editState() {
     st.canRename = c && c->canRename();
     st.canAddSubfolder = c && c->canAddSubfolder();
     st.canDeselect = c && c->canDeselect();
+    if (c && !c->isDetailView() && !c->isCompareView()) st.shownItemCount = c->gridItemCount();
     int32_t folders = 0;
     int32_t files = 0;
     if (c) {
@@ -671,8 +676,17 @@ void BRMenuView::applyEditMenu(const EditState& st) {
     setEnabled(kEditPaste, st.clipboardCanPaste && st.canPaste && !F);
     // Recomputed on every refresh: a Copy once disabled must come back when
     // the selection allows it again.
-    setEnabled(kEditCopy, !st.anyPathInExtras && st.canCopy && !F);
-    setEnabled(kEditSelectAll, !F);
+    // Items that would change nothing are off and say why.
+    const bool copy = any && !st.anyPathInExtras && st.canCopy && !F;
+    setEnabled(kEditCopy, copy);
+    setToolTip(kEditCopy, copy || F ? QString() : !any ? tr("Select the photos to copy") : QString());
+    const bool allSelected = st.shownItemCount >= 0 && st.selectedPathCount >= st.shownItemCount;
+    setEnabled(kEditSelectAll, !F && !allSelected);
+    setToolTip(kEditSelectAll, F || !allSelected        ? QString()
+                               : st.shownItemCount == 0 ? tr("There is nothing here to select")
+                                                        : tr("Everything here is selected already"));
+    setEnabled(kEditSelectNone, !F && any);
+    setToolTip(kEditSelectNone, F || any ? QString() : tr("Nothing is selected"));
     setEnabled(kEditDeselect, st.canDeselect && !F);
     setEnabled(kEditDelete, any && st.canDelete && !F);
     if (!st.renameText.isEmpty()) setText(kEditRename, st.renameText);

@@ -313,6 +313,8 @@ public:
         bool canAddSubfolder = false;
         bool canDeselect = false;
         int32_t selectedPathCount = 0;
+        // Items the grid shows (-1: not known, the detail view).
+        int32_t shownItemCount = -1;
         bool anyPathInExtras = false;
         bool singleLocationIsVersion = false;
         QString renameText;
@@ -356,6 +358,8 @@ public:
         // The search node's criteria.
         int32_t searchRating = -1;
         int32_t searchRatingComparison = -1;
+        // The search has no criterion of the user's (nothing to reset).
+        bool searchCriteriaEmpty = true;
         QList<int32_t> searchLikeFlags;
         QStringList searchLabels;
         bool hasSortParams = false;
@@ -434,6 +438,8 @@ private:
     bool menusBuiltFor(const char* refresh) const;
     void setEnabled(int32_t id, bool on);
     void setChecked(int32_t id, bool on);
+    // Why an item is off (empty: its own text, for an item that is on).
+    void setToolTip(int32_t id, const QString& why);
     void setText(int32_t id, const QString& text);
     void setVisible(int32_t id, bool on);
 

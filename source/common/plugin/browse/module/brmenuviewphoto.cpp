@@ -193,6 +193,9 @@ void BRMenuView::applyPhotoMenu(const PhotoState& st) {
     setEnabled(kPhotoSaveMetadataPreset, !noPhotos);
     setEnabled(kPhotoDeleteMetadataPreset, st.metadataPresetCount > 0);
     setEnabled(kPhotoRefreshPreview, !noPhotos && !st.detailOrCompare);
+    setEnabled(kPhotoSetLocationFromGps, !noPhotos);
+    setToolTip(kPhotoSetLocationFromGps,
+               noPhotos ? tr("Select the photos whose location to set") : QString());
 }
 
 // =====================================================================================
@@ -458,6 +461,7 @@ BRMenuView::ViewState BRMenuView::viewState() {
             if (IVXPresetBrowser* browser = host->presetBrowser()) {
                 st.hasPresetBrowser = true;
                 st.presetViewMode = browser->viewMode();
+                st.presetColumnMode = browser->columnMode();
             }
         st.hostColors[0] = host->blackBackgroundColor();
         st.hostColors[1] = host->darkGrayBackgroundColor();
@@ -481,6 +485,14 @@ BRMenuView::ViewState BRMenuView::viewState() {
         if (p.hasRating) {
             st.searchRating = p.rating;
             st.searchRatingComparison = p.ratingCompare;
+        } else if (BRFilterPane* pane = c->filterPane()) {
+            // No stars chosen yet: the comparison the pane will use.
+            st.searchRatingComparison = pane->ratingCompareType();
+        }
+        // What the pane asks for now (the model keeps the last search run).
+        if (VXExploreSearchNode* asked = c->searchNode()) {
+            st.searchCriteriaEmpty = asked->leftParams().isUserCriteriaEmpty();
+            asked->Release();
         }
         st.searchLikeFlags = p.userFlags;
         st.searchLabels = p.labels;
@@ -555,6 +567,11 @@ void BRMenuView::applyViewMenu(const ViewState& st) {
     for (int32_t id :
          {kViewSearchByLabelMenu, kViewSearchByRatingMenu, kViewSearchByLikesMenu, kViewResetAdvancedSearch})
         setEnabled(id, st.filterPaneEnabled);
+    // Nothing to reset: off, saying so.
+    if (st.filterPaneEnabled && st.searchCriteriaEmpty) setEnabled(kViewResetAdvancedSearch, false);
+    setToolTip(kViewResetAdvancedSearch, st.filterPaneEnabled && st.searchCriteriaEmpty
+                                             ? photoOwnText("The advanced search has no criteria to reset")
+                                             : QString());
     setEnabled(kViewZoomIn, (D || C) && st.photoCount > 0);
     setEnabled(kViewZoomOut, (D || C) && st.photoCount > 0);
     setEnabled(kViewZoomFit, D || C);

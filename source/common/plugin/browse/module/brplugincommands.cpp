@@ -20,6 +20,7 @@
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolNotify.h"
 #include "vx/widgets/TessolProgressMgr.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
 
@@ -67,7 +68,16 @@ void BRPlugin::onViewModeMapView() {
 void BRPlugin::onCopyMenuSlot() {
     if (!mController) return;
     const QList<VXExploreKey> keys = mController->targetKeys(true, true);
-    if (!keys.isEmpty()) SXUtils::copyToClipboard(keys);
+    if (keys.isEmpty()) return;
+    SXUtils::copyToClipboard(keys);
+    // The clipboard shows nothing: the window says what it holds (from the
+    // Edit menu and the right-click menu alike).
+    if (QWidget* window = host() ? host()->mainWindow() : nullptr)
+        VXNotifyPopup::showOver(
+            window,
+            keys.size() == 1 ? tr("1 item copied: Paste puts it in the folder shown")
+                             : tr("%1 items copied: Paste puts them in the folder shown").arg(keys.size()),
+            VXNotifyPopup::kShownMs);
 }
 
 void BRPlugin::onDeselectItem() {
