@@ -394,7 +394,11 @@ VXResult GXController::deactivate(bool switching) {
         removeShortcuts();
         if (mExportButton) {
             if (mHost) mHost->removeToolWellItem(mExportButton, 2);
-            delete mExportButton.data();
+            // Once the event being handled is over: leaving may come from
+            // inside the button's own click, whose release still uses it.
+            mExportButton->hide();
+            mExportButton->deleteLater();
+            mExportButton = nullptr;
         }
         dropPendingCropCommand();
         mCroppedBaseAtEntry.reset();

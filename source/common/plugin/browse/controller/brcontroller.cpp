@@ -1004,15 +1004,22 @@ void BRController::buildModuleToolButtons() {
 }
 
 void BRController::removeModuleToolButtons() {
-    for (const QPointer<TessolToolButton>& button : std::as_const(mModuleToolButtons)) {
-        if (!button) continue;
-        if (mHost) mHost->removeToolWellItem(button, kKMFToolWellUtility);
-        delete button.data();
-    }
+    // Browse is left from inside a click of one of these buttons (HDR,
+    // Layers, a merge whose result opens in the edit module): the button's
+    // own mouse release is still on the stack and goes on using it once its
+    // click returns. Deleted here, it wrote into freed memory, which a later
+    // allocation had taken (the window crashed painting an icon). Out of the
+    // well and hidden now, each goes once the event being handled is over.
+    const auto retire = [this](TessolToolButton* button, int well) {
+        if (mHost) mHost->removeToolWellItem(button, well);
+        button->hide();
+        button->deleteLater();
+    };
+    for (const QPointer<TessolToolButton>& button : std::as_const(mModuleToolButtons))
+        if (button) retire(button, kKMFToolWellUtility);
     mModuleToolButtons.clear();
     if (!mExportButton) return;
-    if (mHost) mHost->removeToolWellItem(mExportButton, kKMFToolWellRightBottom);
-    delete mExportButton.data();
+    retire(mExportButton, kKMFToolWellRightBottom);
     mExportButton = nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <algorithm>
@@ -448,6 +449,39 @@ TEST_F(BrowseController, ExportButtonExistsOnlyWhileActiveAndFollowsTheSelection
     controller.deactivate();
     EXPECT_EQ(controller.exportButton(), nullptr);
     EXPECT_TRUE(host.wellOfButton.isEmpty());
+}
+
+// Browse is left from inside a click of its own tool-well button (a merge
+// whose result opens in the edit module): the button outlives its click,
+// whose mouse release goes on using it after the handler returns, hidden
+// and out of the well, and goes once that event is over. Before, it was
+// deleted inside its own click, and the release wrote into freed memory.
+TEST_F(BrowseController, AButtonWhoseClickLeavesBrowseOutlivesItsClick) {
+    FakeHost host;
+    BRController controller(&host);
+    controller.startup(nullptr);
+    FakeGrid grid;
+    controller.setGridLink(&grid);
+    controller.activate();
+    host.window->show();
+    QPointer<TessolToolButton> button = controller.exportButton();
+    ASSERT_TRUE(button);
+    button->setEnabled(true);
+    // What the click's handler does last: browse is left.
+    bool aliveAfterLeaving = false;
+    QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
+    QObject::connect(button, &QAbstractButton::clicked, [&] {
+        controller.deactivate();
+        aliveAfterLeaving = !button.isNull();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(aliveAfterLeaving) << "deleted inside its own click";
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(button->isVisible());
+    EXPECT_TRUE(host.wellOfButton.isEmpty());
+    EXPECT_EQ(controller.exportButton(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(button.isNull()) << "gone once its event is over";
 }
 
 TEST_F(BrowseController, PaneStateSlotsWriteTheirKeys) {
