@@ -190,6 +190,13 @@ int psnrRun(int argc, char** argv) {
                                classic(luma, -1, version)});
     methods.push_back({"classic 2017, strongest", classic(1, 1, 0)});
     methods.push_back({"classic 2020, strongest", classic(1, 1, 1)});
+    // Its two passes apart: the colour pass alone, the luminance alone.
+    for (float chroma : {0.25f, 1.0f})
+        methods.push_back(
+            {"classic colour " + std::to_string(int(chroma * 100)) + " alone", classic(0, chroma, 1)});
+    for (float luma : {0.4f, 1.0f})
+        methods.push_back(
+            {"classic 2020 luminance " + std::to_string(int(luma * 100)) + " alone", classic(luma, 0, 1)});
     for (float k : {0.4f, 0.5f, 0.6f, 0.8f, 1.0f})
         methods.push_back({"OpenCV NLM colored, h " + std::to_string(k).substr(0, 3) + " sigma",
                            [k](const cv::Mat& noisy, float sigma) {
