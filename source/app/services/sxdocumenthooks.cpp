@@ -2,9 +2,13 @@
 
 #include <QFileInfo>
 
+#include <memory>
+
 #include "SXDoc.h"
+#include "SXDocEditOptions.h"
 #include "SXDocMgr.h"
 #include "SXPhotoBuilder.h"
+#include "vx/framework/VXQtPhotoBuilder.h"
 #include "sxbrowseservices.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "sxhostconfig.h"
@@ -45,8 +49,16 @@ void SXInstallDocumentHooks(KMFHost* host) {
         SXPhotoBuilder::setCachedPreviewSource({});
         SXPhotoBuilder::setSettingsKeySource(nullptr);
         VXQtPhotoBuilder::setFactory(nullptr);
+        SXDocEditOptions::setSettingsChecker(nullptr);
         return;
     }
+    // A layered PSD with saved settings opens as a copy that keeps them;
+    // the settings service answers whether it has some.
+    SXDocEditOptions::setSettingsChecker([](const VXQtPath& path) {
+        std::unique_ptr<VXQtPhotoBuilder> builder(VXQtPhotoBuilder::create());
+        bool exist = false;
+        return builder && builder->nonDestructiveSettingsExist(path, &exist) == kVXNoErr && exist;
+    });
     // Cached previews through the host's browse services; the libraries'
     // builders are the application's.
     SXPhotoBuilder::setCachedPreviewSource(

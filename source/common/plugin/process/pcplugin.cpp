@@ -34,6 +34,9 @@
 #include "SXDocMgr.h"
 #include "sxhostconfig.h"
 #include "vx/framework/PCStackDocCtrlr.h"
+#include "SXLayer.h"
+#include "vx/corefoundation/CFData.h"
+#include "vx/corefoundation/CFRef.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
@@ -195,11 +198,28 @@ int PCPlugin::pluginInfo(KMFPluginInfo& info) {
 }
 
 int PCPlugin::startup(KMFHost* host, KMFSettings* settings) {
+    // A smart layer's entries are named by what their archived settings
+    // hold (Develop, Effects or both); only the edit stack can read them.
+    SXLayerSmartItem::setSettingsReader(
+        [](const std::vector<uint8_t>& data, bool* hasDevelop, bool* hasEffects) {
+            *hasDevelop = *hasEffects = false;
+            if (data.empty()) return;
+            CFRef<CFDataRef> archive(CFDataCreate(nullptr, data.data(), CFIndex(data.size())));
+            VXRect rect{0, 0, 1000, 1000};
+            PCStackSettings* parsed = nullptr;
+            if (PCStackDocCtrlr::availableSettings(archive.get(), rect, &parsed) != kVXNoErr || !parsed)
+                return;
+            const uint32_t kinds = parsed->settingsFlags();
+            parsed->Release();
+            *hasDevelop = (kinds & 8u) != 0;
+            *hasEffects = (kinds & 16u) != 0;
+        });
     return KMFPluginBase::startup(host, settings);
 }
 
 int PCPlugin::shutdown() {
     mDocMgr->shutdown();
+    SXLayerSmartItem::setSettingsReader({});
     return kVXNoErr;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SXDoc.h"
+#include "SXLayer.h"
 #include "pcplugin.h"
 #include "sxhostconfig.h"
 #include "vx/core/VXProduct.h"
@@ -183,4 +184,49 @@ TEST(PCPlugin, ApplyRendersTheBatchPresetIntoTheDocument) {
         if (preset) preset->Release();
         doc->Release();
     }
+}
+
+namespace {
+
+// An edit-stack archive whose groups (by class) each hold one enabled bundle.
+std::vector<uint8_t> archiveWithGroups(const QStringList& groups) {
+    QString xml =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                       "<key>VXStackArchiveVersion</key><integer>1</integer><key>Groups</key><array>");
+    for (const QString& g : groups)
+        xml += QStringLiteral("<dict><key>ClassID</key><string>%1</string><key>Enabled</key><true/>"
+                              "<key>Bundles</key><array><dict><key>ClassID</key><string>Bundle</string>"
+                              "<key>Enabled</key><true/></dict></array></dict>")
+                   .arg(g);
+    xml += QStringLiteral("</array></dict></plist>\n");
+    const QByteArray bytes = xml.toUtf8();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+// A smart layer's entries are named by the settings they hold once the edit
+// module has started (before, every entry was named "Develop").
+TEST(PCPlugin, ASmartLayersEntriesAreNamedByTheSettingsTheyHold) {
+    ASSERT_EQ(SXHostConfig::sharedInstance()->loadFromText("<------,01,03,00,------>"), 0);
+    PCPlugin plugin;
+    ASSERT_EQ(plugin.startup(nullptr, nullptr), 0);
+    const struct {
+        QStringList groups;
+        const char* name;
+    } rows[] = {{{PCModel::kGroupDevelop}, "Develop"},
+                {{PCModel::kGroupEffects}, "Effects"},
+                {{PCModel::kGroupDevelop, PCModel::kGroupEffects}, "Develop / Effects"},
+                {{}, "Develop"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto* item = new SXLayerSmartItem;
+        VXLayerSmartItemRef handle =
+            VXLayerSmartItemCreate("com.example.edit", archiveWithGroups(r.groups), {}, true);
+        item->setItemHandle(handle);
+        VXLayerSmartItemRelease(handle);
+        EXPECT_EQ(QString::fromLatin1(r.name), item->name());
+        item->Release();
+    }
+    plugin.shutdown();
 }
