@@ -4,11 +4,14 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
 
 #include "vx/widgets/TessolApplication.h"
 
@@ -34,6 +37,8 @@ void TessolProgressMgr::beginProgress(QWidget* parent, int) {
     mDelay = 0;
     mShown = false;
     mStage.clear();
+    mSteps = 0;
+    mStep = 0;
     mTitle.clear();
     delete mDialog.data();
     mDialog = new QProgressDialog(TessolApplication::dialogParent(parent));
@@ -41,6 +46,8 @@ void TessolProgressMgr::beginProgress(QWidget* parent, int) {
     mDialog->setAutoClose(false);
     mDialog->setAutoReset(false);
     mDialog->setMinimumDuration(0);
+    mBar = new QProgressBar(mDialog);
+    mDialog->setBar(mBar);
     mRunning = true;
 }
 
@@ -72,7 +79,9 @@ void TessolProgressMgr::runProgressIndeterminate(const QString& text) {
         return;
     }
     mDialog->setLabelText(text);
-    mDialog->setRange(0, 0);
+    // Busy until a stage says how many steps it has.
+    mDialog->setRange(0, mSteps);
+    if (mSteps > 0 && mBar) mBar->setValue(mStep);
     if (mCancelEnabled && mCancelVisible)
         connect(mDialog, &QProgressDialog::canceled, this, [this] { mCancelled = true; });
     emit runStarting();
@@ -115,8 +124,9 @@ bool TessolProgressMgr::cancelled() const {
     return gQuitRequested.load(std::memory_order_relaxed) && mCancelEnabled.load() && mCancelVisible.load();
 }
 
-void TessolProgressMgr::beginStage(int, const QString& text, int) {
-    QMetaObject::invokeMethod(this, "applyStage", Qt::QueuedConnection, Q_ARG(QString, text));
+void TessolProgressMgr::beginStage(int, const QString& text, int steps) {
+    QMetaObject::invokeMethod(this, "applyStage", Qt::QueuedConnection, Q_ARG(QString, text),
+                              Q_ARG(int, std::max(0, steps)));
 }
 
 void TessolProgressMgr::updateStage(int step) {
@@ -145,13 +155,21 @@ QString TessolProgressMgr::currentStageText() const {
     return mStage;
 }
 
-void TessolProgressMgr::applyStage(const QString& text) {
+void TessolProgressMgr::applyStage(const QString& text, int steps) {
     mStage = text;
-    if (mDialog) mDialog->setLabelText(text);
+    mSteps = steps;
+    mStep = 0;
+    if (mDialog) {
+        mDialog->setLabelText(text);
+        mDialog->setRange(0, steps);
+        if (mBar) mBar->setValue(0);
+    }
     emit stageBegun(text);
 }
 
 void TessolProgressMgr::applyStep(int step) {
+    mStep = mSteps > 0 ? std::clamp(step, 0, mSteps) : step;
+    if (mBar && mSteps > 0) mBar->setValue(mStep);
     emit stageUpdated(step);
 }
 

@@ -52,7 +52,7 @@ TEST(ScaloraPortrait, BatchProcessRetouchesTheFacesOfAFolderAndItsSubFolder) {
     for (const char* name : {"man", "group", "landscape"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(QFileInfo::exists(saved + "/" + name + tag + ".jpg"));
-        EXPECT_TRUE(QFileInfo::exists(saved + "/" + name + tag + " 2.jpg"))
+        EXPECT_TRUE(QFileInfo::exists(saved + "/" + name + tag + "_1.jpg"))
             << "the second run numbers its files";
     }
     // The face is retouched, the background is not.

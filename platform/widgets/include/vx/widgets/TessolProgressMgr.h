@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class QEventLoop;
+class QProgressBar;
 class QProgressDialog;
 class QWidget;
 
@@ -47,7 +48,8 @@ public:
     // cancelled (a save, a shutdown) runs to its end. Async-signal-safe.
     static void noteQuitRequested() noexcept;
 
-    // Any thread.
+    // Any thread. A stage of a known number of steps shows a bar of them
+    // (n of N); a stage of 0 steps shows the busy bar.
     void beginStage(int stage, const QString& text, int steps);
     // The current stage has reached a step (0 to its steps); shown in the
     // dialog and told through stageUpdated on the GUI thread.
@@ -55,6 +57,10 @@ public:
     void endProgress();
 
     QString currentStageText() const;
+    // What the dialog's bar shows: the current stage's steps (0: busy) and
+    // the step reached (GUI thread).
+    int currentStageSteps() const { return mSteps; }
+    int currentStageStep() const { return mStep; }
 
 signals:
     void stageBegun(const QString& text);
@@ -66,7 +72,7 @@ signals:
     void stageUpdated(int step);
 
 private slots:
-    void applyStage(const QString& text);
+    void applyStage(const QString& text, int steps);
     void applyStep(int step);
     void finish();
 
@@ -74,9 +80,15 @@ private:
     TessolProgressMgr() = default;
     void finishGeneration(uint64_t generation);
     QPointer<QProgressDialog> mDialog;
+    // The dialog's bar, set directly: the modal dialog's own setValue runs
+    // the event loop, which would deliver later stages and steps inside
+    // this one's.
+    QPointer<QProgressBar> mBar;
     QEventLoop* mLoop = nullptr;
     QString mTitle;
     QString mStage;
+    int mSteps = 0;
+    int mStep = 0;
     std::atomic<bool> mCancelEnabled{true};
     std::atomic<bool> mCancelVisible{true};
     int mDelay = 0;

@@ -142,6 +142,18 @@ VXResult BRPortraitBatchJob::create(IBRBatchHost* host) {
         PhotoResult photo;
         photo.source = mSourcePaths.at(i);
         const QString output = outputPathFor(destination, photo.source, mParams.fileType);
+        if (host) {
+            const int32_t n = int32_t(mSourcePaths.size());
+            const QString shown = QFileInfo(photo.source).fileName();
+            host->photoBegun(
+                mKind == BRBatchKind::kNoise
+                    ? QObject::tr("Reducing noise of '%1'\nPhoto %2 of %3").arg(shown).arg(i + 1).arg(n)
+                    : QObject::tr("Creating Portrait photo for '%1'\nPhoto %2 of %3")
+                          .arg(shown)
+                          .arg(i + 1)
+                          .arg(n),
+                i + 1, n);
+        }
         {
             std::lock_guard<std::mutex> guard(hookLock());
             if (hook()) photo.status = hook()(i, photo.source);
@@ -179,8 +191,11 @@ VXResult BRPortraitBatchJob::create(IBRBatchHost* host) {
 
 QString BRPortraitBatchJob::outputPathFor(const QString& folder, const QString& source, int32_t fileType) {
     const QString ext = VXBatchSaveDlg::extensionForFileType(fileType);
+    // name_Varnel, then name_Varnel_1, name_Varnel_2 ...: never over a
+    // file that is there.
     const QString base = VXQtPathUtils::uniqueBaseName(
-        folder, QFileInfo(source).completeBaseName() + QStringLiteral("_Varnel"), {ext});
+        folder, QFileInfo(source).completeBaseName() + QStringLiteral("_Varnel"), {ext}, {}, 1,
+        Qt::CaseSensitive, QStringLiteral("_"));
     return QDir(folder).filePath(base + QLatin1Char('.') + ext);
 }
 
@@ -366,6 +381,12 @@ public:
         TessolProgressMgr::sharedInstance()->beginStage(0, title, count);
     }
     void updatePhase(int32_t done) override { TessolProgressMgr::sharedInstance()->updateStage(done); }
+    // The photo's own line, on a bar of the photos (the one being made is
+    // step number - 1 done).
+    void photoBegun(const QString& text, int32_t number, int32_t count) override {
+        TessolProgressMgr::sharedInstance()->beginStage(0, text, count);
+        TessolProgressMgr::sharedInstance()->updateStage(number - 1);
+    }
     bool isCancelled() const override { return mCancel->load(); }
 
 private:

@@ -53,6 +53,13 @@ public:
     virtual void beginPhase(const QString& title, int32_t count) = 0;
     virtual void updatePhase(int32_t done) = 0;
     virtual bool isCancelled() const = 0;
+    // The photo `number` of `count` (from 1) is being made: what the
+    // progress says meanwhile.
+    virtual void photoBegun(const QString& text, int32_t number, int32_t count) {
+        (void)text;
+        (void)number;
+        (void)count;
+    }
 };
 
 // What a batch does to each photo.

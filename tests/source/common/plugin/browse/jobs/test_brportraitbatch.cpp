@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMessageBox>
+#include <QPair>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -37,6 +39,7 @@
 #include "vx/imaging/VXImage.h"
 #include "vx/rawprocessing/VXRawThreads.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolProgressMgr.h"
 #include "vx/widgets/VXBatchSaveDlg.h"
 
 namespace {
@@ -200,7 +203,7 @@ TEST_F(PortraitBatch, EveryFileTypeRetouchesTheFaceOnlyAndKeepsTheOriginals) {
 TEST_F(PortraitBatch, SubfoldersOneLevelAndNamesNeverOverwrite) {
     ASSERT_TRUE(QDir().mkpath(source + "/family/deeper"));
     ASSERT_TRUE(QFile::copy(fixture("portrait_man.jpg"), source + "/family/deeper/too_deep.jpg"));
-    for (int run = 0; run < 2; ++run) {
+    for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
         BRPortraitBatchJob job(params(8, true));
         ASSERT_EQ(job.run(nullptr), kVXNoErr);
@@ -208,12 +211,39 @@ TEST_F(PortraitBatch, SubfoldersOneLevelAndNamesNeverOverwrite) {
                                                  source + "/family/four_faces.jpg"}));
         ASSERT_EQ(job.mResults.size(), 3);
         EXPECT_EQ(job.mResults[2].faces, 4);
-        // Numbered as every "keep both" of the program is.
-        const QString suffix = run == 0 ? QString() : QStringLiteral(" 2");
+        // name_Varnel, then name_Varnel_1, name_Varnel_2.
+        const QString suffix = run == 0 ? QString() : QStringLiteral("_%1").arg(run);
         EXPECT_EQ(job.mResults[1].output.toStdString(),
                   (destination + "/portrait_man_Varnel" + suffix + ".png").toStdString());
     }
     EXPECT_TRUE(QFileInfo::exists(destination + "/portrait_man_Varnel.png")) << "the first run's photo stays";
+}
+
+// The manager's progress while it makes the photos: a bar of the photos
+// (n of N) with each photo's own line, not the busy bar alone.
+TEST_F(PortraitBatch, TheProgressCountsThePhotosOneByOne) {
+    TessolDialogSeam::setResponder([](const TessolDialogRequest&) { return int(QMessageBox::Ok); });
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    QStringList stages;
+    QList<QPair<int, int>> bars; // (step, steps) as the dialog's bar shows them
+    const QMetaObject::Connection a = QObject::connect(progress, &TessolProgressMgr::stageBegun,
+                                                       [&](const QString& text) { stages << text; });
+    const QMetaObject::Connection b = QObject::connect(progress, &TessolProgressMgr::stageUpdated, [&](int) {
+        bars << qMakePair(progress->currentStageStep(), progress->currentStageSteps());
+    });
+    BRPortraitBatchMgr mgr;
+    EXPECT_EQ(mgr.runWithParams(nullptr, params(2)), kVXNoErr);
+    QObject::disconnect(a);
+    QObject::disconnect(b);
+    TessolDialogSeam::setResponder({});
+    EXPECT_TRUE(stages.contains("Creating Portrait photo for 'landscape.png'\nPhoto 1 of 2"))
+        << stages.join('|').toStdString();
+    EXPECT_TRUE(stages.contains("Creating Portrait photo for 'portrait_man.jpg'\nPhoto 2 of 2"))
+        << stages.join('|').toStdString();
+    EXPECT_TRUE(bars.contains(qMakePair(1, 2)));
+    EXPECT_TRUE(bars.contains(qMakePair(2, 2)));
+    for (const auto& bar : bars)
+        EXPECT_EQ(bar.second, 2) << "a bar of the two photos, never the busy one";
 }
 
 TEST_F(PortraitBatch, FailuresBadOptionsAndCancel) {
@@ -547,7 +577,7 @@ TEST(NoiseBatch, EveryPhotoOfTheFolderIsNoiseReducedIntoANewFile) {
     BRPortraitBatchJob again(p, BRBatchKind::kNoise);
     ASSERT_EQ(again.run(nullptr), kVXNoErr);
     ASSERT_EQ(again.succeededOutputs().size(), 2);
-    EXPECT_EQ(QFileInfo(again.succeededOutputs()[0]).fileName(), "sky_hotel_Varnel 2.png");
+    EXPECT_EQ(QFileInfo(again.succeededOutputs()[0]).fileName(), "sky_hotel_Varnel_1.png");
     bool reduced = true;
     EXPECT_EQ(BRPortraitBatchJob::reduceNoisePhoto(names[1], dir.filePath("once_more.png"), 8, 90, &reduced),
               kVXNoErr);
