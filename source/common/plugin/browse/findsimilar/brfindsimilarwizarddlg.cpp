@@ -18,6 +18,7 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolToolButton.h"
 
 namespace {
 
@@ -57,8 +58,13 @@ BRFindSimilarWizardDlg::BRFindSimilarWizardDlg(QWidget* parent) : QDialog(parent
     mModes = new QButtonGroup(this);
     mModes->setExclusive(true);
     auto makeMode = [&](const QString& text, const char* name, int id, QSize maximum) {
-        auto* button = new QToolButton(this);
+        // The widget library's tool button: a plain one drew the chosen
+        // mode exactly as the others, so nothing showed which was chosen.
+        auto* button = new TessolToolButton(this);
         button->setObjectName(QLatin1String(name));
+        button->setFocusPolicy(Qt::StrongFocus);
+        // A box of its own, filled with the accent while chosen.
+        button->setButtonStyle(TessolToolButton::kStyleSingle);
         button->setText(text);
         button->setCheckable(true);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);

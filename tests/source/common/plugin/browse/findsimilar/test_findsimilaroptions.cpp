@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -17,6 +18,8 @@
 #include <QUndoCommand>
 #include <QUndoStack>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "brfindsimilardlg.h"
@@ -34,6 +37,7 @@
 #include "vx/widgets/TessolInfoNavigator.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolSmallBigSliderWidget.h"
+#include "vx/widgets/VXTheme.h"
 
 namespace {
 
@@ -173,6 +177,38 @@ TEST_F(FindSimilarOptions, SourcesAndFoldersDecideWhetherSearchIsPossible) {
     // The wizard lists the same entries.
     BRFindSimilarWizardDlg wizard;
     EXPECT_EQ(wizard.sourceTexts(), texts);
+}
+
+// The mode the user clicks in the wizard shows as chosen (the accent fill),
+// the others not; before, all four were drawn alike whichever was chosen.
+TEST_F(FindSimilarOptions, TheWizardShowsWhichModeIsChosen) {
+    BRFindSimilarWizardDlg wizard;
+    wizard.show();
+    const QColor accent = VXThemeColors::accent();
+    auto accentShare = [&](const char* name) {
+        auto* button = wizard.findChild<QAbstractButton*>(QLatin1String(name));
+        if (!button) return -1.0;
+        const QImage shot = button->grab().toImage();
+        int hits = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (std::abs(c.red() - accent.red()) < 24 && std::abs(c.green() - accent.green()) < 24 &&
+                    std::abs(c.blue() - accent.blue()) < 24)
+                    ++hits;
+            }
+        return double(hits) / std::max(1, shot.width() * shot.height());
+    };
+    const char* const modes[] = {"mDuplicate", "mSimilar", "mSameTime", "mSamePlace"};
+    for (const char* name : modes)
+        EXPECT_LT(accentShare(name), 0.05) << name << " before any choice";
+    wizard.clickMode(BRFindSimilarParams::kSimilarAppearance);
+    EXPECT_GT(accentShare("mSimilar"), 0.3);
+    for (const char* name : {"mDuplicate", "mSameTime", "mSamePlace"})
+        EXPECT_LT(accentShare(name), 0.05) << name;
+    wizard.clickMode(BRFindSimilarParams::kGroupByTime);
+    EXPECT_GT(accentShare("mSameTime"), 0.3);
+    EXPECT_LT(accentShare("mSimilar"), 0.05);
 }
 
 TEST_F(FindSimilarOptions, AStoredRecordShowsWithItsValuesOrTheModesDefaults) {
