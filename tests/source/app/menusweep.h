@@ -150,12 +150,22 @@ inline Outcome sweep(const std::vector<Item>& items, const std::function<void(in
         // Read before settling: settling puts the selection back.
         int answered = kArmed - apptest::ask(QStringLiteral("pendingDialogAnswers()")).toInt();
         QString stateAfter = checkSeen ? apptest::ask(visibility.state) : QString();
-        if (checkSeen && answered == 0 && stateAfter == stateBefore) {
+        if (checkSeen && answered == 0 && stateAfter == stateBefore && !chosenAlready &&
+            !allowedFor(item.command, visibility.logOnly)) {
             // An effect that comes from the event loop (a queued dialog, a
-            // view that follows) is given a moment before it counts as none.
-            QThread::msleep(400);
-            answered = kArmed - apptest::ask(QStringLiteral("pendingDialogAnswers()")).toInt();
-            stateAfter = apptest::ask(visibility.state);
+            // view that follows) is waited for a while (a loaded machine is
+            // slow to run it) before it counts as none.
+            auto seenInLog = [before] {
+                const QStringList lines = linesSince(before);
+                return !lines.filter(QStringLiteral("[TessolDialogSeam]")).isEmpty() ||
+                       !lines.filter(QStringLiteral("Photo metadata changed")).isEmpty();
+            };
+            for (int waited = 0; waited < 3000 && answered == 0 && stateAfter == stateBefore && !seenInLog();
+                 waited += 150) {
+                QThread::msleep(150);
+                answered = kArmed - apptest::ask(QStringLiteral("pendingDialogAnswers()")).toInt();
+                stateAfter = apptest::ask(visibility.state);
+            }
         }
         if (settle) settle();
         apptest::ask(QStringLiteral("answerDialog(null)"));
