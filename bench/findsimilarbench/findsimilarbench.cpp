@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "benchcatalog.h"
+#include "benchsimilar.h"
 #include "benchstats.h"
 #include "brfindsimilaralgorithm.h"
 #include "brfindsimilaralgorithmcache.h"
@@ -38,7 +40,6 @@
 #include "vx/core/VXProcess.h"
 #include "vx/effects/VXMatFromImage.h"
 #include "vx/framework/VXExploreItem.h"
-#include "vx/framework/VXExploreParams.h"
 #include "vx/framework/VXExploreService.h"
 
 namespace {
@@ -66,31 +67,11 @@ std::vector<Photo> makePhotos(const QString& root, int count) {
             if (kind == 5) px = scalora_test::transformScene(base, 0, 0, 0, 35);
             const QString path =
                 QString("%1/s%2_%3.jpg").arg(root).arg(scene, 4, 10, QChar('0')).arg(kKinds[kind]);
-            scalora_test::writeSimilarJpeg(path, px, quality);
-            scalora_test::SimilarExif e;
-            e.width = px.cols;
-            e.height = px.rows;
-            e.date = "2026:06:01 10:00:00";
-            scalora_test::writeSimilarExif(path, e);
+            benchsimilar::writePhoto(path, px, quality);
             photos.push_back({path, scene, kind});
         }
     }
     return photos;
-}
-
-QList<VXExploreBaseItem*> loadAll(const QList<VXExploreKey>& keys) {
-    BRFindSimilarParams p;
-    p.source_type = BRFindSimilarParams::kSourcePhotos;
-    p.photos = keys;
-    QList<VXExploreBaseItem*> items;
-    BRFindSimilarAlgorithm::loadPhotos(p, nullptr, &items);
-    return items;
-}
-
-void releaseAll(QList<VXExploreBaseItem*>& items) {
-    for (auto* i : items)
-        i->Release();
-    items.clear();
 }
 
 // Wall seconds; `cpu` receives the processor seconds of the process.
@@ -119,13 +100,11 @@ int main(int argc, char** argv) {
     const bool scale = benchstats::argValue(argc, argv, "--scale", 1) != 0;
     const int cores = VXProcessGetNumProcessors();
     QTemporaryDir dir;
-    VXExploreParams params;
-    params.setValue(VXExploreParams::kDatastoreLocation,
-                    QVariant::fromValue(VXQtPath(dir.filePath("store"), true)));
-    bool upgrade = false;
-    VXExploreService::initialize(nullptr, params, false, &upgrade);
-    VXExploreService* catalog = VXExploreService::sharedInstance();
-    catalog->runLoaderThread();
+    VXExploreService* catalog = benchcatalog::openCatalog(dir.filePath("store"));
+    if (!catalog) {
+        std::fprintf(stderr, "%s: the catalog does not open\n", argv[0]);
+        return 1;
+    }
 
     const QString root = dir.filePath("photos");
     QDir().mkpath(root);
@@ -136,20 +115,10 @@ int main(int argc, char** argv) {
     QList<VXQtPath> paths;
     for (const Photo& p : photos)
         paths.append(VXQtPath(p.path));
-    int32_t added = 0;
-    catalog->addPhotos(paths, &added);
-    QList<VXExploreKey> keys;
     std::map<QString, const Photo*> byGuid;
-    for (size_t i = 0; i < photos.size(); ++i) {
-        VXExploreKey k;
-        catalog->keyFromPath(paths[int(i)], &k);
-        VXExploreBaseItem* item = nullptr;
-        catalog->readCopy(k, 64, &item);
-        keys.append(item->key());
-        byGuid[item->guid()] = &photos[i];
-        item->Release();
-    }
-    QList<VXExploreBaseItem*> items = loadAll(keys);
+    const QList<VXExploreKey> keys = benchsimilar::cataloguePhotos(
+        catalog, paths, [&](size_t i, VXExploreBaseItem* item) { byGuid[item->guid()] = &photos[i]; });
+    QList<VXExploreBaseItem*> items = benchsimilar::loadAll(keys);
 
     // 1. Analysis, all cores against one.
     double cpuAll = 0, cpuOne = 0;
@@ -307,7 +276,7 @@ int main(int argc, char** argv) {
     }
     for (VXImageRef image : previews)
         VXImageRelease(image);
-    releaseAll(items);
+    benchsimilar::releaseAll(items);
 
     // 5. Wall time and peak memory at 2,000 and 10,000 photos: catalogued
     // entries whose descriptors are copies of the generated ones.
@@ -316,13 +285,14 @@ int main(int argc, char** argv) {
             QList<VXQtPath> many;
             for (int i = 0; i < n; ++i)
                 many.append(VXQtPath(QString("%1/many%2/p%3.jpg").arg(root).arg(n).arg(i)));
+            int32_t added = 0;
             catalog->addPhotos(many, &added);
             QList<VXExploreKey> manyKeys;
             for (const VXQtPath& path : many) {
                 VXExploreKey k;
                 if (catalog->keyFromPath(path, &k) == kVXNoErr) manyKeys.append(k);
             }
-            QList<VXExploreBaseItem*> manyItems = loadAll(manyKeys);
+            QList<VXExploreBaseItem*> manyItems = benchsimilar::loadAll(manyKeys);
             auto* big = new BRFindSimilarAlgorithmApproximateCache();
             const QList<cv::Mat> source = cache->descriptors.values();
             for (int i = 0; i < manyItems.size(); ++i)
@@ -346,7 +316,7 @@ int main(int argc, char** argv) {
             r->Release();
             algorithm->Release();
             big->Release();
-            releaseAll(manyItems);
+            benchsimilar::releaseAll(manyItems);
         }
     }
     cache->Release();

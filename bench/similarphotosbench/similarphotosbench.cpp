@@ -37,6 +37,8 @@
 #include <string>
 #include <vector>
 
+#include "benchcatalog.h"
+#include "benchsimilar.h"
 #include "benchstats.h"
 #include "brfindsimilaralgorithm.h"
 #include "brfindsimilaralgorithmcache.h"
@@ -47,7 +49,6 @@
 #include "vx/core/VXProcess.h"
 #include "vx/effects/VXMatFromImage.h"
 #include "vx/framework/VXExploreItem.h"
-#include "vx/framework/VXExploreParams.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/imageformats/VXImageFormat.h"
 
@@ -74,33 +75,13 @@ std::vector<Photo> makePhotos(const QString& root) {
                 QFile::copy(original, path);
             } else {
                 const cv::Mat px = scalora_test::realSimilarVariantPixels(sources[s].pixels, v, s + 1);
-                scalora_test::writeSimilarJpeg(path, px, v.quality);
-                scalora_test::SimilarExif e;
-                e.width = px.cols;
-                e.height = px.rows;
-                e.date = "2026:06:01 10:00:00";
-                scalora_test::writeSimilarExif(path, e);
+                benchsimilar::writePhoto(path, px, v.quality);
                 if (v.kind == scalora_test::RealSimilarVariant::kOriginal) original = path;
             }
             photos.push_back({path, int(s), kind});
         }
     }
     return photos;
-}
-
-QList<VXExploreBaseItem*> loadAll(const QList<VXExploreKey>& keys) {
-    BRFindSimilarParams p;
-    p.source_type = BRFindSimilarParams::kSourcePhotos;
-    p.photos = keys;
-    QList<VXExploreBaseItem*> items;
-    BRFindSimilarAlgorithm::loadPhotos(p, nullptr, &items);
-    return items;
-}
-
-void releaseAll(QList<VXExploreBaseItem*>& items) {
-    for (auto* i : items)
-        i->Release();
-    items.clear();
 }
 
 // The group of each photo (index into the set), -1 for none.
@@ -227,13 +208,13 @@ double search(const BRFindSimilarParams& p, const std::map<QString, int>& indexO
     if (out && results) *out = groupingOf(results, indexOfKey, count);
     if (analysisSeconds) {
         // The analysis alone, again on a new cache.
-        QList<VXExploreBaseItem*> items = loadAll(p.photos);
+        QList<VXExploreBaseItem*> items = benchsimilar::loadAll(p.photos);
         auto* fresh = new BRFindSimilarAlgorithmApproximateCache();
         const auto t1 = benchstats::Clock::now();
         algorithm->computeKeypoints(p, items, fresh, nullptr);
         *analysisSeconds = benchstats::seconds(t1);
         fresh->Release();
-        releaseAll(items);
+        benchsimilar::releaseAll(items);
     }
     if (results) results->Release();
     if (cache) cache->Release();
@@ -245,7 +226,7 @@ double search(const BRFindSimilarParams& p, const std::map<QString, int>& indexO
 // key points taken away to show what the other part finds.
 Grouping compareWith(const BRFindSimilarParams& p, BRFindSimilarAlgorithmApproximateCache* cache,
                      const std::map<QString, int>& indexOfKey, size_t count) {
-    QList<VXExploreBaseItem*> items = loadAll(p.photos);
+    QList<VXExploreBaseItem*> items = benchsimilar::loadAll(p.photos);
     auto* algorithm = new BRFindSimilarApproximateAlgorithm();
     auto* results = new BRFindSimilarResults();
     algorithm->compareKeypoints(p, items, nullptr, cache, results);
@@ -253,7 +234,7 @@ Grouping compareWith(const BRFindSimilarParams& p, BRFindSimilarAlgorithmApproxi
     Grouping g = groupingOf(results, indexOfKey, count);
     results->Release();
     algorithm->Release();
-    releaseAll(items);
+    benchsimilar::releaseAll(items);
     return g;
 }
 
@@ -273,13 +254,11 @@ int main(int argc, char** argv) {
     const int runs = std::max(1, benchstats::argValue(argc, argv, "--runs", 3));
     const int cores = VXProcessGetNumProcessors();
     QTemporaryDir dir;
-    VXExploreParams params;
-    params.setValue(VXExploreParams::kDatastoreLocation,
-                    QVariant::fromValue(VXQtPath(dir.filePath("store"), true)));
-    bool upgrade = false;
-    VXExploreService::initialize(nullptr, params, false, &upgrade);
-    VXExploreService* catalog = VXExploreService::sharedInstance();
-    catalog->runLoaderThread();
+    VXExploreService* catalog = benchcatalog::openCatalog(dir.filePath("store"));
+    if (!catalog) {
+        std::fprintf(stderr, "%s: the catalog does not open\n", argv[0]);
+        return 1;
+    }
 
     const QString root = dir.filePath("photos");
     QDir().mkpath(root);
@@ -292,20 +271,9 @@ int main(int argc, char** argv) {
     QList<VXQtPath> paths;
     for (const Photo& p : photos)
         paths.append(VXQtPath(p.path));
-    int32_t added = 0;
-    catalog->addPhotos(paths, &added);
-    QList<VXExploreKey> keys;
     std::map<QString, int> indexOfKey;
-    for (size_t i = 0; i < photos.size(); ++i) {
-        VXExploreKey k;
-        catalog->keyFromPath(paths[int(i)], &k);
-        VXExploreBaseItem* item = nullptr;
-        catalog->readCopy(k, 64, &item);
-        if (!item) continue;
-        keys.append(item->key());
-        indexOfKey[item->key().value()] = int(i);
-        item->Release();
-    }
+    const QList<VXExploreKey> keys = benchsimilar::cataloguePhotos(
+        catalog, paths, [&](size_t i, VXExploreBaseItem* item) { indexOfKey[item->key().value()] = int(i); });
     double load[1] = {0};
     getloadavg(load, 1);
     std::printf("similarphotosbench: %zu photos (%d unrelated pictures from the fixtures' real photos, %zu "
