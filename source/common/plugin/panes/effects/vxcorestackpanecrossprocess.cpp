@@ -91,58 +91,17 @@ void VXCoreStackPaneCrossProcess::Form::retranslateUi(VXCoreStackPane* pane) {
 }
 
 VXCoreStackPaneCrossProcess::VXCoreStackPaneCrossProcess(QWidget* parent)
-    : VXCoreStackPane(parent), mForm(new Form()) {
+    : VXCoreStackPaneCurveLooks(parent), mForm(new Form()) {
     mForm->setupUi(this);
-    fillColorComboBox();
-    TessolComboBox* combo = mForm->colorComboBox;
-    mConnections << connect(combo, qOverload<int>(&QComboBox::highlighted), this,
-                            &VXCoreStackPaneCrossProcess::onColorComboBoxChanging);
-    mConnections << connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
-                            &VXCoreStackPaneCrossProcess::onColorComboBoxChanged);
-    mLook.attach(combo);
+    startLooks(mForm->colorComboBox, mForm->colorLabel);
 }
 
 VXCoreStackPaneCrossProcess::~VXCoreStackPaneCrossProcess() {
-    for (const QMetaObject::Connection& c : mConnections)
-        disconnect(c);
-    clearCurvesData();
     delete mForm;
-}
-
-TessolComboBox* VXCoreStackPaneCrossProcess::colorComboBox() const {
-    return mForm ? mForm->colorComboBox : nullptr;
 }
 
 VXResult VXCoreStackPaneCrossProcess::setup(const VXCoreStackPaneBindInfo& info) {
     return vxeffectspane::setUpBound(this, info, bindingTable());
-}
-
-VXResult VXCoreStackPaneCrossProcess::rebind(const VXCoreStackPaneBindInfo& info) {
-    mLook.forget();
-    return vxeffectspane::rebindEditing(this, &mEdit, info);
-}
-
-VXResult VXCoreStackPaneCrossProcess::updateFromBundle() {
-    const VXResult result = VXCoreStackPane::updateFromBundle();
-    // A new bundle shows, and renders, the first look; a document's own
-    // curves select nothing and stay.
-    if (result == kVXNoErr)
-        mLook.selectOrStart();
-    else if (result != kVXErrCancelled)
-        VX_LOG_EVENT(result);
-    return result;
-}
-
-void VXCoreStackPaneCrossProcess::onColorComboBoxChanging(int index) {
-    mLook.preview(index);
-}
-
-void VXCoreStackPaneCrossProcess::onColorComboBoxChanged(int index) {
-    mLook.choose(index, tr("Color"));
-}
-
-void VXCoreStackPaneCrossProcess::bundleDidChange(VXCoreStackBundle* changed) {
-    VXEffectsPaneCurveLook::follow(changed);
 }
 
 #include "moc_vxcorestackpanecrossprocess.cpp"

@@ -7,10 +7,7 @@
 // bundle's own curves back on the filter. Every refresh selects the look
 // whose curves the bundle holds, or none (the bundle is left alone).
 
-#include "vxcorestackpane.h"
-#include "vxcorestackpanecurvesdata.h"
-#include "vxeffectspanecurvelook.h"
-#include "vxeffectspaneedit.h"
+#include "vxcorestackpanecurvelooks.h"
 
 class QFormLayout;
 class QFrame;
@@ -23,7 +20,7 @@ class TessolLabel;
 class TessolSteppedHSliderEditWidget;
 class TessolToolButtonItem;
 
-class VXCoreStackPaneCrossProcess : public VXCoreStackPane, public VXCoreStackPaneCurvesData {
+class VXCoreStackPaneCrossProcess : public VXCoreStackPaneCurveLooks {
     Q_OBJECT
 public:
     struct Form {
@@ -49,25 +46,14 @@ public:
 
     explicit VXCoreStackPaneCrossProcess(QWidget* parent = nullptr);
     VXResult setup(const VXCoreStackPaneBindInfo& info) override;
-    VXResult rebind(const VXCoreStackPaneBindInfo& info) override;
-    VXResult updateFromBundle() override;
     static QByteArray bindingTable();
     const Form& form() const { return *mForm; }
 
-    TessolComboBox* colorComboBox() const override;
     QString presetFolder() const override { return QString::fromLatin1(kCrossProcessCurvePresetFolder); }
     QMap<QString, QString> presetList() const override { return VXCrossProcessCurvePresets(); }
 
-public slots:
-    void onColorComboBoxChanging(int index);
-    void onColorComboBoxChanged(int index);
-
 protected:
     ~VXCoreStackPaneCrossProcess() override;
-    void bundleDidChange(VXCoreStackBundle* bundle) override;
 
     Form* mForm = nullptr;
-    VXEffectsPaneEdit mEdit{this};
-    VXEffectsPaneCurveLook mLook{this, &mEdit};
-    QList<QMetaObject::Connection> mConnections;
 };

@@ -106,56 +106,18 @@ void VXCoreStackPaneVintage::Form::retranslateUi(VXCoreStackPane* pane) {
     label(grainSizeSlider, tr("Size"), "grainSizeLabel", tr("Adjust the size of the film grain"));
 }
 
-VXCoreStackPaneVintage::VXCoreStackPaneVintage(QWidget* parent) : VXCoreStackPane(parent), mForm(new Form()) {
+VXCoreStackPaneVintage::VXCoreStackPaneVintage(QWidget* parent)
+    : VXCoreStackPaneCurveLooks(parent), mForm(new Form()) {
     mForm->setupUi(this);
-    fillColorComboBox();
-    TessolComboBox* combo = mForm->colorComboBox;
-    mConnections << connect(combo, qOverload<int>(&QComboBox::highlighted), this,
-                            &VXCoreStackPaneVintage::onColorComboBoxChanging);
-    mConnections << connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
-                            &VXCoreStackPaneVintage::onColorComboBoxChanged);
-    mLook.attach(combo);
+    startLooks(mForm->colorComboBox, mForm->colorLabel);
 }
 
 VXCoreStackPaneVintage::~VXCoreStackPaneVintage() {
-    for (const QMetaObject::Connection& c : mConnections)
-        disconnect(c);
-    clearCurvesData();
     delete mForm;
-}
-
-TessolComboBox* VXCoreStackPaneVintage::colorComboBox() const {
-    return mForm ? mForm->colorComboBox : nullptr;
 }
 
 VXResult VXCoreStackPaneVintage::setup(const VXCoreStackPaneBindInfo& info) {
     return vxeffectspane::setUpBound(this, info, bindingTable());
-}
-
-VXResult VXCoreStackPaneVintage::rebind(const VXCoreStackPaneBindInfo& info) {
-    mLook.forget();
-    return vxeffectspane::rebindEditing(this, &mEdit, info);
-}
-
-VXResult VXCoreStackPaneVintage::updateFromBundle() {
-    const VXResult result = VXCoreStackPane::updateFromBundle();
-    if (result == kVXNoErr)
-        mLook.selectOrStart();
-    else if (result != kVXErrCancelled)
-        VX_LOG_EVENT(result);
-    return result;
-}
-
-void VXCoreStackPaneVintage::onColorComboBoxChanging(int index) {
-    mLook.preview(index);
-}
-
-void VXCoreStackPaneVintage::onColorComboBoxChanged(int index) {
-    mLook.choose(index, mForm->colorLabel->text());
-}
-
-void VXCoreStackPaneVintage::bundleDidChange(VXCoreStackBundle* changed) {
-    VXEffectsPaneCurveLook::follow(changed);
 }
 
 #include "moc_vxcorestackpanevintage.cpp"

@@ -9,10 +9,7 @@
 // curves that match no look (a converted document's) select nothing and are
 // kept as they are.
 
-#include "vxcorestackpane.h"
-#include "vxcorestackpanecurvesdata.h"
-#include "vxeffectspanecurvelook.h"
-#include "vxeffectspaneedit.h"
+#include "vxcorestackpanecurvelooks.h"
 
 class QFormLayout;
 class QFrame;
@@ -23,7 +20,7 @@ class TessolHSliderEditWidget;
 class TessolLabel;
 class TessolToolButtonItem;
 
-class VXCoreStackPaneVintage : public VXCoreStackPane, public VXCoreStackPaneCurvesData {
+class VXCoreStackPaneVintage : public VXCoreStackPaneCurveLooks {
     Q_OBJECT
 public:
     struct Form {
@@ -52,23 +49,11 @@ public:
 
     explicit VXCoreStackPaneVintage(QWidget* parent = nullptr);
     VXResult setup(const VXCoreStackPaneBindInfo& info) override;
-    VXResult rebind(const VXCoreStackPaneBindInfo& info) override;
-    VXResult updateFromBundle() override;
     static QByteArray bindingTable();
     const Form& form() const { return *mForm; }
 
-    TessolComboBox* colorComboBox() const override;
-
-public slots:
-    void onColorComboBoxChanging(int index);
-    void onColorComboBoxChanged(int index);
-
 protected:
     ~VXCoreStackPaneVintage() override;
-    void bundleDidChange(VXCoreStackBundle* bundle) override;
 
     Form* mForm = nullptr;
-    VXEffectsPaneEdit mEdit{this};
-    VXEffectsPaneCurveLook mLook{this, &mEdit};
-    QList<QMetaObject::Connection> mConnections;
 };
