@@ -308,6 +308,10 @@ void SXToolViewCtrlr::checkToolButton(KMFPreviewerToolName code) {
                 button->setChecked(true);
             }
             setCurrentToolOptions(mOptionsOf.value(button));
+            // As a click on it: a button of the well itself takes the row of
+            // the group used before away (the Mask group's row stayed above
+            // the next photo with pan and zoom checked).
+            if (!mGroups.contains(button) && mWell && mWell->items().contains(button)) showNested(nullptr);
             return;
         }
 }

@@ -926,6 +926,45 @@ TEST(SXToolViewCtrlr, AToolChosenForTheUserShowsItsOwnGroup) {
                                                            kKMFPreviewerToolUnknown);
 }
 
+// A tool chosen by the module, not by a click (pan and zoom on a newly
+// opened photo): checking its button shows its own bar and takes the row
+// of the group used before away, as a click on it does. The Line Mask's
+// row and bar stayed above the next photo.
+TEST(SXToolViewCtrlr, AButtonCheckedForTheUserShowsItsBarAndNoGroupsRow) {
+    window();
+    QWidget page;
+    auto* well = new TessolVToolbar(&page);
+    auto* nested = new TessolStackedWidget(&page);
+    auto* options = new TessolStackedWidget(&page);
+    SXToolViewCtrlr ctrlr(&page, well, nested, options);
+    KMFToolButtonList mask = {{new TessolMaskingBrushToolButton, new QLabel("brush")},
+                              {new TessolLineMaskToolButton, new QLabel("line")}};
+    ctrlr.addNestedToolButton(mask, QStringLiteral("CheckedMask"));
+    auto* zoom = new TessolZoomToolButton;
+    auto* zoomBar = new QLabel("zoom");
+    ctrlr.addToolButton(zoom, zoomBar, nullptr);
+    TessolToolButton* group = ctrlr.groupButton(QStringLiteral("CheckedMask"));
+    ASSERT_NE(nullptr, group);
+    group->click();
+    mask[1].first->click();
+    ASSERT_EQ(mask[1].second, options->currentWidget());
+    QWidget* maskRow = nested->currentWidget();
+    ctrlr.checkToolButton(kKMFPreviewerToolPanZoom);
+    EXPECT_TRUE(zoom->isChecked());
+    EXPECT_EQ(zoomBar, options->currentWidget());
+    EXPECT_NE(maskRow, nested->currentWidget());
+    QList<QPointer<QWidget>> owned;
+    for (const KMFToolButtonEntry& e : mask)
+        owned << e.first << e.second;
+    delete ctrlr.removeNestedToolButtons(mask);
+    ctrlr.removeToolButton({zoom, zoomBar});
+    owned << zoom << zoomBar;
+    for (const QPointer<QWidget>& o : owned)
+        delete o.data();
+    SXSettings::sharedInstance()->setCurrentNestedTool(QStringLiteral("CheckedMask"),
+                                                       kKMFPreviewerToolUnknown);
+}
+
 // Separators go with the button or group above them and never with
 // another button; a silent check skips the options change it brings, once.
 TEST(SXToolViewCtrlr, SeparatorsLeaveWithTheirGroupAndASilentCheckSkipsOneOptionsChange) {

@@ -1021,8 +1021,16 @@ void PCToolController::activateTools() {
     if (mCurrentTool != kToolPanZoom) {
         mPreviousTool = kToolPanZoom;
         mCurrentTool = kToolPanZoom;
-        if (mZoomButton) mZoomButton->setChecked(true);
+        showPanZoomChosen();
     }
+}
+
+void PCToolController::showPanZoomChosen() {
+    // The well shows the bar of the button it has checked: checked through
+    // the host, pan and zoom's bar replaces the last tool's (a Line Mask bar
+    // stayed above the next photos with pan and zoom current).
+    if (mZoomButton) mZoomButton->setChecked(true);
+    if (mHost) mHost->checkToolButton(kKMFPreviewerToolPanZoom);
 }
 
 void PCToolController::finishCurrentTool() {
@@ -1032,7 +1040,7 @@ void PCToolController::finishCurrentTool() {
     // there), and the palette no longer counts that tool as current.
     if (mCurrentTool != kToolPanZoom && valid(mCurrentTool)) {
         selectTool(kToolPanZoom, true);
-        if (mZoomButton) mZoomButton->setChecked(true);
+        showPanZoomChosen();
         return;
     }
     mToolManager->selectTool(kKMFPreviewerToolPanZoom, false);

@@ -154,6 +154,9 @@ public:
     // photo it works on is still open: what the tool holds becomes the
     // photo's, as its own step, before the photo is saved and closed.
     void finishCurrentTool();
+    // Pan and zoom's button checked and its bar shown, as a click on it
+    // would leave them (the tool itself already chosen).
+    void showPanZoomChosen();
     bool toolsCreated() const { return mToolsCreated; }
 
     // ---- IVXModuleToolCtrlr ----------------------------------------------------------------

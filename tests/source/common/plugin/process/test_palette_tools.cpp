@@ -19,6 +19,8 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "SXToolCtrlr2.h"
 #include "SXToolManager.h"
@@ -797,6 +799,8 @@ public:
     void setSoftProofButtonEnabled(bool on) override { buttons["softproof"] = on; }
     void setDisplayModeButtonEnabled(bool on) override { buttons["display"] = on; }
     void setMaskModeButtonEnabled(bool on) override { buttons["mask"] = on; }
+    std::vector<uint32_t> checkedTools; // the well's checkToolButton calls
+    void checkToolButton(uint32_t code) override { checkedTools.push_back(code); }
 };
 
 // A module view that records what the palette asks of it.
@@ -872,4 +876,30 @@ TEST(ToolPaletteTools, CropInTheEditModuleTurnsThePreviewOnAndLeavingRestoresIt)
     EXPECT_FALSE(module.hostStandIn.softProof);
     EXPECT_FALSE(module.hostStandIn.maskOverlay);
     EXPECT_EQ(kVXPreviewDisplayModeSingle, module.hostStandIn.mode);
+}
+
+// A tool's bar belongs to its photo: with the Line Mask current, a photo
+// opened (or the tool finished before a save) makes pan and zoom current
+// and has the well check its button, which shows its bar. The palette
+// only checked the button, so the Line Mask bar stayed above the next
+// photos with pan and zoom current.
+TEST(ToolPaletteTools, ANewPhotoShowsPanAndZoomsBarWhateverToolWasCurrent) {
+    StandInMakers makers;
+    for (const char* road : {"a photo opened", "the tool finished"}) {
+        SCOPED_TRACE(road);
+        EditModule module;
+        PCToolController& p = *module.palette;
+        p.initialize(&module);
+        ASSERT_NE(nullptr, module.tool(PCToolController::kSlotLineMask));
+        p.selectTool(PCToolController::kToolLineMask, true);
+        ASSERT_EQ(PCToolController::kToolLineMask, p.currentTool());
+        module.hostStandIn.checkedTools.clear();
+        if (std::string(road) == "a photo opened")
+            p.activateTools();
+        else
+            p.finishCurrentTool();
+        EXPECT_EQ(PCToolController::kToolPanZoom, p.currentTool());
+        ASSERT_FALSE(module.hostStandIn.checkedTools.empty());
+        EXPECT_EQ(uint32_t(kKMFPreviewerToolPanZoom), module.hostStandIn.checkedTools.back());
+    }
 }
