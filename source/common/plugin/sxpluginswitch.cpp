@@ -354,19 +354,25 @@ VXResult SXPluginMgr::deactivatePlugin(SXPluginSwitchInfo& info) {
                 done = mDocs->saveTargetDocIfNeeded(0);
             else
                 done = mDocs->saveTargetDocIfNeeded(1);
+            // A new file the module wrote on the way out (the layered photo
+            // of a photo that gained layers) is the run's result, which
+            // browse shows and selects, whether Done or Keep left.
+            const QString written = module->pluginInterface()->fileWrittenOnLeaving();
+            // A photo opened by browse's Edit comes with no run: a new file
+            // written on the way out still makes one of that photo, whose
+            // result browse selects (it selected the original again).
+            if (!mTransaction && !written.isEmpty() &&
+                ((done && mode == kKMFExitApply) || mode == kKMFExitKeep))
+                beginTransaction({openedPath.isEmpty() ? currentPath : openedPath});
             // Only an applied document completes its item: a cancelled one
             // was closed untouched.
             if (done && mode == kKMFExitApply)
-                updateTransactionItem(
-                    openedPath, mSavedWhileLeaving.isEmpty() ? currentPath : VXQtPath(mSavedWhileLeaving));
-            // Keep stores the edit as settings of the photo; a new file
-            // written on the way out (the layered photo of a photo that
-            // gained layers) is the run's result all the same, which browse
-            // shows and selects.
-            else if (mode == kKMFExitKeep) {
-                const QString written = module->pluginInterface()->fileWrittenOnLeaving();
-                if (!written.isEmpty()) updateTransactionItem(openedPath, VXQtPath(written));
-            }
+                updateTransactionItem(openedPath, !mSavedWhileLeaving.isEmpty() ? VXQtPath(mSavedWhileLeaving)
+                                                  : !written.isEmpty()          ? VXQtPath(written)
+                                                                                : currentPath);
+            // Keep stores the edit as settings of the photo.
+            else if (mode == kKMFExitKeep && !written.isEmpty())
+                updateTransactionItem(openedPath, VXQtPath(written));
             mSavedWhileLeaving.clear();
         } else if (SXPlugin::isResizePlugin(module) && next && mode == kKMFExitApply) {
             result = mDocs->saveDocument(doc);

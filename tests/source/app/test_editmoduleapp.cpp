@@ -833,6 +833,30 @@ TEST(EditModule, DoneOnAPhotoFromTheCommandLineShowsTheNewLayeredPhotoInItsFolde
     quit(app);
 }
 
+// A photo opened from browse that gains a layer: Done writes the layered
+// photo beside it and browse comes back with that new photo selected (it
+// selected the original, the new .vxphoto unselected beside it).
+TEST(EditModule, DoneFromBrowseSelectsTheNewLayeredPhoto) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-done-layered-select");
+    copyPhotos(photos, 2);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    ask("answerDialog({button: 'Add Layer'})");
+    ASSERT_EQ(ask("PCPlugin.clickLayerButton('duplicate')"), "true");
+    ask("answerDialog(null)");
+    ASSERT_EQ(ask("PCPlugin.layerRows().length"), "2");
+    ASSERT_EQ(ask("SXMainWindow.clickFooterButton('Done')"), "true");
+    const QString layered = photos + "/photo 000.vxphoto";
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(layered));
+    EXPECT_TRUE(waitFor("BRController.selectedPaths().join('|')", layered))
+        << ask("BRController.selectedPaths().join('|')").toStdString();
+    quit(app);
+}
+
 // A layered photo that Done wrote opens again from browse with each layer's
 // settings: the copy's +2 exposure is back on the copy, not on the layer
 // below, and the view shows what it showed before Done (the layers' pixels

@@ -378,9 +378,11 @@ private:
     // opens in the grid first when the grid does not hold it, or, with
     // inItsFolder, when the grid shows another place. False when it cannot.
     bool selectPathInItsFolder(const VXQtPath& path, bool inItsFolder);
-    // Selects the photo once the grid of that folder lists it, unless the
-    // user selected something or went elsewhere meanwhile (a few seconds).
-    void selectWhenShown(const VXExploreKey& key, const QString& folder, int attempt);
+    // Selects the photo once the grid of that folder lists it, in place of
+    // `replaceable` (the selection when it was asked), unless the user
+    // selected something else or went elsewhere meanwhile (a few seconds).
+    void selectWhenShown(const VXExploreKey& key, const QString& folder, int attempt,
+                         const QList<VXExploreKey>& replaceable);
     bool modalProgressRunning() const;
     void onDebugOptionsChanged(VXConfig* config);
     void createShortcuts();

@@ -116,9 +116,13 @@ bool BRPlugin::selectPathInItsFolder(const VXQtPath& path, bool inItsFolder) {
         if (VX_LOG_EVENT(catalog->keyFromPath(path, &key)) != kVXNoErr) return false;
     }
     const QString folder = QFileInfo(path.toString()).absolutePath();
+    // What is selected now (the selection the restore put back, the
+    // original of a new file) gives way to the photo once it shows.
+    const QList<VXExploreKey> replaceable = grid->selectionKeys();
     if ((inItsFolder && QFileInfo(mController->currentFolder()).absoluteFilePath() != folder) ||
         !grid->resultsContain(key)) {
-        if (openFolderPath(VXQtPath(folder, true), true, true) != kVXNoErr) return false;
+        // Without a first photo chosen for it: the photo is the selection.
+        if (openFolderPath(VXQtPath(folder, true), true, false) != kVXNoErr) return false;
         mController->showGridView();
     }
     mController->selectKey(key);
@@ -126,27 +130,31 @@ bool BRPlugin::selectPathInItsFolder(const VXQtPath& path, bool inItsFolder) {
     // A photo written since the folder was last listed joins the grid when
     // its search runs again, and a search still under way lists the folder
     // afresh without a selection: the photo is selected once it shows.
-    selectWhenShown(key, folder, 0);
+    selectWhenShown(key, folder, 0, replaceable);
     return true;
 }
 
-void BRPlugin::selectWhenShown(const VXExploreKey& key, const QString& folder, int attempt) {
+void BRPlugin::selectWhenShown(const VXExploreKey& key, const QString& folder, int attempt,
+                               const QList<VXExploreKey>& replaceable) {
     constexpr int kAttempts = 30; // 100 ms apart
     if (!mController || !mController->isControllerActive() || attempt >= kAttempts) return;
     BRGridController* grid = mController->gridController();
     // The user went elsewhere meanwhile.
     if (!grid || QFileInfo(mController->currentFolder()).absoluteFilePath() != folder) return;
     if (grid->gridKeysContains(key)) {
-        if (!grid->isSelected(key) && grid->selectionKeys().isEmpty() && !grid->mostSelectedKey().isValid()) {
+        const QList<VXExploreKey> now = grid->selectionKeys();
+        // Selected once, unless the user chose something else meanwhile.
+        if (grid->isSelected(key)) return;
+        if (now.isEmpty() || now == replaceable) {
             mController->selectKey(key);
             grid->ensureKeyVisible(key, true);
         }
-    } else if (attempt % 10 == 9) {
-        mController->refreshShownSource();
+        return;
     }
+    if (attempt % 10 == 9) mController->refreshShownSource();
     QPointer<BRPlugin> self(this);
-    QTimer::singleShot(100, this, [self, key, folder, attempt] {
-        if (self) self->selectWhenShown(key, folder, attempt + 1);
+    QTimer::singleShot(100, this, [self, key, folder, attempt, replaceable] {
+        if (self) self->selectWhenShown(key, folder, attempt + 1, replaceable);
     });
 }
 
