@@ -6544,6 +6544,34 @@ TEST(EditModule, ALayeredPhotoReopensWithEachLayersEditsAndTakesFurtherOnes) {
     quit(app);
 }
 
+// Mask > Create Sky Mask on a photo without sky (a footballer before a
+// stadium's crowd): the window says so, no step, the filter's mask as it
+// was (it recorded a "Sky Mask" step that masked nothing, without a word).
+TEST(EditModule, CreateSkyMaskOnAPhotoWithoutSkySaysSoAndAddsNoStep) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-sky-mask-none");
+    const QString football = photos + "/football.jpg";
+    ASSERT_TRUE(QFile::copy(
+        qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/sky_football.jpg", football));
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(football);
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleFilmGrain')"), "0");
+    ASSERT_EQ(ask("PCPlugin.targetBundle('PCBundleFilmGrain')"), "true");
+    const int steps = ask("PCPlugin.undoCount()").toInt();
+    ask("PCMenus.refreshMenu(9)");
+    ask("PCMenus.refreshMenu(3)");
+    ASSERT_TRUE(ask("PCMenus.itemState(106)").startsWith('e')) << ask("PCMenus.itemState(106)").toStdString();
+    EXPECT_EQ(ask("PCMenus.triggerItem(106)"), "true");
+    EXPECT_TRUE(
+        waitFor("PCPlugin.noticeShown()", "No sky was found in this photo: it is left as it is.", 5000))
+        << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps);
+    EXPECT_EQ(ask("PCPlugin.maskState('PCBundleFilmGrain')"), "none");
+    quit(app);
+}
+
 // The Sky tab on real photos: a hotel against a plain pale blue sky (seen
 // between a tree's branches) has its sky replaced as one "Replace Sky"
 // step, the building untouched; a footballer before a stadium's crowd has

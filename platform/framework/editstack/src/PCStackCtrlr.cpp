@@ -919,24 +919,28 @@ VXCoreStackBundle* PCStackCtrlr::findBundle(const QString& classID) const {
     return nullptr;
 }
 
-VXResult PCStackCtrlr::makeSkyMask(VXCoreStackBundle* bundle, bool* found) {
+VXResult PCStackCtrlr::findSky(const std::function<bool(int32_t kind)>& progress, bool* found) {
+    if (found) *found = false;
+    VXImageRef image = chromaPixels() ? chromaPixels() : base100Image();
+    if (!image) return VX_LOG_EVENT(kVXErrInternal);
+    std::shared_ptr<const VXEffectsSkyMask> sky;
+    if (VXResult err = VXCoreStackGroupSky::findSky(image, progress, &sky)) return err;
+    if (found) *found = sky && sky->found;
+    return kVXNoErr;
+}
+
+VXResult PCStackCtrlr::makeSkyMask(VXCoreStackBundle* bundle, bool* found,
+                                   const std::function<bool(int32_t kind)>& progress) {
     if (found) *found = false;
     if (!bundle) return VX_LOG_EVENT(kVXErrInternal);
     if (!bundle->supportsMask()) return VX_LOG_EVENT(kVXErrNotSupported);
     VXImageRef image = chromaPixels() ? chromaPixels() : base100Image();
     if (!image) return VX_LOG_EVENT(kVXErrInternal);
-    // The sky is found on a copy of at most 2,048 pixels a side; the bitmap
-    // keeps that size and is laid over the photo at 100 % by its scale.
+    // The bitmap keeps the size the sky was found at and is laid over the
+    // photo at 100 % by its scale.
     const VXRect bounds = VXImageGetBounds(image);
-    const double k = std::min(1.0, 2048.0 / std::max(1, std::max(bounds.width, bounds.height)));
-    VXImageOwner small;
-    if (k < 1)
-        if (VXResult err =
-                VXImageCreateScaledImage2(image, std::max(1, int32_t(std::lround(bounds.width * k))),
-                                          std::max(1, int32_t(std::lround(bounds.height * k))), small.out()))
-            return VX_LOG_EVENT(err);
-    const std::shared_ptr<const VXEffectsSkyMask> sky =
-        VXCoreFilterSky::skyMaskOf(small ? small.get() : image);
+    std::shared_ptr<const VXEffectsSkyMask> sky;
+    if (VXResult err = VXCoreStackGroupSky::findSky(image, progress, &sky)) return err;
     if (!sky) return VX_LOG_EVENT(kVXErrNoMemory);
     VXCoreStackMaskGroup* group = nullptr;
     if (VXResult err = makeMask(bundle, group)) return err;

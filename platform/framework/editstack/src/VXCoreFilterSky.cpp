@@ -279,29 +279,12 @@ void VXCoreFilterSky::resetForeground(VXCoreStackItem* item) {
 
 // ---- the sky group ------------------------------------------------------------------------
 
-VXResult VXCoreStackGroupSky::replaceSky(VXCoreStackCtrlr* stack, VXCoreStackBundle** outBundle,
-                                         const std::function<bool(int32_t)>& progress, bool* found) {
-    if (outBundle) *outBundle = nullptr;
-    if (found) *found = false;
-    if (!stack || !outBundle) return VX_LOG_EVENT(kVXErrInternal);
-    VXImageRef photo = stack->chromaPixels() ? stack->chromaPixels() : stack->base100Image();
-    if (!photo) return VX_LOG_EVENT(kVXErrInternal);
+VXResult VXCoreStackGroupSky::findSky(VXImageRef photo, const std::function<bool(int32_t)>& progress,
+                                      std::shared_ptr<const VXEffectsSkyMask>* outMask) {
+    if (outMask) outMask->reset();
+    if (!photo || !outMask) return VX_LOG_EVENT(kVXErrInternal);
     // Held while the search runs beside the caller's progress.
     VXImageOwner image(VXImageRetain(photo));
-    VXCoreStackNode* node = nullptr;
-    if (VXResult err = VXCoreStackNode::createNodeOfType(kVXCoreStackNodeBundle,
-                                                         QString::fromLatin1(PCModel::kBundleSky), &node))
-        return err;
-    VXCoreStackBundleOwner bundle(static_cast<VXCoreStackBundle*>(node));
-    bundle.get()->setClassID(QString::fromLatin1(PCModel::kBundleSky));
-    bundle.get()->setUniqueID(stack->newNodeID());
-    if (VXCoreStackItem* item = bundle.get()->stackItemAtIndex(0)) {
-        item->setParamCFString("SkyCategoryName", vxstackcf::str(VXCoreFilterSky::defaultCategory()).get());
-        item->setParamCFString("SkyTextureName", vxstackcf::str(VXCoreFilterSky::defaultTexture()).get());
-        item->setParamBool("SkyUserTexture", false);
-        VXCoreFilterSky::updateTextureImage(item);
-    }
-
     std::atomic<bool> cancelled{false};
     auto report = [&](int32_t kind) {
         if (progress && progress(kind)) cancelled = true;
@@ -311,11 +294,10 @@ VXResult VXCoreStackGroupSky::replaceSky(VXCoreStackCtrlr* stack, VXCoreStackBun
         report(kProgressEnd);
         return kVXErrCancelled;
     }
-    // The photo's sky is looked for now, on a copy at the preview's size
-    // (the renders find it at their own scale, from the cache when they
-    // can); without one the bundle leaves the photo as it is. The search
-    // runs on a thread of its own, which ends the progress, while the
-    // caller is told the progress shows (where it may run it until then).
+    // On a copy of at most 2,048 pixels a side (the renders find it at their
+    // own scale, from the cache when they can). The search runs on a thread
+    // of its own, which ends the progress, while the caller is told the
+    // progress shows (where it may run it until then).
     VXResult searched = kVXNoErr;
     std::shared_ptr<const VXEffectsSkyMask> mask;
     auto search = [&] {
@@ -340,6 +322,35 @@ VXResult VXCoreStackGroupSky::replaceSky(VXCoreStackCtrlr* stack, VXCoreStackBun
     }
     if (cancelled) return kVXErrCancelled;
     if (searched) return VX_LOG_EVENT(searched);
+    *outMask = std::move(mask);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackGroupSky::replaceSky(VXCoreStackCtrlr* stack, VXCoreStackBundle** outBundle,
+                                         const std::function<bool(int32_t)>& progress, bool* found) {
+    if (outBundle) *outBundle = nullptr;
+    if (found) *found = false;
+    if (!stack || !outBundle) return VX_LOG_EVENT(kVXErrInternal);
+    VXImageRef photo = stack->chromaPixels() ? stack->chromaPixels() : stack->base100Image();
+    if (!photo) return VX_LOG_EVENT(kVXErrInternal);
+    // Held while the search runs beside the caller's progress.
+    VXImageOwner image(VXImageRetain(photo));
+    VXCoreStackNode* node = nullptr;
+    if (VXResult err = VXCoreStackNode::createNodeOfType(kVXCoreStackNodeBundle,
+                                                         QString::fromLatin1(PCModel::kBundleSky), &node))
+        return err;
+    VXCoreStackBundleOwner bundle(static_cast<VXCoreStackBundle*>(node));
+    bundle.get()->setClassID(QString::fromLatin1(PCModel::kBundleSky));
+    bundle.get()->setUniqueID(stack->newNodeID());
+    if (VXCoreStackItem* item = bundle.get()->stackItemAtIndex(0)) {
+        item->setParamCFString("SkyCategoryName", vxstackcf::str(VXCoreFilterSky::defaultCategory()).get());
+        item->setParamCFString("SkyTextureName", vxstackcf::str(VXCoreFilterSky::defaultTexture()).get());
+        item->setParamBool("SkyUserTexture", false);
+        VXCoreFilterSky::updateTextureImage(item);
+    }
+
+    std::shared_ptr<const VXEffectsSkyMask> mask;
+    if (VXResult err = findSky(image.get(), progress, &mask)) return err;
     if (found) *found = mask && mask->found;
     *outBundle = bundle.release();
     return kVXNoErr;

@@ -82,6 +82,8 @@
 #include "vx/moduleframework/KMFSettings.h"
 #include "vx/moduleframework/KMFNavigatorCtrlr.h"
 #include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/TessolNotify.h"
+#include "rssubview.h"
 
 namespace {
 
@@ -697,10 +699,26 @@ VXResult PCController::maskCommand(MaskOp op) {
     if (!bundle->supportsMask()) return kVXErrNotSupported;
     if (op == kMaskReset && !bundle->maskGroup()) return kVXNoErr;
     if (op == kMaskPaste && !mCopiedMask) return kVXNoErr;
+    if (op == kMaskSky) {
+        // The sky is looked for first, under a progress the user may
+        // cancel; a photo without one keeps its mask, gets no step, and the
+        // window says why.
+        bool found = false;
+        const VXResult err = stack->findSky(PCSkySearchProgress(tr("Masking Sky...")), &found);
+        // The progress ran events: the photo may have gone meanwhile.
+        if (targetStack() != stack || stack->targetBundle() != bundle) return kVXErrCancelled;
+        if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+        if (!found) {
+            if (QWidget* area = mainWidget())
+                VXNotifyPopup::showOver(area, tr("No sky was found in this photo: it is left as it is."),
+                                        VXNotifyPopup::kLongShownMs);
+            return kVXErrNotFound;
+        }
+    }
     // A luminosity mask is made before the change records the mask, so
-    // undo returns to the (empty) mask; Invert records the bundle as it was,
-    // without one.
-    if (op == kMaskLuminosity || op == kMaskSky) {
+    // undo returns to the (empty) mask; Invert and Sky record the bundle as
+    // it was, without one.
+    if (op == kMaskLuminosity) {
         VXCoreStackMaskGroup* group = nullptr;
         if (VXResult err = stack->makeMask(bundle, group)) return err; // logged there
     }

@@ -34,6 +34,32 @@ PCStackCtrlr* skyStackOf(IVXModuleCtrlr* controller) {
 
 } // namespace
 
+std::function<bool(int32_t)> PCSkySearchProgress(const QString& text) {
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    const bool shows =
+        qobject_cast<QApplication*>(QCoreApplication::instance()) && !progress->progressRunning();
+    return [progress, shows, text](int32_t kind) {
+        if (!shows) return false;
+        switch (kind) {
+        case VXCoreStackGroupSky::kProgressBegin:
+            progress->beginProgress(TessolApplication::dialogParent(), 0);
+            progress->setCancelEnabled(true);
+            progress->setCancelButtonVisible(true);
+            progress->setTitle(text);
+            break;
+        case VXCoreStackGroupSky::kProgressIndeterminate:
+            progress->runProgressIndeterminate(text);
+            break;
+        case VXCoreStackGroupSky::kProgressEnd:
+            progress->endProgress();
+            break;
+        default:
+            break;
+        }
+        return progress->cancelled();
+    };
+}
+
 RSSubView::RSSubView() {
     mTabIndex = 6;
     mPersonaId = VXQtStringFromCF(kVXKMFPluginIDReplaceSky);
@@ -107,30 +133,7 @@ VXResult RSSubView::replaceSky(IVXModuleCtrlr* controller) {
     };
     // The search runs beside the shared modal progress, which the user may
     // cancel; inside another progress it runs under that one.
-    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
-    const bool shows =
-        qobject_cast<QApplication*>(QCoreApplication::instance()) && !progress->progressRunning();
-    const QString text = QCoreApplication::translate("PCView", "Swapping Sky...");
-    auto report = [progress, shows, &text](int32_t kind) {
-        if (!shows) return false;
-        switch (kind) {
-        case VXCoreStackGroupSky::kProgressBegin:
-            progress->beginProgress(TessolApplication::dialogParent(), 0);
-            progress->setCancelEnabled(true);
-            progress->setCancelButtonVisible(true);
-            progress->setTitle(text);
-            break;
-        case VXCoreStackGroupSky::kProgressIndeterminate:
-            progress->runProgressIndeterminate(text);
-            break;
-        case VXCoreStackGroupSky::kProgressEnd:
-            progress->endProgress();
-            break;
-        default:
-            break;
-        }
-        return progress->cancelled();
-    };
+    const auto report = PCSkySearchProgress(QCoreApplication::translate("PCView", "Swapping Sky..."));
     VXCoreStackBundle* made = nullptr;
     bool found = false;
     mReplacing = true;

@@ -14,6 +14,17 @@
 
 #include "pcsubview.h"
 
+#include <cstdint>
+#include <functional>
+
+class QString;
+
+// The progress of a sky search (VXCoreStackGroupSky's kinds, for Replace
+// Sky and Create Sky Mask): the shared modal progress with `text` and
+// Cancel, answering true once cancelled. Inside another progress (or
+// without a GUI) it shows nothing and never cancels.
+std::function<bool(int32_t kind)> PCSkySearchProgress(const QString& text);
+
 class QObject;
 
 class RSSubView : public PCSubView {

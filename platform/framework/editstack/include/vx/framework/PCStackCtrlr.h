@@ -213,8 +213,16 @@ public:
     // `found` (optional) tells whether there was a sky; without one the
     // mask covers nothing (the photo's look is kept) and one log line says
     // so. 1005 without an image or a bundle; 1025 for a bundle without
-    // masks.
-    VXResult makeSkyMask(VXCoreStackBundle* bundle, bool* found = nullptr);
+    // masks. The sky is looked for as VXCoreStackGroupSky::findSky does,
+    // with its `progress` (1007 when it cancels: the mask is left as it
+    // was).
+    // The photo's sky looked for in the stack's image as makeSkyMask does,
+    // changing nothing (the mask is cached for makeSkyMask and the
+    // renders): `found` tells whether there is one. 1007 when `progress`
+    // cancels, 1005 without an image.
+    VXResult findSky(const std::function<bool(int32_t kind)>& progress, bool* found);
+    VXResult makeSkyMask(VXCoreStackBundle* bundle, bool* found = nullptr,
+                         const std::function<bool(int32_t kind)>& progress = {});
 
     // The class of the local adjustment the Local persona's add button
     // makes (the current one).

@@ -113,6 +113,12 @@ public:
     // user drops the bundle of a photo without one and says so.
     VXResult replaceSky(VXCoreStackCtrlr* stack, VXCoreStackBundle** outBundle,
                         const std::function<bool(int32_t kind)>& progress = {}, bool* found = nullptr);
+    // The photo's sky, looked for as replaceSky does (on a copy of at most
+    // 2,048 pixels a side, the progress reported alike, cached for the
+    // renders): `outMask` gets it (its `found` tells whether there is one).
+    // 1007 when `progress` cancels, 1005 without a photo.
+    static VXResult findSky(VXImageRef photo, const std::function<bool(int32_t kind)>& progress,
+                            std::shared_ptr<const VXEffectsSkyMask>* outMask);
 
 protected:
     ~VXCoreStackGroupSky() override = default;
