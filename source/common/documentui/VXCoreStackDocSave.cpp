@@ -1,5 +1,6 @@
 #include "VXCoreStackDocSave.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QThread>
@@ -28,6 +29,7 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXNDService.h"
 #include "sxhostconfig.h"
+#include "vx/widgets/TessolMessageBox.h"
 #include "sxsettings.h"
 
 namespace {
@@ -137,13 +139,20 @@ private:
 
 } // namespace
 
+QString VXCoreStackDocSave::smartPhotoUnavailableText() {
+    return QCoreApplication::translate(
+        "VXCoreStackDocSave",
+        "This version cannot save smart photos (a flattened photo that also keeps its edits). "
+        "Nothing was saved. Save the photo as a layered photo (.vxphoto) to keep its edits, or as "
+        "a JPEG, TIFF or PSD without them.");
+}
+
 void VXCoreStackDocSave::setColorProfile(VXColorProfileRef profile) {
     mProfile.reset(profile ? VXColorProfileRetain(profile) : nullptr);
 }
 
 VXResult VXCoreStackDocSave::save(QWidget* parent, const QString& path, VXCoreStackDocCtrlr* doc,
                                   VXProgress* progress) {
-    (void)parent;
     if (!doc || path.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
     // A quality the dialog did not give (its dismissal answers -1) is no
     // quality to write with: nothing is written.
@@ -152,13 +161,17 @@ VXResult VXCoreStackDocSave::save(QWidget* parent, const QString& path, VXCoreSt
     mResultPath.clear();
     if (mSmartPhoto) {
         // A flattened file that carries the settings needs a format that
-        // holds them, which the document library does not have yet.
-        static bool said = false;
-        if (!said) {
-            said = true;
-            VXLogWithParams(kVXLogInfo, "VXCoreStackDocSave", kVXErrNotSupported,
-                            "Smart photos are not available in this build");
-        }
+        // holds them, which the document library does not have: the user
+        // reads why nothing was written and what to choose instead.
+        VXLogWithParams(kVXLogInfo, "VXCoreStackDocSave", kVXErrNotSupported,
+                        "save() a smart photo was asked for %s: %s", path.toUtf8().constData(),
+                        smartPhotoUnavailableText().toUtf8().constData());
+        // A save on a worker (a batch) has the words in its log.
+        if (QCoreApplication::instance() &&
+            QThread::currentThread() == QCoreApplication::instance()->thread())
+            TessolMessageBox::warning(parent,
+                                      QCoreApplication::translate("VXCoreStackDocSave", "Save Smart Photo"),
+                                      smartPhotoUnavailableText(), QMessageBox::Ok);
         return kVXErrNotSupported;
     }
     if (auto* edit = dynamic_cast<PCStackDocCtrlr*>(doc)) {

@@ -40,7 +40,10 @@ public:
     // The document library's file format (10: the layered photo format).
     int32_t mFormat = 10;
     int32_t mJpegQuality = 90;
-    // A flattened file carrying the edit settings: not built (1025).
+    // A flattened file carrying the edit settings. This version cannot
+    // write one (the document library has no file that keeps settings
+    // beside a flattened picture): save tells the user so in words over
+    // `parent` and writes nothing (1025).
     bool mSmartPhoto = false;
     bool mMergeRawXMP = false;
     double mResolution = 300.0;
@@ -74,11 +77,13 @@ public:
     void setColorProfile(VXColorProfileRef profile);
     VXColorProfileRef colorProfile() const { return mProfile.get(); }
 
-    // Renders `doc` and writes it at `path`. `parent` is the widget a caller
-    // would show messages on (none are shown here). 1005 for a null document
+    // Renders `doc` and writes it at `path`. `parent` is the widget messages
+    // show over (only a smart photo's, above). 1005 for a null document
     // or an empty path, 1007 for a quality outside 1 ... 100 on JPEG (nothing
     // written), the renderer's or writer's failure otherwise (logged there).
     VXResult save(QWidget* parent, const QString& path, VXCoreStackDocCtrlr* doc, VXProgress* progress);
+    // What the user is told when a smart photo is asked for.
+    static QString smartPhotoUnavailableText();
 
     // Stores the edit settings of `doc` (an edit document of a catalog
     // photo) in the settings service under the edit-settings identifier,

@@ -456,6 +456,14 @@ QWidget* SXPreferencesDialog::buildPluginsTab() {
     lrForm->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     comboRow(lrForm, lr, tr("File Type"), "label_8", "widget_17", "horizontalLayout_14",
              "mLightroomFileTypePopup");
+    // Shown while "Smart Photo PSD" is chosen: what the user gets instead.
+    auto* smartNote = named(new QLabel(tr("This version cannot save smart photos: the photo comes back as a "
+                                          "PSD without its edits."),
+                                       lr),
+                            "mLightroomSmartPhotoNote");
+    smartNote->setWordWrap(true);
+    smartNote->hide();
+    lrForm->addRow(QString(), smartNote);
     comboRow(lrForm, lr, tr("Color Space"), "label", "widget_18", "horizontalLayout_15",
              "mLightroomColorSpacePopup")
         ->addItems({tr("sRGB"), tr("Adobe RGB 1998"), tr("ProPhotoRGB")});
@@ -960,6 +968,11 @@ void SXPreferencesDialog::fillPlugins() {
               mHost->isPortraitProduct()))
             type->removeItem(type->findData(4));
         type->setCurrentIndex(std::max(0, type->findData(mSettings->lightroomFileType())));
+        if (auto* note = child<QLabel>("mLightroomSmartPhotoNote")) {
+            auto follow = [type, note] { note->setVisible(type->currentData().toInt() == 4); };
+            connect(type, qOverload<int>(&QComboBox::currentIndexChanged), note, follow);
+            follow();
+        }
         child<QComboBox>("mLightroomResolutionPopup")
             ->setCurrentIndex(mSettings->lightroomResolutionUnits() == 1 ? 0 : 1);
         child<QComboBox>("mLightroomBitDepthPopup")

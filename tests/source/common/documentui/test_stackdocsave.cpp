@@ -10,6 +10,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -26,6 +28,7 @@
 #include "vx/framework/VXExportCacheMgr.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/document/VXMetaData.h"
+#include "vx/widgets/TessolDialogSeam.h"
 
 using namespace docuitest;
 
@@ -133,6 +136,31 @@ TEST(StackDocSave, FlattenedAndLayeredFilesCarryTheEditStack) {
                       0.5);
         }
     }
+    EXPECT_FALSE(hasTemporaryFiles(folder));
+}
+
+// A smart photo asked for: the user reads in words why nothing is saved
+// and what to choose instead; no file appears and the earlier one stays.
+TEST(StackDocSave, ASmartPhotoIsRefusedInWordsAndWritesNothing) {
+    const QString folder = freshFolder("stacksave-smart");
+    PCStackDocCtrlrOwner doc(grainedEditDoc());
+    QStringList told;
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+        told << r.title + " / " + r.text;
+        return int(QMessageBox::Ok);
+    });
+    const QString path = QDir(folder).filePath("smart.psd");
+    VXCoreStackDocSaveOwner save(new VXCoreStackDocSave());
+    save.get()->mFormat = kVXImageFormatPSD;
+    save.get()->mSmartPhoto = true;
+    EXPECT_EQ(save.get()->save(nullptr, path, doc.get(), nullptr), kVXErrNotSupported);
+    TessolDialogSeam::setResponder({});
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith("Save Smart Photo / This version cannot save smart photos"))
+        << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains("Nothing was saved")) << told[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(save.get()->resultPath().isEmpty());
     EXPECT_FALSE(hasTemporaryFiles(folder));
 }
 

@@ -128,6 +128,28 @@ TEST(SXPreferencesDialog, ThisProductShowsFiveTabsAndOnlyItsGroups) {
     EXPECT_EQ(d.findChild<QTabWidget*>("tabWidget")->currentIndex(), 0);
 }
 
+// A single-purpose product offers "Smart Photo PSD" to the catalog
+// application; chosen, it says beside it what the photo comes back as.
+TEST(SXPreferencesDialog, SmartPhotoPsdSaysWhatThePhotoComesBackAs) {
+    Harness h;
+    ASSERT_EQ(SXHostConfig::sharedInstance()->loadFromText("<------,16,03,00,------>"), 0); // HDR
+    {
+        SXPreferencesDialog d(nullptr);
+        auto* type = d.findChild<QComboBox*>("mLightroomFileTypePopup");
+        auto* note = d.findChild<QLabel*>("mLightroomSmartPhotoNote");
+        ASSERT_TRUE(type && note);
+        ASSERT_GE(type->findData(4), 0);
+        EXPECT_TRUE(note->isHidden());
+        type->setCurrentIndex(type->findData(4));
+        EXPECT_FALSE(note->isHidden());
+        EXPECT_TRUE(note->text().startsWith("This version cannot save smart photos"))
+            << note->text().toStdString();
+        type->setCurrentIndex(type->findData(0));
+        EXPECT_TRUE(note->isHidden());
+    }
+    SXHostConfig::sharedInstance()->load();
+}
+
 TEST(SXPreferencesDialog, TheSuiteShowsSevenTabsAndPagesFiveAndSixSelectTheirs) {
     Harness h;
     SuiteProduct suite;
