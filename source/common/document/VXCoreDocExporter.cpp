@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "vx/core/VXFileMgr.h"
 #include "vx/core/VXLog.h"
@@ -119,6 +120,8 @@ VXCoreDocExportStack::LayerInfo VXCoreStackDocExportStack::layerInfo(int32_t ind
         info.blend = layer->blendMode();
         info.opacity = layer->opacity();
         info.target = layer == mDocCtrlr->targetLayer();
+        info.hasMask = layer->layerMask() != nullptr;
+        info.maskEnabled = layer->layerMaskEnabled();
     }
     return info;
 }
@@ -129,9 +132,26 @@ VXResult VXCoreStackDocExportStack::renderLayer(int32_t index, VXImageRef* image
     if (VXResult err = layer->imageStackCtrlr()->checkOutputRenderable()) return err;
     return renderStackAt100(mDocCtrlr, layer->imageStackCtrlr(), image);
 }
-VXResult VXCoreStackDocExportStack::renderLayerMask(int32_t, VXImageRef* image) {
+VXResult VXCoreStackDocExportStack::renderLayerMask(int32_t index, VXImageRef* image) {
     *image = nullptr;
-    return kVXErrNotSupported;
+    VXCoreStackLayer* layer = mDocCtrlr ? mDocCtrlr->layerAtIndex(index) : nullptr;
+    VXImageRef own = layer ? layer->layerMask() : nullptr;
+    if (!own) return VX_LOG_EVENT(kVXErrNullObject);
+    // The layer's mask covers its pixels from (0, 0); in the file it lies
+    // where the layer lies on the canvas.
+    const VXRect from = VXImageGetBounds(own);
+    const QPoint at = layer->origin();
+    const VXRect to{at.x(), at.y(), from.width, from.height};
+    const int32_t depth = VXImageGetDepth(own);
+    VXImageOwner placed;
+    if (VXResult err =
+            VXImageCreateWithParams2(to, depth, 1, kVXColorSpaceGray, 0, kVXImageInterleaved, placed.out()))
+        return VX_LOG_EVENT(err);
+    std::vector<uint8_t> pixels(size_t(from.width) * size_t(from.height) * size_t(depth / 8));
+    if (VXResult err = VXImageRead2(own, from, 0, 0, pixels.data(), 0, 0)) return VX_LOG_EVENT(err);
+    if (VXResult err = VXImageWrite2(placed.get(), to, 0, 0, pixels.data(), 0, 0)) return VX_LOG_EVENT(err);
+    *image = placed.release();
+    return kVXNoErr;
 }
 
 VXCoreDocLayerStack::VXCoreDocLayerStack(VXDocRef document) : mDoc(VXDocRetain(document)) {}
@@ -336,6 +356,8 @@ VXResult VXCoreDocExporter::createLayer(VXCoreDocExportStack* stack, VXCoreDocEx
         VXImageOwner mask;
         if (!err && rendered) err = VXImageCreateMaskImageFromImage(rendered, mask.out());
         if (!err && mask) err = VXLayerCreateLayerMask2(layer, mask);
+        // A mask the user turned off travels off (kept, hiding nothing).
+        if (!err) VXMaskSetEnabled(VXLayerGetLayerMask(layer), info.maskEnabled);
     }
     if (err) return err;
     *outLayer = layer.release();

@@ -53,6 +53,7 @@ public:
         int32_t blend = 0;
         double opacity = 1.0; // 0 ... 1
         bool hasMask = false;
+        bool maskEnabled = true; // a mask turned off is kept, hiding nothing
         bool target = false;
     };
     virtual int32_t layerCount() const = 0;

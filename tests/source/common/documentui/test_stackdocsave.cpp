@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <vector>
 
 #include "VXCoreStackDocSave.h"
 #include "documentui_test_util.h"
@@ -455,6 +456,87 @@ TEST(StackDocSave, LayerMasksOfALayeredPhotoShowInTheEditRenderAndSurviveASave) 
         VXImageOwner again(directEditRender(reopened.get()));
         ASSERT_TRUE(again);
         EXPECT_LE(meanStepDifference(again.get(), expected.get()), 0.6);
+    }
+}
+
+namespace {
+
+// The length of each layer record's mask data in a PSD (or PSB) file's
+// layer-and-mask section, in record order (20 or more: the layer has a
+// mask); empty when the section cannot be read.
+std::vector<uint32_t> psdLayerMaskLengths(const QByteArray& file) {
+    std::vector<uint32_t> out;
+    size_t at = 0;
+    auto take = [&](size_t n) -> uint64_t {
+        if (at + n > size_t(file.size())) {
+            at = size_t(file.size()) + 1;
+            return 0;
+        }
+        uint64_t v = 0;
+        for (size_t i = 0; i < n; ++i)
+            v = (v << 8) | uint8_t(file[int(at + i)]);
+        at += n;
+        return v;
+    };
+    if (!file.startsWith("8BPS")) return out;
+    at = 4;
+    const bool big = take(2) == 2;
+    at = 26;
+    at += size_t(take(4)); // colour mode data
+    at += size_t(take(4)); // image resources
+    take(big ? 8 : 4);     // layer and mask information
+    take(big ? 8 : 4);     // layer information
+    const int16_t count = int16_t(take(2));
+    for (int i = 0; i < std::abs(count) && at <= size_t(file.size()); ++i) {
+        at += 16; // the rectangle
+        const size_t channels = size_t(take(2));
+        at += channels * (big ? 10 : 6);
+        at += 12; // blend signature and key, opacity, clipping, flags, filler
+        const size_t extra = size_t(take(4));
+        const size_t next = at + extra;
+        out.push_back(uint32_t(take(4)));
+        at = next;
+    }
+    if (at > size_t(file.size())) out.clear();
+    return out;
+}
+
+} // namespace
+
+// A layered PSD or PSB written from an edit document keeps each layer's
+// mask, as other applications read it: in the file the masked layer's
+// record carries its mask, the file reads back with it and flattens as the
+// edit showed. Before, every layer was written unmasked.
+TEST(StackDocSave, ALayeredPsdKeepsTheLayerMasks) {
+    const QString folder = freshFolder("maskedpsd");
+    for (const int32_t format : {kVXImageFormatPSD, kVXImageFormatPSB}) {
+        SCOPED_TRACE(format);
+        VXDocOwner source(maskedLayeredDoc(255));
+        VXImageOwner expected;
+        ASSERT_EQ(VXDocCreateFlattenedImage(source.get(), expected.out()), kVXNoErr);
+        PCStackDocCtrlrOwner doc(openLayered(source.get()));
+        ASSERT_TRUE(doc);
+        ASSERT_TRUE(doc.get()->layerAtIndex(1)->layerMask());
+        const QString path =
+            QDir(folder).filePath(format == kVXImageFormatPSD ? QStringLiteral("masked.psd") : "masked.psb");
+        VXCoreStackDocSaveOwner save(new VXCoreStackDocSave());
+        save.get()->mFormat = format;
+        ASSERT_EQ(save.get()->save(nullptr, path, doc.get(), nullptr), kVXNoErr);
+
+        const std::vector<uint32_t> masks = psdLayerMaskLengths(savedBytes(path));
+        ASSERT_EQ(masks.size(), 2u);
+        EXPECT_EQ(masks[0], 0u) << "the bottom layer has no mask";
+        EXPECT_GE(masks[1], 20u) << "the top layer's mask is in its record";
+
+        VXDocOwner back(readSaved(path));
+        ASSERT_TRUE(back);
+        ASSERT_EQ(VXDocGetLayerCount(back.get()), 2);
+        VXMaskRef mask = VXLayerGetLayerMask(VXDocGetLayerAtIndex(back.get(), 1));
+        ASSERT_TRUE(mask);
+        EXPECT_TRUE(VXMaskGetEnabled(mask));
+        VXImageOwner backFlat;
+        ASSERT_EQ(VXDocCreateFlattenedImage(back.get(), backFlat.out()), kVXNoErr);
+        EXPECT_LE(meanStepDifference(backFlat.get(), expected.get()), 0.6);
     }
 }
 
