@@ -395,7 +395,12 @@ VXResult writeMetaData(const std::string& path, VXMetaDataRef md, int32_t width,
         if (exif.empty() && iptc.empty() && xmp.empty()) return kVXNoErr;
         // The image's XMP is parsed and serialized through the namespaces
         // Exiv2 keeps for the whole process: one such piece of work at a time.
-        const auto work = vxformats::lockXmpWork();
+        // The file's read (its segments up to the pixels) and the packet's
+        // encoding hold the lock; a JPEG's rewrite (the whole file copied,
+        // several megabytes for a large export) runs outside it, beside other
+        // photos' (a batch exported side by side queued here), with the
+        // packet encoded as the JPEG writer itself encodes it.
+        auto work = vxformats::lockXmpWork();
         auto image = Exiv2::ImageFactory::open(path);
         if (!image.get()) return VX_LOG_EVENT(kVXErrMetadata);
         image->readMetadata();
@@ -405,7 +410,22 @@ VXResult writeMetaData(const std::string& path, VXMetaDataRef md, int32_t width,
             merged[datum.key()] = datum.value();
         image->setExifData(merged);
         if (!iptc.empty()) image->setIptcData(iptc);
-        if (!xmp.empty()) image->setXmpData(xmp);
+        if (image->imageType() == Exiv2::ImageType::jpeg) {
+            Exiv2::XmpData outgoing = xmp.empty() ? image->xmpData() : xmp;
+            std::string packet;
+            // As Exiv2's own JPEG writer: a packet it cannot encode is logged
+            // and the file written without it.
+            if (!outgoing.empty() && Exiv2::XmpParser::encode(packet, outgoing,
+                                                              Exiv2::XmpParser::useCompactFormat |
+                                                                  Exiv2::XmpParser::omitAllFormatting) > 1)
+                VXLogWithParams(kVXLogError, "VXMetaData", kVXErrMetadata, "Exiv2: XMP not encoded for %s",
+                                path.c_str());
+            image->setXmpPacket(packet);
+            image->writeXmpFromPacket(true);
+            work.unlock();
+        } else if (!xmp.empty()) {
+            image->setXmpData(xmp);
+        }
         image->writeMetadata();
     } catch (const Exiv2::AnyError& e) {
         VXLogWithParams(kVXLogError, "VXMetaData", kVXErrMetadata, "Metadata not written to %s: %s",

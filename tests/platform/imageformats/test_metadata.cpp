@@ -7,7 +7,10 @@
 #include <exiv2/exiv2.hpp>
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -513,6 +516,68 @@ TEST(MetaData, TheLensNumbersAreRead) {
 }
 
 namespace {
+
+// JPEGs saved with their metadata on several threads at once (a batch
+// exported side by side): each file's bytes are those a save on one thread
+// makes, its own XMP (a namespace new to the toolkit) and EXIF read back.
+TEST(MetaData, JpegsSavedOnSeveralThreadsAtOnceAreThoseOfOneThread) {
+    constexpr int kThreads = 8;
+    constexpr int kEach = 12;
+    auto docOf = [](int t, int i) {
+        VXImageRef image = makeImage(64, 48, 8, kVXColorSpaceRGB, 0);
+        DocPtr doc = makeDoc(image, kVXColorProfileSRGB);
+        VXImageRelease(image);
+        fillMetaData(doc.get());
+        std::string xmp = kXmp;
+        const std::string at = "xmp:Rating=\"4\"";
+        const std::string prefix = "batch" + std::to_string(t) + "x" + std::to_string(i);
+        xmp.replace(xmp.find(at), at.size(),
+                    at + " xmlns:" + prefix + "=\"http://example.com/batch/" + prefix + "/\" " + prefix +
+                        ":Note=\"note " + prefix + "\"");
+        VXMetaDataSetRawXMP(VXDocGetMetaData(doc.get()), xmp);
+        return doc;
+    };
+    auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    auto nameOf = [](const char* kind, int t, int i) {
+        return tempPath(std::string(kind) + std::to_string(t) + "-" + std::to_string(i) + ".jpg");
+    };
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kEach; ++i) {
+            DocPtr doc = docOf(t, i);
+            ASSERT_EQ(VXImageFormatSaveDoc(nameOf("alone", t, i).c_str(), kVXImageFormatJPEG, nullptr,
+                                           doc.get(), nullptr),
+                      kVXNoErr);
+        }
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                DocPtr doc = docOf(t, i);
+                if (VXImageFormatSaveDoc(nameOf("beside", t, i).c_str(), kVXImageFormatJPEG, nullptr,
+                                         doc.get(), nullptr) != kVXNoErr)
+                    ++failed;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    ASSERT_EQ(failed.load(), 0);
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kEach; ++i) {
+            const std::string beside = nameOf("beside", t, i);
+            EXPECT_EQ(bytesOf(beside), bytesOf(nameOf("alone", t, i))) << beside;
+            DocPtr back = readDoc(beside);
+            ASSERT_TRUE(back) << beside;
+            VXMetaDataRef md = VXDocGetMetaData(back.get());
+            const std::string prefix = "batch" + std::to_string(t) + "x" + std::to_string(i);
+            EXPECT_TRUE(contains(VXMetaDataGetRawXMP(md), "note " + prefix)) << beside;
+            EXPECT_TRUE(contains(VXMetaDataGetRawXMP(md), "Cat on a mat")) << beside;
+            EXPECT_EQ(VXMetaDataGetOrientation(md), 6) << beside;
+        }
+}
 
 // Photos' XMP is parsed and written on several threads at once (an import's
 // metadata helpers): each packet comes out whole and its own, namespaces
