@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include <dlfcn.h>
+
 #include "vx/core/VXLog.h"
 #include "vx/core/VXResult.h"
 
@@ -44,6 +46,15 @@ int runParts(int parts, const char* what, const std::function<void(int)>& work) 
     for (std::thread& t : workers)
         t.join();
     return int(workers.size());
+}
+
+void keepOpenMPOnCaller() noexcept {
+    using SetThreads = void (*)(int);
+    static const auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+    thread_local bool kept = false;
+    if (!set || kept) return;
+    set(1);
+    kept = true;
 }
 
 bool runBeside(const char* what, const std::function<void()>& work, const std::function<void()>& meanwhile) {

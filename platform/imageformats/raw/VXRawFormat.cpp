@@ -14,6 +14,7 @@
 
 #include "../src/VXFormatCodec.h"
 #include "vx/core/VXLog.h"
+#include "vx/core/VXThreads.h"
 #include "vx/imageformats/VXImageFormat.h"
 
 namespace {
@@ -99,6 +100,7 @@ VXResult decodeRaw(const uint8_t* data, size_t size, const VXImageFormatOptions&
     if (width <= 0 || height <= 0) return logCodecError(kVXErrFormatCorrupt, "Camera Raw", "no image");
     if (VXResult err = VXImageCheckDimensions(width, height, 16, 4))
         return logCodecError(err, "Camera Raw", "dimensions beyond the limits");
+    VXThreads::keepOpenMPOnCaller();
     if ((rc = raw->unpack()) != LIBRAW_SUCCESS)
         return logCodecError(kVXErrFormatCorrupt, "Camera Raw", libraw_strerror(rc));
     if ((rc = raw->dcraw_process()) != LIBRAW_SUCCESS)

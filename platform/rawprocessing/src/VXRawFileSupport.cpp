@@ -48,6 +48,7 @@ bool VXRawFileSupport::decodeFile() {
     if (!mParsed || cancelled()) return false;
     if (!mDecoded) {
         gUnpacks.fetch_add(1);
+        VXThreads::keepOpenMPOnCaller();
         mDecoded = mImpl->raw.unpack() == LIBRAW_SUCCESS;
     }
     return mDecoded;
@@ -466,6 +467,7 @@ VXResult VXRawProxyBuilder::buildLinearImage(const VXRawFileSupport& file, bool 
             p.output_color = 1;
             p.half_size = halfSize ? 1 : 0;
             p.user_flip = 0;
+            VXThreads::keepOpenMPOnCaller();
             if (raw.dcraw_process() != LIBRAW_SUCCESS) return VX_LOG_EVENT(kVXErrNotFound);
             int errc = 0;
             libraw_processed_image_t* image = raw.dcraw_make_mem_image(&errc);

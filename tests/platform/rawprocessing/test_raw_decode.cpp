@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <thread>
 
 #include "raw_brackets.h"
 #include "vx/rawprocessing/VXLumoraRawData.h"
@@ -195,6 +197,34 @@ TEST(RawDecode, BadFilesAndCancelAnswerTheirCodes) {
     VXRawFileSupport file;
     VXRawProxyBuilder builder;
     EXPECT_EQ(builder.buildLinearImage(file, false, 0, &image), 1005);
+}
+
+// LibRaw's OpenMP loops keep to the thread that decodes: OpenMP's runtime
+// ends the process (exit status 1) when the system refuses it a thread, so
+// its team would break the rule every other thread of the program keeps.
+// After a decode on a thread of its own, that thread's OpenMP count is one;
+// before, it was the machine's cores.
+TEST(RawDecode, LibRawsOpenMPKeepsToTheDecodingThread) {
+    using MaxThreads = int (*)();
+    const auto maxThreads = reinterpret_cast<MaxThreads>(dlsym(RTLD_DEFAULT, "omp_get_max_threads"));
+    ASSERT_NE(maxThreads, nullptr) << "LibRaw of this system is built with OpenMP";
+    RawTempDir dir;
+    RawBracketSpec spec;
+    spec.light = rawPatchLight;
+    const std::string path = dir.filePath("one.dng");
+    ASSERT_TRUE(writeCfaDng(path, spec));
+    int before = 0, after = 0;
+    VXResult decoded = -1;
+    std::thread decoder([&] {
+        before = maxThreads();
+        VXImageRef image = nullptr;
+        decoded = VXLumoraDecodeForHDR(path, false, 0, nullptr, &image);
+        if (image) VXImageRelease(image);
+        after = maxThreads();
+    });
+    decoder.join();
+    EXPECT_EQ(decoded, 0);
+    EXPECT_EQ(after, 1) << "OpenMP offered " << before << " threads before the decode";
 }
 
 // A raw's record: the decode's own pixels and info, the file's camera and

@@ -48,4 +48,14 @@ int runParts(int parts, const char* what, const std::function<void(int)>& work);
 // `meanwhile` does not run. True when a thread was made.
 bool runBeside(const char* what, const std::function<void()>& work, const std::function<void()>& meanwhile);
 
+// Keeps the OpenMP loops of the libraries this thread calls (LibRaw's) on
+// this thread. OpenMP's runtime (libgomp) ends the process when the system
+// refuses it a thread ("Thread creation failed", exit status 1), which no
+// caller can catch, so its loops cannot share out work under this rule;
+// photos are decoded side by side on threads made here instead. Per thread
+// (OpenMP keeps the count for each thread that calls it): call it on the
+// thread that calls the library. Nothing happens where no OpenMP runtime is
+// loaded.
+void keepOpenMPOnCaller() noexcept;
+
 } // namespace VXThreads
