@@ -1,4 +1,5 @@
 #include "vx/framework/VXCoreStackCtrlr.h"
+#include "vx/framework/VXCoreStackMaskBrush.h"
 
 #include "vx/framework/VXCoreStackOrientation.h"
 
@@ -875,8 +876,26 @@ VXResult VXCoreStackCtrlr::copyMask(VXCoreStackBundle* bundle, CFDictionaryRef* 
     *outMask = nullptr;
     if (!bundle) return VX_LOG_EVENT(kVXErrInternal);
     if (!bundle->maskGroup()) return kVXErrNotFound;
+    // The pixels the mask covers, not its recipe: a mask whose strokes,
+    // restrictions or shaping read this bundle's photo would cover other
+    // pixels where it is pasted (another layer, another filter). The copy
+    // is a plain painted bitmap of the mask at 100 %, everything baked in.
+    VXCoreStackMaskBitmap covered;
+    if (VXResult err = VXCoreStackReadMaskCoverage(this, bundle, &covered)) return err;
+    VXCoreStackMaskGroup* plain = new VXCoreStackMaskGroup();
     CFMutableDictionaryRef info = nullptr;
-    if (VXResult err = bundle->maskGroup()->createInfo(&info)) return err;
+    const VXResult err = plain->createInfo(&info);
+    plain->Release();
+    if (err) return err;
+    CFRef<CFMutableDictionaryRef> bitmap(vxstackcf::newDict());
+    vxstackcf::setInt(bitmap.get(), "Width", covered.width);
+    vxstackcf::setInt(bitmap.get(), "Height", covered.height);
+    vxstackcf::setDouble(bitmap.get(), "X", 0);
+    vxstackcf::setDouble(bitmap.get(), "Y", 0);
+    vxstackcf::setDouble(bitmap.get(), "Scale", 1);
+    CFRef<CFDataRef> data(CFDataCreate(nullptr, covered.data.data(), CFIndex(covered.data.size())));
+    vxstackcf::set(bitmap.get(), "Data", data.get());
+    vxstackcf::set(info, "MaskBitmap", bitmap.get());
     *outMask = info;
     return kVXNoErr;
 }

@@ -28,6 +28,28 @@ VXResult VXCoreStackReadMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* b
 
 namespace {
 
+// What the bundle receives at the model's size, which a mask's luminosity
+// and colour-range restrictions read (as its render does); the photo as
+// shown without it; null without either.
+VXCoreImageOwner restrictionInput(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle) {
+    VXCoreImageOwner input;
+    VXCoreImage* image = nullptr;
+    const VXRect model{0, 0, ctrlr->modelWidth(), ctrlr->modelHeight()};
+    if (ctrlr->createBundleInputImage(bundle, &image) == kVXNoErr && image &&
+        VXRectEqual(image->bounds(), model)) {
+        input.reset(image);
+    } else {
+        VXCoreRelease(image);
+        VXImageRef shown = nullptr;
+        if (ctrlr->createShownBase100Image(&shown) == kVXNoErr && shown &&
+            VXRectEqual(VXImageGetBounds(shown), model))
+            input.reset(VXCoreImage::imageAdoptingVXImage(shown));
+        else if (shown)
+            VXImageRelease(shown);
+    }
+    return input;
+}
+
 // `asStored` (optional): the bitmap is the mask's own, nothing baked in.
 VXResult readMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle, VXCoreStackMaskBitmap* out,
                         bool* asStored) {
@@ -75,20 +97,7 @@ VXResult readMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle, VXCo
     sources.height100 = h;
     VXCoreImageOwner input;
     if (settings->luminosity || settings->colorRange) {
-        VXCoreImage* image = nullptr;
-        const VXRect model{0, 0, w, h};
-        if (ctrlr->createBundleInputImage(bundle, &image) == kVXNoErr && image &&
-            VXRectEqual(image->bounds(), model)) {
-            input.reset(image);
-        } else {
-            VXCoreRelease(image);
-            VXImageRef shown = nullptr;
-            if (ctrlr->createShownBase100Image(&shown) == kVXNoErr && shown &&
-                VXRectEqual(VXImageGetBounds(shown), model))
-                input.reset(VXCoreImage::imageAdoptingVXImage(shown));
-            else if (shown)
-                VXImageRelease(shown);
-        }
+        input = restrictionInput(ctrlr, bundle);
         if (input) {
             sources.luminosity = settings->luminosity;
             sources.colorRange = settings->colorRange;
@@ -109,6 +118,41 @@ VXResult readMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle, VXCo
 }
 
 } // namespace
+
+VXResult VXCoreStackReadMaskCoverage(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle,
+                                     VXCoreStackMaskBitmap* out) {
+    if (!ctrlr || !bundle || !out) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (!bundle->supportsMask()) return VX_LOG_EVENT(kVXErrNotSupported);
+    const int32_t w = ctrlr->modelWidth(), h = ctrlr->modelHeight();
+    if (w < 1 || h < 1) return VX_LOG_EVENT(kVXErrBadArgument);
+    out->width = w;
+    out->height = h;
+    VXCoreStackMaskGroup* group = bundle->maskGroup();
+    if (!group) {
+        out->data.assign(size_t(w) * size_t(h), bundle->maskHidesWhenEmpty() ? 0 : 255);
+        return kVXNoErr;
+    }
+    VXEffectsMaskSettings settings = *group->maskSettings();
+    settings.width100 = w;
+    settings.height100 = h;
+    settings.scale = 1;
+    VXCoreImageOwner input;
+    if (settings.luminosity || settings.colorRange) {
+        input = restrictionInput(ctrlr, bundle);
+        if (!input) {
+            VX_LOG_EVENT(kVXErrNotFound); // no image of the model's size: the restrictions cover all
+            settings.luminosity = settings.colorRange = false;
+        }
+    }
+    std::vector<float> coverage;
+    if (VXResult err = VXEffectsRenderMaskCoverage(settings, input ? input.get()->vxImage() : nullptr,
+                                                   VXRect{0, 0, w, h}, &coverage))
+        return VX_LOG_EVENT(err);
+    out->data.resize(coverage.size());
+    for (size_t i = 0; i < coverage.size(); ++i)
+        out->data[i] = uint8_t(std::clamp(std::lround(coverage[i] * 255.0f), 0L, 255L));
+    return kVXNoErr;
+}
 
 VXResult VXCoreStackWriteMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle,
                                     const VXCoreStackMaskBitmap& bitmap) {

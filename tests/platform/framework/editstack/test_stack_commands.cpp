@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "StackTestSupport.h"
+#include "vx/framework/VXCoreStackMaskBrush.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/effects/VXEffectsMask.h"
 #include "vx/framework/VXCoreStackCmd.h"
@@ -228,12 +231,47 @@ TEST_F(Fixture, ACopiedMaskPastesOntoAnotherBundleAndBadRequestsAreRefused) {
     ASSERT_EQ(ctrlr.get()->makeLuminosityMask(plain), kVXNoErr);
     ASSERT_EQ(ctrlr.get()->copyMask(plain, &copied), kVXNoErr);
     CFRef<CFDictionaryRef> owner(copied);
+    // The pixels come over, baked into a painted bitmap (not the recipe):
+    // the ones the mask covered when it was copied (the sharpening masked
+    // now changes what the plain filter's luminosity reads).
+    VXCoreStackMaskBitmap source, pasted;
+    ASSERT_EQ(VXCoreStackReadMaskCoverage(ctrlr.get(), plain, &source), kVXNoErr);
     ASSERT_EQ(ctrlr.get()->pasteMask(sharpen, copied), kVXNoErr);
     ASSERT_NE(sharpen->maskGroup(), nullptr);
-    EXPECT_TRUE(sharpen->maskGroup()->maskSettings()->luminosity);
+    EXPECT_FALSE(sharpen->maskGroup()->maskSettings()->luminosity);
+    ASSERT_EQ(VXCoreStackReadMaskCoverage(ctrlr.get(), sharpen, &pasted), kVXNoErr);
+    EXPECT_EQ(source.data, pasted.data);
     // The paste is a copy: changing the source leaves it alone.
     ASSERT_EQ(ctrlr.get()->invertMask(plain), kVXNoErr);
     EXPECT_FALSE(sharpen->maskGroup()->maskSettings()->inverted);
+}
+
+// Copy Mask and Paste Mask carry the pixels the mask covers: an inverted
+// luminosity mask on one photo, pasted onto a filter of another photo
+// (another layer), covers the same pixels there. The copy carried the
+// mask's settings, so the pasted luminosity read the other photo.
+TEST(MaskCopy, APastedMaskCoversThePixelsTheCopiedOneCovers) {
+    VXImageOwner left(
+        makeImage(8, 8, 3, 0, [](int32_t x, int32_t y, int32_t) { return 4000 * x + 900 * y; }));
+    VXImageOwner right(makeImage(8, 8, 3, 0, [](int32_t x, int32_t, int32_t) { return 60000 - 7000 * x; }));
+    VXCoreStackCtrlrOwner from(makeStack(left.get(), {kTestPlain}));
+    VXCoreStackCtrlrOwner to(makeStack(right.get(), {kTestPlain}));
+    VXCoreStackBundle* source = from.get()->groupAtIndex(0)->bundleAtIndex(0);
+    VXCoreStackBundle* target = to.get()->groupAtIndex(0)->bundleAtIndex(0);
+    ASSERT_EQ(from.get()->makeLuminosityMask(source), kVXNoErr);
+    ASSERT_EQ(from.get()->invertMask(source), kVXNoErr);
+    CFDictionaryRef copied = nullptr;
+    ASSERT_EQ(from.get()->copyMask(source, &copied), kVXNoErr);
+    CFRef<CFDictionaryRef> owner(copied);
+    ASSERT_EQ(to.get()->pasteMask(target, copied), kVXNoErr);
+    VXCoreStackMaskBitmap covered, pasted;
+    ASSERT_EQ(VXCoreStackReadMaskCoverage(from.get(), source, &covered), kVXNoErr);
+    ASSERT_EQ(VXCoreStackReadMaskCoverage(to.get(), target, &pasted), kVXNoErr);
+    ASSERT_EQ(covered.data.size(), size_t(64));
+    // Not everything alike: the mask shows the photo's tones.
+    EXPECT_NE(*std::min_element(covered.data.begin(), covered.data.end()),
+              *std::max_element(covered.data.begin(), covered.data.end()));
+    EXPECT_EQ(covered.data, pasted.data);
 }
 
 // A change message keeps what it is told in order: the first change, the

@@ -42,6 +42,11 @@ struct VXCoreStackMaskBitmap {
 // mask support.
 VXResult VXCoreStackReadMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle,
                                    VXCoreStackMaskBitmap* out);
+// The bundle's mask as it covers the photo at the model size: its sources,
+// restrictions and shaping (feather, levels, density, invert) all applied,
+// as its render at 100 % mixes through it. The same errors.
+VXResult VXCoreStackReadMaskCoverage(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle,
+                                     VXCoreStackMaskBitmap* out);
 // Writes the bitmap as the mask's painted source (its gradients and
 // restrictions now live in the bitmap) and invalidates the bundle.
 VXResult VXCoreStackWriteMaskBitmap(VXCoreStackCtrlr* ctrlr, VXCoreStackBundle* bundle,
