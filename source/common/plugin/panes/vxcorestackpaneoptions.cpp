@@ -488,6 +488,8 @@ void VXCoreStackPane::updatePasteMaskEnabled() {
 }
 
 void VXCoreStackPane::onMaskingContextMenu(const QPoint& globalPos) {
+    // The menu's commands act on the target: this pane's filter.
+    if (mHost) mHost->setTargetBundle(mBundle);
     QMenu* menu = mHost ? mHost->menuControllerAction(globalPos) : nullptr;
     if (menu) {
         QStyle* style = menu->style();

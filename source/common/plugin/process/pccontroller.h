@@ -74,7 +74,10 @@ public:
     // A copied mask and a bundle that takes one.
     bool canPasteMask(VXCoreStackBundle* bundle) override;
     void setTargetBundle(VXCoreStackBundle* bundle) override;
-    QMenu* menuControllerAction(const QPoint&) override { return nullptr; }
+    // The masking options' context menu: the Mask menu itself (its entries
+    // act on the target filter, which the pane sets first), made when the
+    // menus were not yet.
+    QMenu* menuControllerAction(const QPoint& globalPos) override;
     VXResult savePreset() override;
     // The preset `presetId` (empty: the preset browser's selected one; 1016
     // without one) takes the settings groups of the target layer chosen in

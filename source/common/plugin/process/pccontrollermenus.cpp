@@ -68,6 +68,17 @@ PCMenuController* PCController::menuController() {
     return mMenuController;
 }
 
+QMenu* PCController::menuControllerAction(const QPoint&) {
+    PCMenuController* menus = menuController();
+    if (VXResult err = menus->createMenus()) {
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+        return nullptr;
+    }
+    // Its entries' states follow the target as the menu opens (the menu
+    // bar's validation runs on aboutToShow).
+    return menus->maskMenu();
+}
+
 VXResult PCController::installMenus() {
     PCMenuController* menus = menuController();
     if (VXResult err = menus->createMenus()) {

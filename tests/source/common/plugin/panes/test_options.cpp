@@ -342,8 +342,14 @@ TEST_F(Options, MaskCommandsReachTheModuleAndChangeNothingInThePane) {
     EXPECT_TRUE(CFEqual(before, after));
     pane->updatePasteMaskEnabled();
     EXPECT_FALSE(w->maskButton(kVXMaskButtonPaste)->isEnabled());
+    // The context menu acts on this pane's filter: it is made the target
+    // before the menu is asked for.
+    host.target = nullptr;
     pane->onMaskingContextMenu(QPoint(10, 10));
     EXPECT_EQ(QStringLiteral("menuControllerAction"), host.calls.back());
+    ASSERT_GE(host.calls.size(), 2);
+    EXPECT_EQ(QStringLiteral("setTargetBundle"), host.calls[host.calls.size() - 2]);
+    EXPECT_EQ(stack.filmGrain(), host.target);
 }
 
 // The masking section fits a narrow side panel: its buttons narrow with it

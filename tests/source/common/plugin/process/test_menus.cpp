@@ -559,3 +559,23 @@ TEST(SXUtilsMenus, ExportWithPresetIsRefilledAndRunsTheChosenPreset) {
     QMenu other;
     EXPECT_FALSE(SXUtils::refillExportWithPresetMenu(&other));
 }
+
+// A right-click on a filter's masking options (the pane asks the module
+// for its masking context menu) gets the Mask menu itself, made on demand,
+// whose entries act on the target filter the pane sets first. The module
+// handed the panes nothing, so nothing opened.
+TEST(PCMenus, TheMaskingOptionsContextMenuIsTheMaskMenu) {
+    Fixture f("<------,01,03,00,------>");
+    QMenu* menu = f.controller.menuControllerAction(QPoint(10, 10));
+    ASSERT_NE(nullptr, menu);
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+    for (const char* entry : {"Invert Mask", "Reset Mask", "Copy Mask", "Paste Mask",
+                              "Create Luminosity Mask", "Create Sky Mask", "Show Mask"})
+        EXPECT_TRUE(texts.contains(QLatin1String(entry))) << entry << " in " << texts.join('|').toStdString();
+    // The same menu each time, the menu bar's own.
+    EXPECT_EQ(menu, f.controller.menuControllerAction(QPoint()));
+    EXPECT_EQ(menu, f.controller.menuController()->maskMenu());
+}
