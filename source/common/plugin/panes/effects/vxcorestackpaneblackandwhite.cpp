@@ -18,6 +18,7 @@
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButton.h"
 #include "vx/widgets/TessolToolButtonGroup.h"
+#include "vxbwcolorresponse.h"
 #include "vxcorestackpaneitemdesc.h"
 #include "vxcorestackpanestyleform.h"
 #include "vxmodulectrlr.h"
@@ -33,50 +34,10 @@ QString plainBWTr(const char* text) {
     return QCoreApplication::translate("VXCoreStackPaneBlackAndWhite", text);
 }
 
-struct BWResponseRow {
-    const char* name;
-    const char* label;
-    const char* text;
-    const char* tip;
-};
-const BWResponseRow kBWResponseRows[6] = {
-    {"redSlider", "redLabel", QT_TRANSLATE_NOOP("VXCoreStackPaneBlackAndWhite", "Red"),
-     QT_TRANSLATE_NOOP("VXCoreStackPaneBlackAndWhite", "Lighten or darken the red areas of the original")},
-    {"yellowSlider", "yellowLabel", QT_TRANSLATE_NOOP("VXCoreStackPaneBlackAndWhite", "Yellow"),
-     QT_TRANSLATE_NOOP("VXCoreStackPaneBlackAndWhite", "Lighten or darken the yellow areas of the original")},
-    {"greenSlider", "greenLabel", QT_TRANSLATE_NOOP("VXCoreStackPaneBlackAndWhite", "Green"),
-     QT_TRANSLATE_NOOP("VXCoreStackPaneBlackAndWhite", "Lighten or darken the green areas of the original")},
-    {"aquaSlider", "aquaLabel", QT_TRANSLATE_NOOP("VXCoreStackPaneBlackAndWhite", "Aqua"),
-     QT_TRANSLATE_NOOP("VXCoreStackPaneBlackAndWhite", "Lighten or darken the aqua areas of the original")},
-    {"blueSlider", "blueLabel", QT_TRANSLATE_NOOP("VXCoreStackPaneBlackAndWhite", "Blue"),
-     QT_TRANSLATE_NOOP("VXCoreStackPaneBlackAndWhite", "Lighten or darken the blue areas of the original")},
-    {"magentaSlider", "magentaLabel", QT_TRANSLATE_NOOP("VXCoreStackPaneBlackAndWhite", "Magenta"),
-     QT_TRANSLATE_NOOP("VXCoreStackPaneBlackAndWhite",
-                       "Lighten or darken the magenta areas of the original")},
-};
-
 } // namespace
 
 QByteArray VXCoreStackPaneBlackAndWhite::bindingTable() {
-    return QByteArrayLiteral(R"([
- {"widget": "redSlider", "label": "redLabel", "stack_item": "VXCoreFilterBlackAndWhiteColorResponse",
-  "key": "BlackAndWhiteColorResponseRed", "item_type": "sliderSteppedFloat", "range": "minus100ToPlus100",
-  "gradient_colors": [[62,64,62],[88,19,21],[147,90,91]]},
- {"widget": "yellowSlider", "label": "yellowLabel", "stack_item": "VXCoreFilterBlackAndWhiteColorResponse",
-  "key": "BlackAndWhiteColorResponseYellow", "item_type": "sliderSteppedFloat", "range": "minus100ToPlus100",
-  "gradient_colors": [[62,64,62],[122,87,17],[176,148,98]]},
- {"widget": "greenSlider", "label": "greenLabel", "stack_item": "VXCoreFilterBlackAndWhiteColorResponse",
-  "key": "BlackAndWhiteColorResponseGreen", "item_type": "sliderSteppedFloat", "range": "minus100ToPlus100",
-  "gradient_colors": [[62,64,62],[4,68,13],[102,165,98]]},
- {"widget": "aquaSlider", "label": "aquaLabel", "stack_item": "VXCoreFilterBlackAndWhiteColorResponse",
-  "key": "BlackAndWhiteColorResponseAqua", "item_type": "sliderSteppedFloat", "range": "minus100ToPlus100",
-  "gradient_colors": [[62,64,62],[0,66,53],[0,168,150]]},
- {"widget": "blueSlider", "label": "blueLabel", "stack_item": "VXCoreFilterBlackAndWhiteColorResponse",
-  "key": "BlackAndWhiteColorResponseBlue", "item_type": "sliderSteppedFloat", "range": "minus100ToPlus100",
-  "gradient_colors": [[62,64,62],[0,81,104],[76,169,182]]},
- {"widget": "magentaSlider", "label": "magentaLabel", "stack_item": "VXCoreFilterBlackAndWhiteColorResponse",
-  "key": "BlackAndWhiteColorResponseMagenta", "item_type": "sliderSteppedFloat", "range": "minus100ToPlus100",
-  "gradient_colors": [[62,64,62],[128,8,61],[193,86,140]]},
+    return "[" + vxbwcolorresponse::bindingRows() + QByteArrayLiteral(R"(,
  {"widget": "styleGroupWidget", "stack_item": "VXCoreFilterBlackAndWhiteColorResponse",
   "item_type": "groupButtons"},
  {"widget": "filmGrainComboBox", "stack_item": "VXCoreFilterFilmGrain", "key": "FilmGrainName",
@@ -123,7 +84,8 @@ void VXCoreStackPaneBlackAndWhite::Form::setupUi(VXCoreStackPane* pane) {
     h->addWidget(autoButton);
     span(formLayout, row++, widget_3);
     for (int i = 0; i < 6; ++i) {
-        responseSliders[i] = slider<TessolGradientSteppedHSliderEditWidget>(pane, kBWResponseRows[i].name);
+        responseSliders[i] =
+            slider<TessolGradientSteppedHSliderEditWidget>(pane, vxbwcolorresponse::kRows[i].name);
         responseSliders[i]->setValue(0);
         span(formLayout, row++, responseSliders[i]);
     }
@@ -164,8 +126,8 @@ void VXCoreStackPaneBlackAndWhite::Form::retranslateUi(VXCoreStackPane* pane) {
     autoButton->setText(plainBWTr("Auto"));
     autoButton->setToolTip(plainBWTr("Automatically set the color response"));
     for (int i = 0; i < 6; ++i)
-        label(responseSliders[i], plainBWTr(kBWResponseRows[i].text), kBWResponseRows[i].label,
-              plainBWTr(kBWResponseRows[i].tip));
+        label(responseSliders[i], plainBWTr(vxbwcolorresponse::kRows[i].text),
+              vxbwcolorresponse::kRows[i].label, plainBWTr(vxbwcolorresponse::kRows[i].tip));
     filmGrainLabel->setText(plainBWTr("Film Grain:"));
     filmLabel->setText(plainBWTr("Film"));
     filmLabel->setToolTip(plainBWTr("Select a film type"));

@@ -19,6 +19,7 @@
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButton.h"
 #include "vx/widgets/TessolToolButtonGroup.h"
+#include "vxbwcolorresponse.h"
 #include "vxcorestackpaneitemdesc.h"
 #include "vxcorestackpanestyleform.h"
 #include "vxmodulectrlr.h"
@@ -64,14 +65,6 @@ struct BWSliderRow {
     const char* text;
     const char* tip;
 };
-const BWSliderRow kResponseRows[6] = {
-    {"redSlider", "redLabel", "Red", "Lighten or darken the red areas of the original"},
-    {"yellowSlider", "yellowLabel", "Yellow", "Lighten or darken the yellow areas of the original"},
-    {"greenSlider", "greenLabel", "Green", "Lighten or darken the green areas of the original"},
-    {"aquaSlider", "aquaLabel", "Aqua", "Lighten or darken the aqua areas of the original"},
-    {"blueSlider", "blueLabel", "Blue", "Lighten or darken the blue areas of the original"},
-    {"magentaSlider", "magentaLabel", "Magenta", "Lighten or darken the magenta areas of the original"},
-};
 const BWSliderRow kToneRows[6] = {
     {"brightnessSlider", "brightnessLabel", "Brightness", "Set the overall brightness of the image"},
     {"contrastSlider", "contrastLabel", "Contrast",
@@ -86,25 +79,7 @@ const BWSliderRow kToneRows[6] = {
 } // namespace
 
 QByteArray VXCoreStackPaneEffectsBlackAndWhite::bindingTable() {
-    return QByteArrayLiteral(R"([
- {"widget": "redSlider", "label": "redLabel", "stack_item": "VXCoreFilterBlackAndWhiteColorResponse",
-  "key": "BlackAndWhiteColorResponseRed", "item_type": "sliderSteppedFloat", "range": "minus100ToPlus100",
-  "gradient_colors": [[62,64,62],[88,19,21],[147,90,91]]},
- {"widget": "yellowSlider", "label": "yellowLabel", "stack_item": "VXCoreFilterBlackAndWhiteColorResponse",
-  "key": "BlackAndWhiteColorResponseYellow", "item_type": "sliderSteppedFloat", "range": "minus100ToPlus100",
-  "gradient_colors": [[62,64,62],[122,87,17],[176,148,98]]},
- {"widget": "greenSlider", "label": "greenLabel", "stack_item": "VXCoreFilterBlackAndWhiteColorResponse",
-  "key": "BlackAndWhiteColorResponseGreen", "item_type": "sliderSteppedFloat", "range": "minus100ToPlus100",
-  "gradient_colors": [[62,64,62],[4,68,13],[102,165,98]]},
- {"widget": "aquaSlider", "label": "aquaLabel", "stack_item": "VXCoreFilterBlackAndWhiteColorResponse",
-  "key": "BlackAndWhiteColorResponseAqua", "item_type": "sliderSteppedFloat", "range": "minus100ToPlus100",
-  "gradient_colors": [[62,64,62],[0,66,53],[0,168,150]]},
- {"widget": "blueSlider", "label": "blueLabel", "stack_item": "VXCoreFilterBlackAndWhiteColorResponse",
-  "key": "BlackAndWhiteColorResponseBlue", "item_type": "sliderSteppedFloat", "range": "minus100ToPlus100",
-  "gradient_colors": [[62,64,62],[0,81,104],[76,169,182]]},
- {"widget": "magentaSlider", "label": "magentaLabel", "stack_item": "VXCoreFilterBlackAndWhiteColorResponse",
-  "key": "BlackAndWhiteColorResponseMagenta", "item_type": "sliderSteppedFloat", "range": "minus100ToPlus100",
-  "gradient_colors": [[62,64,62],[128,8,61],[193,86,140]]},
+    return "[" + vxbwcolorresponse::bindingRows() + QByteArrayLiteral(R"(,
  {"widget": "filterSlider", "label": "filterLabel", "stack_item": "VXCoreFilterBlackAndWhiteChannelMixer",
   "key": "BlackAndWhiteChannelMixerFilter", "item_type": "sliderInt", "range": "Automatic"},
  {"widget": "brightnessSlider", "label": "brightnessLabel", "stack_item": "VXCoreFilterBlackAndWhite",
@@ -208,8 +183,8 @@ void VXCoreStackPaneEffectsBlackAndWhite::Form::setupUi(VXCoreStackPane* pane) {
     h->addWidget(autoColorResponseButton);
     response->setWidget(0, QFormLayout::FieldRole, widget_3);
     for (int i = 0; i < 6; ++i) {
-        responseSliders[i] =
-            slider<TessolGradientSteppedHSliderEditWidget>(colorResponseWidget, kResponseRows[i].name);
+        responseSliders[i] = slider<TessolGradientSteppedHSliderEditWidget>(colorResponseWidget,
+                                                                            vxbwcolorresponse::kRows[i].name);
         span(response, 1 + i, responseSliders[i]);
     }
     span(response, 7, line(colorResponseWidget, "line_5"));
@@ -348,8 +323,8 @@ void VXCoreStackPaneEffectsBlackAndWhite::Form::retranslateUi(VXCoreStackPane* p
     autoColorResponseButton->setText(bwTr("Auto"));
     autoColorResponseButton->setToolTip(bwTr("Automatically set the color response"));
     for (int i = 0; i < 6; ++i)
-        label(responseSliders[i], bwTr(kResponseRows[i].text), kResponseRows[i].label,
-              bwTr(kResponseRows[i].tip));
+        label(responseSliders[i], bwTr(vxbwcolorresponse::kRows[i].text), vxbwcolorresponse::kRows[i].label,
+              bwTr(vxbwcolorresponse::kRows[i].tip));
     label(filterSlider, bwTr("Filter"), "filterLabel",
           bwTr("Adjust the color prefilter to simulate colored filters over the lens"));
     autoToneButton->setText(bwTr("Auto"));
