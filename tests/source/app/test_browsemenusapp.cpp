@@ -672,3 +672,25 @@ TEST(ScaloraBrowseMenus, AUsersKeyReplacesTheDefaultAndIsKeptAcrossARestart) {
 }
 
 } // namespace
+
+// A start with --german loads the toolkit's German texts and the
+// application's: the menu bar and its items are German, a shortcut is
+// written as the German keyboard names it, and nothing logs that a
+// translation failed to load. Before, no translation shipped: the start
+// logged "Translator failed to load" twice and every text stayed English.
+TEST(ScaloraBrowseMenus, AGermanStartShowsGermanMenus) {
+    apptest::freshProfile();
+    AppHost app({"--german"});
+    ASSERT_TRUE(app.waitForPong() && waitFor("BRController.isControllerActive()", "true") &&
+                waitFor("typeof BRMenus", "object"))
+        << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("BRMenus.menuBarTitles().join(',')"), "Datei,Bearbeiten,Album,Foto,Ansicht,Fenster,Hilfe");
+    ask("BRMenus.refreshMenu(0)");
+    EXPECT_EQ(ask("BRMenus.itemText(1)"), "Ordner durchsuchen...");
+    EXPECT_EQ(ask("BRMenus.itemText(25)"), "Beenden");
+    EXPECT_FALSE(AppHost::logText().contains("Translator failed to load"))
+        << AppHost::logText().toStdString();
+    quit(app);
+    // The next test meets an English new user.
+    apptest::freshProfile();
+}
