@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -537,6 +538,21 @@ TEST(StackDocSave, ALayeredPsdKeepsTheLayerMasks) {
         VXImageOwner backFlat;
         ASSERT_EQ(VXDocCreateFlattenedImage(back.get(), backFlat.out()), kVXNoErr);
         EXPECT_LE(meanStepDifference(backFlat.get(), expected.get()), 0.6);
+
+        // psd-tools, reading on its own, finds the top layer's mask where
+        // the layer lies, turned on.
+        QProcess oracle;
+        oracle.start(QStringLiteral(SCALORA_PYTHON),
+                     {QStringLiteral(SCALORA_PSD_ORACLE), path, QDir(folder).filePath("composite.raw")});
+        ASSERT_TRUE(oracle.waitForFinished(60000));
+        const QStringList lines = QString::fromUtf8(oracle.readAllStandardOutput())
+                                      .split('\n', Qt::SkipEmptyParts)
+                                      .filter("layer\t");
+        ASSERT_EQ(lines.size(), 2) << oracle.readAllStandardError().toStdString();
+        // layer name left top right bottom visible opacity blend, then the
+        // mask's flag, bounds, default colour and disabled flag.
+        EXPECT_EQ(lines[0].split('\t').value(9), "0") << lines[0].toStdString();
+        EXPECT_EQ(lines[1].split('\t').mid(9).join(' '), "1 8 4 48 34 0 0") << lines[1].toStdString();
     }
 }
 
