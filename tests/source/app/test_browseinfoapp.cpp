@@ -154,3 +154,35 @@ TEST(ScaloraBrowseInfo, ThePanelShowsTheSizeAndProfileOfPhotosWithAndWithoutExif
     EXPECT_EQ(ask("infoPanel().dimensions"), "60 x 40");
     apptest::quit(app);
 }
+
+// The Info panel shows what the grid shows: a photo selected in one folder
+// is no longer shown once another folder fills the grid with nothing
+// selected (it went on showing the photo of the folder left, name, size and
+// all), and a photo selected there shows.
+TEST(ScaloraBrowseInfo, ThePanelLeavesAPhotoOfAFolderNoLongerShown) {
+    const QString first = apptest::folderUnderTmp("browse-info-left/first");
+    const QString second = apptest::folderUnderTmp("browse-info-left/second");
+    const QString fixtures = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/";
+    ASSERT_TRUE(QFile::copy(fixtures + "cat.jpg", first + "/left.jpg"));
+    writeTaggedJpeg(second + "/other.jpg", 60, 40, kVXColorProfileSRGB);
+    newUserSettings();
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid(" + quoted(first) + ")", "1"));
+    ASSERT_EQ(selectOnly(first + "/left.jpg"), "1");
+    ASSERT_TRUE(waitFor("infoPanel().fileName", "left.jpg"));
+    ASSERT_TRUE(waitFor("BRController.metadataTexts().metadataTitle", "left.jpg"));
+
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid(" + quoted(second) + ")", "1"));
+    ASSERT_TRUE(waitFor("BRController.selectedCount()", "0"));
+    EXPECT_TRUE(waitFor("infoPanel().fileName", "")) << ask("infoPanel().fileName").toStdString();
+    EXPECT_TRUE(waitFor("BRController.metadataTexts().metadataTitle", ""))
+        << ask("BRController.metadataTexts().metadataTitle").toStdString();
+    EXPECT_EQ(ask("infoPanel().dimensions").toStdString(), "");
+
+    ASSERT_EQ(selectOnly(second + "/other.jpg"), "1");
+    EXPECT_TRUE(waitFor("infoPanel().fileName", "other.jpg"));
+    EXPECT_TRUE(waitFor("infoPanel().dimensions", "60 x 40"));
+    apptest::quit(app);
+}

@@ -787,10 +787,15 @@ VXResult BRGridController::openContainer(const VXExploreKey& key) {
     if (currentContainer().isValid() && currentContainer() != key)
         if (VXPreviewSvc* previews = VXPreviewSvc::sharedInstance(); previews && !previews->isShutdown())
             previews->dropMemoryPreviews(sortedKeys());
+    // The selection goes with the folder left; whoever follows it (the
+    // Info panel, the tool buttons) learns that it went, or it goes on
+    // showing a photo the grid no longer holds.
+    const bool hadSelection = browserSelectionCount() > 0;
     clearSelectedBrowseItems(false);
     clearPendingImages();
     setCurrentContainer(key);
     forEachLinked([&key](TessolBrowserController* c) { c->setCurrentContainer(key); });
+    if (hadSelection) emitSelectionChanged();
     if (VXExploreSearchNode* node = o->searchNode()) {
         const VXResult err = search(node, nullptr);
         node->Release();
