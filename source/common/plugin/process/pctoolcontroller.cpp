@@ -63,89 +63,56 @@ int32_t clampPercent(int32_t value) {
     return std::clamp(value, 0, 100);
 }
 
-// The settings keys of the per-tool parameters (null: the index only stores).
+// The settings keys of the per-tool parameters, one row per tool index
+// (null: the index only stores the value, or has no such parameter).
+struct ToolKeys {
+    int32_t index;
+    const char* size;
+    const char* feather;
+    const char* opacity;
+    const char* pressureSize;
+};
+constexpr ToolKeys kToolKeys[] = {
+    // The masking brush's three uses share its keys.
+    {1, "MaskingBrushSize", "MaskingBrushFeather", "MaskingBrushOpacity", nullptr},
+    {3, "MaskingBrushSize", "MaskingBrushFeather", "MaskingBrushOpacity", nullptr},
+    {34, "MaskingBrushSize", "MaskingBrushFeather", "MaskingBrushOpacity", nullptr},
+    {5, "QuickMaskBrushSize", nullptr, nullptr, "QuickMaskWacomSize"},
+    {6, "RefineBrushSize", nullptr, nullptr, "RefineBrushWacomSize"},
+    {7, "ChiselBrushSize", nullptr, nullptr, nullptr},
+    {8, "BlurBrushSize", nullptr, nullptr, nullptr},
+    {15, nullptr, "LineMaskToolFeather", "LineMaskToolOpacity", nullptr},
+    {16, "RetouchToolSize", "RetouchToolFeather", "RetouchToolOpacity", "RetouchToolWacomSize"},
+    {17, "EraskoToolSize", nullptr, nullptr, "EraskoToolWacomSize"},
+    {25, "CloneStampToolSize", "CloneStampToolFeather", "CloneStampToolOpacity", "CloneStampToolWacomSize"},
+    {26, "HealingBrushToolSize", "HealingBrushToolFeather", "HealingBrushToolOpacity",
+     "HealingBrushToolWacomSize"},
+};
+
+const ToolKeys* toolKeys(int32_t index) {
+    for (const ToolKeys& row : kToolKeys)
+        if (row.index == index) return &row;
+    return nullptr;
+}
+
 const char* sizeKey(int32_t index) {
-    switch (index) {
-    case 1:
-    case 3:
-    case 34:
-        return "MaskingBrushSize";
-    case 5:
-        return "QuickMaskBrushSize";
-    case 6:
-        return "RefineBrushSize";
-    case 7:
-        return "ChiselBrushSize";
-    case 8:
-        return "BlurBrushSize";
-    case 16:
-        return "RetouchToolSize";
-    case 17:
-        return "EraskoToolSize";
-    case 25:
-        return "CloneStampToolSize";
-    case 26:
-        return "HealingBrushToolSize";
-    default:
-        return nullptr;
-    }
+    const ToolKeys* keys = toolKeys(index);
+    return keys ? keys->size : nullptr;
 }
 
 const char* featherKey(int32_t index) {
-    switch (index) {
-    case 1:
-    case 3:
-    case 34:
-        return "MaskingBrushFeather";
-    case 15:
-        return "LineMaskToolFeather";
-    case 16:
-        return "RetouchToolFeather";
-    case 25:
-        return "CloneStampToolFeather";
-    case 26:
-        return "HealingBrushToolFeather";
-    default:
-        return nullptr;
-    }
+    const ToolKeys* keys = toolKeys(index);
+    return keys ? keys->feather : nullptr;
 }
 
 const char* opacityKey(int32_t index) {
-    switch (index) {
-    case 1:
-    case 3:
-    case 34:
-        return "MaskingBrushOpacity";
-    case 15:
-        return "LineMaskToolOpacity";
-    case 16:
-        return "RetouchToolOpacity";
-    case 25:
-        return "CloneStampToolOpacity";
-    case 26:
-        return "HealingBrushToolOpacity";
-    default:
-        return nullptr;
-    }
+    const ToolKeys* keys = toolKeys(index);
+    return keys ? keys->opacity : nullptr;
 }
 
 const char* pressureSizeKey(int32_t index) {
-    switch (index) {
-    case 5:
-        return "QuickMaskWacomSize";
-    case 6:
-        return "RefineBrushWacomSize";
-    case 16:
-        return "RetouchToolWacomSize";
-    case 17:
-        return "EraskoToolWacomSize";
-    case 25:
-        return "CloneStampToolWacomSize";
-    case 26:
-        return "HealingBrushToolWacomSize";
-    default:
-        return nullptr;
-    }
+    const ToolKeys* keys = toolKeys(index);
+    return keys ? keys->pressureSize : nullptr;
 }
 
 // The tool an index uses, by its slot.
