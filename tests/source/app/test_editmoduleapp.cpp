@@ -2988,13 +2988,15 @@ TEST(EditModule, MaskCommandsChangeTheFilterAndCompareShowsTheOriginal) {
     EXPECT_EQ(ask("PCPlugin.maskState('PCBundleFilmGrain')"), "mask luminosity");
     EXPECT_EQ(grab("luminosity-again"), light);
 
-    // Copy onto another filter: one step, undone alone.
+    // Copy onto another filter: one step, undone alone. The pixels the
+    // luminosity mask covers come over as a painted mask (not the switch,
+    // which would read what the other filter receives).
     trigger(103);
     ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleSharpening')"), "0");
     ASSERT_EQ(ask("PCPlugin.targetBundle('PCBundleSharpening')"), "true");
     const int beforePaste = ask("PCPlugin.undoCount()").toInt();
     trigger(104);
-    EXPECT_EQ(ask("PCPlugin.maskState('PCBundleSharpening')"), "mask luminosity");
+    EXPECT_EQ(ask("PCPlugin.maskState('PCBundleSharpening')"), "mask");
     EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), beforePaste + 1);
     ASSERT_EQ(ask("PCPlugin.undo()"), "0");
     EXPECT_EQ(ask("PCPlugin.maskState('PCBundleSharpening')"), "none");
