@@ -6847,63 +6847,63 @@ Photo %2 of %3</source>
     <name>SXApplication</name>
     <message>
         <source>Performing inventory of disk cache</source>
-        <translation type="unfinished"></translation>
+        <translation>Bestandsaufnahme des Festplatten-Cache</translation>
     </message>
     <message>
         <source>Removing Files</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateien werden entfernt</translation>
     </message>
     <message>
         <source>copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Kopie</translation>
     </message>
     <message>
         <source>Varnel Extras</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel Extras</translation>
     </message>
     <message>
         <source>My Extras</source>
-        <translation type="unfinished"></translation>
+        <translation>Meine Extras</translation>
     </message>
     <message>
         <source>My Favorites</source>
-        <translation type="unfinished"></translation>
+        <translation>Meine Favoriten</translation>
     </message>
     <message>
         <source>Varnel Favorite Looks</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel Lieblingslooks</translation>
     </message>
     <message>
         <source>Building the Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild wird erstellt</translation>
     </message>
     <message>
         <source>Merging Images</source>
-        <translation type="unfinished"></translation>
+        <translation>Bilder werden zusammengeführt</translation>
     </message>
     <message>
         <source>Aligning Images</source>
-        <translation type="unfinished"></translation>
+        <translation>Bilder werden ausgerichtet</translation>
     </message>
     <message>
         <source>Loading Images</source>
-        <translation type="unfinished"></translation>
+        <translation>Bilder werden geladen</translation>
     </message>
     <message>
         <source>Composing Panorama</source>
-        <translation type="unfinished"></translation>
+        <translation>Panorama wird zusammengesetzt</translation>
     </message>
     <message>
         <source>Finding Faces...</source>
-        <translation type="unfinished"></translation>
+        <translation>Gesichter werden gesucht...</translation>
     </message>
     <message>
         <source>Rendering</source>
-        <translation type="unfinished"></translation>
+        <translation>Berechnung</translation>
     </message>
     <message>
         <source>Composite</source>
-        <translation type="unfinished"></translation>
+        <translation>Komposit</translation>
     </message>
     <message>
         <source>Layers</source>
@@ -6911,103 +6911,103 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Photoshop Large Document</source>
-        <translation type="unfinished"></translation>
+        <translation>Photoshop großes Dokumentformat</translation>
     </message>
     <message>
         <source>Color Profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Farbprofil</translation>
     </message>
     <message>
         <source>Starting</source>
-        <translation type="unfinished"></translation>
+        <translation>Start</translation>
     </message>
     <message>
         <source>Opening file</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei wird geöffnet</translation>
     </message>
     <message>
         <source>Reading metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>Metadaten werden gelesen</translation>
     </message>
     <message>
         <source>Adjusting size</source>
-        <translation type="unfinished"></translation>
+        <translation>Größe wird angepasst</translation>
     </message>
     <message>
         <source>Reading RAW data</source>
-        <translation type="unfinished"></translation>
+        <translation>RAW-Daten werden gelesen</translation>
     </message>
     <message>
         <source>Clearing zero values</source>
-        <translation type="unfinished"></translation>
+        <translation>Nullwerte werden entfernt</translation>
     </message>
     <message>
         <source>Removing dead pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>Defekte Pixel werden entfernt</translation>
     </message>
     <message>
         <source>Subtracting dark frame data</source>
-        <translation type="unfinished"></translation>
+        <translation>Dunkelbilddaten werden abgezogen</translation>
     </message>
     <message>
         <source>Interpolating Foveon sensor data</source>
-        <translation type="unfinished"></translation>
+        <translation>Foveon-Sensordaten werden interpoliert</translation>
     </message>
     <message>
         <source>Scaling colors</source>
-        <translation type="unfinished"></translation>
+        <translation>Farben werden skaliert</translation>
     </message>
     <message>
         <source>Pre-interpolating</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorinterpolation</translation>
     </message>
     <message>
         <source>Interpolating</source>
-        <translation type="unfinished"></translation>
+        <translation>Interpolation</translation>
     </message>
     <message>
         <source>Mixing green channels</source>
-        <translation type="unfinished"></translation>
+        <translation>Grünkanäle werden gemischt</translation>
     </message>
     <message>
         <source>Median filter</source>
-        <translation type="unfinished"></translation>
+        <translation>Medianfilter</translation>
     </message>
     <message>
         <source>Highlight recovery</source>
-        <translation type="unfinished"></translation>
+        <translation>Lichterwiederherstellung</translation>
     </message>
     <message>
         <source>Rotating Fuji diagonal data</source>
-        <translation type="unfinished"></translation>
+        <translation>Fuji-Diagonaldaten werden gedreht</translation>
     </message>
     <message>
         <source>Flipping photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Foto wird gespiegelt</translation>
     </message>
     <message>
         <source>ICC conversion</source>
-        <translation type="unfinished"></translation>
+        <translation>ICC-Umwandlung</translation>
     </message>
     <message>
         <source>Converting to RGB</source>
-        <translation type="unfinished"></translation>
+        <translation>Umwandlung in RGB</translation>
     </message>
     <message>
         <source>Stretching photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Foto wird gestreckt</translation>
     </message>
     <message>
         <source>Loading thumbnail</source>
-        <translation type="unfinished"></translation>
+        <translation>Miniatur wird geladen</translation>
     </message>
     <message>
         <source>Parsing DNG</source>
-        <translation type="unfinished"></translation>
+        <translation>DNG wird gelesen</translation>
     </message>
     <message>
         <source>Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatisch</translation>
     </message>
     <message>
         <source>Manual</source>
@@ -7015,319 +7015,319 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished"></translation>
+        <translation>Unbekannt</translation>
     </message>
     <message>
         <source>Average</source>
-        <translation type="unfinished"></translation>
+        <translation>Mittenbetont</translation>
     </message>
     <message>
         <source>Center - weighted average</source>
-        <translation type="unfinished"></translation>
+        <translation>Mittenbetont gewichtet</translation>
     </message>
     <message>
         <source>Spot</source>
-        <translation type="unfinished"></translation>
+        <translation>Spot</translation>
     </message>
     <message>
         <source>Multi Spot</source>
-        <translation type="unfinished"></translation>
+        <translation>Mehrfachspot</translation>
     </message>
     <message>
         <source>Multi Segment</source>
-        <translation type="unfinished"></translation>
+        <translation>Mehrfeld</translation>
     </message>
     <message>
         <source>Partial</source>
-        <translation type="unfinished"></translation>
+        <translation>Selektiv</translation>
     </message>
     <message>
         <source>Other</source>
-        <translation type="unfinished"></translation>
+        <translation>Andere</translation>
     </message>
     <message>
         <source>Not Defined</source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht festgelegt</translation>
     </message>
     <message>
         <source>Aperture Priority AE</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeitautomatik</translation>
     </message>
     <message>
         <source>Creative (Slow Speed)</source>
-        <translation type="unfinished"></translation>
+        <translation>Kreativ (lange Belichtung)</translation>
     </message>
     <message>
         <source>Action (High Speed)</source>
-        <translation type="unfinished"></translation>
+        <translation>Action (kurze Belichtung)</translation>
     </message>
     <message>
         <source>Portrait</source>
-        <translation type="unfinished"></translation>
+        <translation>Porträt</translation>
     </message>
     <message>
         <source>Landscape</source>
-        <translation type="unfinished"></translation>
+        <translation>Landschaft</translation>
     </message>
     <message>
         <source>Bulb</source>
-        <translation type="unfinished"></translation>
+        <translation>Langzeit</translation>
     </message>
     <message>
         <source>No Flash</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Blitz</translation>
     </message>
     <message>
         <source>Fired</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgelöst</translation>
     </message>
     <message>
         <source>Fired, Return not detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgelöst, kein Rücklicht erkannt</translation>
     </message>
     <message>
         <source>Shutter Priority AE</source>
-        <translation type="unfinished"></translation>
+        <translation>Blendenautomatik</translation>
     </message>
     <message>
         <source>On, Did not fire</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein, nicht ausgelöst</translation>
     </message>
     <message>
         <source>On, Fired</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein, ausgelöst</translation>
     </message>
     <message>
         <source>On, Return not detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein, kein Rücklicht erkannt</translation>
     </message>
     <message>
         <source>On, Return detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein, Rücklicht erkannt</translation>
     </message>
     <message>
         <source>Off, Did not fire</source>
-        <translation type="unfinished"></translation>
+        <translation>Aus, nicht ausgelöst</translation>
     </message>
     <message>
         <source>Off, Did not fire, Return not detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Aus, nicht ausgelöst, kein Rücklicht erkannt</translation>
     </message>
     <message>
         <source>Auto, Did not fire</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatisch, nicht ausgelöst</translation>
     </message>
     <message>
         <source>Auto, Fired</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatisch, ausgelöst</translation>
     </message>
     <message>
         <source>Auto, Fired, Return not detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatisch, ausgelöst, kein Rücklicht erkannt</translation>
     </message>
     <message>
         <source>Auto, Fired, Return detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatisch, ausgelöst, Rücklicht erkannt</translation>
     </message>
     <message>
         <source>No flash function</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Blitzfunktion</translation>
     </message>
     <message>
         <source>Off, No flash function</source>
-        <translation type="unfinished"></translation>
+        <translation>Aus, keine Blitzfunktion</translation>
     </message>
     <message>
         <source>Fired, Red - eye reduction</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgelöst, Rote-Augen-Reduzierung</translation>
     </message>
     <message>
         <source>Fired, Red - eye reduction, Return not detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgelöst, Rote-Augen-Reduzierung, kein Rücklicht erkannt</translation>
     </message>
     <message>
         <source>Fired, Red - eye reduction, Return detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgelöst, Rote-Augen-Reduzierung, Rücklicht erkannt</translation>
     </message>
     <message>
         <source>On, Red - eye reduction</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein, Rote-Augen-Reduzierung</translation>
     </message>
     <message>
         <source>On, Red - eye reduction, Return not detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein, Rote-Augen-Reduzierung, kein Rücklicht erkannt</translation>
     </message>
     <message>
         <source>Off, Red - eye reduction</source>
-        <translation type="unfinished"></translation>
+        <translation>Aus, Rote-Augen-Reduzierung</translation>
     </message>
     <message>
         <source>Auto, Did not fire, Red - eye reduction</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatisch, nicht ausgelöst, Rote-Augen-Reduzierung</translation>
     </message>
     <message>
         <source>Auto, Fired, Red - eye reduction</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatisch, ausgelöst, Rote-Augen-Reduzierung</translation>
     </message>
     <message>
         <source>Auto, Fired, Red - eye reduction, Return not detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatisch, ausgelöst, Rote-Augen-Reduzierung, kein Rücklicht erkannt</translation>
     </message>
     <message>
         <source>Auto, Fired, Red - eye reduction, Return detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatisch, ausgelöst, Rote-Augen-Reduzierung, Rücklicht erkannt</translation>
     </message>
     <message>
         <source>Stretching image</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild wird gestreckt</translation>
     </message>
     <message>
         <source>Loading Objects</source>
-        <translation type="unfinished"></translation>
+        <translation>Objekte werden geladen</translation>
     </message>
     <message>
         <source>Creating Cached Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>Zwischengespeicherte Vorschau wird erstellt</translation>
     </message>
     <message>
         <source>Fired, External</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgelöst, extern</translation>
     </message>
     <message>
         <source>Preparing the Database upgrade to 10.5</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktualisierung der Datenbank auf 10.5 wird vorbereitet</translation>
     </message>
     <message>
         <source>Updating Keywords</source>
-        <translation type="unfinished"></translation>
+        <translation>Stichwörter werden aktualisiert</translation>
     </message>
     <message>
         <source>Estimating Transform</source>
-        <translation type="unfinished"></translation>
+        <translation>Transformation wird geschätzt</translation>
     </message>
     <message>
         <source>Parsing RAW File</source>
-        <translation type="unfinished"></translation>
+        <translation>RAW-Datei wird gelesen</translation>
     </message>
     <message>
         <source>Hot Pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>Heiße Pixel</translation>
     </message>
     <message>
         <source>Unsubscribing Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Fotos werden abgemeldet</translation>
     </message>
     <message>
         <source>Resetting the Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Steuerung wird zurückgesetzt</translation>
     </message>
     <message>
         <source>Resizing</source>
-        <translation type="unfinished"></translation>
+        <translation>Größe wird geändert</translation>
     </message>
     <message>
         <source>Building the Map</source>
-        <translation type="unfinished"></translation>
+        <translation>Karte wird erstellt</translation>
     </message>
     <message>
         <source>Fired, Commander Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgelöst, Commander-Modus</translation>
     </message>
     <message>
         <source>Loading Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild wird geladen</translation>
     </message>
     <message>
         <source>Fired, Manual</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgelöst, manuell</translation>
     </message>
     <message>
         <source>Panorama</source>
-        <translation type="unfinished"></translation>
+        <translation>Panorama</translation>
     </message>
     <message>
         <source>Loading Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Fotos werden geladen</translation>
     </message>
     <message>
         <source>Resetting Storage</source>
-        <translation type="unfinished"></translation>
+        <translation>Speicher wird zurückgesetzt</translation>
     </message>
     <message>
         <source>Creating Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Maske wird erstellt</translation>
     </message>
     <message>
         <source>Resetting the Cache</source>
-        <translation type="unfinished"></translation>
+        <translation>Cache wird zurückgesetzt</translation>
     </message>
     <message>
         <source>Creating Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorschau wird erstellt</translation>
     </message>
     <message>
         <source>Resetting the Database</source>
-        <translation type="unfinished"></translation>
+        <translation>Datenbank wird zurückgesetzt</translation>
     </message>
     <message>
         <source>Loading Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungen werden geladen</translation>
     </message>
     <message>
         <source>Flipping image</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild wird gespiegelt</translation>
     </message>
     <message>
         <source>Updating Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungen werden aktualisiert</translation>
     </message>
     <message>
         <source>Fired, TTL Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgelöst, TTL-Modus</translation>
     </message>
     <message>
         <source>Resetting Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Fotos werden zurückgesetzt</translation>
     </message>
     <message>
         <source>Decoding RAW File</source>
-        <translation type="unfinished"></translation>
+        <translation>RAW-Datei wird dekodiert</translation>
     </message>
     <message>
         <source>Importing Items</source>
-        <translation type="unfinished"></translation>
+        <translation>Objekte werden importiert</translation>
     </message>
     <message>
         <source>Building Proxy</source>
-        <translation type="unfinished"></translation>
+        <translation>Proxy wird erstellt</translation>
     </message>
     <message>
         <source>Did Not Fire</source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht ausgelöst</translation>
     </message>
     <message>
         <source>Not Ready</source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht bereit</translation>
     </message>
     <message>
         <source>Preparing Images</source>
-        <translation type="unfinished"></translation>
+        <translation>Bilder werden vorbereitet</translation>
     </message>
     <message>
         <source>Upgrading Keywords</source>
-        <translation type="unfinished"></translation>
+        <translation>Stichwörter werden aktualisiert</translation>
     </message>
     <message>
         <source>Saving Indexes</source>
-        <translation type="unfinished"></translation>
+        <translation>Indizes werden gespeichert</translation>
     </message>
     <message>
         <source>Apply Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungen anwenden</translation>
     </message>
     <message>
         <source>Upgrading the Database to 10.5</source>
-        <translation type="unfinished"></translation>
+        <translation>Datenbank wird auf 10.5 aktualisiert</translation>
     </message>
     <message>
         <source>Undo</source>
@@ -7335,19 +7335,19 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Writing alpha channel</source>
-        <translation type="unfinished"></translation>
+        <translation>Alphakanal wird geschrieben</translation>
     </message>
     <message>
         <source>Resetting the Cloud</source>
-        <translation type="unfinished"></translation>
+        <translation>Cloud wird zurückgesetzt</translation>
     </message>
     <message>
         <source>Updating Membership</source>
-        <translation type="unfinished"></translation>
+        <translation>Mitgliedschaft wird aktualisiert</translation>
     </message>
     <message>
         <source>Saving</source>
-        <translation type="unfinished"></translation>
+        <translation>Speichern</translation>
     </message>
 </context>
 <context>

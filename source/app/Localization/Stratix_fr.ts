@@ -3130,7 +3130,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Aide</translation>
     </message>
 </context>
 <context>
@@ -18381,7 +18381,7 @@ Error: %2</source>
     <name>VXMenuText</name>
     <message>
         <source>Album</source>
-        <translation type="unfinished"></translation>
+        <translation>Album</translation>
     </message>
     <message>
         <source>Create Album</source>
@@ -18449,7 +18449,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Édition</translation>
     </message>
     <message>
         <source>Add Subfolder...</source>
@@ -18457,7 +18457,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Copier</translation>
     </message>
     <message>
         <source>Cut</source>
@@ -18465,7 +18465,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Supprimer</translation>
     </message>
     <message>
         <source>Deselect</source>
@@ -18481,7 +18481,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Paste</source>
-        <translation type="unfinished"></translation>
+        <translation>Coller</translation>
     </message>
     <message>
         <source>Preferences...</source>
@@ -18489,7 +18489,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Redo</source>
-        <translation type="unfinished"></translation>
+        <translation>Rétablir</translation>
     </message>
     <message>
         <source>Redo Delete</source>
@@ -18521,7 +18521,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Select All</source>
-        <translation type="unfinished"></translation>
+        <translation>Tout sélectionner</translation>
     </message>
     <message>
         <source>Select None</source>
@@ -18529,7 +18529,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Undo</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuler</translation>
     </message>
     <message>
         <source>Undo Delete</source>
@@ -18537,7 +18537,7 @@ Error: %2</source>
     </message>
     <message>
         <source>File</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichier</translation>
     </message>
     <message>
         <source>Add Cataloged Folder...</source>
@@ -18565,7 +18565,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Browse Folder...</source>
-        <translation type="unfinished"></translation>
+        <translation>Parcourir un dossier...</translation>
     </message>
     <message>
         <source>Browse Pictures</source>
@@ -18601,11 +18601,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Exit</source>
-        <translation type="unfinished"></translation>
+        <translation>Quitter</translation>
     </message>
     <message>
         <source>Export...</source>
-        <translation type="unfinished"></translation>
+        <translation>Exporter...</translation>
     </message>
     <message>
         <source>Fire Tethered Camera</source>
@@ -18637,7 +18637,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Print...</source>
-        <translation type="unfinished"></translation>
+        <translation>Imprimer...</translation>
     </message>
     <message>
         <source>Quick Export</source>
@@ -18773,7 +18773,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Photo</translation>
     </message>
     <message>
         <source>Auto Advance</source>
@@ -18893,7 +18893,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>Note</translation>
     </message>
     <message>
         <source>Clear Rating</source>
@@ -18997,7 +18997,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Réglages</translation>
     </message>
     <message>
         <source>Reset All Retouching Tools</source>
@@ -19137,7 +19137,7 @@ Error: %2</source>
     </message>
     <message>
         <source>View</source>
-        <translation type="unfinished"></translation>
+        <translation>Affichage</translation>
     </message>
     <message>
         <source>Bigger Thumbnails</source>
@@ -19205,11 +19205,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Zoom In</source>
-        <translation type="unfinished"></translation>
+        <translation>Zoom avant</translation>
     </message>
     <message>
         <source>Zoom Out</source>
-        <translation type="unfinished"></translation>
+        <translation>Zoom arrière</translation>
     </message>
     <message>
         <source>View Mode</source>
@@ -19237,7 +19237,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Window</source>
-        <translation type="unfinished"></translation>
+        <translation>Fenêtre</translation>
     </message>
     <message>
         <source>Advanced Search</source>

@@ -3132,7 +3132,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Справка</translation>
     </message>
 </context>
 <context>
@@ -18386,7 +18386,7 @@ Error: %2</source>
     <name>VXMenuText</name>
     <message>
         <source>Album</source>
-        <translation type="unfinished"></translation>
+        <translation>Альбом</translation>
     </message>
     <message>
         <source>Create Album</source>
@@ -18454,7 +18454,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Правка</translation>
     </message>
     <message>
         <source>Add Subfolder...</source>
@@ -18462,7 +18462,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Копировать</translation>
     </message>
     <message>
         <source>Cut</source>
@@ -18470,7 +18470,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить</translation>
     </message>
     <message>
         <source>Deselect</source>
@@ -18486,7 +18486,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Paste</source>
-        <translation type="unfinished"></translation>
+        <translation>Вставить</translation>
     </message>
     <message>
         <source>Preferences...</source>
@@ -18494,7 +18494,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Redo</source>
-        <translation type="unfinished"></translation>
+        <translation>Повторить</translation>
     </message>
     <message>
         <source>Redo Delete</source>
@@ -18526,7 +18526,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Select All</source>
-        <translation type="unfinished"></translation>
+        <translation>Выделить все</translation>
     </message>
     <message>
         <source>Select None</source>
@@ -18534,7 +18534,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Undo</source>
-        <translation type="unfinished"></translation>
+        <translation>Отменить</translation>
     </message>
     <message>
         <source>Undo Delete</source>
@@ -18542,7 +18542,7 @@ Error: %2</source>
     </message>
     <message>
         <source>File</source>
-        <translation type="unfinished"></translation>
+        <translation>Файл</translation>
     </message>
     <message>
         <source>Add Cataloged Folder...</source>
@@ -18570,7 +18570,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Browse Folder...</source>
-        <translation type="unfinished"></translation>
+        <translation>Открыть папку...</translation>
     </message>
     <message>
         <source>Browse Pictures</source>
@@ -18606,11 +18606,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Exit</source>
-        <translation type="unfinished"></translation>
+        <translation>Выход</translation>
     </message>
     <message>
         <source>Export...</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспорт...</translation>
     </message>
     <message>
         <source>Fire Tethered Camera</source>
@@ -18642,7 +18642,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Print...</source>
-        <translation type="unfinished"></translation>
+        <translation>Печать...</translation>
     </message>
     <message>
         <source>Quick Export</source>
@@ -18778,7 +18778,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Фото</translation>
     </message>
     <message>
         <source>Auto Advance</source>
@@ -18898,7 +18898,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>Рейтинг</translation>
     </message>
     <message>
         <source>Clear Rating</source>
@@ -19002,7 +19002,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Настройки</translation>
     </message>
     <message>
         <source>Reset All Retouching Tools</source>
@@ -19142,7 +19142,7 @@ Error: %2</source>
     </message>
     <message>
         <source>View</source>
-        <translation type="unfinished"></translation>
+        <translation>Вид</translation>
     </message>
     <message>
         <source>Bigger Thumbnails</source>
@@ -19210,11 +19210,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Zoom In</source>
-        <translation type="unfinished"></translation>
+        <translation>Увеличить</translation>
     </message>
     <message>
         <source>Zoom Out</source>
-        <translation type="unfinished"></translation>
+        <translation>Уменьшить</translation>
     </message>
     <message>
         <source>View Mode</source>
@@ -19242,7 +19242,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Window</source>
-        <translation type="unfinished"></translation>
+        <translation>Окно</translation>
     </message>
     <message>
         <source>Advanced Search</source>

@@ -3128,7 +3128,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>帮助</translation>
     </message>
 </context>
 <context>
@@ -18376,7 +18376,7 @@ Error: %2</source>
     <name>VXMenuText</name>
     <message>
         <source>Album</source>
-        <translation type="unfinished"></translation>
+        <translation>相册</translation>
     </message>
     <message>
         <source>Create Album</source>
@@ -18444,7 +18444,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>编辑</translation>
     </message>
     <message>
         <source>Add Subfolder...</source>
@@ -18452,7 +18452,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>复制</translation>
     </message>
     <message>
         <source>Cut</source>
@@ -18460,7 +18460,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>删除</translation>
     </message>
     <message>
         <source>Deselect</source>
@@ -18476,7 +18476,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Paste</source>
-        <translation type="unfinished"></translation>
+        <translation>粘贴</translation>
     </message>
     <message>
         <source>Preferences...</source>
@@ -18484,7 +18484,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Redo</source>
-        <translation type="unfinished"></translation>
+        <translation>重做</translation>
     </message>
     <message>
         <source>Redo Delete</source>
@@ -18516,7 +18516,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Select All</source>
-        <translation type="unfinished"></translation>
+        <translation>全选</translation>
     </message>
     <message>
         <source>Select None</source>
@@ -18524,7 +18524,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Undo</source>
-        <translation type="unfinished"></translation>
+        <translation>撤销</translation>
     </message>
     <message>
         <source>Undo Delete</source>
@@ -18532,7 +18532,7 @@ Error: %2</source>
     </message>
     <message>
         <source>File</source>
-        <translation type="unfinished"></translation>
+        <translation>文件</translation>
     </message>
     <message>
         <source>Add Cataloged Folder...</source>
@@ -18560,7 +18560,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Browse Folder...</source>
-        <translation type="unfinished"></translation>
+        <translation>浏览文件夹...</translation>
     </message>
     <message>
         <source>Browse Pictures</source>
@@ -18596,11 +18596,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Exit</source>
-        <translation type="unfinished"></translation>
+        <translation>退出</translation>
     </message>
     <message>
         <source>Export...</source>
-        <translation type="unfinished"></translation>
+        <translation>导出...</translation>
     </message>
     <message>
         <source>Fire Tethered Camera</source>
@@ -18632,7 +18632,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Print...</source>
-        <translation type="unfinished"></translation>
+        <translation>打印...</translation>
     </message>
     <message>
         <source>Quick Export</source>
@@ -18768,7 +18768,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>照片</translation>
     </message>
     <message>
         <source>Auto Advance</source>
@@ -18888,7 +18888,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>评级</translation>
     </message>
     <message>
         <source>Clear Rating</source>
@@ -18992,7 +18992,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>设置</translation>
     </message>
     <message>
         <source>Reset All Retouching Tools</source>
@@ -19132,7 +19132,7 @@ Error: %2</source>
     </message>
     <message>
         <source>View</source>
-        <translation type="unfinished"></translation>
+        <translation>视图</translation>
     </message>
     <message>
         <source>Bigger Thumbnails</source>
@@ -19200,11 +19200,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Zoom In</source>
-        <translation type="unfinished"></translation>
+        <translation>放大</translation>
     </message>
     <message>
         <source>Zoom Out</source>
-        <translation type="unfinished"></translation>
+        <translation>缩小</translation>
     </message>
     <message>
         <source>View Mode</source>
@@ -19232,7 +19232,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Window</source>
-        <translation type="unfinished"></translation>
+        <translation>窗口</translation>
     </message>
     <message>
         <source>Advanced Search</source>

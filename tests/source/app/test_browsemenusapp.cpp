@@ -673,24 +673,35 @@ TEST(ScaloraBrowseMenus, AUsersKeyReplacesTheDefaultAndIsKeptAcrossARestart) {
 
 } // namespace
 
-// A start with --german loads the toolkit's German texts and the
-// application's: the menu bar and its items are German, a shortcut is
-// written as the German keyboard names it, and nothing logs that a
+// A start in another language loads the toolkit's texts and the
+// application's: with --german the menu bar and its items are German, with
+// --french and --japanese the menu bar is theirs, and nothing logs that a
 // translation failed to load. Before, no translation shipped: the start
 // logged "Translator failed to load" twice and every text stayed English.
-TEST(ScaloraBrowseMenus, AGermanStartShowsGermanMenus) {
-    apptest::freshProfile();
-    AppHost app({"--german"});
-    ASSERT_TRUE(app.waitForPong() && waitFor("BRController.isControllerActive()", "true") &&
-                waitFor("typeof BRMenus", "object"))
-        << AppHost::logText().toStdString();
-    EXPECT_EQ(ask("BRMenus.menuBarTitles().join(',')"), "Datei,Bearbeiten,Album,Foto,Ansicht,Fenster,Hilfe");
-    ask("BRMenus.refreshMenu(0)");
-    EXPECT_EQ(ask("BRMenus.itemText(1)"), "Ordner durchsuchen...");
-    EXPECT_EQ(ask("BRMenus.itemText(25)"), "Beenden");
-    EXPECT_FALSE(AppHost::logText().contains("Translator failed to load"))
-        << AppHost::logText().toStdString();
-    quit(app);
+TEST(ScaloraBrowseMenus, AStartInAnotherLanguageShowsItsMenus) {
+    const struct {
+        const char* option;
+        const char* titles;
+    } rows[] = {{"--german", "Datei,Bearbeiten,Album,Foto,Ansicht,Fenster,Hilfe"},
+                {"--french", "Fichier,Édition,Album,Photo,Affichage,Fenêtre,Aide"},
+                {"--japanese", "ファイル,編集,アルバム,写真,表示,ウィンドウ,ヘルプ"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.option);
+        apptest::freshProfile();
+        AppHost app({QString::fromLatin1(row.option)});
+        ASSERT_TRUE(app.waitForPong() && waitFor("BRController.isControllerActive()", "true") &&
+                    waitFor("typeof BRMenus", "object"))
+            << AppHost::logText().toStdString();
+        EXPECT_EQ(ask("BRMenus.menuBarTitles().join(',')"), QString::fromUtf8(row.titles));
+        if (QByteArray(row.option) == "--german") {
+            ask("BRMenus.refreshMenu(0)");
+            EXPECT_EQ(ask("BRMenus.itemText(1)"), "Ordner durchsuchen...");
+            EXPECT_EQ(ask("BRMenus.itemText(25)"), "Beenden");
+        }
+        EXPECT_FALSE(AppHost::logText().contains("Translator failed to load"))
+            << AppHost::logText().toStdString();
+        quit(app);
+    }
     // The next test meets an English new user.
     apptest::freshProfile();
 }

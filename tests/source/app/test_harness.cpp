@@ -175,10 +175,11 @@ TEST(ScaloraHarness, AKilledInstanceDoesNotBlockTheNextStart) {
     QString log = AppHost::logText();
     EXPECT_TRUE(log.contains("SXMainWindow::fileOpenSlot> --french | --german | /photos/x.jpg | --firstRun"))
         << log.toStdString();
-    expectInOrder(log.mid(log.lastIndexOf("Starting build:")),
-                  {"Loading Qt German language resources", "Loading Tessol German language resources",
-                   "Translator failed to load qt translation resource.",
-                   "Translator failed to load Stratix translation resource."});
+    const QString thisStart = log.mid(log.lastIndexOf("Starting build:"));
+    expectInOrder(thisStart,
+                  {"Loading Qt German language resources", "Loading Tessol German language resources"});
+    // Both translations are in the build's resources.
+    EXPECT_FALSE(thisStart.contains("Translator failed to load")) << thisStart.toStdString();
     AppHost::runScript("quit.js", quitScript(), AppHost::testToken());
     EXPECT_TRUE(next.waitForExit(30000));
 }
