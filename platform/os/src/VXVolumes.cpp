@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QStorageInfo>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusConnectionInterface>
@@ -192,19 +191,25 @@ QList<VXVolumeInfo> VXVolumes::withRootFileSystem(QList<VXVolumeInfo> mounted) {
 }
 
 bool VXVolumes::isPseudoFileSystem(const QString& fileSystem, const QString& rootPath) {
-    static const QSet<QString> pseudo = {
+    // Constant tables, no function-local container: the folders pane's scan
+    // threads ask this while the process ends, after the static destructors
+    // have run, and a set destroyed under them was read after it was freed.
+    static constexpr const char* kPseudo[] = {
         "proc",    "sysfs",       "devtmpfs", "devpts",      "cgroup",
         "cgroup2", "securityfs",  "pstore",   "debugfs",     "tracefs",
         "mqueue",  "hugetlbfs",   "configfs", "fusectl",     "bpf",
         "autofs",  "binfmt_misc", "nsfs",     "efivarfs",    "rpc_pipefs",
         "ramfs",   "squashfs",    "overlay",  "fuse.portal", "fuse.gvfsd-fuse",
         "nfsd",    "selinuxfs",   "none"};
-    if (pseudo.contains(fileSystem)) return true;
+    static constexpr const char* kSystemFolders[] = {"/proc", "/sys",      "/dev",           "/run",
+                                                     "/snap", "/boot/efi", "/var/lib/docker"};
+    if (!fileSystem.isEmpty())
+        for (const char* pseudo : kPseudo)
+            if (fileSystem == QLatin1String(pseudo)) return true;
     // The system's own runtime folders are mounts, never drives.
-    for (const char* system : {"/proc", "/sys", "/dev", "/run", "/snap", "/boot/efi", "/var/lib/docker"}) {
-        const QString s = QString::fromLatin1(system);
-        if (holds(s, rootPath) && !rootPath.startsWith(QStringLiteral("/run/media/"))) return true;
-    }
+    if (rootPath.startsWith(QLatin1String("/run/media/"))) return false;
+    for (const char* system : kSystemFolders)
+        if (holds(QString::fromLatin1(system), rootPath)) return true;
     return false;
 }
 
