@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "image_test_support.h"
@@ -316,6 +318,42 @@ TEST(VXImage, BlitsAndMipsNeedNoNewThread) {
         GTEST_FAIL() << "the process limit did not stop thread creation here";
     EXPECT_TRUE(outcome.exited) << outcome.describe();
     EXPECT_EQ(outcome.code, 0) << outcome.describe();
+}
+
+// Image passes from many threads at once (photos exported side by side,
+// each blit splitting its rows over the shared band workers): every result
+// has the pixels of the same blit made alone.
+TEST(VXImage, PassesSideBySideHaveThePixelsOfOneAlone) {
+    const VXRect bounds{0, 0, 900, 700}, half{0, 0, 450, 350};
+    ImagePtr src = make(bounds, 8, 3, kVXColorSpaceRGB, 0);
+    fillPattern(src.get());
+    auto scaled = [&](VXRect to) {
+        ImagePtr out = make(to, 8, 3, kVXColorSpaceRGB, 0);
+        return VXImageBlit(src.get(), bounds, out.get(), to, kVXBlitSmooth) == kVXNoErr ? std::move(out)
+                                                                                        : ImagePtr();
+    };
+    auto same = [](VXImageRef a, VXImageRef b) {
+        const VXRect r = VXImageGetBounds(a);
+        for (int y = 0; y < r.height; ++y)
+            for (int x = 0; x < r.width; ++x)
+                for (int p = 0; p < 3; ++p)
+                    if (sample(a, x, y, p) != sample(b, x, y, p)) return false;
+        return true;
+    };
+    const ImagePtr alone = scaled(half);
+    ASSERT_TRUE(alone);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 12; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 6; ++i) {
+                ImagePtr out = scaled(half);
+                if (!out || !same(out.get(), alone.get())) ++wrong;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // A large block freed a moment ago comes back only to a caller that asked
