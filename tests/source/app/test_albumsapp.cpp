@@ -217,3 +217,36 @@ TEST(ScaloraAlbums, AddToAlbumCascadesAndAddsToAnAlbumOrItsParent) {
     EXPECT_EQ(ask("BRAlbumsPane.albumMemberCount('Coast')"), "2");
     quit(app);
 }
+
+// Photos copied in the grid (Edit > Copy) and pasted in an album's view
+// (Edit > Paste) join the album, and Undo takes them out again; the files
+// stay where they are. Paste there was enabled and did nothing.
+TEST(ScaloraAlbums, PhotosCopiedInTheGridArePastedIntoAnAlbum) {
+    apptest::freshProfile();
+    const QString trip = folderUnderTmp("albums paste/Trip");
+    copyPhotos(trip, 3);
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+    ask("BRAlbumsPane.answerAlbumNames(['Picks'])");
+    ask("BRAlbumsPane.clickCreate()");
+    ASSERT_TRUE(waitFor("BRAlbumsPane.albumRows().join('|')", "Picks"));
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid(" + quoted(trip) + ")", "3", 60000));
+    ASSERT_TRUE(waitFor("BRController.selectPaths([" + quoted(trip + "/photo 000.jpg") + ", " +
+                            quoted(trip + "/photo 002.jpg") + "])",
+                        "2"));
+    ask("BRMenus.triggerItem(31)"); // Edit > Copy
+    ASSERT_EQ(ask("BRAlbumsPane.clickAlbum('Picks')"), "true");
+    ASSERT_TRUE(waitFor(
+        "BRController.currentViewKey() == BRAlbumsPane.albumKeyText('Picks').split(':').pop()", "true"));
+    const int undoBefore = ask("BRController.browseUndoCount()").toInt();
+    ask("BRMenus.refreshMenu(1)");
+    EXPECT_EQ(ask("BRMenus.itemState(32)").left(1), "e") << ask("BRMenus.itemState(32)").toStdString();
+    ask("BRMenus.triggerItem(32)"); // Edit > Paste
+    EXPECT_TRUE(waitFor("BRAlbumsPane.albumMemberCount('Picks')", "2", 30000));
+    EXPECT_EQ(ask("BRController.browseUndoCount()").toInt(), undoBefore + 1);
+    EXPECT_EQ(ask("BRController.undoBrowse()"), "true");
+    EXPECT_TRUE(waitFor("BRAlbumsPane.albumMemberCount('Picks')", "0", 30000));
+    EXPECT_EQ(QDir(trip).entryList({"*.jpg"}, QDir::Files).size(), 3);
+    quit(app);
+}

@@ -1437,6 +1437,10 @@ public:
     // The files a paste copies go into the one selected folder, else the
     // shown folder; nothing without something to paste.
     void pasteFilesToFolder();
+    // The photos on the clipboard (copied in browse, or files copied in a
+    // file manager) join the album shown, as one undoable step each way
+    // they came; nothing without photos on the clipboard.
+    void pastePhotosIntoAlbum();
     // The test route's hands on the commands (the dialogs answer through
     // the dialog seam): the selection's paths, and the commands by name
     // ("rename", "duplicate", "delete", "paste", "newFolder", "reveal");

@@ -3,6 +3,7 @@
 // the album opened elsewhere is marked in it), and the album operations of
 // the menus, the grid and the file operations reach the album commands here.
 #include <QFileInfo>
+#include <QList>
 #include <QUrl>
 
 #include "bralbumspane.h"
@@ -17,7 +18,9 @@
 #include "brundocmddeletefromalbum.h"
 #include "brundocmdsmartalbum.h"
 #include "brviewlocation.h"
+#include "sxfileopitems.h"
 #include "sxsettings.h"
+#include "sxutils.h"
 #include "vx/core/VXHandle.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
@@ -249,6 +252,26 @@ VXResult BRController::addPathsToAlbum(const VXExploreKey& album, const QList<VX
         if (!path.isEmpty() && isAlbumMember(path)) kept.append(path);
     if (kept.isEmpty() || !album.isValid()) return kVXNoErr;
     return runAdd(new BRUndoCmdAddToAlbum(this, album, kept), undoable, isActive());
+}
+
+void BRController::pastePhotosIntoAlbum() {
+    if (!mViewLocation || !mViewLocation->key().isValid()) return;
+    const VXExploreKey album = mViewLocation->key();
+    QList<SXFileOpLocation> locations;
+    SXUtils::getPhotoLocationsFromClipboard(&locations);
+    // Photos copied in browse come by their catalog keys (a version too);
+    // files copied elsewhere by their paths. Folders join no album.
+    QList<VXExploreKey> keys;
+    QList<VXQtPath> paths;
+    for (const SXFileOpLocation& location : locations) {
+        if (!location.isFile) continue;
+        if (location.key.isValid() && location.key.origin() == VXExploreKey::kOriginCatalog)
+            keys.append(location.key);
+        else if (!location.path.isEmpty())
+            paths.append(location.path);
+    }
+    if (!keys.isEmpty()) logAlbumsFailure(addKeysToAlbum(album, keys), __LINE__);
+    if (!paths.isEmpty()) logAlbumsFailure(addPathsToAlbum(album, paths, true), __LINE__);
 }
 
 VXResult BRController::addKeysToAlbum(const VXExploreKey& album, const QList<VXExploreKey>& keys) {

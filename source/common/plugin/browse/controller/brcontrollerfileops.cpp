@@ -307,8 +307,7 @@ void BRController::onPasteClicked() {
     switch (mViewStrategyType) {
     case kBRViewStrategyAlbum:
     case kBRViewStrategyNimbrelAlbum:
-        // Photos pasted into an album join it through the album commands.
-        if (mViewLocation) addKeysToAlbum(mViewLocation->key(), {});
+        pastePhotosIntoAlbum();
         return;
     case kBRViewStrategyFolder:
         pasteFilesToFolder();

@@ -110,13 +110,7 @@ void BRPlugin::onPasteMenuSlot() {
     if (!mController) return;
     const BRViewStrategyType type = mController->currentViewStrategyType();
     if (type == kBRViewStrategyAlbum || type == kBRViewStrategyNimbrelAlbum) {
-        // Photos pasted into an album are not built in this product yet.
-        static bool told = false;
-        if (!told) {
-            told = true;
-            VXLogWithParams(kVXLogInfo, nullptr, kVXErrNotSupported,
-                            "BRPlugin: pasting photos into an album is not built yet");
-        }
+        mController->pastePhotosIntoAlbum();
         return;
     }
     QString destination;
