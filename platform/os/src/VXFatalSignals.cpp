@@ -1,6 +1,7 @@
 #include "vx/os/VXFatalSignals.h"
 
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,6 +18,14 @@ constexpr int kSignalCount = sizeof(kFatalSignals) / sizeof(kFatalSignals[0]);
 std::atomic<VXFatalSignalFilter> gFilter{nullptr};
 // Set by the first fatal signal: the filter runs once per process.
 std::atomic<bool> gEntered{false};
+// Set once that signal's filter has returned. A fatal signal on another
+// thread meanwhile (two threads often fault together when memory went bad)
+// waits for it: going straight to the earlier action would end the process
+// in the middle of the filter's record.
+std::atomic<bool> gFilterDone{false};
+// The longest such a second thread waits: a filter that hangs must not keep
+// a crashed process alive.
+constexpr int kWaitForFilterMs = 5000;
 bool gInstalled = false;
 struct sigaction gPrevious[kSignalCount];
 
@@ -41,11 +50,23 @@ void restoreEarlier(int signalNumber) {
     sigaction(signalNumber, &action, nullptr);
 }
 
+void waitForFilter() {
+    // nanosleep is async-signal-safe; the fatal signals of this thread stay
+    // blocked meanwhile, so a fault here cannot re-enter.
+    const struct timespec step = {0, 1000 * 1000};
+    for (int waited = 0; waited < kWaitForFilterMs && !gFilterDone.load(); ++waited)
+        nanosleep(&step, nullptr);
+}
+
 void onFatalSignal(int signalNumber) {
     const int savedErrno = errno;
     if (!gEntered.exchange(true)) {
-        if (VXFatalSignalFilter filter = gFilter.load())
+        // One load: the filter called is the one checked.
+        if (const VXFatalSignalFilter filter = gFilter.load())
             filter(static_cast<uint64_t>(gettid()), signalNumber);
+        gFilterDone.store(true);
+    } else {
+        waitForFilter();
     }
     restoreEarlier(signalNumber);
     errno = savedErrno;
@@ -60,6 +81,7 @@ void onFatalSignal(int signalNumber) {
 
 VXResult VXOSSetFatalSignalFilter(VXFatalSignalFilter filter) {
     gFilter.store(filter);
+    gFilterDone.store(false);
     gEntered.store(false);
     if (gInstalled) return kVXNoErr;
     for (int i = 0; i < kSignalCount; ++i) {
@@ -93,6 +115,7 @@ void VXOSRemoveFatalSignalFilter() {
 }
 
 bool VXOSWriteAll(int fd, const char* data, unsigned long length) {
+    if (!data && length > 0) return false;
     while (length > 0) {
         const ssize_t n = write(fd, data, length);
         if (n < 0) {
@@ -107,6 +130,7 @@ bool VXOSWriteAll(int fd, const char* data, unsigned long length) {
 }
 
 bool VXOSWriteText(int fd, const char* text) {
+    if (!text) return false;
     return VXOSWriteAll(fd, text, std::strlen(text));
 }
 

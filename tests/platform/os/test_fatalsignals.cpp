@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <thread>
 
@@ -88,6 +90,39 @@ TEST(FatalSignalFilter, AFilterThatCrashesStillEndsTheProcess) {
         ::testing::KilledBySignal(SIGSEGV), "in filter");
 }
 
+std::atomic<bool> gFilterWriting{false};
+
+// A second thread that faults while the first fault's filter still writes
+// waits for the filter: the record is whole, and the process still dies of
+// the signal.
+TEST(FatalSignalFilter, AFaultOnAnotherThreadWaitsForTheFilter) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            VXOSSetFatalSignalFilter([](uint64_t, int) {
+                VXOSWriteText(2, "begin\n");
+                gFilterWriting.store(true);
+                // A slow record: long enough for the other thread's fault.
+                const struct timespec step = {0, 200 * 1000 * 1000};
+                nanosleep(&step, nullptr);
+                VXOSWriteText(2, "end\n");
+            });
+            std::thread second([] {
+                while (!gFilterWriting.load())
+                    std::this_thread::yield();
+                volatile int* nowhere = nullptr;
+                *nowhere = 2;
+            });
+            std::thread first([] {
+                volatile int* nowhere = nullptr;
+                *nowhere = 1;
+            });
+            first.join();
+            second.join();
+        },
+        ::testing::KilledBySignal(SIGSEGV), "^begin\nend\n$");
+}
+
 TEST(FatalSignalFilter, TheWritersWriteNumbersAndTexts) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -100,6 +135,7 @@ TEST(FatalSignalFilter, TheWritersWriteNumbersAndTexts) {
     close(fds[0]);
     EXPECT_STREQ(buffer, "0|18446744073709551615");
     EXPECT_FALSE(VXOSWriteText(-1, "x"));
+    EXPECT_FALSE(VXOSWriteText(2, nullptr));
 }
 
 } // namespace

@@ -546,3 +546,76 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+namespace {
+
+std::atomic<bool> gEnding{false};
+
+} // namespace
+
+// A reader that faults while the process runs, one whose fault is followed
+// by another thread's while the record is being written, and one that
+// faults while the process is ending (its exit handlers and static objects
+// going) all leave the photo for the next start, and the process still dies
+// of the fault.
+TEST_F(BadFiles, AReaderThatFaultsAlsoAsTheProcessEndsLeavesItsPhoto) {
+    const QString photo = mDir.path() + "/photos/merge input.tif";
+    catalog({photo});
+    struct Row {
+        const char* how;
+        bool whileEnding;
+        bool secondFault;
+    } const rows[] = {
+        {"the reader faults", false, false},
+        {"another thread faults while the record is written", false, true},
+        {"the reader faults as the process ends", true, false},
+    };
+    for (const Row& r : rows) {
+        dialogs.clear();
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            VXOSSetFatalSignalFilter(
+                [](uint64_t thread, int) { SXBadFileTracker::recordFilesInProgress(thread); });
+            std::vector<std::string> left;
+            if (VXDocInProgressOpenJournal(QFile::encodeName(mData).constData(), &left) != kVXNoErr) _exit(3);
+            std::atomic<bool> reading{false};
+            const std::string name = QFile::encodeName(photo).toStdString();
+            const bool whileEnding = r.whileEnding;
+            std::thread([&reading, name, whileEnding] {
+                VXDocInProgressScope scope(name);
+                reading.store(true);
+                while (whileEnding && !gEnding.load())
+                    std::this_thread::yield();
+                raise(SIGSEGV);
+            }).detach();
+            while (!reading.load())
+                std::this_thread::yield();
+            if (r.secondFault) {
+                // The record's file appears as the crash step starts it.
+                const QByteArray record = QFile::encodeName(lastRun());
+                while (::access(record.constData(), F_OK) != 0)
+                    std::this_thread::yield();
+                raise(SIGSEGV);
+            }
+            if (whileEnding) {
+                // Registered last, so it runs first: the rest of the exit
+                // handlers and the static destructors have yet to run.
+                std::atexit([] { gEnding.store(true); });
+                std::exit(0);
+            }
+            for (;;)
+                pause();
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child) << r.how;
+        ASSERT_TRUE(WIFSIGNALED(status)) << r.how;
+        EXPECT_EQ(WTERMSIG(status), SIGSEGV) << r.how;
+        ASSERT_EQ(tracker->checkLastRun(), kVXNoErr) << r.how;
+        EXPECT_EQ(texts(tracker->lastRunFiles()), QStringList({photo})) << r.how;
+        EXPECT_TRUE(tracker->isBadFile(VXQtPath(photo))) << r.how;
+        EXPECT_EQ(dialogs.size(), 1) << r.how;
+        VXDocInProgressRemoveJournal();
+        ASSERT_EQ(SXBadFileTracker::removeBadFile(VXQtPath(photo)), kVXNoErr);
+    }
+}

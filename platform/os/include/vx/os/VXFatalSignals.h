@@ -10,8 +10,9 @@
 // The filter runs inside the signal handler: it may use only
 // async-signal-safe calls (open, write, close...), never allocate, lock or
 // call Qt. It runs once per process, for the first fatal signal; a fatal
-// signal inside the filter (or on another thread meanwhile) goes straight to
-// the earlier action.
+// signal inside the filter goes straight to the earlier action, and one on
+// another thread meanwhile waits for the filter to return (at most a few
+// seconds) before it does, so the filter's record is whole.
 
 #include <cstdint>
 
@@ -29,7 +30,8 @@ VXResult VXOSSetFatalSignalFilter(VXFatalSignalFilter filter);
 void VXOSRemoveFatalSignalFilter();
 
 // Helpers for filters: write a text or a decimal number to a descriptor with
-// write(2) alone, retrying short writes; false when a write failed.
+// write(2) alone, retrying short writes; false when a write failed (or the
+// text is null).
 bool VXOSWriteAll(int fd, const char* data, unsigned long length);
 bool VXOSWriteText(int fd, const char* text);
 bool VXOSWriteDecimal(int fd, uint64_t value);
