@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <memory>
@@ -29,11 +30,75 @@ using namespace vxformats;
 
 namespace {
 
+// A JPEG's orientation read from its segments alone, as the metadata read
+// gives it: IFD0's Orientation tag of the first EXIF segment (a short of
+// 1 ... 8), else the XMP packet's. 1 ... 8 for the tag; 0 when the file has
+// none and no XMP segment either; -1 when the whole metadata read must
+// decide (an XMP packet, anything unusual). A thumbnail needs only this,
+// and the whole read parses every block under the metadata library's
+// process-wide lock: every thumbnail of a folder queued there.
+int32_t jpegOrientation(const uint8_t* data, size_t size) {
+    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return -1;
+    bool exifRead = false, xmp = false;
+    size_t at = 2;
+    while (at + 4 <= size) {
+        if (data[at] != 0xFF) return -1;
+        const uint8_t marker = data[at + 1];
+        if (marker == 0xFF) {
+            ++at; // fill byte
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) return xmp ? -1 : 0; // the pixels: no more metadata
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;
+            continue;
+        }
+        const size_t length = size_t(data[at + 2]) << 8 | data[at + 3];
+        if (length < 2 || at + 2 + length > size) return -1;
+        const uint8_t* seg = data + at + 4;
+        const size_t n = length - 2;
+        static constexpr char kXmpId[] = "http://ns.adobe.com/xap/1.0/";
+        if (marker == 0xE1 && n >= sizeof(kXmpId) && std::memcmp(seg, kXmpId, sizeof(kXmpId)) == 0)
+            xmp = true;
+        if (marker == 0xE1 && !exifRead && n >= 6 && std::memcmp(seg, "Exif\0\0", 6) == 0) {
+            exifRead = true;
+            const uint8_t* tiff = seg + 6;
+            const size_t t = n - 6;
+            if (t < 8) return -1;
+            const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+            if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return -1;
+            auto u16 = [&](size_t o) {
+                return little ? uint32_t(tiff[o]) | uint32_t(tiff[o + 1]) << 8
+                              : uint32_t(tiff[o]) << 8 | uint32_t(tiff[o + 1]);
+            };
+            auto u32 = [&](size_t o) {
+                return little ? u16(o) | u16(o + 2) << 16 : u16(o) << 16 | u16(o + 2);
+            };
+            if (u16(2) != 42) return -1;
+            const size_t ifd = u32(4);
+            if (ifd < 8 || ifd + 2 > t) return -1;
+            const size_t entries = u16(ifd);
+            if (ifd + 2 + entries * 12 > t) return -1;
+            for (size_t e = 0; e < entries; ++e) {
+                const size_t entry = ifd + 2 + e * 12;
+                if (u16(entry) != 0x0112) continue;
+                if (u16(entry + 2) != 3 || u32(entry + 4) != 1) return -1; // a short, once
+                const uint32_t value = u16(entry + 8);
+                if (value >= 1 && value <= 8) return int32_t(value);
+                break; // out of range: the XMP packet's, if any
+            }
+        }
+        at += 2 + length;
+    }
+    return -1;
+}
+
 int32_t orientationOf(const uint8_t* data, size_t size, VXMetaDataRef known) {
     if (known) {
         const int32_t o = VXMetaDataGetOrientation(known);
         return o >= 1 && o <= 8 ? o : 0;
     }
+    if (const int32_t o = jpegOrientation(data, size); o >= 0) return o;
     VXMetaDataOwner md;
     if (VXMetaDataCreate(md.out()) != kVXNoErr) return 0;
     readMetaData(data, size, md);

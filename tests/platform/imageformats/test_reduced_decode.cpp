@@ -247,3 +247,63 @@ TEST(ReducedDecode, AnEmbeddedPreviewIsTakenOnlyWhenItCoversTheSizeAsked) {
         VXColorProfileRelease(profile);
     }
 }
+
+// A JPEG thumbnail's orientation, read from the EXIF segment alone where it
+// can be, is the one the whole metadata read gives: either byte order, the
+// tag among others, none, an out-of-range tag with the XMP packet's, XMP only.
+TEST(ReducedDecode, AJpegThumbnailsOrientationIsTheWholeReadsOne) {
+    struct Row {
+        const char* name;
+        Exiv2::ByteOrder order;
+        int exifOrientation; // 0: no tag
+        const char* xmpOrientation;
+        int expected;
+    };
+    const Row rows[] = {
+        {"little endian 6", Exiv2::littleEndian, 6, nullptr, 6},
+        {"big endian 8", Exiv2::bigEndian, 8, nullptr, 8},
+        {"big endian 3", Exiv2::bigEndian, 3, nullptr, 3},
+        {"little endian 1", Exiv2::littleEndian, 1, nullptr, 1},
+        {"no tag", Exiv2::littleEndian, 0, nullptr, 0},
+        {"tag 9, XMP 5", Exiv2::littleEndian, 9, "5", 5},
+        {"XMP only", Exiv2::bigEndian, 0, "7", 7},
+        {"EXIF over XMP", Exiv2::bigEndian, 2, "7", 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        VXImageRef pixels = makeImage(96, 64, 8, kVXColorSpaceRGB, 0);
+        DocPtr doc = makeDoc(pixels, kVXColorProfileSRGB);
+        VXImageRelease(pixels);
+        const std::string path = tempPath(std::string("orient-") + std::to_string(&r - rows) + ".jpg");
+        ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatJPEG, nullptr, doc.get(), nullptr),
+                  kVXNoErr);
+        {
+            auto image = Exiv2::ImageFactory::open(path);
+            image->readMetadata();
+            Exiv2::ExifData exif;
+            exif["Exif.Image.Make"] = "Scalora Test Camera";
+            if (r.exifOrientation) exif["Exif.Image.Orientation"] = uint16_t(r.exifOrientation);
+            exif["Exif.Photo.PixelXDimension"] = uint32_t(96);
+            image->setExifData(exif);
+            image->setByteOrder(r.order);
+            if (r.xmpOrientation) {
+                Exiv2::XmpData xmp;
+                xmp["Xmp.tiff.Orientation"] = r.xmpOrientation;
+                image->setXmpData(xmp);
+            }
+            image->writeMetadata();
+        }
+        VXImageRef reduced = nullptr;
+        VXColorProfileRef profile = nullptr;
+        VXImageFormatThumbInfo info;
+        ASSERT_EQ(VXImageFormatDecodeForThumbnail(path.c_str(), 32, kVXThumbDecodeAccurate, 1, &reduced,
+                                                  &profile, &info),
+                  kVXNoErr);
+        VXImageRelease(reduced);
+        VXColorProfileRelease(profile);
+        EXPECT_EQ(info.orientation, r.expected);
+        DocPtr whole = readDoc(path);
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(VXMetaDataGetOrientation(VXDocGetMetaData(whole.get())), r.expected);
+    }
+}
