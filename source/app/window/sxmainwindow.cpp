@@ -25,6 +25,7 @@
 #include "vxprintdialog.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractItemModel>
 #include <QUndoView>
 #include <QCloseEvent>
@@ -54,6 +55,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <memory>
 #include <set>
 
 #include "sxapplication.h"
@@ -3513,6 +3515,17 @@ bool SXMainWindow::saveFilmstripCellImage(int index, const QString& path) const 
     const BrowserItem* item = c->browserItemForKey(c->keyAt(index));
     const QImage drawn = item ? item->drawnImage() : QImage();
     return !drawn.isNull() && drawn.save(path, "PNG");
+}
+
+QStringList SXMainWindow::filmstripMenuEntries() const {
+    QStringList entries;
+    if (!mAppFilmstrip || !mFilmstrip || !mFilmstrip->widget()->isVisibleTo(this)) return entries;
+    std::unique_ptr<QMenu> menu(mAppFilmstrip->createContextMenu());
+    if (!menu) return entries;
+    for (const QAction* action : menu->actions())
+        entries << (action->isSeparator() ? QStringLiteral("-")
+                                          : action->text() + (action->isEnabled() ? "|e" : "|d"));
+    return entries;
 }
 
 double SXMainWindow::viewMagnification() const {

@@ -240,6 +240,10 @@ public:
     // painted, written as PNG to the path; false without a shown strip, such
     // a cell or a picture in it (an empty cell).
     Q_INVOKABLE bool saveFilmstripCellImage(int index, const QString& path) const;
+    // The entries of the menu a right click on the strip's selection opens,
+    // top to bottom: "text|e" (enabled) or "text|d", "-" for a separator;
+    // empty when no menu would show.
+    Q_INVOKABLE QStringList filmstripMenuEntries() const;
 
     // ---- The window as the plug-in manager sees it (SXPluginWindow) --------------------------
     bool isClosing() const override { return mClosing; }

@@ -45,10 +45,16 @@ VXResult logUnlessCancelled(VXResult err, const char* file, int line) {
 
 VXResult SXPluginMgr::editPhoto(VXPhotoLocation* photo, const QString& personalityID,
                                 bool saveIntermediateFiles) {
+    return editPhotos({photo}, personalityID, saveIntermediateFiles);
+}
+
+VXResult SXPluginMgr::editPhotos(const QList<VXPhotoLocation*>& photos, const QString& personalityID,
+                                 bool saveIntermediateFiles) {
     SXHostConfig* config = SXHostConfig::sharedInstance();
     SXPluginSwitchInfo request(config->isResizeProduct() ? qs(kVXKMFPluginIDGrowix)
                                                          : qs(kVXKMFPluginIDProcess));
-    if (!photo) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    VXPhotoLocation* photo = photos.value(0);
+    if (!photo || photos.contains(nullptr)) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     if (!mExploreService || mExploreService->isShutDown())
         return VXLogEvent(kVXErrNoCatalogService, __FILE__, __LINE__);
     bool found = false;
@@ -73,7 +79,11 @@ VXResult SXPluginMgr::editPhoto(VXPhotoLocation* photo, const QString& personali
     request.addPhotoLocation(location, true, false);
     location->Release();
 
-    beginTransaction({request.photoLocations.first().location()->path()});
+    // The run's items: the opened photo, then the others in their order.
+    QList<VXQtPath> files{request.photoLocations.first().location()->path()};
+    for (int i = 1; i < photos.size(); ++i)
+        files << photos.at(i)->path();
+    beginTransaction(files);
     mHasOpenTransaction = true;
     mSaveIntermediateFiles = saveIntermediateFiles;
     if (!switchToPlugin(request)) {
@@ -183,6 +193,10 @@ void SXPluginMgr::beginTransaction(const QList<VXQtPath>& files) {
     mTransaction = new KMFPluginTransaction;
     mTransaction->addFiles(files);
     mTransactionCount = 0;
+}
+
+bool SXPluginMgr::editRunHasSeveralPhotos() const {
+    return mHasOpenTransaction && mTransaction && mTransaction->numItems() > 1;
 }
 
 void SXPluginMgr::beginTransactionFromBrowse(const QList<VXQtPath>& files) {

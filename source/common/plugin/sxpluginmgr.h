@@ -90,6 +90,8 @@ public:
     QString pluginDisplayName(const QString& id) const;
     QStringList presetExtensions() const;
     bool hasOpenTransaction() const { return mHasOpenTransaction; }
+    // The open edit run holds more than one photo.
+    bool editRunHasSeveralPhotos() const;
     KMFPluginTransaction* transaction() const { return mTransaction; }
     int32_t transactionCount() const { return mTransactionCount; }
     TessolModuleButton* browseModuleButton() const;
@@ -182,6 +184,11 @@ public:
 
     // --- Edit runs and transactions ------------------------------------------
     VXResult editPhoto(VXPhotoLocation* photo, const QString& personalityID, bool saveIntermediateFiles);
+    // An edit run over several photos: the first opens, the others are the
+    // run's too (the filmstrip beside the module picks among them, each
+    // keeping its own settings); Done and Cancel end the run as for one.
+    VXResult editPhotos(const QList<VXPhotoLocation*>& photos, const QString& personalityID,
+                        bool saveIntermediateFiles);
     VXResult switchPhoto(const VXExploreKey& key);
     VXResult replacePhoto(VXPhotoLocation* location);
     VXResult closePhoto2();

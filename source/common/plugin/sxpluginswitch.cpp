@@ -513,7 +513,7 @@ void SXPluginMgr::activatePlugin(SXPluginSwitchInfo& info) {
     run.setTargetIsSmartObject(proxy && mRunState->proxyTargetsSmartObject());
     run.setResetBrowserCaches(resetBrowserCachesNeeded());
     run.setStackPath(info.stackPath);
-    run.setEditSingleImage(mHasOpenTransaction);
+    run.setEditSingleImage(mHasOpenTransaction && !editRunHasSeveralPhotos());
     run.setSaveIntermediateFiles(mSaveIntermediateFiles);
     run.setDocCtrlr(info.docCtrlr());
     if (SXPlugin* found = pluginWithID(info.pluginID)) {
@@ -581,7 +581,10 @@ void SXPluginMgr::activatePlugin(SXPluginSwitchInfo& info) {
             filmstrip = false;
         else if (SXPlugin::isBrowsePlugin(previous) && previous->runInfo().lastViewIndex() == kKMFViewCompare)
             mWindow->setFilmstripVisible(false);
-        if (hostRun || config->isEffectsProduct() || mHasOpenTransaction) filmstrip = false;
+        // An edit run of one photo has nothing to pick; one over several
+        // shows them beside the module.
+        if (hostRun || config->isEffectsProduct() || (mHasOpenTransaction && !editRunHasSeveralPhotos()))
+            filmstrip = false;
     } else if (module->pluginID() == qs(kVXKMFPluginIDBrowse)) {
         const int32_t index = run.lastViewIndex();
         if (index == kKMFViewMap) {

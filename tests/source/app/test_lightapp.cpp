@@ -183,6 +183,74 @@ TEST(ScaloraLight, APhotoOpensOnTheNoiseControlsWithItsNoiseReduced) {
     quit(app);
 }
 
+// Several photos dropped on the noise product's page: the first opens in
+// the edit module on the product's tab, the others wait beside it in the
+// strip; a click on another photo opens that one, and going back finds the
+// first with its own settings. The strip's menu has its entries; Done
+// returns to the start page. (The photos only filled the strip: their
+// switch asked for a module this build does not have.)
+TEST(ScaloraLight, SeveralPhotosOpenTheFirstForEditingAndTheOthersInTheStrip) {
+    if (kHdr) GTEST_SKIP() << "the noise product's own";
+    freshProfile();
+    const QString folder = folderUnderTmp("light/several");
+    copyPhotos(folder, 3);
+    const QString first = folder + "/photo 000.jpg", second = folder + "/photo 001.jpg";
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong() && waitFor("typeof BLView", "object") &&
+                waitFor("BLPlugin.menuTable(1).length > 0", "true"))
+        << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("BLView.dropUrls([" + quoted(first) + ", " + quoted(second) + ", " +
+                  quoted(folder + "/photo 002.jpg") + "])"),
+              "true");
+    ASSERT_TRUE(waitFor("typeof PCPanes", "object") && waitFor("PCPlugin.documentState()", "ready", 60000))
+        << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("SXMainWindow.files.currentModuleID()").toStdString(),
+              "com.tessolsoftware.kmf.processplugin5");
+    EXPECT_EQ(ask("PCPlugin.selectedTab()"), "Hushel");
+    ASSERT_TRUE(
+        waitFor("SXMainWindow.filmstripCells().join('|')", "photo 000.jpg|photo 001.jpg|photo 002.jpg"))
+        << ask("SXMainWindow.filmstripCells().join('|')").toStdString();
+    const QString firstKey = ask("PCPlugin.shownKey()");
+    EXPECT_EQ(ask("SXMainWindow.filmstripMenuEntries().join(',')").toStdString(),
+              "Reset All Settings|e,Reset All Retouching Tools|d,Reset Crop|d,-,Copy Settings|e,"
+              "Paste Settings|d,Paste Settings from Previous Edit|d,Sync Settings|d,Sync All Settings|d,-,"
+              "Rotate|d");
+    shoot("light-noise-several.png");
+    // A setting of the first photo's own (once its reduction is in place):
+    // it stays with the first photo.
+    ASSERT_TRUE(waitFor("PCPanes.controlState('VXCoreStackPaneDetails', 'aiDenoiseLumaSlider').indexOf("
+                        "'enabled=1 visible=1') >= 0",
+                        "true", 60000));
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleDenoiseAI', 'LumaAmount', 0.9)"), "0");
+
+    ASSERT_EQ(ask("SXMainWindow.clickFilmstripCell(1)"), "true");
+    ASSERT_TRUE(
+        waitFor("PCPlugin.shownKey() != " + quoted(firstKey) + " && PCPlugin.documentState() == 'ready'",
+                "true", 60000))
+        << ask("PCPlugin.documentState()").toStdString() << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.selectedTab()"), "Hushel");
+    EXPECT_NE(ask("PCPlugin.storedSettings(" + quoted(first) + ")"), "none")
+        << AppHost::logText().toStdString();
+    // The second photo is reduced as it opens, by its own analysis.
+    EXPECT_TRUE(waitFor("PCPanes.controlState('VXCoreStackPaneDetails', 'aiDenoiseLumaSlider').indexOf("
+                        "'enabled=1 visible=1') >= 0",
+                        "true", 60000));
+    EXPECT_GT(ask("PCPanes.bundleValue('PCBundleDenoiseAI', 'LumaAmount')").toDouble(), 0.3);
+    EXPECT_LT(ask("PCPanes.bundleValue('PCBundleDenoiseAI', 'LumaAmount')").toDouble(), 0.85);
+    shoot("light-noise-several-second.png");
+
+    ASSERT_EQ(ask("SXMainWindow.clickFilmstripCell(0)"), "true");
+    ASSERT_TRUE(
+        waitFor("PCPlugin.shownKey() == " + quoted(firstKey) + " && PCPlugin.documentState() == 'ready'",
+                "true", 60000))
+        << AppHost::logText().toStdString();
+    EXPECT_NEAR(ask("PCPanes.bundleValue('PCBundleDenoiseAI', 'LumaAmount')").toDouble(), 0.9, 1e-6);
+    ASSERT_EQ(ask("SXMainWindow.clickFooterButton('Done')"), "true");
+    EXPECT_TRUE(waitFor("SXMainWindow.files.currentModuleID()", "com.tessolsoftware.kmf.browselight"))
+        << AppHost::logText().toStdString();
+    quit(app);
+}
+
 // A product's edit module shows the tabs of its own job, not the suite's
 // five: the noise product its one, the HDR product's Develop, Effects and
 // Local (a merged photo is toned and finished there).

@@ -330,25 +330,35 @@ VXResult BLCtrlr::openSingleForResize(VXPhotoLocation* location) {
 
 VXResult BLCtrlr::openInStandaloneEdit(const QList<VXPhotoLocation*>& locations) {
     if (!mStandaloneItems || !mStandaloneLeader || locations.isEmpty()) return kVXNoErr;
-    if (locations.size() == 1) return editPhoto(locations.first(), moduleID(kVXKMFPluginIDHushel), false);
-    SXPluginSwitchInfo info(mPluginID);
-    QList<VXExploreKey> keys;
-    for (VXPhotoLocation* location : locations) {
-        info.addPhotoLocation(location, false, false);
-        if (location) keys << location->key();
-    }
+    const QString personality = moduleID(kVXKMFPluginIDHushel);
+    if (locations.size() == 1) return editPhoto(locations.first(), personality, false);
     // The main window's strip shows the photos being edited (those whose
     // files are there), one picked at a time.
+    QList<VXExploreKey> keys;
+    for (VXPhotoLocation* location : locations)
+        if (location) keys << location->key();
     mStandaloneItems->clear();
     if (VXResult err = mStandaloneItems->load(keys)) logUnlessCancelled(err);
     mStandaloneLeader->setResultView(mStandaloneItems->resultView());
     if (mHost) mHost->setFilmstripVisible(true);
-    return switchToPlugin(info);
+    // The photos open the way a single one does: an edit run of the edit
+    // module under the product's personality (the first shown), which Done
+    // and Cancel end on the start page. The product's own module id names
+    // no module of this program (a switch to it left every photo unopened);
+    // a pick in the strip then changes the photo inside the edit module.
+    QList<VXPhotoLocation*> photos = locations;
+    photos.removeAll(nullptr);
+    return photos.isEmpty() ? kVXNoErr : editPhotos(photos, personality, false);
 }
 
 VXResult BLCtrlr::editPhoto(VXPhotoLocation* location, const QString& personality, bool saveIntermediate) {
+    return editPhotos({location}, personality, saveIntermediate);
+}
+
+VXResult BLCtrlr::editPhotos(const QList<VXPhotoLocation*>& locations, const QString& personality,
+                             bool saveIntermediate) {
     // The edit module answers for itself (not built in this build: 1025).
-    return SXPluginMgr::instance()->editPhoto(location, personality, saveIntermediate);
+    return SXPluginMgr::instance()->editPhotos(locations, personality, saveIntermediate);
 }
 
 VXResult BLCtrlr::switchToPlugin(SXPluginSwitchInfo& info) {

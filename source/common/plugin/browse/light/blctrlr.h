@@ -152,7 +152,10 @@ signals:
 
 protected:
     // The module switches (virtual for tests).
-    virtual VXResult editPhoto(VXPhotoLocation* location, const QString& personality, bool saveIntermediate);
+    VXResult editPhoto(VXPhotoLocation* location, const QString& personality, bool saveIntermediate);
+    // An edit run over the photos, the first opened (never empty).
+    virtual VXResult editPhotos(const QList<VXPhotoLocation*>& locations, const QString& personality,
+                                bool saveIntermediate);
     virtual VXResult switchToPlugin(SXPluginSwitchInfo& info);
     static bool hostIsLightroom();
 

@@ -355,6 +355,7 @@ void VXCoreStackPaneDetails::onSliderReleased() {
 }
 
 VXCoreStackPaneDetails::~VXCoreStackPaneDetails() {
+    if (mOpenReductionStack) mOpenReductionStack->Release();
     delete mPendingDenoiseUndo;
     delete mAdjustUndo;
     delete mForm;
@@ -401,14 +402,30 @@ VXResult VXCoreStackPaneDetails::rebind(const VXCoreStackPaneBindInfo& info) {
 }
 
 void VXCoreStackPaneDetails::reduceNoiseOnOpenLater() {
-    if (!noiseOnly() || mDenoise || std::exchange(mOpenReductionPending, true)) return;
+    VXCoreStackCtrlr* bound = stackCtrlr();
+    if (!noiseOnly() || mDenoise || !bound) return;
+    // The reduction is for the photo the pane shows last.
+    if (bound != mOpenReductionStack) {
+        bound->AddRef();
+        if (mOpenReductionStack) mOpenReductionStack->Release();
+        mOpenReductionStack = bound;
+    }
+    if (std::exchange(mOpenReductionPending, true)) return;
     // Once the pane is in place and the photo's pixels are in the stack.
     QTimer::singleShot(0, this, &VXCoreStackPaneDetails::reduceNoiseOnOpen);
 }
 
 void VXCoreStackPaneDetails::reduceNoiseOnOpen() {
     mOpenReductionPending = false;
-    auto* stack = dynamic_cast<PCStackCtrlr*>(stackCtrlr());
+    const auto release = [](VXCoreStackCtrlr* s) {
+        if (s) s->Release();
+    };
+    std::unique_ptr<VXCoreStackCtrlr, decltype(release)> held(std::exchange(mOpenReductionStack, nullptr),
+                                                              release);
+    // A stack the pane has left, or that only this wait still holds (its
+    // photo closed), is not reduced.
+    if (!held || held.get() != stackCtrlr() || held->RefCount() < 2) return;
+    auto* stack = dynamic_cast<PCStackCtrlr*>(held.get());
     if (!noiseOnly() || !stack || mAdjustMode || stack->denoiseBundle()) return;
     if (!stack->chromaPixels() && !stack->base100Image()) return;
     std::unique_ptr<VXCoreStackConfig> config = VXCoreStackConfig::create();
@@ -459,6 +476,8 @@ void VXCoreStackPaneDetails::showMethodPage(int page) {
 
 void VXCoreStackPaneDetails::unbind() {
     if (mDenoise && mPendingDenoiseUndo) finishAIDenoiseAdjust();
+    // A reduction still waiting has no photo any more.
+    if (VXCoreStackCtrlr* waiting = std::exchange(mOpenReductionStack, nullptr)) waiting->Release();
     mToneBundle = nullptr;
     mDenoise = nullptr;
     VXCoreStackPane::unbind();

@@ -153,5 +153,9 @@ private:
     bool mAdjustMode = false;
     bool mSavedLumaValid = false;
     bool mOpenReductionPending = false;
+    // The stack the waiting reduction is for, held until it runs: a photo
+    // changed in the strip closes its stack before the queued reduction
+    // comes, and the pane may still point at it then.
+    VXCoreStackCtrlr* mOpenReductionStack = nullptr; // one reference
     float mSavedLuma = 1.0f;
 };

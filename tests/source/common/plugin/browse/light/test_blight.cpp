@@ -50,10 +50,13 @@ public:
     QStringList calls;
 
 protected:
-    VXResult editPhoto(VXPhotoLocation* location, const QString& personality,
-                       bool saveIntermediate) override {
+    VXResult editPhotos(const QList<VXPhotoLocation*>& locations, const QString& personality,
+                        bool saveIntermediate) override {
+        QStringList names;
+        for (VXPhotoLocation* location : locations)
+            names << QFileInfo(location->path().toString()).fileName();
         calls << QString("edit %1 %2 %3")
-                     .arg(QFileInfo(location->path().toString()).fileName(), personality.section('.', -1))
+                     .arg(names.join(','), personality.section('.', -1))
                      .arg(saveIntermediate);
         return kVXNoErr;
     }
@@ -260,7 +263,7 @@ TEST_F(LightFrontEnd, OpenedPhotosGoWhereTheProductTakesThem) {
         {kEffects, {"edit p0.jpg chromix 0"}, {}, true},
         {id(kVXKMFPluginIDTovani), {"edit p0.jpg portraitstandalone1 0"}, {}, true},
         {id(kVXKMFPluginIDGrowix), {"switch growixplugin 1"}, {}, true},
-        {kNoise, {"edit p0.jpg hushel 0"}, {"switch hushelstandalone 2"}, false},
+        {kNoise, {"edit p0.jpg hushel 0"}, {"edit p0.jpg,p1.jpg hushel 0"}, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.module.toStdString());
@@ -281,7 +284,10 @@ TEST_F(LightFrontEnd, OpenedPhotosGoWhereTheProductTakesThem) {
     ASSERT_TRUE(QFile::copy(photoPath(0), folderPath() + "/inner/deep.jpg"));
     ASSERT_TRUE(QFile::link(photoPath(1), folderPath() + "/alias.jpg"));
     noise.openPhotosForHdr({folderPath()});
-    EXPECT_EQ(noise.calls, QStringList{"switch hushelstandalone 10"});
+    QStringList names;
+    for (int i = 0; i < 10; ++i)
+        names << QString("p%1.jpg").arg(i);
+    EXPECT_EQ(noise.calls, QStringList{"edit " + names.join(',') + " hushel 0"});
 }
 
 namespace {
@@ -313,7 +319,7 @@ public:
 // the set-up makes their list and the strip's leader over it (the strip
 // takes the leader and the stand-alone cell style), the strip's context
 // menu gets the list's model, and several photos opened fill the list, show
-// the strip and go to the product's module together. (The leader, tested
+// the strip and open together in the edit module, the first shown. (The leader, tested
 // on its own, was never made, and the menu had no model.)
 TEST_F(LightFrontEnd, TheNoiseProductsStripShowsThePhotosOpenedForEditing) {
     StripHost host;
@@ -333,7 +339,7 @@ TEST_F(LightFrontEnd, TheNoiseProductsStripShowsThePhotosOpenedForEditing) {
     EXPECT_EQ(SXFilmstrip::standaloneEditMenuModel(), ctrlr.modelAdaptor());
 
     ctrlr.openPhotosForHdr({photoPath(0), photoPath(1), photoPath(2)});
-    EXPECT_EQ(ctrlr.calls, QStringList{"switch hushelstandalone 3"});
+    EXPECT_EQ(ctrlr.calls, QStringList{"edit p0.jpg,p1.jpg,p2.jpg hushel 0"});
     EXPECT_EQ(ctrlr.standaloneEditItems()->keys(), (QList<VXExploreKey>{keyOf(0), keyOf(1), keyOf(2)}));
     ASSERT_TRUE(ctrlr.standaloneEditLeader()->resultView());
     EXPECT_EQ(ctrlr.standaloneEditLeader()->resultView()->count(), 3);
