@@ -685,8 +685,8 @@ void BRMenuView::applyEditMenu(const EditState& st) {
     setToolTip(kEditSelectAll, F || !allSelected        ? QString()
                                : st.shownItemCount == 0 ? tr("There is nothing here to select")
                                                         : tr("Everything here is selected already"));
-    setEnabled(kEditSelectNone, !F && any);
-    setToolTip(kEditSelectNone, F || any ? QString() : tr("Nothing is selected"));
+    setEnabled(kEditSelectNone, any);
+    setToolTip(kEditSelectNone, any ? QString() : tr("Nothing is selected"));
     setEnabled(kEditDeselect, st.canDeselect && !F);
     setEnabled(kEditDelete, any && st.canDelete && !F);
     if (!st.renameText.isEmpty()) setText(kEditRename, st.renameText);

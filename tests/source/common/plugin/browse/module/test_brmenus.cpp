@@ -195,6 +195,7 @@ TEST_F(BrowseMenus, ALineEditWithTheFocusDisablesTheEditingItems) {
     st.canCopy = st.canPaste = st.canDelete = st.canRename = st.canAddSubfolder = st.canDeselect = true;
     st.clipboardCanPaste = true;
     st.selectedPathCount = 2;
+    st.shownItemCount = 10; // two of ten selected: Select All has work
     view->applyEditMenu(st);
     for (int id : {V::kEditSelectAll, V::kEditCopy, V::kEditPaste, V::kEditDuplicate, V::kEditRename,
                    V::kEditDelete, V::kEditAddSubfolder, V::kEditDeselect})
@@ -216,7 +217,8 @@ TEST_F(BrowseMenus, EditRulesOverSelections) {
         bool inExtras, version, canCopy;
         bool copy, duplicate, del;
     } rows[] = {
-        {"nothing selected", 0, false, false, true, true, false, false},
+        // Nothing to copy: off, saying why (it copied nothing before).
+        {"nothing selected", 0, false, false, true, false, false, false},
         {"two photos", 2, false, false, true, true, true, true},
         {"one version", 1, false, true, true, true, false, true},
         {"a photo in the extras folder", 1, true, false, true, false, true, true},
@@ -234,6 +236,8 @@ TEST_F(BrowseMenus, EditRulesOverSelections) {
         st.renameText = V::renameTextFor(0, r.paths);
         view->applyEditMenu(st);
         EXPECT_EQ(enabled(V::kEditCopy), r.copy) << r.what;
+        if (r.paths == 0)
+            EXPECT_EQ(view->actions().value(V::kEditCopy)->toolTip(), "Select the photos to copy") << r.what;
         EXPECT_EQ(enabled(V::kEditDuplicate), r.duplicate) << r.what;
         EXPECT_EQ(enabled(V::kEditDelete), r.del) << r.what;
     }
@@ -359,7 +363,13 @@ TEST_F(BrowseMenus, PhotoRulesOverSelections) {
         EXPECT_EQ(enabled(V::kPhotoEditCaptureDate), r.captureDate) << r.what;
         EXPECT_EQ(enabled(V::kPhotoEmbedMetadata), r.embed) << r.what;
         EXPECT_EQ(enabled(V::kPhotoRefreshPreview), r.refresh) << r.what;
-        EXPECT_TRUE(enabled(V::kPhotoSetLocationFromGps));
+        // With photos it answers (it says when they carry no GPS); with
+        // none it is off, saying why.
+        EXPECT_EQ(enabled(V::kPhotoSetLocationFromGps), st.s.photoCount > 0) << r.what;
+        if (st.s.photoCount <= 0)
+            EXPECT_EQ(view->actions().value(V::kPhotoSetLocationFromGps)->toolTip(),
+                      "Select the photos whose location to set")
+                << r.what;
     }
 }
 
