@@ -1441,6 +1441,9 @@ public:
     // file manager) join the album shown, as one undoable step each way
     // they came; nothing without photos on the clipboard.
     void pastePhotosIntoAlbum();
+    // The once-asked question whether a double-click on a photo zooms or
+    // edits; the answer goes into the preferences (nothing when closed).
+    void askDoubleClickChoice();
     // The test route's hands on the commands (the dialogs answer through
     // the dialog seam): the selection's paths, and the commands by name
     // ("rename", "duplicate", "delete", "paste", "newFolder", "reveal");

@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QWindow>
@@ -35,7 +37,9 @@
 #include "vx/moduleframework/KMFFilmstrip.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFNavigatorCtrlr.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolBrowseOptionsBar.h"
+#include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolSmallBigSliderWidget.h"
 #include "vx/widgets/TessolViewModeWidget.h"
 #include "vx/widgets/browser/TessolBrowserCache.h"
@@ -368,16 +372,22 @@ void BRController::doubleClickPreviewSlot(VXExploreKey key) {
             showGridView();
             return;
         }
-        // This product zooms; a product whose user chose editing hands the
-        // photo to the develop module, which this product does not have.
+        // Zoom (the detail view) or edit (the develop module), as the user
+        // chose: asked once, changed later in the preferences. Only the
+        // suite has the develop module; the other products always zoom.
         SXHostConfig* config = SXHostConfig::sharedInstance();
         SXSettings* settings = SXSettings::sharedInstance();
-        const bool zoom = (config && config->isResizeProduct()) || !settings || settings->doubleClickZoom();
+        const bool canEdit = config && config->isSuiteProduct();
+        if (canEdit && settings && !settings->didShowDoubleClickDlg()) askDoubleClickChoice();
+        const bool zoom = !canEdit || !settings || settings->doubleClickZoom();
+        if (mGridController &&
+            (!mGridController->isSelected(key) || mGridController->selectionKeys().size() > 1))
+            selectKey(key);
         if (!zoom) {
-            notBuilt("double-click: editing the photo in the develop module");
+            const VXResult err = openSelectionInDevelop();
+            if (err && err != kVXErrCancelled) logFailure(err, "double-click: editing the photo");
             return;
         }
-        if (mGridController && !mGridController->isSelected(key)) selectKey(key);
         openDetailView();
         return;
     }
@@ -402,6 +412,25 @@ void BRController::doubleClickPreviewSlot(VXExploreKey key) {
     default:
         return;
     }
+}
+
+void BRController::askDoubleClickChoice() {
+    SXSettings* settings = SXSettings::sharedInstance();
+    if (!settings) return;
+    TessolMessageBox box(mHost ? mHost->mainWindow() : TessolApplication::dialogParent());
+    box.setIcon(QMessageBox::Information);
+    box.setText(tr("Edit or Zoom in?"));
+    box.setInformativeText(
+        tr("Double-clicking in Browse can either Zoom-in using Detail View or it can Edit "
+           "the photo.  Which would you prefer? (This can be changed later in Preferences)"));
+    QPushButton* zoom = box.addButton(tr("Zoom-In"), QMessageBox::AcceptRole);
+    QPushButton* edit = box.addButton(tr("Edit"), QMessageBox::ActionRole);
+    box.setDefaultButton(zoom);
+    box.exec();
+    // Closed without a choice: asked again the next time.
+    if (box.clickedButton() != zoom && box.clickedButton() != edit) return;
+    settings->setDoubleClickZoom(box.clickedButton() == zoom);
+    settings->setDidShowDoubleClickDlg(true);
 }
 
 // ---- Masks -------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QRect>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -31,7 +32,13 @@
 #include "brprocessplugin.h"
 #include "catalog_fixture.h"
 #include "qt_pump.h"
+#include "brcontrollerhandoff.h"
+#include "sxhostconfig.h"
 #include "sxsettings.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/framework/VXPhotoLocation.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/widgets/TessolDialogSeam.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXExploreSearch.h"
@@ -414,6 +421,61 @@ TEST_F(BrowseViews, DoubleClickGoesByItemType) {
     // Only the grid controller's own signal is forwarded.
     controller->onGridViewDoubleClick(keyOf(0));
     EXPECT_TRUE(controller->isGridView());
+}
+
+// In the suite a double-click on a photo asks once whether it zooms or
+// edits; "Edit" hands the photo to the develop module then and on every
+// later double-click without asking again, until the preference says zoom.
+// The preference did nothing: every double-click zoomed.
+TEST_F(BrowseViews, InTheSuiteADoubleClickEditsOrZoomsAsTheUserChose) {
+    SXHostConfig* config = SXHostConfig::sharedInstance();
+    ASSERT_EQ(config->loadFromText("<------,01,03,00,------>"), 0);
+    const std::shared_ptr<void> restoreConfig(nullptr, [config](void*) { config->load(); });
+    ASSERT_TRUE(config->isSuiteProduct());
+    SXSettings* settings = SXSettings::sharedInstance();
+    settings->setDidShowDoubleClickDlg(false);
+    settings->setDoubleClickZoom(true);
+    QStringList asked;
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& request) {
+        asked << request.text + " [" + request.customButtons.join('|') + "]";
+        return TessolDialogSeam::customButtonAnswer(int(request.customButtons.indexOf("Edit")));
+    });
+    QStringList edited;
+    BRHandOffNeighbours handOffs;
+    handOffs.editPhoto = [&](VXPhotoLocation* location, const QString& pluginID) {
+        edited << QFileInfo(location->path().toString()).fileName() + " " + pluginID;
+        return kVXNoErr;
+    };
+    BRController::setHandOffNeighbours(handOffs);
+    const std::shared_ptr<void> restore(nullptr, [settings](void*) {
+        BRController::setHandOffNeighbours({});
+        TessolDialogSeam::setResponder({});
+        settings->setDidShowDoubleClickDlg(false);
+        settings->setDoubleClickZoom(true);
+    });
+    const QString develop = VXQtStringFromCF(kVXKMFPluginIDDevelop);
+    const QString photo2 = QFileInfo(photoPath(2)).fileName(), photo1 = QFileInfo(photoPath(1)).fileName();
+
+    select({2});
+    controller->doubleClickPreviewSlot(keyOf(2));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().startsWith("Edit or Zoom in? [")) << asked.first().toStdString();
+    EXPECT_TRUE(asked.first().contains("Zoom-In") && asked.first().contains("Edit"));
+    EXPECT_EQ(edited, QStringList{photo2 + " " + develop});
+    EXPECT_TRUE(settings->didShowDoubleClickDlg());
+    EXPECT_FALSE(settings->doubleClickZoom());
+    EXPECT_TRUE(controller->isGridView());
+    // Asked once: the next photo edits straight away, alone among several
+    // selected.
+    select({0, 1});
+    controller->doubleClickPreviewSlot(keyOf(1));
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(edited, (QStringList{photo2 + " " + develop, photo1 + " " + develop}));
+    // The preference back on zoom: the detail view, no edit.
+    settings->setDoubleClickZoom(true);
+    controller->doubleClickPreviewSlot(keyOf(1));
+    EXPECT_TRUE(controller->isDetailView());
+    EXPECT_EQ(edited.size(), 2);
 }
 
 // A video goes to the player as one absolute path, whatever its name holds.
