@@ -5,6 +5,7 @@
 #include <string>
 
 #include "vx/core/VXLog.h"
+#include "vx/widgets/TessolRetire.h"
 
 KMFHost::~KMFHost() = default;
 
@@ -18,4 +19,10 @@ void KMFHost::notProvided(const char* operation) {
     }
     VXLogWithParams(kVXLogInfo, "KMFHost", kVXErrNotSupported, "KMFHost::%s is not provided by this host.",
                     operation ? operation : "?");
+}
+
+void KMFRetireToolWellItem(KMFHost* host, QWidget* item, int well) {
+    if (!item) return;
+    if (host) host->removeToolWellItem(item, well);
+    TessolRetireWidget(item);
 }

@@ -31,6 +31,7 @@
 #include "sxsettings.h"
 #include "vx/framework/VXShortcutManager.h"
 #include "vx/moduleframework/KMFHost.h"
+#include "vx/widgets/TessolRetire.h"
 #include "vx/moduleframework/KMFNavigatorCtrlr.h"
 #include "vx/moduleframework/KMFSettings.h"
 #include "vx/widgets/TessolMessageBox.h"
@@ -812,7 +813,10 @@ void PCToolController::removeGroup(ToolSlot slot, KMFPreviewerToolName code, But
     if (buttonSlot < kButtonCount && mButtons[buttonSlot]) {
         TessolToolButton*& button = mButtons[buttonSlot];
         if (mEmitter) disconnect(mEmitter, nullptr, button, nullptr);
-        delete button;
+        // A group is removed from inside a click of its own button (a tool
+        // that shuts the tools down, a module switch): the button must live
+        // to the end of its click.
+        TessolRetireWidget(button);
         button = nullptr;
     }
     KMFToolCtrlrBase* tool = slot < kSlotCount ? mTools[slot] : nullptr;
@@ -829,6 +833,8 @@ void PCToolController::removeGroup(ToolSlot slot, KMFPreviewerToolName code, But
         mTools[slot] = nullptr;
     }
     if (bar && *bar) {
+        // An options bar is no tool-well item, and its links to the module's
+        // emitter must be cut now, while the emitter is alive.
         delete *bar;
         *bar = nullptr;
     }
@@ -843,7 +849,7 @@ void PCToolController::removePanAndZoomGroup() {
     }
     delete mPanAndZoomBar;
     mPanAndZoomBar = nullptr;
-    delete mZoomButton;
+    TessolRetireWidget(mZoomButton);
     mZoomButton = nullptr;
     mButtons[kButtonZoom] = nullptr;
     mPanZoomTool = nullptr; // the tool manager keeps the pan-zoom tool
@@ -941,7 +947,7 @@ void PCToolController::shutdown(bool teardown) {
             crop->setStackCtrlr(nullptr);
             crop->setUndoStack(nullptr);
         }
-        delete mCropButton;
+        TessolRetireWidget(mCropButton);
         delete mCropBar;
         mCropBar = nullptr;
         mCropButton = nullptr;
@@ -967,7 +973,12 @@ void PCToolController::shutdown(bool teardown) {
     if (mEventFilterInstalled && qApp) qApp->removeEventFilter(this);
     mEventFilterInstalled = false;
     mOneShotActive = false;
-    delete mSignalMapper;
+    // The buttons' clicks reach the palette through it: a click that shuts
+    // the palette down is still inside its emission.
+    if (mSignalMapper) {
+        disconnect(mSignalMapper, nullptr, this, nullptr);
+        mSignalMapper->deleteLater();
+    }
     mSignalMapper = nullptr;
     mModuleCtrlr = nullptr;
     mView = nullptr;

@@ -393,11 +393,9 @@ VXResult GXController::deactivate(bool switching) {
     if (result == kVXNoErr) {
         removeShortcuts();
         if (mExportButton) {
-            if (mHost) mHost->removeToolWellItem(mExportButton, 2);
-            // Once the event being handled is over: leaving may come from
-            // inside the button's own click, whose release still uses it.
-            mExportButton->hide();
-            mExportButton->deleteLater();
+            // Leaving may come from inside the button's own click, whose
+            // release still uses it.
+            KMFRetireToolWellItem(mHost, mExportButton, 2);
             mExportButton = nullptr;
         }
         dropPendingCropCommand();

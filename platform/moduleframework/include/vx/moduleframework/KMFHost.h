@@ -411,6 +411,8 @@ public:
     void addModuleButton(TessolToolButton* button, int well, int position) {
         insertToolWellButton(button, well, position);
     }
+    // Takes an item out of a tool well; the item stays alive. Modules leave
+    // a well through KMFRetireToolWellItem, which also disposes of it.
     virtual void removeToolWellItem(QWidget*, int well) {
         (void)well;
         notProvided("removeToolWellItem");
@@ -714,3 +716,9 @@ protected:
         return value;
     }
 };
+
+// The road out of a tool well for a module's button: out of the well (when
+// there is a host), hidden, and deleted once the event being handled is over
+// (TessolRetireWidget), since the removal often runs inside the button's own
+// click. The caller drops its pointer.
+void KMFRetireToolWellItem(KMFHost* host, QWidget* item, int well);

@@ -1005,21 +1005,13 @@ void BRController::buildModuleToolButtons() {
 
 void BRController::removeModuleToolButtons() {
     // Browse is left from inside a click of one of these buttons (HDR,
-    // Layers, a merge whose result opens in the edit module): the button's
-    // own mouse release is still on the stack and goes on using it once its
-    // click returns. Deleted here, it wrote into freed memory, which a later
-    // allocation had taken (the window crashed painting an icon). Out of the
-    // well and hidden now, each goes once the event being handled is over.
-    const auto retire = [this](TessolToolButton* button, int well) {
-        if (mHost) mHost->removeToolWellItem(button, well);
-        button->hide();
-        button->deleteLater();
-    };
+    // Layers, a merge whose result opens in the edit module): each leaves
+    // the well on the road that keeps it alive to the end of its click.
     for (const QPointer<TessolToolButton>& button : std::as_const(mModuleToolButtons))
-        if (button) retire(button, kKMFToolWellUtility);
+        if (button) KMFRetireToolWellItem(mHost, button, kKMFToolWellUtility);
     mModuleToolButtons.clear();
     if (!mExportButton) return;
-    retire(mExportButton, kKMFToolWellRightBottom);
+    KMFRetireToolWellItem(mHost, mExportButton, kKMFToolWellRightBottom);
     mExportButton = nullptr;
 }
 

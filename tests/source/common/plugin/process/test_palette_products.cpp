@@ -185,6 +185,9 @@ TEST(ToolPaletteProduct, BuildsItsGroupsRegistersItsButtonsAndShutsDownClean) {
     ASSERT_GE(standIns.made.size(), std::size(kGroupCodes));
     palette.shutdown(true);
     EXPECT_FALSE(palette.toolsCreated());
+    // The buttons go once the event being handled is over (a click of one
+    // of them may be what shut the palette down).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (size_t i = 0; i < gone.size(); ++i)
         EXPECT_TRUE(gone[i].isNull()) << i;
     for (int i = 0; i < P::kSlotCount; ++i)

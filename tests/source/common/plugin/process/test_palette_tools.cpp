@@ -10,9 +10,11 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,7 @@
 #include "pccleanupbrushoptionsbars.h"
 #include "pcemitter.h"
 #include "vxcorestackpaneemitter.h"
+#include "vx/widgets/TessolToolButton.h"
 #include "pcmaskbugoptionsbar.h"
 #include "pcmaskingbrushoptionsbar.h"
 #include "pcoptionsbarlinemask.h"
@@ -270,6 +273,10 @@ TEST(ToolPaletteTools, RegisteredToolsBringTheirGroupsAndShutdownTakesThemBack) 
     QPointer<TessolToolButton> lineButton = palette.button(PCToolController::kButtonLineMask);
     palette.shutdown(true);
     EXPECT_FALSE(palette.toolsCreated());
+    // Hidden at once, gone once the event being handled is over.
+    ASSERT_TRUE(lineButton);
+    EXPECT_TRUE(lineButton->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(quickBar.isNull());
     EXPECT_TRUE(lineButton.isNull());
     EXPECT_EQ(nullptr, palette.quickMaskTool());
@@ -277,6 +284,32 @@ TEST(ToolPaletteTools, RegisteredToolsBringTheirGroupsAndShutdownTakesThemBack) 
     for (int i = 0; i < PCToolController::kButtonCount; ++i)
         EXPECT_EQ(nullptr, palette.button(PCToolController::ButtonSlot(i))) << i;
     EXPECT_FALSE(QObject::disconnect(module.hub, nullptr, &palette, nullptr));
+}
+
+// A click whose handler removes its own button's group (the tools shut down
+// from inside it, as a module switch does): the button lives to the end of
+// its click, hidden and out of the palette, and goes after.
+TEST(ToolPaletteTools, AButtonWhoseClickRemovesItsOwnGroupOutlivesItsClick) {
+    StandInMakers makers;
+    ToolModule module;
+    PCToolController& palette = *module.palette;
+    palette.initialize(&module);
+    QPointer<TessolToolButton> button = palette.button(PCToolController::kButtonLineMask);
+    ASSERT_TRUE(button);
+    button->setEnabled(true);
+    button->show();
+    bool aliveAfterRemoving = false;
+    QObject::connect(button, &QAbstractButton::clicked, [&] {
+        palette.shutdown(true);
+        aliveAfterRemoving = !button.isNull();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(aliveAfterRemoving) << "deleted inside its own click";
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(button->isVisible());
+    EXPECT_EQ(palette.button(PCToolController::kButtonLineMask), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(button.isNull()) << "gone once its event is over";
 }
 
 TEST(ToolPaletteTools, BrushParametersReachToolBarAndSettingsOnce) {
