@@ -18485,7 +18485,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Preferences...</source>
-        <translation>Einstellungen...</translation>
+        <translation>Voreinstellungen...</translation>
     </message>
     <message>
         <source>Redo</source>
