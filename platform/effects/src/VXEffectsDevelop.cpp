@@ -635,32 +635,65 @@ void applyHighlightRecovery(VXEffectsLinearTile& t, int32_t r) {
     }
 }
 
-// Colour noise: the colour ratios (each plane over luminance) smoothed,
-// the luminance kept.
+// Colour noise: non-local means over the colour differences of the
+// perceptual channels (red less green, blue less green), the luminance
+// kept. In linear light a ratio over a dark, noisy luminance swings
+// wildly, and a plain blur of fixed radius smears colour across edges
+// whatever the noise; the differences of perceptual channels carry the
+// noise evenly over the tones, and the patch weights average only where
+// the colour agrees within the strength. The amount sets that strength;
+// the search reaches the radius about each pixel. The strength grows with
+// the square of the amount: full amount suits grain of about 30 in 255,
+// half of it 15, and a quarter leaves a clean photo's colour alone.
 void applyChromaNoise(VXEffectsLinearTile& t, const float luma[3], float amount, int32_t r) {
     const int32_t w = t.rect.width, h = t.rect.height;
     const size_t n = size_t(w) * size_t(h);
+    const PerceptualTables& pt = perceptual();
     float* p[3] = {t.plane(0), t.plane(1), t.plane(2)};
-    std::vector<float> y(n), ratio[3];
-    for (size_t i = 0; i < n; ++i)
-        y[i] = luma[0] * p[0][i] + luma[1] * p[1][i] + luma[2] * p[2][i];
-    for (int32_t c = 0; c < 3; ++c) {
-        ratio[c].resize(n);
-        for (size_t i = 0; i < n; ++i)
-            ratio[c][i] = y[i] > 1e-5f ? std::clamp(p[c][i] / y[i], 0.0f, 8.0f) : 1.0f;
-        vxeffects::blurPlane(ratio[c], w, h, r, 3, 0.0f, 8.0f);
-    }
+    std::vector<float> y(n), d[2];
+    d[0].resize(n);
+    d[1].resize(n);
     for (size_t i = 0; i < n; ++i) {
-        if (!(y[i] > 1e-5f)) continue;
-        float mixed[3], back = 0;
-        for (int32_t c = 0; c < 3; ++c) {
-            mixed[c] = (p[c][i] / y[i]) * (1.0f - amount) + ratio[c][i] * amount;
-            back += luma[c] * mixed[c];
+        y[i] = luma[0] * p[0][i] + luma[1] * p[1][i] + luma[2] * p[2][i];
+        const float g = pt.toV(p[1][i]);
+        d[0][i] = pt.toV(p[0][i]) - g;
+        d[1][i] = pt.toV(p[2][i]) - g;
+    }
+    // Signed differences (-vMax ... vMax) as 16-bit samples about the middle.
+    const float toSample = 32767.0f / pt.vMax;
+    cv::Mat in(h, w, CV_16UC2), out;
+    for (int32_t yy = 0; yy < h; ++yy) {
+        uint16_t* row = in.ptr<uint16_t>(yy);
+        for (int32_t x = 0; x < w; ++x) {
+            const size_t i = size_t(yy) * size_t(w) + size_t(x);
+            for (int32_t c = 0; c < 2; ++c)
+                row[2 * x + c] =
+                    uint16_t(std::lround(32767.0f + std::clamp(d[c][i], -pt.vMax, pt.vMax) * toSample));
         }
-        // The smoothed ratios keep the pixel's luminance.
-        const float k = back > 1e-6f ? y[i] / back : y[i];
-        for (int32_t c = 0; c < 3; ++c)
-            p[c][i] = mixed[c] * k;
+    }
+    const std::vector<float> strength{(0.002f + 0.3f * amount * amount) * toSample};
+    cv::fastNlMeansDenoising(in, out, strength, 5, 2 * r + 1, cv::NORM_L1);
+    for (int32_t yy = 0; yy < h; ++yy) {
+        const uint16_t* before = in.ptr<uint16_t>(yy);
+        const uint16_t* after = out.ptr<uint16_t>(yy);
+        for (int32_t x = 0; x < w; ++x) {
+            const size_t i = size_t(yy) * size_t(w) + size_t(x);
+            if (!(y[i] > 1e-5f)) continue;
+            const float da = (float(after[2 * x]) - float(before[2 * x])) / toSample;
+            const float db = (float(after[2 * x + 1]) - float(before[2 * x + 1])) / toSample;
+            // The green change that keeps the perceptual channels' weighted sum.
+            const float dg = -(luma[0] * da + luma[2] * db) / (luma[0] + luma[1] + luma[2]);
+            float mixed[3], back = 0;
+            const float change[3] = {da + dg, dg, db + dg};
+            for (int32_t c = 0; c < 3; ++c) {
+                mixed[c] = pt.toY(std::max(0.0f, pt.toV(p[c][i]) + change[c]));
+                back += luma[c] * mixed[c];
+            }
+            // Then exactly the pixel's luminance.
+            const float k = back > 1e-6f ? y[i] / back : 1.0f;
+            for (int32_t c = 0; c < 3; ++c)
+                p[c][i] = mixed[c] * k;
+        }
     }
 }
 
@@ -678,10 +711,12 @@ void nonLocalMeans(std::vector<float>& v, int32_t w, int32_t h, float vMax,
         for (int32_t x = 0; x < w; ++x)
             row[x] = uint16_t(std::lround(std::clamp(src[x], 0.0f, vMax) * toSample));
     }
-    // The weights' strength in perceptual units: at full amount about the
-    // noise a high sensitivity leaves; weaker would leave it, stronger
-    // would mix the two sides of fine edges.
-    const std::vector<float> strength{(0.004f + 0.03f * s.denoiseLuma) * toSample};
+    // The weights' strength in perceptual units (white is 1), growing with
+    // the square of the amount: full amount suits grain of about 30 in 255
+    // (the strength about 0.6 times the luminance noise, where the
+    // patches' weights fall off between noise and detail), 70 suits 15 in
+    // 255, and low amounts stay below the fine texture of a clean photo.
+    const std::vector<float> strength{(0.002f + 0.07f * s.denoiseLuma * s.denoiseLuma) * toSample};
     cv::fastNlMeansDenoising(in, out, strength, 2 * nlmTemplateRadius(s) + 1, 2 * nlmSearchRadius(s) + 1,
                              cv::NORM_L1);
     for (int32_t y = 0; y < h; ++y) {
@@ -694,9 +729,9 @@ void nonLocalMeans(std::vector<float>& v, int32_t w, int32_t h, float vMax,
 }
 
 // Luminance noise and sharpening on perceptual luminance: an edge-aware
-// smoothing (a guided filter whose regularisation grows with the amount)
-// mixed in, then the detail above a small blur added back where the edge
-// mask (the local contrast against the masking threshold) lets it.
+// smoothing (non-local means, or a guided filter, whose strength grows
+// with the amount), then the detail above a small blur added back where
+// the edge mask (the local contrast against the masking threshold) lets it.
 void applyLumaDetail(VXEffectsLinearTile& t, int32_t cp, const float luma[3],
                      const VXEffectsDevelopSettings& s) {
     const int32_t w = t.rect.width, h = t.rect.height;
@@ -710,17 +745,22 @@ void applyLumaDetail(VXEffectsLinearTile& t, int32_t cp, const float luma[3],
         y[i] = cp >= 3 ? luma[0] * pr[i] + luma[1] * pg[i] + luma[2] * pb[i] : pr[i];
         v[i] = y[i] > 0 ? pt.toV(y[i]) : 0.0f;
     }
-    std::vector<float> nv = v;
+    std::vector<float> nv = v, denoised;
     if (s.denoiseLuma > 0) {
         std::vector<float> smooth = v;
         if (s.denoiseVersion == 1) {
             nonLocalMeans(smooth, w, h, pt.vMax, s);
         } else {
-            const float eps = 0.0004f + 0.01f * s.denoiseLuma * s.denoiseLuma;
-            vxeffects::guidedFilter(smooth, w, h, lumaNoiseRadius(s), eps, 0.0f, pt.vMax);
+            // The regularisation is the variance the filter flattens,
+            // growing with the square of the amount: at full amount that of
+            // grain of about 30 in 255, at a quarter nothing of a clean photo.
+            const float k = 0.1f * s.denoiseLuma * s.denoiseLuma;
+            vxeffects::guidedFilter(smooth, w, h, lumaNoiseRadius(s), 1e-6f + k * k, 0.0f, pt.vMax);
         }
-        for (size_t i = 0; i < n; ++i)
-            nv[i] = v[i] + (smooth[i] - v[i]) * s.denoiseLuma;
+        // The amount sets the strength alone: mixing the noisy plane back
+        // in by the amount as well would put back the noise it took out.
+        nv = smooth;
+        denoised = std::move(smooth);
     }
     const bool edgesView = s.detailView == VXEffectsDevelopSettings::kDetailViewEdges;
     if (s.sharpness > 0 || edgesView) {
@@ -752,7 +792,25 @@ void applyLumaDetail(VXEffectsLinearTile& t, int32_t cp, const float luma[3],
             if (cp >= 3) pg[i] = pb[i] = shown;
             continue;
         }
-        const float g = y[i] > 1e-7f ? pt.toY(nv[i]) / y[i] : 1.0f;
+        float g;
+        if (!denoised.empty()) {
+            // The noise taken out of the luminance is taken out of each
+            // channel in the same perceptual units: the grain sits there
+            // evenly, while a linear gain of the smoothed over the noisy
+            // luminance would carry the luminance noise back, magnified,
+            // into saturated and dark colours.
+            const float change = denoised[i] - v[i];
+            float* planes[3] = {pr, pg, pb};
+            for (int32_t c = 0; c < (cp >= 3 ? 3 : 1); ++c) {
+                float& q = planes[c][i];
+                q = pt.toY(std::max(0.0f, pt.toV(q) + change));
+            }
+            // The sharpening then lifts the denoised luminance.
+            const float base = pt.toY(denoised[i]);
+            g = base > 1e-7f ? pt.toY(nv[i]) / base : 1.0f;
+        } else {
+            g = y[i] > 1e-7f ? pt.toY(nv[i]) / y[i] : 1.0f;
+        }
         pr[i] *= g;
         if (cp >= 3) {
             pg[i] *= g;

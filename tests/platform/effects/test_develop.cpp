@@ -8,11 +8,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/photo.hpp>
 
 #include "VXEffectsLocal.h"
 #include "simd_test_support.h"
@@ -1610,4 +1618,92 @@ TEST(Develop, PaintWithAColourAndGrain) {
     bad.paintMode = 7;
     bad.grain = std::nanf("");
     EXPECT_TRUE(VXEffectsDevelopIsNeutral(bad));
+}
+
+namespace {
+
+// The test fixtures' small photograph (a cat's eye, 96 x 64, 8-bit RGB in
+// a binary PPM); empty when it cannot be read.
+std::vector<uint8_t> catsEye(int32_t* w, int32_t* h) {
+    const char* dir = std::getenv("SCALORA_SOURCE_DIR");
+    std::ifstream in(std::string(dir ? dir : ".") + "/tests/fixtures/images/photo_small.ppm",
+                     std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> *w >> *h >> maxval;
+    in.get();
+    if (!in || magic != "P6" || maxval != 255 || *w <= 0 || *h <= 0) return {};
+    std::vector<uint8_t> px(size_t(*w) * size_t(*h) * 3);
+    in.read(reinterpret_cast<char*>(px.data()), std::streamsize(px.size()));
+    return in ? px : std::vector<uint8_t>();
+}
+
+double psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    double sq = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        sq += (double(a[i]) - double(b[i])) * (double(a[i]) - double(b[i]));
+    return 10.0 * std::log10(255.0 * 255.0 / std::max(1e-9, sq / double(a.size())));
+}
+
+// The classic noise reduction of an 8-bit RGB photo through the develop render.
+std::vector<uint8_t> classicDenoise(const std::vector<uint8_t>& px, int32_t w, int32_t h, float luma,
+                                    float chroma, int32_t version) {
+    Img in, out;
+    EXPECT_EQ(VXImageCreateWithParams2(VXRect{0, 0, w, h}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                       &in.image),
+              kVXNoErr);
+    EXPECT_EQ(VXImageWrite2(in.image, VXRect{0, 0, w, h}, 0, 2, px.data(), 0, 0), kVXNoErr);
+    VXEffectsDevelopSettings s;
+    s.denoiseLuma = luma;
+    s.denoiseChroma = chroma;
+    s.denoiseVersion = version;
+    render(in.image, s, &out);
+    std::vector<uint8_t> result(px.size());
+    EXPECT_EQ(VXImageRead2(out.image, VXRect{0, 0, w, h}, 0, 2, result.data(), 0, 0), kVXNoErr);
+    return result;
+}
+
+} // namespace
+
+// A real photo with Gaussian noise of 15 and of 30 in 255: the classic
+// noise reduction at its strongest (both versions) takes much of the noise
+// out and comes near OpenCV's non-local means at its best strength (0.6
+// of the noise, 7 x 7 patches, 21 x 21 search); at a quarter of each
+// amount the clean photo itself stays nearly untouched. The passes used to
+// stop at a strength far below such noise, mix the noisy plane back in and
+// blur the colour at a fixed radius: at 30 in 255 the strongest setting
+// stayed within a dB of the noisy photo.
+TEST(DevelopRender, ClassicNoiseReductionOfARealPhotoComesNearNonLocalMeans) {
+    int32_t w = 0, h = 0;
+    const std::vector<uint8_t> clean = catsEye(&w, &h);
+    ASSERT_FALSE(clean.empty());
+    for (float sigma : {15.0f, 30.0f}) {
+        std::mt19937 random(5);
+        std::normal_distribution<float> grain(0.0f, sigma);
+        std::vector<uint8_t> noisy(clean.size());
+        for (size_t k = 0; k < clean.size(); ++k)
+            noisy[k] = uint8_t(std::clamp(std::lround(float(clean[k]) + grain(random)), 0L, 255L));
+        // OpenCV works on BGR: the channel order does not change its result
+        // but is kept as it expects.
+        cv::Mat bgr(h, w, CV_8UC3, noisy.data()), flipped, denoised;
+        cv::cvtColor(bgr, flipped, cv::COLOR_RGB2BGR);
+        cv::fastNlMeansDenoisingColored(flipped, denoised, 0.6f * sigma, 0.6f * sigma, 7, 21);
+        cv::cvtColor(denoised, denoised, cv::COLOR_BGR2RGB);
+        const std::vector<uint8_t> yardstick(denoised.data, denoised.data + clean.size());
+        const double before = psnr(clean, noisy), opencv = psnr(clean, yardstick);
+        for (int32_t version : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "sigma " << sigma << ", version " << version);
+            const double after = psnr(clean, classicDenoise(noisy, w, h, 1, 1, version));
+            std::printf("sigma %.0f, version %d: noisy %.2f dB, classic strongest %.2f dB, OpenCV %.2f dB\n",
+                        sigma, version, before, after, opencv);
+            EXPECT_GT(after, before + 3.0);
+            EXPECT_GT(after, opencv - 1.5);
+        }
+    }
+    for (int32_t version : {0, 1}) {
+        SCOPED_TRACE(version);
+        const double kept = psnr(clean, classicDenoise(clean, w, h, 0.25f, 0.25f, version));
+        std::printf("clean photo, version %d, a quarter of each amount: %.2f dB\n", version, kept);
+        EXPECT_GT(kept, 40.0);
+    }
 }
