@@ -35,6 +35,15 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// How often the bad-file list names the photo, on a line of its own. The
+// application starts on the file system's root, and its folder cells look
+// two levels down for a preview photo, so a damaged file the machine keeps
+// there ("/photos/x.jpg") joins the list too: the list is the machine's,
+// the test asks only about its own photo.
+int timesListed(const QString& list, const QString& photo) {
+    return readAll(list).split('\n').count(photo.toUtf8() + "\r");
+}
+
 // Opens the application's catalog (the application is not running).
 VXExploreService* openCatalog(const QString& folder) {
     auto* service = new VXExploreService;
@@ -77,7 +86,8 @@ TEST(ScaloraBadFiles, APhotoThatCrashedTheLastRunIsNamedMarkedAndThenSkippedQuie
         EXPECT_EQ(app.process().exitCode(), SIGSEGV);
     }
     const QString lastRun = findFile(data, "LastRunCorruptFiles.log");
-    ASSERT_FALSE(lastRun.isEmpty()) << "the crash left no record";
+    ASSERT_FALSE(lastRun.isEmpty()) << "the crash left no record; the log:\n"
+                                    << AppHost::logText().toStdString();
     EXPECT_EQ(readAll(lastRun), photo.toUtf8() + "\r\n");
     const QString appData = QFileInfo(lastRun).absolutePath();
 
@@ -104,7 +114,8 @@ TEST(ScaloraBadFiles, APhotoThatCrashedTheLastRunIsNamedMarkedAndThenSkippedQuie
         EXPECT_TRUE(log.contains("Answered message \"Damaged Photo\" / \"The photo " + photo + " is damaged"))
             << log.toStdString();
         EXPECT_FALSE(QFileInfo::exists(lastRun));
-        EXPECT_EQ(readAll(appData + "/CorruptFiles.log"), photo.toUtf8() + "\r\n");
+        EXPECT_EQ(timesListed(appData + "/CorruptFiles.log", photo), 1)
+            << readAll(appData + "/CorruptFiles.log").toStdString();
     }
     {
         VXExploreService* catalog = openCatalog(appData + "/ExploreService");
@@ -130,6 +141,7 @@ TEST(ScaloraBadFiles, APhotoThatCrashedTheLastRunIsNamedMarkedAndThenSkippedQuie
         const QString log = AppHost::logText();
         EXPECT_FALSE(log.contains("Damaged Photo")) << log.toStdString();
         EXPECT_FALSE(log.contains("crashed the app")) << log.toStdString();
-        EXPECT_EQ(readAll(appData + "/CorruptFiles.log"), photo.toUtf8() + "\r\n");
+        EXPECT_EQ(timesListed(appData + "/CorruptFiles.log", photo), 1)
+            << readAll(appData + "/CorruptFiles.log").toStdString();
     }
 }
