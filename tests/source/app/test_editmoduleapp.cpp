@@ -5642,8 +5642,11 @@ TEST(EditModule, EveryCreativeEffectControlChangesThePhoto) {
     // only through others: the extras' lists (chosen above), Fit to Canvas
     // (the photo is its own canvas), the colour value a drag on the photo
     // changes, the curve shown, colorize (its amount starts at 0), the
-    // fog's placement (its amount starts at 0), vibrance on skin.
-    const QSet<QString> choosers = {"categoryComboBox",
+    // fog's placement (its amount starts at 0), vibrance on skin, and the
+    // options area's opacity (it mixes the filter over the photo: a filter
+    // that at its defaults leaves the photo as it was gives nothing to mix).
+    const QSet<QString> choosers = {"blendingOptionsOpacitySlider",
+                                    "categoryComboBox",
                                     "borderComboBox",
                                     "tableComboBox",
                                     "textureComboBox",
@@ -5691,6 +5694,7 @@ TEST(EditModule, EveryCreativeEffectControlChangesThePhoto) {
         };
         auto valueOf = [&](const QString& name) { return rows.value(name).value(3).toDouble(); };
         for (const QString& name : rows.keys()) {
+            if (choosers.contains(name)) continue;
             const QStringList f = rows.value(name);
             ASSERT_EQ(f.size(), 4) << f.join(' ').toStdString();
             const QList<QPair<QString, double>> via = through.value(pane + "/" + name);

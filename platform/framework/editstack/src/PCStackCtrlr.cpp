@@ -262,29 +262,34 @@ VXResult registerEditNodes() {
                 QStringLiteral("Text"), true, kVXCoreStackFlagResettable});
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupEffects)) {
             const QString group = QString::fromLatin1(row.classID);
+            // Every filter of the Effects tab blends and masks: its pane's
+            // header offers the mask and blend buttons and its options area
+            // the masking and blending options exactly for a bundle that
+            // carries blending options. (The placeholder filter does
+            // nothing to blend; the resize stack's sharpening and film grain
+            // have none.)
             infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleFilmGrain),
                                                        QStringLiteral("Film Grain"), true,
-                                                       kVXCoreStackFlagResettable});
-            // The resize stack's sharpening has no blending options; the
-            // edit stack's blends and masks like its other effects.
+                                                       kVXCoreStackFlagResettable, true});
             infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleSharpening),
                                                        QStringLiteral("Sharpening"), true,
                                                        kVXCoreStackFlagResettable, true});
             infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleHDRLook),
                                                        QStringLiteral("HDR Look"), true,
-                                                       kVXCoreStackFlagResettable});
-            infos.get()->addInfo(
-                VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleToneEnhancer),
-                                      QStringLiteral("Tone Enhancer"), true, kVXCoreStackFlagResettable});
+                                                       kVXCoreStackFlagResettable, true});
+            infos.get()->addInfo(VXCoreStackBundleInfo{
+                group, QString::fromLatin1(PCModel::kBundleToneEnhancer), QStringLiteral("Tone Enhancer"),
+                true, kVXCoreStackFlagResettable, true});
             infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleCurves),
                                                        QStringLiteral("Curves"), true,
-                                                       kVXCoreStackFlagResettable});
+                                                       kVXCoreStackFlagResettable, true});
             for (const CreativeRow& creative : kCreative)
                 if (QLatin1String(creative.classID) != QLatin1String(PCModel::kBundleFaceRetouch) &&
                     QLatin1String(creative.classID) != QLatin1String(PCModel::kBundleSky))
-                    infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(creative.classID),
-                                                               QString::fromUtf8(creative.name), true,
-                                                               kVXCoreStackFlagResettable});
+                    infos.get()->addInfo(VXCoreStackBundleInfo{
+                        group, QString::fromLatin1(creative.classID), QString::fromUtf8(creative.name), true,
+                        kVXCoreStackFlagResettable,
+                        QLatin1String(creative.classID) != QLatin1String(PCModel::kBundleEmpty)});
         }
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupSky))
             infos.get()->addInfo(VXCoreStackBundleInfo{

@@ -268,6 +268,11 @@ QWidget* VXCoreStackPane::createMaskHeaderWidget() {
         mask->setCheckable(true);
         mMaskButton = mask;
         connect(mask, &QToolButton::clicked, this, &VXCoreStackPane::onMaskingOrBlendingOptionsClicked);
+        // The header's mask control offers the same Mask menu as the
+        // options area's thumbnail, for this filter.
+        mask->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(mask, &QWidget::customContextMenuRequested, this,
+                [this, mask](const QPoint& pos) { onMaskingContextMenu(mask->mapToGlobal(pos)); });
         layout->addWidget(mask);
         updateHeaderThumbnail();
     }

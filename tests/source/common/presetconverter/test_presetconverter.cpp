@@ -102,6 +102,15 @@ void copyFixture(const QString& name, const QString& folder, const QString& as =
 }
 
 // The stack a saved preset's archive gives back.
+// A filter blended as new: its blending options (a new filter of the
+// Effects tab has them, for its mask and blend buttons) at their defaults.
+bool blendsAsNew(const VXCoreStackBundle* bundle) {
+    const VXCoreStackItem* item = bundle->stackItemWithClassID(kVXCoreFilterBlendingOptionsClass);
+    return !item || (item->paramFloat("BlendingOptionsOpacity", 1) == 1.0f &&
+                     item->paramInt("BlendingOptionsBlendMode", 0) == 0 &&
+                     item->paramInt("BlendingOptionsApplyType", 0) == 0);
+}
+
 PCStackCtrlrOwner reopen(const VXNDPresetWrapper* preset) {
     PCStackCtrlrOwner ctrlr(new PCStackCtrlr());
     const QByteArray bytes = preset->data();
@@ -446,8 +455,7 @@ TEST(VXPresetConverter, SavedPresetReopensWithTheBundlesInLayerOrder) {
     EXPECT_FLOAT_EQ(b->paramFloat("BordersBrightness"), 0.2f);
     EXPECT_FLOAT_EQ(b->paramFloat("BordersFitImage"), 0.5f);
     EXPECT_TRUE(b->paramBool("BordersFlipHorizontal"));
-    // Blended as new: no blending item.
-    EXPECT_FALSE(borders->stackItemWithClassID(kVXCoreFilterBlendingOptionsClass));
+    EXPECT_TRUE(blendsAsNew(borders));
 
     VXCoreStackItem* glow = effects->bundleAtIndex(3)->stackItemWithClassID("VXCoreFilterGlow");
     EXPECT_EQ(glow->paramInt("GlowStyle"), 3); // 'scrn'
@@ -609,7 +617,7 @@ TEST(VXPresetConverter, MalformedLayersReadAsDefaultsAndNamesKeepTheirEncoding) 
     EXPECT_FLOAT_EQ(glow->paramFloat("GlowAmount"), 0.7f);
     EXPECT_FLOAT_EQ(glow->paramFloat("GlowRadius"), 10.0f);
     EXPECT_EQ(glow->paramInt("GlowStyle"), 0);
-    EXPECT_FALSE(bundle->stackItemWithClassID(kVXCoreFilterBlendingOptionsClass));
+    EXPECT_TRUE(blendsAsNew(bundle));
     // A Latin-1 file's names read as they are written.
     CFRef<CFArrayRef> layers(converter.readLayerList(fixture("Latin1.VXEffects")));
     ASSERT_TRUE(layers);

@@ -37,6 +37,9 @@
 #include "vx/widgets/TessolToolButton.h"
 #include <QAction>
 #include <QMenu>
+#include <QApplication>
+#include <QTimer>
+#include "vxcorestackoptionswidget.h"
 #include "commands/pcundocmdsettings.h"
 #include "pccontroller.h"
 #include "pcview.h"
@@ -965,6 +968,71 @@ TEST(PortraitSubView, AFaceOrFilterComingInShowsItsCategoryInTheFiltersBrowser) 
     settle();
     EXPECT_EQ(host.filters.shown, (QStringList{"Film Grain", "top"}));
     (void)controller.deactivate();
+}
+
+// A filter of the Effects tab, added as the filter picker adds it, shows
+// its mask control in its pane's header: a click makes that filter the
+// target, gives it its mask and opens its masking options; a right-click
+// opens the Mask menu for it.
+TEST(EffectsSubView, AFiltersHeaderHasAMaskButtonThatTargetsItsMask) {
+    FaceStore store("txmaskhdr-");
+    ASSERT_TRUE(store.started);
+    ASSERT_EQ(SXHostConfig::sharedInstance()->loadFromText("<------,01,03,00,------>"), 0);
+    for (const char* classID :
+         {PCModel::kBundleFilmGrain, PCModel::kBundleEffectsBlackAndWhite, PCModel::kBundleVignette}) {
+        SCOPED_TRACE(classID);
+        BrowserHost host;
+        KMFUndoStack undo;
+        PCController controller{&undo};
+        ASSERT_EQ(controller.activate(&host, nullptr, QString()), kVXNoErr);
+        VXDocOwner photo;
+        PCStackDocCtrlrOwner doc(faceDoc("four_faces.jpg", &photo));
+        ASSERT_NE(doc.get(), nullptr);
+        ASSERT_EQ(controller.onDocumentReady(doc.get(), QStringLiteral("guid")), kVXNoErr);
+        settle();
+        VXCoreStackPaneCtrlr* effects = controller.moduleView()->effectsPanes();
+        ASSERT_NE(effects, nullptr);
+        ASSERT_EQ(effects->addBundle(QString::fromLatin1(classID), nullptr, nullptr), kVXNoErr);
+        settle();
+        VXCoreStackPane* pane = nullptr;
+        for (int32_t i = 0; i < effects->paneCount(); ++i)
+            if (effects->paneAtIndex(i)->bundle() &&
+                effects->paneAtIndex(i)->bundle()->classID() == QLatin1String(classID))
+                pane = effects->paneAtIndex(i);
+        ASSERT_NE(pane, nullptr);
+        VXCoreStackBundle* bundle = pane->bundle();
+        auto* frame = qobject_cast<TessolPane*>(pane->parentWidget());
+        ASSERT_TRUE(frame && frame->leftHeaderWidget()) << "no mask control in the header";
+        TessolToolButton* mask = pane->maskButton();
+        ASSERT_NE(mask, nullptr);
+        EXPECT_TRUE(frame->leftHeaderWidget()->isAncestorOf(mask));
+        ASSERT_NE(pane->optionsWidget(), nullptr);
+
+        controller.setTargetBundle(nullptr);
+        mask->click();
+        EXPECT_EQ(controller.targetStack()->targetBundle(), bundle);
+        EXPECT_TRUE(bundle->maskGroup()) << "the mask button makes the mask";
+        EXPECT_TRUE(pane->optionsWidget()->maskingSection()->isVisibleTo(pane->optionsWidget()));
+
+        // The right-click: the Mask menu pops up over the header.
+        controller.setTargetBundle(nullptr);
+        QStringList shown;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions())
+                    if (!action->isSeparator()) shown << action->text().remove(QLatin1Char('&'));
+                menu->close();
+            }
+        });
+        closer.start(10);
+        ASSERT_EQ(mask->contextMenuPolicy(), Qt::CustomContextMenu);
+        emit mask->customContextMenuRequested(QPoint(2, 2));
+        closer.stop();
+        EXPECT_EQ(shown.filter(QStringLiteral("Invert Mask")).size(), 1) << shown.join('|').toStdString();
+        EXPECT_EQ(controller.targetStack()->targetBundle(), bundle) << "the menu acts on this filter";
+        (void)controller.deactivate();
+    }
 }
 
 // A preset applied in place of the layer's settings brings its groups as

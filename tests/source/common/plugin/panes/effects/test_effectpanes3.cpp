@@ -355,12 +355,15 @@ TEST(SplitTonePane, ColourGesturesAreOneNamedEntryEachAndTheHuesTravelWithASwap)
     EXPECT_NE(QColor(0, 255, 255), shown(item->paramVXVec3F("SplitToneHiliteColor")));
     EXPECT_EQ(QColor(0, 255, 0), shown(item->paramVXVec3F("SplitToneShadowColor")));
 
-    // Tab order: highlight hue, amount, balance, shadow hue, amount.
+    // Tab order: highlight hue, amount, balance, shadow hue, amount; then
+    // the fields of the masking and blending options area.
     const QList<QWidget*> tabs = pane->tabFocusList();
     const QList<QWidget*> wanted = {f.hiliteHueSlider->lineEdit(), f.hiliteAmountSlider->lineEdit(),
                                     f.balanceSlider->lineEdit(), f.shadowHueSlider->lineEdit(),
                                     f.shadowAmountSlider->lineEdit()};
-    EXPECT_EQ(wanted, tabs);
+    EXPECT_EQ(wanted, tabs.mid(0, wanted.size()));
+    for (QWidget* later : tabs.mid(wanted.size()))
+        EXPECT_TRUE(pane->optionsWidget() && pane->optionsWidget()->isAncestorOf(later));
 }
 
 TEST(NoiseReductionPane, ApplyToAndTheDropperKeepCustomOnlyWhileItIsWanted) {

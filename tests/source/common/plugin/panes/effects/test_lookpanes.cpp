@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QTest>
+#include <QWidget>
 
 #include <functional>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "vxcorestackpanephotofilter.h"
 #include "vxcorestackpanesharpening.h"
 #include "vxcorestackpanesplittone.h"
+#include "vxcorestackoptionswidget.h"
 #include "vxcorestackpanestack.h"
 #include "vxcorestackpanetoneenhancer.h"
 #include "vxcorestackpanevintage.h"
@@ -458,7 +460,12 @@ TEST(SunshinePane, BindsFourSlidersAndItsStylesAndFailsOnAMissingLabel) {
     PaneRef pane{new VXCoreStackPaneSunshine()};
     ASSERT_EQ(0, pane->setup(stack.info(bundle)));
     const auto& form = static_cast<VXCoreStackPaneSunshine*>(pane.get())->form();
-    EXPECT_EQ(5, pane->itemDescCount());
+    // Its own five, beside those of its masking and blending options.
+    int options = 0;
+    if (QWidget* area = pane->optionsWidget())
+        for (QWidget* w : area->findChildren<QWidget*>())
+            if (pane->itemDescForWidget(w)) ++options;
+    EXPECT_EQ(5, pane->itemDescCount() - options);
     for (TessolToolButtonItem* b : {form.naturalButton, form.strongButton, form.glowButton}) {
         EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
         b->click();
