@@ -28,7 +28,9 @@ option(SCALORA_TEST_EACH "Register each test of a program with ctest on its own"
 # the program's own code does pixel work and is compiled with -O1 (below).
 function(scalora_add_test name)
   cmake_parse_arguments(T "OPTIMIZED" "TIMEOUT;EMULATOR;SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  # scalora_isolation_check (tests/CMakeLists.txt): a run outside
+  # tests/isolate stops before its first test.
+  add_executable(${name} ${T_SOURCES} $<TARGET_OBJECTS:scalora_isolation_check>)
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock ${T_LIBS})
   # Shared test helpers (tests/support) are found by their bare names.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
