@@ -380,9 +380,10 @@ private:
     bool selectPathInItsFolder(const VXQtPath& path, bool inItsFolder);
     // Selects the photo once the grid of that folder lists it, in place of
     // `replaceable` (the selection when it was asked), unless the user
-    // selected something else or went elsewhere meanwhile (a few seconds).
+    // selected something else or went elsewhere meanwhile; it is watched
+    // until it holds with no search of the grid under way (a minute at most).
     void selectWhenShown(const VXExploreKey& key, const QString& folder, int attempt,
-                         const QList<VXExploreKey>& replaceable);
+                         const QList<VXExploreKey>& replaceable, int held = 0);
     bool modalProgressRunning() const;
     void onDebugOptionsChanged(VXConfig* config);
     void createShortcuts();

@@ -135,26 +135,35 @@ bool BRPlugin::selectPathInItsFolder(const VXQtPath& path, bool inItsFolder) {
 }
 
 void BRPlugin::selectWhenShown(const VXExploreKey& key, const QString& folder, int attempt,
-                               const QList<VXExploreKey>& replaceable) {
-    constexpr int kAttempts = 30; // 100 ms apart
+                               const QList<VXExploreKey>& replaceable, int held) {
+    // 100 ms apart, a minute at most: a busy machine lists a new photo late.
+    constexpr int kAttempts = 600;
+    // The selection holds once it has stood this many checks in a row with
+    // no search of the grid running or waiting: a search under way when the
+    // photo was first selected lists the folder afresh without a selection.
+    constexpr int kHeld = 5;
     if (!mController || !mController->isControllerActive() || attempt >= kAttempts) return;
     BRGridController* grid = mController->gridController();
     // The user went elsewhere meanwhile.
     if (!grid || QFileInfo(mController->currentFolder()).absoluteFilePath() != folder) return;
+    int next = 0;
     if (grid->gridKeysContains(key)) {
         const QList<VXExploreKey> now = grid->selectionKeys();
-        // Selected once, unless the user chose something else meanwhile.
-        if (grid->isSelected(key)) return;
-        if (now.isEmpty() || now == replaceable) {
+        if (!grid->isSelected(key)) {
+            // The user chose something else meanwhile: theirs stays.
+            if (!now.isEmpty() && now != replaceable) return;
             mController->selectKey(key);
             grid->ensureKeyVisible(key, true);
+        } else if (!grid->searchRunning() && !grid->searchPending()) {
+            next = held + 1;
+            if (next >= kHeld) return;
         }
-        return;
+    } else if (attempt % 10 == 9) {
+        mController->refreshShownSource();
     }
-    if (attempt % 10 == 9) mController->refreshShownSource();
     QPointer<BRPlugin> self(this);
-    QTimer::singleShot(100, this, [self, key, folder, attempt, replaceable] {
-        if (self) self->selectWhenShown(key, folder, attempt + 1, replaceable);
+    QTimer::singleShot(100, this, [self, key, folder, attempt, replaceable, next] {
+        if (self) self->selectWhenShown(key, folder, attempt + 1, replaceable, next);
     });
 }
 
