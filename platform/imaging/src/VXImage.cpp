@@ -1,19 +1,13 @@
 // Image creation, queries, plane reads and writes, fills and tiles.
 
-#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
-#include <functional>
-#include <memory>
-#include <new>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -200,128 +194,6 @@ VXResult createLike(VXImageRef like, const VXRect& bounds, VXImageRef* outImage)
         like->dataSourceType == kVXImagePlanar ? kVXImagePlanar : kVXImageInterleaved, outImage);
 }
 
-namespace {
-
-// The threads that work image passes' bands, made once and kept. Image
-// passes are many and short (a blit, a colour conversion, several per photo
-// of a batch exported side by side): a thread made and joined for each band
-// cost more than some bands, and the making and freeing of its stack
-// contended on the process's memory map with the page faults of every other
-// photo in flight. The caller works bands too and waits only for bands a
-// pool thread has begun, so a pass never waits for a thread that is not
-// there (a pass inside a band, a pool thread short) and the bands are the
-// same whoever works them.
-class RowPool {
-public:
-    static RowPool& shared() {
-        // Never destroyed: its threads wait for work until the process ends.
-        static RowPool* pool = [] {
-            auto* made = new RowPool();
-            // A child of fork has none of the threads: it starts without
-            // them, and the lock is held over the fork so the child never
-            // inherits it locked by a thread it does not have.
-            ::pthread_atfork([] { sPool->mLock.lock(); }, [] { sPool->mLock.unlock(); },
-                             [] {
-                                 // Made anew: the parent's waiters are no
-                                 // threads of the child.
-                                 new (&sPool->mLock) std::mutex();
-                                 new (&sPool->mWake) std::condition_variable();
-                                 sPool->mJobs.clear();
-                                 sPool->mThreads = 0;
-                             });
-            return made;
-        }();
-        return *pool;
-    }
-
-    void run(int32_t parts, const std::function<void(int32_t)>& work) {
-        auto job = std::make_shared<Job>();
-        job->work = &work;
-        job->parts = parts;
-        {
-            std::lock_guard<std::mutex> guard(mLock);
-            mJobs.push_back(job);
-            grow(parts - 1);
-        }
-        mWake.notify_all();
-        workBands(*job);
-        drop(job);
-        std::unique_lock<std::mutex> wait(job->lock);
-        job->finished.wait(wait, [&] { return job->done.load() == job->parts; });
-    }
-
-private:
-    struct Job {
-        const std::function<void(int32_t)>* work = nullptr;
-        int32_t parts = 0;
-        std::atomic<int32_t> next{0};
-        std::atomic<int32_t> done{0};
-        std::mutex lock;
-        std::condition_variable finished;
-    };
-
-    // Claims and works bands until none is left.
-    static void workBands(Job& job) {
-        for (int32_t i; (i = job.next.fetch_add(1)) < job.parts;) {
-            (*job.work)(i);
-            if (job.done.fetch_add(1) + 1 == job.parts) {
-                std::lock_guard<std::mutex> guard(job.lock);
-                job.finished.notify_all();
-            }
-        }
-    }
-
-    void drop(const std::shared_ptr<Job>& job) {
-        std::lock_guard<std::mutex> guard(mLock);
-        for (auto it = mJobs.begin(); it != mJobs.end(); ++it)
-            if (*it == job) {
-                mJobs.erase(it);
-                break;
-            }
-    }
-
-    // Under mLock: threads up to the cores less the caller, as many as
-    // the pass can use; a thread that cannot be made leaves its bands to
-    // the caller.
-    void grow(int32_t wanted) {
-        const int32_t most = int32_t(std::max(1u, std::thread::hardware_concurrency())) - 1;
-        while (mThreads < std::min(wanted, most)) {
-            std::thread t;
-            if (!VXThreads::tryStart(&t, "image rows", [this] { loop(); })) return;
-            t.detach();
-            ++mThreads;
-        }
-    }
-
-    void loop() {
-        for (;;) {
-            std::shared_ptr<Job> job;
-            {
-                std::unique_lock<std::mutex> guard(mLock);
-                mWake.wait(guard, [this] { return !mJobs.empty(); });
-                job = mJobs.front();
-                // A job whose bands are all claimed waits only for its
-                // caller; the next one is worked meanwhile.
-                if (job->next.load() >= job->parts) {
-                    mJobs.pop_front();
-                    continue;
-                }
-            }
-            workBands(*job);
-        }
-    }
-
-    RowPool() { sPool = this; }
-
-    static inline RowPool* sPool = nullptr;
-    std::mutex mLock;
-    std::condition_variable mWake;
-    std::deque<std::shared_ptr<Job>> mJobs;
-    int32_t mThreads = 0;
-};
-
-} // namespace
-
 void parallelRows(int32_t rows, int32_t threads, size_t minRowsPerThread,
                   const std::function<void(int32_t, int32_t)>& fn) {
     if (rows <= 0) return;
@@ -332,8 +204,8 @@ void parallelRows(int32_t rows, int32_t threads, size_t minRowsPerThread,
         fn(0, rows);
         return;
     }
-    // The same bands however many threads work them.
-    RowPool::shared().run(threads, [&fn, rows, threads](int32_t t) {
+    // A band whose thread cannot be made runs on the caller.
+    VXThreads::runParts(threads, "image rows", [&fn, rows, threads](int t) {
         const int32_t first = int32_t(int64_t(rows) * t / threads);
         const int32_t end = int32_t(int64_t(rows) * (t + 1) / threads);
         fn(first, end);
