@@ -20,11 +20,11 @@
     </message>
     <message>
         <source>Preferences...</source>
-        <translation type="unfinished">Einstellungen...</translation>
+        <translation>Voreinstellungen...</translation>
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Hilfe</translation>
     </message>
     <message>
         <source>Lernix...</source>
@@ -225,7 +225,7 @@
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished">Kopieren</translation>
+        <translation>Kopieren</translation>
     </message>
     <message>
         <source>Move</source>
@@ -303,7 +303,7 @@
     <name>BRAlbumsPane</name>
     <message>
         <source>Albums</source>
-        <translation type="unfinished">Alben</translation>
+        <translation>Alben</translation>
     </message>
     <message>
         <source>Click + button or drag &amp; drop photos on the + button to create an Album</source>
@@ -319,11 +319,11 @@
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished">Löschen</translation>
+        <translation>Löschen</translation>
     </message>
     <message>
         <source>Rename</source>
-        <translation type="unfinished">Umbenennen</translation>
+        <translation>Umbenennen</translation>
     </message>
     <message>
         <source>Publish to %1</source>
@@ -347,7 +347,7 @@
     </message>
     <message>
         <source>Rename Album</source>
-        <translation type="unfinished">Album umbenennen</translation>
+        <translation>Album umbenennen</translation>
     </message>
     <message>
         <source>You can only change this if you are connected to the internet.</source>
@@ -566,7 +566,7 @@
     </message>
     <message>
         <source>Layers</source>
-        <translation type="unfinished">Ebenen</translation>
+        <translation>Ebenen</translation>
     </message>
     <message>
         <source>Pano</source>
@@ -574,7 +574,7 @@
     </message>
     <message>
         <source>Panorama</source>
-        <translation type="unfinished"></translation>
+        <translation>Panorama</translation>
     </message>
     <message>
         <source>HDR</source>
@@ -598,7 +598,7 @@
     </message>
     <message>
         <source>Export...</source>
-        <translation type="unfinished">Exportieren...</translation>
+        <translation>Exportieren...</translation>
     </message>
     <message>
         <source>The volume that contains Browse&apos;s disk cache is out of space. Please free up space.</source>
@@ -706,7 +706,7 @@
     </message>
     <message>
         <source>Remove From Album</source>
-        <translation type="unfinished">Aus Album entfernen</translation>
+        <translation>Aus Album entfernen</translation>
     </message>
     <message>
         <source>Batch HDR</source>
@@ -885,6 +885,22 @@
         <source>&quot;%1&quot; is now the picture of &quot;%2&quot;</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Edit or Zoom in?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Double-clicking in Browse can either Zoom-in using Detail View or it can Edit the photo.  Which would you prefer? (This can be changed later in Preferences)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zoom-In</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
 </context>
 <context>
     <name>BRCreateAlbumDlg</name>
@@ -995,7 +1011,7 @@
     </message>
     <message>
         <source>Actual Pixels</source>
-        <translation type="unfinished">Tatsächliche Pixel</translation>
+        <translation>Tatsächliche Pixel</translation>
     </message>
 </context>
 <context>
@@ -1043,7 +1059,7 @@
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished">Löschen</translation>
+        <translation>Löschen</translation>
     </message>
     <message>
         <source>Locate Cataloged Folder</source>
@@ -1098,11 +1114,11 @@
     </message>
     <message>
         <source>Advanced Search</source>
-        <translation type="unfinished">Erweiterte Suche</translation>
+        <translation>Erweiterte Suche</translation>
     </message>
     <message>
         <source>Liked</source>
-        <translation type="unfinished">Gefällt mir</translation>
+        <translation>Gefällt mir</translation>
     </message>
     <message>
         <source>Five Stars</source>
@@ -1110,7 +1126,7 @@
     </message>
     <message>
         <source>Recent</source>
-        <translation type="unfinished">Zuletzt verwendet</translation>
+        <translation>Zuletzt verwendet</translation>
     </message>
     <message>
         <source>Cataloged</source>
@@ -1194,11 +1210,11 @@
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished">Benutzerdefiniert</translation>
+        <translation>Benutzerdefiniert</translation>
     </message>
     <message>
         <source>Greater Than or Equal To</source>
-        <translation type="unfinished">Größer oder gleich</translation>
+        <translation>Größer oder gleich</translation>
     </message>
     <message>
         <source>Turn all filters on or off (%1)</source>
@@ -1286,11 +1302,11 @@
     </message>
     <message>
         <source>Equal To</source>
-        <translation type="unfinished">Gleich</translation>
+        <translation>Gleich</translation>
     </message>
     <message>
         <source>Less Than or Equal To</source>
-        <translation type="unfinished">Kleiner oder gleich</translation>
+        <translation>Kleiner oder gleich</translation>
     </message>
 </context>
 <context>
@@ -1419,7 +1435,7 @@
     </message>
     <message>
         <source>Compare</source>
-        <translation type="unfinished">Vergleichen</translation>
+        <translation>Vergleichen</translation>
     </message>
     <message>
         <source>Reject Mode</source>
@@ -1427,7 +1443,7 @@
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished">Löschen</translation>
+        <translation>Löschen</translation>
     </message>
     <message>
         <source>Reject</source>
@@ -1687,7 +1703,7 @@
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished">Löschen</translation>
+        <translation>Löschen</translation>
     </message>
 </context>
 <context>
@@ -1916,11 +1932,11 @@
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished">Kopieren</translation>
+        <translation>Kopieren</translation>
     </message>
     <message>
         <source>Paste</source>
-        <translation type="unfinished">Einfügen</translation>
+        <translation>Einfügen</translation>
     </message>
     <message>
         <source>Rename...</source>
@@ -1928,7 +1944,7 @@
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished">Löschen</translation>
+        <translation>Löschen</translation>
     </message>
     <message>
         <source>Add Subfolder</source>
@@ -1944,7 +1960,7 @@
     </message>
     <message>
         <source>Remove Cataloged Folder</source>
-        <translation type="unfinished">Katalogisierten Ordner entfernen</translation>
+        <translation>Katalogisierten Ordner entfernen</translation>
     </message>
     <message>
         <source>Preview Size</source>
@@ -2020,7 +2036,7 @@
     </message>
     <message>
         <source>Export...</source>
-        <translation type="unfinished">Exportieren...</translation>
+        <translation>Exportieren...</translation>
     </message>
     <message>
         <source>Export with Preset</source>
@@ -2286,7 +2302,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Saving</source>
-        <translation type="unfinished"></translation>
+        <translation>Speichern</translation>
     </message>
     <message>
         <source>These files cannot be merged.</source>
@@ -2324,23 +2340,23 @@ Folder %2 of %3</source>
     <name>BRImportAddMetaDataPane</name>
     <message>
         <source>Red</source>
-        <translation type="unfinished">Rot</translation>
+        <translation>Rot</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished">Gelb</translation>
+        <translation>Gelb</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished">Grün</translation>
+        <translation>Grün</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished">Blau</translation>
+        <translation>Blau</translation>
     </message>
     <message>
         <source>Purple</source>
-        <translation type="unfinished">Lila</translation>
+        <translation>Lila</translation>
     </message>
     <message>
         <source>Add Metadata</source>
@@ -2662,7 +2678,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Tethered Shooting</source>
-        <translation type="unfinished">Verbundene Aufnahme</translation>
+        <translation>Verbundene Aufnahme</translation>
     </message>
     <message>
         <source>Choose...</source>
@@ -2921,7 +2937,7 @@ Folder %2 of %3</source>
     <name>BRImportRenamePane</name>
     <message>
         <source>Rename</source>
-        <translation type="unfinished">Umbenennen</translation>
+        <translation>Umbenennen</translation>
     </message>
     <message>
         <source>Name Field is Empty</source>
@@ -2947,7 +2963,7 @@ Folder %2 of %3</source>
     <name>BRKeywordsPane</name>
     <message>
         <source>Keyword List</source>
-        <translation type="unfinished">Stichwortliste</translation>
+        <translation>Stichwortliste</translation>
     </message>
     <message>
         <source>Search</source>
@@ -2995,7 +3011,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished">Löschen</translation>
+        <translation>Löschen</translation>
     </message>
     <message>
         <source>Are you sure you want to delete these keyword(s) from all photos? This cannot be undone.
@@ -3152,7 +3168,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Metadata</source>
-        <translation type="unfinished">Metadaten</translation>
+        <translation>Metadaten</translation>
     </message>
     <message>
         <source>Show</source>
@@ -3212,7 +3228,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>File Name</source>
-        <translation type="unfinished">Dateiname</translation>
+        <translation>Dateiname</translation>
     </message>
     <message>
         <source>Dimensions</source>
@@ -3657,7 +3673,7 @@ Keywords to Delete:
     <name>BRRecentPane</name>
     <message>
         <source>Recent</source>
-        <translation type="unfinished">Zuletzt verwendet</translation>
+        <translation>Zuletzt verwendet</translation>
     </message>
     <message>
         <source>Clear Recent List</source>
@@ -3680,7 +3696,7 @@ Keywords to Delete:
     <name>BRSaveMetaDataPresetDialog</name>
     <message>
         <source>Save Metadata Preset</source>
-        <translation type="unfinished">Metadaten-Vorgabe speichern</translation>
+        <translation>Metadaten-Vorgabe speichern</translation>
     </message>
     <message>
         <source>Preset Name</source>
@@ -3750,7 +3766,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>File Name</source>
-        <translation type="unfinished">Dateiname</translation>
+        <translation>Dateiname</translation>
     </message>
     <message>
         <source>File Path</source>
@@ -3758,7 +3774,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished">Dateityp</translation>
+        <translation>Dateityp</translation>
     </message>
     <message>
         <source>Focal Length</source>
@@ -3802,7 +3818,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished">Einstellungen</translation>
+        <translation>Einstellungen</translation>
     </message>
     <message>
         <source>Published</source>
@@ -3831,7 +3847,7 @@ Keywords to Delete:
     <name>BRSecondaryWindowController</name>
     <message>
         <source>Delete</source>
-        <translation type="unfinished">Löschen</translation>
+        <translation>Löschen</translation>
     </message>
     <message>
         <source>Rotate</source>
@@ -4016,7 +4032,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished">Benutzerdefiniert</translation>
+        <translation>Benutzerdefiniert</translation>
     </message>
     <message>
         <source>Equal</source>
@@ -4032,15 +4048,15 @@ Keywords to Delete:
     </message>
     <message>
         <source>Equal To</source>
-        <translation type="unfinished">Gleich</translation>
+        <translation>Gleich</translation>
     </message>
     <message>
         <source>Less Than or Equal To</source>
-        <translation type="unfinished">Kleiner oder gleich</translation>
+        <translation>Kleiner oder gleich</translation>
     </message>
     <message>
         <source>Greater Than or Equal To</source>
-        <translation type="unfinished">Größer oder gleich</translation>
+        <translation>Größer oder gleich</translation>
     </message>
 </context>
 <context>
@@ -4051,18 +4067,18 @@ Keywords to Delete:
     </message>
     <message>
         <source>New Smart Album...</source>
-        <translation type="unfinished">Neues intelligentes Album...</translation>
+        <translation>Neues intelligentes Album...</translation>
     </message>
     <message>
         <source>Edit Smart Album...</source>
-        <translation type="unfinished">Intelligentes Album bearbeiten...</translation>
+        <translation>Intelligentes Album bearbeiten...</translation>
     </message>
 </context>
 <context>
     <name>BRTetheredShootingPane</name>
     <message>
         <source>Tethered Shooting</source>
-        <translation type="unfinished">Verbundene Aufnahme</translation>
+        <translation>Verbundene Aufnahme</translation>
     </message>
     <message>
         <source>Fire</source>
@@ -4133,7 +4149,7 @@ Keywords to Delete:
     <name>BRTopAlbumsViewStrategy</name>
     <message>
         <source>Albums</source>
-        <translation type="unfinished">Alben</translation>
+        <translation>Alben</translation>
     </message>
 </context>
 <context>
@@ -4219,14 +4235,14 @@ Keywords to Delete:
     <name>BRUndoCmdCreateAlbum</name>
     <message>
         <source>Create Album</source>
-        <translation type="unfinished">Album erstellen</translation>
+        <translation>Album erstellen</translation>
     </message>
 </context>
 <context>
     <name>BRUndoCmdDeleteAlbum</name>
     <message>
         <source>Delete Album</source>
-        <translation type="unfinished">Album löschen</translation>
+        <translation>Album löschen</translation>
     </message>
 </context>
 <context>
@@ -4286,15 +4302,15 @@ Keywords to Delete:
     </message>
     <message>
         <source>Rating</source>
-        <translation type="unfinished">Bewertung</translation>
+        <translation>Bewertung</translation>
     </message>
     <message>
         <source>Color Label</source>
-        <translation type="unfinished">Farbmarkierung</translation>
+        <translation>Farbmarkierung</translation>
     </message>
     <message>
         <source>Like</source>
-        <translation type="unfinished">Gefällt mir</translation>
+        <translation>Gefällt mir</translation>
     </message>
     <message>
         <source>Capture Date</source>
@@ -4362,14 +4378,14 @@ Keywords to Delete:
     <name>BRUndoCmdRemoveCatalogFolder</name>
     <message>
         <source>Remove Cataloged Folder</source>
-        <translation type="unfinished">Katalogisierten Ordner entfernen</translation>
+        <translation>Katalogisierten Ordner entfernen</translation>
     </message>
 </context>
 <context>
     <name>BRUndoCmdRenameAlbum</name>
     <message>
         <source>Rename Album</source>
-        <translation type="unfinished">Album umbenennen</translation>
+        <translation>Album umbenennen</translation>
     </message>
 </context>
 <context>
@@ -4478,7 +4494,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Export...</source>
-        <translation type="unfinished">Exportieren...</translation>
+        <translation>Exportieren...</translation>
     </message>
     <message>
         <source>Warning! Crop Tool is active.
@@ -4492,15 +4508,15 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished">Bearbeiten</translation>
+        <translation>Bearbeiten</translation>
     </message>
     <message>
         <source>Rendering</source>
-        <translation type="unfinished"></translation>
+        <translation>Berechnung</translation>
     </message>
     <message>
         <source>Quick Export</source>
-        <translation type="unfinished">Schnellexport</translation>
+        <translation>Schnellexport</translation>
     </message>
     <message>
         <source>Quick Export failed with error %1.</source>
@@ -4551,7 +4567,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished">Einstellungen</translation>
+        <translation>Einstellungen</translation>
     </message>
 </context>
 <context>
@@ -4574,7 +4590,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Hilfe</translation>
     </message>
     <message>
         <source>Lernix...</source>
@@ -4614,7 +4630,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXPaneAlgorithm</name>
     <message>
         <source>Settings</source>
-        <translation type="unfinished">Einstellungen</translation>
+        <translation>Einstellungen</translation>
     </message>
     <message>
         <source>Image Type</source>
@@ -4701,7 +4717,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Document Size</source>
-        <translation type="unfinished">Dokumentgröße</translation>
+        <translation>Dokumentgröße</translation>
     </message>
     <message>
         <source>Preset</source>
@@ -4756,7 +4772,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXPaneGalleryWrap</name>
     <message>
         <source>Gallery Wrap</source>
-        <translation type="unfinished">Galerie-Umschlag</translation>
+        <translation>Galerie-Umschlag</translation>
     </message>
     <message>
         <source>Type</source>
@@ -4823,11 +4839,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXPanePixelDimensions</name>
     <message>
         <source>Pixel Dimensions</source>
-        <translation type="unfinished">Pixelmaße</translation>
+        <translation>Pixelmaße</translation>
     </message>
     <message>
         <source>File Size</source>
-        <translation type="unfinished">Dateigröße</translation>
+        <translation>Dateigröße</translation>
     </message>
     <message>
         <source>Width</source>
@@ -4854,7 +4870,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXPaneTiling</name>
     <message>
         <source>Tiling</source>
-        <translation type="unfinished">Kacheln</translation>
+        <translation>Kacheln</translation>
     </message>
     <message>
         <source>Tile Size:</source>
@@ -4918,7 +4934,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished">Dateityp</translation>
+        <translation>Dateityp</translation>
     </message>
     <message>
         <source>TIFF</source>
@@ -4993,7 +5009,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>View</source>
-        <translation type="unfinished">Ansicht</translation>
+        <translation>Ansicht</translation>
     </message>
 </context>
 <context>
@@ -5035,7 +5051,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Rendering</source>
-        <translation type="unfinished"></translation>
+        <translation>Berechnung</translation>
     </message>
     <message>
         <source>Resize</source>
@@ -5180,7 +5196,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished">Benutzerdefiniert</translation>
+        <translation>Benutzerdefiniert</translation>
     </message>
     <message>
         <source>None</source>
@@ -5477,7 +5493,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>View</source>
-        <translation type="unfinished">Ansicht</translation>
+        <translation>Ansicht</translation>
     </message>
     <message>
         <source>Reset %1 Settings</source>
@@ -5489,11 +5505,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Reset All Settings</source>
-        <translation type="unfinished">Alle Einstellungen zurücksetzen</translation>
+        <translation>Alle Einstellungen zurücksetzen</translation>
     </message>
     <message>
         <source>Paste Settings</source>
-        <translation type="unfinished">Einstellungen einfügen</translation>
+        <translation>Einstellungen einfügen</translation>
     </message>
     <message>
         <source>Paste Settings from Previous Edit</source>
@@ -5501,7 +5517,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Sync Settings</source>
-        <translation type="unfinished">Einstellungen synchronisieren</translation>
+        <translation>Einstellungen synchronisieren</translation>
     </message>
     <message>
         <source>The settings of the selected photos could not be changed.</source>
@@ -5573,7 +5589,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Duplicate Layer</source>
-        <translation type="unfinished">Ebene duplizieren</translation>
+        <translation>Ebene duplizieren</translation>
     </message>
     <message>
         <source>Color Fill</source>
@@ -5593,7 +5609,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Merge Visible</source>
-        <translation type="unfinished">Sichtbare zusammenführen</translation>
+        <translation>Sichtbare zusammenführen</translation>
     </message>
     <message>
         <source>New Stamped Layer</source>
@@ -5654,11 +5670,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Saving</source>
-        <translation type="unfinished"></translation>
+        <translation>Speichern</translation>
     </message>
     <message>
         <source>Show Mask</source>
-        <translation type="unfinished">Maske anzeigen</translation>
+        <translation>Maske anzeigen</translation>
     </message>
     <message>
         <source>Brush Size Larger</source>
@@ -5785,7 +5801,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>PCDocLoader</name>
     <message>
         <source>Loading Images</source>
-        <translation type="unfinished"></translation>
+        <translation>Bilder werden geladen</translation>
     </message>
     <message>
         <source>Unsupported Color Mode</source>
@@ -5882,7 +5898,7 @@ Layer Groups
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished">Löschen</translation>
+        <translation>Löschen</translation>
     </message>
     <message>
         <source>Done</source>
@@ -5941,7 +5957,7 @@ Layer Groups
     </message>
     <message>
         <source>Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto</translation>
     </message>
     <message>
         <source>Selected</source>
@@ -5949,7 +5965,7 @@ Layer Groups
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished">Löschen</translation>
+        <translation>Löschen</translation>
     </message>
     <message>
         <source>Done</source>
@@ -6017,7 +6033,7 @@ Layer Groups
     <name>PCPixelCreator</name>
     <message>
         <source>Rendering</source>
-        <translation type="unfinished"></translation>
+        <translation>Berechnung</translation>
     </message>
 </context>
 <context>
@@ -6088,7 +6104,7 @@ Layer Groups
     </message>
     <message>
         <source>Rendering</source>
-        <translation type="unfinished"></translation>
+        <translation>Berechnung</translation>
     </message>
     <message>
         <source>Preparing Photo</source>
@@ -6204,7 +6220,7 @@ Layer Groups
     </message>
     <message>
         <source>Portrait</source>
-        <translation type="unfinished"></translation>
+        <translation>Porträt</translation>
     </message>
 </context>
 <context>
@@ -6520,7 +6536,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Browse Pictures</source>
-        <translation type="unfinished">Bilder durchsuchen</translation>
+        <translation>Bilder durchsuchen</translation>
     </message>
     <message>
         <source>There is no pictures folder (%1) and no home folder (%2) to show.</source>
@@ -6528,7 +6544,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Browse Desktop</source>
-        <translation type="unfinished">Schreibtisch durchsuchen</translation>
+        <translation>Schreibtisch durchsuchen</translation>
     </message>
     <message>
         <source>There is no desktop folder (%1) to show.</source>
@@ -6579,7 +6595,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Undo</source>
-        <translation type="unfinished">Rückgängig</translation>
+        <translation>Rückgängig</translation>
     </message>
     <message>
         <source>Pasting settings</source>
@@ -6587,7 +6603,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Apply Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungen anwenden</translation>
     </message>
     <message>
         <source>Deleting %1</source>
@@ -6641,11 +6657,11 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished"></translation>
+        <translation>Unbekannt</translation>
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished">Dateityp</translation>
+        <translation>Dateityp</translation>
     </message>
     <message>
         <source>Edited</source>
@@ -6657,11 +6673,11 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>File Size</source>
-        <translation type="unfinished">Dateigröße</translation>
+        <translation>Dateigröße</translation>
     </message>
     <message>
         <source>Rating</source>
-        <translation type="unfinished">Bewertung</translation>
+        <translation>Bewertung</translation>
     </message>
     <message>
         <source>Likes</source>
@@ -6907,7 +6923,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Layers</source>
-        <translation type="unfinished">Ebenen</translation>
+        <translation>Ebenen</translation>
     </message>
     <message>
         <source>Photoshop Large Document</source>
@@ -7011,7 +7027,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Manual</source>
-        <translation type="unfinished">Manuell</translation>
+        <translation>Manuell</translation>
     </message>
     <message>
         <source>Unknown</source>
@@ -7019,7 +7035,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Average</source>
-        <translation>Mittenbetont</translation>
+        <translation>Durchschnitt</translation>
     </message>
     <message>
         <source>Center - weighted average</source>
@@ -7331,7 +7347,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Undo</source>
-        <translation type="unfinished">Rückgängig</translation>
+        <translation>Rückgängig</translation>
     </message>
     <message>
         <source>Writing alpha channel</source>
@@ -7362,11 +7378,11 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>My Extras</source>
-        <translation type="unfinished"></translation>
+        <translation>Meine Extras</translation>
     </message>
     <message>
         <source>Varnel Extras</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel Extras</translation>
     </message>
 </context>
 <context>
@@ -7541,7 +7557,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished">Löschen</translation>
+        <translation>Löschen</translation>
     </message>
     <message>
         <source>Delete Preset(s)</source>
@@ -7573,7 +7589,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Rename</source>
-        <translation type="unfinished">Umbenennen</translation>
+        <translation>Umbenennen</translation>
     </message>
     <message>
         <source>Export Preset Category Location</source>
@@ -7782,7 +7798,7 @@ Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Saving</source>
-        <translation type="unfinished"></translation>
+        <translation>Speichern</translation>
     </message>
     <message>
         <source>Loading</source>
@@ -7794,7 +7810,7 @@ Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Kopie</translation>
     </message>
 </context>
 <context>
@@ -7831,11 +7847,11 @@ Press the Show Log button to see the errors.</source>
     <name>SXBatchRenameDialog</name>
     <message>
         <source>Rename</source>
-        <translation type="unfinished">Umbenennen</translation>
+        <translation>Umbenennen</translation>
     </message>
     <message>
         <source>Rename Files</source>
-        <translation type="unfinished">Dateien umbenennen</translation>
+        <translation>Dateien umbenennen</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -7880,7 +7896,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Folders</source>
-        <translation type="unfinished">Ordner</translation>
+        <translation>Ordner</translation>
     </message>
     <message>
         <source>Dialog</source>
@@ -7904,11 +7920,11 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Varnel Extras</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel Extras</translation>
     </message>
     <message>
         <source>My Extras</source>
-        <translation type="unfinished"></translation>
+        <translation>Meine Extras</translation>
     </message>
     <message>
         <source>Browse Folder</source>
@@ -8126,7 +8142,7 @@ Please choose diffent renaming rules.</source>
     <name>SXDocFileOp</name>
     <message>
         <source>Saving</source>
-        <translation type="unfinished"></translation>
+        <translation>Speichern</translation>
     </message>
     <message>
         <source>Loading</source>
@@ -8229,14 +8245,14 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Kopie</translation>
     </message>
 </context>
 <context>
     <name>SXEmbedFromSidecar</name>
     <message>
         <source>Embed Metadata</source>
-        <translation type="unfinished">Metadaten einbetten</translation>
+        <translation>Metadaten einbetten</translation>
     </message>
     <message>
         <source>You are going to embed metadata for %1 %2. This operation is not undoable. It will only be performed on PSD, JPG, and TIFF files. All others will continue to use a sidecar file. Please click OK if you wish to continue.</source>
@@ -8393,7 +8409,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished">Dateityp</translation>
+        <translation>Dateityp</translation>
     </message>
     <message>
         <source>Quality</source>
@@ -8437,7 +8453,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Embed Metadata</source>
-        <translation type="unfinished">Metadaten einbetten</translation>
+        <translation>Metadaten einbetten</translation>
     </message>
     <message>
         <source>Embed metadata into the photo</source>
@@ -8579,7 +8595,7 @@ Please choose diffent renaming rules.</source>
     <name>SXExportMetadataPane</name>
     <message>
         <source>Metadata</source>
-        <translation type="unfinished">Metadaten</translation>
+        <translation>Metadaten</translation>
     </message>
     <message>
         <source>Presets</source>
@@ -8728,7 +8744,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished">Löschen</translation>
+        <translation>Löschen</translation>
     </message>
     <message>
         <source>Rename...</source>
@@ -8915,7 +8931,7 @@ Please choose diffent renaming rules.</source>
     <name>SXExportSharpeningPane</name>
     <message>
         <source>Sharpening</source>
-        <translation type="unfinished">Schärfen</translation>
+        <translation>Schärfen</translation>
     </message>
     <message>
         <source>Sharpen for</source>
@@ -8927,7 +8943,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Manual</source>
-        <translation type="unfinished">Manuell</translation>
+        <translation>Manuell</translation>
     </message>
     <message>
         <source>Amount</source>
@@ -9056,7 +9072,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished">Kopieren</translation>
+        <translation>Kopieren</translation>
     </message>
     <message>
         <source>Move</source>
@@ -9223,7 +9239,7 @@ To modify them use the Extras Manager.</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished">Löschen</translation>
+        <translation>Löschen</translation>
     </message>
     <message>
         <source>Cannot rename</source>
@@ -9582,7 +9598,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>File</source>
-        <translation type="unfinished">Datei</translation>
+        <translation>Datei</translation>
     </message>
     <message>
         <source>Import...</source>
@@ -9657,7 +9673,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Print...</source>
-        <translation type="unfinished">Drucken...</translation>
+        <translation>Drucken...</translation>
     </message>
     <message>
         <source>Print</source>
@@ -9713,7 +9729,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Sync Settings</source>
-        <translation type="unfinished">Einstellungen synchronisieren</translation>
+        <translation>Einstellungen synchronisieren</translation>
     </message>
     <message>
         <source>Previous</source>
@@ -9801,7 +9817,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Reset All Settings</source>
-        <translation type="unfinished">Alle Einstellungen zurücksetzen</translation>
+        <translation>Alle Einstellungen zurücksetzen</translation>
     </message>
     <message>
         <source>Reset Layer</source>
@@ -9809,7 +9825,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Hilfe</translation>
     </message>
     <message>
         <source>Preview</source>
@@ -10240,7 +10256,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Color Profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Farbprofil</translation>
     </message>
     <message>
         <source>Bit Depth</source>
@@ -10256,7 +10272,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished">Benutzerdefiniert</translation>
+        <translation>Benutzerdefiniert</translation>
     </message>
 </context>
 <context>
@@ -10289,7 +10305,7 @@ Please choose only folders or only files and try again.</source>
     <name>SXPanoramaDlg</name>
     <message>
         <source>Create Panorama</source>
-        <translation type="unfinished">Panorama erstellen</translation>
+        <translation>Panorama erstellen</translation>
     </message>
     <message>
         <source>If not all the photos were used in your panorama, they may have not aligned correctly</source>
@@ -10364,7 +10380,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Panorama</source>
-        <translation type="unfinished"></translation>
+        <translation>Panorama</translation>
     </message>
     <message>
         <source>Panorama: %1</source>
@@ -10416,7 +10432,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Create Panorama</source>
-        <translation type="unfinished">Panorama erstellen</translation>
+        <translation>Panorama erstellen</translation>
     </message>
     <message>
         <source>%1 of %2 Photos Merged</source>
@@ -10447,7 +10463,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto</translation>
     </message>
     <message>
         <source>Spherical</source>
@@ -10459,11 +10475,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Landscape</source>
-        <translation type="unfinished"></translation>
+        <translation>Querformat</translation>
     </message>
     <message>
         <source>Portrait</source>
-        <translation type="unfinished"></translation>
+        <translation>Hochformat</translation>
     </message>
     <message>
         <source>None</source>
@@ -10535,7 +10551,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>File Size</source>
-        <translation type="unfinished">Dateigröße</translation>
+        <translation>Dateigröße</translation>
     </message>
 </context>
 <context>
@@ -10591,7 +10607,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished">Bearbeiten</translation>
+        <translation>Bearbeiten</translation>
     </message>
     <message>
         <source>Edit Photo</source>
@@ -10721,19 +10737,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished">Blau</translation>
+        <translation>Blau</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished">Rot</translation>
+        <translation>Rot</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished">Grün</translation>
+        <translation>Grün</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished">Gelb</translation>
+        <translation>Gelb</translation>
     </message>
     <message>
         <source>Pink</source>
@@ -10833,19 +10849,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Black</source>
-        <translation type="unfinished">Schwarz</translation>
+        <translation>Schwarz</translation>
     </message>
     <message>
         <source>Dark Gray</source>
-        <translation type="unfinished">Dunkelgrau</translation>
+        <translation>Dunkelgrau</translation>
     </message>
     <message>
         <source>Light Gray</source>
-        <translation type="unfinished">Hellgrau</translation>
+        <translation>Hellgrau</translation>
     </message>
     <message>
         <source>White</source>
-        <translation type="unfinished">Weiß</translation>
+        <translation>Weiß</translation>
     </message>
     <message>
         <source>Custom...</source>
@@ -10881,7 +10897,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished">Bearbeiten</translation>
+        <translation>Bearbeiten</translation>
     </message>
     <message>
         <source>Browse</source>
@@ -10893,7 +10909,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Zoom In</source>
-        <translation type="unfinished">Einzoomen</translation>
+        <translation>Einzoomen</translation>
     </message>
     <message>
         <source>Open in Edit</source>
@@ -11045,7 +11061,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished">Dateityp</translation>
+        <translation>Dateityp</translation>
     </message>
     <message>
         <source>This version cannot save smart photos: the photo comes back as a PSD without its edits.</source>
@@ -11249,7 +11265,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished">Benutzerdefiniert</translation>
+        <translation>Benutzerdefiniert</translation>
     </message>
     <message>
         <source>PPI</source>
@@ -11449,7 +11465,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Quick Export</source>
-        <translation type="unfinished">Schnellexport</translation>
+        <translation>Schnellexport</translation>
     </message>
     <message>
         <source>&quot;%1&quot; (%2 x %3 pixels) cannot be exported: its pixels alone need about %4 of memory, more than the %5 one picture may take on this computer. Nothing was written.</source>
@@ -11507,7 +11523,7 @@ Any work will be lost.</source>
     <name>SXRenameDialog</name>
     <message>
         <source>Rename</source>
-        <translation type="unfinished">Umbenennen</translation>
+        <translation>Umbenennen</translation>
     </message>
     <message>
         <source>Move Selected Items into Subfolder</source>
@@ -11562,7 +11578,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Metadata</source>
-        <translation type="unfinished">Metadaten</translation>
+        <translation>Metadaten</translation>
     </message>
     <message>
         <source>Camera</source>
@@ -11931,7 +11947,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished">Bearbeiten</translation>
+        <translation>Bearbeiten</translation>
     </message>
     <message>
         <source>Edit a Copy</source>
@@ -12068,7 +12084,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished">Blau</translation>
+        <translation>Blau</translation>
     </message>
     <message>
         <source>Cooling</source>
@@ -12084,7 +12100,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished">Grün</translation>
+        <translation>Grün</translation>
     </message>
     <message>
         <source>Lighten</source>
@@ -12100,7 +12116,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished">Rot</translation>
+        <translation>Rot</translation>
     </message>
     <message>
         <source>Sepia</source>
@@ -12120,7 +12136,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished">Gelb</translation>
+        <translation>Gelb</translation>
     </message>
     <message>
         <source>None</source>
@@ -12231,7 +12247,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Not Ready</source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht bereit</translation>
     </message>
     <message>
         <source>Paused</source>
@@ -12274,11 +12290,11 @@ Any work will be lost.</source>
     <name>SXTextToolCtrlr2</name>
     <message>
         <source>Delete</source>
-        <translation type="unfinished">Löschen</translation>
+        <translation>Löschen</translation>
     </message>
     <message>
         <source>Duplicate</source>
-        <translation type="unfinished">Duplizieren</translation>
+        <translation>Duplizieren</translation>
     </message>
     <message>
         <source>Bring Forward</source>
@@ -12610,7 +12626,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Duplicate</source>
-        <translation type="unfinished">Duplizieren</translation>
+        <translation>Duplizieren</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -12998,7 +13014,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <name>TessolCopyToolButton</name>
     <message>
         <source>Copy</source>
-        <translation type="unfinished">Kopieren</translation>
+        <translation>Kopieren</translation>
     </message>
 </context>
 <context>
@@ -13079,15 +13095,15 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished">Rot</translation>
+        <translation>Rot</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished">Grün</translation>
+        <translation>Grün</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished">Blau</translation>
+        <translation>Blau</translation>
     </message>
     <message>
         <source>The channel the curve changes</source>
@@ -13133,7 +13149,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <name>TessolDeleteToolButton</name>
     <message>
         <source>Delete</source>
-        <translation type="unfinished">Löschen</translation>
+        <translation>Löschen</translation>
     </message>
 </context>
 <context>
@@ -13208,7 +13224,7 @@ Error: %2</source>
     <name>TessolGroupButtonsWidget</name>
     <message>
         <source>Layers</source>
-        <translation type="unfinished">Ebenen</translation>
+        <translation>Ebenen</translation>
     </message>
     <message>
         <source>Browse</source>
@@ -13286,15 +13302,15 @@ Error: %2</source>
     </message>
     <message>
         <source>File Size</source>
-        <translation type="unfinished">Dateigröße</translation>
+        <translation>Dateigröße</translation>
     </message>
     <message>
         <source>Liked</source>
-        <translation type="unfinished">Gefällt mir</translation>
+        <translation>Gefällt mir</translation>
     </message>
     <message>
         <source>Disliked</source>
-        <translation type="unfinished">Gefällt nicht</translation>
+        <translation>Gefällt nicht</translation>
     </message>
     <message>
         <source>Rejected</source>
@@ -13316,7 +13332,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Like</source>
-        <translation type="unfinished">Gefällt mir</translation>
+        <translation>Gefällt mir</translation>
     </message>
 </context>
 <context>
@@ -13422,7 +13438,7 @@ Error: %2</source>
     <name>TessolMaskingBugOptionsBar</name>
     <message>
         <source>Custom</source>
-        <translation type="unfinished">Benutzerdefiniert</translation>
+        <translation>Benutzerdefiniert</translation>
     </message>
     <message>
         <source>Vignette</source>
@@ -13486,7 +13502,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished">Löschen</translation>
+        <translation>Löschen</translation>
     </message>
     <message>
         <source>Reset</source>
@@ -13534,7 +13550,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Rating</source>
-        <translation type="unfinished">Bewertung</translation>
+        <translation>Bewertung</translation>
     </message>
     <message>
         <source>Label</source>
@@ -13622,7 +13638,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Paste Settings</source>
-        <translation type="unfinished">Einstellungen einfügen</translation>
+        <translation>Einstellungen einfügen</translation>
     </message>
     <message>
         <source>Settings to paste onto the photo:</source>
@@ -13634,7 +13650,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Paste</source>
-        <translation type="unfinished">Einfügen</translation>
+        <translation>Einfügen</translation>
     </message>
 </context>
 <context>
@@ -13668,7 +13684,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished">Einstellungen</translation>
+        <translation>Einstellungen</translation>
     </message>
     <message>
         <source>Save Preset</source>
@@ -13733,7 +13749,7 @@ Error: %2</source>
     <name>TessolNavigatorLoupeHeader</name>
     <message>
         <source>Navigator</source>
-        <translation type="unfinished">Navigator</translation>
+        <translation>Navigator</translation>
     </message>
     <message>
         <source>Histogram</source>
@@ -13741,7 +13757,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Info</source>
-        <translation type="unfinished">Info</translation>
+        <translation>Info</translation>
     </message>
     <message>
         <source>History</source>
@@ -13749,7 +13765,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Revert</source>
-        <translation type="unfinished">Zurücksetzen</translation>
+        <translation>Zurücksetzen</translation>
     </message>
 </context>
 <context>
@@ -13803,11 +13819,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Thumbnails</source>
-        <translation type="unfinished">Miniaturen</translation>
+        <translation>Miniaturen</translation>
     </message>
     <message>
         <source>List</source>
-        <translation type="unfinished">Liste</translation>
+        <translation>Liste</translation>
     </message>
     <message>
         <source>No presets</source>
@@ -14022,15 +14038,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Rating</source>
-        <translation type="unfinished">Bewertung</translation>
+        <translation>Bewertung</translation>
     </message>
     <message>
         <source>File Size</source>
-        <translation type="unfinished">Dateigröße</translation>
+        <translation>Dateigröße</translation>
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished">Dateityp</translation>
+        <translation>Dateityp</translation>
     </message>
     <message>
         <source>Sort order</source>
@@ -14038,7 +14054,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished">Benutzerdefiniert</translation>
+        <translation>Benutzerdefiniert</translation>
     </message>
 </context>
 <context>
@@ -14140,7 +14156,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Duplicate</source>
-        <translation type="unfinished">Duplizieren</translation>
+        <translation>Duplizieren</translation>
     </message>
     <message>
         <source>Duplicate the selected text</source>
@@ -14148,7 +14164,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished">Löschen</translation>
+        <translation>Löschen</translation>
     </message>
     <message>
         <source>Delete the selected text</source>
@@ -14209,7 +14225,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Compare</source>
-        <translation type="unfinished">Vergleichen</translation>
+        <translation>Vergleichen</translation>
     </message>
     <message>
         <source>Map</source>
@@ -14336,7 +14352,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished">Löschen</translation>
+        <translation>Löschen</translation>
     </message>
 </context>
 <context>
@@ -14450,7 +14466,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Invert Mask</source>
-        <translation type="unfinished">Maske umkehren</translation>
+        <translation>Maske umkehren</translation>
     </message>
     <message>
         <source>Luminosity Mask</source>
@@ -14458,11 +14474,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Paste Mask</source>
-        <translation type="unfinished">Maske einfügen</translation>
+        <translation>Maske einfügen</translation>
     </message>
     <message>
         <source>Reset Mask</source>
-        <translation type="unfinished">Maske zurücksetzen</translation>
+        <translation>Maske zurücksetzen</translation>
     </message>
     <message>
         <source>AI Quick Mask</source>
@@ -14710,7 +14726,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished">Kopieren</translation>
+        <translation>Kopieren</translation>
     </message>
     <message>
         <source>Lumen</source>
@@ -14718,11 +14734,11 @@ Error: %2</source>
     </message>
     <message>
         <source>View</source>
-        <translation type="unfinished">Ansicht</translation>
+        <translation>Ansicht</translation>
     </message>
     <message>
         <source>Paste</source>
-        <translation type="unfinished">Einfügen</translation>
+        <translation>Einfügen</translation>
     </message>
     <message>
         <source>Density</source>
@@ -14750,7 +14766,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Window</source>
-        <translation type="unfinished">Fenster</translation>
+        <translation>Fenster</translation>
     </message>
     <message>
         <source>Adjust the window of the mask</source>
@@ -14778,7 +14794,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished">Benutzerdefiniert</translation>
+        <translation>Benutzerdefiniert</translation>
     </message>
 </context>
 <context>
@@ -15294,7 +15310,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished">Benutzerdefiniert</translation>
+        <translation>Benutzerdefiniert</translation>
     </message>
     <message>
         <source>Brightness</source>
@@ -15342,57 +15358,6 @@ Error: %2</source>
     </message>
     <message>
         <source>Color %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>VXCoreStackPaneBlackAndWhite</name>
-    <message>
-        <source>Red</source>
-        <translation type="unfinished">Rot</translation>
-    </message>
-    <message>
-        <source>Lighten or darken the red areas of the original</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Yellow</source>
-        <translation type="unfinished">Gelb</translation>
-    </message>
-    <message>
-        <source>Lighten or darken the yellow areas of the original</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Green</source>
-        <translation type="unfinished">Grün</translation>
-    </message>
-    <message>
-        <source>Lighten or darken the green areas of the original</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Aqua</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Lighten or darken the aqua areas of the original</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Blue</source>
-        <translation type="unfinished">Blau</translation>
-    </message>
-    <message>
-        <source>Lighten or darken the blue areas of the original</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Magenta</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Lighten or darken the magenta areas of the original</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -15642,15 +15607,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished">Rot</translation>
+        <translation>Rot</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished">Grün</translation>
+        <translation>Grün</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished">Blau</translation>
+        <translation>Blau</translation>
     </message>
     <message>
         <source>How much of the red source goes into the output channel</source>
@@ -15697,7 +15662,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished">Rot</translation>
+        <translation>Rot</translation>
     </message>
     <message>
         <source>Orange</source>
@@ -15705,11 +15670,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished">Gelb</translation>
+        <translation>Gelb</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished">Grün</translation>
+        <translation>Grün</translation>
     </message>
     <message>
         <source>Aqua</source>
@@ -15717,11 +15682,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished">Blau</translation>
+        <translation>Blau</translation>
     </message>
     <message>
         <source>Purple</source>
-        <translation type="unfinished">Lila</translation>
+        <translation>Lila</translation>
     </message>
     <message>
         <source>Magenta</source>
@@ -15867,7 +15832,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto</translation>
     </message>
     <message>
         <source>Daylight</source>
@@ -15895,7 +15860,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished">Benutzerdefiniert</translation>
+        <translation>Benutzerdefiniert</translation>
     </message>
 </context>
 <context>
@@ -16001,7 +15966,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Manual</source>
-        <translation type="unfinished">Manuell</translation>
+        <translation>Manuell</translation>
     </message>
     <message>
         <source>AI Match</source>
@@ -16021,7 +15986,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto</translation>
     </message>
     <message>
         <source>Adjust the auto tone amount</source>
@@ -16252,15 +16217,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished">Blau</translation>
+        <translation>Blau</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished">Grün</translation>
+        <translation>Grün</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished">Gelb</translation>
+        <translation>Gelb</translation>
     </message>
     <message>
         <source>More</source>
@@ -17020,11 +16985,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Portrait</source>
-        <translation type="unfinished"></translation>
+        <translation>Hochformat</translation>
     </message>
     <message>
         <source>Landscape</source>
-        <translation type="unfinished"></translation>
+        <translation>Querformat</translation>
     </message>
     <message>
         <source>More</source>
@@ -17631,7 +17596,7 @@ Error: %2</source>
     <name>VXCoreStackPaneSharpening</name>
     <message>
         <source>Sharpening</source>
-        <translation type="unfinished">Schärfen</translation>
+        <translation>Schärfen</translation>
     </message>
     <message>
         <source>Fix Focus Style</source>
@@ -18042,7 +18007,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto</translation>
     </message>
     <message>
         <source>Automatically improve the contrast</source>
@@ -19531,7 +19496,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished">Benutzerdefiniert</translation>
+        <translation>Benutzerdefiniert</translation>
     </message>
     <message>
         <source>Single</source>
@@ -19626,7 +19591,7 @@ Error: %2</source>
     </message>
     <message>
         <source>File</source>
-        <translation type="unfinished">Datei</translation>
+        <translation>Datei</translation>
     </message>
     <message>
         <source>Setup...</source>
@@ -19642,11 +19607,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Portrait</source>
-        <translation type="unfinished"></translation>
+        <translation>Hochformat</translation>
     </message>
     <message>
         <source>Landscape</source>
-        <translation type="unfinished"></translation>
+        <translation>Querformat</translation>
     </message>
     <message>
         <source>Copies</source>
@@ -19689,7 +19654,7 @@ Error: %2</source>
     <name>VXPrintPaneSharpening</name>
     <message>
         <source>Sharpening</source>
-        <translation type="unfinished">Schärfen</translation>
+        <translation>Schärfen</translation>
     </message>
     <message>
         <source>Type</source>
@@ -19892,7 +19857,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Other</source>
-        <translation type="unfinished"></translation>
+        <translation>Andere</translation>
     </message>
     <message>
         <source>Your choice</source>

@@ -20,11 +20,11 @@
     </message>
     <message>
         <source>Preferences...</source>
-        <translation type="unfinished"></translation>
+        <translation>환경 설정...</translation>
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>도움말</translation>
     </message>
     <message>
         <source>Lernix...</source>
@@ -225,7 +225,7 @@
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>복사</translation>
     </message>
     <message>
         <source>Move</source>
@@ -303,7 +303,7 @@
     <name>BRAlbumsPane</name>
     <message>
         <source>Albums</source>
-        <translation type="unfinished"></translation>
+        <translation>앨범</translation>
     </message>
     <message>
         <source>Click + button or drag &amp; drop photos on the + button to create an Album</source>
@@ -319,11 +319,11 @@
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>삭제</translation>
     </message>
     <message>
         <source>Rename</source>
-        <translation type="unfinished"></translation>
+        <translation>이름 바꾸기</translation>
     </message>
     <message>
         <source>Publish to %1</source>
@@ -347,7 +347,7 @@
     </message>
     <message>
         <source>Rename Album</source>
-        <translation type="unfinished"></translation>
+        <translation>앨범 이름 바꾸기</translation>
     </message>
     <message>
         <source>You can only change this if you are connected to the internet.</source>
@@ -566,7 +566,7 @@
     </message>
     <message>
         <source>Layers</source>
-        <translation type="unfinished"></translation>
+        <translation>레이어</translation>
     </message>
     <message>
         <source>Pano</source>
@@ -574,7 +574,7 @@
     </message>
     <message>
         <source>Panorama</source>
-        <translation type="unfinished"></translation>
+        <translation>파노라마</translation>
     </message>
     <message>
         <source>HDR</source>
@@ -598,7 +598,7 @@
     </message>
     <message>
         <source>Export...</source>
-        <translation type="unfinished"></translation>
+        <translation>내보내기...</translation>
     </message>
     <message>
         <source>The volume that contains Browse&apos;s disk cache is out of space. Please free up space.</source>
@@ -706,7 +706,7 @@
     </message>
     <message>
         <source>Remove From Album</source>
-        <translation type="unfinished"></translation>
+        <translation>앨범에서 제거</translation>
     </message>
     <message>
         <source>Batch HDR</source>
@@ -884,6 +884,22 @@
         <source>&quot;%1&quot; is now the picture of &quot;%2&quot;</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Edit or Zoom in?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Double-clicking in Browse can either Zoom-in using Detail View or it can Edit the photo.  Which would you prefer? (This can be changed later in Preferences)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zoom-In</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>편집</translation>
+    </message>
 </context>
 <context>
     <name>BRCreateAlbumDlg</name>
@@ -994,7 +1010,7 @@
     </message>
     <message>
         <source>Actual Pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>실제 픽셀</translation>
     </message>
 </context>
 <context>
@@ -1042,7 +1058,7 @@
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>삭제</translation>
     </message>
     <message>
         <source>Locate Cataloged Folder</source>
@@ -1097,11 +1113,11 @@
     </message>
     <message>
         <source>Advanced Search</source>
-        <translation type="unfinished"></translation>
+        <translation>고급 검색</translation>
     </message>
     <message>
         <source>Liked</source>
-        <translation type="unfinished"></translation>
+        <translation>좋아요</translation>
     </message>
     <message>
         <source>Five Stars</source>
@@ -1109,7 +1125,7 @@
     </message>
     <message>
         <source>Recent</source>
-        <translation type="unfinished"></translation>
+        <translation>최근 항목</translation>
     </message>
     <message>
         <source>Cataloged</source>
@@ -1193,11 +1209,11 @@
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>사용자 정의</translation>
     </message>
     <message>
         <source>Greater Than or Equal To</source>
-        <translation type="unfinished"></translation>
+        <translation>크거나 같음</translation>
     </message>
     <message>
         <source>Turn all filters on or off (%1)</source>
@@ -1285,11 +1301,11 @@
     </message>
     <message>
         <source>Equal To</source>
-        <translation type="unfinished"></translation>
+        <translation>같음</translation>
     </message>
     <message>
         <source>Less Than or Equal To</source>
-        <translation type="unfinished"></translation>
+        <translation>작거나 같음</translation>
     </message>
 </context>
 <context>
@@ -1418,7 +1434,7 @@
     </message>
     <message>
         <source>Compare</source>
-        <translation type="unfinished"></translation>
+        <translation>비교</translation>
     </message>
     <message>
         <source>Reject Mode</source>
@@ -1426,7 +1442,7 @@
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>삭제</translation>
     </message>
     <message>
         <source>Reject</source>
@@ -1686,7 +1702,7 @@
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>삭제</translation>
     </message>
 </context>
 <context>
@@ -1915,11 +1931,11 @@
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>복사</translation>
     </message>
     <message>
         <source>Paste</source>
-        <translation type="unfinished"></translation>
+        <translation>붙여넣기</translation>
     </message>
     <message>
         <source>Rename...</source>
@@ -1927,7 +1943,7 @@
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>삭제</translation>
     </message>
     <message>
         <source>Add Subfolder</source>
@@ -1943,7 +1959,7 @@
     </message>
     <message>
         <source>Remove Cataloged Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>카탈로그 폴더 제거</translation>
     </message>
     <message>
         <source>Preview Size</source>
@@ -2019,7 +2035,7 @@
     </message>
     <message>
         <source>Export...</source>
-        <translation type="unfinished"></translation>
+        <translation>내보내기...</translation>
     </message>
     <message>
         <source>Export with Preset</source>
@@ -2285,7 +2301,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Saving</source>
-        <translation type="unfinished"></translation>
+        <translation>저장 중</translation>
     </message>
     <message>
         <source>These files cannot be merged.</source>
@@ -2323,23 +2339,23 @@ Folder %2 of %3</source>
     <name>BRImportAddMetaDataPane</name>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>빨간색</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>노란색</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>녹색</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>파란색</translation>
     </message>
     <message>
         <source>Purple</source>
-        <translation type="unfinished"></translation>
+        <translation>보라색</translation>
     </message>
     <message>
         <source>Add Metadata</source>
@@ -2661,7 +2677,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Tethered Shooting</source>
-        <translation type="unfinished"></translation>
+        <translation>테더링 촬영</translation>
     </message>
     <message>
         <source>Choose...</source>
@@ -2920,7 +2936,7 @@ Folder %2 of %3</source>
     <name>BRImportRenamePane</name>
     <message>
         <source>Rename</source>
-        <translation type="unfinished"></translation>
+        <translation>이름 바꾸기</translation>
     </message>
     <message>
         <source>Name Field is Empty</source>
@@ -2946,7 +2962,7 @@ Folder %2 of %3</source>
     <name>BRKeywordsPane</name>
     <message>
         <source>Keyword List</source>
-        <translation type="unfinished"></translation>
+        <translation>키워드 목록</translation>
     </message>
     <message>
         <source>Search</source>
@@ -2994,7 +3010,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>삭제</translation>
     </message>
     <message>
         <source>Are you sure you want to delete these keyword(s) from all photos? This cannot be undone.
@@ -3150,7 +3166,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>메타데이터</translation>
     </message>
     <message>
         <source>Show</source>
@@ -3210,7 +3226,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>File Name</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 이름</translation>
     </message>
     <message>
         <source>Dimensions</source>
@@ -3655,7 +3671,7 @@ Keywords to Delete:
     <name>BRRecentPane</name>
     <message>
         <source>Recent</source>
-        <translation type="unfinished"></translation>
+        <translation>최근 항목</translation>
     </message>
     <message>
         <source>Clear Recent List</source>
@@ -3678,7 +3694,7 @@ Keywords to Delete:
     <name>BRSaveMetaDataPresetDialog</name>
     <message>
         <source>Save Metadata Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>메타데이터 사전 설정 저장</translation>
     </message>
     <message>
         <source>Preset Name</source>
@@ -3748,7 +3764,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>File Name</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 이름</translation>
     </message>
     <message>
         <source>File Path</source>
@@ -3756,7 +3772,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 형식</translation>
     </message>
     <message>
         <source>Focal Length</source>
@@ -3800,7 +3816,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>설정</translation>
     </message>
     <message>
         <source>Published</source>
@@ -3829,7 +3845,7 @@ Keywords to Delete:
     <name>BRSecondaryWindowController</name>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>삭제</translation>
     </message>
     <message>
         <source>Rotate</source>
@@ -4014,7 +4030,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>사용자 정의</translation>
     </message>
     <message>
         <source>Equal</source>
@@ -4030,15 +4046,15 @@ Keywords to Delete:
     </message>
     <message>
         <source>Equal To</source>
-        <translation type="unfinished"></translation>
+        <translation>같음</translation>
     </message>
     <message>
         <source>Less Than or Equal To</source>
-        <translation type="unfinished"></translation>
+        <translation>작거나 같음</translation>
     </message>
     <message>
         <source>Greater Than or Equal To</source>
-        <translation type="unfinished"></translation>
+        <translation>크거나 같음</translation>
     </message>
 </context>
 <context>
@@ -4049,18 +4065,18 @@ Keywords to Delete:
     </message>
     <message>
         <source>New Smart Album...</source>
-        <translation type="unfinished"></translation>
+        <translation>새 스마트 앨범...</translation>
     </message>
     <message>
         <source>Edit Smart Album...</source>
-        <translation type="unfinished"></translation>
+        <translation>스마트 앨범 편집...</translation>
     </message>
 </context>
 <context>
     <name>BRTetheredShootingPane</name>
     <message>
         <source>Tethered Shooting</source>
-        <translation type="unfinished"></translation>
+        <translation>테더링 촬영</translation>
     </message>
     <message>
         <source>Fire</source>
@@ -4131,7 +4147,7 @@ Keywords to Delete:
     <name>BRTopAlbumsViewStrategy</name>
     <message>
         <source>Albums</source>
-        <translation type="unfinished"></translation>
+        <translation>앨범</translation>
     </message>
 </context>
 <context>
@@ -4217,14 +4233,14 @@ Keywords to Delete:
     <name>BRUndoCmdCreateAlbum</name>
     <message>
         <source>Create Album</source>
-        <translation type="unfinished"></translation>
+        <translation>앨범 만들기</translation>
     </message>
 </context>
 <context>
     <name>BRUndoCmdDeleteAlbum</name>
     <message>
         <source>Delete Album</source>
-        <translation type="unfinished"></translation>
+        <translation>앨범 삭제</translation>
     </message>
 </context>
 <context>
@@ -4284,15 +4300,15 @@ Keywords to Delete:
     </message>
     <message>
         <source>Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>등급</translation>
     </message>
     <message>
         <source>Color Label</source>
-        <translation type="unfinished"></translation>
+        <translation>색상 레이블</translation>
     </message>
     <message>
         <source>Like</source>
-        <translation type="unfinished"></translation>
+        <translation>좋아요</translation>
     </message>
     <message>
         <source>Capture Date</source>
@@ -4360,14 +4376,14 @@ Keywords to Delete:
     <name>BRUndoCmdRemoveCatalogFolder</name>
     <message>
         <source>Remove Cataloged Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>카탈로그 폴더 제거</translation>
     </message>
 </context>
 <context>
     <name>BRUndoCmdRenameAlbum</name>
     <message>
         <source>Rename Album</source>
-        <translation type="unfinished"></translation>
+        <translation>앨범 이름 바꾸기</translation>
     </message>
 </context>
 <context>
@@ -4476,7 +4492,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Export...</source>
-        <translation type="unfinished"></translation>
+        <translation>내보내기...</translation>
     </message>
     <message>
         <source>Warning! Crop Tool is active.
@@ -4490,15 +4506,15 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>편집</translation>
     </message>
     <message>
         <source>Rendering</source>
-        <translation type="unfinished"></translation>
+        <translation>렌더링 중</translation>
     </message>
     <message>
         <source>Quick Export</source>
-        <translation type="unfinished"></translation>
+        <translation>빠른 내보내기</translation>
     </message>
     <message>
         <source>Quick Export failed with error %1.</source>
@@ -4549,7 +4565,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>설정</translation>
     </message>
 </context>
 <context>
@@ -4572,7 +4588,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>도움말</translation>
     </message>
     <message>
         <source>Lernix...</source>
@@ -4612,7 +4628,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXPaneAlgorithm</name>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>설정</translation>
     </message>
     <message>
         <source>Image Type</source>
@@ -4699,7 +4715,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Document Size</source>
-        <translation type="unfinished"></translation>
+        <translation>문서 크기</translation>
     </message>
     <message>
         <source>Preset</source>
@@ -4754,7 +4770,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXPaneGalleryWrap</name>
     <message>
         <source>Gallery Wrap</source>
-        <translation type="unfinished"></translation>
+        <translation>갤러리 랩</translation>
     </message>
     <message>
         <source>Type</source>
@@ -4821,11 +4837,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXPanePixelDimensions</name>
     <message>
         <source>Pixel Dimensions</source>
-        <translation type="unfinished"></translation>
+        <translation>픽셀 크기</translation>
     </message>
     <message>
         <source>File Size</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 크기</translation>
     </message>
     <message>
         <source>Width</source>
@@ -4852,7 +4868,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXPaneTiling</name>
     <message>
         <source>Tiling</source>
-        <translation type="unfinished"></translation>
+        <translation>타일링</translation>
     </message>
     <message>
         <source>Tile Size:</source>
@@ -4916,7 +4932,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 형식</translation>
     </message>
     <message>
         <source>TIFF</source>
@@ -4991,7 +5007,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>View</source>
-        <translation type="unfinished"></translation>
+        <translation>보기</translation>
     </message>
 </context>
 <context>
@@ -5032,7 +5048,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Rendering</source>
-        <translation type="unfinished"></translation>
+        <translation>렌더링 중</translation>
     </message>
     <message>
         <source>Resize</source>
@@ -5177,7 +5193,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>사용자 정의</translation>
     </message>
     <message>
         <source>None</source>
@@ -5474,7 +5490,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>View</source>
-        <translation type="unfinished"></translation>
+        <translation>보기</translation>
     </message>
     <message>
         <source>Reset %1 Settings</source>
@@ -5486,11 +5502,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Reset All Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>모든 설정 재설정</translation>
     </message>
     <message>
         <source>Paste Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>설정 붙여넣기</translation>
     </message>
     <message>
         <source>Paste Settings from Previous Edit</source>
@@ -5498,7 +5514,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Sync Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>설정 동기화</translation>
     </message>
     <message>
         <source>The settings of the selected photos could not be changed.</source>
@@ -5570,7 +5586,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Duplicate Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>레이어 복제</translation>
     </message>
     <message>
         <source>Color Fill</source>
@@ -5590,7 +5606,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Merge Visible</source>
-        <translation type="unfinished"></translation>
+        <translation>보이는 레이어 병합</translation>
     </message>
     <message>
         <source>New Stamped Layer</source>
@@ -5651,11 +5667,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Saving</source>
-        <translation type="unfinished"></translation>
+        <translation>저장 중</translation>
     </message>
     <message>
         <source>Show Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>마스크 표시</translation>
     </message>
     <message>
         <source>Brush Size Larger</source>
@@ -5782,7 +5798,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>PCDocLoader</name>
     <message>
         <source>Loading Images</source>
-        <translation type="unfinished"></translation>
+        <translation>이미지 불러오는 중</translation>
     </message>
     <message>
         <source>Unsupported Color Mode</source>
@@ -5879,7 +5895,7 @@ Layer Groups
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>삭제</translation>
     </message>
     <message>
         <source>Done</source>
@@ -5938,7 +5954,7 @@ Layer Groups
     </message>
     <message>
         <source>Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>자동</translation>
     </message>
     <message>
         <source>Selected</source>
@@ -5946,7 +5962,7 @@ Layer Groups
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>삭제</translation>
     </message>
     <message>
         <source>Done</source>
@@ -6014,7 +6030,7 @@ Layer Groups
     <name>PCPixelCreator</name>
     <message>
         <source>Rendering</source>
-        <translation type="unfinished"></translation>
+        <translation>렌더링 중</translation>
     </message>
 </context>
 <context>
@@ -6085,7 +6101,7 @@ Layer Groups
     </message>
     <message>
         <source>Rendering</source>
-        <translation type="unfinished"></translation>
+        <translation>렌더링 중</translation>
     </message>
     <message>
         <source>Preparing Photo</source>
@@ -6201,7 +6217,7 @@ Layer Groups
     </message>
     <message>
         <source>Portrait</source>
-        <translation type="unfinished"></translation>
+        <translation>인물</translation>
     </message>
 </context>
 <context>
@@ -6517,7 +6533,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Browse Pictures</source>
-        <translation type="unfinished"></translation>
+        <translation>사진 폴더 찾아보기</translation>
     </message>
     <message>
         <source>There is no pictures folder (%1) and no home folder (%2) to show.</source>
@@ -6525,7 +6541,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Browse Desktop</source>
-        <translation type="unfinished"></translation>
+        <translation>바탕 화면 찾아보기</translation>
     </message>
     <message>
         <source>There is no desktop folder (%1) to show.</source>
@@ -6575,7 +6591,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Undo</source>
-        <translation type="unfinished"></translation>
+        <translation>실행 취소</translation>
     </message>
     <message>
         <source>Pasting settings</source>
@@ -6583,7 +6599,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Apply Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>설정 적용</translation>
     </message>
     <message>
         <source>Deleting %1</source>
@@ -6637,11 +6653,11 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished"></translation>
+        <translation>알 수 없음</translation>
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 형식</translation>
     </message>
     <message>
         <source>Edited</source>
@@ -6653,11 +6669,11 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>File Size</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 크기</translation>
     </message>
     <message>
         <source>Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>등급</translation>
     </message>
     <message>
         <source>Likes</source>
@@ -6843,507 +6859,507 @@ Photo %2 of %3</source>
     <name>SXApplication</name>
     <message>
         <source>Performing inventory of disk cache</source>
-        <translation type="unfinished"></translation>
+        <translation>디스크 캐시 목록 작성 중</translation>
     </message>
     <message>
         <source>Removing Files</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 제거 중</translation>
     </message>
     <message>
         <source>copy</source>
-        <translation type="unfinished"></translation>
+        <translation>사본</translation>
     </message>
     <message>
         <source>Varnel Extras</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel 추가 기능</translation>
     </message>
     <message>
         <source>My Extras</source>
-        <translation type="unfinished"></translation>
+        <translation>내 추가 기능</translation>
     </message>
     <message>
         <source>My Favorites</source>
-        <translation type="unfinished"></translation>
+        <translation>내 즐겨찾기</translation>
     </message>
     <message>
         <source>Varnel Favorite Looks</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel 즐겨찾는 룩</translation>
     </message>
     <message>
         <source>Building the Image</source>
-        <translation type="unfinished"></translation>
+        <translation>이미지 만드는 중</translation>
     </message>
     <message>
         <source>Merging Images</source>
-        <translation type="unfinished"></translation>
+        <translation>이미지 병합 중</translation>
     </message>
     <message>
         <source>Aligning Images</source>
-        <translation type="unfinished"></translation>
+        <translation>이미지 정렬 중</translation>
     </message>
     <message>
         <source>Loading Images</source>
-        <translation type="unfinished"></translation>
+        <translation>이미지 불러오는 중</translation>
     </message>
     <message>
         <source>Composing Panorama</source>
-        <translation type="unfinished"></translation>
+        <translation>파노라마 합성 중</translation>
     </message>
     <message>
         <source>Finding Faces...</source>
-        <translation type="unfinished"></translation>
+        <translation>얼굴 찾는 중...</translation>
     </message>
     <message>
         <source>Rendering</source>
-        <translation type="unfinished"></translation>
+        <translation>렌더링 중</translation>
     </message>
     <message>
         <source>Composite</source>
-        <translation type="unfinished"></translation>
+        <translation>합성</translation>
     </message>
     <message>
         <source>Layers</source>
-        <translation type="unfinished"></translation>
+        <translation>레이어</translation>
     </message>
     <message>
         <source>Photoshop Large Document</source>
-        <translation type="unfinished"></translation>
+        <translation>Photoshop 대형 문서</translation>
     </message>
     <message>
         <source>Color Profile</source>
-        <translation type="unfinished"></translation>
+        <translation>색상 프로필</translation>
     </message>
     <message>
         <source>Starting</source>
-        <translation type="unfinished"></translation>
+        <translation>시작 중</translation>
     </message>
     <message>
         <source>Opening file</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 여는 중</translation>
     </message>
     <message>
         <source>Reading metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>메타데이터 읽는 중</translation>
     </message>
     <message>
         <source>Adjusting size</source>
-        <translation type="unfinished"></translation>
+        <translation>크기 조정 중</translation>
     </message>
     <message>
         <source>Reading RAW data</source>
-        <translation type="unfinished"></translation>
+        <translation>RAW 데이터 읽는 중</translation>
     </message>
     <message>
         <source>Clearing zero values</source>
-        <translation type="unfinished"></translation>
+        <translation>0 값 지우는 중</translation>
     </message>
     <message>
         <source>Removing dead pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>불량 픽셀 제거 중</translation>
     </message>
     <message>
         <source>Subtracting dark frame data</source>
-        <translation type="unfinished"></translation>
+        <translation>다크 프레임 데이터 빼는 중</translation>
     </message>
     <message>
         <source>Interpolating Foveon sensor data</source>
-        <translation type="unfinished"></translation>
+        <translation>Foveon 센서 데이터 보간 중</translation>
     </message>
     <message>
         <source>Scaling colors</source>
-        <translation type="unfinished"></translation>
+        <translation>색상 스케일링 중</translation>
     </message>
     <message>
         <source>Pre-interpolating</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 보간 중</translation>
     </message>
     <message>
         <source>Interpolating</source>
-        <translation type="unfinished"></translation>
+        <translation>보간 중</translation>
     </message>
     <message>
         <source>Mixing green channels</source>
-        <translation type="unfinished"></translation>
+        <translation>녹색 채널 혼합 중</translation>
     </message>
     <message>
         <source>Median filter</source>
-        <translation type="unfinished"></translation>
+        <translation>중간값 필터</translation>
     </message>
     <message>
         <source>Highlight recovery</source>
-        <translation type="unfinished"></translation>
+        <translation>밝은 영역 복구</translation>
     </message>
     <message>
         <source>Rotating Fuji diagonal data</source>
-        <translation type="unfinished"></translation>
+        <translation>Fuji 대각선 데이터 회전 중</translation>
     </message>
     <message>
         <source>Flipping photo</source>
-        <translation type="unfinished"></translation>
+        <translation>사진 뒤집는 중</translation>
     </message>
     <message>
         <source>ICC conversion</source>
-        <translation type="unfinished"></translation>
+        <translation>ICC 변환</translation>
     </message>
     <message>
         <source>Converting to RGB</source>
-        <translation type="unfinished"></translation>
+        <translation>RGB로 변환 중</translation>
     </message>
     <message>
         <source>Stretching photo</source>
-        <translation type="unfinished"></translation>
+        <translation>사진 늘이는 중</translation>
     </message>
     <message>
         <source>Loading thumbnail</source>
-        <translation type="unfinished"></translation>
+        <translation>축소판 불러오는 중</translation>
     </message>
     <message>
         <source>Parsing DNG</source>
-        <translation type="unfinished"></translation>
+        <translation>DNG 분석 중</translation>
     </message>
     <message>
         <source>Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>자동</translation>
     </message>
     <message>
         <source>Manual</source>
-        <translation type="unfinished"></translation>
+        <translation>수동</translation>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished"></translation>
+        <translation>알 수 없음</translation>
     </message>
     <message>
         <source>Average</source>
-        <translation type="unfinished"></translation>
+        <translation>평균</translation>
     </message>
     <message>
         <source>Center - weighted average</source>
-        <translation type="unfinished"></translation>
+        <translation>중앙 중점 평균</translation>
     </message>
     <message>
         <source>Spot</source>
-        <translation type="unfinished"></translation>
+        <translation>스팟</translation>
     </message>
     <message>
         <source>Multi Spot</source>
-        <translation type="unfinished"></translation>
+        <translation>멀티 스팟</translation>
     </message>
     <message>
         <source>Multi Segment</source>
-        <translation type="unfinished"></translation>
+        <translation>다분할</translation>
     </message>
     <message>
         <source>Partial</source>
-        <translation type="unfinished"></translation>
+        <translation>부분</translation>
     </message>
     <message>
         <source>Other</source>
-        <translation type="unfinished"></translation>
+        <translation>기타</translation>
     </message>
     <message>
         <source>Not Defined</source>
-        <translation type="unfinished"></translation>
+        <translation>정의되지 않음</translation>
     </message>
     <message>
         <source>Aperture Priority AE</source>
-        <translation type="unfinished"></translation>
+        <translation>조리개 우선 AE</translation>
     </message>
     <message>
         <source>Creative (Slow Speed)</source>
-        <translation type="unfinished"></translation>
+        <translation>크리에이티브(저속)</translation>
     </message>
     <message>
         <source>Action (High Speed)</source>
-        <translation type="unfinished"></translation>
+        <translation>액션(고속)</translation>
     </message>
     <message>
         <source>Portrait</source>
-        <translation type="unfinished"></translation>
+        <translation>인물</translation>
     </message>
     <message>
         <source>Landscape</source>
-        <translation type="unfinished"></translation>
+        <translation>풍경</translation>
     </message>
     <message>
         <source>Bulb</source>
-        <translation type="unfinished"></translation>
+        <translation>벌브</translation>
     </message>
     <message>
         <source>No Flash</source>
-        <translation type="unfinished"></translation>
+        <translation>플래시 없음</translation>
     </message>
     <message>
         <source>Fired</source>
-        <translation type="unfinished"></translation>
+        <translation>발광</translation>
     </message>
     <message>
         <source>Fired, Return not detected</source>
-        <translation type="unfinished"></translation>
+        <translation>발광, 반사광 감지 안 됨</translation>
     </message>
     <message>
         <source>Shutter Priority AE</source>
-        <translation type="unfinished"></translation>
+        <translation>셔터 우선 AE</translation>
     </message>
     <message>
         <source>On, Did not fire</source>
-        <translation type="unfinished"></translation>
+        <translation>켜짐, 발광 안 함</translation>
     </message>
     <message>
         <source>On, Fired</source>
-        <translation type="unfinished"></translation>
+        <translation>켜짐, 발광</translation>
     </message>
     <message>
         <source>On, Return not detected</source>
-        <translation type="unfinished"></translation>
+        <translation>켜짐, 반사광 감지 안 됨</translation>
     </message>
     <message>
         <source>On, Return detected</source>
-        <translation type="unfinished"></translation>
+        <translation>켜짐, 반사광 감지됨</translation>
     </message>
     <message>
         <source>Off, Did not fire</source>
-        <translation type="unfinished"></translation>
+        <translation>꺼짐, 발광 안 함</translation>
     </message>
     <message>
         <source>Off, Did not fire, Return not detected</source>
-        <translation type="unfinished"></translation>
+        <translation>꺼짐, 발광 안 함, 반사광 감지 안 됨</translation>
     </message>
     <message>
         <source>Auto, Did not fire</source>
-        <translation type="unfinished"></translation>
+        <translation>자동, 발광 안 함</translation>
     </message>
     <message>
         <source>Auto, Fired</source>
-        <translation type="unfinished"></translation>
+        <translation>자동, 발광</translation>
     </message>
     <message>
         <source>Auto, Fired, Return not detected</source>
-        <translation type="unfinished"></translation>
+        <translation>자동, 발광, 반사광 감지 안 됨</translation>
     </message>
     <message>
         <source>Auto, Fired, Return detected</source>
-        <translation type="unfinished"></translation>
+        <translation>자동, 발광, 반사광 감지됨</translation>
     </message>
     <message>
         <source>No flash function</source>
-        <translation type="unfinished"></translation>
+        <translation>플래시 기능 없음</translation>
     </message>
     <message>
         <source>Off, No flash function</source>
-        <translation type="unfinished"></translation>
+        <translation>꺼짐, 플래시 기능 없음</translation>
     </message>
     <message>
         <source>Fired, Red - eye reduction</source>
-        <translation type="unfinished"></translation>
+        <translation>발광, 적목 감소</translation>
     </message>
     <message>
         <source>Fired, Red - eye reduction, Return not detected</source>
-        <translation type="unfinished"></translation>
+        <translation>발광, 적목 감소, 반사광 감지 안 됨</translation>
     </message>
     <message>
         <source>Fired, Red - eye reduction, Return detected</source>
-        <translation type="unfinished"></translation>
+        <translation>발광, 적목 감소, 반사광 감지됨</translation>
     </message>
     <message>
         <source>On, Red - eye reduction</source>
-        <translation type="unfinished"></translation>
+        <translation>켜짐, 적목 감소</translation>
     </message>
     <message>
         <source>On, Red - eye reduction, Return not detected</source>
-        <translation type="unfinished"></translation>
+        <translation>켜짐, 적목 감소, 반사광 감지 안 됨</translation>
     </message>
     <message>
         <source>Off, Red - eye reduction</source>
-        <translation type="unfinished"></translation>
+        <translation>꺼짐, 적목 감소</translation>
     </message>
     <message>
         <source>Auto, Did not fire, Red - eye reduction</source>
-        <translation type="unfinished"></translation>
+        <translation>자동, 발광 안 함, 적목 감소</translation>
     </message>
     <message>
         <source>Auto, Fired, Red - eye reduction</source>
-        <translation type="unfinished"></translation>
+        <translation>자동, 발광, 적목 감소</translation>
     </message>
     <message>
         <source>Auto, Fired, Red - eye reduction, Return not detected</source>
-        <translation type="unfinished"></translation>
+        <translation>자동, 발광, 적목 감소, 반사광 감지 안 됨</translation>
     </message>
     <message>
         <source>Auto, Fired, Red - eye reduction, Return detected</source>
-        <translation type="unfinished"></translation>
+        <translation>자동, 발광, 적목 감소, 반사광 감지됨</translation>
     </message>
     <message>
         <source>Stretching image</source>
-        <translation type="unfinished"></translation>
+        <translation>이미지 늘이는 중</translation>
     </message>
     <message>
         <source>Loading Objects</source>
-        <translation type="unfinished"></translation>
+        <translation>개체 불러오는 중</translation>
     </message>
     <message>
         <source>Creating Cached Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>캐시된 미리 보기 만드는 중</translation>
     </message>
     <message>
         <source>Fired, External</source>
-        <translation type="unfinished"></translation>
+        <translation>발광, 외부</translation>
     </message>
     <message>
         <source>Preparing the Database upgrade to 10.5</source>
-        <translation type="unfinished"></translation>
+        <translation>데이터베이스를 10.5로 업그레이드 준비 중</translation>
     </message>
     <message>
         <source>Updating Keywords</source>
-        <translation type="unfinished"></translation>
+        <translation>키워드 업데이트 중</translation>
     </message>
     <message>
         <source>Estimating Transform</source>
-        <translation type="unfinished"></translation>
+        <translation>변형 추정 중</translation>
     </message>
     <message>
         <source>Parsing RAW File</source>
-        <translation type="unfinished"></translation>
+        <translation>RAW 파일 분석 중</translation>
     </message>
     <message>
         <source>Hot Pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>핫 픽셀</translation>
     </message>
     <message>
         <source>Unsubscribing Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>사진 구독 취소 중</translation>
     </message>
     <message>
         <source>Resetting the Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>컨트롤러 재설정 중</translation>
     </message>
     <message>
         <source>Resizing</source>
-        <translation type="unfinished"></translation>
+        <translation>크기 조정 중</translation>
     </message>
     <message>
         <source>Building the Map</source>
-        <translation type="unfinished"></translation>
+        <translation>지도 만드는 중</translation>
     </message>
     <message>
         <source>Fired, Commander Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>발광, 커맨더 모드</translation>
     </message>
     <message>
         <source>Loading Image</source>
-        <translation type="unfinished"></translation>
+        <translation>이미지 불러오는 중</translation>
     </message>
     <message>
         <source>Fired, Manual</source>
-        <translation type="unfinished"></translation>
+        <translation>발광, 수동</translation>
     </message>
     <message>
         <source>Panorama</source>
-        <translation type="unfinished"></translation>
+        <translation>파노라마</translation>
     </message>
     <message>
         <source>Loading Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>사진 불러오는 중</translation>
     </message>
     <message>
         <source>Resetting Storage</source>
-        <translation type="unfinished"></translation>
+        <translation>저장소 재설정 중</translation>
     </message>
     <message>
         <source>Creating Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>마스크 만드는 중</translation>
     </message>
     <message>
         <source>Resetting the Cache</source>
-        <translation type="unfinished"></translation>
+        <translation>캐시 재설정 중</translation>
     </message>
     <message>
         <source>Creating Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>미리 보기 만드는 중</translation>
     </message>
     <message>
         <source>Resetting the Database</source>
-        <translation type="unfinished"></translation>
+        <translation>데이터베이스 재설정 중</translation>
     </message>
     <message>
         <source>Loading Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>설정 불러오는 중</translation>
     </message>
     <message>
         <source>Flipping image</source>
-        <translation type="unfinished"></translation>
+        <translation>이미지 뒤집는 중</translation>
     </message>
     <message>
         <source>Updating Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>설정 업데이트 중</translation>
     </message>
     <message>
         <source>Fired, TTL Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>발광, TTL 모드</translation>
     </message>
     <message>
         <source>Resetting Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>사진 재설정 중</translation>
     </message>
     <message>
         <source>Decoding RAW File</source>
-        <translation type="unfinished"></translation>
+        <translation>RAW 파일 디코딩 중</translation>
     </message>
     <message>
         <source>Importing Items</source>
-        <translation type="unfinished"></translation>
+        <translation>항목 가져오는 중</translation>
     </message>
     <message>
         <source>Building Proxy</source>
-        <translation type="unfinished"></translation>
+        <translation>프록시 만드는 중</translation>
     </message>
     <message>
         <source>Did Not Fire</source>
-        <translation type="unfinished"></translation>
+        <translation>발광 안 함</translation>
     </message>
     <message>
         <source>Not Ready</source>
-        <translation type="unfinished"></translation>
+        <translation>준비 안 됨</translation>
     </message>
     <message>
         <source>Preparing Images</source>
-        <translation type="unfinished"></translation>
+        <translation>이미지 준비 중</translation>
     </message>
     <message>
         <source>Upgrading Keywords</source>
-        <translation type="unfinished"></translation>
+        <translation>키워드 업그레이드 중</translation>
     </message>
     <message>
         <source>Saving Indexes</source>
-        <translation type="unfinished"></translation>
+        <translation>색인 저장 중</translation>
     </message>
     <message>
         <source>Apply Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>설정 적용</translation>
     </message>
     <message>
         <source>Upgrading the Database to 10.5</source>
-        <translation type="unfinished"></translation>
+        <translation>데이터베이스를 10.5로 업그레이드하는 중</translation>
     </message>
     <message>
         <source>Undo</source>
-        <translation type="unfinished"></translation>
+        <translation>실행 취소</translation>
     </message>
     <message>
         <source>Writing alpha channel</source>
-        <translation type="unfinished"></translation>
+        <translation>알파 채널 쓰는 중</translation>
     </message>
     <message>
         <source>Resetting the Cloud</source>
-        <translation type="unfinished"></translation>
+        <translation>클라우드 재설정 중</translation>
     </message>
     <message>
         <source>Updating Membership</source>
-        <translation type="unfinished"></translation>
+        <translation>멤버십 업데이트 중</translation>
     </message>
     <message>
         <source>Saving</source>
-        <translation type="unfinished"></translation>
+        <translation>저장 중</translation>
     </message>
 </context>
 <context>
@@ -7358,11 +7374,11 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>My Extras</source>
-        <translation type="unfinished"></translation>
+        <translation>내 추가 기능</translation>
     </message>
     <message>
         <source>Varnel Extras</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel 추가 기능</translation>
     </message>
 </context>
 <context>
@@ -7537,7 +7553,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>삭제</translation>
     </message>
     <message>
         <source>Delete Preset(s)</source>
@@ -7569,7 +7585,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Rename</source>
-        <translation type="unfinished"></translation>
+        <translation>이름 바꾸기</translation>
     </message>
     <message>
         <source>Export Preset Category Location</source>
@@ -7778,7 +7794,7 @@ Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Saving</source>
-        <translation type="unfinished"></translation>
+        <translation>저장 중</translation>
     </message>
     <message>
         <source>Loading</source>
@@ -7790,7 +7806,7 @@ Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>copy</source>
-        <translation type="unfinished"></translation>
+        <translation>사본</translation>
     </message>
 </context>
 <context>
@@ -7827,11 +7843,11 @@ Press the Show Log button to see the errors.</source>
     <name>SXBatchRenameDialog</name>
     <message>
         <source>Rename</source>
-        <translation type="unfinished"></translation>
+        <translation>이름 바꾸기</translation>
     </message>
     <message>
         <source>Rename Files</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 이름 바꾸기</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -7876,7 +7892,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>폴더</translation>
     </message>
     <message>
         <source>Dialog</source>
@@ -7900,11 +7916,11 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Varnel Extras</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel 추가 기능</translation>
     </message>
     <message>
         <source>My Extras</source>
-        <translation type="unfinished"></translation>
+        <translation>내 추가 기능</translation>
     </message>
     <message>
         <source>Browse Folder</source>
@@ -8122,7 +8138,7 @@ Please choose diffent renaming rules.</source>
     <name>SXDocFileOp</name>
     <message>
         <source>Saving</source>
-        <translation type="unfinished"></translation>
+        <translation>저장 중</translation>
     </message>
     <message>
         <source>Loading</source>
@@ -8225,14 +8241,14 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>copy</source>
-        <translation type="unfinished"></translation>
+        <translation>사본</translation>
     </message>
 </context>
 <context>
     <name>SXEmbedFromSidecar</name>
     <message>
         <source>Embed Metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>메타데이터 포함</translation>
     </message>
     <message>
         <source>You are going to embed metadata for %1 %2. This operation is not undoable. It will only be performed on PSD, JPG, and TIFF files. All others will continue to use a sidecar file. Please click OK if you wish to continue.</source>
@@ -8389,7 +8405,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 형식</translation>
     </message>
     <message>
         <source>Quality</source>
@@ -8433,7 +8449,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Embed Metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>메타데이터 포함</translation>
     </message>
     <message>
         <source>Embed metadata into the photo</source>
@@ -8575,7 +8591,7 @@ Please choose diffent renaming rules.</source>
     <name>SXExportMetadataPane</name>
     <message>
         <source>Metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>메타데이터</translation>
     </message>
     <message>
         <source>Presets</source>
@@ -8724,7 +8740,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>삭제</translation>
     </message>
     <message>
         <source>Rename...</source>
@@ -8911,7 +8927,7 @@ Please choose diffent renaming rules.</source>
     <name>SXExportSharpeningPane</name>
     <message>
         <source>Sharpening</source>
-        <translation type="unfinished"></translation>
+        <translation>선명 효과</translation>
     </message>
     <message>
         <source>Sharpen for</source>
@@ -8923,7 +8939,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Manual</source>
-        <translation type="unfinished"></translation>
+        <translation>수동</translation>
     </message>
     <message>
         <source>Amount</source>
@@ -9052,7 +9068,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>복사</translation>
     </message>
     <message>
         <source>Move</source>
@@ -9219,7 +9235,7 @@ To modify them use the Extras Manager.</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>삭제</translation>
     </message>
     <message>
         <source>Cannot rename</source>
@@ -9577,7 +9593,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>File</source>
-        <translation type="unfinished"></translation>
+        <translation>파일</translation>
     </message>
     <message>
         <source>Import...</source>
@@ -9652,7 +9668,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Print...</source>
-        <translation type="unfinished"></translation>
+        <translation>인쇄...</translation>
     </message>
     <message>
         <source>Print</source>
@@ -9708,7 +9724,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Sync Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>설정 동기화</translation>
     </message>
     <message>
         <source>Previous</source>
@@ -9796,7 +9812,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Reset All Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>모든 설정 재설정</translation>
     </message>
     <message>
         <source>Reset Layer</source>
@@ -9804,7 +9820,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>도움말</translation>
     </message>
     <message>
         <source>Preview</source>
@@ -10235,7 +10251,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Color Profile</source>
-        <translation type="unfinished"></translation>
+        <translation>색상 프로필</translation>
     </message>
     <message>
         <source>Bit Depth</source>
@@ -10251,7 +10267,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>사용자 정의</translation>
     </message>
 </context>
 <context>
@@ -10284,7 +10300,7 @@ Please choose only folders or only files and try again.</source>
     <name>SXPanoramaDlg</name>
     <message>
         <source>Create Panorama</source>
-        <translation type="unfinished"></translation>
+        <translation>파노라마 만들기</translation>
     </message>
     <message>
         <source>If not all the photos were used in your panorama, they may have not aligned correctly</source>
@@ -10359,7 +10375,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Panorama</source>
-        <translation type="unfinished"></translation>
+        <translation>파노라마</translation>
     </message>
     <message>
         <source>Panorama: %1</source>
@@ -10411,7 +10427,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Create Panorama</source>
-        <translation type="unfinished"></translation>
+        <translation>파노라마 만들기</translation>
     </message>
     <message>
         <source>%1 of %2 Photos Merged</source>
@@ -10442,7 +10458,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>자동</translation>
     </message>
     <message>
         <source>Spherical</source>
@@ -10454,11 +10470,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Landscape</source>
-        <translation type="unfinished"></translation>
+        <translation>가로</translation>
     </message>
     <message>
         <source>Portrait</source>
-        <translation type="unfinished"></translation>
+        <translation>세로</translation>
     </message>
     <message>
         <source>None</source>
@@ -10530,7 +10546,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>File Size</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 크기</translation>
     </message>
 </context>
 <context>
@@ -10586,7 +10602,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>편집</translation>
     </message>
     <message>
         <source>Edit Photo</source>
@@ -10716,19 +10732,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>파란색</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>빨간색</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>녹색</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>노란색</translation>
     </message>
     <message>
         <source>Pink</source>
@@ -10828,19 +10844,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Black</source>
-        <translation type="unfinished"></translation>
+        <translation>검정</translation>
     </message>
     <message>
         <source>Dark Gray</source>
-        <translation type="unfinished"></translation>
+        <translation>진한 회색</translation>
     </message>
     <message>
         <source>Light Gray</source>
-        <translation type="unfinished"></translation>
+        <translation>연한 회색</translation>
     </message>
     <message>
         <source>White</source>
-        <translation type="unfinished"></translation>
+        <translation>흰색</translation>
     </message>
     <message>
         <source>Custom...</source>
@@ -10876,7 +10892,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>편집</translation>
     </message>
     <message>
         <source>Browse</source>
@@ -10888,7 +10904,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Zoom In</source>
-        <translation type="unfinished"></translation>
+        <translation>확대</translation>
     </message>
     <message>
         <source>Open in Edit</source>
@@ -11040,7 +11056,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 형식</translation>
     </message>
     <message>
         <source>This version cannot save smart photos: the photo comes back as a PSD without its edits.</source>
@@ -11244,7 +11260,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>사용자 정의</translation>
     </message>
     <message>
         <source>PPI</source>
@@ -11444,7 +11460,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Quick Export</source>
-        <translation type="unfinished"></translation>
+        <translation>빠른 내보내기</translation>
     </message>
     <message>
         <source>&quot;%1&quot; (%2 x %3 pixels) cannot be exported: its pixels alone need about %4 of memory, more than the %5 one picture may take on this computer. Nothing was written.</source>
@@ -11502,7 +11518,7 @@ Any work will be lost.</source>
     <name>SXRenameDialog</name>
     <message>
         <source>Rename</source>
-        <translation type="unfinished"></translation>
+        <translation>이름 바꾸기</translation>
     </message>
     <message>
         <source>Move Selected Items into Subfolder</source>
@@ -11557,7 +11573,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>메타데이터</translation>
     </message>
     <message>
         <source>Camera</source>
@@ -11926,7 +11942,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>편집</translation>
     </message>
     <message>
         <source>Edit a Copy</source>
@@ -12063,7 +12079,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>파란색</translation>
     </message>
     <message>
         <source>Cooling</source>
@@ -12079,7 +12095,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>녹색</translation>
     </message>
     <message>
         <source>Lighten</source>
@@ -12095,7 +12111,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>빨간색</translation>
     </message>
     <message>
         <source>Sepia</source>
@@ -12115,7 +12131,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>노란색</translation>
     </message>
     <message>
         <source>None</source>
@@ -12226,7 +12242,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Not Ready</source>
-        <translation type="unfinished"></translation>
+        <translation>준비 안 됨</translation>
     </message>
     <message>
         <source>Paused</source>
@@ -12269,11 +12285,11 @@ Any work will be lost.</source>
     <name>SXTextToolCtrlr2</name>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>삭제</translation>
     </message>
     <message>
         <source>Duplicate</source>
-        <translation type="unfinished"></translation>
+        <translation>복제</translation>
     </message>
     <message>
         <source>Bring Forward</source>
@@ -12605,7 +12621,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Duplicate</source>
-        <translation type="unfinished"></translation>
+        <translation>복제</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -12993,7 +13009,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <name>TessolCopyToolButton</name>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>복사</translation>
     </message>
 </context>
 <context>
@@ -13074,15 +13090,15 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>빨간색</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>녹색</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>파란색</translation>
     </message>
     <message>
         <source>The channel the curve changes</source>
@@ -13128,7 +13144,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <name>TessolDeleteToolButton</name>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>삭제</translation>
     </message>
 </context>
 <context>
@@ -13203,7 +13219,7 @@ Error: %2</source>
     <name>TessolGroupButtonsWidget</name>
     <message>
         <source>Layers</source>
-        <translation type="unfinished"></translation>
+        <translation>레이어</translation>
     </message>
     <message>
         <source>Browse</source>
@@ -13281,15 +13297,15 @@ Error: %2</source>
     </message>
     <message>
         <source>File Size</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 크기</translation>
     </message>
     <message>
         <source>Liked</source>
-        <translation type="unfinished"></translation>
+        <translation>좋아요</translation>
     </message>
     <message>
         <source>Disliked</source>
-        <translation type="unfinished"></translation>
+        <translation>싫어요</translation>
     </message>
     <message>
         <source>Rejected</source>
@@ -13311,7 +13327,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Like</source>
-        <translation type="unfinished"></translation>
+        <translation>좋아요</translation>
     </message>
 </context>
 <context>
@@ -13417,7 +13433,7 @@ Error: %2</source>
     <name>TessolMaskingBugOptionsBar</name>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>사용자 정의</translation>
     </message>
     <message>
         <source>Vignette</source>
@@ -13481,7 +13497,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>삭제</translation>
     </message>
     <message>
         <source>Reset</source>
@@ -13529,7 +13545,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>등급</translation>
     </message>
     <message>
         <source>Label</source>
@@ -13617,7 +13633,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Paste Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>설정 붙여넣기</translation>
     </message>
     <message>
         <source>Settings to paste onto the photo:</source>
@@ -13629,7 +13645,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Paste</source>
-        <translation type="unfinished"></translation>
+        <translation>붙여넣기</translation>
     </message>
 </context>
 <context>
@@ -13663,7 +13679,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>설정</translation>
     </message>
     <message>
         <source>Save Preset</source>
@@ -13728,7 +13744,7 @@ Error: %2</source>
     <name>TessolNavigatorLoupeHeader</name>
     <message>
         <source>Navigator</source>
-        <translation type="unfinished"></translation>
+        <translation>탐색기</translation>
     </message>
     <message>
         <source>Histogram</source>
@@ -13736,7 +13752,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Info</source>
-        <translation type="unfinished"></translation>
+        <translation>정보</translation>
     </message>
     <message>
         <source>History</source>
@@ -13744,7 +13760,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Revert</source>
-        <translation type="unfinished"></translation>
+        <translation>되돌리기</translation>
     </message>
 </context>
 <context>
@@ -13798,11 +13814,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Thumbnails</source>
-        <translation type="unfinished"></translation>
+        <translation>축소판</translation>
     </message>
     <message>
         <source>List</source>
-        <translation type="unfinished"></translation>
+        <translation>목록</translation>
     </message>
     <message>
         <source>No presets</source>
@@ -14017,15 +14033,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>등급</translation>
     </message>
     <message>
         <source>File Size</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 크기</translation>
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 형식</translation>
     </message>
     <message>
         <source>Sort order</source>
@@ -14033,7 +14049,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>사용자 정의</translation>
     </message>
 </context>
 <context>
@@ -14135,7 +14151,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Duplicate</source>
-        <translation type="unfinished"></translation>
+        <translation>복제</translation>
     </message>
     <message>
         <source>Duplicate the selected text</source>
@@ -14143,7 +14159,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>삭제</translation>
     </message>
     <message>
         <source>Delete the selected text</source>
@@ -14204,7 +14220,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Compare</source>
-        <translation type="unfinished"></translation>
+        <translation>비교</translation>
     </message>
     <message>
         <source>Map</source>
@@ -14331,7 +14347,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>삭제</translation>
     </message>
 </context>
 <context>
@@ -14445,7 +14461,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Invert Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>마스크 반전</translation>
     </message>
     <message>
         <source>Luminosity Mask</source>
@@ -14453,11 +14469,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Paste Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>마스크 붙여넣기</translation>
     </message>
     <message>
         <source>Reset Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>마스크 재설정</translation>
     </message>
     <message>
         <source>AI Quick Mask</source>
@@ -14705,7 +14721,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>복사</translation>
     </message>
     <message>
         <source>Lumen</source>
@@ -14713,11 +14729,11 @@ Error: %2</source>
     </message>
     <message>
         <source>View</source>
-        <translation type="unfinished"></translation>
+        <translation>보기</translation>
     </message>
     <message>
         <source>Paste</source>
-        <translation type="unfinished"></translation>
+        <translation>붙여넣기</translation>
     </message>
     <message>
         <source>Density</source>
@@ -14745,7 +14761,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Window</source>
-        <translation type="unfinished"></translation>
+        <translation>창</translation>
     </message>
     <message>
         <source>Adjust the window of the mask</source>
@@ -14773,7 +14789,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>사용자 정의</translation>
     </message>
 </context>
 <context>
@@ -15289,7 +15305,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>사용자 정의</translation>
     </message>
     <message>
         <source>Brightness</source>
@@ -15337,57 +15353,6 @@ Error: %2</source>
     </message>
     <message>
         <source>Color %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>VXCoreStackPaneBlackAndWhite</name>
-    <message>
-        <source>Red</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Lighten or darken the red areas of the original</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Yellow</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Lighten or darken the yellow areas of the original</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Green</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Lighten or darken the green areas of the original</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Aqua</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Lighten or darken the aqua areas of the original</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Blue</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Lighten or darken the blue areas of the original</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Magenta</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Lighten or darken the magenta areas of the original</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -15637,15 +15602,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>빨간색</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>녹색</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>파란색</translation>
     </message>
     <message>
         <source>How much of the red source goes into the output channel</source>
@@ -15692,7 +15657,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>빨간색</translation>
     </message>
     <message>
         <source>Orange</source>
@@ -15700,11 +15665,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>노란색</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>녹색</translation>
     </message>
     <message>
         <source>Aqua</source>
@@ -15712,11 +15677,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>파란색</translation>
     </message>
     <message>
         <source>Purple</source>
-        <translation type="unfinished"></translation>
+        <translation>보라색</translation>
     </message>
     <message>
         <source>Magenta</source>
@@ -15862,7 +15827,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>자동</translation>
     </message>
     <message>
         <source>Daylight</source>
@@ -15890,7 +15855,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>사용자 정의</translation>
     </message>
 </context>
 <context>
@@ -15996,7 +15961,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Manual</source>
-        <translation type="unfinished"></translation>
+        <translation>수동</translation>
     </message>
     <message>
         <source>AI Match</source>
@@ -16016,7 +15981,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>자동</translation>
     </message>
     <message>
         <source>Adjust the auto tone amount</source>
@@ -16247,15 +16212,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>파란색</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>녹색</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>노란색</translation>
     </message>
     <message>
         <source>More</source>
@@ -17015,11 +16980,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Portrait</source>
-        <translation type="unfinished"></translation>
+        <translation>세로</translation>
     </message>
     <message>
         <source>Landscape</source>
-        <translation type="unfinished"></translation>
+        <translation>가로</translation>
     </message>
     <message>
         <source>More</source>
@@ -17626,7 +17591,7 @@ Error: %2</source>
     <name>VXCoreStackPaneSharpening</name>
     <message>
         <source>Sharpening</source>
-        <translation type="unfinished"></translation>
+        <translation>선명 효과</translation>
     </message>
     <message>
         <source>Fix Focus Style</source>
@@ -18037,7 +18002,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>자동</translation>
     </message>
     <message>
         <source>Automatically improve the contrast</source>
@@ -18380,55 +18345,55 @@ Error: %2</source>
     </message>
     <message>
         <source>Create Album</source>
-        <translation type="unfinished"></translation>
+        <translation>앨범 만들기</translation>
     </message>
     <message>
         <source>Delete Album</source>
-        <translation type="unfinished"></translation>
+        <translation>앨범 삭제</translation>
     </message>
     <message>
         <source>Edit Smart Album...</source>
-        <translation type="unfinished"></translation>
+        <translation>스마트 앨범 편집...</translation>
     </message>
     <message>
         <source>New Smart Album...</source>
-        <translation type="unfinished"></translation>
+        <translation>새 스마트 앨범...</translation>
     </message>
     <message>
         <source>Remove From Album</source>
-        <translation type="unfinished"></translation>
+        <translation>앨범에서 제거</translation>
     </message>
     <message>
         <source>Rename Album</source>
-        <translation type="unfinished"></translation>
+        <translation>앨범 이름 바꾸기</translation>
     </message>
     <message>
         <source>Color Label</source>
-        <translation type="unfinished"></translation>
+        <translation>색상 레이블</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>파란색</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>녹색</translation>
     </message>
     <message>
         <source>No Label</source>
-        <translation type="unfinished"></translation>
+        <translation>레이블 없음</translation>
     </message>
     <message>
         <source>Purple</source>
-        <translation type="unfinished"></translation>
+        <translation>보라색</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>빨간색</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>노란색</translation>
     </message>
     <message>
         <source>Dual Mode</source>
@@ -18436,7 +18401,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Full Screen Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>전체 화면 모드</translation>
     </message>
     <message>
         <source>Show Dual Mode</source>
@@ -18448,7 +18413,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Add Subfolder...</source>
-        <translation type="unfinished"></translation>
+        <translation>하위 폴더 추가...</translation>
     </message>
     <message>
         <source>Copy</source>
@@ -18456,7 +18421,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Cut</source>
-        <translation type="unfinished"></translation>
+        <translation>잘라내기</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -18464,15 +18429,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Deselect</source>
-        <translation type="unfinished"></translation>
+        <translation>선택 해제</translation>
     </message>
     <message>
         <source>Duplicate</source>
-        <translation type="unfinished"></translation>
+        <translation>복제</translation>
     </message>
     <message>
         <source>Keyboard Shortcuts...</source>
-        <translation type="unfinished"></translation>
+        <translation>바로 가기 키...</translation>
     </message>
     <message>
         <source>Paste</source>
@@ -18480,7 +18445,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Preferences...</source>
-        <translation type="unfinished"></translation>
+        <translation>환경 설정...</translation>
     </message>
     <message>
         <source>Redo</source>
@@ -18488,31 +18453,31 @@ Error: %2</source>
     </message>
     <message>
         <source>Redo Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>삭제 다시 실행</translation>
     </message>
     <message>
         <source>Rename</source>
-        <translation type="unfinished"></translation>
+        <translation>이름 바꾸기</translation>
     </message>
     <message>
         <source>Rename File</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 이름 바꾸기</translation>
     </message>
     <message>
         <source>Rename Files</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 이름 바꾸기</translation>
     </message>
     <message>
         <source>Rename Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>폴더 이름 바꾸기</translation>
     </message>
     <message>
         <source>Rename Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>폴더 이름 바꾸기</translation>
     </message>
     <message>
         <source>Revert</source>
-        <translation type="unfinished"></translation>
+        <translation>되돌리기</translation>
     </message>
     <message>
         <source>Select All</source>
@@ -18520,7 +18485,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Select None</source>
-        <translation type="unfinished"></translation>
+        <translation>선택 안 함</translation>
     </message>
     <message>
         <source>Undo</source>
@@ -18528,7 +18493,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Undo Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>삭제 실행 취소</translation>
     </message>
     <message>
         <source>File</source>
@@ -18536,15 +18501,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Add Cataloged Folder...</source>
-        <translation type="unfinished"></translation>
+        <translation>카탈로그 폴더 추가...</translation>
     </message>
     <message>
         <source>Back Up Data...</source>
-        <translation type="unfinished"></translation>
+        <translation>데이터 백업...</translation>
     </message>
     <message>
         <source>Batch HDR...</source>
-        <translation type="unfinished"></translation>
+        <translation>일괄 HDR...</translation>
     </message>
     <message>
         <source>Batch Portrait</source>
@@ -18552,11 +18517,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Batch Noise Reduction...</source>
-        <translation type="unfinished"></translation>
+        <translation>일괄 노이즈 감소...</translation>
     </message>
     <message>
         <source>Browse Desktop</source>
-        <translation type="unfinished"></translation>
+        <translation>바탕 화면 찾아보기</translation>
     </message>
     <message>
         <source>Browse Folder...</source>
@@ -18564,35 +18529,35 @@ Error: %2</source>
     </message>
     <message>
         <source>Browse Pictures</source>
-        <translation type="unfinished"></translation>
+        <translation>사진 폴더 찾아보기</translation>
     </message>
     <message>
         <source>Canvas Size...</source>
-        <translation type="unfinished"></translation>
+        <translation>캔버스 크기...</translation>
     </message>
     <message>
         <source>Copy to My Catalogs...</source>
-        <translation type="unfinished"></translation>
+        <translation>내 카탈로그에 복사...</translation>
     </message>
     <message>
         <source>Create Focus Stack</source>
-        <translation type="unfinished"></translation>
+        <translation>초점 스택 만들기</translation>
     </message>
     <message>
         <source>Create HDR...</source>
-        <translation type="unfinished"></translation>
+        <translation>HDR 만들기...</translation>
     </message>
     <message>
         <source>Create Panorama</source>
-        <translation type="unfinished"></translation>
+        <translation>파노라마 만들기</translation>
     </message>
     <message>
         <source>Create Timelapse</source>
-        <translation type="unfinished"></translation>
+        <translation>타임랩스 만들기</translation>
     </message>
     <message>
         <source>Edit Single Photo...</source>
-        <translation type="unfinished"></translation>
+        <translation>사진 한 장 편집...</translation>
     </message>
     <message>
         <source>Exit</source>
@@ -18604,31 +18569,31 @@ Error: %2</source>
     </message>
     <message>
         <source>Fire Tethered Camera</source>
-        <translation type="unfinished"></translation>
+        <translation>테더링된 카메라 촬영</translation>
     </message>
     <message>
         <source>Group RAW+JPG</source>
-        <translation type="unfinished"></translation>
+        <translation>RAW+JPG 그룹화</translation>
     </message>
     <message>
         <source>Import from Device...</source>
-        <translation type="unfinished"></translation>
+        <translation>장치에서 가져오기...</translation>
     </message>
     <message>
         <source>Manage Extras...</source>
-        <translation type="unfinished"></translation>
+        <translation>추가 기능 관리...</translation>
     </message>
     <message>
         <source>New Canvas...</source>
-        <translation type="unfinished"></translation>
+        <translation>새 캔버스...</translation>
     </message>
     <message>
         <source>Open...</source>
-        <translation type="unfinished"></translation>
+        <translation>열기...</translation>
     </message>
     <message>
         <source>Open as Layers</source>
-        <translation type="unfinished"></translation>
+        <translation>레이어로 열기</translation>
     </message>
     <message>
         <source>Print...</source>
@@ -18636,27 +18601,27 @@ Error: %2</source>
     </message>
     <message>
         <source>Quick Export</source>
-        <translation type="unfinished"></translation>
+        <translation>빠른 내보내기</translation>
     </message>
     <message>
         <source>Remove Cataloged Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>카탈로그 폴더 제거</translation>
     </message>
     <message>
         <source>Resize Single Photo...</source>
-        <translation type="unfinished"></translation>
+        <translation>사진 한 장 크기 조정...</translation>
     </message>
     <message>
         <source>Restore Data...</source>
-        <translation type="unfinished"></translation>
+        <translation>데이터 복원...</translation>
     </message>
     <message>
         <source>Find Similar and Duplicates...</source>
-        <translation type="unfinished"></translation>
+        <translation>유사 항목 및 중복 항목 찾기...</translation>
     </message>
     <message>
         <source>Create Time-lapse...</source>
-        <translation type="unfinished"></translation>
+        <translation>타임랩스 만들기...</translation>
     </message>
     <message>
         <source>Perceptual</source>
@@ -18672,7 +18637,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Add Layer from File...</source>
-        <translation type="unfinished"></translation>
+        <translation>파일에서 레이어 추가...</translation>
     </message>
     <message>
         <source>Align Visible Layers</source>
@@ -18680,11 +18645,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Delete Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>레이어 삭제</translation>
     </message>
     <message>
         <source>Duplicate Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>레이어 복제</translation>
     </message>
     <message>
         <source>Edit Color Fill...</source>
@@ -18692,11 +18657,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Merge Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>레이어 병합</translation>
     </message>
     <message>
         <source>Merge Visible</source>
-        <translation type="unfinished"></translation>
+        <translation>보이는 레이어 병합</translation>
     </message>
     <message>
         <source>New Stamped Layer</source>
@@ -18708,19 +18673,19 @@ Error: %2</source>
     </message>
     <message>
         <source>Like</source>
-        <translation type="unfinished"></translation>
+        <translation>좋아요</translation>
     </message>
     <message>
         <source>Clear Like / Dislike</source>
-        <translation type="unfinished"></translation>
+        <translation>좋아요 / 싫어요 지우기</translation>
     </message>
     <message>
         <source>Dislike (Reject)</source>
-        <translation type="unfinished"></translation>
+        <translation>싫어요(거부)</translation>
     </message>
     <message>
         <source>Copy Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>마스크 복사</translation>
     </message>
     <message>
         <source>Create Luminosity Mask</source>
@@ -18732,19 +18697,19 @@ Error: %2</source>
     </message>
     <message>
         <source>Invert Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>마스크 반전</translation>
     </message>
     <message>
         <source>Paste Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>마스크 붙여넣기</translation>
     </message>
     <message>
         <source>Reset Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>마스크 재설정</translation>
     </message>
     <message>
         <source>Show Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>마스크 표시</translation>
     </message>
     <message>
         <source>Grayscale</source>
@@ -18772,119 +18737,119 @@ Error: %2</source>
     </message>
     <message>
         <source>Auto Advance</source>
-        <translation type="unfinished"></translation>
+        <translation>자동으로 다음</translation>
     </message>
     <message>
         <source>Delete Metadata Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>메타데이터 사전 설정 삭제</translation>
     </message>
     <message>
         <source>Edit Capture Date...</source>
-        <translation type="unfinished"></translation>
+        <translation>촬영 날짜 편집...</translation>
     </message>
     <message>
         <source>Embed Metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>메타데이터 포함</translation>
     </message>
     <message>
         <source>Read Metadata From Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>사진에서 메타데이터 읽기</translation>
     </message>
     <message>
         <source>Refresh Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>미리 보기 새로 고침</translation>
     </message>
     <message>
         <source>Rotate 90° Counterclockwise</source>
-        <translation type="unfinished"></translation>
+        <translation>시계 반대 방향으로 90° 회전</translation>
     </message>
     <message>
         <source>Rotate 90° Clockwise</source>
-        <translation type="unfinished"></translation>
+        <translation>시계 방향으로 90° 회전</translation>
     </message>
     <message>
         <source>Save Metadata Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>메타데이터 사전 설정 저장</translation>
     </message>
     <message>
         <source>Set Location from GPS Coordinates</source>
-        <translation type="unfinished"></translation>
+        <translation>GPS 좌표로 위치 설정</translation>
     </message>
     <message>
         <source>Preset Browser</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 브라우저</translation>
     </message>
     <message>
         <source>List</source>
-        <translation type="unfinished"></translation>
+        <translation>목록</translation>
     </message>
     <message>
         <source>One Column</source>
-        <translation type="unfinished"></translation>
+        <translation>1열</translation>
     </message>
     <message>
         <source>Three Columns</source>
-        <translation type="unfinished"></translation>
+        <translation>3열</translation>
     </message>
     <message>
         <source>Thumbnails</source>
-        <translation type="unfinished"></translation>
+        <translation>축소판</translation>
     </message>
     <message>
         <source>Two Columns</source>
-        <translation type="unfinished"></translation>
+        <translation>2열</translation>
     </message>
     <message>
         <source>Preview Background</source>
-        <translation type="unfinished"></translation>
+        <translation>미리 보기 배경</translation>
     </message>
     <message>
         <source>Black</source>
-        <translation type="unfinished"></translation>
+        <translation>검정</translation>
     </message>
     <message>
         <source>Dark Gray</source>
-        <translation type="unfinished"></translation>
+        <translation>진한 회색</translation>
     </message>
     <message>
         <source>Light Gray</source>
-        <translation type="unfinished"></translation>
+        <translation>연한 회색</translation>
     </message>
     <message>
         <source>White</source>
-        <translation type="unfinished"></translation>
+        <translation>흰색</translation>
     </message>
     <message>
         <source>Quick Slideshow</source>
-        <translation type="unfinished"></translation>
+        <translation>빠른 슬라이드 쇼</translation>
     </message>
     <message>
         <source>10 Seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>10초</translation>
     </message>
     <message>
         <source>3 Seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>3초</translation>
     </message>
     <message>
         <source>5 Seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>5초</translation>
     </message>
     <message>
         <source>Manual</source>
-        <translation type="unfinished"></translation>
+        <translation>수동</translation>
     </message>
     <message>
         <source>Start Slideshow</source>
-        <translation type="unfinished"></translation>
+        <translation>슬라이드 쇼 시작</translation>
     </message>
     <message>
         <source>Fade Transition</source>
-        <translation type="unfinished"></translation>
+        <translation>페이드 전환</translation>
     </message>
     <message>
         <source>No Transition</source>
-        <translation type="unfinished"></translation>
+        <translation>전환 없음</translation>
     </message>
     <message>
         <source>Rating</source>
@@ -18892,7 +18857,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Clear Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>등급 지우기</translation>
     </message>
     <message>
         <source>★</source>
@@ -18916,63 +18881,63 @@ Error: %2</source>
     </message>
     <message>
         <source>Search by Label</source>
-        <translation type="unfinished"></translation>
+        <translation>레이블로 검색</translation>
     </message>
     <message>
         <source>Blue Label</source>
-        <translation type="unfinished"></translation>
+        <translation>파란색 레이블</translation>
     </message>
     <message>
         <source>Green Label</source>
-        <translation type="unfinished"></translation>
+        <translation>녹색 레이블</translation>
     </message>
     <message>
         <source>Purple Label</source>
-        <translation type="unfinished"></translation>
+        <translation>보라색 레이블</translation>
     </message>
     <message>
         <source>Red Label</source>
-        <translation type="unfinished"></translation>
+        <translation>빨간색 레이블</translation>
     </message>
     <message>
         <source>Yellow Label</source>
-        <translation type="unfinished"></translation>
+        <translation>노란색 레이블</translation>
     </message>
     <message>
         <source>Search by Like</source>
-        <translation type="unfinished"></translation>
+        <translation>좋아요로 검색</translation>
     </message>
     <message>
         <source>Disliked</source>
-        <translation type="unfinished"></translation>
+        <translation>싫어요</translation>
     </message>
     <message>
         <source>Liked</source>
-        <translation type="unfinished"></translation>
+        <translation>좋아요</translation>
     </message>
     <message>
         <source>Not Set</source>
-        <translation type="unfinished"></translation>
+        <translation>설정 안 됨</translation>
     </message>
     <message>
         <source>Search by Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>등급으로 검색</translation>
     </message>
     <message>
         <source>Equal To</source>
-        <translation type="unfinished"></translation>
+        <translation>같음</translation>
     </message>
     <message>
         <source>Greater Than or Equal To</source>
-        <translation type="unfinished"></translation>
+        <translation>크거나 같음</translation>
     </message>
     <message>
         <source>Less Than or Equal To</source>
-        <translation type="unfinished"></translation>
+        <translation>작거나 같음</translation>
     </message>
     <message>
         <source>No Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>등급 없음</translation>
     </message>
     <message>
         <source>★ Only</source>
@@ -19000,7 +18965,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Copy Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>설정 복사</translation>
     </message>
     <message>
         <source>Create Version</source>
@@ -19028,7 +18993,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Paste Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>설정 붙여넣기</translation>
     </message>
     <message>
         <source>Paste Settings from Previous Edit</source>
@@ -19040,7 +19005,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset All Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>모든 설정 재설정</translation>
     </message>
     <message>
         <source>Reset Crop</source>
@@ -19064,7 +19029,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Save Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>설정 저장</translation>
     </message>
     <message>
         <source>Save Settings as Preset...</source>
@@ -19076,11 +19041,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Sync All Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>모든 설정 동기화</translation>
     </message>
     <message>
         <source>Sync Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>설정 동기화</translation>
     </message>
     <message>
         <source>Update Preset with Current Settings</source>
@@ -19092,43 +19057,43 @@ Error: %2</source>
     </message>
     <message>
         <source>Sort By</source>
-        <translation type="unfinished"></translation>
+        <translation>정렬 기준</translation>
     </message>
     <message>
         <source>Ascending</source>
-        <translation type="unfinished"></translation>
+        <translation>오름차순</translation>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>사용자 정의</translation>
     </message>
     <message>
         <source>Date Captured</source>
-        <translation type="unfinished"></translation>
+        <translation>촬영 날짜</translation>
     </message>
     <message>
         <source>Date Modified</source>
-        <translation type="unfinished"></translation>
+        <translation>수정한 날짜</translation>
     </message>
     <message>
         <source>Descending</source>
-        <translation type="unfinished"></translation>
+        <translation>내림차순</translation>
     </message>
     <message>
         <source>File Name</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 이름</translation>
     </message>
     <message>
         <source>File Size</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 크기</translation>
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 형식</translation>
     </message>
     <message>
         <source>Star Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>별 등급</translation>
     </message>
     <message>
         <source>View</source>
@@ -19136,15 +19101,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Bigger Thumbnails</source>
-        <translation type="unfinished"></translation>
+        <translation>축소판 크게</translation>
     </message>
     <message>
         <source>Compare</source>
-        <translation type="unfinished"></translation>
+        <translation>비교</translation>
     </message>
     <message>
         <source>Enable Advanced Search</source>
-        <translation type="unfinished"></translation>
+        <translation>고급 검색 사용</translation>
     </message>
     <message>
         <source>Enable Soft Proofing</source>
@@ -19156,23 +19121,23 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset Advanced Search</source>
-        <translation type="unfinished"></translation>
+        <translation>고급 검색 재설정</translation>
     </message>
     <message>
         <source>Search Text</source>
-        <translation type="unfinished"></translation>
+        <translation>텍스트 검색</translation>
     </message>
     <message>
         <source>Show Clipping</source>
-        <translation type="unfinished"></translation>
+        <translation>클리핑 표시</translation>
     </message>
     <message>
         <source>Show Focus Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>초점 마스크 표시</translation>
     </message>
     <message>
         <source>Show Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>미리 보기 표시</translation>
     </message>
     <message>
         <source>Simulate Paper And Ink</source>
@@ -19180,23 +19145,23 @@ Error: %2</source>
     </message>
     <message>
         <source>Sort Subfolders at the Top</source>
-        <translation type="unfinished"></translation>
+        <translation>하위 폴더를 맨 위에 정렬</translation>
     </message>
     <message>
         <source>Thumbnail View Options</source>
-        <translation type="unfinished"></translation>
+        <translation>축소판 보기 옵션</translation>
     </message>
     <message>
         <source>Smaller Thumbnails</source>
-        <translation type="unfinished"></translation>
+        <translation>축소판 작게</translation>
     </message>
     <message>
         <source>Actual Pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>실제 픽셀</translation>
     </message>
     <message>
         <source>Fit to Screen</source>
-        <translation type="unfinished"></translation>
+        <translation>화면에 맞추기</translation>
     </message>
     <message>
         <source>Zoom In</source>
@@ -19208,27 +19173,27 @@ Error: %2</source>
     </message>
     <message>
         <source>View Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>보기 모드</translation>
     </message>
     <message>
         <source>Compare View</source>
-        <translation type="unfinished"></translation>
+        <translation>비교 보기</translation>
     </message>
     <message>
         <source>Filmstrip View</source>
-        <translation type="unfinished"></translation>
+        <translation>필름 스트립 보기</translation>
     </message>
     <message>
         <source>Map View</source>
-        <translation type="unfinished"></translation>
+        <translation>지도 보기</translation>
     </message>
     <message>
         <source>Photo View</source>
-        <translation type="unfinished"></translation>
+        <translation>사진 보기</translation>
     </message>
     <message>
         <source>Thumbnail View</source>
-        <translation type="unfinished"></translation>
+        <translation>축소판 보기</translation>
     </message>
     <message>
         <source>Window</source>
@@ -19236,67 +19201,67 @@ Error: %2</source>
     </message>
     <message>
         <source>Advanced Search</source>
-        <translation type="unfinished"></translation>
+        <translation>고급 검색</translation>
     </message>
     <message>
         <source>Albums</source>
-        <translation type="unfinished"></translation>
+        <translation>앨범</translation>
     </message>
     <message>
         <source>Document Size</source>
-        <translation type="unfinished"></translation>
+        <translation>문서 크기</translation>
     </message>
     <message>
         <source>Film Grain</source>
-        <translation type="unfinished"></translation>
+        <translation>필름 그레인</translation>
     </message>
     <message>
         <source>Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>폴더</translation>
     </message>
     <message>
         <source>Full Screen</source>
-        <translation type="unfinished"></translation>
+        <translation>전체 화면</translation>
     </message>
     <message>
         <source>Full Screen Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>전체 화면 미리 보기</translation>
     </message>
     <message>
         <source>Gallery Wrap</source>
-        <translation type="unfinished"></translation>
+        <translation>갤러리 랩</translation>
     </message>
     <message>
         <source>Hide Panels</source>
-        <translation type="unfinished"></translation>
+        <translation>패널 숨기기</translation>
     </message>
     <message>
         <source>Info</source>
-        <translation type="unfinished"></translation>
+        <translation>정보</translation>
     </message>
     <message>
         <source>Keyword List</source>
-        <translation type="unfinished"></translation>
+        <translation>키워드 목록</translation>
     </message>
     <message>
         <source>Layers</source>
-        <translation type="unfinished"></translation>
+        <translation>레이어</translation>
     </message>
     <message>
         <source>Maximize</source>
-        <translation type="unfinished"></translation>
+        <translation>최대화</translation>
     </message>
     <message>
         <source>Metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>메타데이터</translation>
     </message>
     <message>
         <source>Minimize</source>
-        <translation type="unfinished"></translation>
+        <translation>최소화</translation>
     </message>
     <message>
         <source>Navigator</source>
-        <translation type="unfinished"></translation>
+        <translation>탐색기</translation>
     </message>
     <message>
         <source>Open Quick View Browser</source>
@@ -19304,15 +19269,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Pixel Dimensions</source>
-        <translation type="unfinished"></translation>
+        <translation>픽셀 크기</translation>
     </message>
     <message>
         <source>Recent</source>
-        <translation type="unfinished"></translation>
+        <translation>최근 항목</translation>
     </message>
     <message>
         <source>Sharpening</source>
-        <translation type="unfinished"></translation>
+        <translation>선명 효과</translation>
     </message>
     <message>
         <source>Show Browser Panel</source>
@@ -19340,15 +19305,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Tethered Shooting</source>
-        <translation type="unfinished"></translation>
+        <translation>테더링 촬영</translation>
     </message>
     <message>
         <source>Tiling</source>
-        <translation type="unfinished"></translation>
+        <translation>타일링</translation>
     </message>
     <message>
         <source>Zoom</source>
-        <translation type="unfinished"></translation>
+        <translation>확대/축소</translation>
     </message>
 </context>
 <context>
@@ -19526,7 +19491,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>사용자 정의</translation>
     </message>
     <message>
         <source>Single</source>
@@ -19621,7 +19586,7 @@ Error: %2</source>
     </message>
     <message>
         <source>File</source>
-        <translation type="unfinished"></translation>
+        <translation>파일</translation>
     </message>
     <message>
         <source>Setup...</source>
@@ -19637,11 +19602,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Portrait</source>
-        <translation type="unfinished"></translation>
+        <translation>세로</translation>
     </message>
     <message>
         <source>Landscape</source>
-        <translation type="unfinished"></translation>
+        <translation>가로</translation>
     </message>
     <message>
         <source>Copies</source>
@@ -19684,7 +19649,7 @@ Error: %2</source>
     <name>VXPrintPaneSharpening</name>
     <message>
         <source>Sharpening</source>
-        <translation type="unfinished"></translation>
+        <translation>선명 효과</translation>
     </message>
     <message>
         <source>Type</source>
@@ -19887,7 +19852,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Other</source>
-        <translation type="unfinished"></translation>
+        <translation>기타</translation>
     </message>
     <message>
         <source>Your choice</source>

@@ -20,11 +20,11 @@
     </message>
     <message>
         <source>Preferences...</source>
-        <translation type="unfinished"></translation>
+        <translation>Preferências...</translation>
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajuda</translation>
     </message>
     <message>
         <source>Lernix...</source>
@@ -225,7 +225,7 @@
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Copiar</translation>
     </message>
     <message>
         <source>Move</source>
@@ -303,7 +303,7 @@
     <name>BRAlbumsPane</name>
     <message>
         <source>Albums</source>
-        <translation type="unfinished"></translation>
+        <translation>Álbuns</translation>
     </message>
     <message>
         <source>Click + button or drag &amp; drop photos on the + button to create an Album</source>
@@ -319,11 +319,11 @@
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Excluir</translation>
     </message>
     <message>
         <source>Rename</source>
-        <translation type="unfinished"></translation>
+        <translation>Renomear</translation>
     </message>
     <message>
         <source>Publish to %1</source>
@@ -347,7 +347,7 @@
     </message>
     <message>
         <source>Rename Album</source>
-        <translation type="unfinished"></translation>
+        <translation>Renomear álbum</translation>
     </message>
     <message>
         <source>You can only change this if you are connected to the internet.</source>
@@ -566,7 +566,7 @@
     </message>
     <message>
         <source>Layers</source>
-        <translation type="unfinished"></translation>
+        <translation>Camadas</translation>
     </message>
     <message>
         <source>Pano</source>
@@ -574,7 +574,7 @@
     </message>
     <message>
         <source>Panorama</source>
-        <translation type="unfinished"></translation>
+        <translation>Panorama</translation>
     </message>
     <message>
         <source>HDR</source>
@@ -598,7 +598,7 @@
     </message>
     <message>
         <source>Export...</source>
-        <translation type="unfinished"></translation>
+        <translation>Exportar...</translation>
     </message>
     <message>
         <source>The volume that contains Browse&apos;s disk cache is out of space. Please free up space.</source>
@@ -706,7 +706,7 @@
     </message>
     <message>
         <source>Remove From Album</source>
-        <translation type="unfinished"></translation>
+        <translation>Remover do álbum</translation>
     </message>
     <message>
         <source>Batch HDR</source>
@@ -885,6 +885,22 @@
         <source>&quot;%1&quot; is now the picture of &quot;%2&quot;</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Edit or Zoom in?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Double-clicking in Browse can either Zoom-in using Detail View or it can Edit the photo.  Which would you prefer? (This can be changed later in Preferences)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zoom-In</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Editar</translation>
+    </message>
 </context>
 <context>
     <name>BRCreateAlbumDlg</name>
@@ -995,7 +1011,7 @@
     </message>
     <message>
         <source>Actual Pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>Pixels reais</translation>
     </message>
 </context>
 <context>
@@ -1043,7 +1059,7 @@
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Excluir</translation>
     </message>
     <message>
         <source>Locate Cataloged Folder</source>
@@ -1098,11 +1114,11 @@
     </message>
     <message>
         <source>Advanced Search</source>
-        <translation type="unfinished"></translation>
+        <translation>Pesquisa avançada</translation>
     </message>
     <message>
         <source>Liked</source>
-        <translation type="unfinished"></translation>
+        <translation>Curtidas</translation>
     </message>
     <message>
         <source>Five Stars</source>
@@ -1110,7 +1126,7 @@
     </message>
     <message>
         <source>Recent</source>
-        <translation type="unfinished"></translation>
+        <translation>Recentes</translation>
     </message>
     <message>
         <source>Cataloged</source>
@@ -1194,11 +1210,11 @@
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Personalizado</translation>
     </message>
     <message>
         <source>Greater Than or Equal To</source>
-        <translation type="unfinished"></translation>
+        <translation>Maior ou igual a</translation>
     </message>
     <message>
         <source>Turn all filters on or off (%1)</source>
@@ -1286,11 +1302,11 @@
     </message>
     <message>
         <source>Equal To</source>
-        <translation type="unfinished"></translation>
+        <translation>Igual a</translation>
     </message>
     <message>
         <source>Less Than or Equal To</source>
-        <translation type="unfinished"></translation>
+        <translation>Menor ou igual a</translation>
     </message>
 </context>
 <context>
@@ -1419,7 +1435,7 @@
     </message>
     <message>
         <source>Compare</source>
-        <translation type="unfinished"></translation>
+        <translation>Comparar</translation>
     </message>
     <message>
         <source>Reject Mode</source>
@@ -1427,7 +1443,7 @@
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Excluir</translation>
     </message>
     <message>
         <source>Reject</source>
@@ -1687,7 +1703,7 @@
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Excluir</translation>
     </message>
 </context>
 <context>
@@ -1916,11 +1932,11 @@
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Copiar</translation>
     </message>
     <message>
         <source>Paste</source>
-        <translation type="unfinished"></translation>
+        <translation>Colar</translation>
     </message>
     <message>
         <source>Rename...</source>
@@ -1928,7 +1944,7 @@
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Excluir</translation>
     </message>
     <message>
         <source>Add Subfolder</source>
@@ -1944,7 +1960,7 @@
     </message>
     <message>
         <source>Remove Cataloged Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Remover pasta catalogada</translation>
     </message>
     <message>
         <source>Preview Size</source>
@@ -2020,7 +2036,7 @@
     </message>
     <message>
         <source>Export...</source>
-        <translation type="unfinished"></translation>
+        <translation>Exportar...</translation>
     </message>
     <message>
         <source>Export with Preset</source>
@@ -2286,7 +2302,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Saving</source>
-        <translation type="unfinished"></translation>
+        <translation>Salvando</translation>
     </message>
     <message>
         <source>These files cannot be merged.</source>
@@ -2324,23 +2340,23 @@ Folder %2 of %3</source>
     <name>BRImportAddMetaDataPane</name>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Vermelho</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Amarelo</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Verde</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Azul</translation>
     </message>
     <message>
         <source>Purple</source>
-        <translation type="unfinished"></translation>
+        <translation>Roxo</translation>
     </message>
     <message>
         <source>Add Metadata</source>
@@ -2662,7 +2678,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Tethered Shooting</source>
-        <translation type="unfinished"></translation>
+        <translation>Captura conectada</translation>
     </message>
     <message>
         <source>Choose...</source>
@@ -2921,7 +2937,7 @@ Folder %2 of %3</source>
     <name>BRImportRenamePane</name>
     <message>
         <source>Rename</source>
-        <translation type="unfinished"></translation>
+        <translation>Renomear</translation>
     </message>
     <message>
         <source>Name Field is Empty</source>
@@ -2947,7 +2963,7 @@ Folder %2 of %3</source>
     <name>BRKeywordsPane</name>
     <message>
         <source>Keyword List</source>
-        <translation type="unfinished"></translation>
+        <translation>Lista de palavras-chave</translation>
     </message>
     <message>
         <source>Search</source>
@@ -2995,7 +3011,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Excluir</translation>
     </message>
     <message>
         <source>Are you sure you want to delete these keyword(s) from all photos? This cannot be undone.
@@ -3152,7 +3168,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>Metadados</translation>
     </message>
     <message>
         <source>Show</source>
@@ -3212,7 +3228,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>File Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nome do arquivo</translation>
     </message>
     <message>
         <source>Dimensions</source>
@@ -3657,7 +3673,7 @@ Keywords to Delete:
     <name>BRRecentPane</name>
     <message>
         <source>Recent</source>
-        <translation type="unfinished"></translation>
+        <translation>Recentes</translation>
     </message>
     <message>
         <source>Clear Recent List</source>
@@ -3680,7 +3696,7 @@ Keywords to Delete:
     <name>BRSaveMetaDataPresetDialog</name>
     <message>
         <source>Save Metadata Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Salvar predefinição de metadados</translation>
     </message>
     <message>
         <source>Preset Name</source>
@@ -3750,7 +3766,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>File Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nome do arquivo</translation>
     </message>
     <message>
         <source>File Path</source>
@@ -3758,7 +3774,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Tipo de arquivo</translation>
     </message>
     <message>
         <source>Focal Length</source>
@@ -3802,7 +3818,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajustes</translation>
     </message>
     <message>
         <source>Published</source>
@@ -3831,7 +3847,7 @@ Keywords to Delete:
     <name>BRSecondaryWindowController</name>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Excluir</translation>
     </message>
     <message>
         <source>Rotate</source>
@@ -4016,7 +4032,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Personalizado</translation>
     </message>
     <message>
         <source>Equal</source>
@@ -4032,15 +4048,15 @@ Keywords to Delete:
     </message>
     <message>
         <source>Equal To</source>
-        <translation type="unfinished"></translation>
+        <translation>Igual a</translation>
     </message>
     <message>
         <source>Less Than or Equal To</source>
-        <translation type="unfinished"></translation>
+        <translation>Menor ou igual a</translation>
     </message>
     <message>
         <source>Greater Than or Equal To</source>
-        <translation type="unfinished"></translation>
+        <translation>Maior ou igual a</translation>
     </message>
 </context>
 <context>
@@ -4051,18 +4067,18 @@ Keywords to Delete:
     </message>
     <message>
         <source>New Smart Album...</source>
-        <translation type="unfinished"></translation>
+        <translation>Novo álbum inteligente...</translation>
     </message>
     <message>
         <source>Edit Smart Album...</source>
-        <translation type="unfinished"></translation>
+        <translation>Editar álbum inteligente...</translation>
     </message>
 </context>
 <context>
     <name>BRTetheredShootingPane</name>
     <message>
         <source>Tethered Shooting</source>
-        <translation type="unfinished"></translation>
+        <translation>Captura conectada</translation>
     </message>
     <message>
         <source>Fire</source>
@@ -4133,7 +4149,7 @@ Keywords to Delete:
     <name>BRTopAlbumsViewStrategy</name>
     <message>
         <source>Albums</source>
-        <translation type="unfinished"></translation>
+        <translation>Álbuns</translation>
     </message>
 </context>
 <context>
@@ -4219,14 +4235,14 @@ Keywords to Delete:
     <name>BRUndoCmdCreateAlbum</name>
     <message>
         <source>Create Album</source>
-        <translation type="unfinished"></translation>
+        <translation>Criar álbum</translation>
     </message>
 </context>
 <context>
     <name>BRUndoCmdDeleteAlbum</name>
     <message>
         <source>Delete Album</source>
-        <translation type="unfinished"></translation>
+        <translation>Excluir álbum</translation>
     </message>
 </context>
 <context>
@@ -4286,15 +4302,15 @@ Keywords to Delete:
     </message>
     <message>
         <source>Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>Classificação</translation>
     </message>
     <message>
         <source>Color Label</source>
-        <translation type="unfinished"></translation>
+        <translation>Rótulo de cor</translation>
     </message>
     <message>
         <source>Like</source>
-        <translation type="unfinished"></translation>
+        <translation>Curtir</translation>
     </message>
     <message>
         <source>Capture Date</source>
@@ -4362,14 +4378,14 @@ Keywords to Delete:
     <name>BRUndoCmdRemoveCatalogFolder</name>
     <message>
         <source>Remove Cataloged Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Remover pasta catalogada</translation>
     </message>
 </context>
 <context>
     <name>BRUndoCmdRenameAlbum</name>
     <message>
         <source>Rename Album</source>
-        <translation type="unfinished"></translation>
+        <translation>Renomear álbum</translation>
     </message>
 </context>
 <context>
@@ -4478,7 +4494,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Export...</source>
-        <translation type="unfinished"></translation>
+        <translation>Exportar...</translation>
     </message>
     <message>
         <source>Warning! Crop Tool is active.
@@ -4492,15 +4508,15 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Editar</translation>
     </message>
     <message>
         <source>Rendering</source>
-        <translation type="unfinished"></translation>
+        <translation>Renderizando</translation>
     </message>
     <message>
         <source>Quick Export</source>
-        <translation type="unfinished"></translation>
+        <translation>Exportação rápida</translation>
     </message>
     <message>
         <source>Quick Export failed with error %1.</source>
@@ -4551,7 +4567,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajustes</translation>
     </message>
 </context>
 <context>
@@ -4574,7 +4590,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajuda</translation>
     </message>
     <message>
         <source>Lernix...</source>
@@ -4614,7 +4630,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXPaneAlgorithm</name>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajustes</translation>
     </message>
     <message>
         <source>Image Type</source>
@@ -4701,7 +4717,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Document Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Tamanho do documento</translation>
     </message>
     <message>
         <source>Preset</source>
@@ -4756,7 +4772,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXPaneGalleryWrap</name>
     <message>
         <source>Gallery Wrap</source>
-        <translation type="unfinished"></translation>
+        <translation>Borda de galeria</translation>
     </message>
     <message>
         <source>Type</source>
@@ -4823,11 +4839,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXPanePixelDimensions</name>
     <message>
         <source>Pixel Dimensions</source>
-        <translation type="unfinished"></translation>
+        <translation>Dimensões em pixels</translation>
     </message>
     <message>
         <source>File Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Tamanho do arquivo</translation>
     </message>
     <message>
         <source>Width</source>
@@ -4854,7 +4870,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXPaneTiling</name>
     <message>
         <source>Tiling</source>
-        <translation type="unfinished"></translation>
+        <translation>Mosaico</translation>
     </message>
     <message>
         <source>Tile Size:</source>
@@ -4918,7 +4934,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Tipo de arquivo</translation>
     </message>
     <message>
         <source>TIFF</source>
@@ -4993,7 +5009,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>View</source>
-        <translation type="unfinished"></translation>
+        <translation>Exibir</translation>
     </message>
 </context>
 <context>
@@ -5035,7 +5051,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Rendering</source>
-        <translation type="unfinished"></translation>
+        <translation>Renderizando</translation>
     </message>
     <message>
         <source>Resize</source>
@@ -5180,7 +5196,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Personalizado</translation>
     </message>
     <message>
         <source>None</source>
@@ -5477,7 +5493,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>View</source>
-        <translation type="unfinished"></translation>
+        <translation>Exibir</translation>
     </message>
     <message>
         <source>Reset %1 Settings</source>
@@ -5489,11 +5505,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Reset All Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Redefinir todos os ajustes</translation>
     </message>
     <message>
         <source>Paste Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Colar ajustes</translation>
     </message>
     <message>
         <source>Paste Settings from Previous Edit</source>
@@ -5501,7 +5517,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Sync Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Sincronizar ajustes</translation>
     </message>
     <message>
         <source>The settings of the selected photos could not be changed.</source>
@@ -5573,7 +5589,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Duplicate Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Duplicar camada</translation>
     </message>
     <message>
         <source>Color Fill</source>
@@ -5593,7 +5609,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Merge Visible</source>
-        <translation type="unfinished"></translation>
+        <translation>Mesclar visíveis</translation>
     </message>
     <message>
         <source>New Stamped Layer</source>
@@ -5654,11 +5670,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Saving</source>
-        <translation type="unfinished"></translation>
+        <translation>Salvando</translation>
     </message>
     <message>
         <source>Show Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar máscara</translation>
     </message>
     <message>
         <source>Brush Size Larger</source>
@@ -5785,7 +5801,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>PCDocLoader</name>
     <message>
         <source>Loading Images</source>
-        <translation type="unfinished"></translation>
+        <translation>Carregando imagens</translation>
     </message>
     <message>
         <source>Unsupported Color Mode</source>
@@ -5882,7 +5898,7 @@ Layer Groups
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Excluir</translation>
     </message>
     <message>
         <source>Done</source>
@@ -5941,7 +5957,7 @@ Layer Groups
     </message>
     <message>
         <source>Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto</translation>
     </message>
     <message>
         <source>Selected</source>
@@ -5949,7 +5965,7 @@ Layer Groups
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Excluir</translation>
     </message>
     <message>
         <source>Done</source>
@@ -6017,7 +6033,7 @@ Layer Groups
     <name>PCPixelCreator</name>
     <message>
         <source>Rendering</source>
-        <translation type="unfinished"></translation>
+        <translation>Renderizando</translation>
     </message>
 </context>
 <context>
@@ -6088,7 +6104,7 @@ Layer Groups
     </message>
     <message>
         <source>Rendering</source>
-        <translation type="unfinished"></translation>
+        <translation>Renderizando</translation>
     </message>
     <message>
         <source>Preparing Photo</source>
@@ -6204,7 +6220,7 @@ Layer Groups
     </message>
     <message>
         <source>Portrait</source>
-        <translation type="unfinished"></translation>
+        <translation>Retrato</translation>
     </message>
 </context>
 <context>
@@ -6520,7 +6536,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Browse Pictures</source>
-        <translation type="unfinished"></translation>
+        <translation>Procurar Imagens</translation>
     </message>
     <message>
         <source>There is no pictures folder (%1) and no home folder (%2) to show.</source>
@@ -6528,7 +6544,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Browse Desktop</source>
-        <translation type="unfinished"></translation>
+        <translation>Procurar Área de Trabalho</translation>
     </message>
     <message>
         <source>There is no desktop folder (%1) to show.</source>
@@ -6579,7 +6595,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Undo</source>
-        <translation type="unfinished"></translation>
+        <translation>Desfazer</translation>
     </message>
     <message>
         <source>Pasting settings</source>
@@ -6587,7 +6603,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Apply Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Aplicar ajustes</translation>
     </message>
     <message>
         <source>Deleting %1</source>
@@ -6641,11 +6657,11 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished"></translation>
+        <translation>Desconhecido</translation>
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Tipo de arquivo</translation>
     </message>
     <message>
         <source>Edited</source>
@@ -6657,11 +6673,11 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>File Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Tamanho do arquivo</translation>
     </message>
     <message>
         <source>Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>Classificação</translation>
     </message>
     <message>
         <source>Likes</source>
@@ -6847,507 +6863,507 @@ Photo %2 of %3</source>
     <name>SXApplication</name>
     <message>
         <source>Performing inventory of disk cache</source>
-        <translation type="unfinished"></translation>
+        <translation>Fazendo inventário do cache de disco</translation>
     </message>
     <message>
         <source>Removing Files</source>
-        <translation type="unfinished"></translation>
+        <translation>Removendo arquivos</translation>
     </message>
     <message>
         <source>copy</source>
-        <translation type="unfinished"></translation>
+        <translation>cópia</translation>
     </message>
     <message>
         <source>Varnel Extras</source>
-        <translation type="unfinished"></translation>
+        <translation>Extras da Varnel</translation>
     </message>
     <message>
         <source>My Extras</source>
-        <translation type="unfinished"></translation>
+        <translation>Meus extras</translation>
     </message>
     <message>
         <source>My Favorites</source>
-        <translation type="unfinished"></translation>
+        <translation>Meus favoritos</translation>
     </message>
     <message>
         <source>Varnel Favorite Looks</source>
-        <translation type="unfinished"></translation>
+        <translation>Looks favoritos da Varnel</translation>
     </message>
     <message>
         <source>Building the Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Criando a imagem</translation>
     </message>
     <message>
         <source>Merging Images</source>
-        <translation type="unfinished"></translation>
+        <translation>Mesclando imagens</translation>
     </message>
     <message>
         <source>Aligning Images</source>
-        <translation type="unfinished"></translation>
+        <translation>Alinhando imagens</translation>
     </message>
     <message>
         <source>Loading Images</source>
-        <translation type="unfinished"></translation>
+        <translation>Carregando imagens</translation>
     </message>
     <message>
         <source>Composing Panorama</source>
-        <translation type="unfinished"></translation>
+        <translation>Compondo panorama</translation>
     </message>
     <message>
         <source>Finding Faces...</source>
-        <translation type="unfinished"></translation>
+        <translation>Localizando rostos...</translation>
     </message>
     <message>
         <source>Rendering</source>
-        <translation type="unfinished"></translation>
+        <translation>Renderizando</translation>
     </message>
     <message>
         <source>Composite</source>
-        <translation type="unfinished"></translation>
+        <translation>Composto</translation>
     </message>
     <message>
         <source>Layers</source>
-        <translation type="unfinished"></translation>
+        <translation>Camadas</translation>
     </message>
     <message>
         <source>Photoshop Large Document</source>
-        <translation type="unfinished"></translation>
+        <translation>Documento grande do Photoshop</translation>
     </message>
     <message>
         <source>Color Profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Perfil de cor</translation>
     </message>
     <message>
         <source>Starting</source>
-        <translation type="unfinished"></translation>
+        <translation>Iniciando</translation>
     </message>
     <message>
         <source>Opening file</source>
-        <translation type="unfinished"></translation>
+        <translation>Abrindo arquivo</translation>
     </message>
     <message>
         <source>Reading metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>Lendo metadados</translation>
     </message>
     <message>
         <source>Adjusting size</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajustando tamanho</translation>
     </message>
     <message>
         <source>Reading RAW data</source>
-        <translation type="unfinished"></translation>
+        <translation>Lendo dados RAW</translation>
     </message>
     <message>
         <source>Clearing zero values</source>
-        <translation type="unfinished"></translation>
+        <translation>Limpando valores zero</translation>
     </message>
     <message>
         <source>Removing dead pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>Removendo pixels mortos</translation>
     </message>
     <message>
         <source>Subtracting dark frame data</source>
-        <translation type="unfinished"></translation>
+        <translation>Subtraindo dados de quadro escuro</translation>
     </message>
     <message>
         <source>Interpolating Foveon sensor data</source>
-        <translation type="unfinished"></translation>
+        <translation>Interpolando dados do sensor Foveon</translation>
     </message>
     <message>
         <source>Scaling colors</source>
-        <translation type="unfinished"></translation>
+        <translation>Dimensionando cores</translation>
     </message>
     <message>
         <source>Pre-interpolating</source>
-        <translation type="unfinished"></translation>
+        <translation>Pré-interpolando</translation>
     </message>
     <message>
         <source>Interpolating</source>
-        <translation type="unfinished"></translation>
+        <translation>Interpolando</translation>
     </message>
     <message>
         <source>Mixing green channels</source>
-        <translation type="unfinished"></translation>
+        <translation>Misturando canais verdes</translation>
     </message>
     <message>
         <source>Median filter</source>
-        <translation type="unfinished"></translation>
+        <translation>Filtro de mediana</translation>
     </message>
     <message>
         <source>Highlight recovery</source>
-        <translation type="unfinished"></translation>
+        <translation>Recuperação de realces</translation>
     </message>
     <message>
         <source>Rotating Fuji diagonal data</source>
-        <translation type="unfinished"></translation>
+        <translation>Girando dados diagonais da Fuji</translation>
     </message>
     <message>
         <source>Flipping photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Invertendo foto</translation>
     </message>
     <message>
         <source>ICC conversion</source>
-        <translation type="unfinished"></translation>
+        <translation>Conversão ICC</translation>
     </message>
     <message>
         <source>Converting to RGB</source>
-        <translation type="unfinished"></translation>
+        <translation>Convertendo para RGB</translation>
     </message>
     <message>
         <source>Stretching photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Esticando foto</translation>
     </message>
     <message>
         <source>Loading thumbnail</source>
-        <translation type="unfinished"></translation>
+        <translation>Carregando miniatura</translation>
     </message>
     <message>
         <source>Parsing DNG</source>
-        <translation type="unfinished"></translation>
+        <translation>Analisando DNG</translation>
     </message>
     <message>
         <source>Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>Automático</translation>
     </message>
     <message>
         <source>Manual</source>
-        <translation type="unfinished"></translation>
+        <translation>Manual</translation>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished"></translation>
+        <translation>Desconhecido</translation>
     </message>
     <message>
         <source>Average</source>
-        <translation type="unfinished"></translation>
+        <translation>Média</translation>
     </message>
     <message>
         <source>Center - weighted average</source>
-        <translation type="unfinished"></translation>
+        <translation>Média ponderada ao centro</translation>
     </message>
     <message>
         <source>Spot</source>
-        <translation type="unfinished"></translation>
+        <translation>Pontual</translation>
     </message>
     <message>
         <source>Multi Spot</source>
-        <translation type="unfinished"></translation>
+        <translation>Multipontual</translation>
     </message>
     <message>
         <source>Multi Segment</source>
-        <translation type="unfinished"></translation>
+        <translation>Multissegmento</translation>
     </message>
     <message>
         <source>Partial</source>
-        <translation type="unfinished"></translation>
+        <translation>Parcial</translation>
     </message>
     <message>
         <source>Other</source>
-        <translation type="unfinished"></translation>
+        <translation>Outro</translation>
     </message>
     <message>
         <source>Not Defined</source>
-        <translation type="unfinished"></translation>
+        <translation>Não definido</translation>
     </message>
     <message>
         <source>Aperture Priority AE</source>
-        <translation type="unfinished"></translation>
+        <translation>Prioridade de abertura</translation>
     </message>
     <message>
         <source>Creative (Slow Speed)</source>
-        <translation type="unfinished"></translation>
+        <translation>Criativo (velocidade lenta)</translation>
     </message>
     <message>
         <source>Action (High Speed)</source>
-        <translation type="unfinished"></translation>
+        <translation>Ação (velocidade alta)</translation>
     </message>
     <message>
         <source>Portrait</source>
-        <translation type="unfinished"></translation>
+        <translation>Retrato</translation>
     </message>
     <message>
         <source>Landscape</source>
-        <translation type="unfinished"></translation>
+        <translation>Paisagem</translation>
     </message>
     <message>
         <source>Bulb</source>
-        <translation type="unfinished"></translation>
+        <translation>Bulb</translation>
     </message>
     <message>
         <source>No Flash</source>
-        <translation type="unfinished"></translation>
+        <translation>Sem flash</translation>
     </message>
     <message>
         <source>Fired</source>
-        <translation type="unfinished"></translation>
+        <translation>Disparado</translation>
     </message>
     <message>
         <source>Fired, Return not detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Disparado, retorno não detectado</translation>
     </message>
     <message>
         <source>Shutter Priority AE</source>
-        <translation type="unfinished"></translation>
+        <translation>Prioridade do obturador</translation>
     </message>
     <message>
         <source>On, Did not fire</source>
-        <translation type="unfinished"></translation>
+        <translation>Ligado, não disparado</translation>
     </message>
     <message>
         <source>On, Fired</source>
-        <translation type="unfinished"></translation>
+        <translation>Ligado, disparado</translation>
     </message>
     <message>
         <source>On, Return not detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Ligado, retorno não detectado</translation>
     </message>
     <message>
         <source>On, Return detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Ligado, retorno detectado</translation>
     </message>
     <message>
         <source>Off, Did not fire</source>
-        <translation type="unfinished"></translation>
+        <translation>Desligado, não disparado</translation>
     </message>
     <message>
         <source>Off, Did not fire, Return not detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Desligado, não disparado, retorno não detectado</translation>
     </message>
     <message>
         <source>Auto, Did not fire</source>
-        <translation type="unfinished"></translation>
+        <translation>Automático, não disparado</translation>
     </message>
     <message>
         <source>Auto, Fired</source>
-        <translation type="unfinished"></translation>
+        <translation>Automático, disparado</translation>
     </message>
     <message>
         <source>Auto, Fired, Return not detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Automático, disparado, retorno não detectado</translation>
     </message>
     <message>
         <source>Auto, Fired, Return detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Automático, disparado, retorno detectado</translation>
     </message>
     <message>
         <source>No flash function</source>
-        <translation type="unfinished"></translation>
+        <translation>Sem função de flash</translation>
     </message>
     <message>
         <source>Off, No flash function</source>
-        <translation type="unfinished"></translation>
+        <translation>Desligado, sem função de flash</translation>
     </message>
     <message>
         <source>Fired, Red - eye reduction</source>
-        <translation type="unfinished"></translation>
+        <translation>Disparado, redução de olhos vermelhos</translation>
     </message>
     <message>
         <source>Fired, Red - eye reduction, Return not detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Disparado, redução de olhos vermelhos, retorno não detectado</translation>
     </message>
     <message>
         <source>Fired, Red - eye reduction, Return detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Disparado, redução de olhos vermelhos, retorno detectado</translation>
     </message>
     <message>
         <source>On, Red - eye reduction</source>
-        <translation type="unfinished"></translation>
+        <translation>Ligado, redução de olhos vermelhos</translation>
     </message>
     <message>
         <source>On, Red - eye reduction, Return not detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Ligado, redução de olhos vermelhos, retorno não detectado</translation>
     </message>
     <message>
         <source>Off, Red - eye reduction</source>
-        <translation type="unfinished"></translation>
+        <translation>Desligado, redução de olhos vermelhos</translation>
     </message>
     <message>
         <source>Auto, Did not fire, Red - eye reduction</source>
-        <translation type="unfinished"></translation>
+        <translation>Automático, não disparado, redução de olhos vermelhos</translation>
     </message>
     <message>
         <source>Auto, Fired, Red - eye reduction</source>
-        <translation type="unfinished"></translation>
+        <translation>Automático, disparado, redução de olhos vermelhos</translation>
     </message>
     <message>
         <source>Auto, Fired, Red - eye reduction, Return not detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Automático, disparado, redução de olhos vermelhos, retorno não detectado</translation>
     </message>
     <message>
         <source>Auto, Fired, Red - eye reduction, Return detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Automático, disparado, redução de olhos vermelhos, retorno detectado</translation>
     </message>
     <message>
         <source>Stretching image</source>
-        <translation type="unfinished"></translation>
+        <translation>Esticando imagem</translation>
     </message>
     <message>
         <source>Loading Objects</source>
-        <translation type="unfinished"></translation>
+        <translation>Carregando objetos</translation>
     </message>
     <message>
         <source>Creating Cached Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>Criando visualização em cache</translation>
     </message>
     <message>
         <source>Fired, External</source>
-        <translation type="unfinished"></translation>
+        <translation>Disparado, externo</translation>
     </message>
     <message>
         <source>Preparing the Database upgrade to 10.5</source>
-        <translation type="unfinished"></translation>
+        <translation>Preparando a atualização do banco de dados para 10.5</translation>
     </message>
     <message>
         <source>Updating Keywords</source>
-        <translation type="unfinished"></translation>
+        <translation>Atualizando palavras-chave</translation>
     </message>
     <message>
         <source>Estimating Transform</source>
-        <translation type="unfinished"></translation>
+        <translation>Estimando transformação</translation>
     </message>
     <message>
         <source>Parsing RAW File</source>
-        <translation type="unfinished"></translation>
+        <translation>Analisando arquivo RAW</translation>
     </message>
     <message>
         <source>Hot Pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>Pixels quentes</translation>
     </message>
     <message>
         <source>Unsubscribing Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelando a assinatura das fotos</translation>
     </message>
     <message>
         <source>Resetting the Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Redefinindo o controlador</translation>
     </message>
     <message>
         <source>Resizing</source>
-        <translation type="unfinished"></translation>
+        <translation>Redimensionando</translation>
     </message>
     <message>
         <source>Building the Map</source>
-        <translation type="unfinished"></translation>
+        <translation>Criando o mapa</translation>
     </message>
     <message>
         <source>Fired, Commander Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Disparado, modo comandante</translation>
     </message>
     <message>
         <source>Loading Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Carregando imagem</translation>
     </message>
     <message>
         <source>Fired, Manual</source>
-        <translation type="unfinished"></translation>
+        <translation>Disparado, manual</translation>
     </message>
     <message>
         <source>Panorama</source>
-        <translation type="unfinished"></translation>
+        <translation>Panorama</translation>
     </message>
     <message>
         <source>Loading Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Carregando fotos</translation>
     </message>
     <message>
         <source>Resetting Storage</source>
-        <translation type="unfinished"></translation>
+        <translation>Redefinindo o armazenamento</translation>
     </message>
     <message>
         <source>Creating Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Criando máscara</translation>
     </message>
     <message>
         <source>Resetting the Cache</source>
-        <translation type="unfinished"></translation>
+        <translation>Redefinindo o cache</translation>
     </message>
     <message>
         <source>Creating Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>Criando visualização</translation>
     </message>
     <message>
         <source>Resetting the Database</source>
-        <translation type="unfinished"></translation>
+        <translation>Redefinindo o banco de dados</translation>
     </message>
     <message>
         <source>Loading Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Carregando ajustes</translation>
     </message>
     <message>
         <source>Flipping image</source>
-        <translation type="unfinished"></translation>
+        <translation>Invertendo imagem</translation>
     </message>
     <message>
         <source>Updating Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Atualizando ajustes</translation>
     </message>
     <message>
         <source>Fired, TTL Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Disparado, modo TTL</translation>
     </message>
     <message>
         <source>Resetting Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Redefinindo fotos</translation>
     </message>
     <message>
         <source>Decoding RAW File</source>
-        <translation type="unfinished"></translation>
+        <translation>Decodificando arquivo RAW</translation>
     </message>
     <message>
         <source>Importing Items</source>
-        <translation type="unfinished"></translation>
+        <translation>Importando itens</translation>
     </message>
     <message>
         <source>Building Proxy</source>
-        <translation type="unfinished"></translation>
+        <translation>Criando proxy</translation>
     </message>
     <message>
         <source>Did Not Fire</source>
-        <translation type="unfinished"></translation>
+        <translation>Não disparado</translation>
     </message>
     <message>
         <source>Not Ready</source>
-        <translation type="unfinished"></translation>
+        <translation>Não pronto</translation>
     </message>
     <message>
         <source>Preparing Images</source>
-        <translation type="unfinished"></translation>
+        <translation>Preparando imagens</translation>
     </message>
     <message>
         <source>Upgrading Keywords</source>
-        <translation type="unfinished"></translation>
+        <translation>Atualizando a versão das palavras-chave</translation>
     </message>
     <message>
         <source>Saving Indexes</source>
-        <translation type="unfinished"></translation>
+        <translation>Salvando índices</translation>
     </message>
     <message>
         <source>Apply Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Aplicar ajustes</translation>
     </message>
     <message>
         <source>Upgrading the Database to 10.5</source>
-        <translation type="unfinished"></translation>
+        <translation>Atualizando o banco de dados para 10.5</translation>
     </message>
     <message>
         <source>Undo</source>
-        <translation type="unfinished"></translation>
+        <translation>Desfazer</translation>
     </message>
     <message>
         <source>Writing alpha channel</source>
-        <translation type="unfinished"></translation>
+        <translation>Gravando canal alfa</translation>
     </message>
     <message>
         <source>Resetting the Cloud</source>
-        <translation type="unfinished"></translation>
+        <translation>Redefinindo a nuvem</translation>
     </message>
     <message>
         <source>Updating Membership</source>
-        <translation type="unfinished"></translation>
+        <translation>Atualizando associação</translation>
     </message>
     <message>
         <source>Saving</source>
-        <translation type="unfinished"></translation>
+        <translation>Salvando</translation>
     </message>
 </context>
 <context>
@@ -7362,11 +7378,11 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>My Extras</source>
-        <translation type="unfinished"></translation>
+        <translation>Meus extras</translation>
     </message>
     <message>
         <source>Varnel Extras</source>
-        <translation type="unfinished"></translation>
+        <translation>Extras da Varnel</translation>
     </message>
 </context>
 <context>
@@ -7541,7 +7557,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Excluir</translation>
     </message>
     <message>
         <source>Delete Preset(s)</source>
@@ -7573,7 +7589,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Rename</source>
-        <translation type="unfinished"></translation>
+        <translation>Renomear</translation>
     </message>
     <message>
         <source>Export Preset Category Location</source>
@@ -7782,7 +7798,7 @@ Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Saving</source>
-        <translation type="unfinished"></translation>
+        <translation>Salvando</translation>
     </message>
     <message>
         <source>Loading</source>
@@ -7794,7 +7810,7 @@ Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>copy</source>
-        <translation type="unfinished"></translation>
+        <translation>cópia</translation>
     </message>
 </context>
 <context>
@@ -7831,11 +7847,11 @@ Press the Show Log button to see the errors.</source>
     <name>SXBatchRenameDialog</name>
     <message>
         <source>Rename</source>
-        <translation type="unfinished"></translation>
+        <translation>Renomear</translation>
     </message>
     <message>
         <source>Rename Files</source>
-        <translation type="unfinished"></translation>
+        <translation>Renomear arquivos</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -7880,7 +7896,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>Pastas</translation>
     </message>
     <message>
         <source>Dialog</source>
@@ -7904,11 +7920,11 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Varnel Extras</source>
-        <translation type="unfinished"></translation>
+        <translation>Extras da Varnel</translation>
     </message>
     <message>
         <source>My Extras</source>
-        <translation type="unfinished"></translation>
+        <translation>Meus extras</translation>
     </message>
     <message>
         <source>Browse Folder</source>
@@ -8126,7 +8142,7 @@ Please choose diffent renaming rules.</source>
     <name>SXDocFileOp</name>
     <message>
         <source>Saving</source>
-        <translation type="unfinished"></translation>
+        <translation>Salvando</translation>
     </message>
     <message>
         <source>Loading</source>
@@ -8229,14 +8245,14 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>copy</source>
-        <translation type="unfinished"></translation>
+        <translation>cópia</translation>
     </message>
 </context>
 <context>
     <name>SXEmbedFromSidecar</name>
     <message>
         <source>Embed Metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>Incorporar metadados</translation>
     </message>
     <message>
         <source>You are going to embed metadata for %1 %2. This operation is not undoable. It will only be performed on PSD, JPG, and TIFF files. All others will continue to use a sidecar file. Please click OK if you wish to continue.</source>
@@ -8393,7 +8409,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Tipo de arquivo</translation>
     </message>
     <message>
         <source>Quality</source>
@@ -8437,7 +8453,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Embed Metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>Incorporar metadados</translation>
     </message>
     <message>
         <source>Embed metadata into the photo</source>
@@ -8579,7 +8595,7 @@ Please choose diffent renaming rules.</source>
     <name>SXExportMetadataPane</name>
     <message>
         <source>Metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>Metadados</translation>
     </message>
     <message>
         <source>Presets</source>
@@ -8728,7 +8744,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Excluir</translation>
     </message>
     <message>
         <source>Rename...</source>
@@ -8915,7 +8931,7 @@ Please choose diffent renaming rules.</source>
     <name>SXExportSharpeningPane</name>
     <message>
         <source>Sharpening</source>
-        <translation type="unfinished"></translation>
+        <translation>Nitidez</translation>
     </message>
     <message>
         <source>Sharpen for</source>
@@ -8927,7 +8943,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Manual</source>
-        <translation type="unfinished"></translation>
+        <translation>Manual</translation>
     </message>
     <message>
         <source>Amount</source>
@@ -9056,7 +9072,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Copiar</translation>
     </message>
     <message>
         <source>Move</source>
@@ -9223,7 +9239,7 @@ To modify them use the Extras Manager.</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Excluir</translation>
     </message>
     <message>
         <source>Cannot rename</source>
@@ -9582,7 +9598,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>File</source>
-        <translation type="unfinished"></translation>
+        <translation>Arquivo</translation>
     </message>
     <message>
         <source>Import...</source>
@@ -9657,7 +9673,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Print...</source>
-        <translation type="unfinished"></translation>
+        <translation>Imprimir...</translation>
     </message>
     <message>
         <source>Print</source>
@@ -9713,7 +9729,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Sync Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Sincronizar ajustes</translation>
     </message>
     <message>
         <source>Previous</source>
@@ -9801,7 +9817,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Reset All Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Redefinir todos os ajustes</translation>
     </message>
     <message>
         <source>Reset Layer</source>
@@ -9809,7 +9825,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajuda</translation>
     </message>
     <message>
         <source>Preview</source>
@@ -10240,7 +10256,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Color Profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Perfil de cor</translation>
     </message>
     <message>
         <source>Bit Depth</source>
@@ -10256,7 +10272,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Personalizado</translation>
     </message>
 </context>
 <context>
@@ -10289,7 +10305,7 @@ Please choose only folders or only files and try again.</source>
     <name>SXPanoramaDlg</name>
     <message>
         <source>Create Panorama</source>
-        <translation type="unfinished"></translation>
+        <translation>Criar panorama</translation>
     </message>
     <message>
         <source>If not all the photos were used in your panorama, they may have not aligned correctly</source>
@@ -10364,7 +10380,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Panorama</source>
-        <translation type="unfinished"></translation>
+        <translation>Panorama</translation>
     </message>
     <message>
         <source>Panorama: %1</source>
@@ -10416,7 +10432,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Create Panorama</source>
-        <translation type="unfinished"></translation>
+        <translation>Criar panorama</translation>
     </message>
     <message>
         <source>%1 of %2 Photos Merged</source>
@@ -10447,7 +10463,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto</translation>
     </message>
     <message>
         <source>Spherical</source>
@@ -10459,11 +10475,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Landscape</source>
-        <translation type="unfinished"></translation>
+        <translation>Paisagem</translation>
     </message>
     <message>
         <source>Portrait</source>
-        <translation type="unfinished"></translation>
+        <translation>Retrato</translation>
     </message>
     <message>
         <source>None</source>
@@ -10535,7 +10551,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>File Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Tamanho do arquivo</translation>
     </message>
 </context>
 <context>
@@ -10591,7 +10607,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Editar</translation>
     </message>
     <message>
         <source>Edit Photo</source>
@@ -10721,19 +10737,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Azul</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Vermelho</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Verde</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Amarelo</translation>
     </message>
     <message>
         <source>Pink</source>
@@ -10833,19 +10849,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Black</source>
-        <translation type="unfinished"></translation>
+        <translation>Preto</translation>
     </message>
     <message>
         <source>Dark Gray</source>
-        <translation type="unfinished"></translation>
+        <translation>Cinza-escuro</translation>
     </message>
     <message>
         <source>Light Gray</source>
-        <translation type="unfinished"></translation>
+        <translation>Cinza-claro</translation>
     </message>
     <message>
         <source>White</source>
-        <translation type="unfinished"></translation>
+        <translation>Branco</translation>
     </message>
     <message>
         <source>Custom...</source>
@@ -10881,7 +10897,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Editar</translation>
     </message>
     <message>
         <source>Browse</source>
@@ -10893,7 +10909,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Zoom In</source>
-        <translation type="unfinished"></translation>
+        <translation>Ampliar</translation>
     </message>
     <message>
         <source>Open in Edit</source>
@@ -11045,7 +11061,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Tipo de arquivo</translation>
     </message>
     <message>
         <source>This version cannot save smart photos: the photo comes back as a PSD without its edits.</source>
@@ -11249,7 +11265,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Personalizado</translation>
     </message>
     <message>
         <source>PPI</source>
@@ -11449,7 +11465,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Quick Export</source>
-        <translation type="unfinished"></translation>
+        <translation>Exportação rápida</translation>
     </message>
     <message>
         <source>&quot;%1&quot; (%2 x %3 pixels) cannot be exported: its pixels alone need about %4 of memory, more than the %5 one picture may take on this computer. Nothing was written.</source>
@@ -11507,7 +11523,7 @@ Any work will be lost.</source>
     <name>SXRenameDialog</name>
     <message>
         <source>Rename</source>
-        <translation type="unfinished"></translation>
+        <translation>Renomear</translation>
     </message>
     <message>
         <source>Move Selected Items into Subfolder</source>
@@ -11562,7 +11578,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>Metadados</translation>
     </message>
     <message>
         <source>Camera</source>
@@ -11931,7 +11947,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Editar</translation>
     </message>
     <message>
         <source>Edit a Copy</source>
@@ -12068,7 +12084,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Azul</translation>
     </message>
     <message>
         <source>Cooling</source>
@@ -12084,7 +12100,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Verde</translation>
     </message>
     <message>
         <source>Lighten</source>
@@ -12100,7 +12116,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Vermelho</translation>
     </message>
     <message>
         <source>Sepia</source>
@@ -12120,7 +12136,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Amarelo</translation>
     </message>
     <message>
         <source>None</source>
@@ -12231,7 +12247,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Not Ready</source>
-        <translation type="unfinished"></translation>
+        <translation>Não pronto</translation>
     </message>
     <message>
         <source>Paused</source>
@@ -12274,11 +12290,11 @@ Any work will be lost.</source>
     <name>SXTextToolCtrlr2</name>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Excluir</translation>
     </message>
     <message>
         <source>Duplicate</source>
-        <translation type="unfinished"></translation>
+        <translation>Duplicar</translation>
     </message>
     <message>
         <source>Bring Forward</source>
@@ -12610,7 +12626,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Duplicate</source>
-        <translation type="unfinished"></translation>
+        <translation>Duplicar</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -12998,7 +13014,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <name>TessolCopyToolButton</name>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Copiar</translation>
     </message>
 </context>
 <context>
@@ -13079,15 +13095,15 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Vermelho</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Verde</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Azul</translation>
     </message>
     <message>
         <source>The channel the curve changes</source>
@@ -13133,7 +13149,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <name>TessolDeleteToolButton</name>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Excluir</translation>
     </message>
 </context>
 <context>
@@ -13208,7 +13224,7 @@ Error: %2</source>
     <name>TessolGroupButtonsWidget</name>
     <message>
         <source>Layers</source>
-        <translation type="unfinished"></translation>
+        <translation>Camadas</translation>
     </message>
     <message>
         <source>Browse</source>
@@ -13286,15 +13302,15 @@ Error: %2</source>
     </message>
     <message>
         <source>File Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Tamanho do arquivo</translation>
     </message>
     <message>
         <source>Liked</source>
-        <translation type="unfinished"></translation>
+        <translation>Curtidas</translation>
     </message>
     <message>
         <source>Disliked</source>
-        <translation type="unfinished"></translation>
+        <translation>Não curtidas</translation>
     </message>
     <message>
         <source>Rejected</source>
@@ -13316,7 +13332,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Like</source>
-        <translation type="unfinished"></translation>
+        <translation>Curtir</translation>
     </message>
 </context>
 <context>
@@ -13422,7 +13438,7 @@ Error: %2</source>
     <name>TessolMaskingBugOptionsBar</name>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Personalizado</translation>
     </message>
     <message>
         <source>Vignette</source>
@@ -13486,7 +13502,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Excluir</translation>
     </message>
     <message>
         <source>Reset</source>
@@ -13534,7 +13550,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>Classificação</translation>
     </message>
     <message>
         <source>Label</source>
@@ -13622,7 +13638,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Paste Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Colar ajustes</translation>
     </message>
     <message>
         <source>Settings to paste onto the photo:</source>
@@ -13634,7 +13650,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Paste</source>
-        <translation type="unfinished"></translation>
+        <translation>Colar</translation>
     </message>
 </context>
 <context>
@@ -13668,7 +13684,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajustes</translation>
     </message>
     <message>
         <source>Save Preset</source>
@@ -13733,7 +13749,7 @@ Error: %2</source>
     <name>TessolNavigatorLoupeHeader</name>
     <message>
         <source>Navigator</source>
-        <translation type="unfinished"></translation>
+        <translation>Navegador</translation>
     </message>
     <message>
         <source>Histogram</source>
@@ -13741,7 +13757,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Informações</translation>
     </message>
     <message>
         <source>History</source>
@@ -13749,7 +13765,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Revert</source>
-        <translation type="unfinished"></translation>
+        <translation>Reverter</translation>
     </message>
 </context>
 <context>
@@ -13803,11 +13819,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Thumbnails</source>
-        <translation type="unfinished"></translation>
+        <translation>Miniaturas</translation>
     </message>
     <message>
         <source>List</source>
-        <translation type="unfinished"></translation>
+        <translation>Lista</translation>
     </message>
     <message>
         <source>No presets</source>
@@ -14022,15 +14038,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>Classificação</translation>
     </message>
     <message>
         <source>File Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Tamanho do arquivo</translation>
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Tipo de arquivo</translation>
     </message>
     <message>
         <source>Sort order</source>
@@ -14038,7 +14054,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Personalizado</translation>
     </message>
 </context>
 <context>
@@ -14140,7 +14156,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Duplicate</source>
-        <translation type="unfinished"></translation>
+        <translation>Duplicar</translation>
     </message>
     <message>
         <source>Duplicate the selected text</source>
@@ -14148,7 +14164,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Excluir</translation>
     </message>
     <message>
         <source>Delete the selected text</source>
@@ -14209,7 +14225,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Compare</source>
-        <translation type="unfinished"></translation>
+        <translation>Comparar</translation>
     </message>
     <message>
         <source>Map</source>
@@ -14336,7 +14352,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Excluir</translation>
     </message>
 </context>
 <context>
@@ -14450,7 +14466,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Invert Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Inverter máscara</translation>
     </message>
     <message>
         <source>Luminosity Mask</source>
@@ -14458,11 +14474,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Paste Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Colar máscara</translation>
     </message>
     <message>
         <source>Reset Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Redefinir máscara</translation>
     </message>
     <message>
         <source>AI Quick Mask</source>
@@ -14710,7 +14726,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Copiar</translation>
     </message>
     <message>
         <source>Lumen</source>
@@ -14718,11 +14734,11 @@ Error: %2</source>
     </message>
     <message>
         <source>View</source>
-        <translation type="unfinished"></translation>
+        <translation>Exibir</translation>
     </message>
     <message>
         <source>Paste</source>
-        <translation type="unfinished"></translation>
+        <translation>Colar</translation>
     </message>
     <message>
         <source>Density</source>
@@ -14750,7 +14766,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Window</source>
-        <translation type="unfinished"></translation>
+        <translation>Janela</translation>
     </message>
     <message>
         <source>Adjust the window of the mask</source>
@@ -14778,7 +14794,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Personalizado</translation>
     </message>
 </context>
 <context>
@@ -15294,7 +15310,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Personalizado</translation>
     </message>
     <message>
         <source>Brightness</source>
@@ -15342,57 +15358,6 @@ Error: %2</source>
     </message>
     <message>
         <source>Color %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>VXCoreStackPaneBlackAndWhite</name>
-    <message>
-        <source>Red</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Lighten or darken the red areas of the original</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Yellow</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Lighten or darken the yellow areas of the original</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Green</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Lighten or darken the green areas of the original</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Aqua</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Lighten or darken the aqua areas of the original</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Blue</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Lighten or darken the blue areas of the original</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Magenta</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Lighten or darken the magenta areas of the original</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -15642,15 +15607,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Vermelho</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Verde</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Azul</translation>
     </message>
     <message>
         <source>How much of the red source goes into the output channel</source>
@@ -15697,7 +15662,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Vermelho</translation>
     </message>
     <message>
         <source>Orange</source>
@@ -15705,11 +15670,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Amarelo</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Verde</translation>
     </message>
     <message>
         <source>Aqua</source>
@@ -15717,11 +15682,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Azul</translation>
     </message>
     <message>
         <source>Purple</source>
-        <translation type="unfinished"></translation>
+        <translation>Roxo</translation>
     </message>
     <message>
         <source>Magenta</source>
@@ -15867,7 +15832,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto</translation>
     </message>
     <message>
         <source>Daylight</source>
@@ -15895,7 +15860,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Personalizado</translation>
     </message>
 </context>
 <context>
@@ -16001,7 +15966,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Manual</source>
-        <translation type="unfinished"></translation>
+        <translation>Manual</translation>
     </message>
     <message>
         <source>AI Match</source>
@@ -16021,7 +15986,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto</translation>
     </message>
     <message>
         <source>Adjust the auto tone amount</source>
@@ -16252,15 +16217,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Azul</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Verde</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Amarelo</translation>
     </message>
     <message>
         <source>More</source>
@@ -17020,11 +16985,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Portrait</source>
-        <translation type="unfinished"></translation>
+        <translation>Retrato</translation>
     </message>
     <message>
         <source>Landscape</source>
-        <translation type="unfinished"></translation>
+        <translation>Paisagem</translation>
     </message>
     <message>
         <source>More</source>
@@ -17631,7 +17596,7 @@ Error: %2</source>
     <name>VXCoreStackPaneSharpening</name>
     <message>
         <source>Sharpening</source>
-        <translation type="unfinished"></translation>
+        <translation>Nitidez</translation>
     </message>
     <message>
         <source>Fix Focus Style</source>
@@ -18042,7 +18007,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto</translation>
     </message>
     <message>
         <source>Automatically improve the contrast</source>
@@ -18385,55 +18350,55 @@ Error: %2</source>
     </message>
     <message>
         <source>Create Album</source>
-        <translation type="unfinished"></translation>
+        <translation>Criar álbum</translation>
     </message>
     <message>
         <source>Delete Album</source>
-        <translation type="unfinished"></translation>
+        <translation>Excluir álbum</translation>
     </message>
     <message>
         <source>Edit Smart Album...</source>
-        <translation type="unfinished"></translation>
+        <translation>Editar álbum inteligente...</translation>
     </message>
     <message>
         <source>New Smart Album...</source>
-        <translation type="unfinished"></translation>
+        <translation>Novo álbum inteligente...</translation>
     </message>
     <message>
         <source>Remove From Album</source>
-        <translation type="unfinished"></translation>
+        <translation>Remover do álbum</translation>
     </message>
     <message>
         <source>Rename Album</source>
-        <translation type="unfinished"></translation>
+        <translation>Renomear álbum</translation>
     </message>
     <message>
         <source>Color Label</source>
-        <translation type="unfinished"></translation>
+        <translation>Rótulo de cor</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Azul</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Verde</translation>
     </message>
     <message>
         <source>No Label</source>
-        <translation type="unfinished"></translation>
+        <translation>Sem rótulo</translation>
     </message>
     <message>
         <source>Purple</source>
-        <translation type="unfinished"></translation>
+        <translation>Roxo</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Vermelho</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Amarelo</translation>
     </message>
     <message>
         <source>Dual Mode</source>
@@ -18441,7 +18406,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Full Screen Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Modo de tela cheia</translation>
     </message>
     <message>
         <source>Show Dual Mode</source>
@@ -18453,7 +18418,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Add Subfolder...</source>
-        <translation type="unfinished"></translation>
+        <translation>Adicionar subpasta...</translation>
     </message>
     <message>
         <source>Copy</source>
@@ -18461,7 +18426,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Cut</source>
-        <translation type="unfinished"></translation>
+        <translation>Recortar</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -18469,15 +18434,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Deselect</source>
-        <translation type="unfinished"></translation>
+        <translation>Desmarcar</translation>
     </message>
     <message>
         <source>Duplicate</source>
-        <translation type="unfinished"></translation>
+        <translation>Duplicar</translation>
     </message>
     <message>
         <source>Keyboard Shortcuts...</source>
-        <translation type="unfinished"></translation>
+        <translation>Atalhos de teclado...</translation>
     </message>
     <message>
         <source>Paste</source>
@@ -18485,7 +18450,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Preferences...</source>
-        <translation type="unfinished"></translation>
+        <translation>Preferências...</translation>
     </message>
     <message>
         <source>Redo</source>
@@ -18493,31 +18458,31 @@ Error: %2</source>
     </message>
     <message>
         <source>Redo Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Refazer exclusão</translation>
     </message>
     <message>
         <source>Rename</source>
-        <translation type="unfinished"></translation>
+        <translation>Renomear</translation>
     </message>
     <message>
         <source>Rename File</source>
-        <translation type="unfinished"></translation>
+        <translation>Renomear arquivo</translation>
     </message>
     <message>
         <source>Rename Files</source>
-        <translation type="unfinished"></translation>
+        <translation>Renomear arquivos</translation>
     </message>
     <message>
         <source>Rename Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Renomear pasta</translation>
     </message>
     <message>
         <source>Rename Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>Renomear pastas</translation>
     </message>
     <message>
         <source>Revert</source>
-        <translation type="unfinished"></translation>
+        <translation>Reverter</translation>
     </message>
     <message>
         <source>Select All</source>
@@ -18525,7 +18490,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Select None</source>
-        <translation type="unfinished"></translation>
+        <translation>Não selecionar nada</translation>
     </message>
     <message>
         <source>Undo</source>
@@ -18533,7 +18498,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Undo Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Desfazer exclusão</translation>
     </message>
     <message>
         <source>File</source>
@@ -18541,15 +18506,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Add Cataloged Folder...</source>
-        <translation type="unfinished"></translation>
+        <translation>Adicionar pasta catalogada...</translation>
     </message>
     <message>
         <source>Back Up Data...</source>
-        <translation type="unfinished"></translation>
+        <translation>Fazer backup dos dados...</translation>
     </message>
     <message>
         <source>Batch HDR...</source>
-        <translation type="unfinished"></translation>
+        <translation>HDR em lote...</translation>
     </message>
     <message>
         <source>Batch Portrait</source>
@@ -18557,11 +18522,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Batch Noise Reduction...</source>
-        <translation type="unfinished"></translation>
+        <translation>Redução de ruído em lote...</translation>
     </message>
     <message>
         <source>Browse Desktop</source>
-        <translation type="unfinished"></translation>
+        <translation>Procurar Área de Trabalho</translation>
     </message>
     <message>
         <source>Browse Folder...</source>
@@ -18569,35 +18534,35 @@ Error: %2</source>
     </message>
     <message>
         <source>Browse Pictures</source>
-        <translation type="unfinished"></translation>
+        <translation>Procurar Imagens</translation>
     </message>
     <message>
         <source>Canvas Size...</source>
-        <translation type="unfinished"></translation>
+        <translation>Tamanho da tela de pintura...</translation>
     </message>
     <message>
         <source>Copy to My Catalogs...</source>
-        <translation type="unfinished"></translation>
+        <translation>Copiar para Meus catálogos...</translation>
     </message>
     <message>
         <source>Create Focus Stack</source>
-        <translation type="unfinished"></translation>
+        <translation>Criar pilha de foco</translation>
     </message>
     <message>
         <source>Create HDR...</source>
-        <translation type="unfinished"></translation>
+        <translation>Criar HDR...</translation>
     </message>
     <message>
         <source>Create Panorama</source>
-        <translation type="unfinished"></translation>
+        <translation>Criar panorama</translation>
     </message>
     <message>
         <source>Create Timelapse</source>
-        <translation type="unfinished"></translation>
+        <translation>Criar timelapse</translation>
     </message>
     <message>
         <source>Edit Single Photo...</source>
-        <translation type="unfinished"></translation>
+        <translation>Editar uma única foto...</translation>
     </message>
     <message>
         <source>Exit</source>
@@ -18609,31 +18574,31 @@ Error: %2</source>
     </message>
     <message>
         <source>Fire Tethered Camera</source>
-        <translation type="unfinished"></translation>
+        <translation>Disparar câmera conectada</translation>
     </message>
     <message>
         <source>Group RAW+JPG</source>
-        <translation type="unfinished"></translation>
+        <translation>Agrupar RAW+JPG</translation>
     </message>
     <message>
         <source>Import from Device...</source>
-        <translation type="unfinished"></translation>
+        <translation>Importar do dispositivo...</translation>
     </message>
     <message>
         <source>Manage Extras...</source>
-        <translation type="unfinished"></translation>
+        <translation>Gerenciar extras...</translation>
     </message>
     <message>
         <source>New Canvas...</source>
-        <translation type="unfinished"></translation>
+        <translation>Nova tela de pintura...</translation>
     </message>
     <message>
         <source>Open...</source>
-        <translation type="unfinished"></translation>
+        <translation>Abrir...</translation>
     </message>
     <message>
         <source>Open as Layers</source>
-        <translation type="unfinished"></translation>
+        <translation>Abrir como camadas</translation>
     </message>
     <message>
         <source>Print...</source>
@@ -18641,27 +18606,27 @@ Error: %2</source>
     </message>
     <message>
         <source>Quick Export</source>
-        <translation type="unfinished"></translation>
+        <translation>Exportação rápida</translation>
     </message>
     <message>
         <source>Remove Cataloged Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Remover pasta catalogada</translation>
     </message>
     <message>
         <source>Resize Single Photo...</source>
-        <translation type="unfinished"></translation>
+        <translation>Redimensionar uma única foto...</translation>
     </message>
     <message>
         <source>Restore Data...</source>
-        <translation type="unfinished"></translation>
+        <translation>Restaurar dados...</translation>
     </message>
     <message>
         <source>Find Similar and Duplicates...</source>
-        <translation type="unfinished"></translation>
+        <translation>Localizar semelhantes e duplicadas...</translation>
     </message>
     <message>
         <source>Create Time-lapse...</source>
-        <translation type="unfinished"></translation>
+        <translation>Criar timelapse...</translation>
     </message>
     <message>
         <source>Perceptual</source>
@@ -18677,7 +18642,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Add Layer from File...</source>
-        <translation type="unfinished"></translation>
+        <translation>Adicionar camada do arquivo...</translation>
     </message>
     <message>
         <source>Align Visible Layers</source>
@@ -18685,11 +18650,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Delete Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Excluir camada</translation>
     </message>
     <message>
         <source>Duplicate Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Duplicar camada</translation>
     </message>
     <message>
         <source>Edit Color Fill...</source>
@@ -18697,11 +18662,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Merge Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Mesclar camada</translation>
     </message>
     <message>
         <source>Merge Visible</source>
-        <translation type="unfinished"></translation>
+        <translation>Mesclar visíveis</translation>
     </message>
     <message>
         <source>New Stamped Layer</source>
@@ -18713,19 +18678,19 @@ Error: %2</source>
     </message>
     <message>
         <source>Like</source>
-        <translation type="unfinished"></translation>
+        <translation>Curtir</translation>
     </message>
     <message>
         <source>Clear Like / Dislike</source>
-        <translation type="unfinished"></translation>
+        <translation>Limpar Curtir / Não curtir</translation>
     </message>
     <message>
         <source>Dislike (Reject)</source>
-        <translation type="unfinished"></translation>
+        <translation>Não curtir (rejeitar)</translation>
     </message>
     <message>
         <source>Copy Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Copiar máscara</translation>
     </message>
     <message>
         <source>Create Luminosity Mask</source>
@@ -18737,19 +18702,19 @@ Error: %2</source>
     </message>
     <message>
         <source>Invert Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Inverter máscara</translation>
     </message>
     <message>
         <source>Paste Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Colar máscara</translation>
     </message>
     <message>
         <source>Reset Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Redefinir máscara</translation>
     </message>
     <message>
         <source>Show Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar máscara</translation>
     </message>
     <message>
         <source>Grayscale</source>
@@ -18777,119 +18742,119 @@ Error: %2</source>
     </message>
     <message>
         <source>Auto Advance</source>
-        <translation type="unfinished"></translation>
+        <translation>Avançar automaticamente</translation>
     </message>
     <message>
         <source>Delete Metadata Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Excluir predefinição de metadados</translation>
     </message>
     <message>
         <source>Edit Capture Date...</source>
-        <translation type="unfinished"></translation>
+        <translation>Editar data de captura...</translation>
     </message>
     <message>
         <source>Embed Metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>Incorporar metadados</translation>
     </message>
     <message>
         <source>Read Metadata From Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Ler metadados da foto</translation>
     </message>
     <message>
         <source>Refresh Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>Atualizar visualização</translation>
     </message>
     <message>
         <source>Rotate 90° Counterclockwise</source>
-        <translation type="unfinished"></translation>
+        <translation>Girar 90° no sentido anti-horário</translation>
     </message>
     <message>
         <source>Rotate 90° Clockwise</source>
-        <translation type="unfinished"></translation>
+        <translation>Girar 90° no sentido horário</translation>
     </message>
     <message>
         <source>Save Metadata Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Salvar predefinição de metadados</translation>
     </message>
     <message>
         <source>Set Location from GPS Coordinates</source>
-        <translation type="unfinished"></translation>
+        <translation>Definir local pelas coordenadas GPS</translation>
     </message>
     <message>
         <source>Preset Browser</source>
-        <translation type="unfinished"></translation>
+        <translation>Navegador de predefinições</translation>
     </message>
     <message>
         <source>List</source>
-        <translation type="unfinished"></translation>
+        <translation>Lista</translation>
     </message>
     <message>
         <source>One Column</source>
-        <translation type="unfinished"></translation>
+        <translation>Uma coluna</translation>
     </message>
     <message>
         <source>Three Columns</source>
-        <translation type="unfinished"></translation>
+        <translation>Três colunas</translation>
     </message>
     <message>
         <source>Thumbnails</source>
-        <translation type="unfinished"></translation>
+        <translation>Miniaturas</translation>
     </message>
     <message>
         <source>Two Columns</source>
-        <translation type="unfinished"></translation>
+        <translation>Duas colunas</translation>
     </message>
     <message>
         <source>Preview Background</source>
-        <translation type="unfinished"></translation>
+        <translation>Plano de fundo da visualização</translation>
     </message>
     <message>
         <source>Black</source>
-        <translation type="unfinished"></translation>
+        <translation>Preto</translation>
     </message>
     <message>
         <source>Dark Gray</source>
-        <translation type="unfinished"></translation>
+        <translation>Cinza-escuro</translation>
     </message>
     <message>
         <source>Light Gray</source>
-        <translation type="unfinished"></translation>
+        <translation>Cinza-claro</translation>
     </message>
     <message>
         <source>White</source>
-        <translation type="unfinished"></translation>
+        <translation>Branco</translation>
     </message>
     <message>
         <source>Quick Slideshow</source>
-        <translation type="unfinished"></translation>
+        <translation>Apresentação rápida</translation>
     </message>
     <message>
         <source>10 Seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>10 segundos</translation>
     </message>
     <message>
         <source>3 Seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>3 segundos</translation>
     </message>
     <message>
         <source>5 Seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>5 segundos</translation>
     </message>
     <message>
         <source>Manual</source>
-        <translation type="unfinished"></translation>
+        <translation>Manual</translation>
     </message>
     <message>
         <source>Start Slideshow</source>
-        <translation type="unfinished"></translation>
+        <translation>Iniciar apresentação</translation>
     </message>
     <message>
         <source>Fade Transition</source>
-        <translation type="unfinished"></translation>
+        <translation>Transição com esmaecimento</translation>
     </message>
     <message>
         <source>No Transition</source>
-        <translation type="unfinished"></translation>
+        <translation>Sem transição</translation>
     </message>
     <message>
         <source>Rating</source>
@@ -18897,7 +18862,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Clear Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>Limpar classificação</translation>
     </message>
     <message>
         <source>★</source>
@@ -18921,63 +18886,63 @@ Error: %2</source>
     </message>
     <message>
         <source>Search by Label</source>
-        <translation type="unfinished"></translation>
+        <translation>Pesquisar por rótulo</translation>
     </message>
     <message>
         <source>Blue Label</source>
-        <translation type="unfinished"></translation>
+        <translation>Rótulo azul</translation>
     </message>
     <message>
         <source>Green Label</source>
-        <translation type="unfinished"></translation>
+        <translation>Rótulo verde</translation>
     </message>
     <message>
         <source>Purple Label</source>
-        <translation type="unfinished"></translation>
+        <translation>Rótulo roxo</translation>
     </message>
     <message>
         <source>Red Label</source>
-        <translation type="unfinished"></translation>
+        <translation>Rótulo vermelho</translation>
     </message>
     <message>
         <source>Yellow Label</source>
-        <translation type="unfinished"></translation>
+        <translation>Rótulo amarelo</translation>
     </message>
     <message>
         <source>Search by Like</source>
-        <translation type="unfinished"></translation>
+        <translation>Pesquisar por Curtir</translation>
     </message>
     <message>
         <source>Disliked</source>
-        <translation type="unfinished"></translation>
+        <translation>Não curtidas</translation>
     </message>
     <message>
         <source>Liked</source>
-        <translation type="unfinished"></translation>
+        <translation>Curtidas</translation>
     </message>
     <message>
         <source>Not Set</source>
-        <translation type="unfinished"></translation>
+        <translation>Não definido</translation>
     </message>
     <message>
         <source>Search by Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>Pesquisar por classificação</translation>
     </message>
     <message>
         <source>Equal To</source>
-        <translation type="unfinished"></translation>
+        <translation>Igual a</translation>
     </message>
     <message>
         <source>Greater Than or Equal To</source>
-        <translation type="unfinished"></translation>
+        <translation>Maior ou igual a</translation>
     </message>
     <message>
         <source>Less Than or Equal To</source>
-        <translation type="unfinished"></translation>
+        <translation>Menor ou igual a</translation>
     </message>
     <message>
         <source>No Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>Sem classificação</translation>
     </message>
     <message>
         <source>★ Only</source>
@@ -19005,7 +18970,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Copy Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Copiar ajustes</translation>
     </message>
     <message>
         <source>Create Version</source>
@@ -19033,7 +18998,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Paste Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Colar ajustes</translation>
     </message>
     <message>
         <source>Paste Settings from Previous Edit</source>
@@ -19045,7 +19010,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset All Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Redefinir todos os ajustes</translation>
     </message>
     <message>
         <source>Reset Crop</source>
@@ -19069,7 +19034,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Save Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Salvar ajustes</translation>
     </message>
     <message>
         <source>Save Settings as Preset...</source>
@@ -19081,11 +19046,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Sync All Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Sincronizar todos os ajustes</translation>
     </message>
     <message>
         <source>Sync Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Sincronizar ajustes</translation>
     </message>
     <message>
         <source>Update Preset with Current Settings</source>
@@ -19097,43 +19062,43 @@ Error: %2</source>
     </message>
     <message>
         <source>Sort By</source>
-        <translation type="unfinished"></translation>
+        <translation>Classificar por</translation>
     </message>
     <message>
         <source>Ascending</source>
-        <translation type="unfinished"></translation>
+        <translation>Crescente</translation>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Personalizado</translation>
     </message>
     <message>
         <source>Date Captured</source>
-        <translation type="unfinished"></translation>
+        <translation>Data de captura</translation>
     </message>
     <message>
         <source>Date Modified</source>
-        <translation type="unfinished"></translation>
+        <translation>Data de modificação</translation>
     </message>
     <message>
         <source>Descending</source>
-        <translation type="unfinished"></translation>
+        <translation>Decrescente</translation>
     </message>
     <message>
         <source>File Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nome do arquivo</translation>
     </message>
     <message>
         <source>File Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Tamanho do arquivo</translation>
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Tipo de arquivo</translation>
     </message>
     <message>
         <source>Star Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>Classificação por estrelas</translation>
     </message>
     <message>
         <source>View</source>
@@ -19141,15 +19106,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Bigger Thumbnails</source>
-        <translation type="unfinished"></translation>
+        <translation>Miniaturas maiores</translation>
     </message>
     <message>
         <source>Compare</source>
-        <translation type="unfinished"></translation>
+        <translation>Comparar</translation>
     </message>
     <message>
         <source>Enable Advanced Search</source>
-        <translation type="unfinished"></translation>
+        <translation>Ativar pesquisa avançada</translation>
     </message>
     <message>
         <source>Enable Soft Proofing</source>
@@ -19161,23 +19126,23 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset Advanced Search</source>
-        <translation type="unfinished"></translation>
+        <translation>Redefinir pesquisa avançada</translation>
     </message>
     <message>
         <source>Search Text</source>
-        <translation type="unfinished"></translation>
+        <translation>Pesquisar texto</translation>
     </message>
     <message>
         <source>Show Clipping</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar corte</translation>
     </message>
     <message>
         <source>Show Focus Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar máscara de foco</translation>
     </message>
     <message>
         <source>Show Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar visualização</translation>
     </message>
     <message>
         <source>Simulate Paper And Ink</source>
@@ -19185,23 +19150,23 @@ Error: %2</source>
     </message>
     <message>
         <source>Sort Subfolders at the Top</source>
-        <translation type="unfinished"></translation>
+        <translation>Classificar subpastas no topo</translation>
     </message>
     <message>
         <source>Thumbnail View Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Opções do modo de miniaturas</translation>
     </message>
     <message>
         <source>Smaller Thumbnails</source>
-        <translation type="unfinished"></translation>
+        <translation>Miniaturas menores</translation>
     </message>
     <message>
         <source>Actual Pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>Pixels reais</translation>
     </message>
     <message>
         <source>Fit to Screen</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajustar à tela</translation>
     </message>
     <message>
         <source>Zoom In</source>
@@ -19213,27 +19178,27 @@ Error: %2</source>
     </message>
     <message>
         <source>View Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Modo de exibição</translation>
     </message>
     <message>
         <source>Compare View</source>
-        <translation type="unfinished"></translation>
+        <translation>Modo de comparação</translation>
     </message>
     <message>
         <source>Filmstrip View</source>
-        <translation type="unfinished"></translation>
+        <translation>Modo de tira de filme</translation>
     </message>
     <message>
         <source>Map View</source>
-        <translation type="unfinished"></translation>
+        <translation>Modo de mapa</translation>
     </message>
     <message>
         <source>Photo View</source>
-        <translation type="unfinished"></translation>
+        <translation>Modo de foto</translation>
     </message>
     <message>
         <source>Thumbnail View</source>
-        <translation type="unfinished"></translation>
+        <translation>Modo de miniaturas</translation>
     </message>
     <message>
         <source>Window</source>
@@ -19241,67 +19206,67 @@ Error: %2</source>
     </message>
     <message>
         <source>Advanced Search</source>
-        <translation type="unfinished"></translation>
+        <translation>Pesquisa avançada</translation>
     </message>
     <message>
         <source>Albums</source>
-        <translation type="unfinished"></translation>
+        <translation>Álbuns</translation>
     </message>
     <message>
         <source>Document Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Tamanho do documento</translation>
     </message>
     <message>
         <source>Film Grain</source>
-        <translation type="unfinished"></translation>
+        <translation>Granulação de filme</translation>
     </message>
     <message>
         <source>Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>Pastas</translation>
     </message>
     <message>
         <source>Full Screen</source>
-        <translation type="unfinished"></translation>
+        <translation>Tela cheia</translation>
     </message>
     <message>
         <source>Full Screen Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>Visualização em tela cheia</translation>
     </message>
     <message>
         <source>Gallery Wrap</source>
-        <translation type="unfinished"></translation>
+        <translation>Borda de galeria</translation>
     </message>
     <message>
         <source>Hide Panels</source>
-        <translation type="unfinished"></translation>
+        <translation>Ocultar painéis</translation>
     </message>
     <message>
         <source>Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Informações</translation>
     </message>
     <message>
         <source>Keyword List</source>
-        <translation type="unfinished"></translation>
+        <translation>Lista de palavras-chave</translation>
     </message>
     <message>
         <source>Layers</source>
-        <translation type="unfinished"></translation>
+        <translation>Camadas</translation>
     </message>
     <message>
         <source>Maximize</source>
-        <translation type="unfinished"></translation>
+        <translation>Maximizar</translation>
     </message>
     <message>
         <source>Metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>Metadados</translation>
     </message>
     <message>
         <source>Minimize</source>
-        <translation type="unfinished"></translation>
+        <translation>Minimizar</translation>
     </message>
     <message>
         <source>Navigator</source>
-        <translation type="unfinished"></translation>
+        <translation>Navegador</translation>
     </message>
     <message>
         <source>Open Quick View Browser</source>
@@ -19309,15 +19274,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Pixel Dimensions</source>
-        <translation type="unfinished"></translation>
+        <translation>Dimensões em pixels</translation>
     </message>
     <message>
         <source>Recent</source>
-        <translation type="unfinished"></translation>
+        <translation>Recentes</translation>
     </message>
     <message>
         <source>Sharpening</source>
-        <translation type="unfinished"></translation>
+        <translation>Nitidez</translation>
     </message>
     <message>
         <source>Show Browser Panel</source>
@@ -19345,15 +19310,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Tethered Shooting</source>
-        <translation type="unfinished"></translation>
+        <translation>Captura conectada</translation>
     </message>
     <message>
         <source>Tiling</source>
-        <translation type="unfinished"></translation>
+        <translation>Mosaico</translation>
     </message>
     <message>
         <source>Zoom</source>
-        <translation type="unfinished"></translation>
+        <translation>Zoom</translation>
     </message>
 </context>
 <context>
@@ -19531,7 +19496,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Personalizado</translation>
     </message>
     <message>
         <source>Single</source>
@@ -19626,7 +19591,7 @@ Error: %2</source>
     </message>
     <message>
         <source>File</source>
-        <translation type="unfinished"></translation>
+        <translation>Arquivo</translation>
     </message>
     <message>
         <source>Setup...</source>
@@ -19642,11 +19607,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Portrait</source>
-        <translation type="unfinished"></translation>
+        <translation>Retrato</translation>
     </message>
     <message>
         <source>Landscape</source>
-        <translation type="unfinished"></translation>
+        <translation>Paisagem</translation>
     </message>
     <message>
         <source>Copies</source>
@@ -19689,7 +19654,7 @@ Error: %2</source>
     <name>VXPrintPaneSharpening</name>
     <message>
         <source>Sharpening</source>
-        <translation type="unfinished"></translation>
+        <translation>Nitidez</translation>
     </message>
     <message>
         <source>Type</source>
@@ -19892,7 +19857,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Other</source>
-        <translation type="unfinished"></translation>
+        <translation>Outro</translation>
     </message>
     <message>
         <source>Your choice</source>

@@ -20,11 +20,11 @@
     </message>
     <message>
         <source>Preferences...</source>
-        <translation type="unfinished"></translation>
+        <translation>Параметры...</translation>
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Справка</translation>
     </message>
     <message>
         <source>Lernix...</source>
@@ -225,7 +225,7 @@
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Копировать</translation>
     </message>
     <message>
         <source>Move</source>
@@ -303,7 +303,7 @@
     <name>BRAlbumsPane</name>
     <message>
         <source>Albums</source>
-        <translation type="unfinished"></translation>
+        <translation>Альбомы</translation>
     </message>
     <message>
         <source>Click + button or drag &amp; drop photos on the + button to create an Album</source>
@@ -319,11 +319,11 @@
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить</translation>
     </message>
     <message>
         <source>Rename</source>
-        <translation type="unfinished"></translation>
+        <translation>Переименовать</translation>
     </message>
     <message>
         <source>Publish to %1</source>
@@ -347,7 +347,7 @@
     </message>
     <message>
         <source>Rename Album</source>
-        <translation type="unfinished"></translation>
+        <translation>Переименовать альбом</translation>
     </message>
     <message>
         <source>You can only change this if you are connected to the internet.</source>
@@ -566,7 +566,7 @@
     </message>
     <message>
         <source>Layers</source>
-        <translation type="unfinished"></translation>
+        <translation>Слои</translation>
     </message>
     <message>
         <source>Pano</source>
@@ -574,7 +574,7 @@
     </message>
     <message>
         <source>Panorama</source>
-        <translation type="unfinished"></translation>
+        <translation>Панорама</translation>
     </message>
     <message>
         <source>HDR</source>
@@ -598,7 +598,7 @@
     </message>
     <message>
         <source>Export...</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспорт...</translation>
     </message>
     <message>
         <source>The volume that contains Browse&apos;s disk cache is out of space. Please free up space.</source>
@@ -706,7 +706,7 @@
     </message>
     <message>
         <source>Remove From Album</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить из альбома</translation>
     </message>
     <message>
         <source>Batch HDR</source>
@@ -886,6 +886,22 @@
         <source>&quot;%1&quot; is now the picture of &quot;%2&quot;</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Edit or Zoom in?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Double-clicking in Browse can either Zoom-in using Detail View or it can Edit the photo.  Which would you prefer? (This can be changed later in Preferences)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zoom-In</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Правка</translation>
+    </message>
 </context>
 <context>
     <name>BRCreateAlbumDlg</name>
@@ -996,7 +1012,7 @@
     </message>
     <message>
         <source>Actual Pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>Реальный размер</translation>
     </message>
 </context>
 <context>
@@ -1044,7 +1060,7 @@
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить</translation>
     </message>
     <message>
         <source>Locate Cataloged Folder</source>
@@ -1099,11 +1115,11 @@
     </message>
     <message>
         <source>Advanced Search</source>
-        <translation type="unfinished"></translation>
+        <translation>Расширенный поиск</translation>
     </message>
     <message>
         <source>Liked</source>
-        <translation type="unfinished"></translation>
+        <translation>Нравится</translation>
     </message>
     <message>
         <source>Five Stars</source>
@@ -1111,7 +1127,7 @@
     </message>
     <message>
         <source>Recent</source>
-        <translation type="unfinished"></translation>
+        <translation>Недавние</translation>
     </message>
     <message>
         <source>Cataloged</source>
@@ -1195,11 +1211,11 @@
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Пользовательский</translation>
     </message>
     <message>
         <source>Greater Than or Equal To</source>
-        <translation type="unfinished"></translation>
+        <translation>Больше или равно</translation>
     </message>
     <message>
         <source>Turn all filters on or off (%1)</source>
@@ -1287,11 +1303,11 @@
     </message>
     <message>
         <source>Equal To</source>
-        <translation type="unfinished"></translation>
+        <translation>Равно</translation>
     </message>
     <message>
         <source>Less Than or Equal To</source>
-        <translation type="unfinished"></translation>
+        <translation>Меньше или равно</translation>
     </message>
 </context>
 <context>
@@ -1420,7 +1436,7 @@
     </message>
     <message>
         <source>Compare</source>
-        <translation type="unfinished"></translation>
+        <translation>Сравнить</translation>
     </message>
     <message>
         <source>Reject Mode</source>
@@ -1428,7 +1444,7 @@
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить</translation>
     </message>
     <message>
         <source>Reject</source>
@@ -1688,7 +1704,7 @@
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить</translation>
     </message>
 </context>
 <context>
@@ -1917,11 +1933,11 @@
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Копировать</translation>
     </message>
     <message>
         <source>Paste</source>
-        <translation type="unfinished"></translation>
+        <translation>Вставить</translation>
     </message>
     <message>
         <source>Rename...</source>
@@ -1929,7 +1945,7 @@
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить</translation>
     </message>
     <message>
         <source>Add Subfolder</source>
@@ -1945,7 +1961,7 @@
     </message>
     <message>
         <source>Remove Cataloged Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить папку из каталога</translation>
     </message>
     <message>
         <source>Preview Size</source>
@@ -2021,7 +2037,7 @@
     </message>
     <message>
         <source>Export...</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспорт...</translation>
     </message>
     <message>
         <source>Export with Preset</source>
@@ -2287,7 +2303,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Saving</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранение</translation>
     </message>
     <message>
         <source>These files cannot be merged.</source>
@@ -2325,23 +2341,23 @@ Folder %2 of %3</source>
     <name>BRImportAddMetaDataPane</name>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Красный</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Желтый</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Зеленый</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Синий</translation>
     </message>
     <message>
         <source>Purple</source>
-        <translation type="unfinished"></translation>
+        <translation>Фиолетовый</translation>
     </message>
     <message>
         <source>Add Metadata</source>
@@ -2663,7 +2679,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Tethered Shooting</source>
-        <translation type="unfinished"></translation>
+        <translation>Привязанная съемка</translation>
     </message>
     <message>
         <source>Choose...</source>
@@ -2922,7 +2938,7 @@ Folder %2 of %3</source>
     <name>BRImportRenamePane</name>
     <message>
         <source>Rename</source>
-        <translation type="unfinished"></translation>
+        <translation>Переименовать</translation>
     </message>
     <message>
         <source>Name Field is Empty</source>
@@ -2948,7 +2964,7 @@ Folder %2 of %3</source>
     <name>BRKeywordsPane</name>
     <message>
         <source>Keyword List</source>
-        <translation type="unfinished"></translation>
+        <translation>Список ключевых слов</translation>
     </message>
     <message>
         <source>Search</source>
@@ -2996,7 +3012,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить</translation>
     </message>
     <message>
         <source>Are you sure you want to delete these keyword(s) from all photos? This cannot be undone.
@@ -3154,7 +3170,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>Метаданные</translation>
     </message>
     <message>
         <source>Show</source>
@@ -3214,7 +3230,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>File Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя файла</translation>
     </message>
     <message>
         <source>Dimensions</source>
@@ -3659,7 +3675,7 @@ Keywords to Delete:
     <name>BRRecentPane</name>
     <message>
         <source>Recent</source>
-        <translation type="unfinished"></translation>
+        <translation>Недавние</translation>
     </message>
     <message>
         <source>Clear Recent List</source>
@@ -3682,7 +3698,7 @@ Keywords to Delete:
     <name>BRSaveMetaDataPresetDialog</name>
     <message>
         <source>Save Metadata Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить шаблон метаданных</translation>
     </message>
     <message>
         <source>Preset Name</source>
@@ -3752,7 +3768,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>File Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя файла</translation>
     </message>
     <message>
         <source>File Path</source>
@@ -3760,7 +3776,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип файла</translation>
     </message>
     <message>
         <source>Focal Length</source>
@@ -3804,7 +3820,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Настройки</translation>
     </message>
     <message>
         <source>Published</source>
@@ -3833,7 +3849,7 @@ Keywords to Delete:
     <name>BRSecondaryWindowController</name>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить</translation>
     </message>
     <message>
         <source>Rotate</source>
@@ -4018,7 +4034,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Пользовательский</translation>
     </message>
     <message>
         <source>Equal</source>
@@ -4034,15 +4050,15 @@ Keywords to Delete:
     </message>
     <message>
         <source>Equal To</source>
-        <translation type="unfinished"></translation>
+        <translation>Равно</translation>
     </message>
     <message>
         <source>Less Than or Equal To</source>
-        <translation type="unfinished"></translation>
+        <translation>Меньше или равно</translation>
     </message>
     <message>
         <source>Greater Than or Equal To</source>
-        <translation type="unfinished"></translation>
+        <translation>Больше или равно</translation>
     </message>
 </context>
 <context>
@@ -4053,18 +4069,18 @@ Keywords to Delete:
     </message>
     <message>
         <source>New Smart Album...</source>
-        <translation type="unfinished"></translation>
+        <translation>Новый смарт-альбом...</translation>
     </message>
     <message>
         <source>Edit Smart Album...</source>
-        <translation type="unfinished"></translation>
+        <translation>Изменить смарт-альбом...</translation>
     </message>
 </context>
 <context>
     <name>BRTetheredShootingPane</name>
     <message>
         <source>Tethered Shooting</source>
-        <translation type="unfinished"></translation>
+        <translation>Привязанная съемка</translation>
     </message>
     <message>
         <source>Fire</source>
@@ -4135,7 +4151,7 @@ Keywords to Delete:
     <name>BRTopAlbumsViewStrategy</name>
     <message>
         <source>Albums</source>
-        <translation type="unfinished"></translation>
+        <translation>Альбомы</translation>
     </message>
 </context>
 <context>
@@ -4221,14 +4237,14 @@ Keywords to Delete:
     <name>BRUndoCmdCreateAlbum</name>
     <message>
         <source>Create Album</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать альбом</translation>
     </message>
 </context>
 <context>
     <name>BRUndoCmdDeleteAlbum</name>
     <message>
         <source>Delete Album</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить альбом</translation>
     </message>
 </context>
 <context>
@@ -4288,15 +4304,15 @@ Keywords to Delete:
     </message>
     <message>
         <source>Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>Рейтинг</translation>
     </message>
     <message>
         <source>Color Label</source>
-        <translation type="unfinished"></translation>
+        <translation>Цветовая метка</translation>
     </message>
     <message>
         <source>Like</source>
-        <translation type="unfinished"></translation>
+        <translation>Нравится</translation>
     </message>
     <message>
         <source>Capture Date</source>
@@ -4364,14 +4380,14 @@ Keywords to Delete:
     <name>BRUndoCmdRemoveCatalogFolder</name>
     <message>
         <source>Remove Cataloged Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить папку из каталога</translation>
     </message>
 </context>
 <context>
     <name>BRUndoCmdRenameAlbum</name>
     <message>
         <source>Rename Album</source>
-        <translation type="unfinished"></translation>
+        <translation>Переименовать альбом</translation>
     </message>
 </context>
 <context>
@@ -4480,7 +4496,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Export...</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспорт...</translation>
     </message>
     <message>
         <source>Warning! Crop Tool is active.
@@ -4494,15 +4510,15 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Редактировать</translation>
     </message>
     <message>
         <source>Rendering</source>
-        <translation type="unfinished"></translation>
+        <translation>Визуализация</translation>
     </message>
     <message>
         <source>Quick Export</source>
-        <translation type="unfinished"></translation>
+        <translation>Быстрый экспорт</translation>
     </message>
     <message>
         <source>Quick Export failed with error %1.</source>
@@ -4553,7 +4569,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Настройки</translation>
     </message>
 </context>
 <context>
@@ -4576,7 +4592,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Справка</translation>
     </message>
     <message>
         <source>Lernix...</source>
@@ -4616,7 +4632,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXPaneAlgorithm</name>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Настройки</translation>
     </message>
     <message>
         <source>Image Type</source>
@@ -4703,7 +4719,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Document Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер документа</translation>
     </message>
     <message>
         <source>Preset</source>
@@ -4758,7 +4774,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXPaneGalleryWrap</name>
     <message>
         <source>Gallery Wrap</source>
-        <translation type="unfinished"></translation>
+        <translation>Галерейная натяжка</translation>
     </message>
     <message>
         <source>Type</source>
@@ -4825,11 +4841,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXPanePixelDimensions</name>
     <message>
         <source>Pixel Dimensions</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер в пикселях</translation>
     </message>
     <message>
         <source>File Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер файла</translation>
     </message>
     <message>
         <source>Width</source>
@@ -4856,7 +4872,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXPaneTiling</name>
     <message>
         <source>Tiling</source>
-        <translation type="unfinished"></translation>
+        <translation>Разбиение на части</translation>
     </message>
     <message>
         <source>Tile Size:</source>
@@ -4920,7 +4936,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип файла</translation>
     </message>
     <message>
         <source>TIFF</source>
@@ -4995,7 +5011,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>View</source>
-        <translation type="unfinished"></translation>
+        <translation>Вид</translation>
     </message>
 </context>
 <context>
@@ -5038,7 +5054,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Rendering</source>
-        <translation type="unfinished"></translation>
+        <translation>Визуализация</translation>
     </message>
     <message>
         <source>Resize</source>
@@ -5183,7 +5199,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Пользовательский</translation>
     </message>
     <message>
         <source>None</source>
@@ -5480,7 +5496,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>View</source>
-        <translation type="unfinished"></translation>
+        <translation>Вид</translation>
     </message>
     <message>
         <source>Reset %1 Settings</source>
@@ -5492,11 +5508,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Reset All Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить все настройки</translation>
     </message>
     <message>
         <source>Paste Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Вставить настройки</translation>
     </message>
     <message>
         <source>Paste Settings from Previous Edit</source>
@@ -5504,7 +5520,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Sync Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Синхронизировать настройки</translation>
     </message>
     <message>
         <source>The settings of the selected photos could not be changed.</source>
@@ -5576,7 +5592,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Duplicate Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать дубликат слоя</translation>
     </message>
     <message>
         <source>Color Fill</source>
@@ -5596,7 +5612,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Merge Visible</source>
-        <translation type="unfinished"></translation>
+        <translation>Объединить видимые</translation>
     </message>
     <message>
         <source>New Stamped Layer</source>
@@ -5657,11 +5673,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Saving</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранение</translation>
     </message>
     <message>
         <source>Show Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать маску</translation>
     </message>
     <message>
         <source>Brush Size Larger</source>
@@ -5788,7 +5804,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>PCDocLoader</name>
     <message>
         <source>Loading Images</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузка изображений</translation>
     </message>
     <message>
         <source>Unsupported Color Mode</source>
@@ -5885,7 +5901,7 @@ Layer Groups
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить</translation>
     </message>
     <message>
         <source>Done</source>
@@ -5944,7 +5960,7 @@ Layer Groups
     </message>
     <message>
         <source>Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>Авто</translation>
     </message>
     <message>
         <source>Selected</source>
@@ -5952,7 +5968,7 @@ Layer Groups
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить</translation>
     </message>
     <message>
         <source>Done</source>
@@ -6020,7 +6036,7 @@ Layer Groups
     <name>PCPixelCreator</name>
     <message>
         <source>Rendering</source>
-        <translation type="unfinished"></translation>
+        <translation>Визуализация</translation>
     </message>
 </context>
 <context>
@@ -6091,7 +6107,7 @@ Layer Groups
     </message>
     <message>
         <source>Rendering</source>
-        <translation type="unfinished"></translation>
+        <translation>Визуализация</translation>
     </message>
     <message>
         <source>Preparing Photo</source>
@@ -6207,7 +6223,7 @@ Layer Groups
     </message>
     <message>
         <source>Portrait</source>
-        <translation type="unfinished"></translation>
+        <translation>Портрет</translation>
     </message>
 </context>
 <context>
@@ -6523,7 +6539,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Browse Pictures</source>
-        <translation type="unfinished"></translation>
+        <translation>Обзор изображений</translation>
     </message>
     <message>
         <source>There is no pictures folder (%1) and no home folder (%2) to show.</source>
@@ -6531,7 +6547,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Browse Desktop</source>
-        <translation type="unfinished"></translation>
+        <translation>Обзор рабочего стола</translation>
     </message>
     <message>
         <source>There is no desktop folder (%1) to show.</source>
@@ -6583,7 +6599,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Undo</source>
-        <translation type="unfinished"></translation>
+        <translation>Отменить</translation>
     </message>
     <message>
         <source>Pasting settings</source>
@@ -6591,7 +6607,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Apply Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Применить настройки</translation>
     </message>
     <message>
         <source>Deleting %1</source>
@@ -6645,11 +6661,11 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished"></translation>
+        <translation>Неизвестно</translation>
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип файла</translation>
     </message>
     <message>
         <source>Edited</source>
@@ -6661,11 +6677,11 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>File Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер файла</translation>
     </message>
     <message>
         <source>Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>Рейтинг</translation>
     </message>
     <message>
         <source>Likes</source>
@@ -6851,507 +6867,507 @@ Photo %2 of %3</source>
     <name>SXApplication</name>
     <message>
         <source>Performing inventory of disk cache</source>
-        <translation type="unfinished"></translation>
+        <translation>Инвентаризация дискового кэша</translation>
     </message>
     <message>
         <source>Removing Files</source>
-        <translation type="unfinished"></translation>
+        <translation>Удаление файлов</translation>
     </message>
     <message>
         <source>copy</source>
-        <translation type="unfinished"></translation>
+        <translation>копия</translation>
     </message>
     <message>
         <source>Varnel Extras</source>
-        <translation type="unfinished"></translation>
+        <translation>Дополнения Varnel</translation>
     </message>
     <message>
         <source>My Extras</source>
-        <translation type="unfinished"></translation>
+        <translation>Мои дополнения</translation>
     </message>
     <message>
         <source>My Favorites</source>
-        <translation type="unfinished"></translation>
+        <translation>Мое избранное</translation>
     </message>
     <message>
         <source>Varnel Favorite Looks</source>
-        <translation type="unfinished"></translation>
+        <translation>Избранные стили Varnel</translation>
     </message>
     <message>
         <source>Building the Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Построение изображения</translation>
     </message>
     <message>
         <source>Merging Images</source>
-        <translation type="unfinished"></translation>
+        <translation>Объединение изображений</translation>
     </message>
     <message>
         <source>Aligning Images</source>
-        <translation type="unfinished"></translation>
+        <translation>Выравнивание изображений</translation>
     </message>
     <message>
         <source>Loading Images</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузка изображений</translation>
     </message>
     <message>
         <source>Composing Panorama</source>
-        <translation type="unfinished"></translation>
+        <translation>Сборка панорамы</translation>
     </message>
     <message>
         <source>Finding Faces...</source>
-        <translation type="unfinished"></translation>
+        <translation>Поиск лиц...</translation>
     </message>
     <message>
         <source>Rendering</source>
-        <translation type="unfinished"></translation>
+        <translation>Визуализация</translation>
     </message>
     <message>
         <source>Composite</source>
-        <translation type="unfinished"></translation>
+        <translation>Совмещенное изображение</translation>
     </message>
     <message>
         <source>Layers</source>
-        <translation type="unfinished"></translation>
+        <translation>Слои</translation>
     </message>
     <message>
         <source>Photoshop Large Document</source>
-        <translation type="unfinished"></translation>
+        <translation>Большой документ Photoshop</translation>
     </message>
     <message>
         <source>Color Profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Цветовой профиль</translation>
     </message>
     <message>
         <source>Starting</source>
-        <translation type="unfinished"></translation>
+        <translation>Запуск</translation>
     </message>
     <message>
         <source>Opening file</source>
-        <translation type="unfinished"></translation>
+        <translation>Открытие файла</translation>
     </message>
     <message>
         <source>Reading metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>Чтение метаданных</translation>
     </message>
     <message>
         <source>Adjusting size</source>
-        <translation type="unfinished"></translation>
+        <translation>Подгонка размера</translation>
     </message>
     <message>
         <source>Reading RAW data</source>
-        <translation type="unfinished"></translation>
+        <translation>Чтение данных RAW</translation>
     </message>
     <message>
         <source>Clearing zero values</source>
-        <translation type="unfinished"></translation>
+        <translation>Удаление нулевых значений</translation>
     </message>
     <message>
         <source>Removing dead pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>Удаление битых пикселей</translation>
     </message>
     <message>
         <source>Subtracting dark frame data</source>
-        <translation type="unfinished"></translation>
+        <translation>Вычитание темнового кадра</translation>
     </message>
     <message>
         <source>Interpolating Foveon sensor data</source>
-        <translation type="unfinished"></translation>
+        <translation>Интерполяция данных сенсора Foveon</translation>
     </message>
     <message>
         <source>Scaling colors</source>
-        <translation type="unfinished"></translation>
+        <translation>Масштабирование цветов</translation>
     </message>
     <message>
         <source>Pre-interpolating</source>
-        <translation type="unfinished"></translation>
+        <translation>Предварительная интерполяция</translation>
     </message>
     <message>
         <source>Interpolating</source>
-        <translation type="unfinished"></translation>
+        <translation>Интерполяция</translation>
     </message>
     <message>
         <source>Mixing green channels</source>
-        <translation type="unfinished"></translation>
+        <translation>Смешивание зеленых каналов</translation>
     </message>
     <message>
         <source>Median filter</source>
-        <translation type="unfinished"></translation>
+        <translation>Медианный фильтр</translation>
     </message>
     <message>
         <source>Highlight recovery</source>
-        <translation type="unfinished"></translation>
+        <translation>Восстановление светов</translation>
     </message>
     <message>
         <source>Rotating Fuji diagonal data</source>
-        <translation type="unfinished"></translation>
+        <translation>Поворот диагональных данных Fuji</translation>
     </message>
     <message>
         <source>Flipping photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Отражение фото</translation>
     </message>
     <message>
         <source>ICC conversion</source>
-        <translation type="unfinished"></translation>
+        <translation>Преобразование ICC</translation>
     </message>
     <message>
         <source>Converting to RGB</source>
-        <translation type="unfinished"></translation>
+        <translation>Преобразование в RGB</translation>
     </message>
     <message>
         <source>Stretching photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Растяжение фото</translation>
     </message>
     <message>
         <source>Loading thumbnail</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузка миниатюры</translation>
     </message>
     <message>
         <source>Parsing DNG</source>
-        <translation type="unfinished"></translation>
+        <translation>Анализ DNG</translation>
     </message>
     <message>
         <source>Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>Авто</translation>
     </message>
     <message>
         <source>Manual</source>
-        <translation type="unfinished"></translation>
+        <translation>Ручной</translation>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished"></translation>
+        <translation>Неизвестно</translation>
     </message>
     <message>
         <source>Average</source>
-        <translation type="unfinished"></translation>
+        <translation>Среднее</translation>
     </message>
     <message>
         <source>Center - weighted average</source>
-        <translation type="unfinished"></translation>
+        <translation>Центровзвешенный</translation>
     </message>
     <message>
         <source>Spot</source>
-        <translation type="unfinished"></translation>
+        <translation>Точечный</translation>
     </message>
     <message>
         <source>Multi Spot</source>
-        <translation type="unfinished"></translation>
+        <translation>Многоточечный</translation>
     </message>
     <message>
         <source>Multi Segment</source>
-        <translation type="unfinished"></translation>
+        <translation>Матричный</translation>
     </message>
     <message>
         <source>Partial</source>
-        <translation type="unfinished"></translation>
+        <translation>Частичный</translation>
     </message>
     <message>
         <source>Other</source>
-        <translation type="unfinished"></translation>
+        <translation>Другое</translation>
     </message>
     <message>
         <source>Not Defined</source>
-        <translation type="unfinished"></translation>
+        <translation>Не определено</translation>
     </message>
     <message>
         <source>Aperture Priority AE</source>
-        <translation type="unfinished"></translation>
+        <translation>Приоритет диафрагмы</translation>
     </message>
     <message>
         <source>Creative (Slow Speed)</source>
-        <translation type="unfinished"></translation>
+        <translation>Творческий (длинная выдержка)</translation>
     </message>
     <message>
         <source>Action (High Speed)</source>
-        <translation type="unfinished"></translation>
+        <translation>Спорт (короткая выдержка)</translation>
     </message>
     <message>
         <source>Portrait</source>
-        <translation type="unfinished"></translation>
+        <translation>Портрет</translation>
     </message>
     <message>
         <source>Landscape</source>
-        <translation type="unfinished"></translation>
+        <translation>Пейзаж</translation>
     </message>
     <message>
         <source>Bulb</source>
-        <translation type="unfinished"></translation>
+        <translation>Ручная выдержка (B)</translation>
     </message>
     <message>
         <source>No Flash</source>
-        <translation type="unfinished"></translation>
+        <translation>Без вспышки</translation>
     </message>
     <message>
         <source>Fired</source>
-        <translation type="unfinished"></translation>
+        <translation>Сработала</translation>
     </message>
     <message>
         <source>Fired, Return not detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Сработала, отраженный свет не обнаружен</translation>
     </message>
     <message>
         <source>Shutter Priority AE</source>
-        <translation type="unfinished"></translation>
+        <translation>Приоритет выдержки</translation>
     </message>
     <message>
         <source>On, Did not fire</source>
-        <translation type="unfinished"></translation>
+        <translation>Вкл., не сработала</translation>
     </message>
     <message>
         <source>On, Fired</source>
-        <translation type="unfinished"></translation>
+        <translation>Вкл., сработала</translation>
     </message>
     <message>
         <source>On, Return not detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Вкл., отраженный свет не обнаружен</translation>
     </message>
     <message>
         <source>On, Return detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Вкл., отраженный свет обнаружен</translation>
     </message>
     <message>
         <source>Off, Did not fire</source>
-        <translation type="unfinished"></translation>
+        <translation>Выкл., не сработала</translation>
     </message>
     <message>
         <source>Off, Did not fire, Return not detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Выкл., не сработала, отраженный свет не обнаружен</translation>
     </message>
     <message>
         <source>Auto, Did not fire</source>
-        <translation type="unfinished"></translation>
+        <translation>Авто, не сработала</translation>
     </message>
     <message>
         <source>Auto, Fired</source>
-        <translation type="unfinished"></translation>
+        <translation>Авто, сработала</translation>
     </message>
     <message>
         <source>Auto, Fired, Return not detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Авто, сработала, отраженный свет не обнаружен</translation>
     </message>
     <message>
         <source>Auto, Fired, Return detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Авто, сработала, отраженный свет обнаружен</translation>
     </message>
     <message>
         <source>No flash function</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет функции вспышки</translation>
     </message>
     <message>
         <source>Off, No flash function</source>
-        <translation type="unfinished"></translation>
+        <translation>Выкл., нет функции вспышки</translation>
     </message>
     <message>
         <source>Fired, Red - eye reduction</source>
-        <translation type="unfinished"></translation>
+        <translation>Сработала, подавление красных глаз</translation>
     </message>
     <message>
         <source>Fired, Red - eye reduction, Return not detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Сработала, подавление красных глаз, отраженный свет не обнаружен</translation>
     </message>
     <message>
         <source>Fired, Red - eye reduction, Return detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Сработала, подавление красных глаз, отраженный свет обнаружен</translation>
     </message>
     <message>
         <source>On, Red - eye reduction</source>
-        <translation type="unfinished"></translation>
+        <translation>Вкл., подавление красных глаз</translation>
     </message>
     <message>
         <source>On, Red - eye reduction, Return not detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Вкл., подавление красных глаз, отраженный свет не обнаружен</translation>
     </message>
     <message>
         <source>Off, Red - eye reduction</source>
-        <translation type="unfinished"></translation>
+        <translation>Выкл., подавление красных глаз</translation>
     </message>
     <message>
         <source>Auto, Did not fire, Red - eye reduction</source>
-        <translation type="unfinished"></translation>
+        <translation>Авто, не сработала, подавление красных глаз</translation>
     </message>
     <message>
         <source>Auto, Fired, Red - eye reduction</source>
-        <translation type="unfinished"></translation>
+        <translation>Авто, сработала, подавление красных глаз</translation>
     </message>
     <message>
         <source>Auto, Fired, Red - eye reduction, Return not detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Авто, сработала, подавление красных глаз, отраженный свет не обнаружен</translation>
     </message>
     <message>
         <source>Auto, Fired, Red - eye reduction, Return detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Авто, сработала, подавление красных глаз, отраженный свет обнаружен</translation>
     </message>
     <message>
         <source>Stretching image</source>
-        <translation type="unfinished"></translation>
+        <translation>Растяжение изображения</translation>
     </message>
     <message>
         <source>Loading Objects</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузка объектов</translation>
     </message>
     <message>
         <source>Creating Cached Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>Создание кэшированного просмотра</translation>
     </message>
     <message>
         <source>Fired, External</source>
-        <translation type="unfinished"></translation>
+        <translation>Сработала, внешняя</translation>
     </message>
     <message>
         <source>Preparing the Database upgrade to 10.5</source>
-        <translation type="unfinished"></translation>
+        <translation>Подготовка обновления базы данных до версии 10.5</translation>
     </message>
     <message>
         <source>Updating Keywords</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновление ключевых слов</translation>
     </message>
     <message>
         <source>Estimating Transform</source>
-        <translation type="unfinished"></translation>
+        <translation>Оценка преобразования</translation>
     </message>
     <message>
         <source>Parsing RAW File</source>
-        <translation type="unfinished"></translation>
+        <translation>Анализ файла RAW</translation>
     </message>
     <message>
         <source>Hot Pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>Горячие пиксели</translation>
     </message>
     <message>
         <source>Unsubscribing Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена подписки на фото</translation>
     </message>
     <message>
         <source>Resetting the Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Сброс контроллера</translation>
     </message>
     <message>
         <source>Resizing</source>
-        <translation type="unfinished"></translation>
+        <translation>Изменение размера</translation>
     </message>
     <message>
         <source>Building the Map</source>
-        <translation type="unfinished"></translation>
+        <translation>Построение карты</translation>
     </message>
     <message>
         <source>Fired, Commander Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Сработала, режим ведущей вспышки</translation>
     </message>
     <message>
         <source>Loading Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузка изображения</translation>
     </message>
     <message>
         <source>Fired, Manual</source>
-        <translation type="unfinished"></translation>
+        <translation>Сработала, ручной режим</translation>
     </message>
     <message>
         <source>Panorama</source>
-        <translation type="unfinished"></translation>
+        <translation>Панорама</translation>
     </message>
     <message>
         <source>Loading Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузка фото</translation>
     </message>
     <message>
         <source>Resetting Storage</source>
-        <translation type="unfinished"></translation>
+        <translation>Сброс хранилища</translation>
     </message>
     <message>
         <source>Creating Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Создание маски</translation>
     </message>
     <message>
         <source>Resetting the Cache</source>
-        <translation type="unfinished"></translation>
+        <translation>Сброс кэша</translation>
     </message>
     <message>
         <source>Creating Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>Создание просмотра</translation>
     </message>
     <message>
         <source>Resetting the Database</source>
-        <translation type="unfinished"></translation>
+        <translation>Сброс базы данных</translation>
     </message>
     <message>
         <source>Loading Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузка настроек</translation>
     </message>
     <message>
         <source>Flipping image</source>
-        <translation type="unfinished"></translation>
+        <translation>Отражение изображения</translation>
     </message>
     <message>
         <source>Updating Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновление настроек</translation>
     </message>
     <message>
         <source>Fired, TTL Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Сработала, режим TTL</translation>
     </message>
     <message>
         <source>Resetting Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Сброс фото</translation>
     </message>
     <message>
         <source>Decoding RAW File</source>
-        <translation type="unfinished"></translation>
+        <translation>Декодирование файла RAW</translation>
     </message>
     <message>
         <source>Importing Items</source>
-        <translation type="unfinished"></translation>
+        <translation>Импорт элементов</translation>
     </message>
     <message>
         <source>Building Proxy</source>
-        <translation type="unfinished"></translation>
+        <translation>Создание прокси</translation>
     </message>
     <message>
         <source>Did Not Fire</source>
-        <translation type="unfinished"></translation>
+        <translation>Не сработала</translation>
     </message>
     <message>
         <source>Not Ready</source>
-        <translation type="unfinished"></translation>
+        <translation>Не готово</translation>
     </message>
     <message>
         <source>Preparing Images</source>
-        <translation type="unfinished"></translation>
+        <translation>Подготовка изображений</translation>
     </message>
     <message>
         <source>Upgrading Keywords</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновление версии ключевых слов</translation>
     </message>
     <message>
         <source>Saving Indexes</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранение индексов</translation>
     </message>
     <message>
         <source>Apply Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Применить настройки</translation>
     </message>
     <message>
         <source>Upgrading the Database to 10.5</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновление базы данных до версии 10.5</translation>
     </message>
     <message>
         <source>Undo</source>
-        <translation type="unfinished"></translation>
+        <translation>Отменить</translation>
     </message>
     <message>
         <source>Writing alpha channel</source>
-        <translation type="unfinished"></translation>
+        <translation>Запись альфа-канала</translation>
     </message>
     <message>
         <source>Resetting the Cloud</source>
-        <translation type="unfinished"></translation>
+        <translation>Сброс облака</translation>
     </message>
     <message>
         <source>Updating Membership</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновление членства</translation>
     </message>
     <message>
         <source>Saving</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранение</translation>
     </message>
 </context>
 <context>
@@ -7366,11 +7382,11 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>My Extras</source>
-        <translation type="unfinished"></translation>
+        <translation>Мои дополнения</translation>
     </message>
     <message>
         <source>Varnel Extras</source>
-        <translation type="unfinished"></translation>
+        <translation>Дополнения Varnel</translation>
     </message>
 </context>
 <context>
@@ -7545,7 +7561,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить</translation>
     </message>
     <message>
         <source>Delete Preset(s)</source>
@@ -7577,7 +7593,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Rename</source>
-        <translation type="unfinished"></translation>
+        <translation>Переименовать</translation>
     </message>
     <message>
         <source>Export Preset Category Location</source>
@@ -7786,7 +7802,7 @@ Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Saving</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранение</translation>
     </message>
     <message>
         <source>Loading</source>
@@ -7798,7 +7814,7 @@ Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>copy</source>
-        <translation type="unfinished"></translation>
+        <translation>копия</translation>
     </message>
 </context>
 <context>
@@ -7835,11 +7851,11 @@ Press the Show Log button to see the errors.</source>
     <name>SXBatchRenameDialog</name>
     <message>
         <source>Rename</source>
-        <translation type="unfinished"></translation>
+        <translation>Переименовать</translation>
     </message>
     <message>
         <source>Rename Files</source>
-        <translation type="unfinished"></translation>
+        <translation>Переименовать файлы</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -7884,7 +7900,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>Папки</translation>
     </message>
     <message>
         <source>Dialog</source>
@@ -7908,11 +7924,11 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Varnel Extras</source>
-        <translation type="unfinished"></translation>
+        <translation>Дополнения Varnel</translation>
     </message>
     <message>
         <source>My Extras</source>
-        <translation type="unfinished"></translation>
+        <translation>Мои дополнения</translation>
     </message>
     <message>
         <source>Browse Folder</source>
@@ -8130,7 +8146,7 @@ Please choose diffent renaming rules.</source>
     <name>SXDocFileOp</name>
     <message>
         <source>Saving</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранение</translation>
     </message>
     <message>
         <source>Loading</source>
@@ -8233,14 +8249,14 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>copy</source>
-        <translation type="unfinished"></translation>
+        <translation>копия</translation>
     </message>
 </context>
 <context>
     <name>SXEmbedFromSidecar</name>
     <message>
         <source>Embed Metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>Встроить метаданные</translation>
     </message>
     <message>
         <source>You are going to embed metadata for %1 %2. This operation is not undoable. It will only be performed on PSD, JPG, and TIFF files. All others will continue to use a sidecar file. Please click OK if you wish to continue.</source>
@@ -8397,7 +8413,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип файла</translation>
     </message>
     <message>
         <source>Quality</source>
@@ -8441,7 +8457,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Embed Metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>Встроить метаданные</translation>
     </message>
     <message>
         <source>Embed metadata into the photo</source>
@@ -8583,7 +8599,7 @@ Please choose diffent renaming rules.</source>
     <name>SXExportMetadataPane</name>
     <message>
         <source>Metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>Метаданные</translation>
     </message>
     <message>
         <source>Presets</source>
@@ -8732,7 +8748,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить</translation>
     </message>
     <message>
         <source>Rename...</source>
@@ -8919,7 +8935,7 @@ Please choose diffent renaming rules.</source>
     <name>SXExportSharpeningPane</name>
     <message>
         <source>Sharpening</source>
-        <translation type="unfinished"></translation>
+        <translation>Повышение резкости</translation>
     </message>
     <message>
         <source>Sharpen for</source>
@@ -8931,7 +8947,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Manual</source>
-        <translation type="unfinished"></translation>
+        <translation>Ручной</translation>
     </message>
     <message>
         <source>Amount</source>
@@ -9060,7 +9076,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Копировать</translation>
     </message>
     <message>
         <source>Move</source>
@@ -9227,7 +9243,7 @@ To modify them use the Extras Manager.</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить</translation>
     </message>
     <message>
         <source>Cannot rename</source>
@@ -9587,7 +9603,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>File</source>
-        <translation type="unfinished"></translation>
+        <translation>Файл</translation>
     </message>
     <message>
         <source>Import...</source>
@@ -9662,7 +9678,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Print...</source>
-        <translation type="unfinished"></translation>
+        <translation>Печать...</translation>
     </message>
     <message>
         <source>Print</source>
@@ -9718,7 +9734,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Sync Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Синхронизировать настройки</translation>
     </message>
     <message>
         <source>Previous</source>
@@ -9806,7 +9822,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Reset All Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить все настройки</translation>
     </message>
     <message>
         <source>Reset Layer</source>
@@ -9814,7 +9830,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Справка</translation>
     </message>
     <message>
         <source>Preview</source>
@@ -10245,7 +10261,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Color Profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Цветовой профиль</translation>
     </message>
     <message>
         <source>Bit Depth</source>
@@ -10261,7 +10277,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Пользовательский</translation>
     </message>
 </context>
 <context>
@@ -10294,7 +10310,7 @@ Please choose only folders or only files and try again.</source>
     <name>SXPanoramaDlg</name>
     <message>
         <source>Create Panorama</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать панораму</translation>
     </message>
     <message>
         <source>If not all the photos were used in your panorama, they may have not aligned correctly</source>
@@ -10369,7 +10385,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Panorama</source>
-        <translation type="unfinished"></translation>
+        <translation>Панорама</translation>
     </message>
     <message>
         <source>Panorama: %1</source>
@@ -10421,7 +10437,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Create Panorama</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать панораму</translation>
     </message>
     <message>
         <source>%1 of %2 Photos Merged</source>
@@ -10452,7 +10468,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>Авто</translation>
     </message>
     <message>
         <source>Spherical</source>
@@ -10464,11 +10480,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Landscape</source>
-        <translation type="unfinished"></translation>
+        <translation>Альбомная</translation>
     </message>
     <message>
         <source>Portrait</source>
-        <translation type="unfinished"></translation>
+        <translation>Книжная</translation>
     </message>
     <message>
         <source>None</source>
@@ -10540,7 +10556,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>File Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер файла</translation>
     </message>
 </context>
 <context>
@@ -10596,7 +10612,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Редактировать</translation>
     </message>
     <message>
         <source>Edit Photo</source>
@@ -10726,19 +10742,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Синий</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Красный</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Зеленый</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Желтый</translation>
     </message>
     <message>
         <source>Pink</source>
@@ -10838,19 +10854,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Black</source>
-        <translation type="unfinished"></translation>
+        <translation>Черный</translation>
     </message>
     <message>
         <source>Dark Gray</source>
-        <translation type="unfinished"></translation>
+        <translation>Темно-серый</translation>
     </message>
     <message>
         <source>Light Gray</source>
-        <translation type="unfinished"></translation>
+        <translation>Светло-серый</translation>
     </message>
     <message>
         <source>White</source>
-        <translation type="unfinished"></translation>
+        <translation>Белый</translation>
     </message>
     <message>
         <source>Custom...</source>
@@ -10886,7 +10902,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Редактировать</translation>
     </message>
     <message>
         <source>Browse</source>
@@ -10898,7 +10914,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Zoom In</source>
-        <translation type="unfinished"></translation>
+        <translation>Увеличить</translation>
     </message>
     <message>
         <source>Open in Edit</source>
@@ -11050,7 +11066,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип файла</translation>
     </message>
     <message>
         <source>This version cannot save smart photos: the photo comes back as a PSD without its edits.</source>
@@ -11254,7 +11270,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Пользовательский</translation>
     </message>
     <message>
         <source>PPI</source>
@@ -11454,7 +11470,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Quick Export</source>
-        <translation type="unfinished"></translation>
+        <translation>Быстрый экспорт</translation>
     </message>
     <message>
         <source>&quot;%1&quot; (%2 x %3 pixels) cannot be exported: its pixels alone need about %4 of memory, more than the %5 one picture may take on this computer. Nothing was written.</source>
@@ -11512,7 +11528,7 @@ Any work will be lost.</source>
     <name>SXRenameDialog</name>
     <message>
         <source>Rename</source>
-        <translation type="unfinished"></translation>
+        <translation>Переименовать</translation>
     </message>
     <message>
         <source>Move Selected Items into Subfolder</source>
@@ -11567,7 +11583,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>Метаданные</translation>
     </message>
     <message>
         <source>Camera</source>
@@ -11936,7 +11952,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Редактировать</translation>
     </message>
     <message>
         <source>Edit a Copy</source>
@@ -12073,7 +12089,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Синий</translation>
     </message>
     <message>
         <source>Cooling</source>
@@ -12089,7 +12105,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Зеленый</translation>
     </message>
     <message>
         <source>Lighten</source>
@@ -12105,7 +12121,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Красный</translation>
     </message>
     <message>
         <source>Sepia</source>
@@ -12125,7 +12141,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Желтый</translation>
     </message>
     <message>
         <source>None</source>
@@ -12236,7 +12252,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Not Ready</source>
-        <translation type="unfinished"></translation>
+        <translation>Не готово</translation>
     </message>
     <message>
         <source>Paused</source>
@@ -12279,11 +12295,11 @@ Any work will be lost.</source>
     <name>SXTextToolCtrlr2</name>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить</translation>
     </message>
     <message>
         <source>Duplicate</source>
-        <translation type="unfinished"></translation>
+        <translation>Дублировать</translation>
     </message>
     <message>
         <source>Bring Forward</source>
@@ -12615,7 +12631,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Duplicate</source>
-        <translation type="unfinished"></translation>
+        <translation>Дублировать</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -13003,7 +13019,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <name>TessolCopyToolButton</name>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Копировать</translation>
     </message>
 </context>
 <context>
@@ -13084,15 +13100,15 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Красный</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Зеленый</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Синий</translation>
     </message>
     <message>
         <source>The channel the curve changes</source>
@@ -13138,7 +13154,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <name>TessolDeleteToolButton</name>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить</translation>
     </message>
 </context>
 <context>
@@ -13213,7 +13229,7 @@ Error: %2</source>
     <name>TessolGroupButtonsWidget</name>
     <message>
         <source>Layers</source>
-        <translation type="unfinished"></translation>
+        <translation>Слои</translation>
     </message>
     <message>
         <source>Browse</source>
@@ -13291,15 +13307,15 @@ Error: %2</source>
     </message>
     <message>
         <source>File Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер файла</translation>
     </message>
     <message>
         <source>Liked</source>
-        <translation type="unfinished"></translation>
+        <translation>Нравится</translation>
     </message>
     <message>
         <source>Disliked</source>
-        <translation type="unfinished"></translation>
+        <translation>Не нравится</translation>
     </message>
     <message>
         <source>Rejected</source>
@@ -13321,7 +13337,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Like</source>
-        <translation type="unfinished"></translation>
+        <translation>Нравится</translation>
     </message>
 </context>
 <context>
@@ -13427,7 +13443,7 @@ Error: %2</source>
     <name>TessolMaskingBugOptionsBar</name>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Пользовательский</translation>
     </message>
     <message>
         <source>Vignette</source>
@@ -13491,7 +13507,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить</translation>
     </message>
     <message>
         <source>Reset</source>
@@ -13539,7 +13555,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>Рейтинг</translation>
     </message>
     <message>
         <source>Label</source>
@@ -13627,7 +13643,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Paste Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Вставить настройки</translation>
     </message>
     <message>
         <source>Settings to paste onto the photo:</source>
@@ -13639,7 +13655,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Paste</source>
-        <translation type="unfinished"></translation>
+        <translation>Вставить</translation>
     </message>
 </context>
 <context>
@@ -13673,7 +13689,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Настройки</translation>
     </message>
     <message>
         <source>Save Preset</source>
@@ -13738,7 +13754,7 @@ Error: %2</source>
     <name>TessolNavigatorLoupeHeader</name>
     <message>
         <source>Navigator</source>
-        <translation type="unfinished"></translation>
+        <translation>Навигатор</translation>
     </message>
     <message>
         <source>Histogram</source>
@@ -13746,7 +13762,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Сведения</translation>
     </message>
     <message>
         <source>History</source>
@@ -13754,7 +13770,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Revert</source>
-        <translation type="unfinished"></translation>
+        <translation>Вернуть исходное</translation>
     </message>
 </context>
 <context>
@@ -13808,11 +13824,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Thumbnails</source>
-        <translation type="unfinished"></translation>
+        <translation>Миниатюры</translation>
     </message>
     <message>
         <source>List</source>
-        <translation type="unfinished"></translation>
+        <translation>Список</translation>
     </message>
     <message>
         <source>No presets</source>
@@ -14027,15 +14043,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>Рейтинг</translation>
     </message>
     <message>
         <source>File Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер файла</translation>
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип файла</translation>
     </message>
     <message>
         <source>Sort order</source>
@@ -14043,7 +14059,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Пользовательский</translation>
     </message>
 </context>
 <context>
@@ -14145,7 +14161,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Duplicate</source>
-        <translation type="unfinished"></translation>
+        <translation>Дублировать</translation>
     </message>
     <message>
         <source>Duplicate the selected text</source>
@@ -14153,7 +14169,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить</translation>
     </message>
     <message>
         <source>Delete the selected text</source>
@@ -14214,7 +14230,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Compare</source>
-        <translation type="unfinished"></translation>
+        <translation>Сравнить</translation>
     </message>
     <message>
         <source>Map</source>
@@ -14341,7 +14357,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить</translation>
     </message>
 </context>
 <context>
@@ -14455,7 +14471,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Invert Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Инвертировать маску</translation>
     </message>
     <message>
         <source>Luminosity Mask</source>
@@ -14463,11 +14479,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Paste Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Вставить маску</translation>
     </message>
     <message>
         <source>Reset Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить маску</translation>
     </message>
     <message>
         <source>AI Quick Mask</source>
@@ -14715,7 +14731,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Копировать</translation>
     </message>
     <message>
         <source>Lumen</source>
@@ -14723,11 +14739,11 @@ Error: %2</source>
     </message>
     <message>
         <source>View</source>
-        <translation type="unfinished"></translation>
+        <translation>Вид</translation>
     </message>
     <message>
         <source>Paste</source>
-        <translation type="unfinished"></translation>
+        <translation>Вставить</translation>
     </message>
     <message>
         <source>Density</source>
@@ -14755,7 +14771,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Window</source>
-        <translation type="unfinished"></translation>
+        <translation>Окно</translation>
     </message>
     <message>
         <source>Adjust the window of the mask</source>
@@ -14783,7 +14799,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Пользовательский</translation>
     </message>
 </context>
 <context>
@@ -15299,7 +15315,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Пользовательский</translation>
     </message>
     <message>
         <source>Brightness</source>
@@ -15347,57 +15363,6 @@ Error: %2</source>
     </message>
     <message>
         <source>Color %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>VXCoreStackPaneBlackAndWhite</name>
-    <message>
-        <source>Red</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Lighten or darken the red areas of the original</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Yellow</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Lighten or darken the yellow areas of the original</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Green</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Lighten or darken the green areas of the original</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Aqua</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Lighten or darken the aqua areas of the original</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Blue</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Lighten or darken the blue areas of the original</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Magenta</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Lighten or darken the magenta areas of the original</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -15647,15 +15612,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Красный</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Зеленый</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Синий</translation>
     </message>
     <message>
         <source>How much of the red source goes into the output channel</source>
@@ -15702,7 +15667,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Красный</translation>
     </message>
     <message>
         <source>Orange</source>
@@ -15710,11 +15675,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Желтый</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Зеленый</translation>
     </message>
     <message>
         <source>Aqua</source>
@@ -15722,11 +15687,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Синий</translation>
     </message>
     <message>
         <source>Purple</source>
-        <translation type="unfinished"></translation>
+        <translation>Фиолетовый</translation>
     </message>
     <message>
         <source>Magenta</source>
@@ -15872,7 +15837,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>Авто</translation>
     </message>
     <message>
         <source>Daylight</source>
@@ -15900,7 +15865,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Пользовательский</translation>
     </message>
 </context>
 <context>
@@ -16006,7 +15971,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Manual</source>
-        <translation type="unfinished"></translation>
+        <translation>Ручной</translation>
     </message>
     <message>
         <source>AI Match</source>
@@ -16026,7 +15991,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>Авто</translation>
     </message>
     <message>
         <source>Adjust the auto tone amount</source>
@@ -16257,15 +16222,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Синий</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Зеленый</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Желтый</translation>
     </message>
     <message>
         <source>More</source>
@@ -17025,11 +16990,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Portrait</source>
-        <translation type="unfinished"></translation>
+        <translation>Книжная</translation>
     </message>
     <message>
         <source>Landscape</source>
-        <translation type="unfinished"></translation>
+        <translation>Альбомная</translation>
     </message>
     <message>
         <source>More</source>
@@ -17636,7 +17601,7 @@ Error: %2</source>
     <name>VXCoreStackPaneSharpening</name>
     <message>
         <source>Sharpening</source>
-        <translation type="unfinished"></translation>
+        <translation>Повышение резкости</translation>
     </message>
     <message>
         <source>Fix Focus Style</source>
@@ -18047,7 +18012,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>Авто</translation>
     </message>
     <message>
         <source>Automatically improve the contrast</source>
@@ -18390,55 +18355,55 @@ Error: %2</source>
     </message>
     <message>
         <source>Create Album</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать альбом</translation>
     </message>
     <message>
         <source>Delete Album</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить альбом</translation>
     </message>
     <message>
         <source>Edit Smart Album...</source>
-        <translation type="unfinished"></translation>
+        <translation>Изменить смарт-альбом...</translation>
     </message>
     <message>
         <source>New Smart Album...</source>
-        <translation type="unfinished"></translation>
+        <translation>Новый смарт-альбом...</translation>
     </message>
     <message>
         <source>Remove From Album</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить из альбома</translation>
     </message>
     <message>
         <source>Rename Album</source>
-        <translation type="unfinished"></translation>
+        <translation>Переименовать альбом</translation>
     </message>
     <message>
         <source>Color Label</source>
-        <translation type="unfinished"></translation>
+        <translation>Цветовая метка</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Синий</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Зеленый</translation>
     </message>
     <message>
         <source>No Label</source>
-        <translation type="unfinished"></translation>
+        <translation>Без метки</translation>
     </message>
     <message>
         <source>Purple</source>
-        <translation type="unfinished"></translation>
+        <translation>Фиолетовый</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Красный</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Желтый</translation>
     </message>
     <message>
         <source>Dual Mode</source>
@@ -18446,7 +18411,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Full Screen Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Полноэкранный режим</translation>
     </message>
     <message>
         <source>Show Dual Mode</source>
@@ -18458,7 +18423,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Add Subfolder...</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить вложенную папку...</translation>
     </message>
     <message>
         <source>Copy</source>
@@ -18466,7 +18431,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Cut</source>
-        <translation type="unfinished"></translation>
+        <translation>Вырезать</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -18474,15 +18439,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Deselect</source>
-        <translation type="unfinished"></translation>
+        <translation>Отменить выделение</translation>
     </message>
     <message>
         <source>Duplicate</source>
-        <translation type="unfinished"></translation>
+        <translation>Дублировать</translation>
     </message>
     <message>
         <source>Keyboard Shortcuts...</source>
-        <translation type="unfinished"></translation>
+        <translation>Клавиатурные сокращения...</translation>
     </message>
     <message>
         <source>Paste</source>
@@ -18490,7 +18455,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Preferences...</source>
-        <translation type="unfinished"></translation>
+        <translation>Параметры...</translation>
     </message>
     <message>
         <source>Redo</source>
@@ -18498,31 +18463,31 @@ Error: %2</source>
     </message>
     <message>
         <source>Redo Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Повторить удаление</translation>
     </message>
     <message>
         <source>Rename</source>
-        <translation type="unfinished"></translation>
+        <translation>Переименовать</translation>
     </message>
     <message>
         <source>Rename File</source>
-        <translation type="unfinished"></translation>
+        <translation>Переименовать файл</translation>
     </message>
     <message>
         <source>Rename Files</source>
-        <translation type="unfinished"></translation>
+        <translation>Переименовать файлы</translation>
     </message>
     <message>
         <source>Rename Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Переименовать папку</translation>
     </message>
     <message>
         <source>Rename Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>Переименовать папки</translation>
     </message>
     <message>
         <source>Revert</source>
-        <translation type="unfinished"></translation>
+        <translation>Вернуть исходное</translation>
     </message>
     <message>
         <source>Select All</source>
@@ -18530,7 +18495,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Select None</source>
-        <translation type="unfinished"></translation>
+        <translation>Снять выделение</translation>
     </message>
     <message>
         <source>Undo</source>
@@ -18538,7 +18503,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Undo Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Отменить удаление</translation>
     </message>
     <message>
         <source>File</source>
@@ -18546,15 +18511,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Add Cataloged Folder...</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить папку в каталог...</translation>
     </message>
     <message>
         <source>Back Up Data...</source>
-        <translation type="unfinished"></translation>
+        <translation>Резервное копирование данных...</translation>
     </message>
     <message>
         <source>Batch HDR...</source>
-        <translation type="unfinished"></translation>
+        <translation>Пакетный HDR...</translation>
     </message>
     <message>
         <source>Batch Portrait</source>
@@ -18562,11 +18527,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Batch Noise Reduction...</source>
-        <translation type="unfinished"></translation>
+        <translation>Пакетное шумоподавление...</translation>
     </message>
     <message>
         <source>Browse Desktop</source>
-        <translation type="unfinished"></translation>
+        <translation>Обзор рабочего стола</translation>
     </message>
     <message>
         <source>Browse Folder...</source>
@@ -18574,35 +18539,35 @@ Error: %2</source>
     </message>
     <message>
         <source>Browse Pictures</source>
-        <translation type="unfinished"></translation>
+        <translation>Обзор изображений</translation>
     </message>
     <message>
         <source>Canvas Size...</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер холста...</translation>
     </message>
     <message>
         <source>Copy to My Catalogs...</source>
-        <translation type="unfinished"></translation>
+        <translation>Копировать в «Мои каталоги»...</translation>
     </message>
     <message>
         <source>Create Focus Stack</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать стек фокусировки</translation>
     </message>
     <message>
         <source>Create HDR...</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать HDR...</translation>
     </message>
     <message>
         <source>Create Panorama</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать панораму</translation>
     </message>
     <message>
         <source>Create Timelapse</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать таймлапс</translation>
     </message>
     <message>
         <source>Edit Single Photo...</source>
-        <translation type="unfinished"></translation>
+        <translation>Редактировать одно фото...</translation>
     </message>
     <message>
         <source>Exit</source>
@@ -18614,31 +18579,31 @@ Error: %2</source>
     </message>
     <message>
         <source>Fire Tethered Camera</source>
-        <translation type="unfinished"></translation>
+        <translation>Спуск затвора подключенной камеры</translation>
     </message>
     <message>
         <source>Group RAW+JPG</source>
-        <translation type="unfinished"></translation>
+        <translation>Группировать RAW+JPG</translation>
     </message>
     <message>
         <source>Import from Device...</source>
-        <translation type="unfinished"></translation>
+        <translation>Импорт с устройства...</translation>
     </message>
     <message>
         <source>Manage Extras...</source>
-        <translation type="unfinished"></translation>
+        <translation>Управление дополнениями...</translation>
     </message>
     <message>
         <source>New Canvas...</source>
-        <translation type="unfinished"></translation>
+        <translation>Новый холст...</translation>
     </message>
     <message>
         <source>Open...</source>
-        <translation type="unfinished"></translation>
+        <translation>Открыть...</translation>
     </message>
     <message>
         <source>Open as Layers</source>
-        <translation type="unfinished"></translation>
+        <translation>Открыть как слои</translation>
     </message>
     <message>
         <source>Print...</source>
@@ -18646,27 +18611,27 @@ Error: %2</source>
     </message>
     <message>
         <source>Quick Export</source>
-        <translation type="unfinished"></translation>
+        <translation>Быстрый экспорт</translation>
     </message>
     <message>
         <source>Remove Cataloged Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить папку из каталога</translation>
     </message>
     <message>
         <source>Resize Single Photo...</source>
-        <translation type="unfinished"></translation>
+        <translation>Изменить размер одного фото...</translation>
     </message>
     <message>
         <source>Restore Data...</source>
-        <translation type="unfinished"></translation>
+        <translation>Восстановить данные...</translation>
     </message>
     <message>
         <source>Find Similar and Duplicates...</source>
-        <translation type="unfinished"></translation>
+        <translation>Найти похожие и дубликаты...</translation>
     </message>
     <message>
         <source>Create Time-lapse...</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать таймлапс...</translation>
     </message>
     <message>
         <source>Perceptual</source>
@@ -18682,7 +18647,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Add Layer from File...</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить слой из файла...</translation>
     </message>
     <message>
         <source>Align Visible Layers</source>
@@ -18690,11 +18655,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Delete Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить слой</translation>
     </message>
     <message>
         <source>Duplicate Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать дубликат слоя</translation>
     </message>
     <message>
         <source>Edit Color Fill...</source>
@@ -18702,11 +18667,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Merge Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Объединить слой</translation>
     </message>
     <message>
         <source>Merge Visible</source>
-        <translation type="unfinished"></translation>
+        <translation>Объединить видимые</translation>
     </message>
     <message>
         <source>New Stamped Layer</source>
@@ -18718,19 +18683,19 @@ Error: %2</source>
     </message>
     <message>
         <source>Like</source>
-        <translation type="unfinished"></translation>
+        <translation>Нравится</translation>
     </message>
     <message>
         <source>Clear Like / Dislike</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить «Нравится» / «Не нравится»</translation>
     </message>
     <message>
         <source>Dislike (Reject)</source>
-        <translation type="unfinished"></translation>
+        <translation>Не нравится (отклонить)</translation>
     </message>
     <message>
         <source>Copy Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Копировать маску</translation>
     </message>
     <message>
         <source>Create Luminosity Mask</source>
@@ -18742,19 +18707,19 @@ Error: %2</source>
     </message>
     <message>
         <source>Invert Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Инвертировать маску</translation>
     </message>
     <message>
         <source>Paste Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Вставить маску</translation>
     </message>
     <message>
         <source>Reset Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить маску</translation>
     </message>
     <message>
         <source>Show Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать маску</translation>
     </message>
     <message>
         <source>Grayscale</source>
@@ -18782,119 +18747,119 @@ Error: %2</source>
     </message>
     <message>
         <source>Auto Advance</source>
-        <translation type="unfinished"></translation>
+        <translation>Автопереход</translation>
     </message>
     <message>
         <source>Delete Metadata Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить шаблон метаданных</translation>
     </message>
     <message>
         <source>Edit Capture Date...</source>
-        <translation type="unfinished"></translation>
+        <translation>Изменить дату съемки...</translation>
     </message>
     <message>
         <source>Embed Metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>Встроить метаданные</translation>
     </message>
     <message>
         <source>Read Metadata From Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Прочитать метаданные из фото</translation>
     </message>
     <message>
         <source>Refresh Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить просмотр</translation>
     </message>
     <message>
         <source>Rotate 90° Counterclockwise</source>
-        <translation type="unfinished"></translation>
+        <translation>Повернуть на 90° против часовой стрелки</translation>
     </message>
     <message>
         <source>Rotate 90° Clockwise</source>
-        <translation type="unfinished"></translation>
+        <translation>Повернуть на 90° по часовой стрелке</translation>
     </message>
     <message>
         <source>Save Metadata Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить шаблон метаданных</translation>
     </message>
     <message>
         <source>Set Location from GPS Coordinates</source>
-        <translation type="unfinished"></translation>
+        <translation>Задать место по координатам GPS</translation>
     </message>
     <message>
         <source>Preset Browser</source>
-        <translation type="unfinished"></translation>
+        <translation>Обзор шаблонов</translation>
     </message>
     <message>
         <source>List</source>
-        <translation type="unfinished"></translation>
+        <translation>Список</translation>
     </message>
     <message>
         <source>One Column</source>
-        <translation type="unfinished"></translation>
+        <translation>Один столбец</translation>
     </message>
     <message>
         <source>Three Columns</source>
-        <translation type="unfinished"></translation>
+        <translation>Три столбца</translation>
     </message>
     <message>
         <source>Thumbnails</source>
-        <translation type="unfinished"></translation>
+        <translation>Миниатюры</translation>
     </message>
     <message>
         <source>Two Columns</source>
-        <translation type="unfinished"></translation>
+        <translation>Два столбца</translation>
     </message>
     <message>
         <source>Preview Background</source>
-        <translation type="unfinished"></translation>
+        <translation>Фон просмотра</translation>
     </message>
     <message>
         <source>Black</source>
-        <translation type="unfinished"></translation>
+        <translation>Черный</translation>
     </message>
     <message>
         <source>Dark Gray</source>
-        <translation type="unfinished"></translation>
+        <translation>Темно-серый</translation>
     </message>
     <message>
         <source>Light Gray</source>
-        <translation type="unfinished"></translation>
+        <translation>Светло-серый</translation>
     </message>
     <message>
         <source>White</source>
-        <translation type="unfinished"></translation>
+        <translation>Белый</translation>
     </message>
     <message>
         <source>Quick Slideshow</source>
-        <translation type="unfinished"></translation>
+        <translation>Быстрое слайд-шоу</translation>
     </message>
     <message>
         <source>10 Seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>10 секунд</translation>
     </message>
     <message>
         <source>3 Seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>3 секунды</translation>
     </message>
     <message>
         <source>5 Seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>5 секунд</translation>
     </message>
     <message>
         <source>Manual</source>
-        <translation type="unfinished"></translation>
+        <translation>Вручную</translation>
     </message>
     <message>
         <source>Start Slideshow</source>
-        <translation type="unfinished"></translation>
+        <translation>Начать слайд-шоу</translation>
     </message>
     <message>
         <source>Fade Transition</source>
-        <translation type="unfinished"></translation>
+        <translation>Переход с затуханием</translation>
     </message>
     <message>
         <source>No Transition</source>
-        <translation type="unfinished"></translation>
+        <translation>Без перехода</translation>
     </message>
     <message>
         <source>Rating</source>
@@ -18902,7 +18867,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Clear Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить рейтинг</translation>
     </message>
     <message>
         <source>★</source>
@@ -18926,63 +18891,63 @@ Error: %2</source>
     </message>
     <message>
         <source>Search by Label</source>
-        <translation type="unfinished"></translation>
+        <translation>Поиск по метке</translation>
     </message>
     <message>
         <source>Blue Label</source>
-        <translation type="unfinished"></translation>
+        <translation>Синяя метка</translation>
     </message>
     <message>
         <source>Green Label</source>
-        <translation type="unfinished"></translation>
+        <translation>Зеленая метка</translation>
     </message>
     <message>
         <source>Purple Label</source>
-        <translation type="unfinished"></translation>
+        <translation>Фиолетовая метка</translation>
     </message>
     <message>
         <source>Red Label</source>
-        <translation type="unfinished"></translation>
+        <translation>Красная метка</translation>
     </message>
     <message>
         <source>Yellow Label</source>
-        <translation type="unfinished"></translation>
+        <translation>Желтая метка</translation>
     </message>
     <message>
         <source>Search by Like</source>
-        <translation type="unfinished"></translation>
+        <translation>Поиск по отметке «Нравится»</translation>
     </message>
     <message>
         <source>Disliked</source>
-        <translation type="unfinished"></translation>
+        <translation>Не нравится</translation>
     </message>
     <message>
         <source>Liked</source>
-        <translation type="unfinished"></translation>
+        <translation>Нравится</translation>
     </message>
     <message>
         <source>Not Set</source>
-        <translation type="unfinished"></translation>
+        <translation>Не задано</translation>
     </message>
     <message>
         <source>Search by Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>Поиск по рейтингу</translation>
     </message>
     <message>
         <source>Equal To</source>
-        <translation type="unfinished"></translation>
+        <translation>Равно</translation>
     </message>
     <message>
         <source>Greater Than or Equal To</source>
-        <translation type="unfinished"></translation>
+        <translation>Больше или равно</translation>
     </message>
     <message>
         <source>Less Than or Equal To</source>
-        <translation type="unfinished"></translation>
+        <translation>Меньше или равно</translation>
     </message>
     <message>
         <source>No Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>Без рейтинга</translation>
     </message>
     <message>
         <source>★ Only</source>
@@ -19010,7 +18975,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Copy Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Копировать настройки</translation>
     </message>
     <message>
         <source>Create Version</source>
@@ -19038,7 +19003,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Paste Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Вставить настройки</translation>
     </message>
     <message>
         <source>Paste Settings from Previous Edit</source>
@@ -19050,7 +19015,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset All Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить все настройки</translation>
     </message>
     <message>
         <source>Reset Crop</source>
@@ -19074,7 +19039,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Save Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить настройки</translation>
     </message>
     <message>
         <source>Save Settings as Preset...</source>
@@ -19086,11 +19051,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Sync All Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Синхронизировать все настройки</translation>
     </message>
     <message>
         <source>Sync Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Синхронизировать настройки</translation>
     </message>
     <message>
         <source>Update Preset with Current Settings</source>
@@ -19102,43 +19067,43 @@ Error: %2</source>
     </message>
     <message>
         <source>Sort By</source>
-        <translation type="unfinished"></translation>
+        <translation>Сортировать по</translation>
     </message>
     <message>
         <source>Ascending</source>
-        <translation type="unfinished"></translation>
+        <translation>По возрастанию</translation>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Пользовательский</translation>
     </message>
     <message>
         <source>Date Captured</source>
-        <translation type="unfinished"></translation>
+        <translation>Дата съемки</translation>
     </message>
     <message>
         <source>Date Modified</source>
-        <translation type="unfinished"></translation>
+        <translation>Дата изменения</translation>
     </message>
     <message>
         <source>Descending</source>
-        <translation type="unfinished"></translation>
+        <translation>По убыванию</translation>
     </message>
     <message>
         <source>File Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя файла</translation>
     </message>
     <message>
         <source>File Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер файла</translation>
     </message>
     <message>
         <source>File Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип файла</translation>
     </message>
     <message>
         <source>Star Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>Рейтинг в звездах</translation>
     </message>
     <message>
         <source>View</source>
@@ -19146,15 +19111,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Bigger Thumbnails</source>
-        <translation type="unfinished"></translation>
+        <translation>Крупнее миниатюры</translation>
     </message>
     <message>
         <source>Compare</source>
-        <translation type="unfinished"></translation>
+        <translation>Сравнить</translation>
     </message>
     <message>
         <source>Enable Advanced Search</source>
-        <translation type="unfinished"></translation>
+        <translation>Включить расширенный поиск</translation>
     </message>
     <message>
         <source>Enable Soft Proofing</source>
@@ -19166,23 +19131,23 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset Advanced Search</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить расширенный поиск</translation>
     </message>
     <message>
         <source>Search Text</source>
-        <translation type="unfinished"></translation>
+        <translation>Поиск текста</translation>
     </message>
     <message>
         <source>Show Clipping</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать отсечение</translation>
     </message>
     <message>
         <source>Show Focus Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать маску фокуса</translation>
     </message>
     <message>
         <source>Show Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать просмотр</translation>
     </message>
     <message>
         <source>Simulate Paper And Ink</source>
@@ -19190,23 +19155,23 @@ Error: %2</source>
     </message>
     <message>
         <source>Sort Subfolders at the Top</source>
-        <translation type="unfinished"></translation>
+        <translation>Вложенные папки сверху</translation>
     </message>
     <message>
         <source>Thumbnail View Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Параметры вида миниатюр</translation>
     </message>
     <message>
         <source>Smaller Thumbnails</source>
-        <translation type="unfinished"></translation>
+        <translation>Мельче миниатюры</translation>
     </message>
     <message>
         <source>Actual Pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>Реальный размер</translation>
     </message>
     <message>
         <source>Fit to Screen</source>
-        <translation type="unfinished"></translation>
+        <translation>По размеру экрана</translation>
     </message>
     <message>
         <source>Zoom In</source>
@@ -19218,27 +19183,27 @@ Error: %2</source>
     </message>
     <message>
         <source>View Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Режим просмотра</translation>
     </message>
     <message>
         <source>Compare View</source>
-        <translation type="unfinished"></translation>
+        <translation>Вид сравнения</translation>
     </message>
     <message>
         <source>Filmstrip View</source>
-        <translation type="unfinished"></translation>
+        <translation>Вид ленты кадров</translation>
     </message>
     <message>
         <source>Map View</source>
-        <translation type="unfinished"></translation>
+        <translation>Вид карты</translation>
     </message>
     <message>
         <source>Photo View</source>
-        <translation type="unfinished"></translation>
+        <translation>Вид фото</translation>
     </message>
     <message>
         <source>Thumbnail View</source>
-        <translation type="unfinished"></translation>
+        <translation>Вид миниатюр</translation>
     </message>
     <message>
         <source>Window</source>
@@ -19246,67 +19211,67 @@ Error: %2</source>
     </message>
     <message>
         <source>Advanced Search</source>
-        <translation type="unfinished"></translation>
+        <translation>Расширенный поиск</translation>
     </message>
     <message>
         <source>Albums</source>
-        <translation type="unfinished"></translation>
+        <translation>Альбомы</translation>
     </message>
     <message>
         <source>Document Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер документа</translation>
     </message>
     <message>
         <source>Film Grain</source>
-        <translation type="unfinished"></translation>
+        <translation>Зернистость пленки</translation>
     </message>
     <message>
         <source>Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>Папки</translation>
     </message>
     <message>
         <source>Full Screen</source>
-        <translation type="unfinished"></translation>
+        <translation>Во весь экран</translation>
     </message>
     <message>
         <source>Full Screen Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>Полноэкранный просмотр</translation>
     </message>
     <message>
         <source>Gallery Wrap</source>
-        <translation type="unfinished"></translation>
+        <translation>Галерейная натяжка</translation>
     </message>
     <message>
         <source>Hide Panels</source>
-        <translation type="unfinished"></translation>
+        <translation>Скрыть панели</translation>
     </message>
     <message>
         <source>Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Сведения</translation>
     </message>
     <message>
         <source>Keyword List</source>
-        <translation type="unfinished"></translation>
+        <translation>Список ключевых слов</translation>
     </message>
     <message>
         <source>Layers</source>
-        <translation type="unfinished"></translation>
+        <translation>Слои</translation>
     </message>
     <message>
         <source>Maximize</source>
-        <translation type="unfinished"></translation>
+        <translation>Развернуть</translation>
     </message>
     <message>
         <source>Metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>Метаданные</translation>
     </message>
     <message>
         <source>Minimize</source>
-        <translation type="unfinished"></translation>
+        <translation>Свернуть</translation>
     </message>
     <message>
         <source>Navigator</source>
-        <translation type="unfinished"></translation>
+        <translation>Навигатор</translation>
     </message>
     <message>
         <source>Open Quick View Browser</source>
@@ -19314,15 +19279,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Pixel Dimensions</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер в пикселях</translation>
     </message>
     <message>
         <source>Recent</source>
-        <translation type="unfinished"></translation>
+        <translation>Недавние</translation>
     </message>
     <message>
         <source>Sharpening</source>
-        <translation type="unfinished"></translation>
+        <translation>Повышение резкости</translation>
     </message>
     <message>
         <source>Show Browser Panel</source>
@@ -19350,15 +19315,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Tethered Shooting</source>
-        <translation type="unfinished"></translation>
+        <translation>Привязанная съемка</translation>
     </message>
     <message>
         <source>Tiling</source>
-        <translation type="unfinished"></translation>
+        <translation>Разбиение на части</translation>
     </message>
     <message>
         <source>Zoom</source>
-        <translation type="unfinished"></translation>
+        <translation>Масштаб</translation>
     </message>
 </context>
 <context>
@@ -19536,7 +19501,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Пользовательский</translation>
     </message>
     <message>
         <source>Single</source>
@@ -19631,7 +19596,7 @@ Error: %2</source>
     </message>
     <message>
         <source>File</source>
-        <translation type="unfinished"></translation>
+        <translation>Файл</translation>
     </message>
     <message>
         <source>Setup...</source>
@@ -19647,11 +19612,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Portrait</source>
-        <translation type="unfinished"></translation>
+        <translation>Книжная</translation>
     </message>
     <message>
         <source>Landscape</source>
-        <translation type="unfinished"></translation>
+        <translation>Альбомная</translation>
     </message>
     <message>
         <source>Copies</source>
@@ -19694,7 +19659,7 @@ Error: %2</source>
     <name>VXPrintPaneSharpening</name>
     <message>
         <source>Sharpening</source>
-        <translation type="unfinished"></translation>
+        <translation>Повышение резкости</translation>
     </message>
     <message>
         <source>Type</source>
@@ -19897,7 +19862,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Other</source>
-        <translation type="unfinished"></translation>
+        <translation>Другое</translation>
     </message>
     <message>
         <source>Your choice</source>

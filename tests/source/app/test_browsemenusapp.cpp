@@ -674,17 +674,42 @@ TEST(ScaloraBrowseMenus, AUsersKeyReplacesTheDefaultAndIsKeptAcrossARestart) {
 } // namespace
 
 // A start in another language loads the toolkit's texts and the
-// application's: with --german the menu bar and its items are German, with
-// --french and --japanese the menu bar is theirs, and nothing logs that a
-// translation failed to load. Before, no translation shipped: the start
-// logged "Translator failed to load" twice and every text stayed English.
+// application's: in each of the ten languages the menu bar and the items of
+// its menus read in that language, and nothing logs that a translation failed
+// to load. Before, no translation shipped (every text stayed English); then
+// only German had its menu items, the nine others just their menu bar titles
+// and a few items, so File > Resize Single Photo... and Album > New Smart
+// Album... stayed English in them.
 TEST(ScaloraBrowseMenus, AStartInAnotherLanguageShowsItsMenus) {
     const struct {
         const char* option;
         const char* titles;
-    } rows[] = {{"--german", "Datei,Bearbeiten,Album,Foto,Ansicht,Fenster,Hilfe"},
-                {"--french", "Fichier,Édition,Album,Photo,Affichage,Fenêtre,Aide"},
-                {"--japanese", "ファイル,編集,アルバム,写真,表示,ウィンドウ,ヘルプ"}};
+        const char* browseFolder; // File > Browse Folder... (item 1)
+        const char* resizeSingle; // File > Resize Single Photo... (item 12)
+        const char* exit;         // File > Exit (item 25)
+        const char* newSmart;     // Album > New Smart Album... (item 40)
+    } rows[] = {
+        {"--german", "Datei,Bearbeiten,Album,Foto,Ansicht,Fenster,Hilfe", "Ordner durchsuchen...",
+         "Einzelnes Foto skalieren...", "Beenden", "Neues intelligentes Album..."},
+        {"--spanish", "Archivo,Edición,Álbum,Foto,Ver,Ventana,Ayuda", "Examinar carpeta...",
+         "Cambiar tamaño de una sola foto...", "Salir", "Nuevo álbum inteligente..."},
+        {"--french", "Fichier,Édition,Album,Photo,Affichage,Fenêtre,Aide", "Parcourir un dossier...",
+         "Redimensionner une seule photo...", "Quitter", "Nouvel album intelligent..."},
+        {"--italian", "File,Modifica,Album,Foto,Visualizza,Finestra,Aiuto", "Sfoglia cartella...",
+         "Ridimensiona una singola foto...", "Esci", "Nuovo album smart..."},
+        {"--japanese", "ファイル,編集,アルバム,写真,表示,ウィンドウ,ヘルプ", "フォルダーを参照...",
+         "1 枚の写真のサイズを変更...", "終了", "新規スマートアルバム..."},
+        {"--korean", "파일,편집,앨범,사진,보기,창,도움말", "폴더 찾아보기...", "사진 한 장 크기 조정...",
+         "종료", "새 스마트 앨범..."},
+        {"--dutch", "Bestand,Bewerken,Album,Foto,Beeld,Venster,Help", "Map doorbladeren...",
+         "Formaat van één foto wijzigen...", "Afsluiten", "Nieuw slim album..."},
+        {"--portuguese", "Arquivo,Editar,Álbum,Foto,Exibir,Janela,Ajuda", "Procurar pasta...",
+         "Redimensionar uma única foto...", "Sair", "Novo álbum inteligente..."},
+        {"--russian", "Файл,Правка,Альбом,Фото,Вид,Окно,Справка", "Открыть папку...",
+         "Изменить размер одного фото...", "Выход", "Новый смарт-альбом..."},
+        {"--chinese", "文件,编辑,相册,照片,视图,窗口,帮助", "浏览文件夹...", "调整单张照片大小...", "退出",
+         "新建智能相册..."},
+    };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.option);
         apptest::freshProfile();
@@ -692,12 +717,13 @@ TEST(ScaloraBrowseMenus, AStartInAnotherLanguageShowsItsMenus) {
         ASSERT_TRUE(app.waitForPong() && waitFor("BRController.isControllerActive()", "true") &&
                     waitFor("typeof BRMenus", "object"))
             << AppHost::logText().toStdString();
-        EXPECT_EQ(ask("BRMenus.menuBarTitles().join(',')"), QString::fromUtf8(row.titles));
-        if (QByteArray(row.option) == "--german") {
-            ask("BRMenus.refreshMenu(0)");
-            EXPECT_EQ(ask("BRMenus.itemText(1)"), "Ordner durchsuchen...");
-            EXPECT_EQ(ask("BRMenus.itemText(25)"), "Beenden");
-        }
+        EXPECT_EQ(ask("BRMenus.menuBarTitles().join(',')").toStdString(), row.titles);
+        ask("BRMenus.refreshMenu(0)");
+        ask("BRMenus.refreshMenu(2)");
+        EXPECT_EQ(ask("BRMenus.itemText(1)").toStdString(), row.browseFolder);
+        EXPECT_EQ(ask("BRMenus.itemText(12)").toStdString(), row.resizeSingle);
+        EXPECT_EQ(ask("BRMenus.itemText(25)").toStdString(), row.exit);
+        EXPECT_EQ(ask("BRMenus.itemText(40)").toStdString(), row.newSmart);
         EXPECT_FALSE(AppHost::logText().contains("Translator failed to load"))
             << AppHost::logText().toStdString();
         quit(app);
