@@ -600,6 +600,42 @@ void solveMembrane(std::vector<float>& f, const std::vector<uint8_t>& state, int
 
 } // namespace
 
+namespace {
+
+// Three running box means of radius r along rows then columns (close to a
+// Gaussian of sigma sqrt(r (r + 1))), the ends held at their edge values.
+void boxBlur(std::vector<float>& v, int32_t w, int32_t h, int32_t r) {
+    std::vector<double> line;
+    std::vector<float> out;
+    auto pass = [&](int32_t count, int32_t length, size_t step, size_t stride) {
+        line.resize(size_t(length));
+        out.resize(size_t(length));
+        for (int32_t c = 0; c < count; ++c) {
+            float* base = v.data() + size_t(c) * stride;
+            for (int32_t i = 0; i < length; ++i)
+                line[size_t(i)] = base[size_t(i) * step];
+            for (int32_t round = 0; round < 3; ++round) {
+                auto value = [&](int32_t i) { return line[size_t(std::clamp(i, 0, length - 1))]; };
+                double sum = 0;
+                for (int32_t i = -r; i <= r; ++i)
+                    sum += value(i);
+                for (int32_t i = 0; i < length; ++i) {
+                    out[size_t(i)] = float(sum / double(2 * r + 1));
+                    sum += value(i + r + 1) - value(i - r);
+                }
+                for (int32_t i = 0; i < length; ++i)
+                    line[size_t(i)] = out[size_t(i)];
+            }
+            for (int32_t i = 0; i < length; ++i)
+                base[size_t(i) * step] = float(line[size_t(i)]);
+        }
+    };
+    pass(h, w, 1, size_t(w));
+    pass(w, h, size_t(w), 1);
+}
+
+} // namespace
+
 VXResult VXEffectsHealRegion(uint16_t* image, int32_t width, int32_t height, int32_t planes,
                              int32_t colorPlanes, const VXEffectsRetouchRect& rect, const float* coverage,
                              int32_t dx, int32_t dy, double opacity) {
@@ -614,6 +650,10 @@ VXResult VXEffectsHealRegion(uint16_t* image, int32_t width, int32_t height, int
     // Without a source the region is filled from its edge alone.
     const bool fromEdge = dx == 0 && dy == 0;
     if (std::none_of(cls.begin(), cls.end(), [](uint8_t c) { return c == 2; })) return kVXErrInternal;
+    // A source that differs from the region and its ring by one amount in
+    // each colour heals to the region itself: nothing to do.
+    if (VXEffectsHealLeavesRegion(image, width, height, planes, colorPlanes, rect, coverage, dx, dy, opacity))
+        return kVXNoErr;
     auto at = [&](int32_t x, int32_t y) {
         return image + (size_t(y) * size_t(width) + size_t(x)) * size_t(planes);
     };
@@ -626,8 +666,23 @@ VXResult VXEffectsHealRegion(uint16_t* image, int32_t width, int32_t height, int
     std::vector<uint8_t> state(n);
     for (size_t i = 0; i < n; ++i)
         state[i] = cls[i] == 1 ? kFree : cls[i] == 2 ? kHeld : kOut;
-    auto source = [&](int32_t x, int32_t y, int32_t p) {
-        return fromEdge ? 0.0 : double(at(x + dx, y + dy)[p]);
+    // What the heal takes from the source is its texture: the source less
+    // its own smooth course (a blur a sixteenth of the region across),
+    // without what stands out of the grain the surroundings have. The
+    // smooth course (the level, and any edge or highlight the source's
+    // neighbourhood holds) would otherwise ride on the correction below,
+    // which meets the region's edge only, and make the patch lighter or
+    // darker than everything around it whenever no source nearby matches;
+    // a strong edge inside the source would be painted in whole.
+    const int32_t blur = std::clamp(std::min(rect.width, rect.height) / 16, 2, 12);
+    const VXEffectsRetouchRect wide = grown(area, 3 * blur, width, height);
+    const size_t wn = size_t(wide.width) * size_t(wide.height);
+    auto wideIndex = [&](int32_t x, int32_t y) { // image coordinates, inside `wide`
+        return size_t(y - wide.y) * size_t(wide.width) + size_t(x - wide.x);
+    };
+    auto inRegion = [&](int32_t x, int32_t y) {
+        if (x < area.x || y < area.y || x >= area.x + area.width || y >= area.y + area.height) return false;
+        return cls[size_t(y - area.y) * size_t(area.width) + size_t(x - area.x)] == 1;
     };
     // Each colour plane is its own membrane: the planes are solved side by
     // side (a large stroke takes seconds a plane), each writing only its own
@@ -638,17 +693,68 @@ VXResult VXEffectsHealRegion(uint16_t* image, int32_t width, int32_t height, int
     const VXRect planeRange{0, 0, colorPlanes, 1};
     auto solvePlane = [&](const VXRect& tile, const VXRect&, int32_t) -> VXResult {
         const int32_t p = tile.x;
+        // The source's texture over the working area (zero from the edge).
+        std::vector<float> texture(n, 0.0f);
+        if (!fromEdge) {
+            std::vector<float> s(wn), known(wn), d(wn);
+            for (int32_t y = wide.y; y < wide.y + wide.height; ++y)
+                for (int32_t x = wide.x; x < wide.x + wide.width; ++x) {
+                    const size_t i = wideIndex(x, y);
+                    const int32_t sx = std::clamp(x + dx, 0, width - 1),
+                                  sy = std::clamp(y + dy, 0, height - 1);
+                    s[i] = float(at(sx, sy)[p]);
+                    known[i] = inRegion(x, y) ? 0.0f : 1.0f;
+                    d[i] = known[i] * float(at(x, y)[p]);
+                }
+            std::vector<float> smooth = s;
+            boxBlur(smooth, wide.width, wide.height, blur);
+            // The surroundings' texture: the ring against the smooth course
+            // of the known pixels alone (the spot itself left out).
+            boxBlur(d, wide.width, wide.height, blur);
+            boxBlur(known, wide.width, wide.height, blur);
+            // Its spread read robustly (the median's distance, as a standard
+            // deviation): an edge or a post that crosses the ring is a few
+            // pixels of it and must not let the source's edges through.
+            std::vector<float> spread;
+            for (size_t i = 0; i < n; ++i) {
+                if (cls[i] != 2) continue;
+                const int32_t x = area.x + int32_t(i % size_t(area.width)),
+                              y = area.y + int32_t(i / size_t(area.width));
+                const size_t k = wideIndex(x, y);
+                if (known[k] <= 1e-3f) continue;
+                spread.push_back(std::abs(float(at(x, y)[p]) - d[k] / known[k]));
+            }
+            double sigma = 0;
+            if (!spread.empty()) {
+                auto middle = spread.begin() + std::ptrdiff_t(spread.size() / 2);
+                std::nth_element(spread.begin(), middle, spread.end());
+                sigma = 1.4826 * double(*middle);
+            }
+            const double limit = 2.5 * sigma + 1.0;
+            for (size_t i = 0; i < n; ++i) {
+                if (!cls[i]) continue;
+                const int32_t x = area.x + int32_t(i % size_t(area.width)),
+                              y = area.y + int32_t(i / size_t(area.width));
+                const size_t k = wideIndex(x, y);
+                // Within the limit the texture is kept; beyond it, it fades
+                // out by twice the limit: what stands that far out of the
+                // surroundings' grain is an edge, not texture.
+                const double t = double(s[k]) - double(smooth[k]), a = std::abs(t);
+                texture[i] = float(a <= limit ? t : std::copysign(std::max(0.0, 2.0 * limit - a), t));
+            }
+        }
+        // The correction is the region's own colour minus the texture on
+        // the ring; inside it is harmonic (a membrane), so the patch meets
+        // its surroundings exactly at its edge and follows them inside.
+        // Pixels beyond the ring hold nothing the region sees.
         std::vector<float> f(n);
-        // The correction is the region's own colour minus the source's on
-        // the ring; inside it is harmonic. Pixels beyond the ring hold
-        // nothing the region sees.
         double ringMean = 0;
         size_t ringCount = 0;
         for (size_t i = 0; i < n; ++i) {
             if (cls[i] != 2) continue;
             const int32_t x = area.x + int32_t(i % size_t(area.width)),
                           y = area.y + int32_t(i / size_t(area.width));
-            f[i] = float(double(at(x, y)[p]) - source(x, y, p));
+            f[i] = float(double(at(x, y)[p]) - double(texture[i]));
             ringMean += f[i], ++ringCount;
         }
         ringMean = ringCount ? ringMean / double(ringCount) : 0.0;
@@ -660,14 +766,15 @@ VXResult VXEffectsHealRegion(uint16_t* image, int32_t width, int32_t height, int
                 const int32_t ix = rect.x + x - area.x, iy = rect.y + y - area.y;
                 const size_t i = size_t(iy) * size_t(area.width) + size_t(ix);
                 if (cls[i] != 1) continue;
-                const double v = source(rect.x + x, rect.y + y, p) + f[i];
+                const double v = double(texture[i]) + f[i];
                 healed[(size_t(y) * size_t(rect.width) + size_t(x)) * size_t(planes) + size_t(p)] =
                     uint16_t(std::clamp(std::lround(v), 0L, 65535L));
             }
         return kVXNoErr;
     };
     if (VXResult err = VXEffectsRenderTiles(planeRange, planeRange, 0, byPlane, solvePlane)) return err;
-    // Blended in under the coverage.
+    // Blended in under the coverage: the brush's feather fades the patch
+    // into the photo.
     for (int32_t y = 0; y < rect.height; ++y) {
         uint16_t* row = at(rect.x, rect.y + y);
         if (VXResult err = VXEffectsRetouchBlend(

@@ -16,6 +16,7 @@
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackBundles.h"
+#include "vx/framework/VXCoreStackHealing.h"
 #include "vx/framework/VXCoreStackRetouch.h"
 
 using namespace stacktest;
@@ -278,6 +279,94 @@ TEST(Retouch, ALargeBlemishComesOutAtItsSurroundingsLevel) {
     EXPECT_EQ(copyY, dy);
     const double shift = heal(20, &dx, &dy);
     EXPECT_NEAR(shift, 0.0, 1.5) << "source " << dx << ", " << dy;
+}
+
+// A heal beside strong edges, where no source in reach is plain floor: a
+// strip of grainy floor between bright chrome above and below, with bright
+// hubs along it every 130 pixels, a bright spot in the middle. Every source
+// clear of the stroke holds a hub or the chrome in it or in its ring. The
+// heal took the source's level along with its texture (the correction it
+// solves for meets the region's edge only), so the patch came out as bright
+// as the chrome it was taken from, 50 to 70 levels above the floor; both
+// roads to the heal, the blemish brush's own search and the healing brush
+// from a source the user sets on a hub, share it. Now the patch is the
+// floor's level within a few levels, and meets the floor at its edge.
+TEST(Retouch, AHealBesideStrongEdgesComesOutAtTheFloorsLevel) {
+    constexpr int32_t w = 480, h = 320, cx = 240, cy = 160, stripTop = 100, stripBottom = 220;
+    constexpr double r = 50;
+    auto grain = [](int32_t x, int32_t y, int32_t p) {
+        uint32_t v = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ uint32_t(p) * 83492791u;
+        v ^= v >> 13, v *= 0x5bd1e995u, v ^= v >> 15;
+        return double(41000 - 2000 * p) + double(v % 3001) - 1500.0;
+    };
+    auto chrome = [&](int32_t x, int32_t y) {
+        if (y < stripTop || y >= stripBottom) return true;
+        for (const int32_t hub : {cx - 260, cx - 130, cx + 130, cx + 260})
+            if (std::hypot(x + 0.5 - hub, y + 0.5 - cy) < 30) return true;
+        return false;
+    };
+    VXImageOwner image(makeImage(w, h, 3, 0, [&](int32_t x, int32_t y, int32_t p) {
+        if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) < r * 0.7) return uint16_t(52000);
+        return uint16_t(chrome(x, y) ? 60000.0 + (grain(x, y, p) - 41000.0 + 2000.0 * p) / 2
+                                     : grain(x, y, p));
+    }));
+    // The patch's level against the floor's where the brush covers fully,
+    // and the step from the floor just outside the stroke to the patch just
+    // inside it, in 8-bit levels (all colours).
+    struct Level {
+        double inside = 0, edge = 0;
+    };
+    auto levelOf = [&](const std::vector<uint16_t>& after, int32_t x0, int32_t y0, int32_t width) {
+        Level l;
+        double in = 0, ringIn = 0, ringOut = 0;
+        int nIn = 0, nRingIn = 0, nRingOut = 0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+                const bool in0 = d<r * 0.5, inRing = d> r * 0.5 && d<r * 0.6, outRing = d> r + 1 && d < r + 6;
+                if (!in0 && !inRing && !outRing) continue;
+                if (x < x0 || y < y0 || x >= x0 + width || y - y0 >= int32_t(after.size()) / (3 * width))
+                    continue;
+                for (int32_t p = 0; p < 3; ++p) {
+                    const double v = after[(size_t(y - y0) * size_t(width) + size_t(x - x0)) * 3 + size_t(p)];
+                    if (in0) in += v - grain(x, y, p), ++nIn;
+                    if (inRing) ringIn += v, ++nRingIn;
+                    if (outRing) ringOut += v, ++nRingOut;
+                }
+            }
+        l.inside = nIn ? in / nIn / 257.0 : 1e9;
+        l.edge = nRingIn && nRingOut ? (ringIn / nRingIn - ringOut / nRingOut) / 257.0 : 1e9;
+        return l;
+    };
+    {
+        SCOPED_TRACE("the blemish brush");
+        PCStackCtrlrOwner stack(stackOf(image.get()));
+        VXCoreStackRetouchStroke s = stroke(kVXCoreStackRetouchHeal, {{cx, cy}}, r, 0.5);
+        s.searchRadius = int32_t(4 * r);
+        VXCoreStackCmdRetouch* cmd = nullptr;
+        EXPECT_EQ(VXCoreStackApplyRetouch(stack.get(), s, nullptr, &cmd), kVXNoErr);
+        std::unique_ptr<VXCoreStackCmdRetouch> owner(cmd);
+        const Level l = levelOf(pixels(stack.get()), 0, 0, w);
+        EXPECT_NEAR(l.inside, 0.0, 6.0)
+            << "source " << (cmd ? cmd->sourceX() : 0) << ", " << (cmd ? cmd->sourceY() : 0);
+        EXPECT_NEAR(l.edge, 0.0, 6.0);
+    }
+    {
+        SCOPED_TRACE("the healing brush from a source on a hub");
+        VXCoreStackHealStrokeData d;
+        d.dabs = {{double(cx), double(cy), r, 0.5, 1}};
+        d.imageSize = QSize(w, h);
+        d.healMode = VXCoreStackHealStrokeData::kHeal;
+        d.feather = 0.5;
+        d.sourceOffset = QPointF(130, 0);
+        d.opacity = 1;
+        VXRect rect{};
+        std::vector<uint16_t> before, after;
+        ASSERT_TRUE(VXCoreStackHealStrokeTile(image.get(), image.get(), d, &rect, &before, &after));
+        const Level l = levelOf(after, rect.x, rect.y, rect.width);
+        EXPECT_NEAR(l.inside, 0.0, 6.0);
+        EXPECT_NEAR(l.edge, 0.0, 6.0);
+    }
 }
 
 // ---- Strokes where the render shows the layer --------------------------------------------

@@ -123,10 +123,14 @@ bool VXEffectsHealFindSource(const uint16_t* image, int32_t width, int32_t heigh
                              int32_t searchRadius, int32_t* outDx, int32_t* outDy);
 
 // Heals `rect` of `image` in place from the pixels at (dx, dy) from it: the
-// source's texture plus the smooth (harmonic) correction that takes the
-// source's colours to the region's own at its edge, blended in under the
-// coverage at `opacity`. 1005 for bad arguments or a source outside the
-// image.
+// source's texture (the source less its smooth course, without what stands
+// out of the surroundings' grain: edges, highlights) plus the smooth
+// (harmonic) correction that takes it to the region's own colours at its
+// edge, so the patch's level follows the surroundings whatever the source's
+// is; blended in under the coverage at `opacity`. A source that differs from
+// the region and its ring by one amount in each colour leaves the region as
+// it is. (0, 0): filled from the edge alone. 1005 for bad arguments or a
+// source outside the image.
 VXResult VXEffectsHealRegion(uint16_t* image, int32_t width, int32_t height, int32_t planes,
                              int32_t colorPlanes, const VXEffectsRetouchRect& rect, const float* coverage,
                              int32_t dx, int32_t dy, double opacity);
