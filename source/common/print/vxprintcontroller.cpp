@@ -9,6 +9,7 @@
 #include <QPrinterInfo>
 #include <QStandardPaths>
 
+#include "brcompareviewloadcmd.h"
 #include "brdetailviewcache.h"
 #include "sxsettings.h"
 #include "sxsoftproof.h"
@@ -101,6 +102,9 @@ VXPrintController::~VXPrintController() {
         std::lock_guard<std::mutex> lock(mSelf->lock);
         mSelf->controller = nullptr;
     }
+    // The running document build ends first; the queued ones are dropped.
+    if (mDocLoader) mDocLoader->stopAndWait();
+    mDocLoader.reset();
     if (VXPreviewSvc* service = previewService()) service->clearProcessingByClient(mPreviewClientID, {});
     if (mResultView) mResultView->Release();
     {

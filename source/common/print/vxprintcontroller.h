@@ -32,12 +32,15 @@
 #include "sxprintsettings.h"
 #include "sxwatermarkpreset2.h"
 #include "vx/core/VXResult.h"
+#include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/imaging/VXImage.h"
 #include "vxprintareapreset.h"
 #include "vxprintviewitem.h"
 
+class BRCompareViewLoadCmd;
+class BRCompareViewLoadCmdJob;
 class KMFPluginInterface;
 class SXSoftProof;
 class VXExploreResultView;
@@ -263,6 +266,22 @@ public:
     VXResult loadThumbnail(VXPrintViewItem* item, bool force, bool* found);
     VXResult loadEmbeddedJpeg(VXPrintViewItem* item);
     VXResult loadFit(VXPrintViewItem* item);
+    // The photo's own pixels at full size (a photo browse holds at 100 %):
+    // once in, they go into browse's detail-view cache and the photo's
+    // edit-stack document is built over them.
+    VXResult loadActualPixels(VXPrintViewItem* item);
+    // Builds the photo's edit-stack document over the pixels the
+    // detail-view cache holds for it, with its saved edit settings, on the
+    // document-loader thread: the document an export of the photo builds.
+    // Without pixels in the cache the item loads again from the start.
+    VXResult loadStackDocument(VXPrintViewItem* item);
+    // Refreshes from the catalog whether the photo can be printed and its
+    // pixel size as it shows (what the watermark is sized against); a file
+    // handed over by path keeps what was read of it.
+    VXResult readPhotoInfo(VXPrintViewItem* item);
+    // The photo's saved edit settings (null without any): those its exports
+    // render. `outSettings` receives one reference.
+    VXResult photoSettings(const VXExploreKey& key, CFDataRef* outSettings);
     // Cancels the item's outstanding fit job: 0 when none.
     VXResult cancelItemLoad(VXPrintViewItem* item);
     // Whether an item keeps its preview: its page is shown, or it is the
@@ -276,6 +295,9 @@ public:
     // Jobs queued since the run began (embedded, fit).
     int embeddedJobsQueued() const { return mEmbeddedQueued.load(); }
     int fitJobsQueued() const { return mFitQueued.load(); }
+    // How many items print from an edit-stack document of the photo's full
+    // size (browse's, or one built over the photo's own pixels).
+    int stackDocumentItems() const;
 
     // Neighbours that are built elsewhere, replaceable by tests. Defaults
     // never answer success for work they did not do.
@@ -349,6 +371,17 @@ private:
     VXResult loadPreview(VXPrintViewItem* item);
     VXPreviewSvc* previewService() const;
     void onJobDone(int kind, const struct VXPreviewSvcJobResult& result);
+    void onActualPixelsDone(const VXExploreKey& key, int32_t serial,
+                            const struct VXPreviewSvcJobResult& result);
+    void onStackDocumentLoaded(BRCompareViewLoadCmdJob* job, bool burned, int32_t serial);
+    // The edit-stack document browse keeps for the item's photo, when it
+    // keeps one: taken with the pixel size and level it gives.
+    void takeCachedStackDocument(VXPrintViewItem* item);
+    // The pixels of the item's edit-stack document, rendered as an export
+    // renders it, in the photo's own profile (1016 when the item has none,
+    // or, with `fullLevelOnly`, none of the photo's full size).
+    VXResult renderStackDocument(VXPrintViewItem* item, VXImageRef* image, VXColorProfileRef* profile,
+                                 bool fullLevelOnly = true);
     void drawWatermark(QPainter* painter, double scale, bool rotated, const QRectF& visible);
     QImage unavailableImage() const;
     void drainEvents();
@@ -423,6 +456,9 @@ private:
         VXPrintController* controller = nullptr;
     };
     std::shared_ptr<JobGuard> mSelf;
+    // Builds the items' edit-stack documents; started on first use.
+    std::mutex mDocLoaderMutex;
+    std::unique_ptr<BRCompareViewLoadCmd> mDocLoader;
 };
 
 Q_DECLARE_METATYPE(VXPrintController::WatermarkBaseImage)

@@ -64,6 +64,7 @@ public:
     VXPrintPaneWatermark* watermarkPane() const { return mWatermarkPane; }
     VXPrintPaneSharpening* sharpeningPane() const { return mSharpeningPane; }
     VXPrintFilmstrip* filmstrip() const { return mFilmstrip; }
+    VXPrintController* controller() const { return mController; }
     VXPrintFilmstripLeader* leader() const { return mLeader.get(); }
     QList<TessolPane*> paneWrappers() const { return mPaneWrappers; }
     bool isSoftProofing() const { return mSoftProof; }

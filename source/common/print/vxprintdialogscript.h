@@ -22,14 +22,15 @@ public:
     // A print run of the files with the dialog answered as the JSON says;
     // the run's result code.
     Q_INVOKABLE int printPaths(const QStringList& paths, const QString& answers);
+    // Answers the dialog of the next print runs (File > Print... of the
+    // window) as printPaths does, until called with an empty text; false
+    // for answers that are no JSON object.
+    Q_INVOKABLE bool answerNextDialog(const QString& answers);
     // What the last run's dialog showed, as JSON: "pages" (the preview's
     // page count when the button was pressed), "cells" (filmstrip cells),
     // "panes" (pane titles), "range" ([from, to] printed).
-    Q_INVOKABLE QString lastRun() const { return mLastRun; }
+    Q_INVOKABLE QString lastRun() const;
     // What a new dialog opens with, as JSON: "width", "height" and
     // "expanded" (pane titles to states).
     Q_INVOKABLE QString state();
-
-private:
-    QString mLastRun;
 };

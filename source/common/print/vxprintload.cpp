@@ -8,17 +8,28 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
+#include "brcompareviewloadcmd.h"
 #include "brdetailviewcache.h"
+#include "SXPhotoBuilder.h"
+#include "SXStackDocBuilder.h"
+#include "VXCoreDocExporter.h"
+#include "sxsettings.h"
 #include "sxutils.h"
+#include "vx/corefoundation/CFRef.h"
 #include "vx/core/VXLog.h"
 #include "vx/document/VXDoc.h"
+#include "vx/core/VXProcess.h"
+#include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
+#include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXPreviewSvcParams.h"
@@ -34,12 +45,14 @@ constexpr const char* kUserRequestID = "PRINT";
 // render waits behind the service's other work of the dialog.
 constexpr int32_t kPriorityEmbedded = 110;
 constexpr int32_t kPriorityFit = 80;
+// The photo's own pixels for a print of a photo browse holds at 100 %.
+constexpr int32_t kPriorityActualPixels = 120;
 // A held preview this small is a grid thumbnail: taken only until
 // something better arrives.
 constexpr int kThumbnailWidth = 160;
 constexpr int kThumbnailHeight = 120;
 
-enum Kind { kJobEmbedded = 0, kJobFit = 1 };
+enum Kind { kJobEmbedded = 0, kJobFit = 1, kJobActualPixels = 2 };
 
 void trace(const QString& text) {
     VXQtLog::logAtLevel(4, printLogParams(), text);
@@ -80,21 +93,6 @@ QString photoGuidOf(const VXExploreKey& key) {
 
 VXPrintController::Neighbours defaultNeighbours() {
     VXPrintController::Neighbours n;
-    // 1016 when browse keeps no document for the photo.
-    n.detailViewLookup = [](const VXExploreKey& key, QSize* pixelSize, bool* fullLevel) {
-        VXDocRef document = nullptr;
-        VXCoreStackDocCtrlr* stack = nullptr;
-        bool burned = false, full = false;
-        int32_t serial = 0;
-        BRDetailViewCache::sharedInstance()->lookup(key, document, burned, serial, stack, full);
-        if (stack) stack->Release();
-        if (!document) return VXResult(kVXErrNotFound);
-        const VXRect bounds = VXDocGetBounds(document);
-        VXDocRelease(document);
-        if (pixelSize) *pixelSize = QSize(bounds.width, bounds.height);
-        if (fullLevel) *fullLevel = full;
-        return VXResult(kVXNoErr);
-    };
     n.cloudSyncEnabled = [] { return false; };
     n.confirmSyncPreviews = [](const QList<VXExploreKey>& keys) {
         return SXUtils::confirmSyncPreviews(keys);
@@ -143,21 +141,42 @@ VXResult VXPrintController::load(VXPrintViewItem* item, bool force) {
         postEvent(kEventFailed, key);
         return kVXNoErr;
     }
-    if (!previewService()) return loadPreview(item);
-    ++mPreviewLoads;
+    // The catalog's facts of the photo: whether it can be printed, its
+    // pixel size (what the watermark is sized against).
+    if (VXResult err = readPhotoInfo(item)) return err;
     {
         std::lock_guard<std::recursive_mutex> lock(mMutex);
         item->mReloadRequested = false;
+        if (!item->mSupported) {
+            VXImageOwner card(imageFromQImage(unavailableImage()));
+            item->setImage(card);
+            item->setColorProfile(nullptr);
+            item->mColorConverted = true;
+            postEvent(kEventFailed, key);
+            return kVXNoErr;
+        }
     }
-    // A document that browse keeps open would be the best source; its
-    // pixel size is taken when the cache knows the photo.
-    QSize cachedSize;
-    bool fullLevel = false;
-    if (neighbours().detailViewLookup &&
-        neighbours().detailViewLookup(key, &cachedSize, &fullLevel) == kVXNoErr && cachedSize.isValid()) {
+    // The edit-stack document browse built for the photo is the best
+    // source: its pixels and settings print without loading anything.
+    takeCachedStackDocument(item);
+    int32_t level;
+    {
         std::lock_guard<std::recursive_mutex> lock(mMutex);
-        item->mPixelSize = cachedSize;
+        if (item->stackDocCtrlr()) {
+            trace(QStringLiteral("VXPrintController::load() cached doc present"));
+            ++mPreviewLoads;
+            postEvent(kEventDocReady, key);
+            return kVXNoErr;
+        }
+        level = item->mPreviewLevel;
     }
+    if (level == 3 && previewService()) {
+        trace(QStringLiteral("VXPrintController::load() need to load 100%."));
+        ++mPreviewLoads;
+        return loadActualPixels(item);
+    }
+    if (!previewService()) return loadPreview(item);
+    ++mPreviewLoads;
     bool softProof;
     {
         std::lock_guard<std::recursive_mutex> lock(mMutex);
@@ -417,4 +436,268 @@ void VXPrintController::previewError(int32_t jobID, const VXExploreKey& key) {
     if (!item || item->mPreviewJobId != jobID || jobID == 0) return;
     postEvent(kEventFailed, key);
     item->mPreviewJobId = 0;
+}
+
+// ---- the photo's own pixels and its edit-stack document -------------------------------------------
+
+int VXPrintController::stackDocumentItems() const {
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    int count = 0;
+    for (VXPrintViewItem* item : mPrintItems->ordered())
+        if (item->stackDocCtrlr() && item->mCachedDocFull) ++count;
+    return count;
+}
+
+VXResult VXPrintController::readPhotoInfo(VXPrintViewItem* item) {
+    if (!item) return VXPrintControllerLogged(kVXErrNullObject, __LINE__);
+    VXExploreKey key;
+    QString path;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        item->mMetadataRead = false;
+        // A file handed over by path has no catalog item: what was read of
+        // the file itself stays.
+        if (!item->photo()) return kVXNoErr;
+        key = item->mKey;
+        path = item->mPath.toString();
+    }
+    VXExploreService* catalog = mExploreService ? mExploreService : VXExploreService::sharedInstance();
+    if (!catalog || catalog->isShutDown()) return kVXNoErr;
+    VXExploreBaseItem* read = nullptr;
+    if (VXResult err = catalog->readCopy(key, 16, &read)) return VXPrintControllerLogged(err, __LINE__);
+    VXExploreBaseItemOwner owner(read);
+    auto* photo = dynamic_cast<VXExplorePhoto*>(read);
+    if (!photo) return kVXNoErr;
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    item->mSupported =
+        !photo->corrupt() && VXImageFormatGetTypeFromPath(QFile::encodeName(path).constData()) != 0;
+    if (photo->hasMetadata()) {
+        const int32_t orientation = photo->metadata().orientation;
+        QSize size(photo->metadata().width, photo->metadata().height);
+        // The size as the photo shows, as the print renders it.
+        if (orientation >= 5 && orientation <= 8) size.transpose();
+        if (size.width() > 0 && size.height() > 0) item->mPixelSize = size;
+        item->mMetadataRead = true;
+    }
+    return kVXNoErr;
+}
+
+void VXPrintController::takeCachedStackDocument(VXPrintViewItem* item) {
+    VXExploreKey key;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        if (item->mPluginInterface) return;
+        key = item->mKey;
+    }
+    VXDocRef document = nullptr;
+    VXCoreStackDocCtrlr* stack = nullptr;
+    bool burned = false, full = false;
+    int32_t serial = 0;
+    BRDetailViewCache::sharedInstance()->lookup(key, document, burned, serial, stack, full);
+    VXDocOwner documentOwner(document);
+    VXCoreStackDocCtrlrOwner stackOwner(stack);
+    // A document alone (a preview browse shows) tells nothing of the
+    // photo's size: only a stack document built over it does.
+    if (!stack || !document) return;
+    QSize size;
+    if (burned) {
+        const VXRect bounds = VXDocGetBounds(document);
+        size = QSize(bounds.width, bounds.height);
+    } else {
+        const VXRectF rect = stack->origImageRectAt100();
+        size = QSize(int(rect.width), int(rect.height));
+    }
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    item->mCachedDocFlag = burned;
+    item->setStackDocCtrlr(stack);
+    item->setStackDoc(document);
+    item->mCachedDocFull = full;
+    item->mPreviewQuality = 0;
+    item->mPreviewLevel = full ? 3 : 2;
+    if (size.width() > 0 && size.height() > 0) item->mPixelSize = size;
+}
+
+VXResult VXPrintController::photoSettings(const VXExploreKey& key, CFDataRef* outSettings) {
+    if (!outSettings) return VXPrintControllerLogged(kVXErrNullObject, __LINE__);
+    *outSettings = nullptr;
+    if (!key.isValid()) return VXPrintControllerLogged(kVXErrBadArgument, __LINE__);
+    // The settings every export of the photo renders.
+    return SXStackDocBuilder::editSettingsForKey(key, outSettings); // logged there
+}
+
+VXResult VXPrintController::loadActualPixels(VXPrintViewItem* item) {
+    if (!item) return VXPrintControllerLogged(kVXErrNullObject, __LINE__);
+    VXPreviewSvc* service = previewService();
+    if (!service) return VXPrintControllerLogged(kVXErrNotSupported, __LINE__);
+    VXExploreKey key;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        key = item->mKey;
+    }
+    trace(QStringLiteral("VXPrintController::loadActualPixels(%1)").arg(keyText(key)));
+    // The photo as its file holds it, without its settings: the edit-stack
+    // document renders them.
+    SXPhotoBuilder builder;
+    builder.setUseMigrationFallback(false);
+    VXPreviewSvcParams* params = nullptr;
+    if (VXResult err = builder.makeParams(key, &params)) return VXPrintControllerLogged(err, __LINE__);
+    if (builder.corrupt()) {
+        params->Release();
+        postEvent(kEventFailed, key);
+        return kVXNoErr;
+    }
+    params->setKey(key);
+    params->setUserRequestID(QString::fromLatin1(kUserRequestID));
+    params->setClientID(mPreviewClientID);
+    params->setPriority(kPriorityActualPixels);
+    params->setThreads(VXProcessGetNumProcessors());
+    params->setNoiseReductionEnabled(false);
+    params->setSharpeningEnabled(false);
+    params->setApplySavedSettings(false);
+    params->setJobFlags(kVXPreviewJobLoadImage);
+    params->setHighQualityThumbnailSize(QSize());
+    params->setRetainVXDoc(true);
+    const int32_t token = ++mTokenCounter;
+    params->setUserToken(token);
+    std::weak_ptr<JobGuard> guard = mSelf;
+    params->setJobDoneCallback([guard, key, token](const VXPreviewSvcJobResult& result) {
+        if (auto g = guard.lock()) {
+            std::lock_guard<std::mutex> lock(g->lock);
+            if (g->controller) g->controller->onActualPixelsDone(key, token, result);
+        }
+    });
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    int32_t id = 0;
+    const VXResult err = service->queueJob(params, &id);
+    params->Release();
+    if (err) return VXPrintControllerLogged(err, __LINE__);
+    item->mPreviewJobId = id;
+    return kVXNoErr;
+}
+
+void VXPrintController::onActualPixelsDone(const VXExploreKey& key, int32_t serial,
+                                           const VXPreviewSvcJobResult& result) {
+    if (result.cancelled) return;
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    VXPrintViewItem* item = mPrintItems->item(key);
+    if (!item) return;
+    if (result.result != kVXNoErr || !result.doc) {
+        item->mPreviewJobId = 0;
+        if (!item->image()) item->mLoadFailed = true;
+        postEvent(kEventFailed, key);
+        return;
+    }
+    BRDetailViewCache::sharedInstance()->store(key, result.doc, false, serial, nullptr, true);
+    if (VXResult err = loadStackDocument(item); err && err != kVXErrCancelled) postEvent(kEventFailed, key);
+}
+
+VXResult VXPrintController::loadStackDocument(VXPrintViewItem* item) {
+    if (!item) return VXPrintControllerLogged(kVXErrNullObject, __LINE__);
+    VXExploreKey key;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        key = item->mKey;
+    }
+    VXDocRef document = nullptr;
+    VXCoreStackDocCtrlr* cachedStack = nullptr;
+    bool burned = false, full = false;
+    int32_t serial = 0;
+    BRDetailViewCache::sharedInstance()->lookup(key, document, burned, serial, cachedStack, full);
+    VXDocOwner documentOwner(document);
+    VXCoreStackDocCtrlrOwner cachedOwner(cachedStack);
+    if (!document) return load(item, true);
+    // Pixels with the settings burned in take none again.
+    CFRef<CFDataRef> settings;
+    bool readInfo;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        if (!item->mCachedDocFlag || !burned) item->mCachedDocFlag = false;
+        burned = item->mCachedDocFlag;
+        readInfo = !item->mMetadataRead;
+    }
+    if (!burned) {
+        CFDataRef found = nullptr;
+        if (VXResult err = photoSettings(key, &found)) return err;
+        settings.reset(found);
+    }
+    if (readInfo)
+        if (VXResult err = readPhotoInfo(item)) return err;
+    auto* job = new BRCompareViewLoadCmdJob;
+    struct JobRef {
+        BRCompareViewLoadCmdJob* p;
+        ~JobRef() { p->Release(); }
+    } jobRef{job};
+    job->setDocument(document);
+    job->setPhotoSettings(settings.get());
+    job->key = key;
+    job->fullSize = full;
+    const VXRect bounds = VXDocGetBounds(document);
+    job->canvasWidth = bounds.width;
+    job->canvasHeight = bounds.height;
+    // The edit document an export of the photo builds: its settings over
+    // its pixels, turned as the edit module shows the photo.
+    const bool lensCorrection = SXSettings::hasSharedInstance()
+                                    ? SXSettings::sharedInstance()->applyLensCorrectionToRaw()
+                                    : mApplyLensCorrection;
+    job->builder = [lensCorrection](BRCompareViewLoadCmdJob& j, VXCoreStackDocCtrlr** out) -> VXResult {
+        auto* params = new VXCoreDocExportParams();
+        params->threads = std::max(1, VXProcessGetNumProcessors());
+        params->lensCorrection = lensCorrection;
+        PCStackDocCtrlr* made = nullptr;
+        const VXResult err = VXCoreDocExporter::createDocCtrlrWithSettings(
+            j.document(), j.photoSettings(), j.key, params, false, nullptr, &made);
+        params->Release();
+        *out = made;
+        return err; // logged where it arose
+    };
+    std::weak_ptr<JobGuard> guard = mSelf;
+    job->completion = [guard, burned, serial](BRCompareViewLoadCmdJob* done) {
+        if (auto g = guard.lock()) {
+            std::lock_guard<std::mutex> lock(g->lock);
+            if (g->controller) g->controller->onStackDocumentLoaded(done, burned, serial);
+        }
+    };
+    {
+        std::lock_guard<std::mutex> lock(mDocLoaderMutex);
+        if (!mDocLoader) {
+            mDocLoader = std::make_unique<BRCompareViewLoadCmd>();
+            mDocLoader->start();
+        }
+        if (VXResult err = mDocLoader->addJob(job)) return err; // logged there
+    }
+    return kVXNoErr;
+}
+
+void VXPrintController::onStackDocumentLoaded(BRCompareViewLoadCmdJob* job, bool burned, int32_t serial) {
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    VXPrintViewItem* item = mPrintItems->item(job->key);
+    if (!item) return;
+    // A photo turned in the catalog meanwhile: the document stands as it
+    // did, so browse does not get it; the print reads the photo afresh.
+    int32_t orientation = item->mOrientation;
+    QSize size = item->mMetadataSize;
+    if (item->photo() && mExploreService) {
+        VXExploreBaseItem* read = nullptr;
+        if (mExploreService->readCopy(job->key, 16, &read) == kVXNoErr) {
+            VXExploreBaseItemOwner owner(read);
+            if (auto* photo = dynamic_cast<VXExplorePhoto*>(read); photo && photo->hasMetadata()) {
+                orientation = photo->metadata().orientation == 0 ? 1 : photo->metadata().orientation;
+                size = QSize(photo->metadata().width, photo->metadata().height);
+                if (orientation >= 5 && orientation <= 8) size.transpose();
+            }
+        }
+    }
+    const bool unchanged = (orientation == item->mOrientation || item->mOrientation == 1) &&
+                           (item->mMetadataSize.isEmpty() || size == item->mMetadataSize);
+    if (unchanged && job->stackController()) {
+        BRDetailViewCache::sharedInstance()->insert(job->key, job->document(), burned, 0, serial,
+                                                    job->stackController(), job->fullSize, false);
+        item->setStackDocCtrlr(job->stackController());
+        item->setStackDoc(job->document());
+        item->mCachedDocFull = job->fullSize;
+        item->mPreviewLevel = job->fullSize ? 3 : 2;
+        // The preview is made again from the document.
+        item->mReloadRequested = true;
+    }
+    postEvent(kEventDocReady, job->key);
 }

@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QThread>
@@ -36,6 +37,7 @@
 #include "vx/core/VXProcess.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/corefoundation/CoreFoundation.h"
+#include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreStackParams.h"
@@ -600,6 +602,18 @@ VXResult VXPrintController::loadSource(VXPrintViewItem* item, bool preview, VXIm
         item->mPixelSize = size;
         return kVXNoErr;
     }
+    // The edit-stack document browse holds for the photo at full level is
+    // the photo itself with its settings: printed without loading it again.
+    if (!preview) {
+        const VXResult err = renderStackDocument(item, image, profile);
+        if (err != kVXErrNotFound) {
+            if (!err) {
+                std::lock_guard<std::recursive_mutex> lock(mMutex);
+                item->mPixelSize = QSize(VXImageGetWidth(*image), VXImageGetHeight(*image));
+            }
+            return err;
+        }
+    }
     const QByteArray path = QFile::encodeName(item->mPath.toString());
     VXDocRef doc = nullptr;
     // The photo's saved edit settings (null without any), read once.
@@ -731,6 +745,39 @@ VXResult VXPrintController::renderDisplayImage(VXPrintViewItem* item, QImage* ou
         const VXResult err = item->mPluginInterface ? loadPreview(item) : load(item, true);
         if (err) return err;
     }
+    bool fromStack;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        fromStack = item->stackDocCtrlr() && !item->mStackPreviewMade;
+    }
+    if (fromStack) {
+        // The preview of the edit-stack document: its render, as the print
+        // renders it, at the preview's size.
+        ImageRef rendered;
+        ProfileRef renderedProfile;
+        VXResult err = renderStackDocument(item, &rendered.p, &renderedProfile.p, false);
+        if (err && err != kVXErrNotFound) return err;
+        if (!err) {
+            const QSizeF page = pageSize().size(QPageSize::Point);
+            const int w = VXImageGetWidth(rendered.p), h = VXImageGetHeight(rendered.p);
+            const double box = std::max(1.0, 2 * std::max(page.width(), page.height()));
+            const double scale = std::min(1.0, box / std::max(w, h));
+            ImageRef shown;
+            if (scale < 1.0) {
+                if (VXResult e = VXImageCreateScaledImage2(rendered.p, std::max(1, int(w * scale)),
+                                                           std::max(1, int(h * scale)), &shown.p))
+                    return VXPrintControllerLogged(e, __LINE__);
+            } else {
+                shown.p = VXImageRetain(rendered.p);
+            }
+            std::lock_guard<std::recursive_mutex> lock(mMutex);
+            item->setImage(shown.p);
+            item->setColorProfile(renderedProfile.p);
+            item->mColorConverted = renderedProfile.p == nullptr;
+            item->mLoadFailed = false;
+            item->mStackPreviewMade = true;
+        }
+    }
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     VXImageRef image = item->image();
     if (!image) return kVXNoErr;
@@ -802,6 +849,41 @@ void VXPrintController::clearPrerendered() {
         if (made.profile) VXColorProfileRelease(made.profile);
     }
     mPrerendered.clear();
+}
+
+VXResult VXPrintController::renderStackDocument(VXPrintViewItem* item, VXImageRef* image,
+                                                VXColorProfileRef* profile, bool fullLevelOnly) {
+    *image = nullptr;
+    *profile = nullptr;
+    PCStackDocCtrlrOwner copy;
+    VXDocOwner source;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        auto* stack = dynamic_cast<PCStackDocCtrlr*>(item->stackDocCtrlr());
+        if (!stack || !item->stackDoc() || (fullLevelOnly && !item->mCachedDocFull)) return kVXErrNotFound;
+        // A copy: browse goes on using its own while the print renders.
+        if (VXResult err = stack->createCopy(copy.out())) return VXPrintControllerLogged(err, __LINE__);
+        source.reset(VXDocRetain(item->stackDoc()));
+    }
+    auto* params = new VXCoreDocExportParams();
+    struct ParamsRef {
+        VXCoreDocExportParams* p;
+        ~ParamsRef() { p->Release(); }
+    } paramsRef{params};
+    params->threads = std::max(1, VXProcessGetNumProcessors());
+    params->lensCorrection = SXSettings::hasSharedInstance()
+                                 ? SXSettings::sharedInstance()->applyLensCorrectionToRaw()
+                                 : mApplyLensCorrection;
+    VXDocOwner rendered;
+    if (VXResult err = VXCoreDocExporter::createDocFromDocCtrlr(copy.get(), source.get(), params, false,
+                                                                nullptr, rendered.out()))
+        return err; // logged where it arose
+    VXImageRef composite = VXDocGetCompositeImage(rendered.get());
+    if (!composite) return VXPrintControllerLogged(kVXErrUnreadable, __LINE__);
+    *image = VXImageRetain(composite);
+    if (VXColorProfileRef p = VXDocGetColorProfile(rendered.get()); p && VXColorProfileIsValid(p))
+        *profile = VXColorProfileRetain(p);
+    return kVXNoErr;
 }
 
 VXResult VXPrintController::renderPrintImage(VXPrintViewItem* item, QImage* out) {

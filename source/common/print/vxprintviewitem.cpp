@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/document/VXMetaData.h"
@@ -32,6 +33,21 @@ VXPrintViewItem::~VXPrintViewItem() {
     if (mImage) VXImageRelease(mImage);
     if (mColorProfile) VXColorProfileRelease(mColorProfile);
     if (mPhoto) mPhoto->Release();
+    if (mStackDocCtrlr) mStackDocCtrlr->Release();
+    if (mStackDoc) VXDocRelease(mStackDoc);
+}
+
+void VXPrintViewItem::setStackDocCtrlr(VXCoreStackDocCtrlr* ctrlr) {
+    if (ctrlr) ctrlr->AddRef();
+    if (mStackDocCtrlr) mStackDocCtrlr->Release();
+    if (ctrlr != mStackDocCtrlr) mStackPreviewMade = false;
+    mStackDocCtrlr = ctrlr;
+}
+
+void VXPrintViewItem::setStackDoc(VXDocRef doc) {
+    if (doc) VXDocRetain(doc);
+    if (mStackDoc) VXDocRelease(mStackDoc);
+    mStackDoc = doc;
 }
 
 void VXPrintViewItem::setImage(VXImageRef image) {

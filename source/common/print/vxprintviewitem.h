@@ -14,12 +14,14 @@
 
 #include "vx/core/CBaseCore.h"
 #include "vx/core/VXResult.h"
+#include "vx/document/VXDoc.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
 
 class KMFPluginInterface;
+class VXCoreStackDocCtrlr;
 class VXExplorePhoto;
 class VXExploreService;
 
@@ -59,6 +61,14 @@ public:
     void setColorProfile(VXColorProfileRef profile);
     VXExplorePhoto* photo() const { return mPhoto; }
     void setPhoto(VXExplorePhoto* photo);
+    // The edit-stack document browse built for the photo (its detail-view
+    // cache), with the document it was built over: the print renders its
+    // pixels and settings from them. Each setter takes a reference on the
+    // new value and drops the old one.
+    VXCoreStackDocCtrlr* stackDocCtrlr() const { return mStackDocCtrlr; }
+    void setStackDocCtrlr(VXCoreStackDocCtrlr* ctrlr);
+    VXDocRef stackDoc() const { return mStackDoc; }
+    void setStackDoc(VXDocRef doc);
 
     VXExploreKey mKey;
     int32_t mOrder = -1;
@@ -82,6 +92,16 @@ public:
     int32_t mPageIndex = -1;
     bool mOnVisiblePage = false;
     bool mSoftProof = false;
+    // What the detail-view cache said of the controller: the settings are
+    // burned into its document's pixels, and it was built at full level
+    // (the photo's own pixels at 100 %, not a fit-size preview).
+    bool mCachedDocFlag = false;
+    bool mCachedDocFull = false;
+    // The catalog's facts were read (readPhotoInfo) since the last change.
+    bool mMetadataRead = false;
+    // The preview shows the edit-stack document's render (made again when
+    // another document comes).
+    bool mStackPreviewMade = false;
 
 protected:
     ~VXPrintViewItem() override;
@@ -90,6 +110,8 @@ private:
     VXExplorePhoto* mPhoto = nullptr;
     VXImageRef mImage = nullptr;
     VXColorProfileRef mColorProfile = nullptr;
+    VXCoreStackDocCtrlr* mStackDocCtrlr = nullptr; // one reference
+    VXDocRef mStackDoc = nullptr;                  // one retain
 };
 
 class VXPrintViewItems : public CBaseCore {
