@@ -32,31 +32,31 @@
     </message>
     <message>
         <source>%1 Online Help...</source>
-        <translation type="unfinished"></translation>
+        <translation>Guida in linea di %1...</translation>
     </message>
     <message>
         <source>Video Tutorials</source>
-        <translation type="unfinished"></translation>
+        <translation>Esercitazioni video</translation>
     </message>
     <message>
         <source>Check for Updates</source>
-        <translation type="unfinished"></translation>
+        <translation>Verifica aggiornamenti</translation>
     </message>
     <message>
         <source>Provide Feedback...</source>
-        <translation type="unfinished"></translation>
+        <translation>Invia feedback...</translation>
     </message>
     <message>
         <source>Help Improve Varnel Products...</source>
-        <translation type="unfinished"></translation>
+        <translation>Aiuta a migliorare i prodotti Varnel...</translation>
     </message>
     <message>
         <source>Show Varnel Log</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostra registro Varnel</translation>
     </message>
     <message>
         <source>About %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Informazioni su %1</translation>
     </message>
 </context>
 <context>
@@ -534,7 +534,7 @@
     </message>
     <message>
         <source>Getting Started...</source>
-        <translation type="unfinished"></translation>
+        <translation>Guida introduttiva...</translation>
     </message>
     <message>
         <source>Open the desktop</source>
@@ -698,7 +698,7 @@
     </message>
     <message>
         <source>Export with Previous</source>
-        <translation type="unfinished"></translation>
+        <translation>Esporta con precedente</translation>
     </message>
     <message>
         <source>Nothing has been exported yet. Choose File &gt; Export... to choose how the photos are exported; this item then repeats it.</source>
@@ -863,7 +863,7 @@
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessuno</translation>
     </message>
     <message>
         <source>There are not enough photos to create a Time-Lapse.</source>
@@ -1420,7 +1420,7 @@
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessuno</translation>
     </message>
 </context>
 <context>
@@ -1652,7 +1652,7 @@
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessuno</translation>
     </message>
     <message>
         <source>Same Dimensions</source>
@@ -2040,11 +2040,11 @@
     </message>
     <message>
         <source>Export with Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Esporta con predefinito</translation>
     </message>
     <message>
         <source>No Export Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessun predefinito di esportazione</translation>
     </message>
 </context>
 <context>
@@ -2243,7 +2243,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessuno</translation>
     </message>
     <message>
         <source>Open in</source>
@@ -2364,7 +2364,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessuno</translation>
     </message>
     <message>
         <source>Presets</source>
@@ -2548,7 +2548,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessuno</translation>
     </message>
     <message>
         <source>Use Settings from Previous Edit</source>
@@ -2579,7 +2579,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessuno</translation>
     </message>
     <message>
         <source>Choose...</source>
@@ -2626,7 +2626,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Import Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Importa predefinito</translation>
     </message>
     <message>
         <source>Import from Device</source>
@@ -3118,31 +3118,163 @@ Keywords to Delete:
     <name>BRMenuView</name>
     <message>
         <source>Nothing has been exported yet: choose Export... first</source>
-        <translation type="unfinished"></translation>
+        <translation>Non è stato ancora esportato nulla: scegli prima «Esporta...»</translation>
     </message>
     <message>
         <source>Select the photos to export</source>
-        <translation type="unfinished"></translation>
+        <translation>Seleziona le foto da esportare</translation>
     </message>
     <message>
         <source>Select the photos to copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Seleziona le foto da copiare</translation>
     </message>
     <message>
         <source>There is nothing here to select</source>
-        <translation type="unfinished"></translation>
+        <translation>Qui non c&apos;è nulla da selezionare</translation>
     </message>
     <message>
         <source>Everything here is selected already</source>
-        <translation type="unfinished"></translation>
+        <translation>Qui è già tutto selezionato</translation>
     </message>
     <message>
         <source>Nothing is selected</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessun elemento selezionato</translation>
     </message>
     <message>
         <source>Select the photos whose location to set</source>
+        <translation>Seleziona le foto di cui impostare il luogo</translation>
+    </message>
+    <message>
+        <source>Export...</source>
+        <translation>Esporta...</translation>
+    </message>
+    <message>
+        <source>Export with Preset</source>
+        <translation>Esporta con predefinito</translation>
+    </message>
+    <message>
+        <source>Export with Previous</source>
+        <translation>Esporta con precedente</translation>
+    </message>
+    <message>
+        <source>Edit in %1</source>
+        <translation>Modifica in %1</translation>
+    </message>
+    <message>
+        <source>No Export Presets</source>
+        <translation>Nessun predefinito di esportazione</translation>
+    </message>
+    <message>
+        <source>Reset %1  (Internal Shortcut)</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Run Audit Job (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear Message Bus (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear Storage for User (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Calculate Storage Usage (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Editable Preview (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Original (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Full Download  (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Full Download No Images (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Storage Report (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create Blurhash (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Syncronize Assets (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lernix...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 Online Help...</source>
+        <translation>Guida in linea di %1...</translation>
+    </message>
+    <message>
+        <source>Video Tutorials</source>
+        <translation>Esercitazioni video</translation>
+    </message>
+    <message>
+        <source>Getting Started...</source>
+        <translation>Guida introduttiva...</translation>
+    </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>Verifica aggiornamenti</translation>
+    </message>
+    <message>
+        <source>Provide Feedback...</source>
+        <translation>Invia feedback...</translation>
+    </message>
+    <message>
+        <source>Help Improve Varnel Products...</source>
+        <translation>Aiuta a migliorare i prodotti Varnel...</translation>
+    </message>
+    <message>
+        <source>Show Varnel Log</source>
+        <translation>Mostra registro Varnel</translation>
+    </message>
+    <message>
+        <source>About %1</source>
+        <translation>Informazioni su %1</translation>
+    </message>
+    <message>
+        <source>Disable Advanced Search</source>
+        <translation>Disattiva ricerca avanzata</translation>
+    </message>
+    <message>
+        <source>Enable Advanced Search</source>
+        <translation>Attiva ricerca avanzata</translation>
+    </message>
+    <message>
+        <source>The advanced search has no criteria to reset</source>
+        <translation>La ricerca avanzata non ha criteri da reimpostare</translation>
+    </message>
+    <message>
+        <source>Stop Slideshow</source>
+        <translation>Interrompi presentazione</translation>
+    </message>
+    <message>
+        <source>Start Slideshow</source>
+        <translation>Avvia presentazione</translation>
+    </message>
+    <message>
+        <source>Info/Navigator</source>
+        <translation>Info/Navigatore</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
     </message>
     <message>
         <source>Help</source>
@@ -3200,7 +3332,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessuno</translation>
     </message>
     <message>
         <source>TessolExifWidget</source>
@@ -4407,7 +4539,7 @@ Keywords to Delete:
     <name>BRUtils</name>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessuna</translation>
     </message>
     <message>
         <source>, </source>
@@ -4421,6 +4553,26 @@ Keywords to Delete:
     <message>
         <source>Warning: The location you are adding to Cataloged Folders could result in decreased performance. It is not recommended to add the boot drive or system locations. Do you want to continue?</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>Rosso</translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation>Giallo</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Verde</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Blu</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>Viola</translation>
     </message>
 </context>
 <context>
@@ -4532,7 +4684,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Rename Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Rinomina predefinito</translation>
     </message>
     <message>
         <source>The preset &quot;%1&quot; comes with the application and cannot be renamed.</source>
@@ -4552,7 +4704,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Delete Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Elimina predefinito</translation>
     </message>
     <message>
         <source>Delete the preset &quot;%1&quot;?</source>
@@ -4574,15 +4726,15 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXMenuView</name>
     <message>
         <source>Export with Previous</source>
-        <translation type="unfinished"></translation>
+        <translation>Esporta con precedente</translation>
     </message>
     <message>
         <source>Profiles</source>
-        <translation type="unfinished"></translation>
+        <translation>Profili</translation>
     </message>
     <message>
         <source>Intent</source>
-        <translation type="unfinished"></translation>
+        <translation>Intento</translation>
     </message>
     <message>
         <source>Photo Name goes here</source>
@@ -4598,32 +4750,32 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Video Tutorials</source>
-        <translation type="unfinished"></translation>
+        <translation>Esercitazioni video</translation>
     </message>
     <message>
         <source>Check for Updates</source>
-        <translation type="unfinished"></translation>
+        <translation>Verifica aggiornamenti</translation>
     </message>
     <message>
         <source>Provide Feedback...</source>
-        <translation type="unfinished"></translation>
+        <translation>Invia feedback...</translation>
     </message>
     <message>
         <source>Help Improve Varnel Products...</source>
-        <translation type="unfinished"></translation>
+        <translation>Aiuta a migliorare i prodotti Varnel...</translation>
     </message>
     <message>
         <source>Show Varnel Log</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostra registro Varnel</translation>
     </message>
     <message>
         <source>About %1</source>
         <comment>About &lt;Product Name&gt;</comment>
-        <translation type="unfinished"></translation>
+        <translation>Informazioni su %1</translation>
     </message>
     <message>
         <source>%1 Online Help...</source>
-        <translation type="unfinished"></translation>
+        <translation>Guida in linea di %1...</translation>
     </message>
 </context>
 <context>
@@ -5154,7 +5306,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>About %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Informazioni su %1</translation>
     </message>
 </context>
 <context>
@@ -5200,7 +5352,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessuno</translation>
     </message>
     <message>
         <source>pixels</source>
@@ -5501,7 +5653,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Reset Local Adjustments</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta regolazioni locali</translation>
     </message>
     <message>
         <source>Reset All Settings</source>
@@ -5513,7 +5665,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Paste Settings from Previous Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Incolla impostazioni della modifica precedente</translation>
     </message>
     <message>
         <source>Sync Settings</source>
@@ -5597,7 +5749,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Add Color Fill Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Aggiungi livello di riempimento colore</translation>
     </message>
     <message>
         <source>Add Layers</source>
@@ -5613,7 +5765,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>New Stamped Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Nuovo livello timbro</translation>
     </message>
     <message>
         <source>it is no longer there</source>
@@ -8417,7 +8569,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessuno</translation>
     </message>
     <message>
         <source>LZW</source>
@@ -8560,7 +8712,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Send to Other Application...</source>
-        <translation type="unfinished"></translation>
+        <translation>Invia a un&apos;altra applicazione...</translation>
     </message>
     <message>
         <source>Not confirmed on this computer: the script will not run until you set or edit it here.</source>
@@ -8767,7 +8919,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Delete Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Elimina predefinito</translation>
     </message>
     <message>
         <source>Are you sure you want to delete this preset? This action is not undoable.</source>
@@ -9033,7 +9185,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Send to Other Application...</source>
-        <translation type="unfinished"></translation>
+        <translation>Invia a un&apos;altra applicazione...</translation>
     </message>
     <message>
         <source>Choose the application</source>
@@ -9737,7 +9889,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Paste Settings from Previous Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Incolla impostazioni della modifica precedente</translation>
     </message>
     <message>
         <source>%1 (%2)</source>
@@ -10483,7 +10635,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessuno</translation>
     </message>
     <message>
         <source>Crop</source>
@@ -10833,7 +10985,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Varnel Sync</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel Sync</translation>
     </message>
     <message>
         <source>Auto Mark</source>
@@ -10933,7 +11085,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessuno</translation>
     </message>
     <message>
         <source>Subtle</source>
@@ -12140,7 +12292,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessuno</translation>
     </message>
     <message>
         <source>Vignette</source>
@@ -13466,7 +13618,7 @@ Error: %2</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessuno</translation>
     </message>
     <message>
         <source>Linear</source>
@@ -13846,7 +13998,7 @@ Error: %2</source>
     <name>TessolPresetBrowserFacade</name>
     <message>
         <source>Delete Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Elimina predefinito</translation>
     </message>
     <message>
         <source>Are you sure you want to delete the preset &apos;%1&apos;? This can not be undone.</source>
@@ -13854,7 +14006,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Rename Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Rinomina predefinito</translation>
     </message>
     <message>
         <source>Preset Name</source>
@@ -13874,7 +14026,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Update Preset with Current Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Aggiorna predefinito con le impostazioni correnti</translation>
     </message>
     <message>
         <source>Rename Preset...</source>
@@ -14849,7 +15001,7 @@ Error: %2</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessuno</translation>
     </message>
     <message>
         <source>--- My Textures ---</source>
@@ -17612,7 +17764,7 @@ Error: %2</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessuno</translation>
     </message>
     <message>
         <source>More</source>
@@ -18402,7 +18554,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Dual Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Modalità doppia</translation>
     </message>
     <message>
         <source>Full Screen Mode</source>
@@ -18410,7 +18562,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Show Dual Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostra modalità doppia</translation>
     </message>
     <message>
         <source>Edit</source>
@@ -18518,7 +18670,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Batch Portrait</source>
-        <translation type="unfinished"></translation>
+        <translation>Ritratto in batch</translation>
     </message>
     <message>
         <source>Batch Noise Reduction...</source>
@@ -18630,15 +18782,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Perceptual</source>
-        <translation type="unfinished"></translation>
+        <translation>Percettivo</translation>
     </message>
     <message>
         <source>Relative Colorimetric</source>
-        <translation type="unfinished"></translation>
+        <translation>Colorimetrico relativo</translation>
     </message>
     <message>
         <source>Add Color Fill Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Aggiungi livello di riempimento colore</translation>
     </message>
     <message>
         <source>Add Layer from File...</source>
@@ -18646,7 +18798,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Align Visible Layers</source>
-        <translation type="unfinished"></translation>
+        <translation>Allinea livelli visibili</translation>
     </message>
     <message>
         <source>Delete Layer</source>
@@ -18658,7 +18810,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Edit Color Fill...</source>
-        <translation type="unfinished"></translation>
+        <translation>Modifica riempimento colore...</translation>
     </message>
     <message>
         <source>Merge Layer</source>
@@ -18670,11 +18822,11 @@ Error: %2</source>
     </message>
     <message>
         <source>New Stamped Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Nuovo livello timbro</translation>
     </message>
     <message>
         <source>Reset Layer Properties</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta proprietà livello</translation>
     </message>
     <message>
         <source>Like</source>
@@ -18694,11 +18846,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Create Luminosity Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Crea maschera di luminosità</translation>
     </message>
     <message>
         <source>Create Sky Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Crea maschera del cielo</translation>
     </message>
     <message>
         <source>Invert Mask</source>
@@ -18718,23 +18870,23 @@ Error: %2</source>
     </message>
     <message>
         <source>Grayscale</source>
-        <translation type="unfinished"></translation>
+        <translation>Scala di grigio</translation>
     </message>
     <message>
         <source>Red Overlay</source>
-        <translation type="unfinished"></translation>
+        <translation>Sovrapposizione rossa</translation>
     </message>
     <message>
         <source>Red Overlay While Brushing</source>
-        <translation type="unfinished"></translation>
+        <translation>Sovrapposizione rossa durante la pennellata</translation>
     </message>
     <message>
         <source>Varnel Sync</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel Sync</translation>
     </message>
     <message>
         <source>Configure Varnel Sync...</source>
-        <translation type="unfinished"></translation>
+        <translation>Configura Varnel Sync...</translation>
     </message>
     <message>
         <source>Photo</source>
@@ -18946,19 +19098,19 @@ Error: %2</source>
     </message>
     <message>
         <source>★ Only</source>
-        <translation type="unfinished"></translation>
+        <translation>Solo ★</translation>
     </message>
     <message>
         <source>★★ Only</source>
-        <translation type="unfinished"></translation>
+        <translation>Solo ★★</translation>
     </message>
     <message>
         <source>★★★ Only</source>
-        <translation type="unfinished"></translation>
+        <translation>Solo ★★★</translation>
     </message>
     <message>
         <source>★★★★ Only</source>
-        <translation type="unfinished"></translation>
+        <translation>Solo ★★★★</translation>
     </message>
     <message>
         <source>Settings</source>
@@ -18966,7 +19118,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset All Retouching Tools</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta tutti gli strumenti di ritocco</translation>
     </message>
     <message>
         <source>Copy Settings</source>
@@ -18974,27 +19126,27 @@ Error: %2</source>
     </message>
     <message>
         <source>Create Version</source>
-        <translation type="unfinished"></translation>
+        <translation>Crea versione</translation>
     </message>
     <message>
         <source>Delete Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Elimina predefinito</translation>
     </message>
     <message>
         <source>Reset Effects Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta impostazioni effetti</translation>
     </message>
     <message>
         <source>Export Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Esporta predefinito</translation>
     </message>
     <message>
         <source>Get More Presets...</source>
-        <translation type="unfinished"></translation>
+        <translation>Ottieni altri predefiniti...</translation>
     </message>
     <message>
         <source>Import Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Importa predefinito</translation>
     </message>
     <message>
         <source>Paste Settings</source>
@@ -19002,11 +19154,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Paste Settings from Previous Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Incolla impostazioni della modifica precedente</translation>
     </message>
     <message>
         <source>Rename Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Rinomina predefinito</translation>
     </message>
     <message>
         <source>Reset All Settings</source>
@@ -19014,23 +19166,23 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset Crop</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta ritaglio</translation>
     </message>
     <message>
         <source>Reset Develop Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta impostazioni di sviluppo</translation>
     </message>
     <message>
         <source>Reset Local Adjustments</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta regolazioni locali</translation>
     </message>
     <message>
         <source>Reset Resize Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta impostazioni di ridimensionamento</translation>
     </message>
     <message>
         <source>Reset Text</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta testo</translation>
     </message>
     <message>
         <source>Save Settings</source>
@@ -19038,11 +19190,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Save Settings as Preset...</source>
-        <translation type="unfinished"></translation>
+        <translation>Salva impostazioni come predefinito...</translation>
     </message>
     <message>
         <source>Reset Sky Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta impostazioni del cielo</translation>
     </message>
     <message>
         <source>Sync All Settings</source>
@@ -19054,11 +19206,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Update Preset with Current Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Aggiorna predefinito con le impostazioni correnti</translation>
     </message>
     <message>
         <source>Reset Visara Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta impostazioni Visara</translation>
     </message>
     <message>
         <source>Sort By</source>
@@ -19118,11 +19270,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Enable Soft Proofing</source>
-        <translation type="unfinished"></translation>
+        <translation>Attiva prova a video</translation>
     </message>
     <message>
         <source>Gamut Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Avviso gamma</translation>
     </message>
     <message>
         <source>Reset Advanced Search</source>
@@ -19146,7 +19298,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Simulate Paper And Ink</source>
-        <translation type="unfinished"></translation>
+        <translation>Simula carta e inchiostro</translation>
     </message>
     <message>
         <source>Sort Subfolders at the Top</source>
@@ -19270,7 +19422,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Open Quick View Browser</source>
-        <translation type="unfinished"></translation>
+        <translation>Apri browser di visualizzazione rapida</translation>
     </message>
     <message>
         <source>Pixel Dimensions</source>
@@ -19286,27 +19438,27 @@ Error: %2</source>
     </message>
     <message>
         <source>Show Browser Panel</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostra pannello browser</translation>
     </message>
     <message>
         <source>Show Bumper Labels</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostra etichette di bordo</translation>
     </message>
     <message>
         <source>Show Control Panel</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostra pannello di controllo</translation>
     </message>
     <message>
         <source>Show Layers</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostra livelli</translation>
     </message>
     <message>
         <source>Show Photo Panel</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostra pannello foto</translation>
     </message>
     <message>
         <source>Solo Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Modalità solo</translation>
     </message>
     <message>
         <source>Tethered Shooting</source>
@@ -19325,7 +19477,7 @@ Error: %2</source>
     <name>VXNDUndoCmdExportPreset</name>
     <message>
         <source>Export Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Esporta predefinito</translation>
     </message>
     <message>
         <source>Varnel Photo Resize Preset (*%1)</source>
@@ -19575,11 +19727,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Perceptual</source>
-        <translation type="unfinished"></translation>
+        <translation>Percettivo</translation>
     </message>
     <message>
         <source>Relative Colorimetric</source>
-        <translation type="unfinished"></translation>
+        <translation>Colorimetrico relativo</translation>
     </message>
     <message>
         <source>Printer</source>
@@ -19639,7 +19791,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Intent</source>
-        <translation type="unfinished"></translation>
+        <translation>Intento</translation>
     </message>
     <message>
         <source>No printer: prints to a PDF file</source>

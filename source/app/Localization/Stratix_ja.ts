@@ -32,31 +32,31 @@
     </message>
     <message>
         <source>%1 Online Help...</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 オンラインヘルプ...</translation>
     </message>
     <message>
         <source>Video Tutorials</source>
-        <translation type="unfinished"></translation>
+        <translation>ビデオチュートリアル</translation>
     </message>
     <message>
         <source>Check for Updates</source>
-        <translation type="unfinished"></translation>
+        <translation>アップデートを確認</translation>
     </message>
     <message>
         <source>Provide Feedback...</source>
-        <translation type="unfinished"></translation>
+        <translation>フィードバックを送信...</translation>
     </message>
     <message>
         <source>Help Improve Varnel Products...</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel 製品の改善に協力...</translation>
     </message>
     <message>
         <source>Show Varnel Log</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel のログを表示</translation>
     </message>
     <message>
         <source>About %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 について</translation>
     </message>
 </context>
 <context>
@@ -534,7 +534,7 @@
     </message>
     <message>
         <source>Getting Started...</source>
-        <translation type="unfinished"></translation>
+        <translation>はじめに...</translation>
     </message>
     <message>
         <source>Open the desktop</source>
@@ -698,7 +698,7 @@
     </message>
     <message>
         <source>Export with Previous</source>
-        <translation type="unfinished"></translation>
+        <translation>前回の設定で書き出し</translation>
     </message>
     <message>
         <source>Nothing has been exported yet. Choose File &gt; Export... to choose how the photos are exported; this item then repeats it.</source>
@@ -862,7 +862,7 @@
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>なし</translation>
     </message>
     <message>
         <source>There are not enough photos to create a Time-Lapse.</source>
@@ -1419,7 +1419,7 @@
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>なし</translation>
     </message>
 </context>
 <context>
@@ -1651,7 +1651,7 @@
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>なし</translation>
     </message>
     <message>
         <source>Same Dimensions</source>
@@ -2039,11 +2039,11 @@
     </message>
     <message>
         <source>Export with Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>プリセットで書き出し</translation>
     </message>
     <message>
         <source>No Export Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>書き出しプリセットなし</translation>
     </message>
 </context>
 <context>
@@ -2242,7 +2242,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>なし</translation>
     </message>
     <message>
         <source>Open in</source>
@@ -2363,7 +2363,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>なし</translation>
     </message>
     <message>
         <source>Presets</source>
@@ -2547,7 +2547,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>なし</translation>
     </message>
     <message>
         <source>Use Settings from Previous Edit</source>
@@ -2578,7 +2578,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>なし</translation>
     </message>
     <message>
         <source>Choose...</source>
@@ -2625,7 +2625,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Import Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>プリセットを読み込み</translation>
     </message>
     <message>
         <source>Import from Device</source>
@@ -3116,31 +3116,163 @@ Keywords to Delete:
     <name>BRMenuView</name>
     <message>
         <source>Nothing has been exported yet: choose Export... first</source>
-        <translation type="unfinished"></translation>
+        <translation>まだ何も書き出されていません。先に「書き出し...」を選択してください</translation>
     </message>
     <message>
         <source>Select the photos to export</source>
-        <translation type="unfinished"></translation>
+        <translation>書き出す写真を選択してください</translation>
     </message>
     <message>
         <source>Select the photos to copy</source>
-        <translation type="unfinished"></translation>
+        <translation>コピーする写真を選択してください</translation>
     </message>
     <message>
         <source>There is nothing here to select</source>
-        <translation type="unfinished"></translation>
+        <translation>ここには選択できるものがありません</translation>
     </message>
     <message>
         <source>Everything here is selected already</source>
-        <translation type="unfinished"></translation>
+        <translation>ここはすべて選択済みです</translation>
     </message>
     <message>
         <source>Nothing is selected</source>
-        <translation type="unfinished"></translation>
+        <translation>何も選択されていません</translation>
     </message>
     <message>
         <source>Select the photos whose location to set</source>
+        <translation>場所を設定する写真を選択してください</translation>
+    </message>
+    <message>
+        <source>Export...</source>
+        <translation>書き出し...</translation>
+    </message>
+    <message>
+        <source>Export with Preset</source>
+        <translation>プリセットで書き出し</translation>
+    </message>
+    <message>
+        <source>Export with Previous</source>
+        <translation>前回の設定で書き出し</translation>
+    </message>
+    <message>
+        <source>Edit in %1</source>
+        <translation>%1 で編集</translation>
+    </message>
+    <message>
+        <source>No Export Presets</source>
+        <translation>書き出しプリセットなし</translation>
+    </message>
+    <message>
+        <source>Reset %1  (Internal Shortcut)</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Run Audit Job (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear Message Bus (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear Storage for User (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Calculate Storage Usage (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Editable Preview (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Original (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Full Download  (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Full Download No Images (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Storage Report (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create Blurhash (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Syncronize Assets (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lernix...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 Online Help...</source>
+        <translation>%1 オンラインヘルプ...</translation>
+    </message>
+    <message>
+        <source>Video Tutorials</source>
+        <translation>ビデオチュートリアル</translation>
+    </message>
+    <message>
+        <source>Getting Started...</source>
+        <translation>はじめに...</translation>
+    </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>アップデートを確認</translation>
+    </message>
+    <message>
+        <source>Provide Feedback...</source>
+        <translation>フィードバックを送信...</translation>
+    </message>
+    <message>
+        <source>Help Improve Varnel Products...</source>
+        <translation>Varnel 製品の改善に協力...</translation>
+    </message>
+    <message>
+        <source>Show Varnel Log</source>
+        <translation>Varnel のログを表示</translation>
+    </message>
+    <message>
+        <source>About %1</source>
+        <translation>%1 について</translation>
+    </message>
+    <message>
+        <source>Disable Advanced Search</source>
+        <translation>詳細検索を無効にする</translation>
+    </message>
+    <message>
+        <source>Enable Advanced Search</source>
+        <translation>詳細検索を有効にする</translation>
+    </message>
+    <message>
+        <source>The advanced search has no criteria to reset</source>
+        <translation>詳細検索にはリセットする条件がありません</translation>
+    </message>
+    <message>
+        <source>Stop Slideshow</source>
+        <translation>スライドショーを停止</translation>
+    </message>
+    <message>
+        <source>Start Slideshow</source>
+        <translation>スライドショーを開始</translation>
+    </message>
+    <message>
+        <source>Info/Navigator</source>
+        <translation>情報/ナビゲーター</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>情報</translation>
     </message>
     <message>
         <source>Help</source>
@@ -3198,7 +3330,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>なし</translation>
     </message>
     <message>
         <source>TessolExifWidget</source>
@@ -4405,7 +4537,7 @@ Keywords to Delete:
     <name>BRUtils</name>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>なし</translation>
     </message>
     <message>
         <source>, </source>
@@ -4419,6 +4551,26 @@ Keywords to Delete:
     <message>
         <source>Warning: The location you are adding to Cataloged Folders could result in decreased performance. It is not recommended to add the boot drive or system locations. Do you want to continue?</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>レッド</translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation>イエロー</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>グリーン</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>ブルー</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>パープル</translation>
     </message>
 </context>
 <context>
@@ -4530,7 +4682,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Rename Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>プリセット名を変更</translation>
     </message>
     <message>
         <source>The preset &quot;%1&quot; comes with the application and cannot be renamed.</source>
@@ -4550,7 +4702,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Delete Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>プリセットを削除</translation>
     </message>
     <message>
         <source>Delete the preset &quot;%1&quot;?</source>
@@ -4572,15 +4724,15 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXMenuView</name>
     <message>
         <source>Export with Previous</source>
-        <translation type="unfinished"></translation>
+        <translation>前回の設定で書き出し</translation>
     </message>
     <message>
         <source>Profiles</source>
-        <translation type="unfinished"></translation>
+        <translation>プロファイル</translation>
     </message>
     <message>
         <source>Intent</source>
-        <translation type="unfinished"></translation>
+        <translation>マッチング方法</translation>
     </message>
     <message>
         <source>Photo Name goes here</source>
@@ -4596,32 +4748,32 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Video Tutorials</source>
-        <translation type="unfinished"></translation>
+        <translation>ビデオチュートリアル</translation>
     </message>
     <message>
         <source>Check for Updates</source>
-        <translation type="unfinished"></translation>
+        <translation>アップデートを確認</translation>
     </message>
     <message>
         <source>Provide Feedback...</source>
-        <translation type="unfinished"></translation>
+        <translation>フィードバックを送信...</translation>
     </message>
     <message>
         <source>Help Improve Varnel Products...</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel 製品の改善に協力...</translation>
     </message>
     <message>
         <source>Show Varnel Log</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel のログを表示</translation>
     </message>
     <message>
         <source>About %1</source>
         <comment>About &lt;Product Name&gt;</comment>
-        <translation type="unfinished"></translation>
+        <translation>%1 について</translation>
     </message>
     <message>
         <source>%1 Online Help...</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 オンラインヘルプ...</translation>
     </message>
 </context>
 <context>
@@ -5151,7 +5303,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>About %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 について</translation>
     </message>
 </context>
 <context>
@@ -5197,7 +5349,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>なし</translation>
     </message>
     <message>
         <source>pixels</source>
@@ -5498,7 +5650,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Reset Local Adjustments</source>
-        <translation type="unfinished"></translation>
+        <translation>部分補正をリセット</translation>
     </message>
     <message>
         <source>Reset All Settings</source>
@@ -5510,7 +5662,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Paste Settings from Previous Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>前回の編集の設定をペースト</translation>
     </message>
     <message>
         <source>Sync Settings</source>
@@ -5594,7 +5746,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Add Color Fill Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>べた塗りレイヤーを追加</translation>
     </message>
     <message>
         <source>Add Layers</source>
@@ -5610,7 +5762,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>New Stamped Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>新規スタンプレイヤー</translation>
     </message>
     <message>
         <source>it is no longer there</source>
@@ -8413,7 +8565,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>なし</translation>
     </message>
     <message>
         <source>LZW</source>
@@ -8556,7 +8708,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Send to Other Application...</source>
-        <translation type="unfinished"></translation>
+        <translation>他のアプリケーションに送信...</translation>
     </message>
     <message>
         <source>Not confirmed on this computer: the script will not run until you set or edit it here.</source>
@@ -8763,7 +8915,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Delete Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>プリセットを削除</translation>
     </message>
     <message>
         <source>Are you sure you want to delete this preset? This action is not undoable.</source>
@@ -9029,7 +9181,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Send to Other Application...</source>
-        <translation type="unfinished"></translation>
+        <translation>他のアプリケーションに送信...</translation>
     </message>
     <message>
         <source>Choose the application</source>
@@ -9732,7 +9884,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Paste Settings from Previous Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>前回の編集の設定をペースト</translation>
     </message>
     <message>
         <source>%1 (%2)</source>
@@ -10478,7 +10630,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>なし</translation>
     </message>
     <message>
         <source>Crop</source>
@@ -10828,7 +10980,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Varnel Sync</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel Sync</translation>
     </message>
     <message>
         <source>Auto Mark</source>
@@ -10928,7 +11080,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>なし</translation>
     </message>
     <message>
         <source>Subtle</source>
@@ -12135,7 +12287,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>なし</translation>
     </message>
     <message>
         <source>Vignette</source>
@@ -13461,7 +13613,7 @@ Error: %2</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>なし</translation>
     </message>
     <message>
         <source>Linear</source>
@@ -13841,7 +13993,7 @@ Error: %2</source>
     <name>TessolPresetBrowserFacade</name>
     <message>
         <source>Delete Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>プリセットを削除</translation>
     </message>
     <message>
         <source>Are you sure you want to delete the preset &apos;%1&apos;? This can not be undone.</source>
@@ -13849,7 +14001,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Rename Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>プリセット名を変更</translation>
     </message>
     <message>
         <source>Preset Name</source>
@@ -13869,7 +14021,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Update Preset with Current Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>現在の設定でプリセットを更新</translation>
     </message>
     <message>
         <source>Rename Preset...</source>
@@ -14844,7 +14996,7 @@ Error: %2</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>なし</translation>
     </message>
     <message>
         <source>--- My Textures ---</source>
@@ -17607,7 +17759,7 @@ Error: %2</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>なし</translation>
     </message>
     <message>
         <source>More</source>
@@ -18397,7 +18549,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Dual Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>デュアルモード</translation>
     </message>
     <message>
         <source>Full Screen Mode</source>
@@ -18405,7 +18557,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Show Dual Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>デュアルモードを表示</translation>
     </message>
     <message>
         <source>Edit</source>
@@ -18513,7 +18665,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Batch Portrait</source>
-        <translation type="unfinished"></translation>
+        <translation>一括ポートレート</translation>
     </message>
     <message>
         <source>Batch Noise Reduction...</source>
@@ -18625,15 +18777,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Perceptual</source>
-        <translation type="unfinished"></translation>
+        <translation>知覚的</translation>
     </message>
     <message>
         <source>Relative Colorimetric</source>
-        <translation type="unfinished"></translation>
+        <translation>相対的な色域を維持</translation>
     </message>
     <message>
         <source>Add Color Fill Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>べた塗りレイヤーを追加</translation>
     </message>
     <message>
         <source>Add Layer from File...</source>
@@ -18641,7 +18793,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Align Visible Layers</source>
-        <translation type="unfinished"></translation>
+        <translation>表示レイヤーを整列</translation>
     </message>
     <message>
         <source>Delete Layer</source>
@@ -18653,7 +18805,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Edit Color Fill...</source>
-        <translation type="unfinished"></translation>
+        <translation>べた塗りを編集...</translation>
     </message>
     <message>
         <source>Merge Layer</source>
@@ -18665,11 +18817,11 @@ Error: %2</source>
     </message>
     <message>
         <source>New Stamped Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>新規スタンプレイヤー</translation>
     </message>
     <message>
         <source>Reset Layer Properties</source>
-        <translation type="unfinished"></translation>
+        <translation>レイヤープロパティをリセット</translation>
     </message>
     <message>
         <source>Like</source>
@@ -18689,11 +18841,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Create Luminosity Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>輝度マスクを作成</translation>
     </message>
     <message>
         <source>Create Sky Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>空のマスクを作成</translation>
     </message>
     <message>
         <source>Invert Mask</source>
@@ -18713,23 +18865,23 @@ Error: %2</source>
     </message>
     <message>
         <source>Grayscale</source>
-        <translation type="unfinished"></translation>
+        <translation>グレースケール</translation>
     </message>
     <message>
         <source>Red Overlay</source>
-        <translation type="unfinished"></translation>
+        <translation>赤のオーバーレイ</translation>
     </message>
     <message>
         <source>Red Overlay While Brushing</source>
-        <translation type="unfinished"></translation>
+        <translation>ブラシ使用中に赤のオーバーレイ</translation>
     </message>
     <message>
         <source>Varnel Sync</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel Sync</translation>
     </message>
     <message>
         <source>Configure Varnel Sync...</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel Sync を設定...</translation>
     </message>
     <message>
         <source>Photo</source>
@@ -18941,19 +19093,19 @@ Error: %2</source>
     </message>
     <message>
         <source>★ Only</source>
-        <translation type="unfinished"></translation>
+        <translation>★ のみ</translation>
     </message>
     <message>
         <source>★★ Only</source>
-        <translation type="unfinished"></translation>
+        <translation>★★ のみ</translation>
     </message>
     <message>
         <source>★★★ Only</source>
-        <translation type="unfinished"></translation>
+        <translation>★★★ のみ</translation>
     </message>
     <message>
         <source>★★★★ Only</source>
-        <translation type="unfinished"></translation>
+        <translation>★★★★ のみ</translation>
     </message>
     <message>
         <source>Settings</source>
@@ -18961,7 +19113,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset All Retouching Tools</source>
-        <translation type="unfinished"></translation>
+        <translation>すべてのレタッチツールをリセット</translation>
     </message>
     <message>
         <source>Copy Settings</source>
@@ -18969,27 +19121,27 @@ Error: %2</source>
     </message>
     <message>
         <source>Create Version</source>
-        <translation type="unfinished"></translation>
+        <translation>バージョンを作成</translation>
     </message>
     <message>
         <source>Delete Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>プリセットを削除</translation>
     </message>
     <message>
         <source>Reset Effects Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>効果の設定をリセット</translation>
     </message>
     <message>
         <source>Export Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>プリセットを書き出し</translation>
     </message>
     <message>
         <source>Get More Presets...</source>
-        <translation type="unfinished"></translation>
+        <translation>その他のプリセットを入手...</translation>
     </message>
     <message>
         <source>Import Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>プリセットを読み込み</translation>
     </message>
     <message>
         <source>Paste Settings</source>
@@ -18997,11 +19149,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Paste Settings from Previous Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>前回の編集の設定をペースト</translation>
     </message>
     <message>
         <source>Rename Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>プリセット名を変更</translation>
     </message>
     <message>
         <source>Reset All Settings</source>
@@ -19009,23 +19161,23 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset Crop</source>
-        <translation type="unfinished"></translation>
+        <translation>切り抜きをリセット</translation>
     </message>
     <message>
         <source>Reset Develop Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>現像設定をリセット</translation>
     </message>
     <message>
         <source>Reset Local Adjustments</source>
-        <translation type="unfinished"></translation>
+        <translation>部分補正をリセット</translation>
     </message>
     <message>
         <source>Reset Resize Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>サイズ変更の設定をリセット</translation>
     </message>
     <message>
         <source>Reset Text</source>
-        <translation type="unfinished"></translation>
+        <translation>テキストをリセット</translation>
     </message>
     <message>
         <source>Save Settings</source>
@@ -19033,11 +19185,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Save Settings as Preset...</source>
-        <translation type="unfinished"></translation>
+        <translation>設定をプリセットとして保存...</translation>
     </message>
     <message>
         <source>Reset Sky Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>空の設定をリセット</translation>
     </message>
     <message>
         <source>Sync All Settings</source>
@@ -19049,11 +19201,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Update Preset with Current Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>現在の設定でプリセットを更新</translation>
     </message>
     <message>
         <source>Reset Visara Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Visara の設定をリセット</translation>
     </message>
     <message>
         <source>Sort By</source>
@@ -19113,11 +19265,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Enable Soft Proofing</source>
-        <translation type="unfinished"></translation>
+        <translation>ソフト校正を有効にする</translation>
     </message>
     <message>
         <source>Gamut Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>色域外警告</translation>
     </message>
     <message>
         <source>Reset Advanced Search</source>
@@ -19141,7 +19293,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Simulate Paper And Ink</source>
-        <translation type="unfinished"></translation>
+        <translation>紙とインキをシミュレート</translation>
     </message>
     <message>
         <source>Sort Subfolders at the Top</source>
@@ -19265,7 +19417,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Open Quick View Browser</source>
-        <translation type="unfinished"></translation>
+        <translation>クイックビューブラウザーを開く</translation>
     </message>
     <message>
         <source>Pixel Dimensions</source>
@@ -19281,27 +19433,27 @@ Error: %2</source>
     </message>
     <message>
         <source>Show Browser Panel</source>
-        <translation type="unfinished"></translation>
+        <translation>ブラウザーパネルを表示</translation>
     </message>
     <message>
         <source>Show Bumper Labels</source>
-        <translation type="unfinished"></translation>
+        <translation>端のラベルを表示</translation>
     </message>
     <message>
         <source>Show Control Panel</source>
-        <translation type="unfinished"></translation>
+        <translation>コントロールパネルを表示</translation>
     </message>
     <message>
         <source>Show Layers</source>
-        <translation type="unfinished"></translation>
+        <translation>レイヤーを表示</translation>
     </message>
     <message>
         <source>Show Photo Panel</source>
-        <translation type="unfinished"></translation>
+        <translation>写真パネルを表示</translation>
     </message>
     <message>
         <source>Solo Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>ソロモード</translation>
     </message>
     <message>
         <source>Tethered Shooting</source>
@@ -19320,7 +19472,7 @@ Error: %2</source>
     <name>VXNDUndoCmdExportPreset</name>
     <message>
         <source>Export Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>プリセットを書き出し</translation>
     </message>
     <message>
         <source>Varnel Photo Resize Preset (*%1)</source>
@@ -19570,11 +19722,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Perceptual</source>
-        <translation type="unfinished"></translation>
+        <translation>知覚的</translation>
     </message>
     <message>
         <source>Relative Colorimetric</source>
-        <translation type="unfinished"></translation>
+        <translation>相対的な色域を維持</translation>
     </message>
     <message>
         <source>Printer</source>
@@ -19634,7 +19786,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Intent</source>
-        <translation type="unfinished"></translation>
+        <translation>マッチング方法</translation>
     </message>
     <message>
         <source>No printer: prints to a PDF file</source>

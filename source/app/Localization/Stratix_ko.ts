@@ -32,31 +32,31 @@
     </message>
     <message>
         <source>%1 Online Help...</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 온라인 도움말...</translation>
     </message>
     <message>
         <source>Video Tutorials</source>
-        <translation type="unfinished"></translation>
+        <translation>동영상 자습서</translation>
     </message>
     <message>
         <source>Check for Updates</source>
-        <translation type="unfinished"></translation>
+        <translation>업데이트 확인</translation>
     </message>
     <message>
         <source>Provide Feedback...</source>
-        <translation type="unfinished"></translation>
+        <translation>피드백 보내기...</translation>
     </message>
     <message>
         <source>Help Improve Varnel Products...</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel 제품 개선에 참여...</translation>
     </message>
     <message>
         <source>Show Varnel Log</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel 로그 표시</translation>
     </message>
     <message>
         <source>About %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 정보</translation>
     </message>
 </context>
 <context>
@@ -534,7 +534,7 @@
     </message>
     <message>
         <source>Getting Started...</source>
-        <translation type="unfinished"></translation>
+        <translation>시작하기...</translation>
     </message>
     <message>
         <source>Open the desktop</source>
@@ -698,7 +698,7 @@
     </message>
     <message>
         <source>Export with Previous</source>
-        <translation type="unfinished"></translation>
+        <translation>이전 설정으로 내보내기</translation>
     </message>
     <message>
         <source>Nothing has been exported yet. Choose File &gt; Export... to choose how the photos are exported; this item then repeats it.</source>
@@ -862,7 +862,7 @@
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>없음</translation>
     </message>
     <message>
         <source>There are not enough photos to create a Time-Lapse.</source>
@@ -1419,7 +1419,7 @@
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>없음</translation>
     </message>
 </context>
 <context>
@@ -1651,7 +1651,7 @@
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>없음</translation>
     </message>
     <message>
         <source>Same Dimensions</source>
@@ -2039,11 +2039,11 @@
     </message>
     <message>
         <source>Export with Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정으로 내보내기</translation>
     </message>
     <message>
         <source>No Export Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>내보내기 사전 설정 없음</translation>
     </message>
 </context>
 <context>
@@ -2242,7 +2242,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>없음</translation>
     </message>
     <message>
         <source>Open in</source>
@@ -2363,7 +2363,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>없음</translation>
     </message>
     <message>
         <source>Presets</source>
@@ -2547,7 +2547,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>없음</translation>
     </message>
     <message>
         <source>Use Settings from Previous Edit</source>
@@ -2578,7 +2578,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>없음</translation>
     </message>
     <message>
         <source>Choose...</source>
@@ -2625,7 +2625,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Import Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 가져오기</translation>
     </message>
     <message>
         <source>Import from Device</source>
@@ -3116,31 +3116,163 @@ Keywords to Delete:
     <name>BRMenuView</name>
     <message>
         <source>Nothing has been exported yet: choose Export... first</source>
-        <translation type="unfinished"></translation>
+        <translation>아직 내보낸 항목이 없습니다. 먼저 [내보내기...]를 선택하세요</translation>
     </message>
     <message>
         <source>Select the photos to export</source>
-        <translation type="unfinished"></translation>
+        <translation>내보낼 사진을 선택하세요</translation>
     </message>
     <message>
         <source>Select the photos to copy</source>
-        <translation type="unfinished"></translation>
+        <translation>복사할 사진을 선택하세요</translation>
     </message>
     <message>
         <source>There is nothing here to select</source>
-        <translation type="unfinished"></translation>
+        <translation>여기에는 선택할 항목이 없습니다</translation>
     </message>
     <message>
         <source>Everything here is selected already</source>
-        <translation type="unfinished"></translation>
+        <translation>여기에서는 이미 모두 선택되었습니다</translation>
     </message>
     <message>
         <source>Nothing is selected</source>
-        <translation type="unfinished"></translation>
+        <translation>선택된 항목이 없습니다</translation>
     </message>
     <message>
         <source>Select the photos whose location to set</source>
+        <translation>위치를 설정할 사진을 선택하세요</translation>
+    </message>
+    <message>
+        <source>Export...</source>
+        <translation>내보내기...</translation>
+    </message>
+    <message>
+        <source>Export with Preset</source>
+        <translation>사전 설정으로 내보내기</translation>
+    </message>
+    <message>
+        <source>Export with Previous</source>
+        <translation>이전 설정으로 내보내기</translation>
+    </message>
+    <message>
+        <source>Edit in %1</source>
+        <translation>%1에서 편집</translation>
+    </message>
+    <message>
+        <source>No Export Presets</source>
+        <translation>내보내기 사전 설정 없음</translation>
+    </message>
+    <message>
+        <source>Reset %1  (Internal Shortcut)</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Run Audit Job (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear Message Bus (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear Storage for User (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Calculate Storage Usage (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Editable Preview (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Original (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Full Download  (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Full Download No Images (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Storage Report (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create Blurhash (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Syncronize Assets (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lernix...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 Online Help...</source>
+        <translation>%1 온라인 도움말...</translation>
+    </message>
+    <message>
+        <source>Video Tutorials</source>
+        <translation>동영상 자습서</translation>
+    </message>
+    <message>
+        <source>Getting Started...</source>
+        <translation>시작하기...</translation>
+    </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>업데이트 확인</translation>
+    </message>
+    <message>
+        <source>Provide Feedback...</source>
+        <translation>피드백 보내기...</translation>
+    </message>
+    <message>
+        <source>Help Improve Varnel Products...</source>
+        <translation>Varnel 제품 개선에 참여...</translation>
+    </message>
+    <message>
+        <source>Show Varnel Log</source>
+        <translation>Varnel 로그 표시</translation>
+    </message>
+    <message>
+        <source>About %1</source>
+        <translation>%1 정보</translation>
+    </message>
+    <message>
+        <source>Disable Advanced Search</source>
+        <translation>고급 검색 사용 안 함</translation>
+    </message>
+    <message>
+        <source>Enable Advanced Search</source>
+        <translation>고급 검색 사용</translation>
+    </message>
+    <message>
+        <source>The advanced search has no criteria to reset</source>
+        <translation>고급 검색에 재설정할 조건이 없습니다</translation>
+    </message>
+    <message>
+        <source>Stop Slideshow</source>
+        <translation>슬라이드 쇼 중지</translation>
+    </message>
+    <message>
+        <source>Start Slideshow</source>
+        <translation>슬라이드 쇼 시작</translation>
+    </message>
+    <message>
+        <source>Info/Navigator</source>
+        <translation>정보/탐색기</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>정보</translation>
     </message>
     <message>
         <source>Help</source>
@@ -3198,7 +3330,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>없음</translation>
     </message>
     <message>
         <source>TessolExifWidget</source>
@@ -4405,7 +4537,7 @@ Keywords to Delete:
     <name>BRUtils</name>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>없음</translation>
     </message>
     <message>
         <source>, </source>
@@ -4419,6 +4551,26 @@ Keywords to Delete:
     <message>
         <source>Warning: The location you are adding to Cataloged Folders could result in decreased performance. It is not recommended to add the boot drive or system locations. Do you want to continue?</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>빨간색</translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation>노란색</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>녹색</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>파란색</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>보라색</translation>
     </message>
 </context>
 <context>
@@ -4530,7 +4682,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Rename Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 이름 바꾸기</translation>
     </message>
     <message>
         <source>The preset &quot;%1&quot; comes with the application and cannot be renamed.</source>
@@ -4550,7 +4702,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Delete Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 삭제</translation>
     </message>
     <message>
         <source>Delete the preset &quot;%1&quot;?</source>
@@ -4572,15 +4724,15 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXMenuView</name>
     <message>
         <source>Export with Previous</source>
-        <translation type="unfinished"></translation>
+        <translation>이전 설정으로 내보내기</translation>
     </message>
     <message>
         <source>Profiles</source>
-        <translation type="unfinished"></translation>
+        <translation>프로필</translation>
     </message>
     <message>
         <source>Intent</source>
-        <translation type="unfinished"></translation>
+        <translation>렌더링 의도</translation>
     </message>
     <message>
         <source>Photo Name goes here</source>
@@ -4596,32 +4748,32 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Video Tutorials</source>
-        <translation type="unfinished"></translation>
+        <translation>동영상 자습서</translation>
     </message>
     <message>
         <source>Check for Updates</source>
-        <translation type="unfinished"></translation>
+        <translation>업데이트 확인</translation>
     </message>
     <message>
         <source>Provide Feedback...</source>
-        <translation type="unfinished"></translation>
+        <translation>피드백 보내기...</translation>
     </message>
     <message>
         <source>Help Improve Varnel Products...</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel 제품 개선에 참여...</translation>
     </message>
     <message>
         <source>Show Varnel Log</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel 로그 표시</translation>
     </message>
     <message>
         <source>About %1</source>
         <comment>About &lt;Product Name&gt;</comment>
-        <translation type="unfinished"></translation>
+        <translation>%1 정보</translation>
     </message>
     <message>
         <source>%1 Online Help...</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 온라인 도움말...</translation>
     </message>
 </context>
 <context>
@@ -5151,7 +5303,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>About %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 정보</translation>
     </message>
 </context>
 <context>
@@ -5197,7 +5349,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>없음</translation>
     </message>
     <message>
         <source>pixels</source>
@@ -5498,7 +5650,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Reset Local Adjustments</source>
-        <translation type="unfinished"></translation>
+        <translation>로컬 조정 재설정</translation>
     </message>
     <message>
         <source>Reset All Settings</source>
@@ -5510,7 +5662,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Paste Settings from Previous Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>이전 편집의 설정 붙여넣기</translation>
     </message>
     <message>
         <source>Sync Settings</source>
@@ -5594,7 +5746,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Add Color Fill Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>색상 칠 레이어 추가</translation>
     </message>
     <message>
         <source>Add Layers</source>
@@ -5610,7 +5762,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>New Stamped Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>새 도장 레이어</translation>
     </message>
     <message>
         <source>it is no longer there</source>
@@ -8413,7 +8565,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>없음</translation>
     </message>
     <message>
         <source>LZW</source>
@@ -8556,7 +8708,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Send to Other Application...</source>
-        <translation type="unfinished"></translation>
+        <translation>다른 응용 프로그램으로 보내기...</translation>
     </message>
     <message>
         <source>Not confirmed on this computer: the script will not run until you set or edit it here.</source>
@@ -8763,7 +8915,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Delete Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 삭제</translation>
     </message>
     <message>
         <source>Are you sure you want to delete this preset? This action is not undoable.</source>
@@ -9029,7 +9181,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Send to Other Application...</source>
-        <translation type="unfinished"></translation>
+        <translation>다른 응용 프로그램으로 보내기...</translation>
     </message>
     <message>
         <source>Choose the application</source>
@@ -9732,7 +9884,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Paste Settings from Previous Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>이전 편집의 설정 붙여넣기</translation>
     </message>
     <message>
         <source>%1 (%2)</source>
@@ -10478,7 +10630,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>없음</translation>
     </message>
     <message>
         <source>Crop</source>
@@ -10828,7 +10980,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Varnel Sync</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel Sync</translation>
     </message>
     <message>
         <source>Auto Mark</source>
@@ -10928,7 +11080,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>없음</translation>
     </message>
     <message>
         <source>Subtle</source>
@@ -12135,7 +12287,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>없음</translation>
     </message>
     <message>
         <source>Vignette</source>
@@ -13461,7 +13613,7 @@ Error: %2</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>없음</translation>
     </message>
     <message>
         <source>Linear</source>
@@ -13841,7 +13993,7 @@ Error: %2</source>
     <name>TessolPresetBrowserFacade</name>
     <message>
         <source>Delete Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 삭제</translation>
     </message>
     <message>
         <source>Are you sure you want to delete the preset &apos;%1&apos;? This can not be undone.</source>
@@ -13849,7 +14001,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Rename Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 이름 바꾸기</translation>
     </message>
     <message>
         <source>Preset Name</source>
@@ -13869,7 +14021,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Update Preset with Current Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>현재 설정으로 사전 설정 업데이트</translation>
     </message>
     <message>
         <source>Rename Preset...</source>
@@ -14844,7 +14996,7 @@ Error: %2</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>없음</translation>
     </message>
     <message>
         <source>--- My Textures ---</source>
@@ -17607,7 +17759,7 @@ Error: %2</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>없음</translation>
     </message>
     <message>
         <source>More</source>
@@ -18397,7 +18549,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Dual Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>듀얼 모드</translation>
     </message>
     <message>
         <source>Full Screen Mode</source>
@@ -18405,7 +18557,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Show Dual Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>듀얼 모드 표시</translation>
     </message>
     <message>
         <source>Edit</source>
@@ -18513,7 +18665,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Batch Portrait</source>
-        <translation type="unfinished"></translation>
+        <translation>일괄 인물</translation>
     </message>
     <message>
         <source>Batch Noise Reduction...</source>
@@ -18625,15 +18777,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Perceptual</source>
-        <translation type="unfinished"></translation>
+        <translation>지각적</translation>
     </message>
     <message>
         <source>Relative Colorimetric</source>
-        <translation type="unfinished"></translation>
+        <translation>상대 색도계</translation>
     </message>
     <message>
         <source>Add Color Fill Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>색상 칠 레이어 추가</translation>
     </message>
     <message>
         <source>Add Layer from File...</source>
@@ -18641,7 +18793,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Align Visible Layers</source>
-        <translation type="unfinished"></translation>
+        <translation>보이는 레이어 정렬</translation>
     </message>
     <message>
         <source>Delete Layer</source>
@@ -18653,7 +18805,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Edit Color Fill...</source>
-        <translation type="unfinished"></translation>
+        <translation>색상 칠 편집...</translation>
     </message>
     <message>
         <source>Merge Layer</source>
@@ -18665,11 +18817,11 @@ Error: %2</source>
     </message>
     <message>
         <source>New Stamped Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>새 도장 레이어</translation>
     </message>
     <message>
         <source>Reset Layer Properties</source>
-        <translation type="unfinished"></translation>
+        <translation>레이어 속성 재설정</translation>
     </message>
     <message>
         <source>Like</source>
@@ -18689,11 +18841,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Create Luminosity Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>광도 마스크 만들기</translation>
     </message>
     <message>
         <source>Create Sky Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>하늘 마스크 만들기</translation>
     </message>
     <message>
         <source>Invert Mask</source>
@@ -18713,23 +18865,23 @@ Error: %2</source>
     </message>
     <message>
         <source>Grayscale</source>
-        <translation type="unfinished"></translation>
+        <translation>회색조</translation>
     </message>
     <message>
         <source>Red Overlay</source>
-        <translation type="unfinished"></translation>
+        <translation>빨간색 오버레이</translation>
     </message>
     <message>
         <source>Red Overlay While Brushing</source>
-        <translation type="unfinished"></translation>
+        <translation>브러시 사용 중 빨간색 오버레이</translation>
     </message>
     <message>
         <source>Varnel Sync</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel Sync</translation>
     </message>
     <message>
         <source>Configure Varnel Sync...</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel Sync 구성...</translation>
     </message>
     <message>
         <source>Photo</source>
@@ -18941,19 +19093,19 @@ Error: %2</source>
     </message>
     <message>
         <source>★ Only</source>
-        <translation type="unfinished"></translation>
+        <translation>★만</translation>
     </message>
     <message>
         <source>★★ Only</source>
-        <translation type="unfinished"></translation>
+        <translation>★★만</translation>
     </message>
     <message>
         <source>★★★ Only</source>
-        <translation type="unfinished"></translation>
+        <translation>★★★만</translation>
     </message>
     <message>
         <source>★★★★ Only</source>
-        <translation type="unfinished"></translation>
+        <translation>★★★★만</translation>
     </message>
     <message>
         <source>Settings</source>
@@ -18961,7 +19113,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset All Retouching Tools</source>
-        <translation type="unfinished"></translation>
+        <translation>모든 리터칭 도구 재설정</translation>
     </message>
     <message>
         <source>Copy Settings</source>
@@ -18969,27 +19121,27 @@ Error: %2</source>
     </message>
     <message>
         <source>Create Version</source>
-        <translation type="unfinished"></translation>
+        <translation>버전 만들기</translation>
     </message>
     <message>
         <source>Delete Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 삭제</translation>
     </message>
     <message>
         <source>Reset Effects Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>효과 설정 재설정</translation>
     </message>
     <message>
         <source>Export Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 내보내기</translation>
     </message>
     <message>
         <source>Get More Presets...</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 더 받기...</translation>
     </message>
     <message>
         <source>Import Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 가져오기</translation>
     </message>
     <message>
         <source>Paste Settings</source>
@@ -18997,11 +19149,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Paste Settings from Previous Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>이전 편집의 설정 붙여넣기</translation>
     </message>
     <message>
         <source>Rename Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 이름 바꾸기</translation>
     </message>
     <message>
         <source>Reset All Settings</source>
@@ -19009,23 +19161,23 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset Crop</source>
-        <translation type="unfinished"></translation>
+        <translation>자르기 재설정</translation>
     </message>
     <message>
         <source>Reset Develop Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>현상 설정 재설정</translation>
     </message>
     <message>
         <source>Reset Local Adjustments</source>
-        <translation type="unfinished"></translation>
+        <translation>로컬 조정 재설정</translation>
     </message>
     <message>
         <source>Reset Resize Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>크기 조정 설정 재설정</translation>
     </message>
     <message>
         <source>Reset Text</source>
-        <translation type="unfinished"></translation>
+        <translation>텍스트 재설정</translation>
     </message>
     <message>
         <source>Save Settings</source>
@@ -19033,11 +19185,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Save Settings as Preset...</source>
-        <translation type="unfinished"></translation>
+        <translation>설정을 사전 설정으로 저장...</translation>
     </message>
     <message>
         <source>Reset Sky Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>하늘 설정 재설정</translation>
     </message>
     <message>
         <source>Sync All Settings</source>
@@ -19049,11 +19201,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Update Preset with Current Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>현재 설정으로 사전 설정 업데이트</translation>
     </message>
     <message>
         <source>Reset Visara Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Visara 설정 재설정</translation>
     </message>
     <message>
         <source>Sort By</source>
@@ -19113,11 +19265,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Enable Soft Proofing</source>
-        <translation type="unfinished"></translation>
+        <translation>소프트 교정 사용</translation>
     </message>
     <message>
         <source>Gamut Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>색상 영역 경고</translation>
     </message>
     <message>
         <source>Reset Advanced Search</source>
@@ -19141,7 +19293,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Simulate Paper And Ink</source>
-        <translation type="unfinished"></translation>
+        <translation>종이 및 잉크 시뮬레이션</translation>
     </message>
     <message>
         <source>Sort Subfolders at the Top</source>
@@ -19265,7 +19417,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Open Quick View Browser</source>
-        <translation type="unfinished"></translation>
+        <translation>빠른 보기 브라우저 열기</translation>
     </message>
     <message>
         <source>Pixel Dimensions</source>
@@ -19281,27 +19433,27 @@ Error: %2</source>
     </message>
     <message>
         <source>Show Browser Panel</source>
-        <translation type="unfinished"></translation>
+        <translation>브라우저 패널 표시</translation>
     </message>
     <message>
         <source>Show Bumper Labels</source>
-        <translation type="unfinished"></translation>
+        <translation>가장자리 레이블 표시</translation>
     </message>
     <message>
         <source>Show Control Panel</source>
-        <translation type="unfinished"></translation>
+        <translation>제어판 표시</translation>
     </message>
     <message>
         <source>Show Layers</source>
-        <translation type="unfinished"></translation>
+        <translation>레이어 표시</translation>
     </message>
     <message>
         <source>Show Photo Panel</source>
-        <translation type="unfinished"></translation>
+        <translation>사진 패널 표시</translation>
     </message>
     <message>
         <source>Solo Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>솔로 모드</translation>
     </message>
     <message>
         <source>Tethered Shooting</source>
@@ -19320,7 +19472,7 @@ Error: %2</source>
     <name>VXNDUndoCmdExportPreset</name>
     <message>
         <source>Export Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 내보내기</translation>
     </message>
     <message>
         <source>Varnel Photo Resize Preset (*%1)</source>
@@ -19570,11 +19722,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Perceptual</source>
-        <translation type="unfinished"></translation>
+        <translation>지각적</translation>
     </message>
     <message>
         <source>Relative Colorimetric</source>
-        <translation type="unfinished"></translation>
+        <translation>상대 색도계</translation>
     </message>
     <message>
         <source>Printer</source>
@@ -19634,7 +19786,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Intent</source>
-        <translation type="unfinished"></translation>
+        <translation>렌더링 의도</translation>
     </message>
     <message>
         <source>No printer: prints to a PDF file</source>

@@ -32,31 +32,31 @@
     </message>
     <message>
         <source>%1 Online Help...</source>
-        <translation type="unfinished"></translation>
+        <translation>Интерактивная справка %1...</translation>
     </message>
     <message>
         <source>Video Tutorials</source>
-        <translation type="unfinished"></translation>
+        <translation>Видеоуроки</translation>
     </message>
     <message>
         <source>Check for Updates</source>
-        <translation type="unfinished"></translation>
+        <translation>Проверить обновления</translation>
     </message>
     <message>
         <source>Provide Feedback...</source>
-        <translation type="unfinished"></translation>
+        <translation>Отправить отзыв...</translation>
     </message>
     <message>
         <source>Help Improve Varnel Products...</source>
-        <translation type="unfinished"></translation>
+        <translation>Помочь улучшить продукты Varnel...</translation>
     </message>
     <message>
         <source>Show Varnel Log</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать журнал Varnel</translation>
     </message>
     <message>
         <source>About %1</source>
-        <translation type="unfinished"></translation>
+        <translation>О программе %1</translation>
     </message>
 </context>
 <context>
@@ -534,7 +534,7 @@
     </message>
     <message>
         <source>Getting Started...</source>
-        <translation type="unfinished"></translation>
+        <translation>Начало работы...</translation>
     </message>
     <message>
         <source>Open the desktop</source>
@@ -698,7 +698,7 @@
     </message>
     <message>
         <source>Export with Previous</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспорт с предыдущими настройками</translation>
     </message>
     <message>
         <source>Nothing has been exported yet. Choose File &gt; Export... to choose how the photos are exported; this item then repeats it.</source>
@@ -864,7 +864,7 @@
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет</translation>
     </message>
     <message>
         <source>There are not enough photos to create a Time-Lapse.</source>
@@ -1421,7 +1421,7 @@
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет</translation>
     </message>
 </context>
 <context>
@@ -1653,7 +1653,7 @@
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет</translation>
     </message>
     <message>
         <source>Same Dimensions</source>
@@ -2041,11 +2041,11 @@
     </message>
     <message>
         <source>Export with Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспорт по шаблону</translation>
     </message>
     <message>
         <source>No Export Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет шаблонов экспорта</translation>
     </message>
 </context>
 <context>
@@ -2244,7 +2244,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет</translation>
     </message>
     <message>
         <source>Open in</source>
@@ -2365,7 +2365,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет</translation>
     </message>
     <message>
         <source>Presets</source>
@@ -2549,7 +2549,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет</translation>
     </message>
     <message>
         <source>Use Settings from Previous Edit</source>
@@ -2580,7 +2580,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет</translation>
     </message>
     <message>
         <source>Choose...</source>
@@ -2627,7 +2627,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Import Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Импорт шаблона</translation>
     </message>
     <message>
         <source>Import from Device</source>
@@ -3120,31 +3120,163 @@ Keywords to Delete:
     <name>BRMenuView</name>
     <message>
         <source>Nothing has been exported yet: choose Export... first</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще ничего не экспортировано: сначала выберите «Экспорт...»</translation>
     </message>
     <message>
         <source>Select the photos to export</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите фото для экспорта</translation>
     </message>
     <message>
         <source>Select the photos to copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите фото для копирования</translation>
     </message>
     <message>
         <source>There is nothing here to select</source>
-        <translation type="unfinished"></translation>
+        <translation>Здесь нечего выделить</translation>
     </message>
     <message>
         <source>Everything here is selected already</source>
-        <translation type="unfinished"></translation>
+        <translation>Здесь уже все выделено</translation>
     </message>
     <message>
         <source>Nothing is selected</source>
-        <translation type="unfinished"></translation>
+        <translation>Ничего не выделено</translation>
     </message>
     <message>
         <source>Select the photos whose location to set</source>
+        <translation>Выберите фото, для которых нужно задать место</translation>
+    </message>
+    <message>
+        <source>Export...</source>
+        <translation>Экспорт...</translation>
+    </message>
+    <message>
+        <source>Export with Preset</source>
+        <translation>Экспорт по шаблону</translation>
+    </message>
+    <message>
+        <source>Export with Previous</source>
+        <translation>Экспорт с предыдущими настройками</translation>
+    </message>
+    <message>
+        <source>Edit in %1</source>
+        <translation>Редактировать в %1</translation>
+    </message>
+    <message>
+        <source>No Export Presets</source>
+        <translation>Нет шаблонов экспорта</translation>
+    </message>
+    <message>
+        <source>Reset %1  (Internal Shortcut)</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Run Audit Job (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear Message Bus (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear Storage for User (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Calculate Storage Usage (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Editable Preview (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Original (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Full Download  (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Full Download No Images (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Storage Report (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create Blurhash (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Syncronize Assets (Developer Tool)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lernix...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 Online Help...</source>
+        <translation>Интерактивная справка %1...</translation>
+    </message>
+    <message>
+        <source>Video Tutorials</source>
+        <translation>Видеоуроки</translation>
+    </message>
+    <message>
+        <source>Getting Started...</source>
+        <translation>Начало работы...</translation>
+    </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>Проверить обновления</translation>
+    </message>
+    <message>
+        <source>Provide Feedback...</source>
+        <translation>Отправить отзыв...</translation>
+    </message>
+    <message>
+        <source>Help Improve Varnel Products...</source>
+        <translation>Помочь улучшить продукты Varnel...</translation>
+    </message>
+    <message>
+        <source>Show Varnel Log</source>
+        <translation>Показать журнал Varnel</translation>
+    </message>
+    <message>
+        <source>About %1</source>
+        <translation>О программе %1</translation>
+    </message>
+    <message>
+        <source>Disable Advanced Search</source>
+        <translation>Отключить расширенный поиск</translation>
+    </message>
+    <message>
+        <source>Enable Advanced Search</source>
+        <translation>Включить расширенный поиск</translation>
+    </message>
+    <message>
+        <source>The advanced search has no criteria to reset</source>
+        <translation>В расширенном поиске нет условий для сброса</translation>
+    </message>
+    <message>
+        <source>Stop Slideshow</source>
+        <translation>Остановить слайд-шоу</translation>
+    </message>
+    <message>
+        <source>Start Slideshow</source>
+        <translation>Начать слайд-шоу</translation>
+    </message>
+    <message>
+        <source>Info/Navigator</source>
+        <translation>Сведения/Навигатор</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Сведения</translation>
     </message>
     <message>
         <source>Help</source>
@@ -3202,7 +3334,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет</translation>
     </message>
     <message>
         <source>TessolExifWidget</source>
@@ -4409,7 +4541,7 @@ Keywords to Delete:
     <name>BRUtils</name>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет</translation>
     </message>
     <message>
         <source>, </source>
@@ -4423,6 +4555,26 @@ Keywords to Delete:
     <message>
         <source>Warning: The location you are adding to Cataloged Folders could result in decreased performance. It is not recommended to add the boot drive or system locations. Do you want to continue?</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>Красный</translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation>Желтый</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Зеленый</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Синий</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>Фиолетовый</translation>
     </message>
 </context>
 <context>
@@ -4534,7 +4686,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Rename Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Переименовать шаблон</translation>
     </message>
     <message>
         <source>The preset &quot;%1&quot; comes with the application and cannot be renamed.</source>
@@ -4554,7 +4706,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Delete Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить шаблон</translation>
     </message>
     <message>
         <source>Delete the preset &quot;%1&quot;?</source>
@@ -4576,15 +4728,15 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXMenuView</name>
     <message>
         <source>Export with Previous</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспорт с предыдущими настройками</translation>
     </message>
     <message>
         <source>Profiles</source>
-        <translation type="unfinished"></translation>
+        <translation>Профили</translation>
     </message>
     <message>
         <source>Intent</source>
-        <translation type="unfinished"></translation>
+        <translation>Метод рендеринга</translation>
     </message>
     <message>
         <source>Photo Name goes here</source>
@@ -4600,32 +4752,32 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Video Tutorials</source>
-        <translation type="unfinished"></translation>
+        <translation>Видеоуроки</translation>
     </message>
     <message>
         <source>Check for Updates</source>
-        <translation type="unfinished"></translation>
+        <translation>Проверить обновления</translation>
     </message>
     <message>
         <source>Provide Feedback...</source>
-        <translation type="unfinished"></translation>
+        <translation>Отправить отзыв...</translation>
     </message>
     <message>
         <source>Help Improve Varnel Products...</source>
-        <translation type="unfinished"></translation>
+        <translation>Помочь улучшить продукты Varnel...</translation>
     </message>
     <message>
         <source>Show Varnel Log</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать журнал Varnel</translation>
     </message>
     <message>
         <source>About %1</source>
         <comment>About &lt;Product Name&gt;</comment>
-        <translation type="unfinished"></translation>
+        <translation>О программе %1</translation>
     </message>
     <message>
         <source>%1 Online Help...</source>
-        <translation type="unfinished"></translation>
+        <translation>Интерактивная справка %1...</translation>
     </message>
 </context>
 <context>
@@ -5157,7 +5309,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>About %1</source>
-        <translation type="unfinished"></translation>
+        <translation>О программе %1</translation>
     </message>
 </context>
 <context>
@@ -5203,7 +5355,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет</translation>
     </message>
     <message>
         <source>pixels</source>
@@ -5504,7 +5656,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Reset Local Adjustments</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить локальные коррекции</translation>
     </message>
     <message>
         <source>Reset All Settings</source>
@@ -5516,7 +5668,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Paste Settings from Previous Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Вставить настройки предыдущей правки</translation>
     </message>
     <message>
         <source>Sync Settings</source>
@@ -5600,7 +5752,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Add Color Fill Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить слой-заливку цветом</translation>
     </message>
     <message>
         <source>Add Layers</source>
@@ -5616,7 +5768,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>New Stamped Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Новый штампованный слой</translation>
     </message>
     <message>
         <source>it is no longer there</source>
@@ -8421,7 +8573,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет</translation>
     </message>
     <message>
         <source>LZW</source>
@@ -8564,7 +8716,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Send to Other Application...</source>
-        <translation type="unfinished"></translation>
+        <translation>Отправить в другое приложение...</translation>
     </message>
     <message>
         <source>Not confirmed on this computer: the script will not run until you set or edit it here.</source>
@@ -8771,7 +8923,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Delete Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить шаблон</translation>
     </message>
     <message>
         <source>Are you sure you want to delete this preset? This action is not undoable.</source>
@@ -9037,7 +9189,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Send to Other Application...</source>
-        <translation type="unfinished"></translation>
+        <translation>Отправить в другое приложение...</translation>
     </message>
     <message>
         <source>Choose the application</source>
@@ -9742,7 +9894,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Paste Settings from Previous Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Вставить настройки предыдущей правки</translation>
     </message>
     <message>
         <source>%1 (%2)</source>
@@ -10488,7 +10640,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет</translation>
     </message>
     <message>
         <source>Crop</source>
@@ -10838,7 +10990,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Varnel Sync</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel Sync</translation>
     </message>
     <message>
         <source>Auto Mark</source>
@@ -10938,7 +11090,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет</translation>
     </message>
     <message>
         <source>Subtle</source>
@@ -12145,7 +12297,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет</translation>
     </message>
     <message>
         <source>Vignette</source>
@@ -13471,7 +13623,7 @@ Error: %2</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет</translation>
     </message>
     <message>
         <source>Linear</source>
@@ -13851,7 +14003,7 @@ Error: %2</source>
     <name>TessolPresetBrowserFacade</name>
     <message>
         <source>Delete Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить шаблон</translation>
     </message>
     <message>
         <source>Are you sure you want to delete the preset &apos;%1&apos;? This can not be undone.</source>
@@ -13859,7 +14011,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Rename Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Переименовать шаблон</translation>
     </message>
     <message>
         <source>Preset Name</source>
@@ -13879,7 +14031,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Update Preset with Current Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить шаблон текущими настройками</translation>
     </message>
     <message>
         <source>Rename Preset...</source>
@@ -14854,7 +15006,7 @@ Error: %2</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет</translation>
     </message>
     <message>
         <source>--- My Textures ---</source>
@@ -17617,7 +17769,7 @@ Error: %2</source>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет</translation>
     </message>
     <message>
         <source>More</source>
@@ -18407,7 +18559,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Dual Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Двойной режим</translation>
     </message>
     <message>
         <source>Full Screen Mode</source>
@@ -18415,7 +18567,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Show Dual Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать двойной режим</translation>
     </message>
     <message>
         <source>Edit</source>
@@ -18523,7 +18675,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Batch Portrait</source>
-        <translation type="unfinished"></translation>
+        <translation>Пакетный портрет</translation>
     </message>
     <message>
         <source>Batch Noise Reduction...</source>
@@ -18635,15 +18787,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Perceptual</source>
-        <translation type="unfinished"></translation>
+        <translation>Перцепционный</translation>
     </message>
     <message>
         <source>Relative Colorimetric</source>
-        <translation type="unfinished"></translation>
+        <translation>Относительный колориметрический</translation>
     </message>
     <message>
         <source>Add Color Fill Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить слой-заливку цветом</translation>
     </message>
     <message>
         <source>Add Layer from File...</source>
@@ -18651,7 +18803,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Align Visible Layers</source>
-        <translation type="unfinished"></translation>
+        <translation>Выровнять видимые слои</translation>
     </message>
     <message>
         <source>Delete Layer</source>
@@ -18663,7 +18815,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Edit Color Fill...</source>
-        <translation type="unfinished"></translation>
+        <translation>Изменить заливку цветом...</translation>
     </message>
     <message>
         <source>Merge Layer</source>
@@ -18675,11 +18827,11 @@ Error: %2</source>
     </message>
     <message>
         <source>New Stamped Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Новый штампованный слой</translation>
     </message>
     <message>
         <source>Reset Layer Properties</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить свойства слоя</translation>
     </message>
     <message>
         <source>Like</source>
@@ -18699,11 +18851,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Create Luminosity Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать маску яркости</translation>
     </message>
     <message>
         <source>Create Sky Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать маску неба</translation>
     </message>
     <message>
         <source>Invert Mask</source>
@@ -18723,23 +18875,23 @@ Error: %2</source>
     </message>
     <message>
         <source>Grayscale</source>
-        <translation type="unfinished"></translation>
+        <translation>Оттенки серого</translation>
     </message>
     <message>
         <source>Red Overlay</source>
-        <translation type="unfinished"></translation>
+        <translation>Красное наложение</translation>
     </message>
     <message>
         <source>Red Overlay While Brushing</source>
-        <translation type="unfinished"></translation>
+        <translation>Красное наложение при рисовании кистью</translation>
     </message>
     <message>
         <source>Varnel Sync</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel Sync</translation>
     </message>
     <message>
         <source>Configure Varnel Sync...</source>
-        <translation type="unfinished"></translation>
+        <translation>Настроить Varnel Sync...</translation>
     </message>
     <message>
         <source>Photo</source>
@@ -18951,19 +19103,19 @@ Error: %2</source>
     </message>
     <message>
         <source>★ Only</source>
-        <translation type="unfinished"></translation>
+        <translation>Только ★</translation>
     </message>
     <message>
         <source>★★ Only</source>
-        <translation type="unfinished"></translation>
+        <translation>Только ★★</translation>
     </message>
     <message>
         <source>★★★ Only</source>
-        <translation type="unfinished"></translation>
+        <translation>Только ★★★</translation>
     </message>
     <message>
         <source>★★★★ Only</source>
-        <translation type="unfinished"></translation>
+        <translation>Только ★★★★</translation>
     </message>
     <message>
         <source>Settings</source>
@@ -18971,7 +19123,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset All Retouching Tools</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить все инструменты ретуши</translation>
     </message>
     <message>
         <source>Copy Settings</source>
@@ -18979,27 +19131,27 @@ Error: %2</source>
     </message>
     <message>
         <source>Create Version</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать версию</translation>
     </message>
     <message>
         <source>Delete Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить шаблон</translation>
     </message>
     <message>
         <source>Reset Effects Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить настройки эффектов</translation>
     </message>
     <message>
         <source>Export Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспорт шаблона</translation>
     </message>
     <message>
         <source>Get More Presets...</source>
-        <translation type="unfinished"></translation>
+        <translation>Получить другие шаблоны...</translation>
     </message>
     <message>
         <source>Import Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Импорт шаблона</translation>
     </message>
     <message>
         <source>Paste Settings</source>
@@ -19007,11 +19159,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Paste Settings from Previous Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Вставить настройки предыдущей правки</translation>
     </message>
     <message>
         <source>Rename Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Переименовать шаблон</translation>
     </message>
     <message>
         <source>Reset All Settings</source>
@@ -19019,23 +19171,23 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset Crop</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить кадрирование</translation>
     </message>
     <message>
         <source>Reset Develop Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить настройки проявки</translation>
     </message>
     <message>
         <source>Reset Local Adjustments</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить локальные коррекции</translation>
     </message>
     <message>
         <source>Reset Resize Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить настройки изменения размера</translation>
     </message>
     <message>
         <source>Reset Text</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить текст</translation>
     </message>
     <message>
         <source>Save Settings</source>
@@ -19043,11 +19195,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Save Settings as Preset...</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить настройки как шаблон...</translation>
     </message>
     <message>
         <source>Reset Sky Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить настройки неба</translation>
     </message>
     <message>
         <source>Sync All Settings</source>
@@ -19059,11 +19211,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Update Preset with Current Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить шаблон текущими настройками</translation>
     </message>
     <message>
         <source>Reset Visara Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить настройки Visara</translation>
     </message>
     <message>
         <source>Sort By</source>
@@ -19123,11 +19275,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Enable Soft Proofing</source>
-        <translation type="unfinished"></translation>
+        <translation>Включить экранную цветопробу</translation>
     </message>
     <message>
         <source>Gamut Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Предупреждение о выходе за пределы гаммы</translation>
     </message>
     <message>
         <source>Reset Advanced Search</source>
@@ -19151,7 +19303,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Simulate Paper And Ink</source>
-        <translation type="unfinished"></translation>
+        <translation>Имитировать бумагу и краску</translation>
     </message>
     <message>
         <source>Sort Subfolders at the Top</source>
@@ -19275,7 +19427,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Open Quick View Browser</source>
-        <translation type="unfinished"></translation>
+        <translation>Открыть браузер быстрого просмотра</translation>
     </message>
     <message>
         <source>Pixel Dimensions</source>
@@ -19291,27 +19443,27 @@ Error: %2</source>
     </message>
     <message>
         <source>Show Browser Panel</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать панель обзора</translation>
     </message>
     <message>
         <source>Show Bumper Labels</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать подписи у краев</translation>
     </message>
     <message>
         <source>Show Control Panel</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать панель управления</translation>
     </message>
     <message>
         <source>Show Layers</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать слои</translation>
     </message>
     <message>
         <source>Show Photo Panel</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать панель фото</translation>
     </message>
     <message>
         <source>Solo Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Режим «соло»</translation>
     </message>
     <message>
         <source>Tethered Shooting</source>
@@ -19330,7 +19482,7 @@ Error: %2</source>
     <name>VXNDUndoCmdExportPreset</name>
     <message>
         <source>Export Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспорт шаблона</translation>
     </message>
     <message>
         <source>Varnel Photo Resize Preset (*%1)</source>
@@ -19580,11 +19732,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Perceptual</source>
-        <translation type="unfinished"></translation>
+        <translation>Перцепционный</translation>
     </message>
     <message>
         <source>Relative Colorimetric</source>
-        <translation type="unfinished"></translation>
+        <translation>Относительный колориметрический</translation>
     </message>
     <message>
         <source>Printer</source>
@@ -19644,7 +19796,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Intent</source>
-        <translation type="unfinished"></translation>
+        <translation>Метод рендеринга</translation>
     </message>
     <message>
         <source>No printer: prints to a PDF file</source>

@@ -679,7 +679,9 @@ TEST(ScaloraBrowseMenus, AUsersKeyReplacesTheDefaultAndIsKeptAcrossARestart) {
 // to load. Before, no translation shipped (every text stayed English); then
 // only German had its menu items, the nine others just their menu bar titles
 // and a few items, so File > Resize Single Photo... and Album > New Smart
-// Album... stayed English in them.
+// Album... stayed English in them; and the browse menus' own texts (Export
+// with Preset, the Help items) were never extracted for translation, so they
+// stayed English in all ten.
 TEST(ScaloraBrowseMenus, AStartInAnotherLanguageShowsItsMenus) {
     const struct {
         const char* option;
@@ -688,27 +690,31 @@ TEST(ScaloraBrowseMenus, AStartInAnotherLanguageShowsItsMenus) {
         const char* resizeSingle; // File > Resize Single Photo... (item 12)
         const char* exit;         // File > Exit (item 25)
         const char* newSmart;     // Album > New Smart Album... (item 40)
+        const char* withPreset;   // File > Export with Preset (item 20)
     } rows[] = {
         {"--german", "Datei,Bearbeiten,Album,Foto,Ansicht,Fenster,Hilfe", "Ordner durchsuchen...",
-         "Einzelnes Foto skalieren...", "Beenden", "Neues intelligentes Album..."},
+         "Einzelnes Foto skalieren...", "Beenden", "Neues intelligentes Album...", "Mit Vorgabe exportieren"},
         {"--spanish", "Archivo,Edición,Álbum,Foto,Ver,Ventana,Ayuda", "Examinar carpeta...",
-         "Cambiar tamaño de una sola foto...", "Salir", "Nuevo álbum inteligente..."},
+         "Cambiar tamaño de una sola foto...", "Salir", "Nuevo álbum inteligente...",
+         "Exportar con preajuste"},
         {"--french", "Fichier,Édition,Album,Photo,Affichage,Fenêtre,Aide", "Parcourir un dossier...",
-         "Redimensionner une seule photo...", "Quitter", "Nouvel album intelligent..."},
+         "Redimensionner une seule photo...", "Quitter", "Nouvel album intelligent...",
+         "Exporter avec un paramètre prédéfini"},
         {"--italian", "File,Modifica,Album,Foto,Visualizza,Finestra,Aiuto", "Sfoglia cartella...",
-         "Ridimensiona una singola foto...", "Esci", "Nuovo album smart..."},
+         "Ridimensiona una singola foto...", "Esci", "Nuovo album smart...", "Esporta con predefinito"},
         {"--japanese", "ファイル,編集,アルバム,写真,表示,ウィンドウ,ヘルプ", "フォルダーを参照...",
-         "1 枚の写真のサイズを変更...", "終了", "新規スマートアルバム..."},
+         "1 枚の写真のサイズを変更...", "終了", "新規スマートアルバム...", "プリセットで書き出し"},
         {"--korean", "파일,편집,앨범,사진,보기,창,도움말", "폴더 찾아보기...", "사진 한 장 크기 조정...",
-         "종료", "새 스마트 앨범..."},
+         "종료", "새 스마트 앨범...", "사전 설정으로 내보내기"},
         {"--dutch", "Bestand,Bewerken,Album,Foto,Beeld,Venster,Help", "Map doorbladeren...",
-         "Formaat van één foto wijzigen...", "Afsluiten", "Nieuw slim album..."},
+         "Formaat van één foto wijzigen...", "Afsluiten", "Nieuw slim album...",
+         "Exporteren met voorinstelling"},
         {"--portuguese", "Arquivo,Editar,Álbum,Foto,Exibir,Janela,Ajuda", "Procurar pasta...",
-         "Redimensionar uma única foto...", "Sair", "Novo álbum inteligente..."},
+         "Redimensionar uma única foto...", "Sair", "Novo álbum inteligente...", "Exportar com predefinição"},
         {"--russian", "Файл,Правка,Альбом,Фото,Вид,Окно,Справка", "Открыть папку...",
-         "Изменить размер одного фото...", "Выход", "Новый смарт-альбом..."},
+         "Изменить размер одного фото...", "Выход", "Новый смарт-альбом...", "Экспорт по шаблону"},
         {"--chinese", "文件,编辑,相册,照片,视图,窗口,帮助", "浏览文件夹...", "调整单张照片大小...", "退出",
-         "新建智能相册..."},
+         "新建智能相册...", "使用预设导出"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.option);
@@ -724,6 +730,7 @@ TEST(ScaloraBrowseMenus, AStartInAnotherLanguageShowsItsMenus) {
         EXPECT_EQ(ask("BRMenus.itemText(12)").toStdString(), row.resizeSingle);
         EXPECT_EQ(ask("BRMenus.itemText(25)").toStdString(), row.exit);
         EXPECT_EQ(ask("BRMenus.itemText(40)").toStdString(), row.newSmart);
+        EXPECT_EQ(ask("BRMenus.itemText(20)").toStdString(), row.withPreset);
         EXPECT_FALSE(AppHost::logText().contains("Translator failed to load"))
             << AppHost::logText().toStdString();
         quit(app);

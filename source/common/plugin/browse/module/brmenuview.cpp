@@ -839,7 +839,7 @@ void BRMenuView::applyNimbrelMenu(const NimbrelState& st) {
 // =====================================================================================
 
 VXResult BRMenuView::buildHelpMenu() {
-    QMenu* m = newMenu(kMenuHelp, own(QT_TRANSLATE_NOOP("BRMenuView", "Help")));
+    QMenu* m = newMenu(kMenuHelp, own("Help"));
     connect(m, &QMenu::aboutToShow, this, &BRMenuView::updateHelpMenu);
     const QString product = mPlugin ? mPlugin->productName() : QString();
     const SXHostConfig* hc = hostConfig();

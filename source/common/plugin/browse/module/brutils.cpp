@@ -42,7 +42,12 @@ QString tr(const char* text, const char* disambiguation = nullptr) {
     return QCoreApplication::translate("BRUtils", text, disambiguation);
 }
 
-const char* const kLabelNames[6] = {"None", "Red", "Yellow", "Green", "Blue", "Purple"};
+// The label names as the catalog stores them; marked so that the menus'
+// translated names (tr in filterMenuItems) are extracted for translation.
+const char* const kLabelNames[6] = {
+    QT_TRANSLATE_NOOP("BRUtils", "None"),   QT_TRANSLATE_NOOP("BRUtils", "Red"),
+    QT_TRANSLATE_NOOP("BRUtils", "Yellow"), QT_TRANSLATE_NOOP("BRUtils", "Green"),
+    QT_TRANSLATE_NOOP("BRUtils", "Blue"),   QT_TRANSLATE_NOOP("BRUtils", "Purple")};
 
 const char* const kColorMenuTexts[6] = {VXMenuText::kColorMenuNone,   VXMenuText::kColorMenuRed,
                                         VXMenuText::kColorMenuYellow, VXMenuText::kColorMenuGreen,
