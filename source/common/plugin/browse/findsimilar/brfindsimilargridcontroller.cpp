@@ -1,6 +1,7 @@
 #include "brfindsimilargridcontroller.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QPaintEvent>
 #include <QImageReader>
@@ -17,7 +18,11 @@
 #include "brfindsimilargridmodel.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXQtImageUtils.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/imageformats/VXImageFormat.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/imaging/VXImage.h"
 
 namespace {
 
@@ -130,10 +135,40 @@ QImage BRFindSimilarThumbnails::readShown(const VXExploreKey& key, const QSize& 
         reader.setScaledSize(decoded);
     }
     QImage image = reader.read();
-    if (image.isNull()) return image;
+    if (image.isNull()) return readThroughFormats(key, bound, orientation);
     if (orientation > 1) image = applyOrientation(image, orientation);
     // A reader that could not scale while decoding: scaled down here.
     if (bound.isValid() && (image.width() > bound.width() || image.height() > bound.height()))
+        image = image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+QImage BRFindSimilarThumbnails::readThroughFormats(const VXExploreKey& key, const QSize& bound,
+                                                   int32_t orientation) {
+    const QByteArray path = QFile::encodeName(pathOf(key));
+    if (path.isEmpty()) return {};
+    // Reduced where the format can (a raw's embedded preview when it covers
+    // the size), decoded whole otherwise (a layered photo's composite).
+    const int32_t longSide = bound.isValid() ? std::max(bound.width(), bound.height()) : 0;
+    VXImageOwner decoded;
+    VXColorProfileOwner profile;
+    VXImageFormatThumbInfo info;
+    if (VXImageFormatDecodeForThumbnail(path.constData(), longSide, kVXThumbDecodeEmbeddedIfCovers, 1,
+                                        decoded.out(), profile.out(), &info) != kVXNoErr)
+        return {}; // logged by the decoder
+    // Upright by the catalog's orientation when it keeps one, else the file's.
+    VXImageOwner upright;
+    if (VXImageFormatOrientImage(decoded.get(), orientation ? orientation : info.orientation,
+                                 upright.out()) != kVXNoErr)
+        return {};
+    decoded.reset();
+    // The cells show sRGB, as the photos Qt reads (which are mostly sRGB);
+    // a layered photo's composite is in the working space's wide colours.
+    if (profile)
+        VXColorProfileConvertImageInPlace(upright.get(), profile.get(), VXColorProfileSharedSRGB(), 1);
+    QImage image = VXQtImageUtils::createQImageFromVXImage(upright.get());
+    if (!image.isNull() && bound.isValid() &&
+        (image.width() > bound.width() || image.height() > bound.height()))
         image = image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
 }

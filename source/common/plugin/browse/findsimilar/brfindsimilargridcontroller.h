@@ -59,6 +59,10 @@ public:
     // Reads the photo at most `bound` as shown (an invalid bound: its full
     // size), turned as shown.
     static QImage readShown(const VXExploreKey& key, const QSize& bound);
+    // A photo Qt's readers do not know (a layered photo, a camera raw...)
+    // read through the program's own formats, at most `bound`, turned by
+    // `orientation` (the catalog's; 0: the file's own), in sRGB.
+    static QImage readThroughFormats(const VXExploreKey& key, const QSize& bound, int32_t orientation);
     // An image read as stored, turned by an orientation (1 to 8).
     static QImage applyOrientation(const QImage& image, int32_t orientation);
     // Whether the photos lie in one folder (none: false); stops looking up

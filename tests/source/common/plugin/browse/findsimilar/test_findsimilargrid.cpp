@@ -30,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QUndoStack>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -52,6 +54,10 @@
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXPreviewSvcEntry.h"
 #include "vx/framework/VXPreviewSvcParams.h"
+#include "vx/framework/VXQtImageUtils.h"
+#include "vx/imageformats/VXImageFormat.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/document/VXDoc.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolProgressMgr.h"
 #include "vx/widgets/browser/TessolBrowserModel.h"
@@ -328,12 +334,33 @@ protected:
     }
     // A real photo of `size` pixels (a gradient, so a part of it tells where
     // it lies).
-    VXExploreKey picture(const QString& name, const QSize& size) {
+    static QImage gradient(const QSize& size) {
         QImage image(size, QImage::Format_RGB32);
         for (int y = 0; y < size.height(); ++y)
             for (int x = 0; x < size.width(); ++x)
                 image.setPixel(x, y, qRgb(x * 255 / size.width(), y * 255 / size.height(), 90));
-        EXPECT_TRUE(image.save(path(name), "JPEG"));
+        return image;
+    }
+    VXExploreKey picture(const QString& name, const QSize& size) {
+        EXPECT_TRUE(gradient(size).save(path(name), "JPEG"));
+        return catalogued(path(name));
+    }
+    // The same gradient as a layered photo (".vxphoto", as a merge saves
+    // its result: one layer, the composite, the colour profile).
+    VXExploreKey layeredPicture(const QString& name, const QSize& size) {
+        VXImageOwner image;
+        EXPECT_EQ(VXQtImageUtils::createVXImageFromQImage(gradient(size), image.out()), kVXNoErr);
+        const VXRect b = VXImageGetBounds(image.get());
+        VXDocOwner doc(VXDocCreateWithParams(b, kVXColorSpaceRGB, 8, 3, kVXDensityUnitInch, 240, 240));
+        VXLayerRef layer = VXDocAddLayerParams(doc.get(), "Background", b, 1, 0, kVXBlendNormal, -1);
+        VXLayerSetImage(layer, image.get());
+        VXColorProfileOwner srgb;
+        EXPECT_EQ(VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out()), kVXNoErr);
+        VXDocSetColorProfile(doc.get(), srgb.get());
+        QDir().mkpath(QFileInfo(path(name)).absolutePath());
+        EXPECT_EQ(VXImageFormatSaveDoc(QFile::encodeName(path(name)).constData(), kVXImageFormatVXPhoto,
+                                       nullptr, doc.get(), nullptr),
+                  kVXNoErr);
         return catalogued(path(name));
     }
     int flagOf(const VXExploreKey& key) {
@@ -1198,6 +1225,46 @@ TEST(FindSimilarThumbnails, PhotosAreInOneFolderOnlyWhenEveryFolderIsTheSame) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(BRFindSimilarThumbnails::inOneFolder(c.keys), c.one) << c.what;
+}
+
+TEST_F(FindSimilarCommands, AMergesLayeredResultHasItsThumbnailInTheStripAndTheGrid) {
+    // An HDR result beside its first bracket: Qt's readers know no layered
+    // photo, so its cells stayed empty.
+    const VXExploreKey bracket = picture("b01.jpg", {400, 300});
+    const VXExploreKey merged = layeredPicture("b01_HDR.vxphoto", {400, 300});
+    auto dialog = windowOf(&mStack, {{bracket, merged}});
+    dialog->show();
+    dialog->setViewMode(BRFindSimilarDlg::kCompareView);
+    ASSERT_TRUE(compareLoaded(dialog.get()));
+    const QJsonArray read = dialog->state().value("filmstripRead").toArray();
+    ASSERT_EQ(read.size(), 2);
+    for (const QJsonValue& v : read) {
+        EXPECT_EQ(v.toArray().at(0).toInt(), 160);
+        EXPECT_EQ(v.toArray().at(1).toInt(), 120);
+    }
+    // The grid's road is the strip's: the photo's own pixels, upright.
+    const QImage cell = BRFindSimilarThumbnails::readShown(merged, QSize(160, 120));
+    ASSERT_EQ(cell.size(), QSize(160, 120));
+    const QImage expected =
+        gradient({400, 300}).scaled(160, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    int worst = 0;
+    for (int y = 0; y < 120; y += 7)
+        for (int x = 0; x < 160; x += 7)
+            for (int c = 0; c < 3; ++c) {
+                const QRgb a = cell.pixel(x, y), e = expected.pixel(x, y);
+                const int d = c == 0   ? qRed(a) - qRed(e)
+                              : c == 1 ? qGreen(a) - qGreen(e)
+                                       : qBlue(a) - qBlue(e);
+                worst = std::max(worst, std::abs(d));
+            }
+    EXPECT_LE(worst, 6);
+    // A photo turned in browse shows turned here too.
+    scalora_test::updateCatalogItem(mCatalog, merged, kVXExploreWriteProperties, [](VXExploreBaseItem* item) {
+        VXExploreMetadataProperties m = item->metadata();
+        m.orientation = 6;
+        item->setMetadata(m);
+    });
+    EXPECT_EQ(BRFindSimilarThumbnails::readShown(merged, QSize(160, 120)).size(), QSize(90, 120));
 }
 
 TEST_F(FindSimilarCommands, TheRotateKeysTurnTheComparedPhotosAsOneStepAndUndoTurnsThemBack) {
