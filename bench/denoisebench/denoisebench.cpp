@@ -13,7 +13,13 @@
 // at its default and at its strongest (both versions), and by OpenCV's
 // fastNlMeansDenoisingColored (h = hColor = 0.4, 0.5, 0.6, 0.8 and 1.0 sigma); the
 // mean PSNR against the clean photos is printed, with the automatic
-// luminance amount and the noise the analysis measured.
+// luminance amount and the noise the analysis measured; the classic
+// method's measured default (the amounts the edit module gives when
+// Classic is picked) with the luminance noise it measured.
+//   denoisebench --psnr 1 --classic-sweep 1 [--sigmas 0,5,15,30]
+// prints the classic method's PSNR over a grid of luminance and colour
+// amounts, both versions, beside the noise measured: what that default
+// was fitted to.
 
 #include <algorithm>
 #include <cmath>
@@ -119,6 +125,87 @@ struct Method {
     std::function<cv::Mat(const cv::Mat& noisy, float sigma)> run;
 };
 
+// The classic passes' strengths against the noise measured, what the
+// measured default was fitted to: for each sigma, each pass alone (the
+// luminance of both versions, the colour) at strengths of r times the
+// photo's own measured noise (the amounts from the strengths the passes
+// document: non-local means 0.002 + 0.07 a^2, the guided filter's
+// flattened deviation 0.1 a^2, the colour 0.002 + 0.3 a^2), the mean PSNR
+// of each r; then both passes at the default's own amounts.
+int classicSweep(const std::vector<cv::Mat>& clean, const std::vector<float>& sigmas) {
+    const auto curve = VXEffectsToneCurve::forProfile(nullptr);
+    const std::vector<float> ratios = {0.6f, 0.8f, 0.9f, 1.0f, 1.1f, 1.2f, 1.4f, 1.6f, 1.8f, 2.0f, 2.4f};
+    for (float sigma : sigmas) {
+        std::mt19937 random(7);
+        std::normal_distribution<float> grain(0.0f, sigma);
+        std::vector<VXImageOwner> noisy;
+        std::vector<VXEffectsDevelopNoise> noises;
+        float luma = 0, chroma = 0;
+        for (const cv::Mat& c : clean) {
+            cv::Mat n(c.size(), c.type());
+            for (int y = 0; y < c.rows; ++y)
+                for (int x = 0; x < c.cols * 3; ++x)
+                    n.ptr<uint8_t>(y)[x] = cv::saturate_cast<uint8_t>(float(c.ptr<uint8_t>(y)[x]) +
+                                                                      (sigma > 0 ? grain(random) : 0.0f));
+            noisy.push_back(toImage(n));
+            VXEffectsDevelopNoise noise;
+            VXEffectsDevelopMeasureNoise(noisy.back().get(), *curve, &noise);
+            noises.push_back(noise);
+            luma += noise.luma * 255.0f / float(clean.size());
+            chroma += noise.chroma * 255.0f / float(clean.size());
+        }
+        auto mean = [&](const std::function<void(size_t, VXEffectsDevelopSettings*)>& set) {
+            double sum = 0;
+            for (size_t i = 0; i < clean.size(); ++i) {
+                VXImageOwner out = sameAs(noisy[i].get());
+                VXEffectsDevelopSettings s;
+                set(i, &s);
+                VXEffectsDevelopRender(noisy[i].get(), out.get(), s, *curve);
+                sum += cv::PSNR(clean[i], toBgr(out.get()));
+            }
+            return sum / double(clean.size());
+        };
+        auto amount = [](float strength, float base, float k) {
+            return std::clamp(std::sqrt(std::max(0.0f, strength - base) / k), 0.0f, 1.0f);
+        };
+        std::printf("sigma %.0f: measured luminance %.2f, colour %.2f (in 255); noisy %.2f dB\n", sigma, luma,
+                    chroma, mean([](size_t, VXEffectsDevelopSettings*) {}));
+        std::printf("  r                   ");
+        for (float r : ratios)
+            std::printf(" %5.1f", r);
+        std::printf("\n  2017 luminance alone");
+        for (float r : ratios)
+            std::printf(" %5.2f", mean([&](size_t i, VXEffectsDevelopSettings* s) {
+                            s->denoiseLuma = amount(r * noises[i].luma, 0.0f, 0.1f);
+                        }));
+        std::printf("\n  2020 luminance alone");
+        for (float r : ratios)
+            std::printf(" %5.2f", mean([&](size_t i, VXEffectsDevelopSettings* s) {
+                            s->denoiseVersion = 1;
+                            s->denoiseLuma = amount(r * noises[i].luma, 0.002f, 0.07f);
+                        }));
+        std::printf("\n  colour alone        ");
+        for (float r : ratios)
+            std::printf(" %5.2f", mean([&](size_t i, VXEffectsDevelopSettings* s) {
+                            s->denoiseChroma = amount(r * noises[i].chroma, 0.002f, 0.3f);
+                        }));
+        std::printf("\n");
+        for (int version : {0, 1}) {
+            float l = 0, c = 0;
+            const double db = mean([&](size_t i, VXEffectsDevelopSettings* s) {
+                s->denoiseVersion = version;
+                VXEffectsDevelopSetClassicNoiseAmounts(noises[i], s);
+                l += s->denoiseLuma / float(clean.size());
+                c += s->denoiseChroma / float(clean.size());
+            });
+            std::printf("  %s measured default: %.2f dB (luminance %.0f, colour %.0f)\n",
+                        version ? "2020" : "2017", db, l * 100, c * 100);
+        }
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 int psnrRun(int argc, char** argv) {
     std::string dir = "tests/fixtures/images";
     for (int i = 1; i + 1 < argc; ++i)
@@ -145,6 +232,7 @@ int psnrRun(int argc, char** argv) {
         std::fprintf(stderr, "denoisebench: no JPEG photo of 64 x 64 or more in %s\n", dir.c_str());
         return 1;
     }
+    if (benchstats::argValue(argc, argv, "--classic-sweep", 0)) return classicSweep(clean, sigmas);
     std::vector<Method> methods;
     std::vector<float> autoLumas, measured;
     auto ai = [&autoLumas, &measured](float luma) {
@@ -188,6 +276,24 @@ int psnrRun(int argc, char** argv) {
             methods.push_back({"classic " + std::string(version ? "2020" : "2017") + ", luminance " +
                                    std::to_string(int(luma * 100)),
                                classic(luma, -1, version)});
+    // The default the edit module gives when Classic is picked: the
+    // amounts from the noise measured on the noisy photo itself.
+    auto measuredDefault = [&measured](int version) {
+        return [version, &measured](const cv::Mat& noisy, float) {
+            VXImageOwner in = toImage(noisy), out = sameAs(in.get());
+            const auto curve = VXEffectsToneCurve::forProfile(nullptr);
+            VXEffectsDevelopNoise noise;
+            if (VXEffectsDevelopMeasureNoise(in.get(), *curve, &noise)) return cv::Mat();
+            VXEffectsDevelopSettings s;
+            s.denoiseVersion = version;
+            VXEffectsDevelopSetClassicNoiseAmounts(noise, &s);
+            measured.push_back(noise.luma * 255.0f);
+            if (VXEffectsDevelopRender(in.get(), out.get(), s, *curve)) return cv::Mat();
+            return toBgr(out.get());
+        };
+    };
+    methods.push_back({"classic 2017, measured default", measuredDefault(0)});
+    methods.push_back({"classic 2020, measured default", measuredDefault(1)});
     methods.push_back({"classic 2017, strongest", classic(1, 1, 0)});
     methods.push_back({"classic 2020, strongest", classic(1, 1, 1)});
     // Its two passes apart: the colour pass alone, the luminance alone.
@@ -233,6 +339,12 @@ int psnrRun(int argc, char** argv) {
                 sum += cv::PSNR(clean[i], out);
             }
             std::printf("  %-34s %6.2f dB", m.name.c_str(), sum / double(clean.size()));
+            if (autoLumas.empty() && !measured.empty()) {
+                float n = 0;
+                for (float m : measured)
+                    n += m / float(measured.size());
+                std::printf("  (luminance noise measured %.2f in 255)", n);
+            }
             if (!autoLumas.empty()) {
                 float l = 0, n = 0;
                 for (size_t i = 0; i < autoLumas.size(); ++i)

@@ -1175,3 +1175,146 @@ VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output, const VXEff
             return VXEffectsEncodeTile(t, tile, curve, input, output);
         });
 }
+
+// ---- the classic noise reduction's amounts from the photo's noise ------------
+
+namespace {
+
+constexpr int32_t kNoiseTile = 128; // a sampled square of the photo
+constexpr int32_t kNoiseTiles = 8;  // at most this many across and down
+constexpr int32_t kNoiseBlock = 32; // the places judged flat or not
+constexpr float kNoiseFlatShare = 0.3f;
+
+// The median absolute second-difference response of a block of `plane`
+// (width w), its pixels all inside the plane's one-pixel border, as the
+// standard deviation of white noise that would give it: |N(0, 36 s^2)| has
+// its median at 0.6745 * 6 s.
+float blockNoise(const std::vector<float>& plane, int32_t w, int32_t x0, int32_t y0, int32_t bw, int32_t bh,
+                 std::vector<float>& scratch) {
+    scratch.clear();
+    for (int32_t y = y0; y < y0 + bh; ++y) {
+        const float* a = plane.data() + size_t(y - 1) * size_t(w);
+        const float* b = a + w;
+        const float* c = b + w;
+        for (int32_t x = x0; x < x0 + bw; ++x) {
+            const float r = (a[x - 1] + a[x + 1] + c[x - 1] + c[x + 1]) -
+                            2.0f * (a[x] + c[x] + b[x - 1] + b[x + 1]) + 4.0f * b[x];
+            scratch.push_back(std::fabs(r));
+        }
+    }
+    if (scratch.empty()) return 0;
+    auto mid = scratch.begin() + std::ptrdiff_t(scratch.size() / 2);
+    std::nth_element(scratch.begin(), mid, scratch.end());
+    return *mid / (0.6745f * 6.0f);
+}
+
+struct NoiseBlock {
+    float luma, chroma;
+};
+
+} // namespace
+
+VXResult VXEffectsDevelopMeasureNoise(VXImageRef input, const VXEffectsToneCurve& curve,
+                                      VXEffectsDevelopNoise* noise) {
+    if (!noise) return VX_LOG_EVENT(kVXErrBadArgument);
+    *noise = {};
+    const VXRect b = input ? VXImageGetBounds(input) : VXRect{};
+    if (!input || b.width < 3 || b.height < 3) return VX_LOG_EVENT(kVXErrBadArgument);
+    const PerceptualTables& pt = perceptual();
+    const float* weights = curve.lumaWeights();
+    // Squares spread evenly over the photo, so a large photo costs what a
+    // small one does and every part of it has its say.
+    const int32_t tw = std::min(b.width, kNoiseTile), th = std::min(b.height, kNoiseTile);
+    const int32_t nx = std::clamp(b.width / tw, 1, kNoiseTiles),
+                  ny = std::clamp(b.height / th, 1, kNoiseTiles);
+    std::vector<NoiseBlock> blocks;
+    try {
+        std::vector<float> v, d0, d1, scratch;
+        VXEffectsLinearTile t;
+        for (int32_t j = 0; j < ny; ++j)
+            for (int32_t i = 0; i < nx; ++i) {
+                const int32_t x = b.x + (nx > 1 ? int32_t(int64_t(b.width - tw) * i / (nx - 1)) : 0);
+                const int32_t y = b.y + (ny > 1 ? int32_t(int64_t(b.height - th) * j / (ny - 1)) : 0);
+                if (VXResult err = VXEffectsDecodeTile(input, VXRect{x, y, tw, th}, curve, &t)) return err;
+                const int32_t cp = t.colorPlanes;
+                const size_t n = size_t(tw) * size_t(th);
+                v.resize(n);
+                d0.assign(cp >= 3 ? n : 0, 0.0f);
+                d1.assign(cp >= 3 ? n : 0, 0.0f);
+                std::vector<float> lin(n);
+                for (size_t k = 0; k < n; ++k) {
+                    if (cp >= 3) {
+                        const float r = t.plane(0)[k], g = t.plane(1)[k], bl = t.plane(2)[k];
+                        lin[k] = weights[0] * r + weights[1] * g + weights[2] * bl;
+                        const float vg = pt.toV(g);
+                        d0[k] = pt.toV(r) - vg;
+                        d1[k] = pt.toV(bl) - vg;
+                    } else {
+                        lin[k] = t.plane(0)[k];
+                    }
+                    v[k] = pt.toV(lin[k]);
+                }
+                // Blocks inside the square's one-pixel border.
+                for (int32_t by = 1; by + 1 < th; by += kNoiseBlock)
+                    for (int32_t bx = 1; bx + 1 < tw; bx += kNoiseBlock) {
+                        const int32_t bw = std::min(kNoiseBlock, tw - 1 - bx);
+                        const int32_t bh = std::min(kNoiseBlock, th - 1 - by);
+                        if (bw < 8 || bh < 8) continue;
+                        // Clipped or black places have no noise to show.
+                        float lo = 1e9f, hi = 0.0f;
+                        for (int32_t yy = by - 1; yy <= by + bh; ++yy)
+                            for (int32_t xx = bx - 1; xx <= bx + bw; ++xx) {
+                                const float l = lin[size_t(yy) * size_t(tw) + size_t(xx)];
+                                lo = std::min(lo, l);
+                                hi = std::max(hi, l);
+                            }
+                        if (hi >= 0.99f || lo <= 0.0005f) continue;
+                        NoiseBlock nb{blockNoise(v, tw, bx, by, bw, bh, scratch), 0.0f};
+                        if (cp >= 3)
+                            nb.chroma = 0.5f * (blockNoise(d0, tw, bx, by, bw, bh, scratch) +
+                                                blockNoise(d1, tw, bx, by, bw, bh, scratch));
+                        blocks.push_back(nb);
+                    }
+            }
+    } catch (const std::bad_alloc&) {
+        return VX_LOG_EVENT(kVXErrNoMemory);
+    }
+    if (blocks.empty()) return kVXNoErr;
+    // The flattest places: there the response is the grain's alone, where
+    // texture elsewhere would pass for noise.
+    std::sort(blocks.begin(), blocks.end(),
+              [](const NoiseBlock& a, const NoiseBlock& c) { return a.luma < c.luma; });
+    const size_t flat = std::max<size_t>(1, size_t(float(blocks.size()) * kNoiseFlatShare));
+    std::vector<float> luma(flat), chroma(flat);
+    for (size_t k = 0; k < flat; ++k) {
+        luma[k] = blocks[k].luma;
+        chroma[k] = blocks[k].chroma;
+    }
+    auto median = [](std::vector<float>& values) {
+        auto mid = values.begin() + std::ptrdiff_t(values.size() / 2);
+        std::nth_element(values.begin(), mid, values.end());
+        return *mid;
+    };
+    noise->luma = median(luma);
+    noise->chroma = median(chroma);
+    return kVXNoErr;
+}
+
+void VXEffectsDevelopSetClassicNoiseAmounts(const VXEffectsDevelopNoise& noise, VXEffectsDevelopSettings* s) {
+    if (!s) return;
+    // Each pass's strength set to the noise measured in its own units: the
+    // luminance's non-local means 0.002 + 0.07 a^2, the guided filter's
+    // flattened deviation 0.1 a^2, the colour pass's 0.002 + 0.3 a^2. On
+    // photos with added grain of 2 to 30 in 255 (bench/denoisebench --psnr
+    // --classic-sweep) the strength of one measured deviation is at or near
+    // the best for each pass. Noise under 0.002 (half a level in 255, what
+    // a clean photo's fine texture and coding measure) is left alone: the
+    // passes barely act on it, and a step that changes nothing visible
+    // would only clutter the history.
+    auto amount = [](float strength, float base, float k) {
+        return std::clamp(std::sqrt(std::max(0.0f, strength - base) / k), 0.0f, 1.0f);
+    };
+    s->denoiseLuma =
+        s->denoiseVersion == 1 ? amount(noise.luma, 0.002f, 0.07f) : amount(noise.luma, 0.002f, 0.1f);
+    s->denoiseChroma = amount(noise.chroma, 0.002f, 0.3f);
+}

@@ -1707,3 +1707,70 @@ TEST(DevelopRender, ClassicNoiseReductionOfARealPhotoComesNearNonLocalMeans) {
         EXPECT_GT(kept, 40.0);
     }
 }
+
+// The noise the classic noise reduction's starting amounts follow: on a
+// photo with a clipped white part, a band of strong stripes and a smooth
+// ramp, Gaussian grain of a known deviation is measured in the perceptual
+// units the passes work in (about 0.97 of the coded deviation on the
+// ramp's tones), whether it is the same in the three channels (grey grain:
+// no colour noise) or independent in each (colour noise about 1.4 times
+// the deviation, the luminance less); the white and the stripes do not
+// count, and the clean photo measures below what gets any amount.
+TEST(DevelopRender, MeasuredNoiseFollowsTheGrainAndLeavesOutClippingAndTexture) {
+    const int32_t w = 512, h = 384;
+    struct Case {
+        float sigma; // in 255
+        bool grey;
+        float lumaLo, lumaHi, chromaLo, chromaHi; // as fractions of sigma
+    };
+    const Case cases[] = {
+        {2, true, 0.85f, 1.1f, 0.0f, 0.1f},   {8, true, 0.85f, 1.1f, 0.0f, 0.1f},
+        {20, true, 0.85f, 1.1f, 0.0f, 0.1f},  {8, false, 0.6f, 0.9f, 1.2f, 1.55f},
+        {20, false, 0.6f, 0.9f, 1.2f, 1.55f},
+    };
+    const auto curve = VXEffectsToneCurve::forProfile(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "sigma " << c.sigma << (c.grey ? " grey" : " in each channel"));
+        std::mt19937 random(9);
+        std::normal_distribution<float> grain(0.0f, c.sigma * 257.0f);
+        float shared = 0;
+        Img photo;
+        makeImage(&photo, w, h, 16, 3, [&](int32_t x, int32_t y, int32_t p) {
+            if (x < w / 4) return 65535; // clipped white
+            if (p == 0) shared = grain(random);
+            const float noise = c.grey ? shared : grain(random);
+            // Stripes of a quarter of full scale in a band, else a ramp.
+            const float base = y > h / 2 && y < h / 2 + 64 ? ((x / 2) % 2 ? 0.65f : 0.35f)
+                                                           : 0.3f + 0.4f * float(x) / float(w);
+            return int32_t(std::clamp(base * 65535.0f + noise, 0.0f, 65535.0f));
+        });
+        VXEffectsDevelopNoise noise;
+        ASSERT_EQ(VXEffectsDevelopMeasureNoise(photo.image, *curve, &noise), kVXNoErr);
+        const float sigma = c.sigma / 255.0f;
+        std::printf("sigma %.0f%s: luminance %.3f, colour %.3f of sigma\n", c.sigma, c.grey ? " grey" : "",
+                    noise.luma / sigma, noise.chroma / sigma);
+        EXPECT_GT(noise.luma, c.lumaLo * sigma);
+        EXPECT_LT(noise.luma, c.lumaHi * sigma);
+        EXPECT_GE(noise.chroma, c.chromaLo * sigma);
+        EXPECT_LT(noise.chroma, c.chromaHi * sigma);
+    }
+    // The same photo without grain: amounts of 0.
+    Img clean;
+    makeImage(&clean, w, h, 16, 3, [&](int32_t x, int32_t y, int32_t) {
+        if (x < w / 4) return 65535;
+        const float base =
+            y > h / 2 && y < h / 2 + 64 ? ((x / 2) % 2 ? 0.65f : 0.35f) : 0.3f + 0.4f * float(x) / float(w);
+        return int32_t(base * 65535.0f);
+    });
+    VXEffectsDevelopNoise none;
+    ASSERT_EQ(VXEffectsDevelopMeasureNoise(clean.image, *curve, &none), kVXNoErr);
+    for (int32_t version : {0, 1}) {
+        VXEffectsDevelopSettings s;
+        s.denoiseVersion = version;
+        VXEffectsDevelopSetClassicNoiseAmounts(none, &s);
+        EXPECT_EQ(s.denoiseLuma, 0.0f);
+        EXPECT_EQ(s.denoiseChroma, 0.0f);
+    }
+    // No image, or one too small to measure: refused in words.
+    EXPECT_EQ(VXEffectsDevelopMeasureNoise(nullptr, *curve, &none), kVXErrBadArgument);
+}

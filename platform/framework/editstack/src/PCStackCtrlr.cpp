@@ -17,6 +17,7 @@
 #include "vx/framework/VXCoreImage.h"
 #include "VXCorePixels.h"
 #include "VXCoreStackCF.h"
+#include "vx/effects/VXEffectsDevelop.h"
 #include "vx/effects/VXEffectsLinear.h"
 #include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreStackBundleCrossProcess.h"
@@ -1057,6 +1058,22 @@ VXResult PCStackCtrlr::rebuildChromaPixels() {
     }
     setChromaPixels(nullptr);
     return configureImage(nullptr);
+}
+
+VXResult PCStackCtrlr::classicNoiseAmounts(int32_t version, float* outLuma, float* outChroma) const {
+    if (!outLuma || !outChroma) return VX_LOG_EVENT(kVXErrBadArgument);
+    *outLuma = *outChroma = 0;
+    VXImageRef image = mChromaPixels ? mChromaPixels : mBase100Image;
+    if (!image) return VX_LOG_EVENT(kVXErrNullObject);
+    const auto curve = VXEffectsToneCurve::forProfile(colorProfile());
+    VXEffectsDevelopNoise noise;
+    if (VXResult err = VXEffectsDevelopMeasureNoise(image, *curve, &noise)) return err;
+    VXEffectsDevelopSettings settings;
+    settings.denoiseVersion = version == 1 ? 1 : 0;
+    VXEffectsDevelopSetClassicNoiseAmounts(noise, &settings);
+    *outLuma = settings.denoiseLuma;
+    *outChroma = settings.denoiseChroma;
+    return kVXNoErr;
 }
 
 VXResult PCStackCtrlr::setCustomWB(float x, float y) {

@@ -125,6 +125,26 @@ double VXEffectsDevelopToneCurve(const VXEffectsDevelopSettings& settings, doubl
 // The clarity radius in pixels at the settings' scale (0 without clarity).
 int32_t VXEffectsDevelopReach(const VXEffectsDevelopSettings& settings);
 
+// The noise of a photo as the classic noise reduction sees it: standard
+// deviations in the perceptual units its passes work in (white 1), of the
+// luminance and of the colour differences (red less green, blue less
+// green). Measured in the flattest places of the photo (a spread sample
+// of it, not every pixel) by the median response to a second-difference
+// filter, so shading and edges do not count; clipped places are left out.
+struct VXEffectsDevelopNoise {
+    float luma = 0;
+    float chroma = 0;
+};
+// 1005 for a null or empty image, 1002 without memory.
+VXResult VXEffectsDevelopMeasureNoise(VXImageRef input, const VXEffectsToneCurve& curve,
+                                      VXEffectsDevelopNoise* noise);
+// The classic noise reduction's amounts that suit the noise measured, for
+// the settings' version (denoiseLuma and denoiseChroma; the rest kept): the
+// strength of each pass follows its noise, and grain no stronger than a
+// clean photo's own fine texture gets nothing.
+void VXEffectsDevelopSetClassicNoiseAmounts(const VXEffectsDevelopNoise& noise,
+                                            VXEffectsDevelopSettings* settings);
+
 // Renders `output` (its bounds inside the input's; same planes and depth)
 // from `input`. 1005 for a mismatch; a failing tile's code otherwise, and
 // then the output must not be used.

@@ -533,12 +533,53 @@ void VXCoreStackPaneDetails::didChangeItem(VXCoreStackPaneItemDesc* desc) {
 // ---- the AI method -----------------------------------------------------------
 
 void VXCoreStackPaneDetails::onDenoiseMethodClicked(int id) {
-    if (id == mForm->noiseMethodStackedWidget->currentIndex()) return;
-    mForm->noiseMethodStackedWidget->setCurrentIndex(id);
-    if (id == 0)
-        switchToClassicDenoise();
+    if (id != mForm->noiseMethodStackedWidget->currentIndex()) {
+        mForm->noiseMethodStackedWidget->setCurrentIndex(id);
+        if (id == 0)
+            switchToClassicDenoise();
+        else
+            startAIDenoise();
+    }
+    // Picked again while its page shows, the classic method still takes
+    // its starting amounts when it has none.
+    if (id == 0) applyClassicNoiseDefault();
+}
+
+void VXCoreStackPaneDetails::applyClassicNoiseDefault() {
+    VXCoreStackBundleColorTone* tone = mToneBundle;
+    auto* stack = dynamic_cast<PCStackCtrlr*>(stackCtrlr());
+    VXCoreStackItem* raw = tone ? tone->rawStackItem() : nullptr;
+    if (!stack || !raw || mAdjustMode || (mDenoise && mDenoise->enabled())) return;
+    // Amounts the user (or a preset) set are the photo's: left alone.
+    if (raw->paramFloat("RAWDecodeDenoiseLuminanceKey") > 0 ||
+        raw->paramFloat("RAWDecodeDenoiseChromaKey") > 0)
+        return;
+    float luma = 0, chroma = 0;
+    if (noted(stack->classicNoiseAmounts(raw->paramInt("RAWDecodeDenoiseVersionKey", 0), &luma, &chroma)))
+        return;
+    // A clean photo: nothing to take out, no step.
+    if (!(luma > 0) && !(chroma > 0)) return;
+    auto* cmd = new VXCoreStackCmdBundleChange(stackCtrlr(), VXCoreStackGroupFromBundle(tone), tone);
+    CFMutableDictionaryRef info = nullptr;
+    // The pane's own record: a bundle waiting switched off is switched on.
+    createInfoUndo(&info);
+    if (!info) {
+        delete cmd;
+        return;
+    }
+    CFRef<CFMutableDictionaryRef> before(info);
+    cmd->setOrigInfo(info);
+    raw->setParamFloat("RAWDecodeDenoiseLuminanceKey", luma);
+    raw->setParamFloat("RAWDecodeDenoiseChromaKey", chroma);
+    cmd->loadInfoFromBundle();
+    cmd->setApplied(true);
+    cmd->setValueText(tr("Classic Noise Reduction"), QString());
+    if (KMFUndoStack* undo = undoStack())
+        undo->push(cmd);
     else
-        startAIDenoise();
+        delete cmd;
+    updateFromBundle();
+    notifyStackChanged(false);
 }
 
 void VXCoreStackPaneDetails::onDenoiseAdjustClicked() {

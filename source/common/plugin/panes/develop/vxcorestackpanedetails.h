@@ -11,7 +11,10 @@
 // on an undo stack of their own (the module's undo-stack override), and
 // "Apply" turns the whole session into one PCUndoCmdDenoiseAI on the
 // module's stack, with the details bundle as its second bundle. Going back
-// to "Classic" records one entry that removes the AI result. Reset puts
+// to "Classic" records one entry that removes the AI result. Picking
+// "Classic" while its luminance and colour amounts are both 0 gives them
+// the amounts the photo's measured noise asks for, as one entry of its own
+// (none for a clean photo); amounts already set stay. Reset puts
 // back both bundles' settings as one undo entry. GUI thread only.
 
 #include <functional>
@@ -132,6 +135,10 @@ private:
     void startAIDenoise();
     void finishAIDenoiseAdjust();
     void switchToClassicDenoise();
+    // The classic method picked with no amounts of its own: the amounts the
+    // photo's measured noise asks for, as one undoable step (none for a
+    // clean photo).
+    void applyClassicNoiseDefault();
     void setDenoiseAdjustMode(bool on);
     void ensureDenoiseUndo();
     void commitDenoiseUndo();

@@ -254,6 +254,11 @@ public:
     // make it. 0 when the noise reduction is off; `progress` as
     // VXEffectsDenoiseAnalyse's (false: 1007).
     VXResult prepareDenoise(const std::function<bool(float)>& progress = {});
+    // The classic noise reduction's luminance and colour amounts for the
+    // photo's own noise (measured on the pixels renders start from, in the
+    // working space's tones) and the noise reduction's `version` (0 2017,
+    // 1 2020); a clean photo gets 0 and 0. 1004 without pixels.
+    VXResult classicNoiseAmounts(int32_t version, float* outLuma, float* outChroma) const;
     // The pixels renders start from again the photo's own, in the working
     // space (after a noise-reduction change): every cache is dropped.
     VXResult rebuildChromaPixels();

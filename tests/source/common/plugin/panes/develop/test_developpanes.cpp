@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QLineEdit>
@@ -14,8 +15,12 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "panes_test_util.h"
@@ -76,14 +81,18 @@ struct EditStack {
     PCStackCtrlr* ctrlr = new PCStackCtrlr();
     VXImageOwner photo;
     VXCoreStackBundleColorTone* tone = nullptr;
-    EditStack() {
-        // A warm grey photo, so a grey pick has a cast to remove.
-        EXPECT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, 64, 48}, 16, 3, kVXColorSpaceRGB, 0,
+    // A warm grey photo, so a grey pick has a cast to remove.
+    EditStack() : EditStack(64, 48, std::vector<uint16_t>()) {}
+    // A photo of these 16-bit RGB samples (empty: the warm grey one).
+    EditStack(int32_t w, int32_t h, std::vector<uint16_t> px) {
+        EXPECT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0,
                                               kVXImageInterleaved, photo.out()));
-        std::vector<uint16_t> px(size_t(64) * 48 * 3);
-        for (size_t i = 0; i < px.size(); i += 3)
-            px[i] = 38000, px[i + 1] = 30000, px[i + 2] = 25000;
-        VXImageWrite2(photo.get(), VXRect{0, 0, 64, 48}, 0, -1, px.data(), 0, 0);
+        if (px.empty()) {
+            px.resize(size_t(w) * size_t(h) * 3);
+            for (size_t i = 0; i < px.size(); i += 3)
+                px[i] = 38000, px[i + 1] = 30000, px[i + 2] = 25000;
+        }
+        VXImageWrite2(photo.get(), VXRect{0, 0, w, h}, 0, -1, px.data(), 0, 0);
         VXCoreStackImageParams params;
         params.setBaseImage(photo.get());
         EXPECT_EQ(0, ctrlr->loadImage(&params));
@@ -642,6 +651,110 @@ TEST_F(DetailsAIMethod, AdjustsInItsOwnHistoryAndApplyMakesOneEntryThatUndoesAnd
     EXPECT_EQ(undo.count(), 3);
     undo.undo();
     EXPECT_TRUE(denoise->enabled());
+}
+
+namespace {
+
+// A fixture photo's 8-bit RGB samples with Gaussian grain of `sigma` in
+// 255 (0: the photo as it is).
+std::vector<uint8_t> fixturePhoto(const char* name, float sigma, int32_t* w, int32_t* h) {
+    const char* dir = std::getenv("SCALORA_SOURCE_DIR");
+    QImage image(QString::fromUtf8(dir ? dir : ".") + "/tests/fixtures/images/" + name);
+    image = image.convertToFormat(QImage::Format_RGB888);
+    *w = image.width();
+    *h = image.height();
+    std::vector<uint8_t> px(size_t(*w) * size_t(*h) * 3);
+    std::mt19937 random(3);
+    std::normal_distribution<float> grain(0.0f, sigma);
+    for (int32_t y = 0; y < *h; ++y)
+        for (int32_t x = 0; x < *w * 3; ++x) {
+            const float v = float(image.constScanLine(y)[x]) + (sigma > 0 ? grain(random) : 0.0f);
+            px[size_t(y) * size_t(*w) * 3 + size_t(x)] = uint8_t(std::clamp(std::lround(v), 0L, 255L));
+        }
+    return px;
+}
+
+double psnr8(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    double sq = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        sq += (double(a[i]) - double(b[i])) * (double(a[i]) - double(b[i]));
+    return 10.0 * std::log10(255.0 * 255.0 / std::max(1e-9, sq / double(a.size())));
+}
+
+// The stack's render at full size as 8-bit samples.
+std::vector<uint8_t> rendered8(PCStackCtrlr* ctrlr, int32_t w, int32_t h) {
+    VXCoreImage* out = nullptr;
+    EXPECT_EQ(ctrlr->createImage(VXCoreStackCreateImageParams(1.0f, "test"), &out), kVXNoErr);
+    VXCoreImageOwner owner(out);
+    std::vector<uint16_t> px(size_t(w) * size_t(h) * 3);
+    if (out) EXPECT_EQ(VXImageRead2(out->vxImage(), VXRect{0, 0, w, h}, 0, 2, px.data(), 0, 0), kVXNoErr);
+    std::vector<uint8_t> eight(px.size());
+    for (size_t i = 0; i < px.size(); ++i)
+        eight[i] = uint8_t((uint32_t(px[i]) * 255 + 32767) / 65535);
+    return eight;
+}
+
+} // namespace
+
+// Picking the classic method on a photo whose noise reduction was never
+// set gives it the amounts its measured noise asks for, as one step that
+// undoes: a noisy photo comes out nearer the clean one, a clean photo is
+// left alone and gets no step.
+TEST(DevelopPanes, PickingClassicNoiseReductionSetsAmountsFromThePhotosNoise) {
+    struct Case {
+        float sigma;
+        int32_t version;
+    };
+    for (const Case c : {Case{15, 0}, Case{15, 1}, Case{30, 1}, Case{0, 0}, Case{0, 1}}) {
+        SCOPED_TRACE(testing::Message() << "sigma " << c.sigma << ", version " << c.version);
+        int32_t w = 0, h = 0;
+        const std::vector<uint8_t> clean = fixturePhoto("sky_chelsea.jpg", 0, &w, &h);
+        const std::vector<uint8_t> noisy = fixturePhoto("sky_chelsea.jpg", c.sigma, &w, &h);
+        ASSERT_GT(w, 100);
+        std::vector<uint16_t> wide(noisy.size());
+        for (size_t i = 0; i < noisy.size(); ++i)
+            wide[i] = uint16_t(noisy[i] * 257);
+        EditStack stack(w, h, wide);
+        KMFUndoStack undo;
+        DenoiseHost host;
+        host.moduleStack = &undo;
+        PaneRef details(new VXCoreStackPaneDetails());
+        ASSERT_EQ(details->setup(stack.bind(stack.tone, &undo, &host)), kVXNoErr);
+        const auto& d = static_cast<VXCoreStackPaneDetails*>(details.get())->form();
+        VXCoreStackItem* raw = stack.tone->rawStackItem();
+        raw->setParamInt("RAWDecodeDenoiseVersionKey", c.version);
+        details->updateFromBundle();
+        const double before = psnr8(clean, rendered8(stack.ctrlr, w, h));
+        d.lowNoiseButton->click();
+        const float luma = raw->paramFloat("RAWDecodeDenoiseLuminanceKey");
+        const float chroma = raw->paramFloat("RAWDecodeDenoiseChromaKey");
+        const double after = psnr8(clean, rendered8(stack.ctrlr, w, h));
+        std::printf("sigma %.0f, version %d: luminance %.2f, colour %.2f; %.2f dB -> %.2f dB\n", c.sigma,
+                    c.version, luma, chroma, before, after);
+        if (c.sigma == 0) {
+            EXPECT_EQ(undo.count(), 0);
+            EXPECT_FLOAT_EQ(luma, 0.0f);
+            EXPECT_FLOAT_EQ(chroma, 0.0f);
+            EXPECT_GT(after, 45.0);
+            continue;
+        }
+        ASSERT_EQ(undo.count(), 1);
+        EXPECT_EQ(undo.text(0), "Classic Noise Reduction");
+        EXPECT_GT(luma, 0.3f);
+        EXPECT_GT(chroma, 0.3f);
+        EXPECT_EQ(d.lumaNoiseSlider->value(), std::lround(luma * 100));
+        EXPECT_GT(after, before + 3.0);
+        // Picked again, or after the user's own amounts: nothing more.
+        d.lowNoiseButton->click();
+        EXPECT_EQ(undo.count(), 1);
+        undo.undo();
+        EXPECT_FLOAT_EQ(raw->paramFloat("RAWDecodeDenoiseLuminanceKey"), 0.0f);
+        EXPECT_FLOAT_EQ(raw->paramFloat("RAWDecodeDenoiseChromaKey"), 0.0f);
+        EXPECT_NEAR(psnr8(clean, rendered8(stack.ctrlr, w, h)), before, 0.01);
+        undo.redo();
+        EXPECT_FLOAT_EQ(raw->paramFloat("RAWDecodeDenoiseLuminanceKey"), luma);
+        EXPECT_NEAR(psnr8(clean, rendered8(stack.ctrlr, w, h)), after, 0.01);
+    }
 }
 
 TEST_F(DetailsAIMethod, ACancelledAnalysisLeavesThePhotoAndTheHistoryAsTheyWere) {
