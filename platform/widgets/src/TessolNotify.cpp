@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -41,7 +42,18 @@ VXNotifyPopup* VXNotifyPopup::showOver(QWidget* area, const QString& text, int s
         area->findChild<VXNotifyPopup*>(QStringLiteral("VXNotifyPopup"), Qt::FindDirectChildrenOnly);
     if (!popup) popup = new VXNotifyPopup(area);
     popup->setText(text);
+    // A sentence wider than the area it is about wraps inside it, so that
+    // none of it is cut off at the area's edges.
+    popup->setWordWrap(false);
+    popup->setMinimumSize(0, 0);
+    popup->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     popup->adjustSize();
+    const int room = std::max(120, area->width() - 2 * kMargin);
+    if (popup->width() > room) {
+        popup->setWordWrap(true);
+        popup->setFixedWidth(room);
+        popup->setFixedHeight(popup->heightForWidth(room));
+    }
     popup->place();
     popup->show();
     popup->raise();

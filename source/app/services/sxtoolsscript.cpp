@@ -161,6 +161,8 @@ QString SXToolsScript::toolWellButtons(int family) const {
         o[QStringLiteral("current")] =
             current ? fourCC(SXToolViewCtrlr::toolCodeOfButton(current)) : QString();
         o[QStringLiteral("checked")] = b->isChecked();
+        o[QStringLiteral("enabled")] = b->isEnabled();
+        o[QStringLiteral("toolTip")] = b->toolTip();
         o[QStringLiteral("visible")] = b->isVisibleTo(window);
         o[QStringLiteral("labels")] = b->toolButtonStyle() != Qt::ToolButtonIconOnly;
         rows.append(o);

@@ -37,7 +37,8 @@ public:
     Q_INVOKABLE QString viewToolState() const;
     // The buttons of a tool well (0 browse, 1 editing, 2 resize), as JSON
     // [{"objectName", "text", "code", "group", "groupButton", "current"
-    // (a group's current tool), "checked", "visible", "labels"}].
+    // (a group's current tool), "checked", "enabled", "toolTip", "visible",
+    // "labels"}].
     Q_INVOKABLE QString toolWellButtons(int family) const;
     // Clicks a well's button by object name, or by its text for one
     // without a name; false when it is not there, hidden or disabled.

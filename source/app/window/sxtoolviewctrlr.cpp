@@ -35,7 +35,36 @@ SXToolViewCtrlr::SXToolViewCtrlr(QWidget* window, TessolToolbar* toolWell, Tesso
 
 bool SXToolViewCtrlr::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize && mNested && watched == mNested->parentWidget()) fitNestedLabels();
+    if (event->type() == QEvent::EnabledChange)
+        for (auto it = mGroups.begin(); it != mGroups.end(); ++it)
+            for (const QPointer<TessolToolButton>& member : it->members)
+                if (member == watched) {
+                    syncGroupState(it.key());
+                    return QObject::eventFilter(watched, event);
+                }
     return QObject::eventFilter(watched, event);
+}
+
+void SXToolViewCtrlr::syncGroupState(TessolToolButton* groupButton) {
+    auto it = mGroups.find(groupButton);
+    if (it == mGroups.end()) return;
+    // The group's button can be used while one of its tools can: a click
+    // on a group whose tools the module turned off showed the group chosen
+    // with its tool's bar while the tool in use stayed the one before (a
+    // drag over the photo then panned under the Mask group's bar).
+    bool any = false;
+    QString why;
+    for (const QPointer<TessolToolButton>& member : it->members) {
+        if (!member) continue;
+        any = any || member->isEnabled();
+        if (why.isEmpty() && !member->isEnabled()) why = member->statusTip();
+    }
+    if (it->current && !it->current->isEnabled() && !it->current->statusTip().isEmpty())
+        why = it->current->statusTip();
+    groupButton->setEnabled(any);
+    // What a tool turned off says of why, in the group's tool tip (tips
+    // show over a turned-off button too).
+    groupButton->setToolTip(any || why.isEmpty() ? it->label : it->label + QStringLiteral(": ") + why);
 }
 
 void SXToolViewCtrlr::fitNestedLabels() {
@@ -134,6 +163,8 @@ void SXToolViewCtrlr::addNestedToolButton(const KMFToolButtonList& entries, cons
         applyNestedLabelStyle(e.first, labels);
         addToolButton(e.first, e.second, bar);
         group.members.append(e.first);
+        // The group follows its tools being turned on and off.
+        e.first->installEventFilter(this);
     }
     // The group's own button in the well, labelled as the well's buttons.
     auto* groupButton = new TessolToolButton(mWell);
@@ -157,6 +188,7 @@ void SXToolViewCtrlr::addNestedToolButton(const KMFToolButtonList& entries, cons
             }
     mGroups.insert(groupButton, group);
     makeCurrent(groupButton, current);
+    syncGroupState(groupButton);
     // The tool the user chooses is the group's from now on, in this run and
     // the next ones (the module keeps its buttons in the well while other
     // modules are current, so the group is not always taken out before the
@@ -182,13 +214,19 @@ void SXToolViewCtrlr::addNestedToolButton(const KMFToolButtonList& entries, cons
         if (it == mGroups.end()) return;
         showNested(it->bar);
         // The group's button chooses its current tool as a click on it
-        // would (the module's palette hears the click).
+        // would (the module's palette hears the click); a current tool that
+        // is turned off gives the choice to the first one that is on. Only a
+        // tool the palette hears is shown chosen, with its bar.
         TessolToolButton* tool = it->current;
-        if (!tool) return;
-        if (tool->isEnabled())
-            tool->click();
-        else
-            setCurrentToolOptions(mOptionsOf.value(tool));
+        if (tool && !tool->isEnabled()) {
+            tool = nullptr;
+            for (const QPointer<TessolToolButton>& member : it->members)
+                if (member && member->isEnabled()) {
+                    tool = member;
+                    break;
+                }
+        }
+        if (tool) tool->click();
     });
 }
 
@@ -281,6 +319,7 @@ QWidget* SXToolViewCtrlr::removeNestedToolButtons(const KMFToolButtonList& entri
         mGroups.erase(it);
         for (const KMFToolButtonEntry& e : entries) {
             if (!e.first) continue;
+            e.first->removeEventFilter(this);
             disconnect(e.first, nullptr, this, nullptr);
             mRecords.removeAll(e.first);
             bar->removeItem(e.first);

@@ -100,6 +100,9 @@ private:
     // stood goes with it.
     void removeFromWell(QWidget* item);
     void makeCurrent(TessolToolButton* groupButton, TessolToolButton* member);
+    // The group's button usable while one of its tools is, its tip saying
+    // why not otherwise.
+    void syncGroupState(TessolToolButton* groupButton);
     // Keeps the group's current tool under CurrentNestedTool-<group>.
     void storeCurrentTool(TessolToolButton* groupButton) const;
 

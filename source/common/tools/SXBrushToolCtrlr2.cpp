@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTabletEvent>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "vx/moduleframework/KMFAssetMgr.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/TessolNotify.h"
 
 SXBrushToolCtrlr2::SXBrushToolCtrlr2() {
     setObjectName(QStringLiteral("SXBrushToolCtrlr2::SXBrushToolCtrlr2"));
@@ -401,11 +403,15 @@ bool SXBrushToolCtrlr2::beginStrokeAt(const QPointF& local, Qt::KeyboardModifier
     if (!bundle) {
         VXLogWithParams(kVXLogInfo, "SXBrushToolCtrlr2", kVXErrNullObject,
                         stack ? "no current adjustment to paint the mask of" : "no edit stack to paint on");
+        if (stack) tellNothingToPaint();
         return false;
     }
     mStrokeModifiers = modifiers;
     if (VXResult err = stack->beginStroke(mStroke, bundle, strokeParams(modifiers))) {
-        if (err != kVXErrNotSupported) VX_LOG_EVENT(err);
+        if (err == kVXErrNotSupported)
+            tellNothingToPaint(); // the target takes no mask
+        else
+            VX_LOG_EVENT(err);
         return false;
     }
     strokeBegan(mStroke);
@@ -415,6 +421,18 @@ bool SXBrushToolCtrlr2::beginStrokeAt(const QPointF& local, Qt::KeyboardModifier
     placeDab(mLastDab);
     redraw();
     return true;
+}
+
+void SXBrushToolCtrlr2::tellNothingToPaint() {
+    // The press is taken (no other tool acts on it) and paints nothing: the
+    // photo's view says why and what to do, where the user is looking.
+    VXCoreViewController* c = viewController();
+    QWidget* view = c ? c->view() : nullptr;
+    if (!view) return;
+    VXNotifyPopup::showOver(view,
+                            tr("Nothing was painted: this brush paints a filter's mask. Choose the filter "
+                               "first with the mask button in its pane's header."),
+                            VXNotifyPopup::kLongShownMs);
 }
 
 VXCoreFilterBrushMaskParams SXBrushToolCtrlr2::strokeParams(Qt::KeyboardModifiers modifiers) const {

@@ -163,6 +163,9 @@ protected:
     bool beginStrokeAt(const QPointF& local, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void addStrokeTo(const QPointF& local);
     void endStroke();
+    // A press that began no stroke because the target takes no mask (or
+    // there is none): the view says so in words.
+    void tellNothingToPaint();
 
     QPointF localToImage(const QPointF& local) const;
     // What the stroke beginning now paints with: kind, mode, amount,

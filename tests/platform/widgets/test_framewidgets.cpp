@@ -477,6 +477,21 @@ TEST(VXNotifyPopup, ANoticeShowsOverItsWidgetAndTheNextOneReplacesIt) {
     // It lets the mouse through to the photo under it.
     EXPECT_TRUE(first->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(VXNotifyPopup::showOver(nullptr, QStringLiteral("Lost")), nullptr);
+    // A sentence wider than the widget wraps inside it, whole; the next
+    // short notice is one line again.
+    const QString sentence =
+        QStringLiteral("Nothing was painted: this brush paints a filter's mask. Choose the "
+                       "filter first with the mask button in its pane's header.");
+    VXNotifyPopup* wide = VXNotifyPopup::showOver(view, sentence);
+    ASSERT_EQ(wide, first);
+    const int oneLine = wide->fontMetrics().height();
+    EXPECT_GE(wide->geometry().left(), 0);
+    EXPECT_LE(wide->geometry().right(), view->width() - 1);
+    EXPECT_GE(wide->height(), 2 * oneLine) << "it wraps";
+    EXPECT_LT(wide->geometry().bottom(), view->height());
+    VXNotifyPopup::showOver(view, QStringLiteral("Tint Activated"));
+    EXPECT_LT(first->width(), view->width() / 2);
+    EXPECT_LT(first->height(), 2 * oneLine + 8);
 }
 
 // The face tool's panel: its three messages, and where it goes. A stored

@@ -4885,6 +4885,80 @@ TEST(EditModule, MaskToolsFollowTheTargetedFilter) {
     quit(app);
 }
 
+// The Mask tool as a new user reaches it on a real photo zoomed in: chosen
+// from the well with nothing targeted yet, a drag over the photo paints
+// nothing, adds no step and leaves the view where it was, and the view says
+// why nothing was painted and what to do. Once a Develop slider targets
+// its adjustment (which takes no mask), the Mask tool gives way to the View
+// tool and its group in the well is turned off, its tip saying why: it
+// showed the group chosen with the brush's bar while the View tool stayed
+// in use, so that the next drag panned the photo.
+TEST(EditModule, AMaskStrokeWithNoMaskToPaintSaysWhyAndNeitherPaintsNorPans) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-mask-refused");
+    const QImage real(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/sky_hotel.jpg");
+    ASSERT_FALSE(real.isNull());
+    const QString jpeg = photos + "/hotel.jpg";
+    ASSERT_TRUE(real.scaledToWidth(1600, Qt::SmoothTransformation).save(jpeg, "JPEG", 92));
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    const auto group = [](const QString& label) {
+        for (const QJsonValue& v :
+             QJsonDocument::fromJson(ask("SXTools.toolWellButtons(1)").toUtf8()).array())
+            if (v.toObject()["groupButton"].toBool() && v.toObject()["text"].toString() == label)
+                return v.toObject();
+        return QJsonObject();
+    };
+    const QString dir = folderUnderTmp("edit-mask-refused-grabs");
+    const auto view = [&](const QString& name) {
+        EXPECT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + ".png") + ")"), "true");
+        return QImage(dir + "/" + name + ".png");
+    };
+    EXPECT_EQ(ask("PCPlugin.zoomStop('zAct')"), "1");
+    ASSERT_EQ(ask("SXTools.clickToolWellButton(1, 'Mask')"), "true");
+    ASSERT_EQ(ask("SXTools.currentToolCode()"), "PTm2");
+    ASSERT_EQ(QJsonDocument::fromJson(ask("SXTools.viewToolState()").toUtf8()).object()["code"].toString(),
+              "PTm2");
+    const QImage before = view("before");
+    int steps = ask("PCPlugin.undoCount()").toInt();
+    EXPECT_EQ(ask("PCPlugin.noticeShown()"), "");
+    ASSERT_EQ(ask("SXTools.drag([800, 550, 760, 530, 700, 500, 640, 470, 560, 430], '')"), "true");
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps) << "a refused stroke adds no step";
+    const QString notice = ask("PCPlugin.noticeShown()");
+    EXPECT_TRUE(notice.startsWith("Nothing was painted") && notice.contains("mask button"))
+        << notice.toStdString();
+    shot("edit-module-mask-refused");
+    EXPECT_EQ(view("after"), before) << "the view moved";
+
+    // A Develop slider: its adjustment is the target and takes no mask.
+    steps = ask("PCPlugin.undoCount()").toInt();
+    ASSERT_EQ(ask("PCPanes.slide('VXCoreStackPaneColorTone', 'exposureSlider', [0.3, 0.6])"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.undoCount()", QString::number(steps + 1)));
+    EXPECT_EQ(ask("SXTools.currentToolCode()"), "PTpz");
+    for (const char* label : {"Mask", "Refine"}) {
+        SCOPED_TRACE(label);
+        const QJsonObject mask = group(label);
+        ASSERT_FALSE(mask.isEmpty());
+        EXPECT_FALSE(mask["enabled"].toBool());
+        EXPECT_FALSE(mask["checked"].toBool());
+        EXPECT_TRUE(mask["toolTip"].toString().contains("Choose a filter's mask first"))
+            << mask["toolTip"].toString().toStdString();
+        EXPECT_EQ(ask(QString("SXTools.clickToolWellButton(1, '%1')").arg(label)), "false");
+    }
+    EXPECT_EQ(ask("SXTools.currentToolCode()"), "PTpz");
+    EXPECT_TRUE(group("View").isEmpty() || group("View")["checked"].toBool());
+    // A filter that takes a mask turns the group on again.
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleGlow')"), "0");
+    ASSERT_EQ(ask("PCPlugin.targetBundle('PCBundleGlow')"), "true");
+    EXPECT_TRUE(group("Mask")["enabled"].toBool());
+    EXPECT_EQ(group("Mask")["toolTip"].toString(), "Mask");
+    ASSERT_EQ(ask("SXTools.clickToolWellButton(1, 'Mask')"), "true");
+    EXPECT_EQ(ask("SXTools.currentToolCode()"), "PTm2");
+    backToBrowse();
+    quit(app);
+}
+
 // The retouching brushes as a new user uses them: Blemish takes a dark spot
 // off a textured photo; Clone warns without a source and paints nothing,
 // then after an Alt-click copies a bright square's pixels, two strokes from

@@ -380,7 +380,8 @@ public:
     // The names Edit > Keyboard Shortcuts lists its commands under, in its
     // order.
     Q_INVOKABLE QStringList shortcutCommandNames() const;
-    // The notice shown over the main window ("" for none).
+    // The notice shown over the photo's view, the module or the main window
+    // ("" for none).
     Q_INVOKABLE QString noticeShown() const;
 
 public slots:

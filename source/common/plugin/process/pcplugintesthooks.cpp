@@ -718,7 +718,9 @@ QStringList PCPlugin::shortcutCommandNames() const {
 }
 
 QString PCPlugin::noticeShown() const {
-    for (QWidget* area : {mController->mainWidget(), host() ? host()->mainWindow() : nullptr})
+    VXCoreViewController* view = host() ? host()->viewController() : nullptr;
+    for (QWidget* area : {static_cast<QWidget*>(view ? view->view() : nullptr), mController->mainWidget(),
+                          host() ? host()->mainWindow() : nullptr})
         if (VXNotifyPopup* notice = area ? VXNotifyPopup::shownOver(area) : nullptr) return notice->text();
     return QString();
 }

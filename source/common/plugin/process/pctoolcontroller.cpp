@@ -1706,6 +1706,16 @@ void PCToolController::retargetMaskTool(bool newTargetTakesMask, const std::func
     if (newTargetTakesMask) mToolManager->selectTool(code, false);
 }
 
+void PCToolController::enableMaskButton(TessolToolButton* button, bool on) {
+    if (!button) return;
+    // Why the tool is off, for the group's tip (set first: the group reads
+    // it as the button turns off).
+    button->setStatusTip(on || mCropToolMode ? QString()
+                                             : tr("nothing to mask. Choose a filter's mask first with the "
+                                                  "mask button in its pane's header."));
+    button->setEnabled(on);
+}
+
 void PCToolController::enableMaskTools(bool on) {
     onEnableMaskBrushTool(on);
     onEnableChiselBrushTool(on);
@@ -1717,31 +1727,31 @@ void PCToolController::enableMaskTools(bool on) {
 }
 
 void PCToolController::onEnableMaskBrushTool(bool on) {
-    enableButton(mButtons[kButtonMaskingBrush], on);
+    enableMaskButton(mButtons[kButtonMaskingBrush], on);
     if (!on) selectPanZoomIfCurrent(3);
 }
 void PCToolController::onEnableMaskBugTool(bool on) {
-    enableButton(mButtons[kButtonMaskBug], on);
+    enableMaskButton(mButtons[kButtonMaskBug], on);
     if (!on) selectPanZoomIfCurrent(4);
 }
 void PCToolController::onEnableQuickMaskTool(bool on) {
-    enableButton(mButtons[kButtonQuickMask], on);
+    enableMaskButton(mButtons[kButtonQuickMask], on);
     if (!on) selectPanZoomIfCurrent(5);
 }
 void PCToolController::onEnableRefineBrushTool(bool on) {
-    enableButton(mButtons[kButtonRefineBrush], on);
+    enableMaskButton(mButtons[kButtonRefineBrush], on);
     if (!on) selectPanZoomIfCurrent(6);
 }
 void PCToolController::onEnableLineMaskTool(bool on) {
-    enableButton(mButtons[kButtonLineMask], on);
+    enableMaskButton(mButtons[kButtonLineMask], on);
     if (!on) selectPanZoomIfCurrent(15);
 }
 void PCToolController::onEnableChiselBrushTool(bool on) {
-    enableButton(mButtons[kButtonChiselBrush], on);
+    enableMaskButton(mButtons[kButtonChiselBrush], on);
     if (!on) selectPanZoomIfCurrent(7);
 }
 void PCToolController::onEnableBlurBrushTool(bool on) {
-    enableButton(mButtons[kButtonBlurBrush], on);
+    enableMaskButton(mButtons[kButtonBlurBrush], on);
     if (!on) selectPanZoomIfCurrent(8);
 }
 void PCToolController::onEnableTextTool(bool on) {

@@ -172,6 +172,8 @@ public:
     // while a filter that takes a mask is targeted; the one in use when the
     // target goes hands over to pan and zoom.
     void enableMaskTools(bool on);
+    // A mask tool's button on or off; off, it says why.
+    void enableMaskButton(TessolToolButton* button, bool on);
     // Changes the target with the mask tool in use (if one is) ordered
     // out, so that its session ends on the filter it began on; it is
     // ordered in again on the new target when that one takes a mask.

@@ -34,6 +34,8 @@ public:
     // a step did nothing).
     static constexpr int kShownMs = 1500;
     static constexpr int kLongShownMs = 6000;
+    // The room kept free on each side of a notice in its area.
+    static constexpr int kMargin = 16;
     // Shows `text` over `area` (nothing without one) for `shownMs`;
     // answers the notice.
     static VXNotifyPopup* showOver(QWidget* area, const QString& text, int shownMs = kShownMs);
