@@ -6918,3 +6918,173 @@ TEST(EditModule, APhotoWithEditsOfANewerVersionOpensWithTheNewerEditsWarning) {
     ask("answerDialog(null)");
     quit(app);
 }
+
+namespace {
+
+// A light picture with a dark grid of thick lines, bent outward from its
+// centre as a wide lens bends it (barrel distortion), the EXIF naming a lens
+// the lens database knows (or none) at its widest.
+void writeBentGrid(const QString& path, bool namedLens) {
+    const int w = 1800, h = 1200;
+    QImage picture(w, h, QImage::Format_RGB32);
+    const double cx = w / 2.0, cy = h / 2.0, half = std::hypot(cx, cy);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // Where this pixel looks in the straight grid: farther out the
+            // farther it is from the centre.
+            const double dx = (x - cx) / half, dy = (y - cy) / half, r2 = dx * dx + dy * dy;
+            const double s = 1 + 0.25 * r2;
+            const double gx = cx + dx * s * half, gy = cy + dy * s * half;
+            const bool line = std::fmod(std::abs(gx), 150.0) < 14 || std::fmod(std::abs(gy), 150.0) < 14;
+            picture.setPixel(x, y, line ? qRgb(30, 30, 40) : qRgb(225, 220, 205));
+        }
+    ASSERT_TRUE(picture.save(path, "JPEG", 95));
+    auto file = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    file->readMetadata();
+    Exiv2::ExifData& exif = file->exifData();
+    exif["Exif.Image.Make"] = "Canon";
+    exif["Exif.Image.Model"] = "Canon EOS 650D";
+    if (namedLens) {
+        exif["Exif.Photo.LensMake"] = "Canon";
+        exif["Exif.Photo.LensModel"] = "Canon EF-S 10-22mm f/3.5-4.5 USM";
+    }
+    exif["Exif.Photo.FocalLength"] = Exiv2::URational(10, 1);
+    exif["Exif.Photo.FNumber"] = Exiv2::URational(8, 1);
+    file->writeMetadata();
+}
+
+// The mean difference of grey values (0 ... 255) of a picture and another
+// scaled to its size.
+double greyDifference(const QImage& shown, const QImage& other) {
+    const QImage a = shown.convertToFormat(QImage::Format_Grayscale8);
+    const QImage b = other.scaled(a.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            sum += std::abs(int(a.constScanLine(y)[x]) - int(b.constScanLine(y)[x]));
+    return sum / std::max(1, a.width() * a.height());
+}
+
+// The rectangle of a picture of a view that differs from the view's
+// background (its corner): where the photo is drawn.
+QRect photoRect(const QImage& view) {
+    const QRgb background = view.pixel(0, 0);
+    const auto isBackground = [background](QRgb p) {
+        return std::abs(qRed(p) - qRed(background)) + std::abs(qGreen(p) - qGreen(background)) +
+                   std::abs(qBlue(p) - qBlue(background)) <
+               12;
+    };
+    int left = view.width(), top = view.height(), right = -1, bottom = -1;
+    for (int y = 0; y < view.height(); ++y)
+        for (int x = 0; x < view.width(); ++x)
+            if (!isBackground(view.pixel(x, y))) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    return right < left || bottom < top ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// A view's picture once it has settled: the same picture for two seconds
+// while `ready` holds (null when it never settles).
+QImage settledView(const QString& ready, const QString& save, const QString& path) {
+    QImage drawn;
+    int same = 0;
+    for (int i = 0; i < 240 && same < 8; ++i) {
+        QThread::msleep(250);
+        QFile::remove(path);
+        const QImage image = ask(ready) == "true" && ask(save + "(" + quoted(path) + ")") == "true"
+                                 ? QImage(path).convertToFormat(QImage::Format_RGB32)
+                                 : QImage();
+        same = !image.isNull() && image == drawn ? same + 1 : 0;
+        drawn = image;
+    }
+    return same == 8 ? drawn : QImage();
+}
+
+} // namespace
+
+// A photo whose lens the edit module corrects (the Lens Correction pane's
+// profile from the lens database for the lens its EXIF names, or a manual
+// distortion) shows corrected in browse as well: the grid's cell, the
+// detail view and the compare view show the edit module's rendering, not
+// the bent photo. (The detail and compare views built the photo's stack
+// over a preview that names no lens: the profile was never applied there.)
+TEST(EditModule, APhotoWithALensCorrectionShowsCorrectedInBrowse) {
+    struct Case {
+        const char* name;
+        bool namedLens;
+        const char* key; // a manual value of the lens-correction bundle, or none
+    };
+    for (const Case& c : {Case{"profile", true, nullptr}, Case{"manual", false, "RAWDecodeDistortionKey"}}) {
+        SCOPED_TRACE(c.name);
+        freshProfile();
+        const QString photos = folderUnderTmp(QStringLiteral("edit-lens-browse-%1").arg(c.name));
+        const QString photo = photos + "/bent.jpg";
+        ASSERT_NO_FATAL_FAILURE(writeBentGrid(photo, c.namedLens));
+        copyPhotos(photos, 1);
+        const QString other = photos + "/photo 000.jpg";
+        const QImage original(photo);
+        const QString out = folderUnderTmp(QStringLiteral("edit-lens-browse-%1-out").arg(c.name));
+        AppHost app({photos});
+        ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+        enterEdit(photo);
+        ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleLensCorrection')"), "0")
+            << AppHost::logText().toStdString();
+        if (c.key)
+            ASSERT_EQ(ask(QString("PCPlugin.setBundleValue('PCBundleLensCorrection', '%1', 0.6)").arg(c.key)),
+                      "0");
+        shot(QStringLiteral("edit-module-lens-correction-%1").arg(c.name));
+        backToBrowse();
+        const QString stored = out + "/stored.png";
+        ASSERT_TRUE(
+            waitFor("PCPlugin.saveStoredRendering(" + quoted(photo) + ", " + quoted(stored) + ")", "true"))
+            << AppHost::logText().toStdString();
+        const QImage rendering(stored);
+        ASSERT_FALSE(rendering.isNull());
+        // The correction moves the grid's lines: the rendering is far from
+        // the photo, and each view must be near the rendering.
+        ASSERT_GT(greyDifference(rendering, original), 20);
+        constexpr double kNear = 12;
+
+        // The grid's cell, once it shows the photo's rendering (or 30 s).
+        const QString cell = out + "/cell.png";
+        double cellDifference = 255;
+        for (int i = 0; i < 150 && cellDifference >= kNear; ++i) {
+            QFile::remove(cell);
+            if (ask("BRController.saveGridThumbnail(" + quoted(photo) + ", " + quoted(cell) + ")") == "true")
+                cellDifference = greyDifference(QImage(cell), rendering);
+            else
+                QThread::msleep(200);
+        }
+        EXPECT_LT(cellDifference, kNear)
+            << "the grid's cell; from the photo " << greyDifference(QImage(cell), original);
+
+        // The detail view, settled on the photo fitted.
+        ASSERT_EQ(ask("BRController.selectPaths([" + quoted(photo) + "])"), "1");
+        ASSERT_EQ(ask("BRController.switchToViewMode(2)"), "true");
+        const QImage detail = settledView("BRController.detailViewState().indexOf('bent.jpg 2') == 0",
+                                          "BRController.saveDetailView", out + "/detail.png");
+        ASSERT_FALSE(detail.isNull()) << ask("BRController.detailViewState()").toStdString();
+        shot(QStringLiteral("browse-detail-lens-correction-%1").arg(c.name));
+        const QImage detailPhoto = detail.copy(photoRect(detail));
+        EXPECT_LT(greyDifference(detailPhoto, rendering), kNear)
+            << "the detail view; from the photo " << greyDifference(detailPhoto, original);
+
+        // The compare view with another photo: the photo first (on the
+        // left, or on top in a narrow window).
+        ASSERT_EQ(ask("BRController.selectPaths([" + quoted(photo) + ", " + quoted(other) + "])"), "2");
+        ASSERT_EQ(ask("BRController.switchToViewMode(3)"), "true");
+        const QImage compare = settledView("BRController.compareViewState() == 'bent.jpg:2 photo 000.jpg:2'",
+                                           "BRController.saveCompareView", out + "/compare.png");
+        ASSERT_FALSE(compare.isNull()) << ask("BRController.compareViewState()").toStdString();
+        shot(QStringLiteral("browse-compare-lens-correction-%1").arg(c.name));
+        const QImage first = compare.width() >= compare.height()
+                                 ? compare.copy(0, 0, compare.width() / 2, compare.height())
+                                 : compare.copy(0, 0, compare.width(), compare.height() / 2);
+        const QImage comparedPhoto = first.copy(photoRect(first));
+        EXPECT_LT(greyDifference(comparedPhoto, rendering), kNear)
+            << "the compare view; from the photo " << greyDifference(comparedPhoto, original);
+        quit(app);
+    }
+}

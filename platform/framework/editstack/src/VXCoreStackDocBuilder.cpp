@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "VXCorePixels.h"
@@ -16,6 +17,7 @@
 #include "vx/framework/PCDocViewInfos.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXExploreLensCorrection.h"
 #include "vx/framework/VXCoreStackParams.h"
 #include "vx/imageformats/VXImageFormat.h"
 
@@ -101,6 +103,21 @@ VXLumoraLensQuery lensOfDoc(VXDoc* doc) {
     return q;
 }
 
+// The camera and lens a catalog's lens-correction record names; nothing for
+// an empty or unreadable record (logged where it is read).
+VXLumoraLensQuery lensOfRecord(const QByteArray& record) {
+    VXLumoraLensQuery q;
+    VXExploreLensCorrectionData lens;
+    if (record.isEmpty() || VXExploreLensCorrectionDataRead(record, &lens) != kVXNoErr) return q;
+    q.cameraMaker = lens.cameraMake.toStdString();
+    q.cameraModel = lens.cameraModel.toStdString();
+    q.lensMaker = lens.lensMake.toStdString();
+    q.lensModel = lens.lensModel.toStdString();
+    q.data.focalLength = float(lens.focalLength);
+    q.data.fNumber = float(lens.fNumber);
+    return q;
+}
+
 } // namespace
 
 VXResult VXCoreStackDocBuilder::loadStack(PCStackCtrlr* ctrlr, VXImageRef image, const VXRectF& rect) const {
@@ -117,7 +134,13 @@ VXResult VXCoreStackDocBuilder::loadStack(PCStackCtrlr* ctrlr, VXImageRef image,
     const bool burned =
         (mDoc && VXDocGetLensCorrectionBurned(mDoc)) || (lumora && lumora->lensCorrectionApplied);
     ctrlr->setLensCorrectionEnabled(mLensCorrectionRaw && !burned);
-    ctrlr->setLensData(lensOfDoc(mDoc));
+    // The document's own metadata first; a preview standing for the photo
+    // names no lens, and the catalog's record tells it then.
+    VXLumoraLensQuery lens = lensOfDoc(mDoc);
+    if (lens.lensModel.empty() && !mLensData.isEmpty())
+        if (VXLumoraLensQuery catalogued = lensOfRecord(mLensData); !catalogued.lensModel.empty())
+            lens = std::move(catalogued);
+    ctrlr->setLensData(lens);
     ctrlr->setRawData(raw);
     // A raw photo's pixels carry its camera's balance: the white-balance
     // presets adapt from their light to that one.
@@ -364,7 +387,7 @@ VXResult VXCoreStackDocBuilder::fillInDocCtrlr(PCStackDocCtrlr* docCtrlr) {
 VXResult VXCoreStackDocBuilder::makeDocCtrlr(VXDoc* doc, CFDataRef settings, const VXExploreKey& key,
                                              int32_t threads, bool multiLayer, bool applyLens,
                                              bool mergeLayers, VXProgress* progress,
-                                             PCStackDocCtrlr** outCtrlr) {
+                                             PCStackDocCtrlr** outCtrlr, const QByteArray& lensData) {
     if (!outCtrlr) return VX_LOG_EVENT(kVXErrInternal);
     *outCtrlr = nullptr;
     if (!doc) return VX_LOG_EVENT(kVXErrNullObject);
@@ -376,13 +399,15 @@ VXResult VXCoreStackDocBuilder::makeDocCtrlr(VXDoc* doc, CFDataRef settings, con
     b->mThreadCount = threads;
     b->mMergedComposite = mergeLayers || !multiLayer;
     b->mLensCorrectionRaw = applyLens;
+    b->setLensData(lensData);
     b->setCancelProgress(progress);
     return b->createDocCtrlr(outCtrlr);
 }
 
 VXResult VXCoreStackDocBuilder::makePreviewDocCtrlr(VXDoc* doc, VXImageRef pixels, CFDataRef settings,
                                                     const VXExploreKey& key, int32_t threads,
-                                                    const VXRectF& canvas, PCStackDocCtrlr** outCtrlr) {
+                                                    const VXRectF& canvas, PCStackDocCtrlr** outCtrlr,
+                                                    bool applyLens, const QByteArray& lensData) {
     if (!outCtrlr) return VX_LOG_EVENT(kVXErrInternal);
     *outCtrlr = nullptr;
     if (!doc) return VX_LOG_EVENT(kVXErrNullObject);
@@ -402,6 +427,8 @@ VXResult VXCoreStackDocBuilder::makePreviewDocCtrlr(VXDoc* doc, VXImageRef pixel
     b->setCanvasRect100(canvas);
     b->mThreadCount = threads;
     b->mMergedComposite = true;
+    b->mLensCorrectionRaw = applyLens;
+    b->setLensData(lensData);
     return b->createDocCtrlr(outCtrlr);
 }
 

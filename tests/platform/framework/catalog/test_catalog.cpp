@@ -21,6 +21,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "vx/core/VXLog.h"
@@ -788,20 +789,37 @@ TEST(Catalog, VolumesThatComeAndGoAreToldToTheDataSourceListeners) {
     ::umount(volume.toUtf8().constData());
 }
 
-// Lens-correction data name the camera and the lens; a photo without a lens
-// model gets none; data that are not such a record are refused whole.
+// Lens-correction data name the camera and the lens with the focal length
+// and f-number the photo was taken at (a zoom lens is corrected for its
+// focal length); a photo without a lens model gets none; data that are not
+// such a record are refused whole.
 TEST(Catalog, LensCorrectionDataNameTheCameraAndTheLens) {
     VXExploreMetadata m;
     m.make = "Nikon";
     m.model = "Z 8";
     m.lensMake = "Nikon";
     m.lensModel = "NIKKOR Z 24-120mm f/4 S";
+    m.focalLengthString = "35.5 mm";
+    m.apertureString = "f/5.6";
     QByteArray data;
     ASSERT_EQ(VXExploreMetadataCreateLensCorrectionData(m, &data), kVXNoErr);
     ASSERT_FALSE(data.isEmpty());
     VXExploreLensCorrectionData read;
     ASSERT_EQ(VXExploreLensCorrectionDataRead(data, &read), kVXNoErr);
-    EXPECT_EQ(read, (VXExploreLensCorrectionData{"Nikon", "Z 8", "Nikon", "NIKKOR Z 24-120mm f/4 S"}));
+    EXPECT_EQ(read,
+              (VXExploreLensCorrectionData{"Nikon", "Z 8", "Nikon", "NIKKOR Z 24-120mm f/4 S", 35.5, 5.6}));
+    // Texts that give no number leave the numbers unknown.
+    for (const auto& [focal, aperture] :
+         {std::pair<QString, QString>{"", ""}, {"mm", "f/"}, {"-3 mm", "f/-2"}}) {
+        VXExploreMetadata vague = m;
+        vague.focalLengthString = focal;
+        vague.apertureString = aperture;
+        ASSERT_EQ(VXExploreMetadataCreateLensCorrectionData(vague, &data), kVXNoErr);
+        ASSERT_EQ(VXExploreLensCorrectionDataRead(data, &read), kVXNoErr);
+        EXPECT_EQ(read.focalLength, 0) << focal.toStdString();
+        EXPECT_EQ(read.fNumber, 0) << aperture.toStdString();
+        EXPECT_EQ(read.lensModel, m.lensModel);
+    }
 
     VXExploreMetadata noLens = m;
     noLens.lensModel.clear();

@@ -594,6 +594,9 @@ public:
     // The compare view's photos and their load states ("<name>:<state>"
     // each, in position order); empty while it is not shown.
     Q_INVOKABLE QString compareViewState();
+    // For the test route: the compare view as drawn now, written as PNG to
+    // `path`; false while it is not shown.
+    Q_INVOKABLE bool saveCompareView(const QString& path);
     // The zoom slider's drag as a user's hand makes it (press, moves to
     // slider values in percent, release); whether the slider is there.
     Q_INVOKABLE bool pressZoomSlider();

@@ -306,6 +306,12 @@ bool BRController::saveDetailView(const QString& path) {
     return view->grab().save(path, "PNG");
 }
 
+bool BRController::saveCompareView(const QString& path) {
+    QWidget* view = mHost ? mHost->compareView() : nullptr;
+    if (!mCompareViewShown || !view || !view->isVisible() || path.isEmpty()) return false;
+    return view->grab().save(path, "PNG");
+}
+
 QString BRController::compareViewState() {
     if (!mCompareViewShown || !mCompareController || !mCatalog) return QString();
     QStringList items;

@@ -16,6 +16,7 @@
 #include "brdetailviewcache.h"
 #include "brstackturn.h"
 #include "SXPhotoBuilder.h"
+#include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/moduleframework/KMFFilmstrip.h"
 #include "vx/widgets/TessolProgressMgr.h"
@@ -23,6 +24,7 @@
 #include "vx/corefoundation/CFData.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXExploreLensCorrection.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPreviewSvc.h"
@@ -49,6 +51,12 @@ VXDocRef documentForImage(VXImageRef image, int32_t width, int32_t height) {
     return doc;
 }
 
+// The "ApplyLensCorrectionToRaw" setting (on without settings, as its
+// default).
+bool lensCorrectionOn() {
+    return !SXSettings::hasSharedInstance() || SXSettings::sharedInstance()->applyLensCorrectionToRaw();
+}
+
 } // namespace
 
 VXResult BRCompareController::readMetadata(BRCompareViewItem* item) {
@@ -60,6 +68,12 @@ VXResult BRCompareController::readMetadata(BRCompareViewItem* item) {
     auto properties = std::make_shared<VXExploreMetadataProperties>(
         records.isEmpty() ? VXExploreMetadataProperties() : records.front());
     item->setMetadata(properties);
+    // The lens the catalog names, for the render to correct as the edit
+    // module does.
+    QByteArray lens;
+    if (lensCorrectionOn())
+        if (VXResult err = VXExploreMetadataCreateLensCorrectionData(*properties, &lens)) return err;
+    item->setLensData(lens);
     if (properties->width > 0 && properties->height > 0) {
         item->docWidth = properties->width;
         item->docHeight = properties->height;
@@ -396,6 +410,7 @@ VXResult BRCompareController::buildItemController(BRCompareViewItem* item) {
     job->canvasHeight = item->needsDocSize() ? bounds.height : item->docHeight;
     job->fullSize = fullSize;
     job->key = item->key;
+    if (lensCorrectionOn()) job->setLensData(item->lensData);
     if (!settings.isEmpty()) {
         CFDataRef data =
             CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(settings.constData()), settings.size());

@@ -60,7 +60,7 @@ VXResult BRCompareViewLoadCmdJob::defaultBuild(BRCompareViewLoadCmdJob& job, VXC
     PCStackDocCtrlr* built = nullptr;
     if (VXResult err = VXCoreStackDocBuilder::makePreviewDocCtrlr(
             job.mDocument, image, job.mPhotoSettings, job.key, VXProcessGetNumProcessors(),
-            VXRectF{0, 0, float(width), float(height)}, &built))
+            VXRectF{0, 0, float(width), float(height)}, &built, job.mApplyLens, job.mLensData))
         return loadCmdLogged(err, __LINE__);
     built->setDocKey(job.key);
     *outCtrlr = built;

@@ -43,7 +43,15 @@ public:
     // Each takes a retain on the new value and drops the old one.
     void setDocument(VXDocRef document);
     void setPhotoSettings(CFDataRef settings);
-    void setLensData(const QByteArray& data) { mLensData = data; }
+    // The photo's lens-correction record (the catalog's) when the
+    // "ApplyLensCorrectionToRaw" setting is on (an empty record: the
+    // catalog names no lens). A job never given one corrects no lens from
+    // the lens database, as the edit module with the setting off.
+    void setLensData(const QByteArray& data) {
+        mLensData = data;
+        mApplyLens = true;
+    }
+    bool applyLens() const { return mApplyLens; }
     VXDocRef document() const { return mDocument; }
     CFDataRef photoSettings() const { return mPhotoSettings; }
     const QByteArray& lensData() const { return mLensData; }
@@ -70,6 +78,7 @@ private:
     CFDataRef mPhotoSettings = nullptr;              // one retain
     VXCoreStackDocCtrlr* mStackController = nullptr; // one reference
     QByteArray mLensData;
+    bool mApplyLens = false;
 };
 
 class BRCompareViewLoadCmd : public QThread {

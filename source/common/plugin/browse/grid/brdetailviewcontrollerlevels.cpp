@@ -6,10 +6,12 @@
 #include <QFile>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <QImageReader>
 #include <QMutexLocker>
 
 #include "sxhostconfig.h"
+#include "sxsettings.h"
 #include "SXDocMemoryCheck.h"
 #include "SXDocMgr.h"
 #include "brdetailviewcache.h"
@@ -29,6 +31,7 @@
 #include "vx/framework/VXCoreStackDocDataProvider.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
+#include "vx/framework/VXExploreLensCorrection.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPreviewSvc.h"
@@ -46,6 +49,19 @@ VXResult detailLevelsLogged(VXResult err, int line) {
     if (err && err != kVXErrCancelled && err != BRDetailViewController::kBusy)
         VXLogEvent(err, kDetailLevelsSource, line);
     return err;
+}
+
+// The lens the catalog names for a photo, for the render of its stack to
+// correct as the edit module does, when the "ApplyLensCorrectionToRaw"
+// setting is on (its default without settings); none when it is off.
+VXResult lensCorrectionFor(const VXExploreMetadataProperties& metadata, std::optional<QByteArray>* out) {
+    out->reset();
+    if (SXSettings::hasSharedInstance() && !SXSettings::sharedInstance()->applyLensCorrectionToRaw())
+        return kVXNoErr;
+    QByteArray data;
+    if (VXResult err = VXExploreMetadataCreateLensCorrectionData(metadata, &data)) return err;
+    *out = data;
+    return kVXNoErr;
 }
 
 // Retains what it is given and releases it when it goes.
@@ -69,9 +85,9 @@ VXResult BRDetailViewBuildStack(const BRDetailViewLoadRequest& request, PCStackD
     VXImageRef preview = request.doc ? VXDocGetBestPreview(request.doc) : nullptr;
     if (!preview) return BRDetailViewLoadThread::defaultBuild(request, outCtrlr);
     PCStackDocCtrlr* built = nullptr;
-    if (VXResult err =
-            VXCoreStackDocBuilder::makePreviewDocCtrlr(request.doc, preview, request.settings, request.key,
-                                                       VXProcessGetNumProcessors(), VXRectF{}, &built))
+    if (VXResult err = VXCoreStackDocBuilder::makePreviewDocCtrlr(
+            request.doc, preview, request.settings, request.key, VXProcessGetNumProcessors(), VXRectF{},
+            &built, request.lensData != nullptr, request.lensData ? *request.lensData : QByteArray()))
         return err;
     built->setDocKey(request.key);
     *outCtrlr = built;
@@ -475,9 +491,14 @@ VXResult BRDetailViewController::renderEntry(const VXExploreKey& key, VXDocRef d
     CFDataRef settings = nullptr;
     if (!archive.isEmpty() && !settingsApplied)
         settings = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(archive.constData()), archive.size());
+    std::optional<QByteArray> lens;
+    if (VXResult err = lensCorrectionFor(*mMetadata, &lens)) {
+        if (settings) CFRelease(settings);
+        return detailLevelsLogged(err, __LINE__);
+    }
     PCStackDocCtrlr* built = nullptr;
     const VXResult err = mLoadCmd->load(doc, type == kFullSize, settings, mDocBounds.width, mDocBounds.height,
-                                        nullptr, true, VXExploreKey(key), &built);
+                                        lens ? &*lens : nullptr, true, VXExploreKey(key), &built);
     if (settings) CFRelease(settings);
     if (err) return detailLevelsLogged(err, __LINE__); // the picture on screen stays
     if (!built) {
@@ -799,8 +820,14 @@ void BRDetailViewController::onPreparePreviewForGPU(const VXExploreKey& key) {
         detailLevelsLogged(err, __LINE__);
         return;
     }
-    QSize size;
-    if (VXResult err = photoSize(key, &size)) {
+    VXExploreMetadataProperties properties;
+    if (VXResult err = copyMetadataProperties(key, &properties)) {
+        detailLevelsLogged(err, __LINE__);
+        return;
+    }
+    const QSize size(properties.width, properties.height);
+    std::optional<QByteArray> lens;
+    if (VXResult err = lensCorrectionFor(properties, &lens)) {
         detailLevelsLogged(err, __LINE__);
         return;
     }
@@ -809,7 +836,7 @@ void BRDetailViewController::onPreparePreviewForGPU(const VXExploreKey& key) {
         settings = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(archive.constData()), archive.size());
     PCStackDocCtrlr* built = nullptr;
     const VXResult err = mLoadCmd->load(hold.doc, type == kFullSize, settings, size.width(), size.height(),
-                                        nullptr, false, VXExploreKey(mCurrentKey), &built);
+                                        lens ? &*lens : nullptr, false, VXExploreKey(mCurrentKey), &built);
     if (settings) CFRelease(settings);
     if (!err && built) {
         logTrace("onPreparePreviewForGPU", QStringLiteral(") Storing result in cache."));

@@ -49,9 +49,10 @@ VXResult BRDetailViewLoadThread::defaultBuild(const BRDetailViewLoadRequest& req
     if (request.doc && VXDocGetCompositeOrFirstLayerImage(request.doc)) {
         // The photo's own stack: its pixels with its settings.
         PCStackDocCtrlr* built = nullptr;
-        VXResult err = VXCoreStackDocBuilder::makeDocCtrlr(request.doc, request.settings, request.key,
-                                                           VXProcessGetNumProcessors(), false, true, true,
-                                                           nullptr, &built);
+        VXResult err = VXCoreStackDocBuilder::makeDocCtrlr(
+            request.doc, request.settings, request.key, VXProcessGetNumProcessors(), false,
+            request.lensData != nullptr, true, nullptr, &built,
+            request.lensData ? *request.lensData : QByteArray());
         if (err) return err == kVXErrCancelled ? err : loadCmdLogged(err, __LINE__);
         built->setDocKey(request.key);
         *outCtrlr = built;
@@ -130,8 +131,8 @@ void BRDetailViewLoadCmd::start() {
 }
 
 VXResult BRDetailViewLoadCmd::load(VXDocRef doc, bool fullSize, CFDataRef settings, int32_t width,
-                                   int32_t height, void* lensData, bool showProgress, const VXExploreKey& key,
-                                   PCStackDocCtrlr** outCtrlr) {
+                                   int32_t height, const QByteArray* lensData, bool showProgress,
+                                   const VXExploreKey& key, PCStackDocCtrlr** outCtrlr) {
     if (!outCtrlr) return loadCmdLogged(kVXErrBadArgument, __LINE__);
     *outCtrlr = nullptr;
     if (!doc) return loadCmdLogged(kVXErrBadArgument, __LINE__);

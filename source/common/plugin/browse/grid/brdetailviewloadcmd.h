@@ -4,6 +4,7 @@
 // GUI thread shows the shared modal progress ("Loading Photo") or simply
 // waits. One load at a time; a second one is refused with 1066 at once.
 
+#include <QByteArray>
 #include <QMutex>
 #include <QObject>
 #include <QThread>
@@ -29,7 +30,10 @@ struct BRDetailViewLoadRequest {
     VXExploreKey key;
     int32_t width = 0;
     int32_t height = 0;
-    void* lensData = nullptr;
+    // The photo's lens-correction record (the catalog's, borrowed for the
+    // load) when the "ApplyLensCorrectionToRaw" setting is on; null when it
+    // is off and no lens is corrected from the lens database.
+    const QByteArray* lensData = nullptr;
     bool done = false;     // set by the load thread when the build succeeded
     bool finished = false; // set by the load thread when it is through with the request
     VXResult result = kVXNoErr;
@@ -85,9 +89,10 @@ public:
     // preview nor raw data; 1066 while another load runs or, with progress,
     // while the shared progress runs; 1003 when the thread cannot take the
     // request; the build's own code when it failed (logged where it arose),
-    // so callers keep the picture they show.
+    // so callers keep the picture they show. `lensData` as the request's.
     VXResult load(VXDocRef doc, bool fullSize, CFDataRef settings, int32_t width, int32_t height,
-                  void* lensData, bool showProgress, const VXExploreKey& key, PCStackDocCtrlr** outCtrlr);
+                  const QByteArray* lensData, bool showProgress, const VXExploreKey& key,
+                  PCStackDocCtrlr** outCtrlr);
 
     BRDetailViewLoadThread* loadThread() const { return mThread; }
 

@@ -23,6 +23,7 @@
 // One builder per photo, on the caller's thread; cancellation through the
 // cancel progress (1007, not logged).
 
+#include <QByteArray>
 #include <QString>
 
 #include "vx/core/CBaseCore.h"
@@ -97,8 +98,14 @@ public:
     const VXRectF& canvasRect100() const { return mCanvasRect; }
     void setViewInfos(PCDocViewInfos* infos);
     PCDocViewInfos* viewInfos() const { return mViewInfos.get(); }
-    // Lens data of the photo (kept for the lens-correction filter to come).
-    void setLensData(CFDataRef data) { mLensData.reset(data ? CFDataRef(CFRetain(data)) : nullptr); }
+    // The photo's lens as the catalog names it (a lens-correction record of
+    // VXExploreLensCorrection.h; empty: none). The develop stage corrects
+    // the lens the document's metadata names; a document without one (a
+    // preview the preview service decoded stands for the photo) is
+    // corrected for this lens instead, as the edit module corrects the
+    // photo itself.
+    void setLensData(const QByteArray& data) { mLensData = data; }
+    const QByteArray& lensData() const { return mLensData; }
 
     // ---- what the loader reports ----
     // The loader moved migrated settings straight into the given controller.
@@ -133,20 +140,24 @@ public:
     // The one-call road: a controller over `doc` with `settings` (null: none)
     // for `key`; `multiLayer` opens a layered document as layers (else its
     // composite); `mergeLayers` is the callers' remove-layers switch (a
-    // layered document becomes its composite whatever multiLayer says).
+    // layered document becomes its composite whatever multiLayer says);
+    // `lensData` as setLensData.
     static VXResult makeDocCtrlr(VXDoc* doc, CFDataRef settings, const VXExploreKey& key, int32_t threads,
                                  bool multiLayer, bool applyLens, bool mergeLayers, VXProgress* progress,
-                                 PCStackDocCtrlr** outCtrlr);
+                                 PCStackDocCtrlr** outCtrlr, const QByteArray& lensData = QByteArray());
     // The one-call road over a quick-look picture of the photo: `pixels` (a
     // preview standing for the whole photo; null: the document's own image)
     // as the composite of a document that shares everything else of `doc`
     // (which is not changed), with `settings` (null: none); `canvas` is the
     // canvas at 100 % (empty: the pixels' bounds). A layered document comes
-    // as its composite. The views that show a photo small build through it,
-    // so they render as the edit module does. 1026 without pixels.
+    // as its composite. `applyLens` is the "ApplyLensCorrectionToRaw"
+    // setting and `lensData` the photo's lens as the catalog names it (see
+    // setLensData). The views that show a photo small build through it, so
+    // they render as the edit module does. 1026 without pixels.
     static VXResult makePreviewDocCtrlr(VXDoc* doc, VXImageRef pixels, CFDataRef settings,
                                         const VXExploreKey& key, int32_t threads, const VXRectF& canvas,
-                                        PCStackDocCtrlr** outCtrlr);
+                                        PCStackDocCtrlr** outCtrlr, bool applyLens = true,
+                                        const QByteArray& lensData = QByteArray());
     // A layer whose edit stack starts from `image` in `profile` (sRGB when
     // null), named `name`. `outLayer`
     // receives one reference. 1026 for a null image.
@@ -188,7 +199,7 @@ private:
     VXDocOwner mDoc;
     CFRef<CFDataRef> mPhotoSettings;
     VXMetaDataOwner mMetaData;
-    CFRef<CFDataRef> mLensData;
+    QByteArray mLensData;
     VXQtPath mPath;
     VXExploreKey mKey;
     VXRectF mCanvasRect;
