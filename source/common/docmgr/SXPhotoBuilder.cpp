@@ -5,6 +5,12 @@
 #include <utility>
 
 #include "vx/core/VXLog.h"
+#include "vx/corefoundation/CFData.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/framework/PCModel.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXImageCacheDisk.h"
 #include "vx/framework/VXNDService.h"
@@ -131,6 +137,37 @@ VXResult SXPhotoBuilder::makeParamsInternal(const VXQtPath& path, VXPreviewSvcPa
 VXResult SXPhotoBuilder::useMatchRef(bool* outUse) const {
     VX_SOFT_ASSERT(outUse, return kVXErrInternal);
     *outUse = true;
+    if (!photoSettings()) return kVXNoErr;
+    const QByteArray bytes = photoSettingsData();
+    if (bytes.isEmpty()) return kVXNoErr;
+    CFRef<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const uint8_t*>(bytes.constData()), CFIndex(bytes.size())));
+    const VXResult err = loadStackDocCtrlr(data.get(), outUse); // logged there
+    // Settings that are no edit-stack archive (another module's) follow no
+    // match reference of the edit stack's: previews of them go on.
+    if (err == kVXErrUnreadable) {
+        *outUse = true;
+        return kVXNoErr;
+    }
+    return err;
+}
+
+VXResult SXPhotoBuilder::loadStackDocCtrlr(CFDataRef data, bool* outUseMatchRef) {
+    VX_SOFT_ASSERT(outUseMatchRef, return kVXErrInternal);
+    *outUseMatchRef = true;
+    PCStackDocCtrlrOwner ctrlr(new PCStackDocCtrlr());
+    if (VXResult err = ctrlr.get()->loadArchiveWithUsage(data, 1))
+        return err == kVXErrCancelled || err == kVXErrUnreadable ? err : VX_LOG_EVENT(err);
+    VXCoreStackLayer* layer = ctrlr.get()->layerAtIndex(0);
+    if (!layer) {
+        *outUseMatchRef = false;
+        return kVXNoErr;
+    }
+    auto* stack = dynamic_cast<PCStackCtrlr*>(layer->imageStackCtrlr());
+    auto* tone = stack ? dynamic_cast<VXCoreStackBundleColorTone*>(
+                             stack->findBundle(QString::fromLatin1(PCModel::kBundleColorTone)))
+                       : nullptr;
+    if (tone) *outUseMatchRef = tone->useMatchRef();
     return kVXNoErr;
 }
 

@@ -49,10 +49,18 @@ public:
     // reference). 1003 when none is made (no browse module yet, or an
     // empty key).
     VXResult imageCacheCollection(const VXExploreKey& key, VXImageCacheCollection** outCollection);
-    // Whether previews match the photo's reference rendering: true without
-    // settings, and with them too (the colour-tone bundle keeps no switch
-    // against it in this build).
+    // Whether previews of the photo need its match reference (the embedded
+    // picture matched automatic tone follows): true without settings, else
+    // what loadStackDocCtrlr reads from them.
     VXResult useMatchRef(bool* outUse) const;
+    // Reads the match-reference switch from photo settings: the settings
+    // loaded into a temporary edit-stack document controller (usage 1); the
+    // switch of the colour-tone bundle of its first layer's stack, true
+    // without such a bundle, false without a layer. `outUseMatchRef` is
+    // true until the load succeeds; a failure other than 1007 and 1003 (data
+    // that is no edit-stack archive, another module's settings) is logged.
+    // Browse's preview requests ask the same (BRUtils::loadStackDocCtrlr).
+    static VXResult loadStackDocCtrlr(CFDataRef data, bool* outUseMatchRef);
 
     // The migrated-settings fall-back of a settings read: when the migration
     // cache holds the photo (its path, or a version by its GUID), its

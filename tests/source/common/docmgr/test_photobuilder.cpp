@@ -12,12 +12,18 @@
 #include <QTemporaryDir>
 
 #include "SXPhotoBuilder.h"
+#include "vx/corefoundation/CFData.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/framework/PCModel.h"
+#include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/framework/VXImageCacheDisk.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXPreviewSvcParams.h"
+#include "vx/imaging/VXImage.h"
 
 TEST(PhotoBuilderParams, AClientKeyBecomesARenderableJobAndBadKeysFail) {
     const QString photo = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg";
@@ -377,4 +383,101 @@ TEST(PhotoBuilderApplication, TheProgramsKeyCachesAndControllerComeWithEveryBuil
         EXPECT_EQ(holder.stackDocCtrlr(), ctrlr);
         EXPECT_EQ(holder.stackDocCtrlr()->layerCount(), 0); // still alive
     }
+}
+
+// A preview request of a photo with edit settings asks whether they follow
+// the match reference (matched automatic tone follows the embedded
+// picture): the switch of the settings' colour-tone bundle, true without
+// one, and true for settings that are no edit-stack archive (another
+// module's), which still give their preview. Browse asks the same.
+TEST(PhotoBuilderApplication, TheMatchReferenceSwitchComesFromTheSettingsColourTone) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString photo = folder.filePath("cat.jpg");
+    ASSERT_TRUE(
+        QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg", photo));
+    auto* catalog = new VXExploreService();
+    bool upgrade = false;
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("catalog")));
+    ASSERT_EQ(catalog->open(VXQtPath(folder.filePath("catalog"), true), &upgrade), 0);
+    VXExploreService::setSharedInstance(catalog);
+    auto* ndParams = new VXNDServiceParams();
+    ndParams->setDatabaseLocation(VXQtPath(folder.filePath("NDService"), true));
+    ASSERT_EQ(VXNDService::initialize(ndParams), 0);
+    ndParams->Release();
+    int32_t added = 0;
+    ASSERT_EQ(catalog->addPhotos({VXQtPath(photo)}, &added), 0);
+    VXExploreKey key;
+    ASSERT_EQ(catalog->keyFromPath(VXQtPath(photo), &key), 0);
+    QString guid;
+    ASSERT_EQ(catalog->guidForKey(key, &guid), 0);
+
+    // Settings of one layer, with a colour-tone bundle in the given
+    // automatic-tone mode (-1: none).
+    const auto settingsWithTone = [](int32_t autoTone) {
+        PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+        EXPECT_EQ(doc.get()->initializeWithEmptyLayer(VXRect{0, 0, 40, 30}, 1), kVXNoErr);
+        if (autoTone >= 0) {
+            // The matched mode is offered only with a picture to match.
+            VXImageOwner embedded;
+            EXPECT_EQ(VXImageCreateWithParams2({0, 0, 4, 3}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                               embedded.out()),
+                      kVXNoErr);
+            doc.get()->targetPCStackCtrlr()->setMatchPreview(embedded.get(), nullptr);
+            VXCoreStackBundle* bundle = nullptr;
+            EXPECT_EQ(doc.get()->targetPCStackCtrlr()->insertBundle(PCModel::kGroupDevelop,
+                                                                    PCModel::kBundleColorTone, -1, &bundle),
+                      kVXNoErr);
+            auto* tone = dynamic_cast<VXCoreStackBundleColorTone*>(bundle);
+            EXPECT_NE(tone, nullptr);
+            if (tone) tone->setAutoTone(autoTone);
+        }
+        CFDataRef data = nullptr;
+        EXPECT_EQ(doc.get()->createArchive(nullptr, data), kVXNoErr);
+        CFRef<CFDataRef> owner(data);
+        return data ? QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
+                                 int(CFDataGetLength(data)))
+                    : QByteArray();
+    };
+    const struct {
+        const char* name;
+        QByteArray settings;
+        bool matches;
+    } rows[] = {
+        {"no colour tone", settingsWithTone(-1), true},
+        {"tone without automatic tone", settingsWithTone(0), false},
+        {"automatic tone by the median", settingsWithTone(1), false},
+        {"tone matched to the embedded picture", settingsWithTone(2), true},
+        {"another module's settings", QByteArrayLiteral("not an edit stack"), true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_FALSE(r.settings.isEmpty());
+        ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid, r.settings, QString(), "test"), 0);
+        SXPhotoBuilder builder;
+        VXPreviewSvcParams* params = nullptr;
+        ASSERT_EQ(builder.makeParams(key, &params), kVXNoErr);
+        EXPECT_EQ(builder.photoSettingsData(), r.settings);
+        EXPECT_EQ(params->useMatchRef(), r.matches);
+        params->Release();
+        bool match = !r.matches;
+        EXPECT_EQ(builder.useMatchRef(&match), kVXNoErr);
+        EXPECT_EQ(match, r.matches);
+    }
+    // The switch read from the data alone: browse's way.
+    CFRef<CFDataRef> matched(CFDataCreate(
+        nullptr, reinterpret_cast<const UInt8*>(rows[3].settings.constData()), rows[3].settings.size()));
+    bool use = false;
+    EXPECT_EQ(SXPhotoBuilder::loadStackDocCtrlr(matched.get(), &use), kVXNoErr);
+    EXPECT_TRUE(use);
+    CFRef<CFDataRef> plain(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(rows[1].settings.constData()),
+                                        rows[1].settings.size()));
+    EXPECT_EQ(SXPhotoBuilder::loadStackDocCtrlr(plain.get(), &use), kVXNoErr);
+    EXPECT_FALSE(use);
+
+    VXNDService::sharedInstance()->shutdown();
+    VXNDService::setSharedInstance(nullptr);
+    VXExploreService::setSharedInstance(nullptr);
+    catalog->shutdown();
+    catalog->Release();
 }

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "SXPhotoBuilder.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/document/VXMetaDataColor.h"
@@ -489,4 +490,9 @@ VXImageRef BRUtils::createUnavailableImage(const QString& reason) {
     VXImageRef out = nullptr;
     VXQtImageUtils::createVXImageFromQImage(image, &out);
     return out;
+}
+
+VXResult BRUtils::loadStackDocCtrlr(CFDataRef data, bool* outUseMatchRef) {
+    // One reading of the switch for browse and every other preview request.
+    return SXPhotoBuilder::loadStackDocCtrlr(data, outUseMatchRef);
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "vx/core/VXResult.h"
+#include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/framework/VXShortcutManager.h"
@@ -150,6 +151,11 @@ public:
     // The name the merges' exposure readers call it by.
     static VXResult parseFirstNumber(const QString& text, double* value) { return parseNumber(text, value); }
     static QString browseCacheFolderName() { return QStringLiteral("BrowzelCache"); }
+    // Whether a photo's settings use a match reference, as the photo
+    // builder reads it for every preview request (SXPhotoBuilder::
+    // loadStackDocCtrlr): true by default, false without a layer, else the
+    // switch of the first layer's colour-tone bundle.
+    static VXResult loadStackDocCtrlr(CFDataRef data, bool* outUseMatchRef);
 
     // --- The browser theme: the stored theme of the settings' name, else
     // the default theme with the fitting and bottom label the settings ask

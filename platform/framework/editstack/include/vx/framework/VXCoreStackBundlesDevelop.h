@@ -59,6 +59,10 @@ public:
     // one (PCStackCtrlr::matchPreview); without it the matched mode renders
     // as the automatic one.
     bool supportsAiMatch() const;
+    // Whether the settings follow a match reference (the embedded picture):
+    // automatic tone in its matched mode. A render without the reference
+    // needs no embedded picture read.
+    bool useMatchRef() const { return mAutoTone == 2; }
 
     // White balance: the preset index 0 ... 8 (VXWhiteBalancePreset),
     // automatic colour (grey world), a picked grey's gains (custom).
