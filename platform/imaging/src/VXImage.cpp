@@ -1,13 +1,19 @@
 // Image creation, queries, plane reads and writes, fills and tiles.
 
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <new>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -194,6 +200,178 @@ VXResult createLike(VXImageRef like, const VXRect& bounds, VXImageRef* outImage)
         like->dataSourceType == kVXImagePlanar ? kVXImagePlanar : kVXImageInterleaved, outImage);
 }
 
+namespace {
+
+// The threads that work image passes' bands, made once and kept. Image
+// passes are many and short (a blit, a colour conversion, several per photo
+// of a batch exported side by side): a thread made and joined for each band
+// cost more than some bands, and the making and freeing of its stack
+// contended on the process's memory map with the page faults of every other
+// photo in flight. The caller works bands too and waits only for bands a
+// pool thread has begun, so a pass never waits for a thread that is not
+// there (a pass inside a band, a pool thread short) and the bands are the
+// same whoever works them.
+class RowPool {
+public:
+    static RowPool& shared() {
+        // Never destroyed: its threads wait for work until the process ends
+        // (or until a fork, see retire).
+        static RowPool* pool = [] {
+            auto* made = new RowPool();
+            ::pthread_atfork([] { sPool->retire(); }, [] { sPool->resume(); },
+                             [] {
+                                 // Made anew: a lock or condition of the
+                                 // parent's may hold waiters that are no
+                                 // threads of the child.
+                                 new (&sPool->mLock) std::mutex();
+                                 new (&sPool->mWake) std::condition_variable();
+                                 sPool->mJobs.clear();
+                                 // Forked from inside a band: the other
+                                 // kept threads are not the child's, and
+                                 // their handles are never joined.
+                                 if (!sPool->mThreads.empty())
+                                     static_cast<void>(
+                                         new std::vector<std::thread>(std::move(sPool->mThreads)));
+                                 sPool->mThreads.clear();
+                                 sPool->resume();
+                             });
+            return made;
+        }();
+        return *pool;
+    }
+
+    void run(int32_t parts, const std::function<void(int32_t)>& work) {
+        auto job = std::make_shared<Job>();
+        job->work = &work;
+        job->parts = parts;
+        {
+            std::lock_guard<std::mutex> guard(mLock);
+            mJobs.push_back(job);
+            grow(parts - 1);
+        }
+        mWake.notify_all();
+        workBands(*job);
+        drop(job);
+        std::unique_lock<std::mutex> wait(job->lock);
+        job->finished.wait(wait, [&] { return job->done.load() == job->parts; });
+    }
+
+private:
+    struct Job {
+        const std::function<void(int32_t)>* work = nullptr;
+        int32_t parts = 0;
+        std::atomic<int32_t> next{0};
+        std::atomic<int32_t> done{0};
+        std::mutex lock;
+        std::condition_variable finished;
+    };
+
+    // Claims and works bands until none is left (a kept thread also stops
+    // claiming when the pool retires: the caller works what is left).
+    static void workBands(Job& job, const std::atomic<bool>* stop = nullptr) {
+        while (!(stop && stop->load())) {
+            const int32_t i = job.next.fetch_add(1);
+            if (i >= job.parts) break;
+            (*job.work)(i);
+            if (job.done.fetch_add(1) + 1 == job.parts) {
+                std::lock_guard<std::mutex> guard(job.lock);
+                job.finished.notify_all();
+            }
+        }
+    }
+
+    void drop(const std::shared_ptr<Job>& job) {
+        std::lock_guard<std::mutex> guard(mLock);
+        for (auto it = mJobs.begin(); it != mJobs.end(); ++it)
+            if (*it == job) {
+                mJobs.erase(it);
+                break;
+            }
+    }
+
+    // Under mLock: threads up to the cores less the caller, as many as
+    // the pass can use; a thread that cannot be made leaves its bands to
+    // the caller. None while the pool retires for a fork.
+    void grow(int32_t wanted) {
+        if (mRetiring.load()) return;
+        const int32_t most = int32_t(std::max(1u, std::thread::hardware_concurrency())) - 1;
+        while (int32_t(mThreads.size()) < std::min(wanted, most)) {
+            std::thread t;
+            if (!VXThreads::tryStart(&t, "image rows", [this] { loop(); })) return;
+            mThreads.push_back(std::move(t));
+        }
+    }
+
+    void loop() {
+        sPoolThread = true;
+        for (;;) {
+            std::shared_ptr<Job> job;
+            {
+                std::unique_lock<std::mutex> guard(mLock);
+                mWake.wait(guard, [this] { return mRetiring.load() || !mJobs.empty(); });
+                if (mRetiring.load()) return;
+                job = mJobs.front();
+                // A job whose bands are all claimed waits only for its
+                // caller; the next one is worked meanwhile.
+                if (job->next.load() >= job->parts) {
+                    mJobs.pop_front();
+                    continue;
+                }
+            }
+            workBands(*job, &mRetiring);
+        }
+    }
+
+    // Before a fork: the kept threads end and are joined, so no thread of
+    // the pool is alive across it. A child has only the forking thread, yet
+    // it inherits the others' stacks as memory the C library takes back
+    // (and unmaps) for threads the child makes, while what watches the
+    // memory (a sanitizer's record of each live thread's stack and its
+    // frames) still counts them as live: an image mapped there in the child
+    // was reported as a store into a parent thread's stack. Joined threads
+    // leave nothing behind, as the threads made per pass never did. The
+    // threads are made again by the next pass, in the parent and the child.
+    // A fork from inside a band (a pool thread forking) keeps the threads:
+    // it cannot wait for itself.
+    void retire() {
+        if (sPoolThread) {
+            mLock.lock();
+            return;
+        }
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard<std::mutex> guard(mLock);
+            mRetiring.store(true);
+            threads.swap(mThreads);
+        }
+        mWake.notify_all();
+        for (std::thread& t : threads)
+            t.join();
+        // Held over the fork, so the child never inherits it locked by a
+        // thread it does not have.
+        mLock.lock();
+    }
+
+    // After a fork, in the parent and the child: the lock retire took is
+    // let go and passes grow threads again.
+    void resume() {
+        mRetiring.store(false);
+        mLock.unlock();
+    }
+
+    RowPool() { sPool = this; }
+
+    static inline RowPool* sPool = nullptr;
+    static inline thread_local bool sPoolThread = false;
+    std::mutex mLock;
+    std::condition_variable mWake;
+    std::deque<std::shared_ptr<Job>> mJobs;
+    std::vector<std::thread> mThreads;
+    std::atomic<bool> mRetiring{false};
+};
+
+} // namespace
+
 void parallelRows(int32_t rows, int32_t threads, size_t minRowsPerThread,
                   const std::function<void(int32_t, int32_t)>& fn) {
     if (rows <= 0) return;
@@ -204,8 +382,8 @@ void parallelRows(int32_t rows, int32_t threads, size_t minRowsPerThread,
         fn(0, rows);
         return;
     }
-    // A band whose thread cannot be made runs on the caller.
-    VXThreads::runParts(threads, "image rows", [&fn, rows, threads](int t) {
+    // The same bands however many threads work them.
+    RowPool::shared().run(threads, [&fn, rows, threads](int32_t t) {
         const int32_t first = int32_t(int64_t(rows) * t / threads);
         const int32_t end = int32_t(int64_t(rows) * (t + 1) / threads);
         fn(first, end);

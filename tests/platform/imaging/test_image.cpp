@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -354,6 +358,65 @@ TEST(VXImage, PassesSideBySideHaveThePixelsOfOneAlone) {
     for (std::thread& t : threads)
         t.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+namespace {
+// The threads of this process, from its task folder.
+int threadCount() {
+    int n = 0;
+    if (DIR* tasks = ::opendir("/proc/self/task")) {
+        while (const dirent* e = ::readdir(tasks))
+            if (e->d_name[0] != '.') ++n;
+        ::closedir(tasks);
+    }
+    return n;
+}
+} // namespace
+
+// The threads kept for image passes end before a fork and come back with
+// the next pass, in the parent and in the child. A child has only the
+// forking thread but inherits the others' stacks, which its C library
+// takes back while a sanitizer still counts them as live (an image mapped
+// there in the child was reported as a store into a parent thread's
+// stack): no kept thread may be alive over a fork.
+TEST(VXImage, NoKeptBandThreadLivesAcrossAFork) {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: passes keep no thread";
+    const VXRect bounds{0, 0, 900, 700}, half{0, 0, 450, 350};
+    ImagePtr src = make(bounds, 8, 3, kVXColorSpaceRGB, 0);
+    fillPattern(src.get());
+    auto scaled = [&] {
+        ImagePtr out = make(half, 8, 3, kVXColorSpaceRGB, 0);
+        return VXImageBlit(src.get(), bounds, out.get(), half, kVXBlitSmooth) == kVXNoErr ? std::move(out)
+                                                                                          : ImagePtr();
+    };
+    auto same = [&](VXImageRef a, VXImageRef b) {
+        for (int y = 0; y < half.height; ++y)
+            for (int x = 0; x < half.width; ++x)
+                for (int p = 0; p < 3; ++p)
+                    if (sample(a, x, y, p) != sample(b, x, y, p)) return false;
+        return true;
+    };
+    const ImagePtr before = scaled();
+    ASSERT_TRUE(before);
+    const int withPool = threadCount();
+    ASSERT_GT(withPool, 1) << "the pass kept no thread";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // The child's passes make their own threads, with the same pixels.
+        const ImagePtr child = scaled();
+        ::_exit(!child ? 10 : !same(child.get(), before.get()) ? 11 : threadCount() > 1 ? 0 : 12);
+    }
+    ASSERT_GT(pid, 0);
+    const int afterFork = threadCount();
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_LT(afterFork, withPool) << "the kept threads were alive over the fork";
+    const ImagePtr again = scaled();
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(same(again.get(), before.get()));
+    EXPECT_GT(threadCount(), afterFork) << "the next pass made no thread";
 }
 
 // A large block freed a moment ago comes back only to a caller that asked
