@@ -57,6 +57,10 @@ struct VXDoc {
     VXRect filterRect;
     bool haveMask = false;
     VXChannelGroupRef alphaGroup = nullptr, selection = nullptr, newSelection = nullptr;
+    // A smart photo's document it was made from and its settings (one
+    // reference each).
+    VXDocRef child = nullptr;
+    VXDocPhotoSettingsRef photoSettings = nullptr;
 };
 
 VXDocRef VXDocCreateWithParams(const VXRect& bounds, int32_t colorSpaceType, int32_t depth, int32_t planes,
@@ -110,6 +114,8 @@ void VXDocRelease(VXDocRef doc) {
     VXChannelGroupRelease(doc->alphaGroup);
     VXChannelGroupRelease(doc->selection);
     VXChannelGroupRelease(doc->newSelection);
+    VXDocRelease(doc->child);
+    VXDocPhotoSettingsRelease(doc->photoSettings);
     delete doc;
 }
 
@@ -134,6 +140,7 @@ static VXResult copyProperties(VXDocRef doc, VXDocRef* outDoc) {
     copy->status = doc->status;
     copy->thumbnail = VXImageRetain(doc->thumbnail);
     copy->lensCorrectionBurned = doc->lensCorrectionBurned;
+    VXDocSetSmartPhoto(copy, doc->child, doc->photoSettings);
     *outDoc = owner.release();
     return kVXNoErr;
 }
@@ -515,6 +522,105 @@ bool VXDocIsSmart(VXDocRef doc) {
     for (VXLayerRef layer : doc->layers)
         if (VXLayerGetSmart(layer) == 1) return true;
     return false;
+}
+
+struct VXDocPhotoSettings {
+    std::atomic<int32_t> refs{1};
+    std::vector<uint8_t> data;
+    std::string version;
+    int64_t modified = 0;
+};
+
+VXResult VXDocPhotoSettingsCreate(const std::vector<uint8_t>& data, const std::string& version,
+                                  int64_t modifiedMsecs, VXDocPhotoSettingsRef* outSettings) {
+    if (outSettings) *outSettings = nullptr;
+    if (!outSettings || data.size() > kVXDocPhotoSettingsMaxBytes) return VX_LOG_EVENT(kVXErrInternal);
+    auto* made = new (std::nothrow) VXDocPhotoSettings;
+    if (!made) return VX_LOG_EVENT(kVXErrNoMemory);
+    made->data = data;
+    made->version = version;
+    made->modified = modifiedMsecs;
+    *outSettings = made;
+    return kVXNoErr;
+}
+
+VXDocPhotoSettingsRef VXDocPhotoSettingsRetain(VXDocPhotoSettingsRef settings) {
+    if (settings) settings->refs.fetch_add(1, std::memory_order_relaxed);
+    return settings;
+}
+
+void VXDocPhotoSettingsRelease(VXDocPhotoSettingsRef settings) {
+    if (settings && settings->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete settings;
+}
+
+const std::vector<uint8_t>& VXDocPhotoSettingsGetData(VXDocPhotoSettingsRef settings) {
+    static const std::vector<uint8_t> none;
+    return settings ? settings->data : none;
+}
+
+std::string VXDocPhotoSettingsGetVersion(VXDocPhotoSettingsRef settings) {
+    return settings ? settings->version : std::string();
+}
+
+int64_t VXDocPhotoSettingsGetModified(VXDocPhotoSettingsRef settings) {
+    return settings ? settings->modified : 0;
+}
+
+VXResult VXDocCreateSmartPhotoDoc(VXDocRef document, VXDocPhotoSettingsRef settings, VXImageRef composite,
+                                  VXColorProfileRef profile, VXDocRef* outDoc) {
+    if (outDoc) *outDoc = nullptr;
+    if (!document || !settings || !composite || !outDoc) return VX_LOG_EVENT(kVXErrNullObject);
+    VXRect bounds = VXImageGetBounds(composite);
+    if (VXRectEmpty(bounds)) return VX_LOG_EVENT(kVXErrInternal);
+    bounds.x = bounds.y = 0;
+    const int32_t colorSpace = VXImageGetColorSpaceType(composite);
+    const int32_t depth = VXImageGetDepth(composite);
+    VXDocOwner made(VXDocCreateWithParams(bounds, colorSpace, depth, VXImageGetNumPlanes(composite),
+                                          document->densityUnit, document->densityX, document->densityY));
+    if (!made) return kVXErrInternal; // the create call logged why
+    VXDocRef doc = made.get();
+    doc->originalDepth = document->originalDepth ? document->originalDepth : depth;
+    doc->profile = VXColorProfileRetain(profile);
+    doc->path = document->path;
+    doc->name = document->name;
+    if (document->metaData) {
+        VXMetaDataRelease(doc->metaData);
+        doc->metaData = nullptr;
+        if (VXResult err = VXMetaDataCreateCopy(document->metaData, &doc->metaData)) return err;
+    }
+    VXLayerOwner layer(VXLayerCreateWithParams("Background", colorSpace, depth, VXImageGetBounds(composite),
+                                               VXImageGetTransparency(composite) ? 1 : 0, 0));
+    if (!layer) return kVXErrInternal; // the create call logged why
+    if (VXResult err = VXLayerSetImage(layer, composite)) return err;
+    if (VXResult err = VXDocAddLayer(doc, layer, -1, 0)) return err;
+    doc->target = layer;
+    VXDocSetCompositeImage(doc, composite);
+    VXDocSetSmartPhoto(doc, document, settings);
+    *outDoc = made.release();
+    return kVXNoErr;
+}
+
+bool VXDocIsSmartPhoto(VXDocRef doc) {
+    return doc && doc->child && doc->photoSettings;
+}
+
+VXDocRef VXDocGetChildDoc(VXDocRef doc) {
+    return doc ? doc->child : nullptr;
+}
+
+VXDocPhotoSettingsRef VXDocGetPhotoSettings(VXDocRef doc) {
+    return doc ? doc->photoSettings : nullptr;
+}
+
+void VXDocSetSmartPhoto(VXDocRef doc, VXDocRef child, VXDocPhotoSettingsRef settings) {
+    if (!doc || child == doc) return;
+    if (!child || !settings) child = nullptr, settings = nullptr;
+    VXDocRef oldChild = doc->child;
+    VXDocPhotoSettingsRef oldSettings = doc->photoSettings;
+    doc->child = VXDocRetain(child);
+    doc->photoSettings = VXDocPhotoSettingsRetain(settings);
+    VXDocRelease(oldChild);
+    VXDocPhotoSettingsRelease(oldSettings);
 }
 
 std::vector<std::string> VXDocGetAllSmartItemPluginIDsCopy(VXDocRef doc) {

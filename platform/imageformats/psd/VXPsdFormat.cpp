@@ -15,7 +15,18 @@
 // back to true colours.
 //
 // Written: the layers (RLE channels with transparency and masks), a merged
-// composite, the resources above and the target layer. PSD takes up to 30000
+// composite, the resources above and the target layer.
+//
+// A smart photo (VXDocIsSmartPhoto) carries, in one image resource of the
+// range kept for plug-ins (kSmartPhotoResource), the photo's settings and
+// the document it was made from as a layered photo (".vxphoto") file:
+//   "VXSP", version (u32, 1), the settings' version text (u32 length, UTF-8),
+//   the time they were made (u64, ms since 1970 UTC), the settings (u32
+//   length, bytes), the layered photo (u32 length, bytes).
+// Other programs skip the resource and show the flattened picture. Read
+// (unless only the composite is asked for), it becomes the document's child
+// and photo settings again; a resource that cannot be read is logged and
+// the file opens as the flattened picture it also is. PSD takes up to 30000
 // pixels a side and 4 GiB sections; PSB up to 300000 pixels. The writer
 // streams one row at a time and fills in channel lengths afterwards, so a
 // document above 2 GiB needs no second copy in memory.
@@ -26,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -37,6 +49,8 @@ namespace {
 
 constexpr int32_t kPsdMaxSide = 30000;
 constexpr int32_t kPsbMaxSide = 300000;
+constexpr uint16_t kSmartPhotoResource = 4021;
+constexpr uint32_t kSmartPhotoVersion = 1;
 
 struct BlendKey {
     int32_t code;
@@ -555,6 +569,45 @@ private:
         return kVXNoErr;
     }
 
+    // The smart photo's settings and the document it was made from. What
+    // cannot be read leaves the file the flattened picture it also is.
+    void readSmartPhoto(const uint8_t* p, uint32_t size) {
+        Cursor r(p, size);
+        char magic[4] = {};
+        r.bytes(magic, 4);
+        const uint32_t version = r.u32();
+        auto block = [&r](std::vector<uint8_t>* out, size_t limit) {
+            const uint32_t length = r.u32();
+            if (!r.ok() || length > r.remaining() || length > limit) return false;
+            out->assign(r.here(), r.here() + length);
+            r.skip(length);
+            return r.ok();
+        };
+        std::vector<uint8_t> text, settings, child;
+        bool good = r.ok() && std::memcmp(magic, "VXSP", 4) == 0 && version == kSmartPhotoVersion &&
+                    block(&text, 4096);
+        const uint64_t high = good ? r.u32() : 0, low = good ? r.u32() : 0;
+        good = good && r.ok() && block(&settings, kVXDocPhotoSettingsMaxBytes) &&
+               block(&child, std::numeric_limits<uint32_t>::max()) && !child.empty();
+        VXDocOwner made;
+        VXDocPhotoSettingsOwner photo;
+        if (good) {
+            VXImageFormatOptionsOwner options;
+            good = !VXImageFormatOptionsCreate(options.out()) &&
+                   !VXImageFormatCreateDocFromStream(child.data(), child.size(), kVXImageFormatVXPhoto,
+                                                     options.get(), made.out()) &&
+                   !VXDocPhotoSettingsCreate(settings, std::string(text.begin(), text.end()),
+                                             int64_t((high << 32) | low), photo.out());
+        }
+        if (!good) {
+            logCodecError(kVXErrFormatCorrupt, "PSD",
+                          "the smart photo's settings cannot be read; the photo opens flattened");
+            return;
+        }
+        mChild = std::move(made);
+        mPhotoSettings = std::move(photo);
+    }
+
     VXResult readResources() {
         const uint32_t length = c.u32();
         if (!c.ok() || length > c.remaining()) return corrupt("resources beyond the end");
@@ -586,6 +639,9 @@ private:
                 break;
             case 1024:
                 if (size >= 2) mTargetIndex = (p[0] << 8) | p[1];
+                break;
+            case kSmartPhotoResource:
+                if (!mOptions.compositeOnly) readSmartPhoto(p, size);
                 break;
             case 1005:
                 if (size >= 16) {
@@ -1019,6 +1075,7 @@ private:
         else if (!mLayers.empty())
             VXDocSetTargetLayer(doc, mLayers.back());
         if (mComposite) VXDocSetCompositeImage(doc, mComposite);
+        if (mChild && mPhotoSettings) VXDocSetSmartPhoto(doc, mChild, mPhotoSettings);
         *outDoc = doc.release();
         return kVXNoErr;
     }
@@ -1034,6 +1091,8 @@ private:
     VXImageOwner mComposite;
     VXColorProfileOwner mProfile;
     VXMetaDataOwner mMetaData;
+    VXDocOwner mChild;
+    VXDocPhotoSettingsOwner mPhotoSettings;
     int32_t mTargetIndex = -1;
     int32_t mStatus = kVXDocStatusOK;
     bool mRecordsOnly = false; // reading the layers' records for the status, not their pixels
@@ -1394,6 +1453,35 @@ VXResult PsdCodec::write(const std::string& path, int32_t type, VXDocRef doc,
         if (!iptc.empty()) addResource(res, 1028, iptc.data(), iptc.size());
         const std::string xmp = xmpPacketForWriting(md, db.width, db.height);
         if (!xmp.empty()) addResource(res, 1060, reinterpret_cast<const uint8_t*>(xmp.data()), xmp.size());
+    }
+    if (VXDocIsSmartPhoto(doc)) {
+        // The document the photo was made from, as a layered photo file.
+        std::vector<uint8_t> child;
+        VXImageFormatOptionsOwner childOptions;
+        if (VXResult err = VXImageFormatOptionsCreate(childOptions.out())) return VX_LOG_EVENT(err);
+        VXImageFormatOptionsSetThreadCount(childOptions.get(), options.threads);
+        if (VXResult err = VXImageFormatSaveDocToStream(kVXImageFormatVXPhoto, childOptions.get(),
+                                                        VXDocGetChildDoc(doc), nullptr, &child))
+            return err; // logged there
+        VXDocPhotoSettingsRef settings = VXDocGetPhotoSettings(doc);
+        const std::string text = VXDocPhotoSettingsGetVersion(settings);
+        const std::vector<uint8_t>& data = VXDocPhotoSettingsGetData(settings);
+        const uint64_t modified = uint64_t(VXDocPhotoSettingsGetModified(settings));
+        const uint64_t total = 4 + 4 + 4 + text.size() + 8 + 4 + data.size() + 4 + child.size();
+        if (total > std::numeric_limits<uint32_t>::max() - res.size() - 64)
+            return logCodecError(kVXErrImageTooLarge, "PSD", "a smart photo above 4 GiB");
+        std::vector<uint8_t> r;
+        r.reserve(size_t(total));
+        r.insert(r.end(), {'V', 'X', 'S', 'P'});
+        put32(r, kSmartPhotoVersion);
+        put32(r, uint32_t(text.size()));
+        r.insert(r.end(), text.begin(), text.end());
+        put32(r, uint32_t(modified >> 32)), put32(r, uint32_t(modified));
+        put32(r, uint32_t(data.size()));
+        r.insert(r.end(), data.begin(), data.end());
+        put32(r, uint32_t(child.size()));
+        r.insert(r.end(), child.begin(), child.end());
+        addResource(res, kSmartPhotoResource, r.data(), r.size());
     }
     w.u32(uint32_t(res.size()));
     w.bytes(res.data(), res.size());

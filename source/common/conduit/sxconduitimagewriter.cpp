@@ -49,12 +49,13 @@ VXResult SXConduitWriteDoc(VXDocRef document, const VXQtPath& source, const VXQt
         type = derived.mFileType;
     }
     if (type == 0 || !writable(type)) return VXLogEvent(kVXErrFormatUnknown, __FILE__, __LINE__);
-    // A smart photo cannot be written here (the preferences say so where it
-    // is chosen): the photo goes back as a PSD without its edits.
+    // The document handed back holds pixels, not the edit that made them, so
+    // no smart photo can be made of it here (the preferences say so where
+    // it is chosen): the photo goes back as a PSD without its edits.
     if (useOptions && options.mSmartPhoto)
         VXLogWithParams(kVXLogInfo, "SXConduitWriteDoc", kVXErrNotSupported,
-                        "%s: a Smart Photo PSD was asked for; this version cannot save smart photos, so "
-                        "the photo is written as a PSD without its edits",
+                        "%s: a Smart Photo PSD was asked for; the round trip does not keep smart photos "
+                        "yet, so the photo is written as a PSD without its edits",
                         targetPath.constData());
 
     // The calls below log their own failures; the code is passed up as it is.

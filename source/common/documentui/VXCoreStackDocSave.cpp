@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "GXStackCtrlr.h"
+#include "SXQuickExport.h"
 #include "VXCoreDocExporter.h"
 #include "vx/core/VXLog.h"
 #include "vx/document/VXMetaData.h"
@@ -29,7 +33,6 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXNDService.h"
 #include "sxhostconfig.h"
-#include "vx/widgets/TessolMessageBox.h"
 #include "sxsettings.h"
 
 namespace {
@@ -139,14 +142,6 @@ private:
 
 } // namespace
 
-QString VXCoreStackDocSave::smartPhotoUnavailableText() {
-    return QCoreApplication::translate(
-        "VXCoreStackDocSave",
-        "This version cannot save smart photos (a flattened photo that also keeps its edits). "
-        "Nothing was saved. Save the photo as a layered photo (.vxphoto) to keep its edits, or as "
-        "a JPEG, TIFF or PSD without them.");
-}
-
 void VXCoreStackDocSave::setColorProfile(VXColorProfileRef profile) {
     mProfile.reset(profile ? VXColorProfileRetain(profile) : nullptr);
 }
@@ -160,19 +155,10 @@ VXResult VXCoreStackDocSave::save(QWidget* parent, const QString& path, VXCoreSt
 
     mResultPath.clear();
     if (mSmartPhoto) {
-        // A flattened file that carries the settings needs a format that
-        // holds them, which the document library does not have: the user
-        // reads why nothing was written and what to choose instead.
-        VXLogWithParams(kVXLogInfo, "VXCoreStackDocSave", kVXErrNotSupported,
-                        "save() a smart photo was asked for %s: %s", path.toUtf8().constData(),
-                        smartPhotoUnavailableText().toUtf8().constData());
-        // A save on a worker (a batch) has the words in its log.
-        if (QCoreApplication::instance() &&
-            QThread::currentThread() == QCoreApplication::instance()->thread())
-            TessolMessageBox::warning(parent,
-                                      QCoreApplication::translate("VXCoreStackDocSave", "Save Smart Photo"),
-                                      smartPhotoUnavailableText(), QMessageBox::Ok);
-        return kVXErrNotSupported;
+        auto* edit = dynamic_cast<PCStackDocCtrlr*>(doc);
+        // Only an edit document has settings to keep.
+        if (!edit) return VX_LOG_EVENT(kVXErrNotSupported);
+        return saveSmartPhoto(path, edit, progress);
     }
     if (auto* edit = dynamic_cast<PCStackDocCtrlr*>(doc)) {
         if (mFormat == kVXImageFormatVXPhoto) {
@@ -297,6 +283,92 @@ VXResult VXCoreStackDocSave::saveLayered(const QString& path, VXCoreStackDocCtrl
     copy->setRawDataOrientation(1);
     copy->setSettingsOrientation(1);
     return writeLayered(path, copy, mJpegQuality, progress, true);
+}
+
+VXResult VXCoreStackDocSave::saveSmartPhoto(const QString& path, PCStackDocCtrlr* edit,
+                                            VXProgress* progress) {
+    // The composite is what other programs show: it must not lack filters.
+    if (VXResult err = edit->checkOutputRenderable()) return err;
+    PCStackDocCtrlr* copy = nullptr;
+    if (VXResult err = edit->createCopy(&copy)) return err;
+    PCStackDocCtrlrOwner copyOwner(copy);
+    copy->setOriginalOrientation(1);
+    copy->setRawDataOrientation(1);
+    copy->setSettingsOrientation(1);
+
+    // The photo's settings: the stack's archive under the product's
+    // edit-settings identifier, made now.
+    CFDataRef archive = nullptr;
+    if (VXResult err = copy->createArchive(nullptr, archive)) return err;
+    CFRef<CFDataRef> archiveOwner(archive);
+    const std::vector<uint8_t> bytes(CFDataGetBytePtr(archive),
+                                     CFDataGetBytePtr(archive) + CFDataGetLength(archive));
+    VXDocPhotoSettingsOwner settings;
+    if (VXResult err = VXDocPhotoSettingsCreate(bytes, SXHostConfig::editSettingsID().toStdString(),
+                                                QDateTime::currentMSecsSinceEpoch(), settings.out()))
+        return err;
+
+    // What it was made from: the layers as they show, each with its
+    // settings, at the resolution asked for.
+    VXDoc* native = nullptr;
+    if (VXResult err = copy->createNativeDoc(PCStackDocCtrlr::kPCNativeDocAsShown, &native)) return err;
+    VXDocOwner nativeOwner(native);
+    VXDocSetDensityUnit(native, mDensityUnit == 2 ? kVXDensityUnitCentimeter : kVXDensityUnitInch);
+    VXDocSetDensityX(native, mResolution);
+    VXDocSetDensityY(native, mResolution);
+
+    // The flattened picture in the profile it carries: the one asked for,
+    // else the photo's own.
+    VXImageOwner composite;
+    if (VXResult err = editComposite(copy, composite.out())) return err;
+    VXColorProfileRef own = copy->docColorProfile();
+    VXColorProfileRef embed = mProfile.get() ? mProfile.get() : own;
+    if (embed && own && !VXColorProfileEqual(embed, own) &&
+        VXColorProfileGetColorSpaceType(embed) == VXImageGetColorSpaceType(composite.get())) {
+        VXImageRef src = composite.get();
+        VXImageOwner converted;
+        if (VXResult e = VXImageCreateWithParams2(VXImageGetBounds(src), VXImageGetDepth(src),
+                                                  VXImageGetNumPlanes(src), VXImageGetColorSpaceType(src),
+                                                  VXImageGetTransparency(src), VXImageGetDataSourceType(src),
+                                                  converted.out()))
+            return VX_LOG_EVENT(e);
+        if (VXResult e =
+                VXColorProfileConvertProfile2(own, embed, src, converted.get(), VXImageGetBounds(src),
+                                              std::max(1, QThread::idealThreadCount()), 0))
+            return VX_LOG_EVENT(e);
+        composite = std::move(converted);
+    }
+    VXDocOwner smart;
+    if (VXResult err = VXDocCreateSmartPhotoDoc(native, settings.get(), composite.get(), embed, smart.out()))
+        return err;
+    if (mDepth <= 8) VXDocSetOptions(smart.get(), kVXDocOptionSave8Bit);
+
+    // A Photoshop file, beside the photo being edited rather than over it.
+    const VXRect bounds = VXDocGetBounds(smart.get());
+    const int32_t type = mFormat == kVXImageFormatPSB || std::max(bounds.width, bounds.height) > 30000
+                             ? kVXImageFormatPSB
+                             : kVXImageFormatPSD;
+    const QString suffix = type == kVXImageFormatPSB ? QStringLiteral("psb") : QStringLiteral("psd");
+    const QFileInfo asked(path);
+    QString target =
+        asked.suffix().compare(suffix, Qt::CaseInsensitive) == 0
+            ? path
+            : QDir(asked.absolutePath()).filePath(asked.completeBaseName() + QLatin1Char('.') + suffix);
+    const QString source = edit->docPath().toString();
+    if (!source.isEmpty() && SXQuickExport::isSourcePhoto(source, target))
+        target = SXQuickExport::keptName(target);
+    VXDocSetPath(smart.get(), target.toUtf8().constData());
+
+    VXImageFormatOptionsOwner options;
+    if (VXResult err = VXImageFormatOptionsCreate(options.out())) return VX_LOG_EVENT(err);
+    VXImageFormatOptionsSetThreadCount(options.get(), std::max(1, QThread::idealThreadCount()));
+    // The document library writes through a temporary beside the target and
+    // replaces it only once complete.
+    if (VXResult err = VXImageFormatSaveDoc(QFile::encodeName(target).constData(), type, options.get(),
+                                            smart.get(), progress))
+        return err;
+    mResultPath = target;
+    return kVXNoErr;
 }
 
 VXResult VXCoreStackDocSave::saveBackup(VXCoreStackDocCtrlr* doc, const QString& path, VXProgress* progress) {

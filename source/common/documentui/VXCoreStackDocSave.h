@@ -40,10 +40,12 @@ public:
     // The document library's file format (10: the layered photo format).
     int32_t mFormat = 10;
     int32_t mJpegQuality = 90;
-    // A flattened file carrying the edit settings. This version cannot
-    // write one (the document library has no file that keeps settings
-    // beside a flattened picture): save tells the user so in words over
-    // `parent` and writes nothing (1025).
+    // A smart photo: a flattened Photoshop file (PSD, or PSB when a side is
+    // above what PSD takes) that also carries the edit settings and the
+    // layers they apply to, so it opens here for editing again while other
+    // programs show the edited picture. Written at `path` with the PSD
+    // extension when it has another, beside the photo being edited (a
+    // numbered name) when that is the photo's own file.
     bool mSmartPhoto = false;
     bool mMergeRawXMP = false;
     double mResolution = 300.0;
@@ -82,8 +84,6 @@ public:
     // or an empty path, 1007 for a quality outside 1 ... 100 on JPEG (nothing
     // written), the renderer's or writer's failure otherwise (logged there).
     VXResult save(QWidget* parent, const QString& path, VXCoreStackDocCtrlr* doc, VXProgress* progress);
-    // What the user is told when a smart photo is asked for.
-    static QString smartPhotoUnavailableText();
 
     // Stores the edit settings of `doc` (an edit document of a catalog
     // photo) in the settings service under the edit-settings identifier,
@@ -135,6 +135,8 @@ private:
     VXResult storeOrientationAndSize(PCStackDocCtrlr* doc);
     // The layered photo of an edit document.
     VXResult saveLayered(const QString& path, VXCoreStackDocCtrlr* doc, VXProgress* progress);
+    // The smart photo of an edit document; sets mResultPath.
+    VXResult saveSmartPhoto(const QString& path, PCStackDocCtrlr* doc, VXProgress* progress);
     VXColorProfileOwner mProfile;
     QString mResultPath;
     QString mSavedKey;

@@ -457,10 +457,11 @@ QWidget* SXPreferencesDialog::buildPluginsTab() {
     comboRow(lrForm, lr, tr("File Type"), "label_8", "widget_17", "horizontalLayout_14",
              "mLightroomFileTypePopup");
     // Shown while "Smart Photo PSD" is chosen: what the user gets instead.
-    auto* smartNote = named(new QLabel(tr("This version cannot save smart photos: the photo comes back as a "
-                                          "PSD without its edits."),
-                                       lr),
-                            "mLightroomSmartPhotoNote");
+    auto* smartNote =
+        named(new QLabel(tr("The round trip does not keep smart photos yet: the photo comes back "
+                            "as a PSD without its edits."),
+                         lr),
+              "mLightroomSmartPhotoNote");
     smartNote->setWordWrap(true);
     smartNote->hide();
     lrForm->addRow(QString(), smartNote);

@@ -42,6 +42,12 @@ void VXCoreStackDocBuilder::setCancelProgress(VXProgress* progress) {
 }
 
 void VXCoreStackDocBuilder::setDoc(VXDoc* doc) {
+    // A smart photo opens as what it was made from: the layers with their
+    // settings, under the smart photo's own name.
+    if (VXDocIsSmartPhoto(doc)) {
+        if (mPath.isEmpty()) mPath = VXQtPath(QString::fromStdString(VXDocGetPath(doc)));
+        doc = VXDocGetChildDoc(doc);
+    }
     mDoc.reset(VXDocRetain(doc));
 }
 

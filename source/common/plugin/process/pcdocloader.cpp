@@ -100,7 +100,8 @@ VXResult PCDocLoader::addDoc(VXDocRef doc, CFDataRef settings, int32_t hostKind,
     builder->mNoiseProduct = noiseProduct;
     if (settings) builder->setPhotoSettings(settings);
     if (doc) {
-        const VXRect b = VXDocGetBounds(doc);
+        // A smart photo opens as the document it was made from.
+        const VXRect b = VXDocGetBounds(VXDocIsSmartPhoto(doc) ? VXDocGetChildDoc(doc) : doc);
         builder->setCanvasRect100(VXRectF{0, 0, float(b.width), float(b.height)});
     }
     PCDocLoadInfo entry;

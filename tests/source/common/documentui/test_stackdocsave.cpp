@@ -141,28 +141,125 @@ TEST(StackDocSave, FlattenedAndLayeredFilesCarryTheEditStack) {
     EXPECT_FALSE(hasTemporaryFiles(folder));
 }
 
-// A smart photo asked for: the user reads in words why nothing is saved
-// and what to choose instead; no file appears and the earlier one stays.
-TEST(StackDocSave, ASmartPhotoIsRefusedInWordsAndWritesNothing) {
+// A smart photo: a Photoshop file whose picture is the edit (what other
+// programs show), carrying the settings and the photo's own pixels; read
+// back here it is a smart photo again, and it opens for editing with its
+// filter as it was saved. Before, the save refused (1025) and wrote nothing.
+TEST(StackDocSave, ASmartPhotoKeepsItsEditsBesideTheFlattenedPictureAndOpensForEditingAgain) {
     const QString folder = freshFolder("stacksave-smart");
     PCStackDocCtrlrOwner doc(grainedEditDoc());
-    QStringList told;
-    TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
-        told << r.title + " / " + r.text;
-        return int(QMessageBox::Ok);
-    });
+    VXImageOwner direct(directEditRender(doc.get()));
+    ASSERT_TRUE(direct);
+    VXImageOwner plain(gradientImage(64, 40, 16));
+    CFDataRef archive = nullptr;
+    ASSERT_EQ(doc.get()->createArchive(nullptr, archive), kVXNoErr);
+    CFRef<CFDataRef> archiveOwner(archive);
+    const std::vector<uint8_t> settings(CFDataGetBytePtr(archive),
+                                        CFDataGetBytePtr(archive) + CFDataGetLength(archive));
+
     const QString path = QDir(folder).filePath("smart.psd");
     VXCoreStackDocSaveOwner save(new VXCoreStackDocSave());
     save.get()->mFormat = kVXImageFormatPSD;
     save.get()->mSmartPhoto = true;
-    EXPECT_EQ(save.get()->save(nullptr, path, doc.get(), nullptr), kVXErrNotSupported);
-    TessolDialogSeam::setResponder({});
-    ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told[0].startsWith("Save Smart Photo / This version cannot save smart photos"))
-        << told[0].toStdString();
-    EXPECT_TRUE(told[0].contains("Nothing was saved")) << told[0].toStdString();
-    EXPECT_FALSE(QFileInfo::exists(path));
-    EXPECT_TRUE(save.get()->resultPath().isEmpty());
+    ASSERT_EQ(save.get()->save(nullptr, path, doc.get(), nullptr), kVXNoErr);
+    EXPECT_EQ(save.get()->resultPath(), path);
+    EXPECT_FALSE(hasTemporaryFiles(folder));
+    EXPECT_EQ(VXImageFormatGetTypeFromData(savedBytes(path).constData(), size_t(savedBytes(path).size())),
+              kVXImageFormatPSD);
+
+    // Read back by the document library: the flattened picture is the edit,
+    // the settings are the stack's, the child holds the photo's own pixels.
+    VXDocOwner back(readSaved(path));
+    ASSERT_TRUE(back);
+    ASSERT_TRUE(VXDocIsSmartPhoto(back.get()));
+    EXPECT_LE(meanStepDifference(VXDocGetCompositeOrFirstLayerImage(back.get()), direct.get()), 0.5);
+    EXPECT_GT(meanStepDifference(VXDocGetCompositeOrFirstLayerImage(back.get()), plain.get()), 0.5);
+    VXDocPhotoSettingsRef photo = VXDocGetPhotoSettings(back.get());
+    EXPECT_EQ(VXDocPhotoSettingsGetData(photo), settings);
+    EXPECT_EQ(VXDocPhotoSettingsGetVersion(photo), SXHostConfig::editSettingsID().toStdString());
+    EXPECT_GT(VXDocPhotoSettingsGetModified(photo), 0);
+    VXDocRef child = VXDocGetChildDoc(back.get());
+    ASSERT_EQ(VXDocGetLayerCount(child), 1);
+    EXPECT_LE(meanStepDifference(VXLayerGetImage(VXDocGetLayerAtIndex(child, 0)), plain.get()), 0.5);
+    EXPECT_FALSE(VXLayerGetStackSettings(VXDocGetLayerAtIndex(child, 0)).empty());
+
+    // What a reader of the composite alone (a thumbnail, another program)
+    // sees: the edited picture, no more.
+    {
+        VXImageFormatOptionsOwner options;
+        VXImageFormatOptionsCreate(options.out());
+        VXImageFormatOptionsSetCompositeOnly(options.get(), true);
+        VXDocOwner flat;
+        ASSERT_EQ(VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), options.get(), nullptr,
+                                                 flat.out()),
+                  kVXNoErr);
+        EXPECT_FALSE(VXDocIsSmartPhoto(flat.get()));
+        EXPECT_LE(meanStepDifference(VXDocGetCompositeOrFirstLayerImage(flat.get()), direct.get()), 0.5);
+    }
+
+    // Opened for editing: the photo's pixels with the grain filter on them,
+    // rendering what was saved, under the smart photo's name.
+    PCStackDocCtrlr* reopened = nullptr;
+    ASSERT_EQ(VXCoreStackDocBuilder::makeDocCtrlr(back.get(), nullptr, VXExploreKey(), 2, true, true, false,
+                                                  nullptr, &reopened),
+              kVXNoErr);
+    PCStackDocCtrlrOwner reopenedOwner(reopened);
+    EXPECT_EQ(reopened->docPath().toString(), path);
+    auto* grain = dynamic_cast<VXCoreStackBundleFilmGrain*>(
+        reopened->targetPCStackCtrlr()->findBundle(QString::fromLatin1(PCModel::kBundleFilmGrain)));
+    ASSERT_NE(grain, nullptr);
+    EXPECT_FLOAT_EQ(grain->grainAmount(), 1.0f);
+    VXImageOwner again(directEditRender(reopened));
+    ASSERT_TRUE(again);
+    EXPECT_LE(meanStepDifference(again.get(), direct.get()), 0.5);
+
+    // A resource that cannot be read: the file opens as its flattened
+    // picture.
+    {
+        QByteArray bytes = savedBytes(path);
+        const int at = bytes.indexOf("VXSP");
+        ASSERT_GE(at, 0);
+        bytes[at + 7] = char(9); // a version this build does not know
+        const QString damaged = QDir(folder).filePath("damaged.psd");
+        QFile out(damaged);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        VXDocOwner flat(readSaved(damaged));
+        ASSERT_TRUE(flat);
+        EXPECT_FALSE(VXDocIsSmartPhoto(flat.get()));
+        EXPECT_LE(meanStepDifference(VXDocGetCompositeOrFirstLayerImage(flat.get()), direct.get()), 0.5);
+    }
+}
+
+// Where a smart photo goes: another extension asked for becomes ".psd"; the
+// photo being edited is never written over (the smart photo goes beside it
+// under a numbered name and the photo keeps its bytes).
+TEST(StackDocSave, ASmartPhotoGoesBesideThePhotoItWasMadeFrom) {
+    const QString folder = freshFolder("stacksave-smart-place");
+    PCStackDocCtrlrOwner doc(grainedEditDoc());
+    {
+        VXCoreStackDocSaveOwner save(new VXCoreStackDocSave());
+        save.get()->mSmartPhoto = true;
+        ASSERT_EQ(save.get()->save(nullptr, QDir(folder).filePath("edit.jpg"), doc.get(), nullptr), kVXNoErr);
+        EXPECT_EQ(save.get()->resultPath(), QDir(folder).filePath("edit.psd"));
+        EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath("edit.jpg")));
+    }
+    const QString original = QDir(folder).filePath("photo.psd");
+    {
+        QFile f(original);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the photo's own bytes");
+    }
+    doc.get()->setDocPath(VXQtPath(original));
+    VXCoreStackDocSaveOwner save(new VXCoreStackDocSave());
+    save.get()->mSmartPhoto = true;
+    ASSERT_EQ(save.get()->save(nullptr, original, doc.get(), nullptr), kVXNoErr);
+    EXPECT_NE(save.get()->resultPath(), original);
+    EXPECT_TRUE(QFileInfo::exists(save.get()->resultPath()));
+    EXPECT_EQ(savedBytes(original), QByteArray("the photo's own bytes"));
+    VXDocOwner back(readSaved(save.get()->resultPath()));
+    EXPECT_TRUE(VXDocIsSmartPhoto(back.get()));
     EXPECT_FALSE(hasTemporaryFiles(folder));
 }
 

@@ -142,7 +142,7 @@ TEST(SXPreferencesDialog, SmartPhotoPsdSaysWhatThePhotoComesBackAs) {
         EXPECT_TRUE(note->isHidden());
         type->setCurrentIndex(type->findData(4));
         EXPECT_FALSE(note->isHidden());
-        EXPECT_TRUE(note->text().startsWith("This version cannot save smart photos"))
+        EXPECT_TRUE(note->text().startsWith("The round trip does not keep smart photos yet"))
             << note->text().toStdString();
         type->setCurrentIndex(type->findData(0));
         EXPECT_TRUE(note->isHidden());

@@ -153,6 +153,46 @@ std::vector<std::string> VXDocGetAllSmartItemPluginIDsCopy(VXDocRef doc);
 // otherwise the edited pixels stay. The metadata's smart-photo resource goes.
 VXResult VXDocSimplifyAllLayers(VXDocRef doc, bool discard);
 
+// --- Smart photos ------------------------------------------------------------
+// A smart photo is a flattened picture that keeps what it was made from: the
+// edited document (its child: the layers, each with its edit-stack settings)
+// and the photo's settings (the edit stack's archive, the version text of
+// the identifier they were stored under and when they were made). The
+// layered flat formats (PSD, PSB) carry both beside the flattened picture,
+// which is all another program sees; this library's reader gives them back.
+struct VXDocPhotoSettings;
+using VXDocPhotoSettingsRef = VXDocPhotoSettings*;
+// The largest settings a file may carry; more is refused (1005).
+constexpr size_t kVXDocPhotoSettingsMaxBytes = 64u << 20;
+// Settings of `data` (the archive's bytes, not read here), `version` (may be
+// empty) and `modifiedMsecs` (milliseconds since 1970 UTC). 1005 for data
+// above the limit or a null out.
+VXResult VXDocPhotoSettingsCreate(const std::vector<uint8_t>& data, const std::string& version,
+                                  int64_t modifiedMsecs, VXDocPhotoSettingsRef* outSettings);
+VXDocPhotoSettingsRef VXDocPhotoSettingsRetain(VXDocPhotoSettingsRef settings);
+void VXDocPhotoSettingsRelease(VXDocPhotoSettingsRef settings);
+using VXDocPhotoSettingsOwner = VXHandle<VXDocPhotoSettingsRef, VXDocPhotoSettingsRelease>;
+const std::vector<uint8_t>& VXDocPhotoSettingsGetData(VXDocPhotoSettingsRef settings); // empty for null
+std::string VXDocPhotoSettingsGetVersion(VXDocPhotoSettingsRef settings);
+int64_t VXDocPhotoSettingsGetModified(VXDocPhotoSettingsRef settings);
+
+// A smart photo of `document` (the edited document, retained as the child)
+// with `settings` (retained) whose picture is `composite` (retained, one
+// layer and the composite) in `profile` (retained; may be null): the
+// document's densities, density unit, metadata (a copy) and original depth,
+// the composite's bounds, colour space, depth and planes. 1026 for a null
+// argument other than the profile, 1005 for an empty composite.
+VXResult VXDocCreateSmartPhotoDoc(VXDocRef document, VXDocPhotoSettingsRef settings, VXImageRef composite,
+                                  VXColorProfileRef profile, VXDocRef* outDoc);
+// Whether the document is a smart photo (it has a child and settings).
+bool VXDocIsSmartPhoto(VXDocRef doc);
+VXDocRef VXDocGetChildDoc(VXDocRef doc);                   // not retained; null when none
+VXDocPhotoSettingsRef VXDocGetPhotoSettings(VXDocRef doc); // not retained; null when none
+// Makes the document a smart photo of `child` with `settings` (both
+// retained, the old ones released); null for either makes it a plain
+// document again. Copies of the document share them.
+void VXDocSetSmartPhoto(VXDocRef doc, VXDocRef child, VXDocPhotoSettingsRef settings);
+
 // Bytes of all layer and mask pixels plus the composite, uncompressed.
 uint64_t VXDocGetUncompressedSize(VXDocRef doc);
 // Crops the document to `rect` (document coordinates): the bounds become

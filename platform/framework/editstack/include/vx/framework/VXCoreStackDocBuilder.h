@@ -82,6 +82,8 @@ public:
     // ---- what the loader hands over (each retained) ----
     void setCancelProgress(VXProgress* progress);
     VXProgress* cancelProgress() const { return mCancelProgress.get(); }
+    // A smart photo's document it was made from (its child) is taken in its
+    // place, named by the smart photo's path unless a path is set.
     void setDoc(VXDoc* doc);
     VXDoc* doc() const { return mDoc.get(); }
     // The photo's edit settings (an archive); null or empty data: none.
