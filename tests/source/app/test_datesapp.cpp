@@ -1,7 +1,8 @@
 // The "Dates" pane in the real application, tried as a new user would (a
 // fresh profile, photos taken on four days of three years): under the
 // "Catalog" tab "Date" holds the years newest first, their months and
-// days; a click on a day opens exactly that day's photos in the grid, a
+// days; a click on a day opens exactly that day's photos in the grid, with
+// the breadcrumbs Date > year > month > day (a crumb opens its album), a
 // month all of its days; a photo of a new day catalogued while running adds
 // the day; the day open at quitting opens again at the next start, with the
 // filter pane's search scope of that run. The "Browse" tab does not show the
@@ -94,6 +95,19 @@ TEST(ScaloraDates, DaysMonthsAndYearsOpenTheirPhotosAndTheLastOneOpensAgain) {
         ASSERT_EQ(ask("BRSmartAlbumsPane.clickRow(" + quoted(dayName(2023, 3, 4)) + ")"), "true");
         EXPECT_TRUE(waitFor(kGridNames, "b.jpg|c.jpg", 30000)) << ask(kGridNames).toStdString();
         EXPECT_EQ(ask("BRSmartAlbumsPane.selectedRow()").toStdString(), dayName(2023, 3, 4).toStdString());
+        // The breadcrumbs show where the day lies, and its year's crumb
+        // opens the year.
+        EXPECT_TRUE(waitFor("BRController.breadcrumbTexts().join('|')",
+                            "Date|2023|March|" + dayName(2023, 3, 4), 30000))
+            << ask("BRController.breadcrumbTexts().join('|')").toStdString();
+        if (const QString shots = qEnvironmentVariable("SCALORA_SHOTS_DIR"); !shots.isEmpty())
+            EXPECT_EQ(ask("grabWindow('" + shots + "/dates-day-breadcrumbs.png')"), "true");
+        ASSERT_EQ(ask("BRController.clickBreadcrumb(1)"), "true");
+        EXPECT_TRUE(waitFor(kGridNames, "b.jpg|c.jpg", 30000)) << ask(kGridNames).toStdString();
+        EXPECT_TRUE(waitFor("BRController.breadcrumbTexts().join('|')", "Date|2023", 30000))
+            << ask("BRController.breadcrumbTexts().join('|')").toStdString();
+        EXPECT_TRUE(waitFor("BRSmartAlbumsPane.selectedRow()", "2023", 30000))
+            << ask("BRSmartAlbumsPane.selectedRow()").toStdString();
         // A month: its days; a year: its months.
         ASSERT_EQ(ask("BRSmartAlbumsPane.clickRow('May')"), "true");
         EXPECT_TRUE(waitFor(kGridNames, "d.jpg|e.jpg", 30000)) << ask(kGridNames).toStdString();

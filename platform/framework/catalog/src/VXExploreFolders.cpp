@@ -93,6 +93,11 @@ VXResult VXExploreService::typeFromKey(const VXExploreKey& key, int32_t* type) {
         *type = kVXExploreItemFolder;
         return kVXNoErr;
     }
+    if (VXExploreSmartAlbum* virtualAlbum = virtualSmartAlbumCopy(key.value())) {
+        virtualAlbum->Release();
+        *type = kVXExploreItemSmartAlbum;
+        return kVXNoErr;
+    }
     std::unique_lock<std::recursive_mutex> lock;
     VXSQLiteDatabase* db = nullptr;
     if (VXResult err = lockDatabase(&lock, &db)) return err;

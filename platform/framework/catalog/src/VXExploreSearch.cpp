@@ -903,8 +903,8 @@ VXResult VXExploreService::setSmartAlbumSearchData(const VXExploreKey& key, cons
 
 VXResult VXExploreService::saveSmartAlbum(VXExploreSmartAlbum* album) {
     if (!album) return VX_LOG_EVENT(kVXErrNullObject);
-    if (album->name().trimmed().isEmpty() || album->isVirtual() || album->guid().isEmpty())
-        return VX_LOG_EVENT(kVXErrBadArgument);
+    if (album->name().trimmed().isEmpty() || album->guid().isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (album->isVirtual()) return storeVirtualSmartAlbum(album);
     VXExploreSmartAlbum* stored = nullptr;
     if (VXResult err = readSmartAlbumCopy(album->key(), &stored)) return err;
     if (!stored) {

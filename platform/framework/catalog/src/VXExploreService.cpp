@@ -301,6 +301,18 @@ struct VXExploreService::Impl {
         QString nimbrelClient;
     };
     QHash<QString, VirtualFolder> virtualFolders;
+    // Virtual smart albums by GUID (the Dates pane's date albums): kept
+    // here, never in the database, so that every lookup of an item by its
+    // key (breadcrumbs, album chains, the info panel) finds them as it
+    // finds any album.
+    struct VirtualSmartAlbum {
+        QString name;
+        QString parentGuid;
+        QString query;
+        QList<VXExploreKey> children;
+        int32_t kind = 0;
+    };
+    QHash<QString, VirtualSmartAlbum> virtualSmartAlbums;
     std::mutex faultLock;
     VXExploreService::FaultHook faultHook;
     QHash<QString, QString> alternateNames;
@@ -1095,6 +1107,10 @@ VXResult VXExploreService::pathForKey(const VXExploreKey& key, VXQtPath* path) {
         virtualFolder->Release();
         return kVXNoErr;
     }
+    if (VXExploreSmartAlbum* virtualAlbum = virtualSmartAlbumCopy(guid)) {
+        virtualAlbum->Release();
+        return kVXNoErr;
+    }
     {
         std::unique_lock<std::recursive_mutex> lock;
         VXSQLiteDatabase* db = nullptr;
@@ -1169,6 +1185,10 @@ VXResult VXExploreService::keyForGuid(const QString& guid, VXExploreKey* key) {
             *key = keyOf(guid, kVXExploreItemFolder);
             return kVXNoErr;
         }
+        if (d->virtualSmartAlbums.contains(guid)) {
+            *key = keyOf(guid, kVXExploreItemSmartAlbum);
+            return kVXNoErr;
+        }
     }
     VX_CATALOG_GUARD();
     VXSQLiteStatement s = d->db.prepare("SELECT type FROM items WHERE guid = ?");
@@ -1199,7 +1219,10 @@ VXResult VXExploreService::keysForGuids(const QStringList& guids, QHash<QString,
     {
         std::lock_guard<std::mutex> lock(d->virtualLock);
         for (const QString& guid : guids)
-            if (d->virtualFolders.contains(guid)) keys->insert(guid, keyOf(guid, kVXExploreItemFolder));
+            if (d->virtualFolders.contains(guid))
+                keys->insert(guid, keyOf(guid, kVXExploreItemFolder));
+            else if (d->virtualSmartAlbums.contains(guid))
+                keys->insert(guid, keyOf(guid, kVXExploreItemSmartAlbum));
     }
     VX_CATALOG_GUARD();
     for (const QString& guid : guids) {
@@ -1244,6 +1267,10 @@ VXResult VXExploreService::readCopy(const QString& guid, uint32_t flags, VXExplo
     if (VXResult err = injectedFault("readCopy", guid)) return err;
     if (VXExploreFolder* folder = virtualFolderCopy(guid)) {
         *item = folder;
+        return kVXNoErr;
+    }
+    if (VXExploreSmartAlbum* album = virtualSmartAlbumCopy(guid)) {
+        *item = album;
         return kVXNoErr;
     }
     VX_CATALOG_GUARD();
@@ -1964,6 +1991,8 @@ VXResult VXExploreService::update(VXExploreBaseItem* item, uint32_t fieldMask, c
     if (VXResult err = injectedFault("update", item->guid())) return err;
     if (item->type() == kVXExploreItemFolder && static_cast<VXExploreFolder*>(item)->isVirtual())
         return storeVirtualFolder(static_cast<VXExploreFolder*>(item));
+    if (item->type() == kVXExploreItemSmartAlbum && static_cast<VXExploreSmartAlbum*>(item)->isVirtual())
+        return storeVirtualSmartAlbum(static_cast<VXExploreSmartAlbum*>(item));
     if ((fieldMask & kVXExploreWriteSidecar) && fieldMask != kVXExploreWriteAll)
         return updateWithSidecar(item, fieldMask, context, catalogWritten);
     VXExploreServiceChanges records;
@@ -2134,6 +2163,7 @@ VXResult VXExploreService::removeItem(const VXExploreKey& key, const QString& co
         postChanges({record});
         return kVXNoErr;
     }
+    if (removeVirtualSmartAlbum(key.value())) return kVXNoErr;
     QList<VXExploreKey> removed;
     {
         VX_CATALOG_GUARD();
@@ -2605,6 +2635,15 @@ VXResult VXExploreService::albumMembership(const VXExploreKey& item,
     albums->clear();
     QString guid;
     if (VXResult err = guidForKey(item, &guid)) return err;
+    if (VXExploreSmartAlbum* virtualAlbum = virtualSmartAlbumCopy(guid)) {
+        const QString parent = virtualAlbum->parentGuid();
+        virtualAlbum->Release();
+        VXExploreKey parentKey;
+        if (!parent.isEmpty() && keyForGuid(parent, &parentKey) == kVXNoErr &&
+            isAlbumType(parentKey.itemType()))
+            albums->append({parentKey, 0});
+        return kVXNoErr;
+    }
     VX_CATALOG_GUARD();
     // An album is held by the album it is nested in, never by member rows.
     VXSQLiteStatement nested = d->db.prepare(
@@ -3310,6 +3349,47 @@ VXResult VXExploreService::storeVirtualFolder(VXExploreFolder* folder) {
     folder->mStored = true;
     folder->clearChanged();
     return kVXNoErr;
+}
+
+// ---------------------------------------------------------------- virtual smart albums
+
+VXExploreSmartAlbum* VXExploreService::virtualSmartAlbumCopy(const QString& guid) const {
+    std::lock_guard<std::mutex> lock(d->virtualLock);
+    auto it = d->virtualSmartAlbums.constFind(guid);
+    if (it == d->virtualSmartAlbums.constEnd()) return nullptr;
+    auto* album = new VXExploreSmartAlbum();
+    album->mGuid = guid;
+    album->mName = it->name;
+    album->mParentGuid = it->parentGuid;
+    album->setQuery(it->query);
+    album->setChildren(it->children);
+    album->setKind(it->kind);
+    album->setVirtual(true);
+    album->mStored = true;
+    album->clearChanged();
+    return album;
+}
+
+VXResult VXExploreService::storeVirtualSmartAlbum(VXExploreSmartAlbum* album) {
+    if (isShutDown()) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
+    if (album->name().trimmed().isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    {
+        std::lock_guard<std::mutex> lock(d->virtualLock);
+        Impl::VirtualSmartAlbum& stored = d->virtualSmartAlbums[album->guid()];
+        stored.name = album->name();
+        stored.parentGuid = album->parentGuid();
+        stored.query = album->query();
+        stored.children = album->getChildren();
+        stored.kind = album->kind();
+    }
+    album->mStored = true;
+    album->clearChanged();
+    return kVXNoErr;
+}
+
+bool VXExploreService::removeVirtualSmartAlbum(const QString& guid) {
+    std::lock_guard<std::mutex> lock(d->virtualLock);
+    return d->virtualSmartAlbums.remove(guid) > 0;
 }
 
 // ---------------------------------------------------------------- folder-tree state

@@ -604,8 +604,12 @@ VXExploreSmartAlbum* newDateSearchAlbum(const QString& guid) {
 
 } // namespace
 
-void BRAlbumsPaneModel::storeDateItem(VXExploreSmartAlbum* album) {
-    if (!album) return;
+VXResult BRAlbumsPaneModel::storeDateItem(VXExploreSmartAlbum* album) {
+    if (!album) return kVXErrNullObject;
+    // The catalog keeps a copy in memory, so that whatever looks an album up
+    // by its key (the breadcrumbs' album chain, the info panel) finds it.
+    if (mExploreService)
+        if (VXResult err = mExploreService->saveSmartAlbum(album)) return albumsModelLogged(err, __LINE__);
     album->AddRef();
     VXExploreSmartAlbum* replaced = nullptr;
     {
@@ -614,6 +618,7 @@ void BRAlbumsPaneModel::storeDateItem(VXExploreSmartAlbum* album) {
         mDateItems.insert(album->guid(), album);
     }
     if (replaced) replaced->Release();
+    return kVXNoErr;
 }
 
 void BRAlbumsPaneModel::clearDateItems() {
@@ -622,8 +627,10 @@ void BRAlbumsPaneModel::clearDateItems() {
         QMutexLocker lock(&mDateItemsMutex);
         items.swap(mDateItems);
     }
-    for (VXExploreSmartAlbum* album : items)
+    for (VXExploreSmartAlbum* album : items) {
+        if (mExploreService) mExploreService->removeItem(album->key(), QStringLiteral("dateAlbums"));
         album->Release();
+    }
 }
 
 VXExploreSmartAlbum* BRAlbumsPaneModel::dateAlbumItem(const QString& guid) const {
@@ -667,8 +674,7 @@ VXResult BRAlbumsPaneModel::createDateRoot() {
     mDateRootItem->setName(tr("Date"));
     mDateRootItem->setKind(2);
     mDateRootItem->setVirtual(true);
-    storeDateItem(mDateRootItem);
-    return kVXNoErr;
+    return storeDateItem(mDateRootItem);
 }
 
 VXResult BRAlbumsPaneModel::buildDateTree() {
@@ -816,6 +822,10 @@ VXResult BRAlbumsPaneModel::createDateAlbum(VXExploreBaseItem* parentItem, int32
     album->setKind(2);
     album->setParentGuid(parentItem->guid());
     album->addAlbumMembership(parentItem->key(), parentItem->guid());
+    if (VXResult err = storeDateItem(album)) {
+        album->Release();
+        return err;
+    }
     {
         // Last among its parent's children.
         VXExploreItemLocker lock(parentItem);
@@ -823,7 +833,13 @@ VXResult BRAlbumsPaneModel::createDateAlbum(VXExploreBaseItem* parentItem, int32
         children.append(album->key());
         parentItem->setChildren(children);
     }
-    storeDateItem(album);
+    // The parent's new child reaches the catalog's copy too.
+    if (mExploreService && isDateAlbumItem(parentItem) &&
+        static_cast<VXExploreSmartAlbum*>(parentItem)->isVirtual())
+        if (VXResult err = mExploreService->update(parentItem, 0, QString())) {
+            album->Release();
+            return albumsModelLogged(err, __LINE__);
+        }
     *out = album;
     return kVXNoErr;
 }

@@ -17,9 +17,10 @@
 // albums and signals dateAlbumsDiscoveryDoneSignal; buildDateAlbumNodes then
 // makes their nodes on the GUI thread. A photo catalogued later adds its
 // day (queueCaptureDate from any thread, updateDateAlbums on the GUI one).
-// Date albums and the Date album are virtual smart albums: they live in
-// this model for the life of the process and are never written into the
-// catalog file, so every start builds the same tree from the photos alone.
+// Date albums and the Date album are virtual smart albums: the catalog keeps
+// them in memory for the life of the model (so a lookup by key finds them
+// like any album) and never writes them into the catalog file, so every
+// start builds the same tree from the photos alone.
 // The model stops and waits for a running discovery before it goes.
 
 #include <QAbstractItemModel>
@@ -214,8 +215,8 @@ private:
     QMap<int32_t, BRAlbumsPaneModelDateAlbumNode*> mDateNodesByKey; // under mLock, one reference each
     bool mPopulated = false;
 
-    // The date albums live here, not in the catalog: guid -> album, one
-    // reference each (the Date album among them).
+    // The date albums this model made (the catalog holds copies): guid ->
+    // album, one reference each (the Date album among them).
     mutable QMutex mDateItemsMutex;
     QMap<QString, VXExploreSmartAlbum*> mDateItems;
     VXExploreSmartAlbum* mDateRootItem = nullptr; // one reference
@@ -223,7 +224,9 @@ private:
     mutable QMutex mPendingDatesMutex;
     QList<int32_t> mPendingDates;
     QPointer<BRDateAlbumCmd> mDateCmd;
-    void storeDateItem(VXExploreSmartAlbum* album);
+    // Keeps a date album here and in the catalog's memory; the catalog's
+    // code on a failure (logged).
+    VXResult storeDateItem(VXExploreSmartAlbum* album);
     void clearDateItems();
     void registerDateNode(BRAlbumsPaneModelNode* node);
 };

@@ -471,7 +471,9 @@ public:
     // Creates or replaces a smart album by its GUID: one the catalog lacks
     // is added whole (a deleted one comes back under its own key); one it
     // has takes the name, parent and search of the given one and keeps its
-    // own published mark. 1005 for an empty name, a virtual album or no
+    // own published mark. A virtual album is kept in memory for the life
+    // of the process (never written to the catalog file) with its name,
+    // parent, search, children and kind. 1005 for an empty name or no
     // album.
     VXResult saveSmartAlbum(VXExploreSmartAlbum* album);
     // Removes a smart album; 1016 when the key names none (gone meanwhile),
@@ -766,6 +768,12 @@ private:
     VXResult storeVirtualFolder(VXExploreFolder* folder);
     // Forgets the virtual folder of the GUID; false when there is none.
     bool removeVirtualFolder(const QString& guid);
+    // Virtual smart albums, kept in memory the same way (saveSmartAlbum or
+    // update of an album marked virtual stores it; readCopy, keyForGuid,
+    // albumMembership and removeItem answer for it).
+    VXExploreSmartAlbum* virtualSmartAlbumCopy(const QString& guid) const;
+    VXResult storeVirtualSmartAlbum(VXExploreSmartAlbum* album);
+    bool removeVirtualSmartAlbum(const QString& guid);
     // Queues records for the listeners and lets the folder watch follow
     // root changes.
     void postChanges(const VXExploreServiceChanges& records);

@@ -328,6 +328,53 @@ TEST_F(DateAlbums, StartsLeaveTheCatalogFileAloneAndBuildTheSameTree) {
     EXPECT_TRUE(smart.isEmpty());
 }
 
+// Whatever looks a date album up in the catalog by its key (the
+// breadcrumbs climb the albums that hold it, the info panel reads it) finds
+// it, its name and the album holding it, up to Date, including a day added
+// while running; once the pane's model goes the catalog forgets them.
+TEST_F(DateAlbums, TheCatalogFindsEachDateAlbumAndTheAlbumsHoldingIt) {
+    writePhoto("a.jpg", "2023:03:04 10:00:00");
+    catalogue();
+    start();
+    writePhoto("b.jpg", "2023:03:09 10:00:00");
+    catalogue();
+    ASSERT_TRUE(mModel->queueCaptureDate(keyOf("b.jpg")));
+    mModel->updateDateAlbums();
+    const QList<QModelIndex> days = dayRows();
+    ASSERT_EQ(days.size(), 2);
+    QList<VXExploreKey> made;
+    for (const QModelIndex& day : days) {
+        QStringList chain;
+        VXExploreKey key = mModel->nodeForIndex(day)->key();
+        made << key;
+        for (int guard = 0; key.isValid() && guard < 8; ++guard) {
+            VXExploreBaseItem* item = nullptr;
+            ASSERT_EQ(catalog()->readCopy(key, 0, &item), kVXNoErr);
+            ASSERT_TRUE(item);
+            chain.prepend(item->name());
+            item->Release();
+            int32_t type = 0;
+            EXPECT_EQ(catalog()->typeFromKey(key, &type), kVXNoErr);
+            EXPECT_EQ(type, kVXExploreItemSmartAlbum);
+            QList<QPair<VXExploreKey, int32_t>> parents;
+            ASSERT_EQ(catalog()->albumMembership(key, &parents), kVXNoErr);
+            key = parents.isEmpty() ? VXExploreKey() : parents.first().first;
+        }
+        EXPECT_EQ(chain, (QStringList{"Date", "2023", "March", day.data().toString()}));
+    }
+    // Nothing of them reaches the catalog file, and they go with the model.
+    QList<VXExploreKey> smart;
+    ASSERT_EQ(catalog()->itemsOfType(kVXExploreItemSmartAlbum, &smart), kVXNoErr);
+    EXPECT_TRUE(smart.isEmpty());
+    mModel.reset();
+    for (const VXExploreKey& key : made) {
+        VXExploreBaseItem* item = nullptr;
+        catalog()->readCopy(key, 0, &item);
+        EXPECT_FALSE(item);
+        if (item) item->Release();
+    }
+}
+
 TEST_F(DateAlbums, QuittingDuringADiscoveryWaitsForIt) {
     for (int i = 0; i < 60; ++i)
         writePhoto(QString("p%1.jpg").arg(i), QString("20%1:03:04 10:00:00").arg(10 + i % 15));
