@@ -128,7 +128,36 @@ VXResult VXImageFormatDecodeVideoFrame(const char* path, int32_t maxLongSide, VX
     return kVXNoErr;
 }
 
+VXResult VXImageFormatGetVideoInfo(const char* path, VXImageFormatVideoInfo* info) {
+    if (!path || !info) return VX_LOG_EVENT(kVXErrNullObject);
+    *info = VXImageFormatVideoInfo();
+    av_log_set_level(AV_LOG_QUIET);
+    Video v;
+    if (avformat_open_input(&v.format, path, nullptr, nullptr) < 0) return videoError(path, "cannot open");
+    // The stream information fills in a duration that the container's
+    // header leaves out (an MPEG stream without an index).
+    if (avformat_find_stream_info(v.format, nullptr) < 0) return videoError(path, "no stream information");
+    const int stream = av_find_best_stream(v.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (stream < 0) return videoError(path, "no video stream");
+    const AVStream* st = v.format->streams[stream];
+    info->width = std::max(0, st->codecpar->width);
+    info->height = std::max(0, st->codecpar->height);
+    // The container's running time; else the video stream's own.
+    if (v.format->duration != AV_NOPTS_VALUE && v.format->duration > 0)
+        info->durationSeconds = double(v.format->duration) / AV_TIME_BASE;
+    else if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+        info->durationSeconds = double(st->duration) * av_q2d(st->time_base);
+    return kVXNoErr;
+}
+
 #else
+
+VXResult VXImageFormatGetVideoInfo(const char* path, VXImageFormatVideoInfo* info) {
+    if (info) *info = VXImageFormatVideoInfo();
+    VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrNotSupported, "No video reader in this build: %s",
+                    path ? path : "");
+    return kVXErrNotSupported;
+}
 
 VXResult VXImageFormatDecodeVideoFrame(const char* path, int32_t, VXImageRef* outImage, int32_t*, int32_t*,
                                        int32_t* orientation) {

@@ -72,7 +72,7 @@ TessolInfoNavigator::TessolInfoNavigator(QWidget* parent) : QWidget(parent) {
     form->setVerticalSpacing(2);
     form->setLabelAlignment(Qt::AlignRight);
     for (int i = 0; i < kLineCount; ++i) {
-        auto* caption = new QLabel(tr(kCaptions[i]), this);
+        auto* caption = mCaptions[i] = new QLabel(tr(kCaptions[i]), this);
         caption->setEnabled(false); // drawn in the theme's dimmer text colour
         mValues[i] = new QLabel(this);
         mValues[i]->setObjectName(QString::fromLatin1(kObjectNames[i]));
@@ -114,6 +114,7 @@ void TessolInfoNavigator::clear() {
     mFileName->clear();
     for (QLabel* value : mValues)
         value->clear();
+    mCaptions[kLineExposure]->setText(tr(kCaptions[kLineExposure]));
     mLabel.clear();
     mRating = 0;
     mLikeDislike = 0;
@@ -128,6 +129,9 @@ void TessolInfoNavigator::setFileName(const QString& name) {
 }
 void TessolInfoNavigator::setFileType(const QString& type) {
     mValues[kLineFileType]->setText(type);
+    // A video's exposure line holds its running time.
+    mCaptions[kLineExposure]->setText(type == QLatin1String("MOV") ? tr("Duration")
+                                                                   : tr(kCaptions[kLineExposure]));
 }
 void TessolInfoNavigator::setCameraMakeModel(const QString& text) {
     mValues[kLineCamera]->setText(text);
@@ -240,6 +244,10 @@ void TessolInfoNavigator::setPhotoSettingsModel(QAbstractItemModel* model) {
 
 QString TessolInfoNavigator::fileName() const {
     return mFileName->text();
+}
+
+QString TessolInfoNavigator::lineCaption(Line line) const {
+    return line >= 0 && line < kLineCount ? mCaptions[line]->text() : QString();
 }
 
 QString TessolInfoNavigator::lineText(Line line) const {

@@ -234,8 +234,8 @@ QScriptValue scriptModalDialog(QScriptContext*, QScriptEngine*) {
 }
 
 // infoPanel(): what the info panel of the main window shows, as
-// {fileName, dimensions, colorProfile, fileSize, rating}; an empty object
-// when no panel is shown.
+// {fileName, fileType, dimensions, colorProfile, fileSize, exposure,
+// exposureCaption, rating}; an empty object when no panel is shown.
 QScriptValue scriptInfoPanel(QScriptContext*, QScriptEngine* engine) {
     QScriptValue out = engine->newObject();
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -246,6 +246,9 @@ QScriptValue scriptInfoPanel(QScriptContext*, QScriptEngine* engine) {
             out.setProperty("dimensions", panel->lineText(TessolInfoNavigator::kLineDimensions));
             out.setProperty("colorProfile", panel->lineText(TessolInfoNavigator::kLineColorProfile));
             out.setProperty("fileSize", panel->lineText(TessolInfoNavigator::kLineFileSize));
+            out.setProperty("fileType", panel->lineText(TessolInfoNavigator::kLineFileType));
+            out.setProperty("exposure", panel->lineText(TessolInfoNavigator::kLineExposure));
+            out.setProperty("exposureCaption", panel->lineCaption(TessolInfoNavigator::kLineExposure));
             out.setProperty("rating", panel->userRating());
             return out;
         }

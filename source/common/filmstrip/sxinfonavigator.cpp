@@ -390,8 +390,10 @@ bool SXInfoNavigator::recordOf(const VXExploreKey& key, SXInfoNavigatorRecord* o
         } else {
             record.showUserMetadata = false;
         }
-        // The catalog keeps no duration for a video: its line stays empty.
-        if (!catalog->isVideoAnalog(key)) record.exposure = decimal(m.exposureBias);
+        // A video's line shows its running time in place of an exposure.
+        record.exposure = catalog->isVideoAnalog(key)
+                              ? VXExploreMetadataProperties::formatDuration(m.durationSeconds)
+                              : decimal(m.exposureBias);
         record.captureDate = m.captureDate;
         record.colorProfile = standardProfileName(uint32_t(m.colorProfileEnum));
         // The profile the preview service noted in the pixels is the photo's

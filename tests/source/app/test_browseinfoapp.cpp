@@ -9,6 +9,7 @@
 
 #include "apptestfiles.h"
 #include "apphost.h"
+#include "video_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -184,5 +185,31 @@ TEST(ScaloraBrowseInfo, ThePanelLeavesAPhotoOfAFolderNoLongerShown) {
     ASSERT_EQ(selectOnly(second + "/other.jpg"), "1");
     EXPECT_TRUE(waitFor("infoPanel().fileName", "other.jpg"));
     EXPECT_TRUE(waitFor("infoPanel().dimensions", "60 x 40"));
+    apptest::quit(app);
+}
+
+// A video selected in the grid shows its running time where a photo shows
+// its exposure (the line reads "Duration" then) and the frame size of its
+// container; the photo beside it its exposure line again.
+TEST(ScaloraBrowseInfo, AVideoShowsItsDurationAndFrameSize) {
+    const QString dir = apptest::folderUnderTmp("browse-info-video");
+    const QString fixtures = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/";
+    ASSERT_TRUE(scalora_test::writeVideoClip(dir + "/clip.mp4", 3, 64, 48));
+    ASSERT_TRUE(QFile::copy(fixtures + "cat.jpg", dir + "/photo.jpg"));
+    newUserSettings();
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid(" + quoted(dir) + ")", "2"));
+    ASSERT_EQ(selectOnly(dir + "/clip.mp4"), "1");
+    ASSERT_TRUE(waitFor("infoPanel().fileName", "clip.mp4"));
+    EXPECT_EQ(ask("infoPanel().fileType"), "MOV");
+    EXPECT_TRUE(waitFor("infoPanel().exposure", "0:03")) << ask("JSON.stringify(infoPanel())").toStdString();
+    EXPECT_EQ(ask("infoPanel().exposureCaption"), "Duration");
+    EXPECT_TRUE(waitFor("infoPanel().dimensions", "64 x 48")) << ask("infoPanel().dimensions").toStdString();
+    ASSERT_EQ(selectOnly(dir + "/photo.jpg"), "1");
+    ASSERT_TRUE(waitFor("infoPanel().fileName", "photo.jpg"));
+    EXPECT_EQ(ask("infoPanel().exposureCaption"), "Exposure");
+    EXPECT_EQ(ask("infoPanel().exposure"), "");
     apptest::quit(app);
 }

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
@@ -79,12 +81,26 @@ const TextField kTextFields[] = {
 bool sameDetails(const VXExploreMetadataProperties& a, const VXExploreMetadataProperties& b) {
     for (const TextField& f : kTextFields)
         if (a.*f.member != b.*f.member) return false;
-    return a.focusDistanceMetres == b.focusDistanceMetres && a.artists == b.artists && a.rating == b.rating &&
-           a.userFlag == b.userFlag && a.hierarchicalKeywords == b.hierarchicalKeywords &&
+    return a.focusDistanceMetres == b.focusDistanceMetres && a.durationSeconds == b.durationSeconds &&
+           a.artists == b.artists && a.rating == b.rating && a.userFlag == b.userFlag &&
+           a.hierarchicalKeywords == b.hierarchicalKeywords &&
            a.metadataTemplateGUID == b.metadataTemplateGUID;
 }
 
 } // namespace
+
+QString VXExploreMetadataProperties::formatDuration(double seconds) {
+    if (!(seconds >= 0) || !std::isfinite(seconds)) return QString();
+    int64_t total = std::llround(std::min(seconds, 1e12));
+    if (total == 0 && seconds > 0) total = 1;
+    const int64_t h = total / 3600, m = (total / 60) % 60, s = total % 60;
+    if (h > 0)
+        return QStringLiteral("%1:%2:%3")
+            .arg(h)
+            .arg(m, 2, 10, QLatin1Char('0'))
+            .arg(s, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, QLatin1Char('0'));
+}
 
 bool VXExploreMetadataProperties::operator==(const VXExploreMetadataProperties& o) const {
     return orientation == o.orientation && cameraOrientation == o.cameraOrientation && make == o.make &&
@@ -99,6 +115,7 @@ QByteArray VXExploreMetadataDetailsToJson(const VXExploreMetadataProperties& m) 
     for (const TextField& f : kTextFields)
         if (!(m.*f.member).isEmpty()) o.insert(QLatin1String(f.key), m.*f.member);
     if (m.focusDistanceMetres >= 0) o.insert(QStringLiteral("focusDistance"), m.focusDistanceMetres);
+    if (m.durationSeconds >= 0) o.insert(QStringLiteral("duration"), m.durationSeconds);
     if (!m.artists.isEmpty()) o.insert(QStringLiteral("artists"), QJsonArray::fromStringList(m.artists));
     if (m.rating) o.insert(QStringLiteral("rating"), m.rating);
     if (m.userFlag) o.insert(QStringLiteral("userFlag"), m.userFlag);
@@ -120,6 +137,7 @@ void detailsFromQtJson(const QByteArray& json, VXExploreMetadataProperties* m) {
     for (const TextField& f : kTextFields)
         m->*f.member = o.value(QLatin1String(f.key)).toString();
     m->focusDistanceMetres = o.value(QStringLiteral("focusDistance")).toDouble(-1);
+    m->durationSeconds = o.value(QStringLiteral("duration")).toDouble(-1);
     m->artists.clear();
     for (const QJsonValue& v : o.value(QStringLiteral("artists")).toArray())
         m->artists << v.toString();
@@ -147,6 +165,7 @@ public:
         for (const TextField& f : kTextFields)
             mOut->*f.member = QString();
         mOut->focusDistanceMetres = -1;
+        mOut->durationSeconds = -1;
         mOut->artists.clear();
         mOut->rating = 0;
         mOut->userFlag = 0;
@@ -182,7 +201,7 @@ public:
 
 private:
     // Fields past the text fields.
-    enum { kFocus = 64 - 6, kArtists, kRating, kUserFlag, kHierarchical, kTemplate };
+    enum { kFocus = 64 - 7, kDuration, kArtists, kRating, kUserFlag, kHierarchical, kTemplate };
     static_assert(sizeof(kTextFields) / sizeof(kTextFields[0]) < kFocus, "too many text fields");
 
     static int fieldOf(std::string_view key) {
@@ -192,6 +211,7 @@ private:
             for (const TextField& t : kTextFields)
                 f.emplace(t.key, i++);
             f.emplace("focusDistance", kFocus);
+            f.emplace("duration", kDuration);
             f.emplace("artists", kArtists);
             f.emplace("rating", kRating);
             f.emplace("userFlag", kUserFlag);
@@ -455,6 +475,8 @@ private:
         switch (field) {
         case kFocus:
             return isNumber ? number(&mOut->focusDistanceMetres) : scalar();
+        case kDuration:
+            return isNumber ? number(&mOut->durationSeconds) : scalar();
         case kArtists:
             return textList(&mOut->artists);
         case kRating:

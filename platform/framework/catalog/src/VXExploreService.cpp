@@ -803,6 +803,19 @@ bool readFileMetadata(const QString& path, VXExploreMetadataProperties* properti
         QFileInfo::exists(QString::fromStdString(VXMetaDataSidecarPathForImage(path.toStdString()))) &&
         VXExploreMetadataReadSidecar(path.toStdString(), &sidecar) == kVXNoErr;
     bool sized = false;
+    // A video's size and running time are in its container, which no
+    // metadata block describes.
+    if (isVideoExtension(QFileInfo(path).suffix())) {
+        VXImageFormatVideoInfo video;
+        if (VXImageFormatGetVideoInfo(QFile::encodeName(path).constData(), &video) == kVXNoErr) {
+            if ((m.width <= 0 || m.height <= 0) && video.width > 0 && video.height > 0) {
+                m.width = video.width;
+                m.height = video.height;
+            }
+            m.durationSeconds = video.durationSeconds;
+            sized = true;
+        }
+    }
     if (m.width <= 0 || m.height <= 0) {
         VXImageFormatImageInfo header;
         // Formats without a header reader answer 1025 (logged once there);
@@ -838,7 +851,7 @@ VXResult VXExploreService::fillNewPhotoMetadata(const QList<QPair<QString, QStri
         for (qsizetype i = next.fetch_add(1); i < photos.size(); i = next.fetch_add(1)) {
             const QString& file = photos[i].second;
             const QFileInfo info(file);
-            if (!info.isFile() || isVideoExtension(info.suffix())) continue;
+            if (!info.isFile()) continue;
             VXExploreMetadataProperties m;
             if (readFileMetadata(file, &m)) found[size_t(i)] = std::move(m);
         }
@@ -911,11 +924,18 @@ void VXExploreService::readQueuedMetadata(const QList<QPair<QString, QString>>& 
     if (written.isEmpty() || d->notifier.listenerCount() == 0) return;
     // One message for the slice: the grid's cells and the Info pane show
     // what was read.
+    // Each under the key of its own kind: a video's listeners compare keys
+    // with the item type in them.
+    QSet<QString> videos;
+    for (const QPair<QString, QString>& photo : photos)
+        if (isVideoExtension(QFileInfo(photo.second).suffix())) videos.insert(photo.first);
     VXExploreServiceChanges records;
     for (const QString& guid : written)
-        records.append(VXExploreMakeChange(kVXExploreChangeMetadata, keyOf(guid, kVXExploreItemPhoto),
-                                           kVXExploreFlagMetadata | kVXExploreFlagFromFile,
-                                           QString::fromLatin1(kVXExploreContextFirstRead)));
+        records.append(VXExploreMakeChange(
+            kVXExploreChangeMetadata,
+            keyOf(guid, videos.contains(guid) ? kVXExploreItemVideo : kVXExploreItemPhoto),
+            kVXExploreFlagMetadata | kVXExploreFlagFromFile,
+            QString::fromLatin1(kVXExploreContextFirstRead)));
     d->notifier.post(records);
 }
 
@@ -986,8 +1006,9 @@ VXResult VXExploreService::addPhotoItems(const QList<VXQtPath>& paths, int32_t* 
                 return VXLogEvent(err, __FILE__, __LINE__);
             }
             if (isNew) ++count;
-            // A video's file gives no metadata to read.
-            if (isNew && (reads != NewFileReads::Later || type == kVXExploreItemPhoto))
+            // A video's container gives its size and running time.
+            if (isNew &&
+                (reads != NewFileReads::Later || type == kVXExploreItemPhoto || type == kVXExploreItemVideo))
                 newPhotos.append({guid, clean});
         }
         if (VXResult err = d->db.commit()) {

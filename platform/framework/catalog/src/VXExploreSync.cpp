@@ -403,11 +403,12 @@ VXResult VXExploreService::syncFolder(const VXQtPath& folder, bool recursive, bo
             VXSQLiteDatabase* db = nullptr;
             if (VXResult err = lockDatabase(&lock, &db)) return err;
             VXSQLiteStatement s = db->prepare(
-                "SELECT i.guid, i.path FROM items i WHERE i.path > ? AND i.path < ? AND i.type = ? AND "
-                "i.processing_state = ? AND NOT EXISTS (SELECT 1 FROM metadata m WHERE m.item_guid = "
+                "SELECT i.guid, i.path FROM items i WHERE i.path > ? AND i.path < ? AND i.type IN (?, ?) "
+                "AND i.processing_state = ? AND NOT EXISTS (SELECT 1 FROM metadata m WHERE m.item_guid = "
                 "i.guid)");
             s.bind(1, VXExploreInsideLower(root)).bind(2, VXExploreInsideUpper(root));
-            s.bind(3, int32_t(kVXExploreItemPhoto)).bind(4, int32_t(kVXExploreProcessingNew));
+            s.bind(3, int32_t(kVXExploreItemPhoto)).bind(4, int32_t(kVXExploreItemVideo));
+            s.bind(5, int32_t(kVXExploreProcessingNew));
             while (s.next()) {
                 const QString path = s.text(1);
                 if (recursive || parentOf(path) == root) unread.append({s.text(0), path});

@@ -18,6 +18,7 @@
 #include "catalog_fixture.h"
 #include "photo_fixture.h"
 #include "settings_fixture.h"
+#include "video_fixture.h"
 #include "sxhostconfig.h"
 #include "sxinfonavigator.h"
 #include "sxutils.h"
@@ -171,6 +172,40 @@ TEST_F(InfoNavigatorCatalog, ShowsTheFactsOfACataloguedPhoto) {
     SXInfoNavigator::loadInfo(mKey, &panel);
     EXPECT_EQ(line(panel, Line::kLineAperture), "f/2,8");
     EXPECT_EQ(line(panel, Line::kLineExposure), "+0,7 EV");
+}
+
+// A catalogued video shows its running time on the exposure line, which
+// reads "Duration" for it, with the frame size its container gives; a
+// photo shown next gets its "Exposure" caption back.
+TEST_F(InfoNavigatorCatalog, AVideoShowsItsDuration) {
+    const QString clip = folder() + "/clip.mp4";
+    ASSERT_TRUE(scalora_test::writeVideoClip(clip, 3, 64, 48));
+    VXExploreSyncResult synced;
+    ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(folder(), true), false, &synced), kVXNoErr);
+    VXExploreKey key;
+    ASSERT_EQ(catalog()->keyFromPath(VXQtPath(clip), &key), kVXNoErr);
+    ASSERT_TRUE(catalog()->isVideoAnalog(key));
+    ASSERT_EQ(catalog()->readMetadataFromFile(key), kVXNoErr);
+    TessolInfoNavigator panel;
+    SXInfoNavigator::loadInfo(key, &panel);
+    EXPECT_EQ(panel.fileName(), "clip.mp4");
+    EXPECT_EQ(line(panel, Line::kLineFileType), "MOV");
+    EXPECT_EQ(line(panel, Line::kLineExposure), "0:03");
+    EXPECT_EQ(panel.lineCaption(Line::kLineExposure), "Duration");
+    EXPECT_EQ(line(panel, Line::kLineDimensions), "64 x 48");
+    SXInfoNavigator::loadInfo(mKey, &panel);
+    EXPECT_EQ(line(panel, Line::kLineExposure), "+0.7 EV");
+    EXPECT_EQ(panel.lineCaption(Line::kLineExposure), "Exposure");
+}
+
+TEST(SXInfoNavigator, DurationTexts) {
+    const struct {
+        double seconds;
+        const char* text;
+    } rows[] = {{-1, ""},       {0, "0:00"},    {0.3, "0:01"},     {2.4, "0:02"},
+                {59.6, "1:00"}, {754, "12:34"}, {3600, "1:00:00"}, {3725.2, "1:02:05"}};
+    for (const auto& r : rows)
+        EXPECT_EQ(VXExploreMetadataProperties::formatDuration(r.seconds), r.text) << r.seconds;
 }
 
 TEST_F(InfoNavigatorCatalog, StatusUserMetadataAndSettings) {

@@ -209,6 +209,16 @@ bool VXImageFormatIsVideoData(const void* data, size_t size);
 VXResult VXImageFormatDecodeVideoFrame(const char* path, int32_t maxLongSide, VXImageRef* outImage,
                                        int32_t* fullWidth, int32_t* fullHeight,
                                        int32_t* orientation = nullptr);
+// What a video's container says of it (FFmpeg), without decoding a frame:
+// the frame size of its video stream and its running time in seconds
+// (below 0 when the container gives none). 1025 when the build has no
+// FFmpeg; 1204 (logged) for a file that is no video this build reads.
+struct VXImageFormatVideoInfo {
+    int32_t width = 0;
+    int32_t height = 0;
+    double durationSeconds = -1;
+};
+VXResult VXImageFormatGetVideoInfo(const char* path, VXImageFormatVideoInfo* info);
 
 // The table of formats.
 struct VXImageFormatDesc {

@@ -98,6 +98,9 @@ public:
     // What the panel shows (tests and accessibility).
     QString fileName() const;
     QString lineText(Line line) const;
+    // A line's caption ("Exposure" reads "Duration" for a video, whose
+    // file type is "MOV").
+    QString lineCaption(Line line) const;
     QString colorLabel() const { return mLabel; }
     int32_t userRating() const { return mRating; }
     int32_t likeDislike() const { return mLikeDislike; }
@@ -107,6 +110,7 @@ private:
 
     QLabel* mFileName = nullptr;
     QLabel* mValues[kLineCount] = {};
+    QLabel* mCaptions[kLineCount] = {};
     QWidget* mUserMetadata = nullptr;
     QLabel* mRatingLabel = nullptr;
     QLabel* mLikeLabel = nullptr;

@@ -121,7 +121,14 @@ struct VXExploreMetadataProperties {
     QString meteringMode;
     QString whiteBalance;
     double focusDistanceMetres = -1; // below 0: the file gives none
-    QString cameraSN;                // the camera body's serial number
+    // A video's running time in seconds (below 0: none known; photos have
+    // none), as its container gives it.
+    double durationSeconds = -1;
+    // The running time as a clock shows it: "m:ss" under an hour, "h:mm:ss"
+    // from an hour on, rounded to the second (a clip under half a second
+    // shows "0:01"); an empty text when none is known.
+    static QString formatDuration(double seconds);
+    QString cameraSN; // the camera body's serial number
     QStringList artists;
     // Place.
     QString gps; // "48°51'24.0\"N 2°21'3.0\"E"
