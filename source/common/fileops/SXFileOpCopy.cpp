@@ -208,7 +208,8 @@ VXResult SXFileOpCopy::performGroup(SXFileOpItemGroup& group, int index) {
         if (item.kind == SXFileOpItem::kChosen && !item.location.isFile) {
             // The photos inside take their labels, settings, versions and
             // albums along, as a single photo's copy does.
-            SXExploreItemAndDescendants::carryFolder(source, target);
+            // A duplicate keeps the label but not the user's order.
+            SXExploreItemAndDescendants::carryFolder(source, target, mType != kSXFileOpDuplicate);
             if (VXExploreService* catalog = VXExploreService::sharedInstance())
                 catalog->keyFromPath(VXQtPath(target.toString(), true), &item.key);
         }

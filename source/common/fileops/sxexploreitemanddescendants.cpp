@@ -1,7 +1,12 @@
 #include "sxexploreitemanddescendants.h"
 
+#include <QDir>
+#include <QMap>
+#include <QStringList>
+
 #include <algorithm>
 
+#include "sxfileop.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
@@ -168,9 +173,15 @@ VXResult carryFields(VXExploreService* catalog, VXExploreBaseItem* from, const V
     target->Release();
     if (err) return err;
     if (VXNDService* settings = VXNDService::sharedInstance()) {
-        // Each module's settings, not only the default ones.
+        // Each module's settings, not only the default ones, each with
+        // edit-stack identities of its own: the copy's edits and what the
+        // photo-settings cache keeps for them must not be the source's.
         QMap<QString, QByteArray> byKey;
         if ((err = settings->getAllSettingsForPhoto(from->guid(), &byKey))) return err;
+        // A module's settings that are no edit stack travel as they are.
+        for (QByteArray& archive : byKey)
+            if ((err = SXFileOp::makeSettingsUnique(&archive)) && err != kVXErrUnreadable) return err;
+        err = kVXNoErr;
         if (!byKey.isEmpty())
             err = settings->setAllSettingsForPhoto(guid, byKey, QString::fromLatin1(kRestoreContext), false);
     }
@@ -192,12 +203,22 @@ VXResult SXExploreItemAndDescendants::carry(const VXQtPath& source, const VXQtPa
     original->Release();
     QList<VXExploreKey> versions;
     if (!err) err = catalog->versionsOfPhoto(from, &versions);
+    // Each version under a name no entry of the copy's folder has (a
+    // duplicate beside its source: "Edit copy" next to "Edit").
+    QStringList names;
+    if (!err && !versions.isEmpty()) {
+        VXExploreKey folder;
+        if (catalog->keyFromPath(VXQtPath(copy.pathOnly().toString(), true), &folder) == kVXNoErr)
+            names = SXFileOp::folderEntryNames(folder);
+    }
     for (const VXExploreKey& v : versions) {
         if (err) break;
         VXExploreBaseItem* version = nullptr;
         if ((err = catalog->readCopy(v, 0, &version)) || !version) break;
+        const QString name = SXFileOp::uniqueCopyName(version->name(), names);
+        names << name.toLower();
         VXExploreKey made;
-        err = catalog->createVersion(to, version->name(), &made);
+        err = catalog->createVersion(to, name, &made);
         if (!err) err = carryFields(catalog, version, made);
         version->Release();
     }
@@ -208,7 +229,61 @@ VXResult SXExploreItemAndDescendants::carry(const VXQtPath& source, const VXQtPa
     return logged(err);
 }
 
-VXResult SXExploreItemAndDescendants::carryFolder(const VXQtPath& sourceFolder, const VXQtPath& copyFolder) {
+namespace {
+
+// A copied folder's entry takes its source's colour label and, for a copy
+// (not a duplicate), the user's order of its children: each child's copy
+// takes the child's place, a child without one place 0. A source without an
+// order of its own leaves the copy without one.
+VXResult carryFolderEntry(VXExploreService* catalog, const VXExploreKey& source, const QString& sourcePath,
+                          const QString& copyPath, bool childOrder) {
+    VXExploreKey copy;
+    if (VXResult err = catalog->keyFromPath(VXQtPath(copyPath, true), &copy)) return err;
+    if (VXResult err = SXFileOp::copyDisplayColor(source, copy)) return err;
+    if (!childOrder) return kVXNoErr;
+    QMap<VXExploreKey, int32_t> order;
+    {
+        VXExploreFolder* folder = nullptr;
+        if (VXResult err = catalog->readFolderCopy(source, &folder)) return err;
+        if (!folder) return kVXErrNotFound;
+        {
+            VXExploreItemLocker lock(folder);
+            folder->getChildrenOrder(order);
+        }
+        folder->Release();
+    }
+    if (order.isEmpty()) return kVXNoErr;
+    QList<VXExploreKey> children;
+    if (VXResult err = catalog->getChildren(source, &children)) return err;
+    VXExploreFolder* target = nullptr;
+    if (VXResult err = catalog->readFolderCopy(copy, &target)) return err;
+    if (!target) return kVXErrNotFound;
+    VXResult err = kVXNoErr;
+    {
+        VXExploreItemLocker lock(target);
+        for (const VXExploreKey& child : children) {
+            VXQtPath path;
+            if (catalog->pathForKey(child, &path) != kVXNoErr || path.isEmpty()) continue;
+            const QString text = path.toString();
+            if (!text.startsWith(sourcePath + QLatin1Char('/'))) continue;
+            VXExploreKey copied;
+            const bool folder = child.itemType() == kVXExploreItemFolder;
+            if (catalog->keyFromPath(VXQtPath(copyPath + text.mid(sourcePath.size()), folder), &copied) !=
+                    kVXNoErr ||
+                !copied.isValid())
+                continue;
+            target->setChildOrder(copied, order.value(child, 0));
+        }
+    }
+    if (target->childOrderChanged()) err = catalog->update(target, kVXExploreWriteFolder, QString());
+    target->Release();
+    return err;
+}
+
+} // namespace
+
+VXResult SXExploreItemAndDescendants::carryFolder(const VXQtPath& sourceFolder, const VXQtPath& copyFolder,
+                                                  bool childOrder) {
     VXExploreService* catalog = VXExploreService::sharedInstance();
     if (!catalog) return kVXNoErr;
     VXExploreKey from;
@@ -223,8 +298,17 @@ VXResult SXExploreItemAndDescendants::carryFolder(const VXQtPath& sourceFolder, 
     VXResult first = kVXNoErr;
     QList<VXExploreKey> folders{from};
     while (!folders.isEmpty()) {
+        const VXExploreKey folder = folders.takeFirst();
+        VXQtPath folderPath;
+        if (catalog->pathForKey(folder, &folderPath) == kVXNoErr) {
+            const QString text = QDir::cleanPath(folderPath.toString());
+            if (text == sourceRoot || text.startsWith(sourceRoot + QLatin1Char('/')))
+                if (const VXResult err = carryFolderEntry(catalog, folder, text,
+                                                          copyRoot + text.mid(sourceRoot.size()), childOrder))
+                    if (!first) first = logged(err);
+        }
         QList<VXExploreKey> children;
-        if (const VXResult err = catalog->childKeys(folders.takeFirst(), &children)) {
+        if (const VXResult err = catalog->childKeys(folder, &children)) {
             if (!first) first = logged(err);
             continue;
         }

@@ -67,9 +67,12 @@ public:
     // The same for a folder copied whole: when the catalog knows the source
     // folder, the copy is catalogued (its folders, photos and videos), and
     // every photo and video below the source at any depth gives what it has
-    // to its copy at the same place below the copy. A photo that fails does
-    // not stop the others; the first failure is answered.
-    static VXResult carryFolder(const VXQtPath& sourceFolder, const VXQtPath& copyFolder);
+    // to its copy at the same place below the copy; each folder's copy takes
+    // its colour label and, with childOrder (a copy, not a duplicate), the
+    // user's order of its children. A photo that fails does not stop the
+    // others; the first failure is answered.
+    static VXResult carryFolder(const VXQtPath& sourceFolder, const VXQtPath& copyFolder,
+                                bool childOrder = true);
 
     bool isEmpty() const { return mItems.isEmpty(); }
     const QList<VXExploreBaseItem*>& items() const { return mItems; }

@@ -17,6 +17,9 @@
 #include "sxfileopservice.h"
 #include "sxutils.h"
 #include "vx/core/VXLog.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNimbrel.h"
 #include "vx/framework/VXQtErrorText.h"
@@ -74,6 +77,70 @@ VXQtPath SXFileOp::targetFor(const SXFileOpItemGroup& group, const SXFileOpItem&
     if (!item.destinationPath.isEmpty() && item.destinationPath.toString() != group.destination.toString())
         return item.destinationPath;
     return group.destination.append(item.location.path.filename(), !item.location.isFile);
+}
+
+VXResult SXFileOp::makeSettingsUnique(QByteArray* archive) {
+    if (!archive) return VX_LOG_EVENT(kVXErrNullObject);
+    if (archive->isEmpty()) return kVXNoErr;
+    CFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(archive->constData()),
+                                       CFIndex(archive->size())));
+    CFDataRef uniqueRaw = nullptr;
+    // Data that is no edit stack (a module's own settings) has no stack
+    // identities to share: answered as such, not logged.
+    if (VXResult err = PCStackDocCtrlr::createUniqueArchive(data.get(), uniqueRaw))
+        return err == kVXErrUnreadable ? err : VX_LOG_EVENT(err);
+    CFRef<CFDataRef> unique(uniqueRaw);
+    if (!uniqueRaw) return VX_LOG_EVENT(kVXErrNotFound);
+    *archive = QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(uniqueRaw)),
+                          int(CFDataGetLength(uniqueRaw)));
+    return kVXNoErr;
+}
+
+QString SXFileOp::uniqueCopyName(const QString& name, const QStringList& lowerNames) {
+    if (!lowerNames.contains(name.toLower())) return name;
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot >= 0 ? name.left(dot) : name;
+    const QString extension = dot >= 0 ? name.mid(dot) : QString();
+    for (int n = 0;; ++n) {
+        const QString candidate =
+            base + QStringLiteral(" copy") + (n ? QString::number(n) : QString()) + extension;
+        if (!lowerNames.contains(candidate.toLower())) return candidate;
+    }
+}
+
+QStringList SXFileOp::folderEntryNames(const VXExploreKey& folder) {
+    QStringList names;
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!catalog || !folder.isValid()) return names;
+    QList<VXExploreKey> children;
+    if (catalog->getChildren(folder, &children) != kVXNoErr) return names;
+    QList<VXExploreBaseItem*> items;
+    if (catalog->readCopy(children, kVXExploreReadWithoutChildren | kVXExploreReadWithoutMetadata, &items) !=
+        kVXNoErr)
+        return names;
+    for (VXExploreBaseItem* item : items) {
+        names << item->name().toLower();
+        item->Release();
+    }
+    return names;
+}
+
+VXResult SXFileOp::copyDisplayColor(const VXExploreKey& item, const VXExploreKey& entry) {
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!catalog) return VX_LOG_EVENT(kVXErrNullObject);
+    VXExploreFolder* source = nullptr;
+    if (VXResult err = catalog->readFolderCopy(item, &source)) return VX_LOG_EVENT(err);
+    if (!source) return VX_LOG_EVENT(kVXErrNotFound);
+    const QString color = source->displayColor();
+    source->Release();
+    if (color.isEmpty()) return kVXNoErr;
+    VXExploreFolder* target = nullptr;
+    if (VXResult err = catalog->readFolderCopy(entry, &target)) return VX_LOG_EVENT(err);
+    if (!target) return VX_LOG_EVENT(kVXErrNotFound);
+    target->setDisplayColor(color);
+    const VXResult err = catalog->update(target, kVXExploreWriteFolder, QString());
+    target->Release();
+    return err ? VX_LOG_EVENT(err) : kVXNoErr;
 }
 
 bool SXFileOp::cancelRequested() const {

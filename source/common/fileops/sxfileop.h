@@ -13,14 +13,17 @@
 // Nothing here replaces a file: moves and renames answer 80 when something
 // stands at the target, and Replace sets the old target aside first.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <memory>
 
 #include "sxfileopitems.h"
 #include "vx/core/VXResult.h"
+#include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXQtPathUtils.h"
 
 class SXFileOp : public QThread {
@@ -61,6 +64,26 @@ public:
     // Where an item lands: its explicit destination, else the group's folder
     // plus the item's name.
     static VXQtPath targetFor(const SXFileOpItemGroup& group, const SXFileOpItem& item);
+
+    // --- What a copy of a photo or folder carries in the catalog
+    // Gives a copied settings archive new edit-stack identities, so that
+    // the copy's stack shares no model or node identifier (nor what the
+    // photo-settings cache keeps under them) with its source. An empty
+    // archive stays empty; 1003 (not logged, the data unchanged) for data
+    // that is no edit-stack archive.
+    static VXResult makeSettingsUnique(QByteArray* archive);
+    // A name not yet among `lowerNames` (lower-case): the name itself, else
+    // "base copy.ext", "base copy1.ext", "base copy2.ext", ... (the
+    // extension after the last "."; a name without one gets the suffix at
+    // its end).
+    static QString uniqueCopyName(const QString& name, const QStringList& lowerNames);
+    // The lower-case names of the catalog entries in a folder (its photos,
+    // videos, versions and folders); empty for a folder the catalog does not
+    // know.
+    static QStringList folderEntryNames(const VXExploreKey& folder);
+    // The colour label of a catalogued item given to a folder's entry (an
+    // empty label changes nothing). The catalog's codes.
+    static VXResult copyDisplayColor(const VXExploreKey& item, const VXExploreKey& entry);
 
 protected:
     void run() override;

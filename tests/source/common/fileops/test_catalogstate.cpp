@@ -238,12 +238,14 @@ TEST_F(CatalogState, ACopyTakesLabelVersionsAndAlbumsAndReplaceIsUndoneWithItsRe
     EXPECT_EQ(versionNames(mRaw), QStringList{"Warm"});                // the original keeps its own
     EXPECT_EQ(albumItems(), (QList<VXExploreKey>{mJpeg, mRaw, copy})); // just after its source
 
-    // A duplicate does the same beside the original.
+    // A duplicate does the same beside the original, its version under a
+    // name the folder does not hold yet.
     ASSERT_EQ(service->duplicateGroups(rawGroup()), kVXNoErr);
     const VXExploreKey duplicate = keyOf("shoot/IMG_1 2.CR2");
     ASSERT_TRUE(duplicate.isValid());
     EXPECT_EQ(labelOf(duplicate), "Red");
-    EXPECT_EQ(versionNames(duplicate), QStringList{"Warm"});
+    EXPECT_EQ(versionNames(duplicate), QStringList{"Warm copy"});
+    EXPECT_EQ(versionNames(mRaw), QStringList{"Warm"});
     service->undo();
     EXPECT_FALSE(keyOf("shoot/IMG_1 2.CR2").isValid());
 

@@ -31,13 +31,18 @@
 #include "brviewlocation.h"
 #include "catalog_fixture.h"
 #include "qt_pump.h"
+#include "settings_fixture.h"
+#include "sxfileop.h"
 #include "sxfileopservice.h"
 #include "sxsettings.h"
 #include "sxsourcesmodel.h"
 #include "sxutils.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXImageCacheDisk.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXPreviewSvcParams.h"
 #include "vx/imaging/VXImage.h"
@@ -571,6 +576,144 @@ TEST_F(BrowseFileOps, ADuplicatedFolderKeepsItsPreviewPhoto) {
     EXPECT_TRUE(delegate->dropsConnected());
     delegate->disconnectDrops();
     EXPECT_FALSE(delegate->dropsConnected());
+}
+
+// A photo duplicated from browse (Photo > Duplicate) has edits of its own:
+// its settings carry the source's edits under new edit-stack identities (so
+// neither shares what the photo-settings cache keeps for the other), and
+// its version is named so that the folder does not hold two "Edit"s.
+TEST_F(BrowseFileOps, ADuplicatedPhotosSettingsAndVersionsAreItsOwn) {
+    ASSERT_EQ(scalora_test::startSharedSettingsService(mDir.path() + "/nd"), kVXNoErr);
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    ASSERT_EQ(doc.get()->initializeWithEmptyLayer(VXRect{0, 0, 8, 6}, 1), kVXNoErr);
+    CFDataRef raw = nullptr;
+    ASSERT_EQ(doc.get()->createArchive(nullptr, raw), kVXNoErr);
+    CFRef<CFDataRef> data(raw);
+    const QByteArray archive(reinterpret_cast<const char*>(CFDataGetBytePtr(raw)), int(CFDataGetLength(raw)));
+    const QString owner = doc.get()->targetStackCtrlr()->modelID();
+    ASSERT_FALSE(owner.isEmpty());
+    VXNDService* nd = VXNDService::sharedInstance();
+    ASSERT_EQ(nd->setSettingForPhoto(key("root/a.jpg").value(), archive, QString(), QString()), kVXNoErr);
+    VXExploreKey version;
+    ASSERT_EQ(catalog()->createVersion(key("root/a.jpg"), "Edit", &version), kVXNoErr);
+
+    const QStringList before = files("root");
+    select({"root/a.jpg"});
+    controller->onDuplicate();
+    catalog()->flushMessages();
+    scalora_test::pumpFor(20);
+    QString made;
+    for (const QString& name : files("root"))
+        if (!before.contains(name)) made = name;
+    ASSERT_FALSE(made.isEmpty()) << files("root").join(",").toStdString();
+    const VXExploreKey copy = key("root/" + made);
+    ASSERT_TRUE(copy.isValid());
+
+    QMap<QString, QByteArray> settings;
+    ASSERT_EQ(nd->getAllSettingsForPhoto(copy.value(), &settings), kVXNoErr);
+    ASSERT_EQ(settings.size(), 1);
+    const QByteArray copied = settings.first();
+    CFRef<CFDataRef> copiedData(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(copied.constData()), CFIndex(copied.size())));
+    PCStackDocCtrlrOwner loaded(new PCStackDocCtrlr());
+    ASSERT_EQ(loaded.get()->loadArchive(copiedData.get()), kVXNoErr);
+    const QString copyOwner = loaded.get()->targetStackCtrlr()->modelID();
+    EXPECT_FALSE(copyOwner.isEmpty());
+    EXPECT_NE(copyOwner, owner) << "the copy's stack is its own";
+
+    QList<VXExploreKey> versions;
+    ASSERT_EQ(catalog()->versionsOfPhoto(copy, &versions), kVXNoErr);
+    ASSERT_EQ(versions.size(), 1);
+    VXExploreBaseItem* item = nullptr;
+    ASSERT_EQ(catalog()->readCopy(versions.first(), 0, &item), kVXNoErr);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->name(), "Edit copy");
+    item->Release();
+    ASSERT_EQ(catalog()->readCopy(version, 0, &item), kVXNoErr);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->name(), "Edit") << "the source's version keeps its name";
+    item->Release();
+    scalora_test::stopSharedSettingsService();
+}
+
+TEST(SXFileOpNames, ACopysVersionTakesTheFirstNameTheFolderLacks) {
+    const struct {
+        const char* name;
+        QStringList taken;
+        const char* expected;
+    } rows[] = {{"Edit", {}, "Edit"},
+                {"Edit", {"a.jpg"}, "Edit"},
+                {"Edit", {"edit"}, "Edit copy"},
+                {"Edit", {"edit", "edit copy"}, "Edit copy1"},
+                {"Edit", {"edit", "edit copy", "edit copy1"}, "Edit copy2"},
+                {"a.jpg", {"a.jpg"}, "a copy.jpg"},
+                {"v.2.tif", {"v.2.tif", "v.2 copy.tif"}, "v.2 copy1.tif"}};
+    for (const auto& r : rows)
+        EXPECT_EQ(SXFileOp::uniqueCopyName(r.name, r.taken), r.expected) << r.name;
+}
+
+// A folder copied by Copy and Paste keeps its colour label and the user's
+// order of its photos and folders; a duplicate of it keeps the label only.
+TEST_F(BrowseFileOps, ACopiedFolderKeepsItsLabelAndTheUsersOrderADuplicateItsLabel) {
+    ASSERT_TRUE(benchphoto::writeJpeg(p("root/sub/e.jpg"), 32, 24));
+    ASSERT_TRUE(QDir().mkpath(p("root/dest")));
+    ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(p("root"), true), true), kVXNoErr);
+    const QMap<QString, int32_t> order{{"e.jpg", 0}, {"c.jpg", 1}, {"deep", 2}};
+    {
+        VXExploreFolder* folder = nullptr;
+        ASSERT_EQ(catalog()->readFolderCopy(key("root/sub", true), &folder), kVXNoErr);
+        ASSERT_TRUE(folder);
+        folder->setDisplayColor("Red");
+        for (auto it = order.constBegin(); it != order.constEnd(); ++it)
+            ASSERT_EQ(folder->setChildOrder(key("root/sub/" + it.key(), it.key() == "deep"), it.value()),
+                      kVXNoErr);
+        ASSERT_EQ(catalog()->update(folder, kVXExploreWriteFolder, QString()), kVXNoErr);
+        folder->Release();
+    }
+    // What the copy's entry holds: its label and its children's places by
+    // name.
+    auto entryOf = [&](const QString& rel, QString* color) {
+        QMap<QString, int32_t> places;
+        VXExploreFolder* folder = nullptr;
+        EXPECT_EQ(catalog()->readFolderCopy(key(rel, true), &folder), kVXNoErr);
+        if (!folder) return places;
+        *color = folder->displayColor();
+        QMap<VXExploreKey, int32_t> byKey;
+        folder->getChildrenOrder(byKey);
+        folder->Release();
+        for (auto it = byKey.constBegin(); it != byKey.constEnd(); ++it) {
+            VXQtPath path;
+            catalog()->pathForKey(it.key(), &path);
+            places.insert(QFileInfo(path.toString()).fileName(), it.value());
+        }
+        return places;
+    };
+
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(p("root/sub"))});
+    QApplication::clipboard()->setMimeData(mime);
+    openFolder("root/dest");
+    controller->onPasteClicked();
+    catalog()->flushMessages();
+    scalora_test::pumpFor(20);
+    ASSERT_TRUE(exists("root/dest/sub/c.jpg"));
+    QString color;
+    EXPECT_EQ(entryOf("root/dest/sub", &color), order);
+    EXPECT_EQ(color, "Red");
+
+    openFolder("root");
+    const QStringList before = files("root");
+    select({"root/sub"});
+    controller->onDuplicate();
+    catalog()->flushMessages();
+    scalora_test::pumpFor(20);
+    QString made;
+    for (const QString& name : files("root"))
+        if (!before.contains(name)) made = name;
+    ASSERT_FALSE(made.isEmpty()) << files("root").join(",").toStdString();
+    color.clear();
+    EXPECT_TRUE(entryOf("root/" + made, &color).isEmpty()) << "a duplicate keeps no order";
+    EXPECT_EQ(color, "Red");
 }
 
 // The delegate after a copy or move: a Replace drops the replaced photo's
