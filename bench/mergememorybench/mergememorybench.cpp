@@ -7,7 +7,9 @@
 // inputs. After each: the peak resident memory while it ran (the kernel's
 // high-water mark, reset before it) and the resident memory once it ended
 // and the event loop settled, beside the start.
-// Usage: mergememorybench [--mp 1] [--hdr 3]
+// Usage: mergememorybench [--mp 1] [--hdr 3]; MERGEMEMBENCH_KEEP=1 keeps the
+// inputs and results (to compare two builds), MERGEMEMBENCH_TRIM=1 also
+// prints the resident memory after a malloc_trim.
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -172,6 +174,12 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--hdr")) hdrRuns = std::atoi(argv[i + 1]);
     }
     QTemporaryDir dir;
+    // MERGEMEMBENCH_KEEP=1: the inputs and the saved results stay (their
+    // folder is printed), to compare two builds' results file for file.
+    if (std::getenv("MERGEMEMBENCH_KEEP")) {
+        dir.setAutoRemove(false);
+        std::printf("inputs and results in %s\n", dir.path().toUtf8().constData());
+    }
     // The inputs, written before anything is measured.
     std::vector<std::vector<cv::Mat>> hdrMats(static_cast<size_t>(hdrRuns));
     std::vector<QList<VXExploreKey>> hdrKeys;

@@ -56,6 +56,39 @@ cv::Mat VXLumoraGreyFloat(VXImageRef image) {
     return ok ? out : cv::Mat();
 }
 
+cv::Mat VXLumoraRgbSamples(VXImageRef image) {
+    if (!image) return {};
+    const int w = VXImageGetWidth(image), h = VXImageGetHeight(image);
+    const int planes = VXImageGetNumPlanes(image) - VXImageGetTransparency(image);
+    if (w < 1 || h < 1 || planes < 1) return {};
+    const VXRect b = VXImageGetBounds(image);
+    const bool sixteen = VXImageGetPlaneBytes(image) == 2;
+    const size_t col = VXImageGetColBytes(image);
+    const int used = std::min(planes, 3);
+    std::vector<const uint8_t*> rows(size_t(h) * 3, nullptr);
+    for (int y = 0; y < h; ++y)
+        for (int c = 0; c < used; ++c) {
+            rows[size_t(y) * 3 + size_t(c)] = VXImageGetSamplePointer(image, b.x, b.y + y, c);
+            if (!rows[size_t(y) * 3 + size_t(c)]) return {};
+        }
+    cv::Mat out(h, w, sixteen ? CV_16UC3 : CV_8UC3);
+    cv::parallel_for_(cv::Range(0, h), [&](const cv::Range& range) {
+        for (int y = range.start; y < range.end; ++y) {
+            const uint8_t* const* p = &rows[size_t(y) * 3];
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const uint8_t* s = p[used == 3 ? c : 0] + size_t(x) * col;
+                    if (sixteen)
+                        out.ptr<uint16_t>(y)[size_t(x) * 3 + size_t(c)] =
+                            *reinterpret_cast<const uint16_t*>(s);
+                    else
+                        out.ptr<uint8_t>(y)[size_t(x) * 3 + size_t(c)] = *s;
+                }
+        }
+    });
+    return out;
+}
+
 cv::Mat VXLumoraRgbFloat(VXImageRef image) {
     if (!image) return {};
     cv::Mat out(VXImageGetHeight(image), VXImageGetWidth(image), CV_32FC3);

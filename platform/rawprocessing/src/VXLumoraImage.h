@@ -12,3 +12,8 @@
 cv::Mat VXLumoraGreyFloat(VXImageRef image);
 // The colour planes as 32-bit float RGB (grey repeated) in 0 ... 1.
 cv::Mat VXLumoraRgbFloat(VXImageRef image);
+// The colour planes as their own samples, RGB (grey repeated): CV_8UC3 for
+// an 8-bit image, CV_16UC3 for a 16-bit one; a quarter or half of the
+// floats' memory, and VXLumoraRgbFloat's values are exactly these samples
+// over 255 or 65535.
+cv::Mat VXLumoraRgbSamples(VXImageRef image);

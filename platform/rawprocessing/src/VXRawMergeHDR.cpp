@@ -105,13 +105,6 @@ bool isEightBit(VXImageRef image) {
     return VXImageGetPlaneBytes(image) == 1;
 }
 
-// The 8-bit samples of a frame, for the response calibration.
-cv::Mat eightBit(const cv::Mat& rgb01) {
-    cv::Mat out;
-    rgb01.convertTo(out, CV_8UC3, 255.0);
-    return out;
-}
-
 // Whether a calibrated response explains the 8-bit brackets better than the
 // standard (sRGB) curve. On a grid of places where two neighbouring frames
 // are both well exposed (codes 16 to 240 in a channel), each curve gives
@@ -157,23 +150,23 @@ bool calibrationExplainsBetter(const std::vector<cv::Mat>& eight, const std::vec
 }
 
 // A response curve (256 entries a channel, linear light of each display
-// code) calibrated from the 8-bit brackets; the sRGB curve when the
+// code) calibrated from the 8-bit brackets (their samples, CV_8UC3); the sRGB curve when the
 // calibration cannot be had or is not plausible (too few brackets, flat
 // scenes). Normalised so middle code 128 gives the sRGB curve's light, which
 // keeps neutral greys neutral and white near 1.
-std::vector<cv::Vec3f> responseCurve(const std::vector<cv::Mat>& rgb01,
+std::vector<cv::Vec3f> responseCurve(const std::vector<cv::Mat>& codes,
                                      const std::vector<float>& relExposure) {
     std::vector<cv::Vec3f> curve(256);
     for (int i = 0; i < 256; ++i) {
         const float v = srgbToLinear(i / 255.0f);
         curve[size_t(i)] = cv::Vec3f(v, v, v);
     }
-    if (rgb01.size() < 2) return curve;
+    if (codes.size() < 2) return curve;
     try {
         std::vector<cv::Mat> images;
         std::vector<float> times;
-        for (size_t i = 0; i < rgb01.size(); ++i) {
-            images.push_back(eightBit(rgb01[i]));
+        for (size_t i = 0; i < codes.size(); ++i) {
+            images.push_back(codes[i]);
             times.push_back(relExposure[i]);
         }
         cv::Mat response;
@@ -439,6 +432,8 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
     try {
         // 1. Each frame as display values and linear light of its own exposure.
         std::vector<Frame> frames(static_cast<size_t>(n));
+        // A display frame's own samples (8 or 16 bits, a quarter or half of
+        // the floats they stand for), which its light is read from.
         std::vector<cv::Mat> displayRgb(static_cast<size_t>(n));
         bool anyEightBitDisplay = false;
         for (int i = 0; i < n; ++i) {
@@ -467,25 +462,40 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
                 });
                 continue;
             }
+            if (!f.linear) {
+                cv::Mat codes = VXLumoraRgbSamples(f.image);
+                if (codes.empty()) return VX_LOG_EVENT(kVXErrBadArgument);
+                disp.create(h, w, CV_32F);
+                anyEightBitDisplay = anyEightBitDisplay || isEightBit(f.image);
+                // The largest sample over full scale: the value the float
+                // conversion gives, exactly (scaling keeps the order).
+                const bool eight = codes.depth() == CV_8U;
+                const float scale = eight ? 1.0f / 255.0f : 1.0f / 65535.0f;
+                forRows(h, [&](int y) {
+                    float* d = disp.ptr<float>(y);
+                    if (eight) {
+                        const uint8_t* p = codes.ptr<uint8_t>(y);
+                        for (int x = 0; x < w; ++x, p += 3)
+                            d[x] = float(std::max({p[0], p[1], p[2]})) * scale;
+                    } else {
+                        const uint16_t* p = codes.ptr<uint16_t>(y);
+                        for (int x = 0; x < w; ++x, p += 3)
+                            d[x] = float(std::max({p[0], p[1], p[2]})) * scale;
+                    }
+                });
+                displayRgb[size_t(i)] = std::move(codes);
+                continue;
+            }
             cv::Mat rgb = VXLumoraRgbFloat(f.image);
             if (rgb.empty()) return VX_LOG_EVENT(kVXErrBadArgument);
             disp.create(h, w, CV_32F);
-            if (f.linear) {
+            {
                 lin = rgb;
                 forRows(h, [&](int y) {
                     const cv::Vec3f* p = lin.ptr<cv::Vec3f>(y);
                     float* d = disp.ptr<float>(y);
                     for (int x = 0; x < w; ++x)
                         d[x] = float(t.srgb16(std::max({p[x][0], p[x][1], p[x][2]}))) * (1.0f / 65535.0f);
-                });
-            } else {
-                displayRgb[size_t(i)] = rgb;
-                anyEightBitDisplay = anyEightBitDisplay || isEightBit(f.image);
-                forRows(h, [&](int y) {
-                    const cv::Vec3f* p = rgb.ptr<cv::Vec3f>(y);
-                    float* d = disp.ptr<float>(y);
-                    for (int x = 0; x < w; ++x)
-                        d[x] = std::max({p[x][0], p[x][1], p[x][2]});
                 });
             }
         }
@@ -506,21 +516,25 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
         auto linearise = [&](int i) {
             if (set.frame(i).linear) return;
             cv::Mat& lin = frames[size_t(i)].linear;
-            const cv::Mat& rgb = displayRgb[size_t(i)];
+            const cv::Mat& codes = displayRgb[size_t(i)];
             lin.create(h, w, CV_32FC3);
-            const bool eight = isEightBit(set.frame(i).image) && !curve.empty();
+            const bool eightCodes = codes.depth() == CV_8U;
+            const bool eight = eightCodes && !curve.empty();
             const Tables& t = tables();
+            // Each sample's light: the calibrated response of its 8-bit
+            // code, else the sRGB curve at its 16-bit code (an 8-bit code
+            // times 257, the code its float would round to).
             forRows(h, [&](int y) {
-                const cv::Vec3f* p = rgb.ptr<cv::Vec3f>(y);
                 cv::Vec3f* o = lin.ptr<cv::Vec3f>(y);
                 for (int x = 0; x < w; ++x)
                     for (int c = 0; c < 3; ++c) {
+                        const size_t k = size_t(x) * 3 + size_t(c);
                         if (eight) {
-                            const int code = std::clamp(int(p[x][c] * 255.0f + 0.5f), 0, 255);
-                            o[x][c] = curve[size_t(code)][c];
+                            o[x][c] = curve[codes.ptr<uint8_t>(y)[k]][c];
                         } else {
-                            o[x][c] =
-                                t.toLinear16[size_t(std::clamp(int(p[x][c] * 65535.0f + 0.5f), 0, 65535))];
+                            const size_t code = eightCodes ? size_t(codes.ptr<uint8_t>(y)[k]) * 257
+                                                           : size_t(codes.ptr<uint16_t>(y)[k]);
+                            o[x][c] = t.toLinear16[code];
                         }
                     }
             });
@@ -583,6 +597,9 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
                     rel[size_t(i)] = est[size_t(i)] / est[size_t(base)];
             }
         }
+
+        // Every frame has its light now: the samples it was read from go.
+        displayRgb.clear();
 
         // 3. Alignment: each frame's shift onto the base, found on 8-bit grey
         // of the frames brought to the base's exposure.
@@ -774,17 +791,18 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
             };
             // Each channel's light the same way: a thing of another colour
             // but about the same brightness moved (a green sign over a red
-            // wall) shows only in the channels.
-            auto logRgb = [&](const cv::Mat& light) {
-                cv::Mat out(dh, dw, CV_32FC3);
+            // wall) shows only in the channels. Made in the light's own
+            // matrix (its last use), so no second frame-sized one is held.
+            auto logRgbInPlace = [&](cv::Mat&& light) {
                 forRows(dh, [&](int y) {
-                    const cv::Vec3f* p = light.ptr<cv::Vec3f>(y);
-                    cv::Vec3f* o = out.ptr<cv::Vec3f>(y);
+                    cv::Vec3f* p = light.ptr<cv::Vec3f>(y);
                     for (int x = 0; x < dw; ++x)
                         for (int c = 0; c < 3; ++c)
-                            o[x][c] = std::log2(std::max(p[x][c], 1e-6f));
+                            p[x][c] = std::log2(std::max(p[x][c], 1e-6f));
                 });
-                cv::blur(out, out, cv::Size(5, 5));
+                cv::Mat out;
+                cv::blur(light, out, cv::Size(5, 5));
+                light.release();
                 return out;
             };
             const float whiteMeanLog = std::log2(std::max(keepWhite * inverse[size_t(keep)] / 3.0f, 1e-6f));
@@ -792,9 +810,13 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
             for (int i = 0; i < n; ++i) {
                 if (i == keep) continue;
                 if (cancelled()) return kVXErrCancelled;
-                const cv::Mat keepLight = sceneLightOf(keep, i), otherLight = sceneLightOf(i, keep);
-                const cv::Mat baseLog = logLum(keepLight), other = logLum(otherLight);
-                const cv::Mat baseRgb = logRgb(keepLight), otherRgb = logRgb(otherLight);
+                // One side's light at a time, each gone once its logs are made.
+                cv::Mat keepLight = sceneLightOf(keep, i);
+                const cv::Mat baseLog = logLum(keepLight);
+                const cv::Mat baseRgb = logRgbInPlace(std::move(keepLight));
+                cv::Mat otherLight = sceneLightOf(i, keep);
+                const cv::Mat other = logLum(otherLight);
+                const cv::Mat otherRgb = logRgbInPlace(std::move(otherLight));
                 forRows(dh, [&](int y) {
                     vxrawmerge::GhostRow row;
                     row.keepLinear = judged[size_t(keep)].linear.ptr<float>(y);
@@ -1045,6 +1067,10 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
                 }
             }
         }
+
+        // The frames are merged: their light goes before the output is made.
+        frames.clear();
+        frames.shrink_to_fit();
 
         // 6. Scale so the scene's brightest part fits, and write 16 bits.
         std::vector<float> peaks;
