@@ -44,6 +44,7 @@
 #include "vx/widgets/TessolInfoNavigator.h"
 #include "vx/widgets/TessolNavigatorLoupe.h"
 #include "SXDoc.h"
+#include "SXDocEditOptions.h"
 #include "SXDocMgr.h"
 #include "SXEmitter.h"
 #include "SXPresetProcessor.h"
@@ -69,6 +70,7 @@
 #include "vx/framework/VXBackgroundTaskMgr.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/PCModel.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
@@ -1955,6 +1957,73 @@ TEST(SXMainWindowServices, DocumentsKnowTheTargetAndTheirCatalogGuid) {
     later->Release();
     service->shutdown();
     service->Release();
+}
+
+// A layered PSD sent to the layers module opens as the copy that keeps its
+// saved settings when the settings service has some for it (the window's
+// hooks ask it), and as the file itself when it has none.
+TEST(SXMainWindowServices, ALayeredPsdWithSavedSettingsOpensAsTheCopyThatKeepsThem) {
+    window();
+    const QString dir = docmgrtest::freshFolder("layeredpsd");
+    const QString store = docmgrtest::freshFolder("layeredpsdstore");
+    auto* catalog = new VXExploreService();
+    bool upgrade = false;
+    ASSERT_TRUE(QDir().mkpath(store + "/catalog"));
+    ASSERT_EQ(catalog->open(VXQtPath(store + "/catalog", true), &upgrade), 0);
+    VXExploreService::setSharedInstance(catalog);
+    const bool ownService = !VXNDService::sharedInstance();
+    if (ownService) {
+        auto* params = new VXNDServiceParams();
+        params->setDatabaseLocation(VXQtPath(store + "/NDService", true));
+        ASSERT_EQ(VXNDService::initialize(params), kVXNoErr);
+        params->Release();
+    }
+    const QString plain = dir + "/plain.psd", edited = dir + "/edited.psd";
+    for (const QString& p : {plain, edited}) {
+        ASSERT_EQ(docmgrtest::writePhoto(p, kVXImageFormatPSD, 16, 12), 0);
+        bool found = false;
+        ASSERT_EQ(catalog->discoverPhoto(VXQtPath(p), &found), 0);
+    }
+    VXExploreKey key;
+    ASSERT_EQ(catalog->keyFromPath(VXQtPath(edited), &key), 0);
+    QString guid;
+    ASSERT_EQ(catalog->guidForKey(key, &guid), 0);
+    // Under the key the product's edits are kept by.
+    ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid, QByteArrayLiteral("settings"),
+                                                                SXHostConfig::preferredSettingsKey(), "test"),
+              0);
+
+    // What opens for the layers module: the file itself, or a new copy.
+    const auto openedPath = [](const QString& path) {
+        VXDocRef native = nullptr;
+        EXPECT_EQ(
+            VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), nullptr, nullptr, &native),
+            0);
+        VXPhotoLocation* location = VXPhotoLocation::createWithPath(VXQtPath(path));
+        SXDocEditOptions options;
+        options.action = SXDocEditOptions::kActionEditCopy;
+        options.fileFormat = 4;
+        options.layeredTarget = true;
+        EXPECT_EQ(window()->files()->handleDocOpened(native, location, true, options, 1, false), kVXNoErr);
+        location->Release();
+        VXDocRelease(native);
+        SXDoc* opened = SXDocMgr::instance()->targetDocument();
+        const QString shown = opened ? opened->path().toString() : QString();
+        if (opened) SXDocMgr::instance()->removeDoc(opened);
+        return shown;
+    };
+    EXPECT_EQ(openedPath(plain), plain);
+    const QString copy = openedPath(edited);
+    EXPECT_NE(copy, edited) << "the settings would be lost on the original";
+    EXPECT_TRUE(copy.startsWith(dir + "/edited")) << copy.toStdString();
+
+    if (ownService) {
+        VXNDService::sharedInstance()->shutdown();
+        VXNDService::setSharedInstance(nullptr);
+    }
+    VXExploreService::setSharedInstance(nullptr);
+    catalog->shutdown();
+    catalog->Release();
 }
 
 // It ends by closing the window, which closes once per process: it runs in a
