@@ -103,15 +103,15 @@
     </message>
     <message>
         <source>Edit a Single Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Modifica una singola foto</translation>
     </message>
     <message>
         <source>Jump straight into editing a single photo.</source>
-        <translation type="unfinished"></translation>
+        <translation>Inizia subito a modificare una singola foto.</translation>
     </message>
     <message>
         <source>Edit Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Modifica foto</translation>
     </message>
     <message>
         <source>Automatically create apply photos from an entire shoot. Just put each exposure-bracketed series into sub-folders.</source>
@@ -155,7 +155,7 @@
     </message>
     <message>
         <source>Show in File Manager</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostra nel file manager</translation>
     </message>
     <message>
         <source>Delete Photo</source>
@@ -205,7 +205,7 @@
     </message>
     <message>
         <source>Cataloged Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>Cartelle catalogate</translation>
     </message>
     <message>
         <source>New Subfolder</source>
@@ -221,7 +221,7 @@
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Copy</source>
@@ -407,7 +407,7 @@
     </message>
     <message>
         <source>Original</source>
-        <translation type="unfinished"></translation>
+        <translation>Originale</translation>
     </message>
     <message>
         <source>Corrected</source>
@@ -418,7 +418,7 @@
     <name>BRCatalogedFolderConfirmDialog</name>
     <message>
         <source>Make Cataloged Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Rendi cartella catalogata</translation>
     </message>
     <message>
         <source>Cataloging a folder enables searching, viewing sub-folder contents, and auto-tracking of changes in the folder. It will also cache previews for viewing photos instantly. It can take time, but is done in the background.
@@ -470,11 +470,11 @@
     </message>
     <message>
         <source>Hide</source>
-        <translation type="unfinished"></translation>
+        <translation>Nascondi</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Locate cloud source</source>
@@ -526,11 +526,11 @@
     <name>BRController</name>
     <message>
         <source>Fast</source>
-        <translation type="unfinished"></translation>
+        <translation>Veloce</translation>
     </message>
     <message>
         <source>Accurate</source>
-        <translation type="unfinished"></translation>
+        <translation>Accurata</translation>
     </message>
     <message>
         <source>Getting Started...</source>
@@ -614,7 +614,7 @@
     </message>
     <message>
         <source>Select Folder to Catalog</source>
-        <translation type="unfinished"></translation>
+        <translation>Seleziona la cartella da catalogare</translation>
     </message>
     <message>
         <source>No Cataloged Folders</source>
@@ -766,7 +766,7 @@
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Predefinito</translation>
     </message>
     <message>
         <source>, </source>
@@ -807,7 +807,7 @@
     </message>
     <message>
         <source>Show Sub-Folder Contents</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostra contenuto sottocartelle</translation>
     </message>
     <message>
         <source>Show Sub-Album Contents</source>
@@ -823,11 +823,11 @@
     </message>
     <message>
         <source>Item</source>
-        <translation type="unfinished"></translation>
+        <translation>elemento</translation>
     </message>
     <message>
         <source>Items</source>
-        <translation type="unfinished"></translation>
+        <translation>elementi</translation>
     </message>
     <message>
         <source>%1 of %2</source>
@@ -922,7 +922,7 @@
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Create</source>
@@ -1170,7 +1170,7 @@
     </message>
     <message>
         <source>Filter</source>
-        <translation type="unfinished"></translation>
+        <translation>Filtro</translation>
     </message>
     <message>
         <source>Advanced</source>
@@ -1451,7 +1451,7 @@
     </message>
     <message>
         <source>Auto Mark</source>
-        <translation type="unfinished"></translation>
+        <translation>Contrassegno automatico</translation>
     </message>
     <message>
         <source>Rules...</source>
@@ -1459,11 +1459,11 @@
     </message>
     <message>
         <source>Lock Pan &amp;&amp; Zoom</source>
-        <translation type="unfinished"></translation>
+        <translation>Blocca panoramica &amp;&amp; zoom</translation>
     </message>
     <message>
         <source>Match All</source>
-        <translation type="unfinished"></translation>
+        <translation>Allinea tutte</translation>
     </message>
     <message>
         <source>New Subfolder</source>
@@ -1475,7 +1475,7 @@
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Fine</translation>
     </message>
     <message>
         <source>Content Warning</source>
@@ -1507,7 +1507,7 @@
     </message>
     <message>
         <source>Show in File Manager</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostra nel file manager</translation>
     </message>
     <message>
         <source>Similar</source>
@@ -1527,7 +1527,7 @@
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Apply</source>
@@ -1616,11 +1616,11 @@
     </message>
     <message>
         <source>Search</source>
-        <translation type="unfinished"></translation>
+        <translation>Cerca</translation>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta</translation>
     </message>
     <message>
         <source>Find Duplicates</source>
@@ -1699,7 +1699,7 @@
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -1764,7 +1764,7 @@
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Find</source>
@@ -1838,7 +1838,7 @@
     </message>
     <message>
         <source>Threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>Soglia</translation>
     </message>
     <message>
         <source>Sensitivity</source>
@@ -1912,11 +1912,11 @@
     </message>
     <message>
         <source>Favorites</source>
-        <translation type="unfinished"></translation>
+        <translation>Preferiti</translation>
     </message>
     <message>
         <source>Cataloged Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>Cartelle catalogate</translation>
     </message>
     <message>
         <source>Catalog System Folder?</source>
@@ -1940,7 +1940,7 @@
     </message>
     <message>
         <source>Rename...</source>
-        <translation type="unfinished"></translation>
+        <translation>Rinomina...</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -1948,15 +1948,15 @@
     </message>
     <message>
         <source>Add Subfolder</source>
-        <translation type="unfinished"></translation>
+        <translation>Aggiungi sottocartella</translation>
     </message>
     <message>
         <source>Remove from Favorites</source>
-        <translation type="unfinished"></translation>
+        <translation>Rimuovi dai preferiti</translation>
     </message>
     <message>
         <source>Make Cataloged Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Rendi cartella catalogata</translation>
     </message>
     <message>
         <source>Remove Cataloged Folder</source>
@@ -1964,15 +1964,15 @@
     </message>
     <message>
         <source>Preview Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Dimensione anteprima</translation>
     </message>
     <message>
         <source>Show in File Manager</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostra nel file manager</translation>
     </message>
     <message>
         <source>Select Folder to Catalog</source>
-        <translation type="unfinished"></translation>
+        <translation>Seleziona la cartella da catalogare</translation>
     </message>
     <message>
         <source>Remove Cataloged Folder?</source>
@@ -2045,6 +2045,25 @@
     <message>
         <source>No Export Presets</source>
         <translation>Nessun predefinito di esportazione</translation>
+    </message>
+</context>
+<context>
+    <name>BRFoldersPaneModelHiddenRoot</name>
+    <message>
+        <source>Cataloged Folders</source>
+        <translation>Cartelle catalogate</translation>
+    </message>
+    <message>
+        <source>Favorites</source>
+        <translation>Preferiti</translation>
+    </message>
+    <message>
+        <source>Local Drives</source>
+        <translation>Unità locali</translation>
+    </message>
+    <message>
+        <source>Cloud Storage</source>
+        <translation>Archiviazione cloud</translation>
     </message>
 </context>
 <context>
@@ -2207,15 +2226,15 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Low</source>
-        <translation type="unfinished"></translation>
+        <translation>Bassa</translation>
     </message>
     <message>
         <source>Medium</source>
-        <translation type="unfinished"></translation>
+        <translation>Media</translation>
     </message>
     <message>
         <source>High</source>
-        <translation type="unfinished"></translation>
+        <translation>Alta</translation>
     </message>
     <message>
         <source>Very High</source>
@@ -2247,7 +2266,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Open in</source>
-        <translation type="unfinished"></translation>
+        <translation>Apri in</translation>
     </message>
     <message>
         <source>Tone &amp;&amp; Color</source>
@@ -2368,7 +2387,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Predefiniti</translation>
     </message>
     <message>
         <source>Author</source>
@@ -2528,7 +2547,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Predefinito</translation>
     </message>
     <message>
         <source>, </source>
@@ -2559,15 +2578,15 @@ Folder %2 of %3</source>
     <name>BRImportDestinationPane</name>
     <message>
         <source>Destination</source>
-        <translation type="unfinished"></translation>
+        <translation>Destinazione</translation>
     </message>
     <message>
         <source>Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Cartella</translation>
     </message>
     <message>
         <source>Put in Subfolder</source>
-        <translation type="unfinished"></translation>
+        <translation>Metti in sottocartella</translation>
     </message>
     <message>
         <source>Secondary Folder</source>
@@ -2575,7 +2594,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Generate Subfolders</source>
-        <translation type="unfinished"></translation>
+        <translation>Genera sottocartelle</translation>
     </message>
     <message>
         <source>None</source>
@@ -2583,7 +2602,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>Scegli...</translation>
     </message>
     <message>
         <source>Recent Locations</source>
@@ -2591,7 +2610,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Cataloged Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>Cartelle catalogate</translation>
     </message>
     <message>
         <source>Current Browse Location</source>
@@ -2603,7 +2622,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Choose the destination directory</source>
-        <translation type="unfinished"></translation>
+        <translation>Scegli la cartella di destinazione</translation>
     </message>
     <message>
         <source>Folder Already Exists</source>
@@ -2662,7 +2681,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Import</source>
@@ -2682,7 +2701,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>Scegli...</translation>
     </message>
     <message>
         <source>Choose Location</source>
@@ -2753,7 +2772,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Update Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Aggiorna predefinito</translation>
     </message>
     <message>
         <source>Update Preset?</source>
@@ -2769,15 +2788,15 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Predefinito</translation>
     </message>
     <message>
         <source>Save Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Salva predefinito</translation>
     </message>
     <message>
         <source>Preset Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nome predefinito</translation>
     </message>
 </context>
 <context>
@@ -2941,11 +2960,11 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Name Field is Empty</source>
-        <translation type="unfinished"></translation>
+        <translation>Il campo Nome è vuoto</translation>
     </message>
     <message>
         <source>The file name field is empty.</source>
-        <translation type="unfinished"></translation>
+        <translation>Il campo del nome file è vuoto.</translation>
     </message>
 </context>
 <context>
@@ -2967,7 +2986,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Search</source>
-        <translation type="unfinished"></translation>
+        <translation>Cerca</translation>
     </message>
     <message>
         <source>Keyword List Settings</source>
@@ -3285,18 +3304,18 @@ Keywords to Delete:
     <name>BRMergeDlgFrame</name>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished"></translation>
+        <translation>Salva</translation>
     </message>
 </context>
 <context>
     <name>BRMetaDataPane</name>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Predefinito</translation>
     </message>
     <message>
         <source>Metadata</source>
@@ -3304,7 +3323,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Show</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostra</translation>
     </message>
     <message>
         <source>EXIF</source>
@@ -3324,7 +3343,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Location</source>
-        <translation type="unfinished"></translation>
+        <translation>Luogo</translation>
     </message>
     <message>
         <source>Show GPS Location information</source>
@@ -3364,15 +3383,15 @@ Keywords to Delete:
     </message>
     <message>
         <source>Dimensions</source>
-        <translation type="unfinished"></translation>
+        <translation>Dimensioni</translation>
     </message>
     <message>
         <source>Color Space</source>
-        <translation type="unfinished"></translation>
+        <translation>Spazio colore</translation>
     </message>
     <message>
         <source>Capture Date</source>
-        <translation type="unfinished"></translation>
+        <translation>Data di scatto</translation>
     </message>
     <message>
         <source>User Comment</source>
@@ -3384,11 +3403,11 @@ Keywords to Delete:
     </message>
     <message>
         <source>Exposure</source>
-        <translation type="unfinished"></translation>
+        <translation>Esposizione</translation>
     </message>
     <message>
         <source>ISO</source>
-        <translation type="unfinished"></translation>
+        <translation>ISO</translation>
     </message>
     <message>
         <source>Exposure Bias</source>
@@ -3404,7 +3423,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Lens</source>
-        <translation type="unfinished"></translation>
+        <translation>Obiettivo</translation>
     </message>
     <message>
         <source>Exposure Prog.</source>
@@ -3604,7 +3623,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Chiudi</translation>
     </message>
     <message>
         <source>Close the photo</source>
@@ -3612,11 +3631,11 @@ Keywords to Delete:
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Fine</translation>
     </message>
     <message>
         <source>Save the photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Salva la foto</translation>
     </message>
     <message>
         <source>1 item copied: Paste puts it in the folder shown</source>
@@ -3670,7 +3689,7 @@ Keywords to Delete:
     <name>BRPublishDlg</name>
     <message>
         <source>Publish</source>
-        <translation type="unfinished"></translation>
+        <translation>Pubblica</translation>
     </message>
     <message>
         <source>Use photo metadata for SmugMug title, caption, and keywords.</source>
@@ -3706,11 +3725,11 @@ Keywords to Delete:
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Share</source>
-        <translation type="unfinished"></translation>
+        <translation>Condividi</translation>
     </message>
     <message>
         <source>Sign-in to SmugMug to continue</source>
@@ -3832,7 +3851,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Preset Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nome predefinito</translation>
     </message>
     <message>
         <source>Save What?</source>
@@ -3878,7 +3897,7 @@ Keywords to Delete:
     <name>BRSearchCriteriaData</name>
     <message>
         <source>Aperture</source>
-        <translation type="unfinished"></translation>
+        <translation>Diaframma</translation>
     </message>
     <message>
         <source>Author</source>
@@ -3886,7 +3905,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Camera</source>
-        <translation type="unfinished"></translation>
+        <translation>Fotocamera</translation>
     </message>
     <message>
         <source>Description</source>
@@ -3902,7 +3921,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>File Path</source>
-        <translation type="unfinished"></translation>
+        <translation>Percorso file</translation>
     </message>
     <message>
         <source>File Type</source>
@@ -3918,7 +3937,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>ISO</source>
-        <translation type="unfinished"></translation>
+        <translation>ISO</translation>
     </message>
     <message>
         <source>Keyword</source>
@@ -3926,7 +3945,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Lens</source>
-        <translation type="unfinished"></translation>
+        <translation>Obiettivo</translation>
     </message>
     <message>
         <source>Orientation</source>
@@ -3968,11 +3987,11 @@ Keywords to Delete:
     <name>BRSecondaryWindow</name>
     <message>
         <source>Fast</source>
-        <translation type="unfinished"></translation>
+        <translation>Veloce</translation>
     </message>
     <message>
         <source>Accurate</source>
-        <translation type="unfinished"></translation>
+        <translation>Accurata</translation>
     </message>
 </context>
 <context>
@@ -4010,7 +4029,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>RAW Previews</source>
-        <translation type="unfinished"></translation>
+        <translation>Anteprime RAW</translation>
     </message>
     <message>
         <source>Accurate processes the Raw data to create the preview, Fast uses the camera-embedded JPG</source>
@@ -4026,11 +4045,11 @@ Keywords to Delete:
     </message>
     <message>
         <source>Lock Pan &amp;&amp; Zoom</source>
-        <translation type="unfinished"></translation>
+        <translation>Blocca panoramica &amp;&amp; zoom</translation>
     </message>
     <message>
         <source>Match All</source>
-        <translation type="unfinished"></translation>
+        <translation>Allinea tutte</translation>
     </message>
     <message>
         <source>Match all images to the Pan &amp; Zoom setting of the super-selected item.</source>
@@ -4113,11 +4132,11 @@ Keywords to Delete:
     </message>
     <message>
         <source>Search</source>
-        <translation type="unfinished"></translation>
+        <translation>Cerca</translation>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta</translation>
     </message>
     <message>
         <source>ALBUM NAME</source>
@@ -4288,11 +4307,11 @@ Keywords to Delete:
     <name>BRTopCatalogsViewStrategy</name>
     <message>
         <source>Cataloged Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>Cartelle catalogate</translation>
     </message>
     <message>
         <source>Favorites</source>
-        <translation type="unfinished"></translation>
+        <translation>Preferiti</translation>
     </message>
 </context>
 <context>
@@ -4446,7 +4465,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Capture Date</source>
-        <translation type="unfinished"></translation>
+        <translation>Data di scatto</translation>
     </message>
     <message>
         <source>Metadata Template</source>
@@ -4599,7 +4618,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Enroll...</source>
@@ -4642,7 +4661,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXController</name>
     <message>
         <source>Choose an output directory</source>
-        <translation type="unfinished"></translation>
+        <translation>Scegli una cartella di output</translation>
     </message>
     <message>
         <source>Export...</source>
@@ -4656,7 +4675,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Apply Crop</source>
-        <translation type="unfinished"></translation>
+        <translation>Applica ritaglio</translation>
     </message>
     <message>
         <source>Edit</source>
@@ -4676,7 +4695,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Update Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Aggiorna predefinito</translation>
     </message>
     <message>
         <source>Preset:</source>
@@ -4786,15 +4805,15 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Image Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Tipo di immagine</translation>
     </message>
     <message>
         <source>Select the photo type that matches your photo, you can fine-tune the settings below</source>
-        <translation type="unfinished"></translation>
+        <translation>Seleziona il tipo corrispondente alla foto; puoi perfezionare le impostazioni qui sotto</translation>
     </message>
     <message>
         <source>Method</source>
-        <translation type="unfinished"></translation>
+        <translation>Metodo</translation>
     </message>
     <message>
         <source>Moirex</source>
@@ -4806,31 +4825,31 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Select which method or algorithm to use</source>
-        <translation type="unfinished"></translation>
+        <translation>Seleziona il metodo o l&apos;algoritmo</translation>
     </message>
     <message>
         <source>Texture</source>
-        <translation type="unfinished"></translation>
+        <translation>Texture</translation>
     </message>
     <message>
         <source>Adjust the size of the texture enhancement</source>
-        <translation type="unfinished"></translation>
+        <translation>Regola la dimensione del miglioramento texture</translation>
     </message>
     <message>
         <source>Threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>Soglia</translation>
     </message>
     <message>
         <source>Adjust the amount of texture enhancement</source>
-        <translation type="unfinished"></translation>
+        <translation>Regola la quantità di miglioramento texture</translation>
     </message>
     <message>
         <source>Smoothness</source>
-        <translation type="unfinished"></translation>
+        <translation>Uniformità</translation>
     </message>
     <message>
         <source>Adjust the hardness of fine edges</source>
-        <translation type="unfinished"></translation>
+        <translation>Regola la durezza dei bordi sottili</translation>
     </message>
     <message>
         <source>Preview Using Moirex at 100%</source>
@@ -4873,51 +4892,51 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Predefinito</translation>
     </message>
     <message>
         <source>Select a preset to crop and resize at the same time</source>
-        <translation type="unfinished"></translation>
+        <translation>Seleziona un predefinito per ritagliare e ridimensionare insieme</translation>
     </message>
     <message>
         <source>Width</source>
-        <translation type="unfinished"></translation>
+        <translation>Larghezza</translation>
     </message>
     <message>
         <source>Set the width of the photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Imposta la larghezza della foto</translation>
     </message>
     <message>
         <source>Height</source>
-        <translation type="unfinished"></translation>
+        <translation>Altezza</translation>
     </message>
     <message>
         <source>Set the height of the photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Imposta l&apos;altezza della foto</translation>
     </message>
     <message>
         <source>Select inches, cm, or pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>Seleziona pollici, cm o pixel</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>Risoluzione</translation>
     </message>
     <message>
         <source>Set the resolution of the photo, this is important for printing</source>
-        <translation type="unfinished"></translation>
+        <translation>Imposta la risoluzione della foto, importante per la stampa</translation>
     </message>
     <message>
         <source>pixels/inch</source>
-        <translation type="unfinished"></translation>
+        <translation>pixel/pollice</translation>
     </message>
     <message>
         <source>pixels/cm</source>
-        <translation type="unfinished"></translation>
+        <translation>pixel/cm</translation>
     </message>
     <message>
         <source>Select ppi or pcm</source>
-        <translation type="unfinished"></translation>
+        <translation>Seleziona ppi o ppc</translation>
     </message>
 </context>
 <context>
@@ -4928,7 +4947,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Tipo</translation>
     </message>
     <message>
         <source>Set how the gallery wrap wings should look</source>
@@ -4936,7 +4955,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Thickness</source>
-        <translation type="unfinished"></translation>
+        <translation>Spessore</translation>
     </message>
     <message>
         <source>Set the thickness of the wings. This is all the way around the photo.</source>
@@ -4944,11 +4963,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>pixel</translation>
     </message>
     <message>
         <source>inches</source>
-        <translation type="unfinished"></translation>
+        <translation>pollici</translation>
     </message>
     <message>
         <source>cm</source>
@@ -4964,7 +4983,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Overlay Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Colore sovrapposizione</translation>
     </message>
     <message>
         <source>If you want to use a solid color for the wings, set it here</source>
@@ -4972,7 +4991,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>Opacità</translation>
     </message>
     <message>
         <source>Set the opacity of the color selected above. Use 100% for solid color, zero for no color</source>
@@ -4980,7 +4999,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Add To New Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Aggiungi a nuovo livello</translation>
     </message>
     <message>
         <source>Puts the gallery wrap wings on their own layer above the photo</source>
@@ -4999,11 +5018,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Width</source>
-        <translation type="unfinished"></translation>
+        <translation>Larghezza</translation>
     </message>
     <message>
         <source>Height</source>
-        <translation type="unfinished"></translation>
+        <translation>Altezza</translation>
     </message>
     <message>
         <source>This is the opened file size of the photo and the current magnification</source>
@@ -5030,7 +5049,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Width</source>
-        <translation type="unfinished"></translation>
+        <translation>Larghezza</translation>
     </message>
     <message>
         <source>Set width or number of columns</source>
@@ -5038,7 +5057,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Height</source>
-        <translation type="unfinished"></translation>
+        <translation>Altezza</translation>
     </message>
     <message>
         <source>Set height or number of rows</source>
@@ -5046,11 +5065,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>columns</source>
-        <translation type="unfinished"></translation>
+        <translation>colonne</translation>
     </message>
     <message>
         <source>rows</source>
-        <translation type="unfinished"></translation>
+        <translation>righe</translation>
     </message>
     <message>
         <source>Select units or columns</source>
@@ -5062,7 +5081,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Overlap</source>
-        <translation type="unfinished"></translation>
+        <translation>Sovrapposizione</translation>
     </message>
     <message>
         <source>Set the amount the tiles overlap or repeat</source>
@@ -5078,7 +5097,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Tile Count</source>
-        <translation type="unfinished"></translation>
+        <translation>Numero di riquadri</translation>
     </message>
     <message>
         <source>This is the number of tiles or files that will be created</source>
@@ -5102,11 +5121,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Location</source>
-        <translation type="unfinished"></translation>
+        <translation>Posizione</translation>
     </message>
     <message>
         <source>File Path</source>
-        <translation type="unfinished"></translation>
+        <translation>Percorso file</translation>
     </message>
     <message>
         <source>File Path where the tile files are saved</source>
@@ -5114,7 +5133,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>Scegli...</translation>
     </message>
     <message>
         <source>Select where the tile files are saved</source>
@@ -5122,7 +5141,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Tile Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Dimensione riquadro</translation>
     </message>
     <message>
         <source>%1 x %2 Pixels</source>
@@ -5134,7 +5153,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>inches</source>
-        <translation type="unfinished"></translation>
+        <translation>pollici</translation>
     </message>
     <message>
         <source>cm</source>
@@ -5153,7 +5172,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXPersona</name>
     <message>
         <source>Resize</source>
-        <translation type="unfinished"></translation>
+        <translation>Resize</translation>
     </message>
     <message>
         <source>Crop</source>
@@ -5168,23 +5187,23 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXPlugin</name>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Cancel the photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla la foto</translation>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Fine</translation>
     </message>
     <message>
         <source>Save the photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Salva la foto</translation>
     </message>
     <message>
         <source>Choose an output directory</source>
-        <translation type="unfinished"></translation>
+        <translation>Scegli una cartella di output</translation>
     </message>
     <message>
         <source>Preset Import</source>
@@ -5207,7 +5226,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Resize</source>
-        <translation type="unfinished"></translation>
+        <translation>Resize</translation>
     </message>
 </context>
 <context>
@@ -5221,7 +5240,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXView</name>
     <message>
         <source>Resize</source>
-        <translation type="unfinished"></translation>
+        <translation>Resize</translation>
     </message>
     <message>
         <source>Set the preview magnification</source>
@@ -5275,11 +5294,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>KMFCropPresets</name>
     <message>
         <source>pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>pixel</translation>
     </message>
     <message>
         <source>inches</source>
-        <translation type="unfinished"></translation>
+        <translation>pollici</translation>
     </message>
     <message>
         <source>cm</source>
@@ -5356,7 +5375,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>pixel</translation>
     </message>
     <message>
         <source>percent</source>
@@ -5364,7 +5383,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>inches</source>
-        <translation type="unfinished"></translation>
+        <translation>pollici</translation>
     </message>
     <message>
         <source>mm</source>
@@ -5677,7 +5696,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Reset Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta livello</translation>
     </message>
     <message>
         <source>Masking Sky...</source>
@@ -5725,7 +5744,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Okay</source>
@@ -5906,7 +5925,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Exposure</source>
-        <translation type="unfinished"></translation>
+        <translation>Esposizione</translation>
     </message>
     <message>
         <source>Contrast</source>
@@ -6034,7 +6053,7 @@ Layer Groups
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>Opacità</translation>
     </message>
     <message>
         <source>Set the brush opacity or strength (alt [ ])</source>
@@ -6054,7 +6073,7 @@ Layer Groups
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Fine</translation>
     </message>
 </context>
 <context>
@@ -6081,7 +6100,7 @@ Layer Groups
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>Opacità</translation>
     </message>
     <message>
         <source>Set the opacity or strength (alt [ ])</source>
@@ -6121,7 +6140,7 @@ Layer Groups
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Fine</translation>
     </message>
 </context>
 <context>
@@ -6664,7 +6683,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Chiudi</translation>
     </message>
     <message>
         <source>Show Log</source>
@@ -6845,7 +6864,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Location</source>
-        <translation type="unfinished"></translation>
+        <translation>Luogo</translation>
     </message>
     <message>
         <source>Prefer RAW</source>
@@ -6966,7 +6985,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Share</source>
-        <translation type="unfinished"></translation>
+        <translation>Condividi</translation>
     </message>
     <message>
         <source>Imported</source>
@@ -6989,7 +7008,7 @@ Photo %2 of %3</source>
     <name>QPlatformTheme</name>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
 </context>
 <context>
@@ -7673,15 +7692,15 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Chiudi</translation>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Predefiniti</translation>
     </message>
     <message>
         <source>Resize</source>
-        <translation type="unfinished"></translation>
+        <translation>Resize</translation>
     </message>
     <message>
         <source>Add Preset Category</source>
@@ -7701,11 +7720,11 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Export</source>
-        <translation type="unfinished"></translation>
+        <translation>Esporta</translation>
     </message>
     <message>
         <source>Export Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Predefiniti di esportazione</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -7838,7 +7857,7 @@ Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Predefinito</translation>
     </message>
     <message>
         <source>Are you sure you want to delete the selected %1?</source>
@@ -7888,7 +7907,7 @@ Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>Scegli...</translation>
     </message>
     <message>
         <source>Remind me:</source>
@@ -7912,7 +7931,7 @@ Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Backup</source>
@@ -8007,7 +8026,7 @@ Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Apply</source>
@@ -8064,7 +8083,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Add as Layer</source>
@@ -8080,7 +8099,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Browse Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Sfoglia cartella</translation>
     </message>
     <message>
         <source>Browse Directory</source>
@@ -8158,15 +8177,15 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Width</source>
-        <translation type="unfinished"></translation>
+        <translation>Larghezza</translation>
     </message>
     <message>
         <source>Height</source>
-        <translation type="unfinished"></translation>
+        <translation>Altezza</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>Risoluzione</translation>
     </message>
     <message>
         <source>Lock Proportions</source>
@@ -8185,7 +8204,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Medium</source>
-        <translation type="unfinished"></translation>
+        <translation>Media</translation>
     </message>
     <message>
         <source>Standard Sized</source>
@@ -8265,7 +8284,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
 </context>
 <context>
@@ -8283,11 +8302,11 @@ Please choose diffent renaming rules.</source>
     <name>SXDensityUnitComboBox</name>
     <message>
         <source>pixels/inch</source>
-        <translation type="unfinished"></translation>
+        <translation>pixel/pollice</translation>
     </message>
     <message>
         <source>pixels/cm</source>
-        <translation type="unfinished"></translation>
+        <translation>pixel/cm</translation>
     </message>
 </context>
 <context>
@@ -8389,7 +8408,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>smart</source>
@@ -8424,7 +8443,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
 </context>
 <context>
@@ -8442,39 +8461,39 @@ Please choose diffent renaming rules.</source>
     <name>SXExportDlg2</name>
     <message>
         <source>Export</source>
-        <translation type="unfinished"></translation>
+        <translation>Esporta</translation>
     </message>
     <message>
         <source>Export Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Predefiniti di esportazione</translation>
     </message>
     <message>
         <source>Export Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Opzioni di esportazione</translation>
     </message>
     <message>
         <source>Open the Help Webpage</source>
-        <translation type="unfinished"></translation>
+        <translation>Apri la pagina web della guida</translation>
     </message>
     <message>
         <source>Save Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Salva predefinito</translation>
     </message>
     <message>
         <source>Enable Logging</source>
-        <translation type="unfinished"></translation>
+        <translation>Attiva registrazione</translation>
     </message>
     <message>
         <source>Background Export</source>
-        <translation type="unfinished"></translation>
+        <translation>Esportazione in background</translation>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Export - %1 Photo%2 in %3 Folder%4</source>
@@ -8486,11 +8505,11 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Estimated File Size is %1MB</source>
-        <translation type="unfinished"></translation>
+        <translation>Dimensione file stimata: %1 MB</translation>
     </message>
     <message>
         <source>Estimated File Size is %1KB</source>
-        <translation type="unfinished"></translation>
+        <translation>Dimensione file stimata: %1 KB</translation>
     </message>
     <message>
         <source> (%2GB Available)</source>
@@ -8526,11 +8545,11 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Not Enough Space</source>
-        <translation type="unfinished"></translation>
+        <translation>Spazio insufficiente</translation>
     </message>
     <message>
         <source>The destination does not have enough space.</source>
-        <translation type="unfinished"></translation>
+        <translation>La destinazione non ha spazio sufficiente.</translation>
     </message>
     <message>
         <source>Not Enough Space! </source>
@@ -8538,26 +8557,26 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Multiple Presets Enabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Più predefiniti attivi</translation>
     </message>
     <message>
         <source>You have multiple export presets enabled. All enabled presets will be applied to the selected photos.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sono attivi più predefiniti di esportazione. Tutti i predefiniti attivi verranno applicati alle foto selezionate.</translation>
     </message>
     <message>
         <source>The settings for preset &quot;%1&quot; have changed. Do you want to save them?</source>
-        <translation type="unfinished"></translation>
+        <translation>Le impostazioni del predefinito «%1» sono cambiate. Salvarle?</translation>
     </message>
     <message>
         <source>Do you want to save these settings?</source>
-        <translation type="unfinished"></translation>
+        <translation>Salvare queste impostazioni?</translation>
     </message>
 </context>
 <context>
     <name>SXExportFileTypePane</name>
     <message>
         <source>Photo&apos;s Own Profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Profilo della foto</translation>
     </message>
     <message>
         <source>File Type</source>
@@ -8565,7 +8584,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Quality</source>
-        <translation type="unfinished"></translation>
+        <translation>Qualità</translation>
     </message>
     <message>
         <source>None</source>
@@ -8581,27 +8600,27 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Profilo</translation>
     </message>
     <message>
         <source>Bit Depth</source>
-        <translation type="unfinished"></translation>
+        <translation>Profondità di bit</translation>
     </message>
     <message>
         <source>8-Bit</source>
-        <translation type="unfinished"></translation>
+        <translation>8 bit</translation>
     </message>
     <message>
         <source>16-Bit</source>
-        <translation type="unfinished"></translation>
+        <translation>16 bit</translation>
     </message>
     <message>
         <source>Preserve Transparency</source>
-        <translation type="unfinished"></translation>
+        <translation>Mantieni trasparenza</translation>
     </message>
     <message>
         <source>Flatten Layers</source>
-        <translation type="unfinished"></translation>
+        <translation>Unisci livelli</translation>
     </message>
     <message>
         <source>Embed Metadata</source>
@@ -8609,11 +8628,11 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Embed metadata into the photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Incorpora i metadati nella foto</translation>
     </message>
     <message>
         <source>Create Varnel Sidecar</source>
-        <translation type="unfinished"></translation>
+        <translation>Crea file sidecar Varnel</translation>
     </message>
     <message>
         <source>Create an Varnel sidecar with edits and metadata</source>
@@ -8621,94 +8640,94 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Original</source>
-        <translation type="unfinished"></translation>
+        <translation>Originale</translation>
     </message>
     <message>
         <source>%1 (not available)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (non disponibile)</translation>
     </message>
     <message>
         <source>%1 (not installed)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (non installato)</translation>
     </message>
 </context>
 <context>
     <name>SXExportLocationPane</name>
     <message>
         <source>Destination</source>
-        <translation type="unfinished"></translation>
+        <translation>Destinazione</translation>
     </message>
     <message>
         <source>Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Cartella</translation>
     </message>
     <message>
         <source>Same Folder as Original</source>
-        <translation type="unfinished"></translation>
+        <translation>Stessa cartella dell&apos;originale</translation>
     </message>
     <message>
         <source>Other Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Altra cartella</translation>
     </message>
     <message>
         <source>Desktop</source>
-        <translation type="unfinished"></translation>
+        <translation>Scrivania</translation>
     </message>
     <message>
         <source>Ask When Exporting...</source>
-        <translation type="unfinished"></translation>
+        <translation>Chiedi durante l&apos;esportazione...</translation>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>Scegli...</translation>
     </message>
     <message>
         <source>Put in Subfolder</source>
-        <translation type="unfinished"></translation>
+        <translation>Metti in sottocartella</translation>
     </message>
     <message>
         <source>Existing Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Foto esistenti</translation>
     </message>
     <message>
         <source>Keep Both</source>
-        <translation type="unfinished"></translation>
+        <translation>Mantieni entrambe</translation>
     </message>
     <message>
         <source>Skip</source>
-        <translation type="unfinished"></translation>
+        <translation>Salta</translation>
     </message>
     <message>
         <source>Replace</source>
-        <translation type="unfinished"></translation>
+        <translation>Sostituisci</translation>
     </message>
     <message>
         <source>Generate Subfolders</source>
-        <translation type="unfinished"></translation>
+        <translation>Genera sottocartelle</translation>
     </message>
     <message>
         <source>After Export:</source>
-        <translation type="unfinished"></translation>
+        <translation>Dopo l&apos;esportazione:</translation>
     </message>
     <message>
         <source>Show in File Manager</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostra nel file manager</translation>
     </message>
     <message>
         <source>Create a ZIP Archive</source>
-        <translation type="unfinished"></translation>
+        <translation>Crea un archivio ZIP</translation>
     </message>
     <message>
         <source>Open in</source>
-        <translation type="unfinished"></translation>
+        <translation>Apri in</translation>
     </message>
     <message>
         <source>Run a Script</source>
-        <translation type="unfinished"></translation>
+        <translation>Esegui uno script</translation>
     </message>
     <message>
         <source>Subfolder already exists</source>
-        <translation type="unfinished"></translation>
+        <translation>La sottocartella esiste già</translation>
     </message>
     <message>
         <source>Send to Other Application...</source>
@@ -8720,23 +8739,23 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Export Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Avviso di esportazione</translation>
     </message>
     <message>
         <source>Please set the export destination.</source>
-        <translation type="unfinished"></translation>
+        <translation>Imposta la destinazione dell&apos;esportazione.</translation>
     </message>
     <message>
         <source>The export destination &quot;%1&quot; does not exist.</source>
-        <translation type="unfinished"></translation>
+        <translation>La destinazione di esportazione «%1» non esiste.</translation>
     </message>
     <message>
         <source>Please set the subfolder.</source>
-        <translation type="unfinished"></translation>
+        <translation>Imposta la sottocartella.</translation>
     </message>
     <message>
         <source>Choose the destination directory</source>
-        <translation type="unfinished"></translation>
+        <translation>Scegli la cartella di destinazione</translation>
     </message>
     <message>
         <source>You do not have write permissions for the chosen directory.  Please choose another.</source>
@@ -8751,7 +8770,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Predefiniti</translation>
     </message>
     <message>
         <source>All Metadata</source>
@@ -8842,49 +8861,49 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Export</source>
-        <translation type="unfinished"></translation>
+        <translation>Esporta</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Chiudi</translation>
     </message>
     <message>
         <source>Show in File Manager</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostra nel file manager</translation>
     </message>
 </context>
 <context>
     <name>SXExportNamePane</name>
     <message>
         <source>Naming</source>
-        <translation type="unfinished"></translation>
+        <translation>Denominazione</translation>
     </message>
     <message>
         <source>Name Field is Empty</source>
-        <translation type="unfinished"></translation>
+        <translation>Il campo Nome è vuoto</translation>
     </message>
     <message>
         <source>The file name field is empty.</source>
-        <translation type="unfinished"></translation>
+        <translation>Il campo del nome file è vuoto.</translation>
     </message>
 </context>
 <context>
     <name>SXExportPresetEntry</name>
     <message>
         <source>Preset Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nome predefinito</translation>
     </message>
     <message>
         <source>Hide</source>
-        <translation type="unfinished"></translation>
+        <translation>Nascondi</translation>
     </message>
     <message>
         <source>Current Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Cartella corrente</translation>
     </message>
     <message>
         <source>Desktop</source>
-        <translation type="unfinished"></translation>
+        <translation>Scrivania</translation>
     </message>
     <message>
         <source>Asking When Exporting...</source>
@@ -8900,22 +8919,22 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Rename...</source>
-        <translation type="unfinished"></translation>
+        <translation>Rinomina...</translation>
     </message>
     <message>
         <source>Show</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostra</translation>
     </message>
 </context>
 <context>
     <name>SXExportPresetListWidget</name>
     <message>
         <source>Save Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Salva predefinito</translation>
     </message>
     <message>
         <source>The settings for preset &quot;%1&quot; have changed. Do you want to save them?</source>
-        <translation type="unfinished"></translation>
+        <translation>Le impostazioni del predefinito «%1» sono cambiate. Salvarle?</translation>
     </message>
     <message>
         <source>Delete Preset</source>
@@ -8923,30 +8942,30 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Are you sure you want to delete this preset? This action is not undoable.</source>
-        <translation type="unfinished"></translation>
+        <translation>Eliminare questo predefinito? L&apos;operazione non può essere annullata.</translation>
     </message>
 </context>
 <context>
     <name>SXExportPresetNameDlg</name>
     <message>
         <source>Preset Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nome predefinito</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished"></translation>
+        <translation>Salva</translation>
     </message>
     <message>
         <source>Save Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Salva predefinito</translation>
     </message>
     <message>
         <source>Please enter a preset name.</source>
-        <translation type="unfinished"></translation>
+        <translation>Immetti un nome per il predefinito.</translation>
     </message>
     <message>
         <source>A preset name cannot contain any of these characters: / ? \ : * | &lt; &gt; &quot;</source>
@@ -8954,18 +8973,18 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>The preset name must be less than 65 characters.</source>
-        <translation type="unfinished"></translation>
+        <translation>Il nome del predefinito deve avere meno di 65 caratteri.</translation>
     </message>
     <message>
         <source>This preset name is already in use.</source>
-        <translation type="unfinished"></translation>
+        <translation>Questo nome di predefinito è già in uso.</translation>
     </message>
 </context>
 <context>
     <name>SXExportResizePane</name>
     <message>
         <source>pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>pixel</translation>
     </message>
     <message>
         <source>in</source>
@@ -8981,51 +9000,51 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Resize</source>
-        <translation type="unfinished"></translation>
+        <translation>Ridimensiona</translation>
     </message>
     <message>
         <source>Resize to</source>
-        <translation type="unfinished"></translation>
+        <translation>Ridimensiona a</translation>
     </message>
     <message>
         <source>Dimensions</source>
-        <translation type="unfinished"></translation>
+        <translation>Dimensioni</translation>
     </message>
     <message>
         <source>Long Edge</source>
-        <translation type="unfinished"></translation>
+        <translation>Lato lungo</translation>
     </message>
     <message>
         <source>Short Edge</source>
-        <translation type="unfinished"></translation>
+        <translation>Lato corto</translation>
     </message>
     <message>
         <source>Width</source>
-        <translation type="unfinished"></translation>
+        <translation>Larghezza</translation>
     </message>
     <message>
         <source>Height</source>
-        <translation type="unfinished"></translation>
+        <translation>Altezza</translation>
     </message>
     <message>
         <source>Megapixels</source>
-        <translation type="unfinished"></translation>
+        <translation>Megapixel</translation>
     </message>
     <message>
         <source>Percentage</source>
-        <translation type="unfinished"></translation>
+        <translation>Percentuale</translation>
     </message>
     <message>
         <source>Common Sizes</source>
-        <translation type="unfinished"></translation>
+        <translation>Dimensioni comuni</translation>
     </message>
     <message>
         <source>Lock the dimension proportions</source>
-        <translation type="unfinished"></translation>
+        <translation>Blocca le proporzioni</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>Risoluzione</translation>
     </message>
     <message>
         <source>ppi</source>
@@ -9037,19 +9056,19 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Fill Dimensions</source>
-        <translation type="unfinished"></translation>
+        <translation>Riempi dimensioni</translation>
     </message>
     <message>
         <source>Fit in Dimensions</source>
-        <translation type="unfinished"></translation>
+        <translation>Adatta alle dimensioni</translation>
     </message>
     <message>
         <source>Don&apos;t Enlarge</source>
-        <translation type="unfinished"></translation>
+        <translation>Non ingrandire</translation>
     </message>
     <message>
         <source>Rotate to Match Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Ruota in base alla foto</translation>
     </message>
 </context>
 <context>
@@ -9091,7 +9110,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished"></translation>
+        <translation>Salva</translation>
     </message>
     <message>
         <source>Manual</source>
@@ -9107,11 +9126,11 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>Soglia</translation>
     </message>
     <message>
         <source>Update Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Aggiorna predefinito</translation>
     </message>
     <message>
         <source>Update Preset?</source>
@@ -9138,7 +9157,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Predefiniti</translation>
     </message>
     <message>
         <source>Image</source>
@@ -9170,7 +9189,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Update Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Aggiorna predefinito</translation>
     </message>
     <message>
         <source>Would you like to update the %1 preset with the current settings?</source>
@@ -9240,7 +9259,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Keep Both</source>
-        <translation type="unfinished"></translation>
+        <translation>Mantieni entrambe</translation>
     </message>
     <message>
         <source>Don&apos;t Replace</source>
@@ -9252,7 +9271,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Replace</source>
-        <translation type="unfinished"></translation>
+        <translation>Sostituisci</translation>
     </message>
     <message>
         <source>A folder or file is currently busy.  Try again later.</source>
@@ -9306,7 +9325,7 @@ Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Chiudi</translation>
     </message>
     <message>
         <source>Show Log</source>
@@ -9387,7 +9406,7 @@ To modify them use the Extras Manager.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -9454,47 +9473,47 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Resize Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Ridimensiona foto</translation>
     </message>
     <message>
         <source>Edit Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Modifica foto</translation>
     </message>
     <message>
         <source>Browse Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Sfoglia cartella</translation>
     </message>
     <message>
         <source>Create Catalog</source>
-        <translation type="unfinished"></translation>
+        <translation>Crea catalogo</translation>
     </message>
     <message>
         <source>Open Sample Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Apri foto di esempio</translation>
     </message>
     <message>
         <source>Resize a Single Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Ridimensiona una singola foto</translation>
     </message>
     <message>
         <source>Edit a Single Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Modifica una singola foto</translation>
     </message>
     <message>
         <source>Jump straight into editing a single photo.</source>
-        <translation type="unfinished"></translation>
+        <translation>Inizia subito a modificare una singola foto.</translation>
     </message>
     <message>
         <source>Browse a Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Sfoglia una cartella</translation>
     </message>
     <message>
         <source>Browse to a folder for quick viewing, culling, and editing of your photos.</source>
-        <translation type="unfinished"></translation>
+        <translation>Apri una cartella per visualizzare, selezionare e modificare rapidamente le tue foto.</translation>
     </message>
     <message>
         <source>Experience everything Scalora offers by cataloging your photos.  Varnel will not move or hide your photos.  You can keep your photos organized and stored how you want and Varnel will keep track of them.</source>
-        <translation type="unfinished"></translation>
+        <translation>Cataloga le tue foto per sfruttare tutto ciò che Scalora offre. Varnel non sposta né nasconde le foto. Puoi organizzarle e archiviarle come preferisci e Varnel ne terrà traccia.</translation>
     </message>
     <message>
         <source>Experience everything Varnel Lumora offers by cataloging your photos.  Varnel will not move or hide your photos.  You can keep your photos organized and stored how you want and Varnel will keep track of them.</source>
@@ -9502,11 +9521,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Catalog your Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Cataloga le tue foto</translation>
     </message>
     <message>
         <source>Unable to Catalog Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossibile catalogare la cartella</translation>
     </message>
     <message>
         <source>This folder is either restricted or otherwise unable to be cataloged.  Please select another folder</source>
@@ -9514,7 +9533,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Unable to Browse Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossibile sfogliare la cartella</translation>
     </message>
     <message>
         <source>This folder is unable to be browsed.  Please try again</source>
@@ -9556,7 +9575,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>New</source>
@@ -9643,7 +9662,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Chiudi</translation>
     </message>
     <message>
         <source>Show Log</source>
@@ -9735,7 +9754,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Chiudi</translation>
     </message>
 </context>
 <context>
@@ -9766,7 +9785,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>Opacità</translation>
     </message>
     <message>
         <source>Position:</source>
@@ -9801,7 +9820,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>My Catalogs</source>
-        <translation type="unfinished"></translation>
+        <translation>I miei cataloghi</translation>
     </message>
     <message>
         <source>Browse</source>
@@ -9809,11 +9828,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Predefiniti</translation>
     </message>
     <message>
         <source>Filters</source>
-        <translation type="unfinished"></translation>
+        <translation>Filtri</translation>
     </message>
     <message>
         <source>Show a description and preview of the selected filter.</source>
@@ -9829,19 +9848,19 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Print</source>
-        <translation type="unfinished"></translation>
+        <translation>Stampa</translation>
     </message>
     <message>
         <source>Share...</source>
-        <translation type="unfinished"></translation>
+        <translation>Condividi...</translation>
     </message>
     <message>
         <source>Share</source>
-        <translation type="unfinished"></translation>
+        <translation>Condividi</translation>
     </message>
     <message>
         <source>Publish</source>
-        <translation type="unfinished"></translation>
+        <translation>Pubblica</translation>
     </message>
     <message>
         <source>Select photos or videos in Browse to publish them.</source>
@@ -9865,11 +9884,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Quit Confirmation</source>
-        <translation type="unfinished"></translation>
+        <translation>Conferma uscita</translation>
     </message>
     <message>
         <source>One or more import or export tasks are running. Are you sure you want to quit?</source>
-        <translation type="unfinished"></translation>
+        <translation>Sono in corso attività di importazione o esportazione. Uscire comunque?</translation>
     </message>
     <message>
         <source>You cannot quit the application while processing. Finish processing the selected photos and try again.</source>
@@ -9877,7 +9896,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Sync</source>
-        <translation type="unfinished"></translation>
+        <translation>Sincronizza</translation>
     </message>
     <message>
         <source>Sync Settings</source>
@@ -9885,7 +9904,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Previous</source>
-        <translation type="unfinished"></translation>
+        <translation>Precedente</translation>
     </message>
     <message>
         <source>Paste Settings from Previous Edit</source>
@@ -9965,7 +9984,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Reset All</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta tutto</translation>
     </message>
     <message>
         <source>Reset All Settings</source>
@@ -9973,7 +9992,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Reset Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta livello</translation>
     </message>
     <message>
         <source>Help</source>
@@ -9981,27 +10000,27 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>Anteprima</translation>
     </message>
     <message>
         <source>Original</source>
-        <translation type="unfinished"></translation>
+        <translation>Originale</translation>
     </message>
     <message>
         <source>Export Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Errore di esportazione</translation>
     </message>
     <message>
         <source>Export failed. Error: %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Esportazione non riuscita. Errore: %1.</translation>
     </message>
     <message>
         <source>Fast</source>
-        <translation type="unfinished"></translation>
+        <translation>Veloce</translation>
     </message>
     <message>
         <source>Accurate</source>
-        <translation type="unfinished"></translation>
+        <translation>Accurata</translation>
     </message>
     <message>
         <source>Corvella</source>
@@ -10013,11 +10032,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Show Sub-Folder Contents</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostra contenuto sottocartelle</translation>
     </message>
     <message>
         <source>Lock Pan &amp;&amp; Zoom</source>
-        <translation type="unfinished"></translation>
+        <translation>Blocca panoramica &amp;&amp; zoom</translation>
     </message>
     <message>
         <source>Match all images to the Pan &amp; Zoom setting of the super-selected item.</source>
@@ -10025,11 +10044,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Match All</source>
-        <translation type="unfinished"></translation>
+        <translation>Allinea tutte</translation>
     </message>
     <message>
         <source>RAW Previews</source>
-        <translation type="unfinished"></translation>
+        <translation>Anteprime RAW</translation>
     </message>
     <message>
         <source>Accurate processes the Raw data to create the preview, Fast uses the camera-embedded JPG</source>
@@ -10037,19 +10056,19 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Reset Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta impostazioni</translation>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Fine</translation>
     </message>
     <message>
         <source>Export Category</source>
@@ -10149,7 +10168,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>The photo to be saved is larger than 2GB and will be saved in the Photoshop Large Document Format (PSB) and can be opened by Photoshop or Corvella.</source>
@@ -10295,7 +10314,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Fine</translation>
     </message>
     <message>
         <source>Locate...</source>
@@ -10388,7 +10407,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Predefinito</translation>
     </message>
     <message>
         <source>Swap width and height</source>
@@ -10396,15 +10415,15 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Width</source>
-        <translation type="unfinished"></translation>
+        <translation>Larghezza</translation>
     </message>
     <message>
         <source>Height</source>
-        <translation type="unfinished"></translation>
+        <translation>Altezza</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>Risoluzione</translation>
     </message>
     <message>
         <source>Color Profile</source>
@@ -10412,15 +10431,15 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Bit Depth</source>
-        <translation type="unfinished"></translation>
+        <translation>Profondità di bit</translation>
     </message>
     <message>
         <source>8-bit</source>
-        <translation type="unfinished"></translation>
+        <translation>8 bit</translation>
     </message>
     <message>
         <source>16-bit</source>
-        <translation type="unfinished"></translation>
+        <translation>16 bit</translation>
     </message>
     <message>
         <source>Custom</source>
@@ -10465,11 +10484,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished"></translation>
+        <translation>Salva</translation>
     </message>
     <message>
         <source>%1 of %2 Photos Merged</source>
@@ -10679,7 +10698,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Open in</source>
-        <translation type="unfinished"></translation>
+        <translation>Apri in</translation>
     </message>
     <message>
         <source>Select how the uneven edges are handled</source>
@@ -10699,7 +10718,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Tipo</translation>
     </message>
     <message>
         <source>File Size</source>
@@ -10734,7 +10753,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Camera</source>
-        <translation type="unfinished"></translation>
+        <translation>Fotocamera</translation>
     </message>
     <message>
         <source>Serial Number</source>
@@ -10742,7 +10761,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Predefinito</translation>
     </message>
     <message>
         <source>File Types</source>
@@ -10763,7 +10782,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Edit Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Modifica foto</translation>
     </message>
     <message>
         <source>Module Buttons</source>
@@ -10799,11 +10818,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Fine</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Applies your settings, saves and closes the photo.</source>
@@ -10841,47 +10860,47 @@ Any work will be lost.</source>
     <name>SXPreferencesDialog</name>
     <message>
         <source>English</source>
-        <translation type="unfinished"></translation>
+        <translation>Inglese</translation>
     </message>
     <message>
         <source>German</source>
-        <translation type="unfinished"></translation>
+        <translation>Tedesco</translation>
     </message>
     <message>
         <source>Spanish</source>
-        <translation type="unfinished"></translation>
+        <translation>Spagnolo</translation>
     </message>
     <message>
         <source>French</source>
-        <translation type="unfinished"></translation>
+        <translation>Francese</translation>
     </message>
     <message>
         <source>Italian</source>
-        <translation type="unfinished"></translation>
+        <translation>Italiano</translation>
     </message>
     <message>
         <source>Dutch</source>
-        <translation type="unfinished"></translation>
+        <translation>Olandese</translation>
     </message>
     <message>
         <source>Portuguese</source>
-        <translation type="unfinished"></translation>
+        <translation>Portoghese</translation>
     </message>
     <message>
         <source>Japanese</source>
-        <translation type="unfinished"></translation>
+        <translation>Giapponese</translation>
     </message>
     <message>
         <source>Korean</source>
-        <translation type="unfinished"></translation>
+        <translation>Coreano</translation>
     </message>
     <message>
         <source>Russian</source>
-        <translation type="unfinished"></translation>
+        <translation>Russo</translation>
     </message>
     <message>
         <source>Chinese</source>
-        <translation type="unfinished"></translation>
+        <translation>Cinese</translation>
     </message>
     <message>
         <source>Orange</source>
@@ -10961,27 +10980,27 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Preferences</source>
-        <translation type="unfinished"></translation>
+        <translation>Preferenze</translation>
     </message>
     <message>
         <source>General</source>
-        <translation type="unfinished"></translation>
+        <translation>Generali</translation>
     </message>
     <message>
         <source>Files</source>
-        <translation type="unfinished"></translation>
+        <translation>File</translation>
     </message>
     <message>
         <source>Plug-ins</source>
-        <translation type="unfinished"></translation>
+        <translation>Plug-in</translation>
     </message>
     <message>
         <source>System</source>
-        <translation type="unfinished"></translation>
+        <translation>Sistema</translation>
     </message>
     <message>
         <source>Services</source>
-        <translation type="unfinished"></translation>
+        <translation>Servizi</translation>
     </message>
     <message>
         <source>Varnel Sync</source>
@@ -10989,15 +11008,15 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Auto Mark</source>
-        <translation type="unfinished"></translation>
+        <translation>Contrassegno automatico</translation>
     </message>
     <message>
         <source>Scrolling Controls</source>
-        <translation type="unfinished"></translation>
+        <translation>Controlli di scorrimento</translation>
     </message>
     <message>
         <source>Preview Background Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Colore di sfondo anteprima</translation>
     </message>
     <message>
         <source>Black</source>
@@ -11017,35 +11036,35 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Custom...</source>
-        <translation type="unfinished"></translation>
+        <translation>Personalizzato...</translation>
     </message>
     <message>
         <source>Accent Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Colore di evidenziazione</translation>
     </message>
     <message>
         <source>Application Language</source>
-        <translation type="unfinished"></translation>
+        <translation>Lingua dell&apos;applicazione</translation>
     </message>
     <message>
         <source>* The change will take effect after relaunch</source>
-        <translation type="unfinished"></translation>
+        <translation>* La modifica avrà effetto dopo il riavvio</translation>
     </message>
     <message>
         <source>Legacy Browse Tab</source>
-        <translation type="unfinished"></translation>
+        <translation>Scheda Sfoglia precedente</translation>
     </message>
     <message>
         <source>Show Folder Previews</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostra anteprime cartelle</translation>
     </message>
     <message>
         <source>Check for Update on Launch</source>
-        <translation type="unfinished"></translation>
+        <translation>Verifica aggiornamenti all&apos;avvio</translation>
     </message>
     <message>
         <source>Open External Files in</source>
-        <translation type="unfinished"></translation>
+        <translation>Apri file esterni in</translation>
     </message>
     <message>
         <source>Edit</source>
@@ -11057,7 +11076,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Double-Click in Browse</source>
-        <translation type="unfinished"></translation>
+        <translation>Doppio clic in Sfoglia</translation>
     </message>
     <message>
         <source>Zoom In</source>
@@ -11069,15 +11088,15 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Default Browse Location</source>
-        <translation type="unfinished"></translation>
+        <translation>Posizione predefinita di Sfoglia</translation>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>Scegli...</translation>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta</translation>
     </message>
     <message>
         <source>Visara Default</source>
@@ -11101,19 +11120,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Low</source>
-        <translation type="unfinished"></translation>
+        <translation>Bassa</translation>
     </message>
     <message>
         <source>Medium</source>
-        <translation type="unfinished"></translation>
+        <translation>Media</translation>
     </message>
     <message>
         <source>High</source>
-        <translation type="unfinished"></translation>
+        <translation>Alta</translation>
     </message>
     <message>
         <source>What to Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Cosa modificare</translation>
     </message>
     <message>
         <source>These options are used when sending photos to an external editor or %1.</source>
@@ -11133,27 +11152,27 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>File Format</source>
-        <translation type="unfinished"></translation>
+        <translation>Formato file</translation>
     </message>
     <message>
         <source>Color Space</source>
-        <translation type="unfinished"></translation>
+        <translation>Spazio colore</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>Risoluzione</translation>
     </message>
     <message>
         <source>Bit Depth</source>
-        <translation type="unfinished"></translation>
+        <translation>Profondità di bit</translation>
     </message>
     <message>
         <source>Show these options every time</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostra queste opzioni ogni volta</translation>
     </message>
     <message>
         <source>Sidecar Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Opzioni file sidecar</translation>
     </message>
     <message>
         <source>Save Varnel sidecar files for non-destructive edits and metadata</source>
@@ -11169,7 +11188,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Default Processing</source>
-        <translation type="unfinished"></translation>
+        <translation>Elaborazione predefinita</translation>
     </message>
     <message>
         <source>Apply Lens Correction Automatically to Raw Photos</source>
@@ -11193,19 +11212,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Apply Results to</source>
-        <translation type="unfinished"></translation>
+        <translation>Applica risultati a</translation>
     </message>
     <message>
         <source>Current Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Livello corrente</translation>
     </message>
     <message>
         <source>Copy of the Current Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Copia del livello corrente</translation>
     </message>
     <message>
         <source>Start with the Last Used Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Inizia con le ultime impostazioni usate</translation>
     </message>
     <message>
         <source>Lightroom</source>
@@ -11233,19 +11252,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>8-bit</source>
-        <translation type="unfinished"></translation>
+        <translation>8 bit</translation>
     </message>
     <message>
         <source>16-bit</source>
-        <translation type="unfinished"></translation>
+        <translation>16 bit</translation>
     </message>
     <message>
         <source>pixels/inch</source>
-        <translation type="unfinished"></translation>
+        <translation>pixel/pollice</translation>
     </message>
     <message>
         <source>pixels/cm</source>
-        <translation type="unfinished"></translation>
+        <translation>pixel/cm</translation>
     </message>
     <message>
         <source>Stack with Original</source>
@@ -11257,7 +11276,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Ask Every Time</source>
-        <translation type="unfinished"></translation>
+        <translation>Chiedi ogni volta</translation>
     </message>
     <message>
         <source>Apple Photos</source>
@@ -11269,23 +11288,23 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Third-party Plugins</source>
-        <translation type="unfinished"></translation>
+        <translation>Plug-in di terze parti</translation>
     </message>
     <message>
         <source>Open Default Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Apri cartella predefinita</translation>
     </message>
     <message>
         <source>Secondary Plugin Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Cartella plug-in secondaria</translation>
     </message>
     <message>
         <source>No Path Set</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessun percorso impostato</translation>
     </message>
     <message>
         <source>Memory Usage</source>
-        <translation type="unfinished"></translation>
+        <translation>Utilizzo memoria</translation>
     </message>
     <message>
         <source>System Usage:</source>
@@ -11305,19 +11324,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Scratch Folder Location</source>
-        <translation type="unfinished"></translation>
+        <translation>Posizione cartella di lavoro</translation>
     </message>
     <message>
         <source>Move...</source>
-        <translation type="unfinished"></translation>
+        <translation>Sposta...</translation>
     </message>
     <message>
         <source>Browse Cache</source>
-        <translation type="unfinished"></translation>
+        <translation>Cache di Sfoglia</translation>
     </message>
     <message>
         <source>Cache Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Dimensione cache</translation>
     </message>
     <message>
         <source> MB</source>
@@ -11325,15 +11344,15 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Empty</source>
-        <translation type="unfinished"></translation>
+        <translation>Svuota</translation>
     </message>
     <message>
         <source>Performance</source>
-        <translation type="unfinished"></translation>
+        <translation>Prestazioni</translation>
     </message>
     <message>
         <source>Video Card Strength</source>
-        <translation type="unfinished"></translation>
+        <translation>Potenza scheda video</translation>
     </message>
     <message>
         <source>Adjust the balance between responsiveness and accuracy of the previewer</source>
@@ -11357,7 +11376,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Clear Cache</source>
-        <translation type="unfinished"></translation>
+        <translation>Svuota cache</translation>
     </message>
     <message>
         <source>Services in Sources:</source>
@@ -11393,7 +11412,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Computer Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nome computer</translation>
     </message>
     <message>
         <source>Preview Zoom</source>
@@ -11536,7 +11555,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Chiudi</translation>
     </message>
     <message>
         <source>Show Log</source>
@@ -11687,11 +11706,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Add Subfolder</source>
-        <translation type="unfinished"></translation>
+        <translation>Aggiungi sottocartella</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Add</source>
@@ -11718,7 +11737,7 @@ Any work will be lost.</source>
     <name>SXRenameEngine</name>
     <message>
         <source>Filename</source>
-        <translation type="unfinished"></translation>
+        <translation>Nome file</translation>
     </message>
     <message>
         <source>Date/Time</source>
@@ -11734,7 +11753,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Camera</source>
-        <translation type="unfinished"></translation>
+        <translation>Fotocamera</translation>
     </message>
     <message>
         <source>Ratings &amp; Labels</source>
@@ -11776,7 +11795,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Predefiniti</translation>
     </message>
     <message>
         <source>Example:</source>
@@ -11812,7 +11831,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Update Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Aggiorna predefinito</translation>
     </message>
     <message>
         <source>Update Preset?</source>
@@ -11994,11 +12013,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>Scegli...</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Restore</source>
@@ -12044,7 +12063,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Do you want to add this photo as a layer, or open it as a new photo?</source>
@@ -12055,7 +12074,7 @@ Any work will be lost.</source>
     <name>SXSendToExternalAppDlg</name>
     <message>
         <source>What to Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Cosa modificare</translation>
     </message>
     <message>
         <source>Edit a Copy with Settings Applied</source>
@@ -12079,19 +12098,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>File Format</source>
-        <translation type="unfinished"></translation>
+        <translation>Formato file</translation>
     </message>
     <message>
         <source>Color Space</source>
-        <translation type="unfinished"></translation>
+        <translation>Spazio colore</translation>
     </message>
     <message>
         <source>Bit Depth</source>
-        <translation type="unfinished"></translation>
+        <translation>Profondità di bit</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>Risoluzione</translation>
     </message>
     <message>
         <source>Don&apos;t ask me again</source>
@@ -12111,19 +12130,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>8-bit</source>
-        <translation type="unfinished"></translation>
+        <translation>8 bit</translation>
     </message>
     <message>
         <source>16-bit</source>
-        <translation type="unfinished"></translation>
+        <translation>16 bit</translation>
     </message>
     <message>
         <source>pixels/inch</source>
-        <translation type="unfinished"></translation>
+        <translation>pixel/pollice</translation>
     </message>
     <message>
         <source>pixels/cm</source>
-        <translation type="unfinished"></translation>
+        <translation>pixel/cm</translation>
     </message>
     <message>
         <source>Import Color Profile...</source>
@@ -12172,7 +12191,7 @@ Any work will be lost.</source>
     <name>SXShareJob</name>
     <message>
         <source>Share</source>
-        <translation type="unfinished"></translation>
+        <translation>Condividi</translation>
     </message>
     <message>
         <source>Rendering image...</source>
@@ -12217,7 +12236,7 @@ Any work will be lost.</source>
     <name>SXSizeUnitComboBox</name>
     <message>
         <source>inches</source>
-        <translation type="unfinished"></translation>
+        <translation>pollici</translation>
     </message>
     <message>
         <source>cm</source>
@@ -12225,7 +12244,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>pixel</translation>
     </message>
 </context>
 <context>
@@ -12339,7 +12358,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Stato</translation>
     </message>
     <message>
         <source>Label</source>
@@ -12521,7 +12540,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>Opacità</translation>
     </message>
     <message>
         <source>Position:</source>
@@ -12548,7 +12567,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta</translation>
     </message>
     <message>
         <source>Embedded JPG (Fastest)</source>
@@ -12592,15 +12611,15 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Low</source>
-        <translation type="unfinished"></translation>
+        <translation>Bassa</translation>
     </message>
     <message>
         <source>Medium</source>
-        <translation type="unfinished"></translation>
+        <translation>Media</translation>
     </message>
     <message>
         <source>High</source>
-        <translation type="unfinished"></translation>
+        <translation>Alta</translation>
     </message>
     <message>
         <source>Detect Camera Movement</source>
@@ -12624,7 +12643,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Quality</source>
-        <translation type="unfinished"></translation>
+        <translation>Qualità</translation>
     </message>
     <message>
         <source>FPS</source>
@@ -12640,7 +12659,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Create Video</source>
@@ -12725,7 +12744,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Apply</source>
@@ -12782,7 +12801,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>1 Photo Exported.</source>
@@ -12852,11 +12871,11 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <name>SXWelcomeDialog</name>
     <message>
         <source>Welcome</source>
-        <translation type="unfinished"></translation>
+        <translation>Benvenuto</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Chiudi</translation>
     </message>
 </context>
 <context>
@@ -13055,7 +13074,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Search</source>
-        <translation type="unfinished"></translation>
+        <translation>Cerca</translation>
     </message>
 </context>
 <context>
@@ -13144,7 +13163,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta</translation>
     </message>
     <message>
         <source>Normal</source>
@@ -13177,11 +13196,11 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>pixel</translation>
     </message>
     <message>
         <source>inches</source>
-        <translation type="unfinished"></translation>
+        <translation>pollici</translation>
     </message>
     <message>
         <source>cm</source>
@@ -13197,11 +13216,11 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>pixels/inch</source>
-        <translation type="unfinished"></translation>
+        <translation>pixel/pollice</translation>
     </message>
     <message>
         <source>pixels/cm</source>
-        <translation type="unfinished"></translation>
+        <translation>pixel/cm</translation>
     </message>
     <message>
         <source>Level</source>
@@ -13213,7 +13232,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Apply</source>
@@ -13274,11 +13293,11 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Width</source>
-        <translation type="unfinished"></translation>
+        <translation>Larghezza</translation>
     </message>
     <message>
         <source>Height</source>
-        <translation type="unfinished"></translation>
+        <translation>Altezza</translation>
     </message>
     <message>
         <source>Units</source>
@@ -13384,7 +13403,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Predefiniti</translation>
     </message>
     <message>
         <source>Extras</source>
@@ -13406,51 +13425,51 @@ Error: %2</source>
     <name>TessolInfoNavigator</name>
     <message>
         <source>Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Tipo</translation>
     </message>
     <message>
         <source>Camera</source>
-        <translation type="unfinished"></translation>
+        <translation>Fotocamera</translation>
     </message>
     <message>
         <source>Lens</source>
-        <translation type="unfinished"></translation>
+        <translation>Obiettivo</translation>
     </message>
     <message>
         <source>Captured</source>
-        <translation type="unfinished"></translation>
+        <translation>Scattata</translation>
     </message>
     <message>
         <source>Location</source>
-        <translation type="unfinished"></translation>
+        <translation>Luogo</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Stato</translation>
     </message>
     <message>
         <source>ISO</source>
-        <translation type="unfinished"></translation>
+        <translation>ISO</translation>
     </message>
     <message>
         <source>Shutter</source>
-        <translation type="unfinished"></translation>
+        <translation>Tempo</translation>
     </message>
     <message>
         <source>Aperture</source>
-        <translation type="unfinished"></translation>
+        <translation>Diaframma</translation>
     </message>
     <message>
         <source>Exposure</source>
-        <translation type="unfinished"></translation>
+        <translation>Esposizione</translation>
     </message>
     <message>
         <source>Dimensions</source>
-        <translation type="unfinished"></translation>
+        <translation>Dimensioni</translation>
     </message>
     <message>
         <source>Profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Profilo</translation>
     </message>
     <message>
         <source>File Size</source>
@@ -13466,7 +13485,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Rejected</source>
-        <translation type="unfinished"></translation>
+        <translation>Rifiutata</translation>
     </message>
 </context>
 <context>
@@ -13480,7 +13499,7 @@ Error: %2</source>
     <name>TessolLikeDislikeWidget</name>
     <message>
         <source>Dislike</source>
-        <translation type="unfinished"></translation>
+        <translation>Non mi piace</translation>
     </message>
     <message>
         <source>Like</source>
@@ -13528,7 +13547,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>Opacità</translation>
     </message>
     <message>
         <source>Flow</source>
@@ -13552,7 +13571,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>Soglia</translation>
     </message>
     <message>
         <source>Erase</source>
@@ -13572,7 +13591,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta</translation>
     </message>
 </context>
 <context>
@@ -13638,7 +13657,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>Opacità</translation>
     </message>
     <message>
         <source>Feather</source>
@@ -13658,7 +13677,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta</translation>
     </message>
     <message>
         <source>Stamp</source>
@@ -13726,7 +13745,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Stato</translation>
     </message>
     <message>
         <source>Copyright</source>
@@ -13745,7 +13764,7 @@ Error: %2</source>
     <name>TessolModalFrame</name>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Chiudi</translation>
     </message>
 </context>
 <context>
@@ -13840,11 +13859,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Save Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Salva predefinito</translation>
     </message>
     <message>
         <source>Preset Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nome predefinito</translation>
     </message>
     <message>
         <source>Category</source>
@@ -13867,7 +13886,7 @@ Error: %2</source>
     <name>TessolNDUpdatePresetDialog</name>
     <message>
         <source>Update Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Aggiorna predefinito</translation>
     </message>
     <message>
         <source>Update</source>
@@ -13983,7 +14002,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>Opacità</translation>
     </message>
     <message>
         <source>How strongly the photo&apos;s edits show (master opacity)</source>
@@ -13991,7 +14010,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Predefiniti</translation>
     </message>
 </context>
 <context>
@@ -14010,7 +14029,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Preset Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nome predefinito</translation>
     </message>
     <message>
         <source>Could not rename preset. The preset name &apos;%1&apos; is not valid.</source>
@@ -14049,7 +14068,7 @@ Error: %2</source>
     <name>TessolPreviewOriginalButton</name>
     <message>
         <source>Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>Anteprima</translation>
     </message>
 </context>
 <context>
@@ -14068,7 +14087,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta</translation>
     </message>
     <message>
         <source>Apply</source>
@@ -14076,7 +14095,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Fine</translation>
     </message>
 </context>
 <context>
@@ -14102,7 +14121,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Predefiniti</translation>
     </message>
 </context>
 <context>
@@ -14120,7 +14139,7 @@ Error: %2</source>
     <name>TessolResetToolButton</name>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta</translation>
     </message>
 </context>
 <context>
@@ -14135,7 +14154,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>Opacità</translation>
     </message>
     <message>
         <source>Pressure Adjusts Size</source>
@@ -14157,7 +14176,7 @@ Error: %2</source>
     <name>TessolSearchEdit</name>
     <message>
         <source>Search</source>
-        <translation type="unfinished"></translation>
+        <translation>Cerca</translation>
     </message>
 </context>
 <context>
@@ -14178,15 +14197,15 @@ Error: %2</source>
     <name>TessolSortComboBox</name>
     <message>
         <source>Filename</source>
-        <translation type="unfinished"></translation>
+        <translation>Nome file</translation>
     </message>
     <message>
         <source>Capture Date</source>
-        <translation type="unfinished"></translation>
+        <translation>Data di scatto</translation>
     </message>
     <message>
         <source>Modified Date</source>
-        <translation type="unfinished"></translation>
+        <translation>Data di modifica</translation>
     </message>
     <message>
         <source>Rating</source>
@@ -14202,7 +14221,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Sort order</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordinamento</translation>
     </message>
     <message>
         <source>Custom</source>
@@ -14606,7 +14625,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Lens</source>
-        <translation type="unfinished"></translation>
+        <translation>Obiettivo</translation>
     </message>
     <message>
         <source>Apply Keystone</source>
@@ -14758,7 +14777,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>Opacità</translation>
     </message>
     <message>
         <source>Adjust the opacity or strength of the layer</source>
@@ -14866,7 +14885,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta</translation>
     </message>
     <message>
         <source>Reset the Blending Options</source>
@@ -15124,7 +15143,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Exposure</source>
-        <translation type="unfinished"></translation>
+        <translation>Esposizione</translation>
     </message>
     <message>
         <source>Adjust the overall exposure</source>
@@ -15279,7 +15298,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Exposure</source>
-        <translation type="unfinished"></translation>
+        <translation>Esposizione</translation>
     </message>
     <message>
         <source>Makes your photo lighter or darker</source>
@@ -15648,7 +15667,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Tipo</translation>
     </message>
     <message>
         <source>Gaussian</source>
@@ -15704,11 +15723,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Quality</source>
-        <translation type="unfinished"></translation>
+        <translation>Qualità</translation>
     </message>
     <message>
         <source>Threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>Soglia</translation>
     </message>
     <message>
         <source>Set blur threshold</source>
@@ -16146,7 +16165,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Exposure</source>
-        <translation type="unfinished"></translation>
+        <translation>Esposizione</translation>
     </message>
     <message>
         <source>Makes your photo lighter or darker</source>
@@ -16523,7 +16542,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>Soglia</translation>
     </message>
     <message>
         <source>Controls the threshold mask to reduce sharpening on areas of low detail.</source>
@@ -16630,7 +16649,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Medium</source>
-        <translation type="unfinished"></translation>
+        <translation>Media</translation>
     </message>
     <message>
         <source>Adjusts the medium contrast areas</source>
@@ -16689,7 +16708,7 @@ Error: %2</source>
     <name>VXCoreStackPaneEmpty</name>
     <message>
         <source>Empty</source>
-        <translation type="unfinished"></translation>
+        <translation>Svuota</translation>
     </message>
 </context>
 <context>
@@ -17153,7 +17172,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Tipo</translation>
     </message>
     <message>
         <source>Select the lens flare style</source>
@@ -17776,7 +17795,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Tipo</translation>
     </message>
     <message>
         <source>High Pass</source>
@@ -17828,7 +17847,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>Soglia</translation>
     </message>
     <message>
         <source>Focuses sharpening on just the edges</source>
@@ -18167,7 +18186,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Exposure</source>
-        <translation type="unfinished"></translation>
+        <translation>Esposizione</translation>
     </message>
     <message>
         <source>Adjust the overall brightness</source>
@@ -18326,7 +18345,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Tipo</translation>
     </message>
     <message>
         <source>Set the vignette style</source>
@@ -19496,7 +19515,7 @@ Error: %2</source>
     <name>VXNDUndoCmdSaveSettings</name>
     <message>
         <source>Save Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Salva predefinito</translation>
     </message>
 </context>
 <context>
@@ -19511,7 +19530,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Print</source>
-        <translation type="unfinished"></translation>
+        <translation>Stampa</translation>
     </message>
     <message>
         <source>No valid photos found.</source>
@@ -19579,7 +19598,7 @@ Error: %2</source>
     <name>VXPrintDialog</name>
     <message>
         <source>Print</source>
-        <translation type="unfinished"></translation>
+        <translation>Stampa</translation>
     </message>
     <message>
         <source>Print All</source>
@@ -19607,7 +19626,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Print One</source>
@@ -19629,7 +19648,7 @@ Error: %2</source>
     <name>VXPrintPane</name>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta</translation>
     </message>
 </context>
 <context>
@@ -19672,11 +19691,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Height</source>
-        <translation type="unfinished"></translation>
+        <translation>Altezza</translation>
     </message>
     <message>
         <source>Width</source>
-        <translation type="unfinished"></translation>
+        <translation>Larghezza</translation>
     </message>
     <message>
         <source>Rotate to Fit</source>
@@ -19700,7 +19719,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Filename</source>
-        <translation type="unfinished"></translation>
+        <translation>Nome file</translation>
     </message>
     <message>
         <source>in</source>
@@ -19739,7 +19758,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Print</source>
-        <translation type="unfinished"></translation>
+        <translation>Stampa</translation>
     </message>
     <message>
         <source>File</source>
@@ -19779,7 +19798,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>Risoluzione</translation>
     </message>
     <message>
         <source>Color:</source>
@@ -19787,7 +19806,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Profilo</translation>
     </message>
     <message>
         <source>Intent</source>
@@ -19810,7 +19829,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Tipo</translation>
     </message>
 </context>
 <context>
@@ -19845,7 +19864,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>Scegli...</translation>
     </message>
     <message>
         <source>Size</source>
@@ -19857,7 +19876,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>Opacità</translation>
     </message>
     <message>
         <source>Position</source>
@@ -19997,11 +20016,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta</translation>
     </message>
     <message>
         <source>Reset All</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta tutto</translation>
     </message>
     <message>
         <source>%1 commands</source>
@@ -20040,15 +20059,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Predefinito</translation>
     </message>
     <message>
         <source>Save Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Salva predefinito</translation>
     </message>
     <message>
         <source>Preset Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nome predefinito</translation>
     </message>
     <message>
         <source>Update Style</source>

@@ -103,15 +103,15 @@
     </message>
     <message>
         <source>Edit a Single Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>사진 한 장 편집</translation>
     </message>
     <message>
         <source>Jump straight into editing a single photo.</source>
-        <translation type="unfinished"></translation>
+        <translation>사진 한 장을 바로 편집합니다.</translation>
     </message>
     <message>
         <source>Edit Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>사진 편집</translation>
     </message>
     <message>
         <source>Automatically create apply photos from an entire shoot. Just put each exposure-bracketed series into sub-folders.</source>
@@ -155,7 +155,7 @@
     </message>
     <message>
         <source>Show in File Manager</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 관리자에서 보기</translation>
     </message>
     <message>
         <source>Delete Photo</source>
@@ -205,7 +205,7 @@
     </message>
     <message>
         <source>Cataloged Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>카탈로그 폴더</translation>
     </message>
     <message>
         <source>New Subfolder</source>
@@ -221,7 +221,7 @@
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>Copy</source>
@@ -407,7 +407,7 @@
     </message>
     <message>
         <source>Original</source>
-        <translation type="unfinished"></translation>
+        <translation>원본</translation>
     </message>
     <message>
         <source>Corrected</source>
@@ -418,7 +418,7 @@
     <name>BRCatalogedFolderConfirmDialog</name>
     <message>
         <source>Make Cataloged Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>카탈로그 폴더로 만들기</translation>
     </message>
     <message>
         <source>Cataloging a folder enables searching, viewing sub-folder contents, and auto-tracking of changes in the folder. It will also cache previews for viewing photos instantly. It can take time, but is done in the background.
@@ -470,11 +470,11 @@
     </message>
     <message>
         <source>Hide</source>
-        <translation type="unfinished"></translation>
+        <translation>숨기기</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>Locate cloud source</source>
@@ -526,11 +526,11 @@
     <name>BRController</name>
     <message>
         <source>Fast</source>
-        <translation type="unfinished"></translation>
+        <translation>빠름</translation>
     </message>
     <message>
         <source>Accurate</source>
-        <translation type="unfinished"></translation>
+        <translation>정확</translation>
     </message>
     <message>
         <source>Getting Started...</source>
@@ -614,7 +614,7 @@
     </message>
     <message>
         <source>Select Folder to Catalog</source>
-        <translation type="unfinished"></translation>
+        <translation>카탈로그에 추가할 폴더 선택</translation>
     </message>
     <message>
         <source>No Cataloged Folders</source>
@@ -766,7 +766,7 @@
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정</translation>
     </message>
     <message>
         <source>, </source>
@@ -806,7 +806,7 @@
     </message>
     <message>
         <source>Show Sub-Folder Contents</source>
-        <translation type="unfinished"></translation>
+        <translation>하위 폴더 내용 표시</translation>
     </message>
     <message>
         <source>Show Sub-Album Contents</source>
@@ -822,11 +822,11 @@
     </message>
     <message>
         <source>Item</source>
-        <translation type="unfinished"></translation>
+        <translation>항목</translation>
     </message>
     <message>
         <source>Items</source>
-        <translation type="unfinished"></translation>
+        <translation>항목</translation>
     </message>
     <message>
         <source>%1 of %2</source>
@@ -921,7 +921,7 @@
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>Create</source>
@@ -1169,7 +1169,7 @@
     </message>
     <message>
         <source>Filter</source>
-        <translation type="unfinished"></translation>
+        <translation>필터</translation>
     </message>
     <message>
         <source>Advanced</source>
@@ -1450,7 +1450,7 @@
     </message>
     <message>
         <source>Auto Mark</source>
-        <translation type="unfinished"></translation>
+        <translation>자동 표시</translation>
     </message>
     <message>
         <source>Rules...</source>
@@ -1458,11 +1458,11 @@
     </message>
     <message>
         <source>Lock Pan &amp;&amp; Zoom</source>
-        <translation type="unfinished"></translation>
+        <translation>이동 &amp;&amp; 확대/축소 잠금</translation>
     </message>
     <message>
         <source>Match All</source>
-        <translation type="unfinished"></translation>
+        <translation>모두 일치</translation>
     </message>
     <message>
         <source>New Subfolder</source>
@@ -1474,7 +1474,7 @@
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>완료</translation>
     </message>
     <message>
         <source>Content Warning</source>
@@ -1506,7 +1506,7 @@
     </message>
     <message>
         <source>Show in File Manager</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 관리자에서 보기</translation>
     </message>
     <message>
         <source>Similar</source>
@@ -1526,7 +1526,7 @@
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>Apply</source>
@@ -1615,11 +1615,11 @@
     </message>
     <message>
         <source>Search</source>
-        <translation type="unfinished"></translation>
+        <translation>검색</translation>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>재설정</translation>
     </message>
     <message>
         <source>Find Duplicates</source>
@@ -1698,7 +1698,7 @@
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -1763,7 +1763,7 @@
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>Find</source>
@@ -1837,7 +1837,7 @@
     </message>
     <message>
         <source>Threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>임계값</translation>
     </message>
     <message>
         <source>Sensitivity</source>
@@ -1911,11 +1911,11 @@
     </message>
     <message>
         <source>Favorites</source>
-        <translation type="unfinished"></translation>
+        <translation>즐겨찾기</translation>
     </message>
     <message>
         <source>Cataloged Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>카탈로그 폴더</translation>
     </message>
     <message>
         <source>Catalog System Folder?</source>
@@ -1939,7 +1939,7 @@
     </message>
     <message>
         <source>Rename...</source>
-        <translation type="unfinished"></translation>
+        <translation>이름 바꾸기...</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -1947,15 +1947,15 @@
     </message>
     <message>
         <source>Add Subfolder</source>
-        <translation type="unfinished"></translation>
+        <translation>하위 폴더 추가</translation>
     </message>
     <message>
         <source>Remove from Favorites</source>
-        <translation type="unfinished"></translation>
+        <translation>즐겨찾기에서 제거</translation>
     </message>
     <message>
         <source>Make Cataloged Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>카탈로그 폴더로 만들기</translation>
     </message>
     <message>
         <source>Remove Cataloged Folder</source>
@@ -1963,15 +1963,15 @@
     </message>
     <message>
         <source>Preview Size</source>
-        <translation type="unfinished"></translation>
+        <translation>미리 보기 크기</translation>
     </message>
     <message>
         <source>Show in File Manager</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 관리자에서 보기</translation>
     </message>
     <message>
         <source>Select Folder to Catalog</source>
-        <translation type="unfinished"></translation>
+        <translation>카탈로그에 추가할 폴더 선택</translation>
     </message>
     <message>
         <source>Remove Cataloged Folder?</source>
@@ -2044,6 +2044,25 @@
     <message>
         <source>No Export Presets</source>
         <translation>내보내기 사전 설정 없음</translation>
+    </message>
+</context>
+<context>
+    <name>BRFoldersPaneModelHiddenRoot</name>
+    <message>
+        <source>Cataloged Folders</source>
+        <translation>카탈로그 폴더</translation>
+    </message>
+    <message>
+        <source>Favorites</source>
+        <translation>즐겨찾기</translation>
+    </message>
+    <message>
+        <source>Local Drives</source>
+        <translation>로컬 드라이브</translation>
+    </message>
+    <message>
+        <source>Cloud Storage</source>
+        <translation>클라우드 저장소</translation>
     </message>
 </context>
 <context>
@@ -2206,15 +2225,15 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Low</source>
-        <translation type="unfinished"></translation>
+        <translation>낮음</translation>
     </message>
     <message>
         <source>Medium</source>
-        <translation type="unfinished"></translation>
+        <translation>중간</translation>
     </message>
     <message>
         <source>High</source>
-        <translation type="unfinished"></translation>
+        <translation>높음</translation>
     </message>
     <message>
         <source>Very High</source>
@@ -2246,7 +2265,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Open in</source>
-        <translation type="unfinished"></translation>
+        <translation>열기</translation>
     </message>
     <message>
         <source>Tone &amp;&amp; Color</source>
@@ -2367,7 +2386,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정</translation>
     </message>
     <message>
         <source>Author</source>
@@ -2527,7 +2546,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정</translation>
     </message>
     <message>
         <source>, </source>
@@ -2558,15 +2577,15 @@ Folder %2 of %3</source>
     <name>BRImportDestinationPane</name>
     <message>
         <source>Destination</source>
-        <translation type="unfinished"></translation>
+        <translation>대상</translation>
     </message>
     <message>
         <source>Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>폴더</translation>
     </message>
     <message>
         <source>Put in Subfolder</source>
-        <translation type="unfinished"></translation>
+        <translation>하위 폴더에 넣기</translation>
     </message>
     <message>
         <source>Secondary Folder</source>
@@ -2574,7 +2593,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Generate Subfolders</source>
-        <translation type="unfinished"></translation>
+        <translation>하위 폴더 생성</translation>
     </message>
     <message>
         <source>None</source>
@@ -2582,7 +2601,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>선택...</translation>
     </message>
     <message>
         <source>Recent Locations</source>
@@ -2590,7 +2609,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Cataloged Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>카탈로그 폴더</translation>
     </message>
     <message>
         <source>Current Browse Location</source>
@@ -2602,7 +2621,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Choose the destination directory</source>
-        <translation type="unfinished"></translation>
+        <translation>대상 폴더 선택</translation>
     </message>
     <message>
         <source>Folder Already Exists</source>
@@ -2661,7 +2680,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>Import</source>
@@ -2681,7 +2700,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>선택...</translation>
     </message>
     <message>
         <source>Choose Location</source>
@@ -2752,7 +2771,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Update Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 업데이트</translation>
     </message>
     <message>
         <source>Update Preset?</source>
@@ -2768,15 +2787,15 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정</translation>
     </message>
     <message>
         <source>Save Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 저장</translation>
     </message>
     <message>
         <source>Preset Name</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 이름</translation>
     </message>
 </context>
 <context>
@@ -2940,11 +2959,11 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Name Field is Empty</source>
-        <translation type="unfinished"></translation>
+        <translation>이름 필드가 비어 있음</translation>
     </message>
     <message>
         <source>The file name field is empty.</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 이름 필드가 비어 있습니다.</translation>
     </message>
 </context>
 <context>
@@ -2966,7 +2985,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Search</source>
-        <translation type="unfinished"></translation>
+        <translation>검색</translation>
     </message>
     <message>
         <source>Keyword List Settings</source>
@@ -3283,18 +3302,18 @@ Keywords to Delete:
     <name>BRMergeDlgFrame</name>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished"></translation>
+        <translation>저장</translation>
     </message>
 </context>
 <context>
     <name>BRMetaDataPane</name>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정</translation>
     </message>
     <message>
         <source>Metadata</source>
@@ -3302,7 +3321,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Show</source>
-        <translation type="unfinished"></translation>
+        <translation>표시</translation>
     </message>
     <message>
         <source>EXIF</source>
@@ -3322,7 +3341,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Location</source>
-        <translation type="unfinished"></translation>
+        <translation>위치</translation>
     </message>
     <message>
         <source>Show GPS Location information</source>
@@ -3362,15 +3381,15 @@ Keywords to Delete:
     </message>
     <message>
         <source>Dimensions</source>
-        <translation type="unfinished"></translation>
+        <translation>크기</translation>
     </message>
     <message>
         <source>Color Space</source>
-        <translation type="unfinished"></translation>
+        <translation>색상 공간</translation>
     </message>
     <message>
         <source>Capture Date</source>
-        <translation type="unfinished"></translation>
+        <translation>촬영 날짜</translation>
     </message>
     <message>
         <source>User Comment</source>
@@ -3382,11 +3401,11 @@ Keywords to Delete:
     </message>
     <message>
         <source>Exposure</source>
-        <translation type="unfinished"></translation>
+        <translation>노출</translation>
     </message>
     <message>
         <source>ISO</source>
-        <translation type="unfinished"></translation>
+        <translation>ISO</translation>
     </message>
     <message>
         <source>Exposure Bias</source>
@@ -3402,7 +3421,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Lens</source>
-        <translation type="unfinished"></translation>
+        <translation>렌즈</translation>
     </message>
     <message>
         <source>Exposure Prog.</source>
@@ -3602,7 +3621,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>닫기</translation>
     </message>
     <message>
         <source>Close the photo</source>
@@ -3610,11 +3629,11 @@ Keywords to Delete:
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>완료</translation>
     </message>
     <message>
         <source>Save the photo</source>
-        <translation type="unfinished"></translation>
+        <translation>사진 저장</translation>
     </message>
     <message>
         <source>1 item copied: Paste puts it in the folder shown</source>
@@ -3668,7 +3687,7 @@ Keywords to Delete:
     <name>BRPublishDlg</name>
     <message>
         <source>Publish</source>
-        <translation type="unfinished"></translation>
+        <translation>게시</translation>
     </message>
     <message>
         <source>Use photo metadata for SmugMug title, caption, and keywords.</source>
@@ -3704,11 +3723,11 @@ Keywords to Delete:
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>Share</source>
-        <translation type="unfinished"></translation>
+        <translation>공유</translation>
     </message>
     <message>
         <source>Sign-in to SmugMug to continue</source>
@@ -3830,7 +3849,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Preset Name</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 이름</translation>
     </message>
     <message>
         <source>Save What?</source>
@@ -3876,7 +3895,7 @@ Keywords to Delete:
     <name>BRSearchCriteriaData</name>
     <message>
         <source>Aperture</source>
-        <translation type="unfinished"></translation>
+        <translation>조리개</translation>
     </message>
     <message>
         <source>Author</source>
@@ -3884,7 +3903,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Camera</source>
-        <translation type="unfinished"></translation>
+        <translation>카메라</translation>
     </message>
     <message>
         <source>Description</source>
@@ -3900,7 +3919,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>File Path</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 경로</translation>
     </message>
     <message>
         <source>File Type</source>
@@ -3916,7 +3935,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>ISO</source>
-        <translation type="unfinished"></translation>
+        <translation>ISO</translation>
     </message>
     <message>
         <source>Keyword</source>
@@ -3924,7 +3943,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Lens</source>
-        <translation type="unfinished"></translation>
+        <translation>렌즈</translation>
     </message>
     <message>
         <source>Orientation</source>
@@ -3966,11 +3985,11 @@ Keywords to Delete:
     <name>BRSecondaryWindow</name>
     <message>
         <source>Fast</source>
-        <translation type="unfinished"></translation>
+        <translation>빠름</translation>
     </message>
     <message>
         <source>Accurate</source>
-        <translation type="unfinished"></translation>
+        <translation>정확</translation>
     </message>
 </context>
 <context>
@@ -4008,7 +4027,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>RAW Previews</source>
-        <translation type="unfinished"></translation>
+        <translation>RAW 미리 보기</translation>
     </message>
     <message>
         <source>Accurate processes the Raw data to create the preview, Fast uses the camera-embedded JPG</source>
@@ -4024,11 +4043,11 @@ Keywords to Delete:
     </message>
     <message>
         <source>Lock Pan &amp;&amp; Zoom</source>
-        <translation type="unfinished"></translation>
+        <translation>이동 &amp;&amp; 확대/축소 잠금</translation>
     </message>
     <message>
         <source>Match All</source>
-        <translation type="unfinished"></translation>
+        <translation>모두 일치</translation>
     </message>
     <message>
         <source>Match all images to the Pan &amp; Zoom setting of the super-selected item.</source>
@@ -4111,11 +4130,11 @@ Keywords to Delete:
     </message>
     <message>
         <source>Search</source>
-        <translation type="unfinished"></translation>
+        <translation>검색</translation>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>재설정</translation>
     </message>
     <message>
         <source>ALBUM NAME</source>
@@ -4286,11 +4305,11 @@ Keywords to Delete:
     <name>BRTopCatalogsViewStrategy</name>
     <message>
         <source>Cataloged Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>카탈로그 폴더</translation>
     </message>
     <message>
         <source>Favorites</source>
-        <translation type="unfinished"></translation>
+        <translation>즐겨찾기</translation>
     </message>
 </context>
 <context>
@@ -4444,7 +4463,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Capture Date</source>
-        <translation type="unfinished"></translation>
+        <translation>촬영 날짜</translation>
     </message>
     <message>
         <source>Metadata Template</source>
@@ -4597,7 +4616,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>Enroll...</source>
@@ -4640,7 +4659,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXController</name>
     <message>
         <source>Choose an output directory</source>
-        <translation type="unfinished"></translation>
+        <translation>출력 폴더 선택</translation>
     </message>
     <message>
         <source>Export...</source>
@@ -4654,7 +4673,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Apply Crop</source>
-        <translation type="unfinished"></translation>
+        <translation>자르기 적용</translation>
     </message>
     <message>
         <source>Edit</source>
@@ -4674,7 +4693,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Update Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 업데이트</translation>
     </message>
     <message>
         <source>Preset:</source>
@@ -4784,15 +4803,15 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Image Type</source>
-        <translation type="unfinished"></translation>
+        <translation>이미지 유형</translation>
     </message>
     <message>
         <source>Select the photo type that matches your photo, you can fine-tune the settings below</source>
-        <translation type="unfinished"></translation>
+        <translation>사진에 맞는 유형을 선택하세요. 아래에서 설정을 세밀하게 조정할 수 있습니다</translation>
     </message>
     <message>
         <source>Method</source>
-        <translation type="unfinished"></translation>
+        <translation>방법</translation>
     </message>
     <message>
         <source>Moirex</source>
@@ -4804,31 +4823,31 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Select which method or algorithm to use</source>
-        <translation type="unfinished"></translation>
+        <translation>사용할 방법 또는 알고리즘 선택</translation>
     </message>
     <message>
         <source>Texture</source>
-        <translation type="unfinished"></translation>
+        <translation>텍스처</translation>
     </message>
     <message>
         <source>Adjust the size of the texture enhancement</source>
-        <translation type="unfinished"></translation>
+        <translation>텍스처 향상 크기 조정</translation>
     </message>
     <message>
         <source>Threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>임계값</translation>
     </message>
     <message>
         <source>Adjust the amount of texture enhancement</source>
-        <translation type="unfinished"></translation>
+        <translation>텍스처 향상 양 조정</translation>
     </message>
     <message>
         <source>Smoothness</source>
-        <translation type="unfinished"></translation>
+        <translation>부드러움</translation>
     </message>
     <message>
         <source>Adjust the hardness of fine edges</source>
-        <translation type="unfinished"></translation>
+        <translation>가는 가장자리의 경도 조정</translation>
     </message>
     <message>
         <source>Preview Using Moirex at 100%</source>
@@ -4871,51 +4890,51 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정</translation>
     </message>
     <message>
         <source>Select a preset to crop and resize at the same time</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정을 선택하여 자르기와 크기 조정을 동시에 합니다</translation>
     </message>
     <message>
         <source>Width</source>
-        <translation type="unfinished"></translation>
+        <translation>폭</translation>
     </message>
     <message>
         <source>Set the width of the photo</source>
-        <translation type="unfinished"></translation>
+        <translation>사진의 폭 설정</translation>
     </message>
     <message>
         <source>Height</source>
-        <translation type="unfinished"></translation>
+        <translation>높이</translation>
     </message>
     <message>
         <source>Set the height of the photo</source>
-        <translation type="unfinished"></translation>
+        <translation>사진의 높이 설정</translation>
     </message>
     <message>
         <source>Select inches, cm, or pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>인치, cm 또는 픽셀 선택</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>해상도</translation>
     </message>
     <message>
         <source>Set the resolution of the photo, this is important for printing</source>
-        <translation type="unfinished"></translation>
+        <translation>사진의 해상도를 설정합니다. 인쇄할 때 중요합니다</translation>
     </message>
     <message>
         <source>pixels/inch</source>
-        <translation type="unfinished"></translation>
+        <translation>픽셀/인치</translation>
     </message>
     <message>
         <source>pixels/cm</source>
-        <translation type="unfinished"></translation>
+        <translation>픽셀/cm</translation>
     </message>
     <message>
         <source>Select ppi or pcm</source>
-        <translation type="unfinished"></translation>
+        <translation>ppi 또는 pcm 선택</translation>
     </message>
 </context>
 <context>
@@ -4926,7 +4945,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Type</source>
-        <translation type="unfinished"></translation>
+        <translation>유형</translation>
     </message>
     <message>
         <source>Set how the gallery wrap wings should look</source>
@@ -4934,7 +4953,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Thickness</source>
-        <translation type="unfinished"></translation>
+        <translation>두께</translation>
     </message>
     <message>
         <source>Set the thickness of the wings. This is all the way around the photo.</source>
@@ -4942,11 +4961,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>픽셀</translation>
     </message>
     <message>
         <source>inches</source>
-        <translation type="unfinished"></translation>
+        <translation>인치</translation>
     </message>
     <message>
         <source>cm</source>
@@ -4962,7 +4981,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Overlay Color</source>
-        <translation type="unfinished"></translation>
+        <translation>오버레이 색상</translation>
     </message>
     <message>
         <source>If you want to use a solid color for the wings, set it here</source>
@@ -4970,7 +4989,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>불투명도</translation>
     </message>
     <message>
         <source>Set the opacity of the color selected above. Use 100% for solid color, zero for no color</source>
@@ -4978,7 +4997,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Add To New Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>새 레이어에 추가</translation>
     </message>
     <message>
         <source>Puts the gallery wrap wings on their own layer above the photo</source>
@@ -4997,11 +5016,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Width</source>
-        <translation type="unfinished"></translation>
+        <translation>폭</translation>
     </message>
     <message>
         <source>Height</source>
-        <translation type="unfinished"></translation>
+        <translation>높이</translation>
     </message>
     <message>
         <source>This is the opened file size of the photo and the current magnification</source>
@@ -5028,7 +5047,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Width</source>
-        <translation type="unfinished"></translation>
+        <translation>폭</translation>
     </message>
     <message>
         <source>Set width or number of columns</source>
@@ -5036,7 +5055,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Height</source>
-        <translation type="unfinished"></translation>
+        <translation>높이</translation>
     </message>
     <message>
         <source>Set height or number of rows</source>
@@ -5044,11 +5063,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>columns</source>
-        <translation type="unfinished"></translation>
+        <translation>열</translation>
     </message>
     <message>
         <source>rows</source>
-        <translation type="unfinished"></translation>
+        <translation>행</translation>
     </message>
     <message>
         <source>Select units or columns</source>
@@ -5060,7 +5079,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Overlap</source>
-        <translation type="unfinished"></translation>
+        <translation>겹침</translation>
     </message>
     <message>
         <source>Set the amount the tiles overlap or repeat</source>
@@ -5076,7 +5095,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Tile Count</source>
-        <translation type="unfinished"></translation>
+        <translation>타일 수</translation>
     </message>
     <message>
         <source>This is the number of tiles or files that will be created</source>
@@ -5100,11 +5119,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Location</source>
-        <translation type="unfinished"></translation>
+        <translation>저장 위치</translation>
     </message>
     <message>
         <source>File Path</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 경로</translation>
     </message>
     <message>
         <source>File Path where the tile files are saved</source>
@@ -5112,7 +5131,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>선택...</translation>
     </message>
     <message>
         <source>Select where the tile files are saved</source>
@@ -5120,7 +5139,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Tile Size</source>
-        <translation type="unfinished"></translation>
+        <translation>타일 크기</translation>
     </message>
     <message>
         <source>%1 x %2 Pixels</source>
@@ -5132,7 +5151,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>inches</source>
-        <translation type="unfinished"></translation>
+        <translation>인치</translation>
     </message>
     <message>
         <source>cm</source>
@@ -5151,7 +5170,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXPersona</name>
     <message>
         <source>Resize</source>
-        <translation type="unfinished"></translation>
+        <translation>Resize</translation>
     </message>
     <message>
         <source>Crop</source>
@@ -5166,23 +5185,23 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXPlugin</name>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>Cancel the photo</source>
-        <translation type="unfinished"></translation>
+        <translation>사진 취소</translation>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>완료</translation>
     </message>
     <message>
         <source>Save the photo</source>
-        <translation type="unfinished"></translation>
+        <translation>사진 저장</translation>
     </message>
     <message>
         <source>Choose an output directory</source>
-        <translation type="unfinished"></translation>
+        <translation>출력 폴더 선택</translation>
     </message>
     <message>
         <source>Preset Import</source>
@@ -5204,7 +5223,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Resize</source>
-        <translation type="unfinished"></translation>
+        <translation>Resize</translation>
     </message>
 </context>
 <context>
@@ -5218,7 +5237,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXView</name>
     <message>
         <source>Resize</source>
-        <translation type="unfinished"></translation>
+        <translation>Resize</translation>
     </message>
     <message>
         <source>Set the preview magnification</source>
@@ -5272,11 +5291,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>KMFCropPresets</name>
     <message>
         <source>pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>픽셀</translation>
     </message>
     <message>
         <source>inches</source>
-        <translation type="unfinished"></translation>
+        <translation>인치</translation>
     </message>
     <message>
         <source>cm</source>
@@ -5353,7 +5372,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>픽셀</translation>
     </message>
     <message>
         <source>percent</source>
@@ -5361,7 +5380,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>inches</source>
-        <translation type="unfinished"></translation>
+        <translation>인치</translation>
     </message>
     <message>
         <source>mm</source>
@@ -5674,7 +5693,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Reset Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>레이어 재설정</translation>
     </message>
     <message>
         <source>Masking Sky...</source>
@@ -5722,7 +5741,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>Okay</source>
@@ -5903,7 +5922,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Exposure</source>
-        <translation type="unfinished"></translation>
+        <translation>노출</translation>
     </message>
     <message>
         <source>Contrast</source>
@@ -6031,7 +6050,7 @@ Layer Groups
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>불투명도</translation>
     </message>
     <message>
         <source>Set the brush opacity or strength (alt [ ])</source>
@@ -6051,7 +6070,7 @@ Layer Groups
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>완료</translation>
     </message>
 </context>
 <context>
@@ -6078,7 +6097,7 @@ Layer Groups
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>불투명도</translation>
     </message>
     <message>
         <source>Set the opacity or strength (alt [ ])</source>
@@ -6118,7 +6137,7 @@ Layer Groups
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>완료</translation>
     </message>
 </context>
 <context>
@@ -6661,7 +6680,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>닫기</translation>
     </message>
     <message>
         <source>Show Log</source>
@@ -6841,7 +6860,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Location</source>
-        <translation type="unfinished"></translation>
+        <translation>위치</translation>
     </message>
     <message>
         <source>Prefer RAW</source>
@@ -6962,7 +6981,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Share</source>
-        <translation type="unfinished"></translation>
+        <translation>공유</translation>
     </message>
     <message>
         <source>Imported</source>
@@ -6985,7 +7004,7 @@ Photo %2 of %3</source>
     <name>QPlatformTheme</name>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
 </context>
 <context>
@@ -7669,15 +7688,15 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>닫기</translation>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정</translation>
     </message>
     <message>
         <source>Resize</source>
-        <translation type="unfinished"></translation>
+        <translation>Resize</translation>
     </message>
     <message>
         <source>Add Preset Category</source>
@@ -7697,11 +7716,11 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Export</source>
-        <translation type="unfinished"></translation>
+        <translation>내보내기</translation>
     </message>
     <message>
         <source>Export Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>내보내기 사전 설정</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -7834,7 +7853,7 @@ Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정</translation>
     </message>
     <message>
         <source>Are you sure you want to delete the selected %1?</source>
@@ -7884,7 +7903,7 @@ Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>선택...</translation>
     </message>
     <message>
         <source>Remind me:</source>
@@ -7908,7 +7927,7 @@ Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>Backup</source>
@@ -8003,7 +8022,7 @@ Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>Apply</source>
@@ -8060,7 +8079,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>Add as Layer</source>
@@ -8076,7 +8095,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Browse Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>폴더 찾아보기</translation>
     </message>
     <message>
         <source>Browse Directory</source>
@@ -8154,15 +8173,15 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Width</source>
-        <translation type="unfinished"></translation>
+        <translation>폭</translation>
     </message>
     <message>
         <source>Height</source>
-        <translation type="unfinished"></translation>
+        <translation>높이</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>해상도</translation>
     </message>
     <message>
         <source>Lock Proportions</source>
@@ -8181,7 +8200,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Medium</source>
-        <translation type="unfinished"></translation>
+        <translation>중간</translation>
     </message>
     <message>
         <source>Standard Sized</source>
@@ -8261,7 +8280,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
 </context>
 <context>
@@ -8279,11 +8298,11 @@ Please choose diffent renaming rules.</source>
     <name>SXDensityUnitComboBox</name>
     <message>
         <source>pixels/inch</source>
-        <translation type="unfinished"></translation>
+        <translation>픽셀/인치</translation>
     </message>
     <message>
         <source>pixels/cm</source>
-        <translation type="unfinished"></translation>
+        <translation>픽셀/cm</translation>
     </message>
 </context>
 <context>
@@ -8385,7 +8404,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>smart</source>
@@ -8420,7 +8439,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
 </context>
 <context>
@@ -8438,39 +8457,39 @@ Please choose diffent renaming rules.</source>
     <name>SXExportDlg2</name>
     <message>
         <source>Export</source>
-        <translation type="unfinished"></translation>
+        <translation>내보내기</translation>
     </message>
     <message>
         <source>Export Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>내보내기 사전 설정</translation>
     </message>
     <message>
         <source>Export Options</source>
-        <translation type="unfinished"></translation>
+        <translation>내보내기 옵션</translation>
     </message>
     <message>
         <source>Open the Help Webpage</source>
-        <translation type="unfinished"></translation>
+        <translation>도움말 웹 페이지 열기</translation>
     </message>
     <message>
         <source>Save Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 저장</translation>
     </message>
     <message>
         <source>Enable Logging</source>
-        <translation type="unfinished"></translation>
+        <translation>로깅 사용</translation>
     </message>
     <message>
         <source>Background Export</source>
-        <translation type="unfinished"></translation>
+        <translation>백그라운드 내보내기</translation>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>재설정</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>Export - %1 Photo%2 in %3 Folder%4</source>
@@ -8482,11 +8501,11 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Estimated File Size is %1MB</source>
-        <translation type="unfinished"></translation>
+        <translation>예상 파일 크기: %1MB</translation>
     </message>
     <message>
         <source>Estimated File Size is %1KB</source>
-        <translation type="unfinished"></translation>
+        <translation>예상 파일 크기: %1KB</translation>
     </message>
     <message>
         <source> (%2GB Available)</source>
@@ -8522,11 +8541,11 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Not Enough Space</source>
-        <translation type="unfinished"></translation>
+        <translation>공간 부족</translation>
     </message>
     <message>
         <source>The destination does not have enough space.</source>
-        <translation type="unfinished"></translation>
+        <translation>대상에 공간이 부족합니다.</translation>
     </message>
     <message>
         <source>Not Enough Space! </source>
@@ -8534,26 +8553,26 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Multiple Presets Enabled</source>
-        <translation type="unfinished"></translation>
+        <translation>여러 사전 설정 사용 중</translation>
     </message>
     <message>
         <source>You have multiple export presets enabled. All enabled presets will be applied to the selected photos.</source>
-        <translation type="unfinished"></translation>
+        <translation>여러 내보내기 사전 설정이 사용 중입니다. 사용 중인 모든 사전 설정이 선택한 사진에 적용됩니다.</translation>
     </message>
     <message>
         <source>The settings for preset &quot;%1&quot; have changed. Do you want to save them?</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 &quot;%1&quot;의 설정이 변경되었습니다. 저장하시겠습니까?</translation>
     </message>
     <message>
         <source>Do you want to save these settings?</source>
-        <translation type="unfinished"></translation>
+        <translation>이 설정을 저장하시겠습니까?</translation>
     </message>
 </context>
 <context>
     <name>SXExportFileTypePane</name>
     <message>
         <source>Photo&apos;s Own Profile</source>
-        <translation type="unfinished"></translation>
+        <translation>사진 자체 프로필</translation>
     </message>
     <message>
         <source>File Type</source>
@@ -8561,7 +8580,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Quality</source>
-        <translation type="unfinished"></translation>
+        <translation>품질</translation>
     </message>
     <message>
         <source>None</source>
@@ -8577,27 +8596,27 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Profile</source>
-        <translation type="unfinished"></translation>
+        <translation>프로필</translation>
     </message>
     <message>
         <source>Bit Depth</source>
-        <translation type="unfinished"></translation>
+        <translation>비트 심도</translation>
     </message>
     <message>
         <source>8-Bit</source>
-        <translation type="unfinished"></translation>
+        <translation>8비트</translation>
     </message>
     <message>
         <source>16-Bit</source>
-        <translation type="unfinished"></translation>
+        <translation>16비트</translation>
     </message>
     <message>
         <source>Preserve Transparency</source>
-        <translation type="unfinished"></translation>
+        <translation>투명도 유지</translation>
     </message>
     <message>
         <source>Flatten Layers</source>
-        <translation type="unfinished"></translation>
+        <translation>레이어 병합</translation>
     </message>
     <message>
         <source>Embed Metadata</source>
@@ -8605,11 +8624,11 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Embed metadata into the photo</source>
-        <translation type="unfinished"></translation>
+        <translation>사진에 메타데이터 포함</translation>
     </message>
     <message>
         <source>Create Varnel Sidecar</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel 사이드카 만들기</translation>
     </message>
     <message>
         <source>Create an Varnel sidecar with edits and metadata</source>
@@ -8617,94 +8636,94 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Original</source>
-        <translation type="unfinished"></translation>
+        <translation>원본</translation>
     </message>
     <message>
         <source>%1 (not available)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1(사용할 수 없음)</translation>
     </message>
     <message>
         <source>%1 (not installed)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1(설치되지 않음)</translation>
     </message>
 </context>
 <context>
     <name>SXExportLocationPane</name>
     <message>
         <source>Destination</source>
-        <translation type="unfinished"></translation>
+        <translation>대상</translation>
     </message>
     <message>
         <source>Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>폴더</translation>
     </message>
     <message>
         <source>Same Folder as Original</source>
-        <translation type="unfinished"></translation>
+        <translation>원본과 같은 폴더</translation>
     </message>
     <message>
         <source>Other Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>다른 폴더</translation>
     </message>
     <message>
         <source>Desktop</source>
-        <translation type="unfinished"></translation>
+        <translation>바탕 화면</translation>
     </message>
     <message>
         <source>Ask When Exporting...</source>
-        <translation type="unfinished"></translation>
+        <translation>내보낼 때 묻기...</translation>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>선택...</translation>
     </message>
     <message>
         <source>Put in Subfolder</source>
-        <translation type="unfinished"></translation>
+        <translation>하위 폴더에 넣기</translation>
     </message>
     <message>
         <source>Existing Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>기존 사진</translation>
     </message>
     <message>
         <source>Keep Both</source>
-        <translation type="unfinished"></translation>
+        <translation>둘 다 유지</translation>
     </message>
     <message>
         <source>Skip</source>
-        <translation type="unfinished"></translation>
+        <translation>건너뛰기</translation>
     </message>
     <message>
         <source>Replace</source>
-        <translation type="unfinished"></translation>
+        <translation>바꾸기</translation>
     </message>
     <message>
         <source>Generate Subfolders</source>
-        <translation type="unfinished"></translation>
+        <translation>하위 폴더 생성</translation>
     </message>
     <message>
         <source>After Export:</source>
-        <translation type="unfinished"></translation>
+        <translation>내보낸 후:</translation>
     </message>
     <message>
         <source>Show in File Manager</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 관리자에서 보기</translation>
     </message>
     <message>
         <source>Create a ZIP Archive</source>
-        <translation type="unfinished"></translation>
+        <translation>ZIP 압축 파일 만들기</translation>
     </message>
     <message>
         <source>Open in</source>
-        <translation type="unfinished"></translation>
+        <translation>열기</translation>
     </message>
     <message>
         <source>Run a Script</source>
-        <translation type="unfinished"></translation>
+        <translation>스크립트 실행</translation>
     </message>
     <message>
         <source>Subfolder already exists</source>
-        <translation type="unfinished"></translation>
+        <translation>하위 폴더가 이미 있습니다</translation>
     </message>
     <message>
         <source>Send to Other Application...</source>
@@ -8716,23 +8735,23 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Export Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>내보내기 경고</translation>
     </message>
     <message>
         <source>Please set the export destination.</source>
-        <translation type="unfinished"></translation>
+        <translation>내보내기 대상을 설정하세요.</translation>
     </message>
     <message>
         <source>The export destination &quot;%1&quot; does not exist.</source>
-        <translation type="unfinished"></translation>
+        <translation>내보내기 대상 &quot;%1&quot;이(가) 없습니다.</translation>
     </message>
     <message>
         <source>Please set the subfolder.</source>
-        <translation type="unfinished"></translation>
+        <translation>하위 폴더를 설정하세요.</translation>
     </message>
     <message>
         <source>Choose the destination directory</source>
-        <translation type="unfinished"></translation>
+        <translation>대상 폴더 선택</translation>
     </message>
     <message>
         <source>You do not have write permissions for the chosen directory.  Please choose another.</source>
@@ -8747,7 +8766,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정</translation>
     </message>
     <message>
         <source>All Metadata</source>
@@ -8838,49 +8857,49 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Export</source>
-        <translation type="unfinished"></translation>
+        <translation>내보내기</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>닫기</translation>
     </message>
     <message>
         <source>Show in File Manager</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 관리자에서 보기</translation>
     </message>
 </context>
 <context>
     <name>SXExportNamePane</name>
     <message>
         <source>Naming</source>
-        <translation type="unfinished"></translation>
+        <translation>이름 지정</translation>
     </message>
     <message>
         <source>Name Field is Empty</source>
-        <translation type="unfinished"></translation>
+        <translation>이름 필드가 비어 있음</translation>
     </message>
     <message>
         <source>The file name field is empty.</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 이름 필드가 비어 있습니다.</translation>
     </message>
 </context>
 <context>
     <name>SXExportPresetEntry</name>
     <message>
         <source>Preset Name</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 이름</translation>
     </message>
     <message>
         <source>Hide</source>
-        <translation type="unfinished"></translation>
+        <translation>숨기기</translation>
     </message>
     <message>
         <source>Current Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>현재 폴더</translation>
     </message>
     <message>
         <source>Desktop</source>
-        <translation type="unfinished"></translation>
+        <translation>바탕 화면</translation>
     </message>
     <message>
         <source>Asking When Exporting...</source>
@@ -8896,22 +8915,22 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Rename...</source>
-        <translation type="unfinished"></translation>
+        <translation>이름 바꾸기...</translation>
     </message>
     <message>
         <source>Show</source>
-        <translation type="unfinished"></translation>
+        <translation>표시</translation>
     </message>
 </context>
 <context>
     <name>SXExportPresetListWidget</name>
     <message>
         <source>Save Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 저장</translation>
     </message>
     <message>
         <source>The settings for preset &quot;%1&quot; have changed. Do you want to save them?</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 &quot;%1&quot;의 설정이 변경되었습니다. 저장하시겠습니까?</translation>
     </message>
     <message>
         <source>Delete Preset</source>
@@ -8919,30 +8938,30 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Are you sure you want to delete this preset? This action is not undoable.</source>
-        <translation type="unfinished"></translation>
+        <translation>이 사전 설정을 삭제하시겠습니까? 이 작업은 실행 취소할 수 없습니다.</translation>
     </message>
 </context>
 <context>
     <name>SXExportPresetNameDlg</name>
     <message>
         <source>Preset Name</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 이름</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished"></translation>
+        <translation>저장</translation>
     </message>
     <message>
         <source>Save Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 저장</translation>
     </message>
     <message>
         <source>Please enter a preset name.</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 이름을 입력하세요.</translation>
     </message>
     <message>
         <source>A preset name cannot contain any of these characters: / ? \ : * | &lt; &gt; &quot;</source>
@@ -8950,18 +8969,18 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>The preset name must be less than 65 characters.</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 이름은 65자 미만이어야 합니다.</translation>
     </message>
     <message>
         <source>This preset name is already in use.</source>
-        <translation type="unfinished"></translation>
+        <translation>이 사전 설정 이름은 이미 사용 중입니다.</translation>
     </message>
 </context>
 <context>
     <name>SXExportResizePane</name>
     <message>
         <source>pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>픽셀</translation>
     </message>
     <message>
         <source>in</source>
@@ -8977,51 +8996,51 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Resize</source>
-        <translation type="unfinished"></translation>
+        <translation>크기 조정</translation>
     </message>
     <message>
         <source>Resize to</source>
-        <translation type="unfinished"></translation>
+        <translation>크기 조정 기준</translation>
     </message>
     <message>
         <source>Dimensions</source>
-        <translation type="unfinished"></translation>
+        <translation>크기</translation>
     </message>
     <message>
         <source>Long Edge</source>
-        <translation type="unfinished"></translation>
+        <translation>긴 가장자리</translation>
     </message>
     <message>
         <source>Short Edge</source>
-        <translation type="unfinished"></translation>
+        <translation>짧은 가장자리</translation>
     </message>
     <message>
         <source>Width</source>
-        <translation type="unfinished"></translation>
+        <translation>폭</translation>
     </message>
     <message>
         <source>Height</source>
-        <translation type="unfinished"></translation>
+        <translation>높이</translation>
     </message>
     <message>
         <source>Megapixels</source>
-        <translation type="unfinished"></translation>
+        <translation>메가픽셀</translation>
     </message>
     <message>
         <source>Percentage</source>
-        <translation type="unfinished"></translation>
+        <translation>백분율</translation>
     </message>
     <message>
         <source>Common Sizes</source>
-        <translation type="unfinished"></translation>
+        <translation>일반 크기</translation>
     </message>
     <message>
         <source>Lock the dimension proportions</source>
-        <translation type="unfinished"></translation>
+        <translation>크기 비율 고정</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>해상도</translation>
     </message>
     <message>
         <source>ppi</source>
@@ -9033,19 +9052,19 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Fill Dimensions</source>
-        <translation type="unfinished"></translation>
+        <translation>크기 채우기</translation>
     </message>
     <message>
         <source>Fit in Dimensions</source>
-        <translation type="unfinished"></translation>
+        <translation>크기에 맞추기</translation>
     </message>
     <message>
         <source>Don&apos;t Enlarge</source>
-        <translation type="unfinished"></translation>
+        <translation>확대 안 함</translation>
     </message>
     <message>
         <source>Rotate to Match Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>사진에 맞게 회전</translation>
     </message>
 </context>
 <context>
@@ -9087,7 +9106,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished"></translation>
+        <translation>저장</translation>
     </message>
     <message>
         <source>Manual</source>
@@ -9103,11 +9122,11 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>임계값</translation>
     </message>
     <message>
         <source>Update Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 업데이트</translation>
     </message>
     <message>
         <source>Update Preset?</source>
@@ -9134,7 +9153,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정</translation>
     </message>
     <message>
         <source>Image</source>
@@ -9166,7 +9185,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Update Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 업데이트</translation>
     </message>
     <message>
         <source>Would you like to update the %1 preset with the current settings?</source>
@@ -9236,7 +9255,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Keep Both</source>
-        <translation type="unfinished"></translation>
+        <translation>둘 다 유지</translation>
     </message>
     <message>
         <source>Don&apos;t Replace</source>
@@ -9248,7 +9267,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Replace</source>
-        <translation type="unfinished"></translation>
+        <translation>바꾸기</translation>
     </message>
     <message>
         <source>A folder or file is currently busy.  Try again later.</source>
@@ -9302,7 +9321,7 @@ Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>닫기</translation>
     </message>
     <message>
         <source>Show Log</source>
@@ -9383,7 +9402,7 @@ To modify them use the Extras Manager.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -9450,47 +9469,47 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Resize Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>사진 크기 조정</translation>
     </message>
     <message>
         <source>Edit Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>사진 편집</translation>
     </message>
     <message>
         <source>Browse Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>폴더 찾아보기</translation>
     </message>
     <message>
         <source>Create Catalog</source>
-        <translation type="unfinished"></translation>
+        <translation>카탈로그 만들기</translation>
     </message>
     <message>
         <source>Open Sample Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>샘플 사진 열기</translation>
     </message>
     <message>
         <source>Resize a Single Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>사진 한 장 크기 조정</translation>
     </message>
     <message>
         <source>Edit a Single Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>사진 한 장 편집</translation>
     </message>
     <message>
         <source>Jump straight into editing a single photo.</source>
-        <translation type="unfinished"></translation>
+        <translation>사진 한 장을 바로 편집합니다.</translation>
     </message>
     <message>
         <source>Browse a Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>폴더 찾아보기</translation>
     </message>
     <message>
         <source>Browse to a folder for quick viewing, culling, and editing of your photos.</source>
-        <translation type="unfinished"></translation>
+        <translation>폴더로 이동하여 사진을 빠르게 보고 고르고 편집합니다.</translation>
     </message>
     <message>
         <source>Experience everything Scalora offers by cataloging your photos.  Varnel will not move or hide your photos.  You can keep your photos organized and stored how you want and Varnel will keep track of them.</source>
-        <translation type="unfinished"></translation>
+        <translation>사진을 카탈로그에 추가하면 Scalora의 모든 기능을 사용할 수 있습니다. Varnel은 사진을 이동하거나 숨기지 않습니다. 원하는 방식으로 사진을 정리하고 저장하면 Varnel이 추적합니다.</translation>
     </message>
     <message>
         <source>Experience everything Varnel Lumora offers by cataloging your photos.  Varnel will not move or hide your photos.  You can keep your photos organized and stored how you want and Varnel will keep track of them.</source>
@@ -9498,11 +9517,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Catalog your Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>사진 카탈로그 만들기</translation>
     </message>
     <message>
         <source>Unable to Catalog Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>폴더를 카탈로그에 추가할 수 없음</translation>
     </message>
     <message>
         <source>This folder is either restricted or otherwise unable to be cataloged.  Please select another folder</source>
@@ -9510,7 +9529,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Unable to Browse Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>폴더를 찾아볼 수 없음</translation>
     </message>
     <message>
         <source>This folder is unable to be browsed.  Please try again</source>
@@ -9552,7 +9571,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>New</source>
@@ -9639,7 +9658,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>닫기</translation>
     </message>
     <message>
         <source>Show Log</source>
@@ -9730,7 +9749,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>닫기</translation>
     </message>
 </context>
 <context>
@@ -9761,7 +9780,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>불투명도</translation>
     </message>
     <message>
         <source>Position:</source>
@@ -9796,7 +9815,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>My Catalogs</source>
-        <translation type="unfinished"></translation>
+        <translation>내 카탈로그</translation>
     </message>
     <message>
         <source>Browse</source>
@@ -9804,11 +9823,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정</translation>
     </message>
     <message>
         <source>Filters</source>
-        <translation type="unfinished"></translation>
+        <translation>필터</translation>
     </message>
     <message>
         <source>Show a description and preview of the selected filter.</source>
@@ -9824,19 +9843,19 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Print</source>
-        <translation type="unfinished"></translation>
+        <translation>인쇄</translation>
     </message>
     <message>
         <source>Share...</source>
-        <translation type="unfinished"></translation>
+        <translation>공유...</translation>
     </message>
     <message>
         <source>Share</source>
-        <translation type="unfinished"></translation>
+        <translation>공유</translation>
     </message>
     <message>
         <source>Publish</source>
-        <translation type="unfinished"></translation>
+        <translation>게시</translation>
     </message>
     <message>
         <source>Select photos or videos in Browse to publish them.</source>
@@ -9860,11 +9879,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Quit Confirmation</source>
-        <translation type="unfinished"></translation>
+        <translation>종료 확인</translation>
     </message>
     <message>
         <source>One or more import or export tasks are running. Are you sure you want to quit?</source>
-        <translation type="unfinished"></translation>
+        <translation>가져오기 또는 내보내기 작업이 실행 중입니다. 종료하시겠습니까?</translation>
     </message>
     <message>
         <source>You cannot quit the application while processing. Finish processing the selected photos and try again.</source>
@@ -9872,7 +9891,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Sync</source>
-        <translation type="unfinished"></translation>
+        <translation>동기화</translation>
     </message>
     <message>
         <source>Sync Settings</source>
@@ -9880,7 +9899,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Previous</source>
-        <translation type="unfinished"></translation>
+        <translation>이전</translation>
     </message>
     <message>
         <source>Paste Settings from Previous Edit</source>
@@ -9960,7 +9979,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Reset All</source>
-        <translation type="unfinished"></translation>
+        <translation>모두 재설정</translation>
     </message>
     <message>
         <source>Reset All Settings</source>
@@ -9968,7 +9987,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Reset Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>레이어 재설정</translation>
     </message>
     <message>
         <source>Help</source>
@@ -9976,27 +9995,27 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>미리 보기</translation>
     </message>
     <message>
         <source>Original</source>
-        <translation type="unfinished"></translation>
+        <translation>원본</translation>
     </message>
     <message>
         <source>Export Error</source>
-        <translation type="unfinished"></translation>
+        <translation>내보내기 오류</translation>
     </message>
     <message>
         <source>Export failed. Error: %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>내보내기에 실패했습니다. 오류: %1.</translation>
     </message>
     <message>
         <source>Fast</source>
-        <translation type="unfinished"></translation>
+        <translation>빠름</translation>
     </message>
     <message>
         <source>Accurate</source>
-        <translation type="unfinished"></translation>
+        <translation>정확</translation>
     </message>
     <message>
         <source>Corvella</source>
@@ -10008,11 +10027,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Show Sub-Folder Contents</source>
-        <translation type="unfinished"></translation>
+        <translation>하위 폴더 내용 표시</translation>
     </message>
     <message>
         <source>Lock Pan &amp;&amp; Zoom</source>
-        <translation type="unfinished"></translation>
+        <translation>이동 &amp;&amp; 확대/축소 잠금</translation>
     </message>
     <message>
         <source>Match all images to the Pan &amp; Zoom setting of the super-selected item.</source>
@@ -10020,11 +10039,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Match All</source>
-        <translation type="unfinished"></translation>
+        <translation>모두 일치</translation>
     </message>
     <message>
         <source>RAW Previews</source>
-        <translation type="unfinished"></translation>
+        <translation>RAW 미리 보기</translation>
     </message>
     <message>
         <source>Accurate processes the Raw data to create the preview, Fast uses the camera-embedded JPG</source>
@@ -10032,19 +10051,19 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Reset Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>설정 재설정</translation>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>재설정</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>완료</translation>
     </message>
     <message>
         <source>Export Category</source>
@@ -10144,7 +10163,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>The photo to be saved is larger than 2GB and will be saved in the Photoshop Large Document Format (PSB) and can be opened by Photoshop or Corvella.</source>
@@ -10290,7 +10309,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>완료</translation>
     </message>
     <message>
         <source>Locate...</source>
@@ -10383,7 +10402,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정</translation>
     </message>
     <message>
         <source>Swap width and height</source>
@@ -10391,15 +10410,15 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Width</source>
-        <translation type="unfinished"></translation>
+        <translation>폭</translation>
     </message>
     <message>
         <source>Height</source>
-        <translation type="unfinished"></translation>
+        <translation>높이</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>해상도</translation>
     </message>
     <message>
         <source>Color Profile</source>
@@ -10407,15 +10426,15 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Bit Depth</source>
-        <translation type="unfinished"></translation>
+        <translation>비트 심도</translation>
     </message>
     <message>
         <source>8-bit</source>
-        <translation type="unfinished"></translation>
+        <translation>8비트</translation>
     </message>
     <message>
         <source>16-bit</source>
-        <translation type="unfinished"></translation>
+        <translation>16비트</translation>
     </message>
     <message>
         <source>Custom</source>
@@ -10460,11 +10479,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished"></translation>
+        <translation>저장</translation>
     </message>
     <message>
         <source>%1 of %2 Photos Merged</source>
@@ -10674,7 +10693,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Open in</source>
-        <translation type="unfinished"></translation>
+        <translation>열기</translation>
     </message>
     <message>
         <source>Select how the uneven edges are handled</source>
@@ -10694,7 +10713,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Type</source>
-        <translation type="unfinished"></translation>
+        <translation>유형</translation>
     </message>
     <message>
         <source>File Size</source>
@@ -10729,7 +10748,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Camera</source>
-        <translation type="unfinished"></translation>
+        <translation>카메라</translation>
     </message>
     <message>
         <source>Serial Number</source>
@@ -10737,7 +10756,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정</translation>
     </message>
     <message>
         <source>File Types</source>
@@ -10758,7 +10777,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Edit Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>사진 편집</translation>
     </message>
     <message>
         <source>Module Buttons</source>
@@ -10794,11 +10813,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>완료</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>Applies your settings, saves and closes the photo.</source>
@@ -10836,47 +10855,47 @@ Any work will be lost.</source>
     <name>SXPreferencesDialog</name>
     <message>
         <source>English</source>
-        <translation type="unfinished"></translation>
+        <translation>영어</translation>
     </message>
     <message>
         <source>German</source>
-        <translation type="unfinished"></translation>
+        <translation>독일어</translation>
     </message>
     <message>
         <source>Spanish</source>
-        <translation type="unfinished"></translation>
+        <translation>스페인어</translation>
     </message>
     <message>
         <source>French</source>
-        <translation type="unfinished"></translation>
+        <translation>프랑스어</translation>
     </message>
     <message>
         <source>Italian</source>
-        <translation type="unfinished"></translation>
+        <translation>이탈리아어</translation>
     </message>
     <message>
         <source>Dutch</source>
-        <translation type="unfinished"></translation>
+        <translation>네덜란드어</translation>
     </message>
     <message>
         <source>Portuguese</source>
-        <translation type="unfinished"></translation>
+        <translation>포르투갈어</translation>
     </message>
     <message>
         <source>Japanese</source>
-        <translation type="unfinished"></translation>
+        <translation>일본어</translation>
     </message>
     <message>
         <source>Korean</source>
-        <translation type="unfinished"></translation>
+        <translation>한국어</translation>
     </message>
     <message>
         <source>Russian</source>
-        <translation type="unfinished"></translation>
+        <translation>러시아어</translation>
     </message>
     <message>
         <source>Chinese</source>
-        <translation type="unfinished"></translation>
+        <translation>중국어</translation>
     </message>
     <message>
         <source>Orange</source>
@@ -10956,27 +10975,27 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Preferences</source>
-        <translation type="unfinished"></translation>
+        <translation>환경 설정</translation>
     </message>
     <message>
         <source>General</source>
-        <translation type="unfinished"></translation>
+        <translation>일반</translation>
     </message>
     <message>
         <source>Files</source>
-        <translation type="unfinished"></translation>
+        <translation>파일</translation>
     </message>
     <message>
         <source>Plug-ins</source>
-        <translation type="unfinished"></translation>
+        <translation>플러그인</translation>
     </message>
     <message>
         <source>System</source>
-        <translation type="unfinished"></translation>
+        <translation>시스템</translation>
     </message>
     <message>
         <source>Services</source>
-        <translation type="unfinished"></translation>
+        <translation>서비스</translation>
     </message>
     <message>
         <source>Varnel Sync</source>
@@ -10984,15 +11003,15 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Auto Mark</source>
-        <translation type="unfinished"></translation>
+        <translation>자동 표시</translation>
     </message>
     <message>
         <source>Scrolling Controls</source>
-        <translation type="unfinished"></translation>
+        <translation>스크롤 컨트롤</translation>
     </message>
     <message>
         <source>Preview Background Color</source>
-        <translation type="unfinished"></translation>
+        <translation>미리 보기 배경색</translation>
     </message>
     <message>
         <source>Black</source>
@@ -11012,35 +11031,35 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Custom...</source>
-        <translation type="unfinished"></translation>
+        <translation>사용자 정의...</translation>
     </message>
     <message>
         <source>Accent Color</source>
-        <translation type="unfinished"></translation>
+        <translation>강조 색</translation>
     </message>
     <message>
         <source>Application Language</source>
-        <translation type="unfinished"></translation>
+        <translation>응용 프로그램 언어</translation>
     </message>
     <message>
         <source>* The change will take effect after relaunch</source>
-        <translation type="unfinished"></translation>
+        <translation>* 변경 사항은 다시 시작한 후 적용됩니다</translation>
     </message>
     <message>
         <source>Legacy Browse Tab</source>
-        <translation type="unfinished"></translation>
+        <translation>이전 찾아보기 탭</translation>
     </message>
     <message>
         <source>Show Folder Previews</source>
-        <translation type="unfinished"></translation>
+        <translation>폴더 미리 보기 표시</translation>
     </message>
     <message>
         <source>Check for Update on Launch</source>
-        <translation type="unfinished"></translation>
+        <translation>시작할 때 업데이트 확인</translation>
     </message>
     <message>
         <source>Open External Files in</source>
-        <translation type="unfinished"></translation>
+        <translation>외부 파일 열기 위치</translation>
     </message>
     <message>
         <source>Edit</source>
@@ -11052,7 +11071,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Double-Click in Browse</source>
-        <translation type="unfinished"></translation>
+        <translation>찾아보기에서 두 번 클릭</translation>
     </message>
     <message>
         <source>Zoom In</source>
@@ -11064,15 +11083,15 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Default Browse Location</source>
-        <translation type="unfinished"></translation>
+        <translation>기본 찾아보기 위치</translation>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>선택...</translation>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>재설정</translation>
     </message>
     <message>
         <source>Visara Default</source>
@@ -11096,19 +11115,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Low</source>
-        <translation type="unfinished"></translation>
+        <translation>낮음</translation>
     </message>
     <message>
         <source>Medium</source>
-        <translation type="unfinished"></translation>
+        <translation>중간</translation>
     </message>
     <message>
         <source>High</source>
-        <translation type="unfinished"></translation>
+        <translation>높음</translation>
     </message>
     <message>
         <source>What to Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>편집할 대상</translation>
     </message>
     <message>
         <source>These options are used when sending photos to an external editor or %1.</source>
@@ -11128,27 +11147,27 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>File Format</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 형식</translation>
     </message>
     <message>
         <source>Color Space</source>
-        <translation type="unfinished"></translation>
+        <translation>색상 공간</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>해상도</translation>
     </message>
     <message>
         <source>Bit Depth</source>
-        <translation type="unfinished"></translation>
+        <translation>비트 심도</translation>
     </message>
     <message>
         <source>Show these options every time</source>
-        <translation type="unfinished"></translation>
+        <translation>매번 이 옵션 표시</translation>
     </message>
     <message>
         <source>Sidecar Options</source>
-        <translation type="unfinished"></translation>
+        <translation>사이드카 옵션</translation>
     </message>
     <message>
         <source>Save Varnel sidecar files for non-destructive edits and metadata</source>
@@ -11164,7 +11183,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Default Processing</source>
-        <translation type="unfinished"></translation>
+        <translation>기본 처리</translation>
     </message>
     <message>
         <source>Apply Lens Correction Automatically to Raw Photos</source>
@@ -11188,19 +11207,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Apply Results to</source>
-        <translation type="unfinished"></translation>
+        <translation>결과 적용 대상</translation>
     </message>
     <message>
         <source>Current Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>현재 레이어</translation>
     </message>
     <message>
         <source>Copy of the Current Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>현재 레이어의 복사본</translation>
     </message>
     <message>
         <source>Start with the Last Used Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>마지막으로 사용한 설정으로 시작</translation>
     </message>
     <message>
         <source>Lightroom</source>
@@ -11228,19 +11247,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>8-bit</source>
-        <translation type="unfinished"></translation>
+        <translation>8비트</translation>
     </message>
     <message>
         <source>16-bit</source>
-        <translation type="unfinished"></translation>
+        <translation>16비트</translation>
     </message>
     <message>
         <source>pixels/inch</source>
-        <translation type="unfinished"></translation>
+        <translation>픽셀/인치</translation>
     </message>
     <message>
         <source>pixels/cm</source>
-        <translation type="unfinished"></translation>
+        <translation>픽셀/cm</translation>
     </message>
     <message>
         <source>Stack with Original</source>
@@ -11252,7 +11271,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Ask Every Time</source>
-        <translation type="unfinished"></translation>
+        <translation>매번 묻기</translation>
     </message>
     <message>
         <source>Apple Photos</source>
@@ -11264,23 +11283,23 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Third-party Plugins</source>
-        <translation type="unfinished"></translation>
+        <translation>타사 플러그인</translation>
     </message>
     <message>
         <source>Open Default Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>기본 폴더 열기</translation>
     </message>
     <message>
         <source>Secondary Plugin Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>보조 플러그인 폴더</translation>
     </message>
     <message>
         <source>No Path Set</source>
-        <translation type="unfinished"></translation>
+        <translation>경로가 설정되지 않음</translation>
     </message>
     <message>
         <source>Memory Usage</source>
-        <translation type="unfinished"></translation>
+        <translation>메모리 사용량</translation>
     </message>
     <message>
         <source>System Usage:</source>
@@ -11300,19 +11319,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Scratch Folder Location</source>
-        <translation type="unfinished"></translation>
+        <translation>임시 폴더 위치</translation>
     </message>
     <message>
         <source>Move...</source>
-        <translation type="unfinished"></translation>
+        <translation>이동...</translation>
     </message>
     <message>
         <source>Browse Cache</source>
-        <translation type="unfinished"></translation>
+        <translation>찾아보기 캐시</translation>
     </message>
     <message>
         <source>Cache Size</source>
-        <translation type="unfinished"></translation>
+        <translation>캐시 크기</translation>
     </message>
     <message>
         <source> MB</source>
@@ -11320,15 +11339,15 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Empty</source>
-        <translation type="unfinished"></translation>
+        <translation>비우기</translation>
     </message>
     <message>
         <source>Performance</source>
-        <translation type="unfinished"></translation>
+        <translation>성능</translation>
     </message>
     <message>
         <source>Video Card Strength</source>
-        <translation type="unfinished"></translation>
+        <translation>비디오 카드 성능</translation>
     </message>
     <message>
         <source>Adjust the balance between responsiveness and accuracy of the previewer</source>
@@ -11352,7 +11371,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Clear Cache</source>
-        <translation type="unfinished"></translation>
+        <translation>캐시 지우기</translation>
     </message>
     <message>
         <source>Services in Sources:</source>
@@ -11388,7 +11407,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Computer Name</source>
-        <translation type="unfinished"></translation>
+        <translation>컴퓨터 이름</translation>
     </message>
     <message>
         <source>Preview Zoom</source>
@@ -11531,7 +11550,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>닫기</translation>
     </message>
     <message>
         <source>Show Log</source>
@@ -11682,11 +11701,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Add Subfolder</source>
-        <translation type="unfinished"></translation>
+        <translation>하위 폴더 추가</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>Add</source>
@@ -11713,7 +11732,7 @@ Any work will be lost.</source>
     <name>SXRenameEngine</name>
     <message>
         <source>Filename</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 이름</translation>
     </message>
     <message>
         <source>Date/Time</source>
@@ -11729,7 +11748,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Camera</source>
-        <translation type="unfinished"></translation>
+        <translation>카메라</translation>
     </message>
     <message>
         <source>Ratings &amp; Labels</source>
@@ -11771,7 +11790,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정</translation>
     </message>
     <message>
         <source>Example:</source>
@@ -11807,7 +11826,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Update Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 업데이트</translation>
     </message>
     <message>
         <source>Update Preset?</source>
@@ -11989,11 +12008,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>선택...</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>Restore</source>
@@ -12039,7 +12058,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>Do you want to add this photo as a layer, or open it as a new photo?</source>
@@ -12050,7 +12069,7 @@ Any work will be lost.</source>
     <name>SXSendToExternalAppDlg</name>
     <message>
         <source>What to Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>편집할 대상</translation>
     </message>
     <message>
         <source>Edit a Copy with Settings Applied</source>
@@ -12074,19 +12093,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>File Format</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 형식</translation>
     </message>
     <message>
         <source>Color Space</source>
-        <translation type="unfinished"></translation>
+        <translation>색상 공간</translation>
     </message>
     <message>
         <source>Bit Depth</source>
-        <translation type="unfinished"></translation>
+        <translation>비트 심도</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>해상도</translation>
     </message>
     <message>
         <source>Don&apos;t ask me again</source>
@@ -12106,19 +12125,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>8-bit</source>
-        <translation type="unfinished"></translation>
+        <translation>8비트</translation>
     </message>
     <message>
         <source>16-bit</source>
-        <translation type="unfinished"></translation>
+        <translation>16비트</translation>
     </message>
     <message>
         <source>pixels/inch</source>
-        <translation type="unfinished"></translation>
+        <translation>픽셀/인치</translation>
     </message>
     <message>
         <source>pixels/cm</source>
-        <translation type="unfinished"></translation>
+        <translation>픽셀/cm</translation>
     </message>
     <message>
         <source>Import Color Profile...</source>
@@ -12167,7 +12186,7 @@ Any work will be lost.</source>
     <name>SXShareJob</name>
     <message>
         <source>Share</source>
-        <translation type="unfinished"></translation>
+        <translation>공유</translation>
     </message>
     <message>
         <source>Rendering image...</source>
@@ -12212,7 +12231,7 @@ Any work will be lost.</source>
     <name>SXSizeUnitComboBox</name>
     <message>
         <source>inches</source>
-        <translation type="unfinished"></translation>
+        <translation>인치</translation>
     </message>
     <message>
         <source>cm</source>
@@ -12220,7 +12239,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>픽셀</translation>
     </message>
 </context>
 <context>
@@ -12334,7 +12353,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>상태</translation>
     </message>
     <message>
         <source>Label</source>
@@ -12516,7 +12535,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>불투명도</translation>
     </message>
     <message>
         <source>Position:</source>
@@ -12543,7 +12562,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>재설정</translation>
     </message>
     <message>
         <source>Embedded JPG (Fastest)</source>
@@ -12587,15 +12606,15 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Low</source>
-        <translation type="unfinished"></translation>
+        <translation>낮음</translation>
     </message>
     <message>
         <source>Medium</source>
-        <translation type="unfinished"></translation>
+        <translation>중간</translation>
     </message>
     <message>
         <source>High</source>
-        <translation type="unfinished"></translation>
+        <translation>높음</translation>
     </message>
     <message>
         <source>Detect Camera Movement</source>
@@ -12619,7 +12638,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Quality</source>
-        <translation type="unfinished"></translation>
+        <translation>품질</translation>
     </message>
     <message>
         <source>FPS</source>
@@ -12635,7 +12654,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>Create Video</source>
@@ -12720,7 +12739,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>Apply</source>
@@ -12777,7 +12796,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>1 Photo Exported.</source>
@@ -12847,11 +12866,11 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <name>SXWelcomeDialog</name>
     <message>
         <source>Welcome</source>
-        <translation type="unfinished"></translation>
+        <translation>환영합니다</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>닫기</translation>
     </message>
 </context>
 <context>
@@ -13050,7 +13069,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Search</source>
-        <translation type="unfinished"></translation>
+        <translation>검색</translation>
     </message>
 </context>
 <context>
@@ -13139,7 +13158,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>재설정</translation>
     </message>
     <message>
         <source>Normal</source>
@@ -13172,11 +13191,11 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>픽셀</translation>
     </message>
     <message>
         <source>inches</source>
-        <translation type="unfinished"></translation>
+        <translation>인치</translation>
     </message>
     <message>
         <source>cm</source>
@@ -13192,11 +13211,11 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>pixels/inch</source>
-        <translation type="unfinished"></translation>
+        <translation>픽셀/인치</translation>
     </message>
     <message>
         <source>pixels/cm</source>
-        <translation type="unfinished"></translation>
+        <translation>픽셀/cm</translation>
     </message>
     <message>
         <source>Level</source>
@@ -13208,7 +13227,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>Apply</source>
@@ -13269,11 +13288,11 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Width</source>
-        <translation type="unfinished"></translation>
+        <translation>폭</translation>
     </message>
     <message>
         <source>Height</source>
-        <translation type="unfinished"></translation>
+        <translation>높이</translation>
     </message>
     <message>
         <source>Units</source>
@@ -13379,7 +13398,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정</translation>
     </message>
     <message>
         <source>Extras</source>
@@ -13401,51 +13420,51 @@ Error: %2</source>
     <name>TessolInfoNavigator</name>
     <message>
         <source>Type</source>
-        <translation type="unfinished"></translation>
+        <translation>유형</translation>
     </message>
     <message>
         <source>Camera</source>
-        <translation type="unfinished"></translation>
+        <translation>카메라</translation>
     </message>
     <message>
         <source>Lens</source>
-        <translation type="unfinished"></translation>
+        <translation>렌즈</translation>
     </message>
     <message>
         <source>Captured</source>
-        <translation type="unfinished"></translation>
+        <translation>촬영</translation>
     </message>
     <message>
         <source>Location</source>
-        <translation type="unfinished"></translation>
+        <translation>위치</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>상태</translation>
     </message>
     <message>
         <source>ISO</source>
-        <translation type="unfinished"></translation>
+        <translation>ISO</translation>
     </message>
     <message>
         <source>Shutter</source>
-        <translation type="unfinished"></translation>
+        <translation>셔터 속도</translation>
     </message>
     <message>
         <source>Aperture</source>
-        <translation type="unfinished"></translation>
+        <translation>조리개</translation>
     </message>
     <message>
         <source>Exposure</source>
-        <translation type="unfinished"></translation>
+        <translation>노출</translation>
     </message>
     <message>
         <source>Dimensions</source>
-        <translation type="unfinished"></translation>
+        <translation>크기</translation>
     </message>
     <message>
         <source>Profile</source>
-        <translation type="unfinished"></translation>
+        <translation>프로필</translation>
     </message>
     <message>
         <source>File Size</source>
@@ -13461,7 +13480,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Rejected</source>
-        <translation type="unfinished"></translation>
+        <translation>거부됨</translation>
     </message>
 </context>
 <context>
@@ -13475,7 +13494,7 @@ Error: %2</source>
     <name>TessolLikeDislikeWidget</name>
     <message>
         <source>Dislike</source>
-        <translation type="unfinished"></translation>
+        <translation>싫어요</translation>
     </message>
     <message>
         <source>Like</source>
@@ -13523,7 +13542,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>불투명도</translation>
     </message>
     <message>
         <source>Flow</source>
@@ -13547,7 +13566,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>임계값</translation>
     </message>
     <message>
         <source>Erase</source>
@@ -13567,7 +13586,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>재설정</translation>
     </message>
 </context>
 <context>
@@ -13633,7 +13652,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>불투명도</translation>
     </message>
     <message>
         <source>Feather</source>
@@ -13653,7 +13672,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>재설정</translation>
     </message>
     <message>
         <source>Stamp</source>
@@ -13721,7 +13740,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>상태</translation>
     </message>
     <message>
         <source>Copyright</source>
@@ -13740,7 +13759,7 @@ Error: %2</source>
     <name>TessolModalFrame</name>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>닫기</translation>
     </message>
 </context>
 <context>
@@ -13835,11 +13854,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Save Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 저장</translation>
     </message>
     <message>
         <source>Preset Name</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 이름</translation>
     </message>
     <message>
         <source>Category</source>
@@ -13862,7 +13881,7 @@ Error: %2</source>
     <name>TessolNDUpdatePresetDialog</name>
     <message>
         <source>Update Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 업데이트</translation>
     </message>
     <message>
         <source>Update</source>
@@ -13978,7 +13997,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>불투명도</translation>
     </message>
     <message>
         <source>How strongly the photo&apos;s edits show (master opacity)</source>
@@ -13986,7 +14005,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정</translation>
     </message>
 </context>
 <context>
@@ -14005,7 +14024,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Preset Name</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 이름</translation>
     </message>
     <message>
         <source>Could not rename preset. The preset name &apos;%1&apos; is not valid.</source>
@@ -14044,7 +14063,7 @@ Error: %2</source>
     <name>TessolPreviewOriginalButton</name>
     <message>
         <source>Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>미리 보기</translation>
     </message>
 </context>
 <context>
@@ -14063,7 +14082,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>재설정</translation>
     </message>
     <message>
         <source>Apply</source>
@@ -14071,7 +14090,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>완료</translation>
     </message>
 </context>
 <context>
@@ -14097,7 +14116,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정</translation>
     </message>
 </context>
 <context>
@@ -14115,7 +14134,7 @@ Error: %2</source>
     <name>TessolResetToolButton</name>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>재설정</translation>
     </message>
 </context>
 <context>
@@ -14130,7 +14149,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>불투명도</translation>
     </message>
     <message>
         <source>Pressure Adjusts Size</source>
@@ -14152,7 +14171,7 @@ Error: %2</source>
     <name>TessolSearchEdit</name>
     <message>
         <source>Search</source>
-        <translation type="unfinished"></translation>
+        <translation>검색</translation>
     </message>
 </context>
 <context>
@@ -14173,15 +14192,15 @@ Error: %2</source>
     <name>TessolSortComboBox</name>
     <message>
         <source>Filename</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 이름</translation>
     </message>
     <message>
         <source>Capture Date</source>
-        <translation type="unfinished"></translation>
+        <translation>촬영 날짜</translation>
     </message>
     <message>
         <source>Modified Date</source>
-        <translation type="unfinished"></translation>
+        <translation>수정한 날짜</translation>
     </message>
     <message>
         <source>Rating</source>
@@ -14197,7 +14216,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Sort order</source>
-        <translation type="unfinished"></translation>
+        <translation>정렬 순서</translation>
     </message>
     <message>
         <source>Custom</source>
@@ -14601,7 +14620,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Lens</source>
-        <translation type="unfinished"></translation>
+        <translation>렌즈</translation>
     </message>
     <message>
         <source>Apply Keystone</source>
@@ -14753,7 +14772,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>불투명도</translation>
     </message>
     <message>
         <source>Adjust the opacity or strength of the layer</source>
@@ -14861,7 +14880,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>재설정</translation>
     </message>
     <message>
         <source>Reset the Blending Options</source>
@@ -15119,7 +15138,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Exposure</source>
-        <translation type="unfinished"></translation>
+        <translation>노출</translation>
     </message>
     <message>
         <source>Adjust the overall exposure</source>
@@ -15274,7 +15293,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Exposure</source>
-        <translation type="unfinished"></translation>
+        <translation>노출</translation>
     </message>
     <message>
         <source>Makes your photo lighter or darker</source>
@@ -15643,7 +15662,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Type</source>
-        <translation type="unfinished"></translation>
+        <translation>유형</translation>
     </message>
     <message>
         <source>Gaussian</source>
@@ -15699,11 +15718,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Quality</source>
-        <translation type="unfinished"></translation>
+        <translation>품질</translation>
     </message>
     <message>
         <source>Threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>임계값</translation>
     </message>
     <message>
         <source>Set blur threshold</source>
@@ -16141,7 +16160,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Exposure</source>
-        <translation type="unfinished"></translation>
+        <translation>노출</translation>
     </message>
     <message>
         <source>Makes your photo lighter or darker</source>
@@ -16518,7 +16537,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>임계값</translation>
     </message>
     <message>
         <source>Controls the threshold mask to reduce sharpening on areas of low detail.</source>
@@ -16625,7 +16644,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Medium</source>
-        <translation type="unfinished"></translation>
+        <translation>중간</translation>
     </message>
     <message>
         <source>Adjusts the medium contrast areas</source>
@@ -16684,7 +16703,7 @@ Error: %2</source>
     <name>VXCoreStackPaneEmpty</name>
     <message>
         <source>Empty</source>
-        <translation type="unfinished"></translation>
+        <translation>비우기</translation>
     </message>
 </context>
 <context>
@@ -17148,7 +17167,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Type</source>
-        <translation type="unfinished"></translation>
+        <translation>유형</translation>
     </message>
     <message>
         <source>Select the lens flare style</source>
@@ -17771,7 +17790,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Type</source>
-        <translation type="unfinished"></translation>
+        <translation>유형</translation>
     </message>
     <message>
         <source>High Pass</source>
@@ -17823,7 +17842,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>임계값</translation>
     </message>
     <message>
         <source>Focuses sharpening on just the edges</source>
@@ -18162,7 +18181,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Exposure</source>
-        <translation type="unfinished"></translation>
+        <translation>노출</translation>
     </message>
     <message>
         <source>Adjust the overall brightness</source>
@@ -18321,7 +18340,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Type</source>
-        <translation type="unfinished"></translation>
+        <translation>유형</translation>
     </message>
     <message>
         <source>Set the vignette style</source>
@@ -19491,7 +19510,7 @@ Error: %2</source>
     <name>VXNDUndoCmdSaveSettings</name>
     <message>
         <source>Save Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 저장</translation>
     </message>
 </context>
 <context>
@@ -19506,7 +19525,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Print</source>
-        <translation type="unfinished"></translation>
+        <translation>인쇄</translation>
     </message>
     <message>
         <source>No valid photos found.</source>
@@ -19574,7 +19593,7 @@ Error: %2</source>
     <name>VXPrintDialog</name>
     <message>
         <source>Print</source>
-        <translation type="unfinished"></translation>
+        <translation>인쇄</translation>
     </message>
     <message>
         <source>Print All</source>
@@ -19602,7 +19621,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>취소</translation>
     </message>
     <message>
         <source>Print One</source>
@@ -19624,7 +19643,7 @@ Error: %2</source>
     <name>VXPrintPane</name>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>재설정</translation>
     </message>
 </context>
 <context>
@@ -19667,11 +19686,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Height</source>
-        <translation type="unfinished"></translation>
+        <translation>높이</translation>
     </message>
     <message>
         <source>Width</source>
-        <translation type="unfinished"></translation>
+        <translation>폭</translation>
     </message>
     <message>
         <source>Rotate to Fit</source>
@@ -19695,7 +19714,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Filename</source>
-        <translation type="unfinished"></translation>
+        <translation>파일 이름</translation>
     </message>
     <message>
         <source>in</source>
@@ -19734,7 +19753,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Print</source>
-        <translation type="unfinished"></translation>
+        <translation>인쇄</translation>
     </message>
     <message>
         <source>File</source>
@@ -19774,7 +19793,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>해상도</translation>
     </message>
     <message>
         <source>Color:</source>
@@ -19782,7 +19801,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Profile</source>
-        <translation type="unfinished"></translation>
+        <translation>프로필</translation>
     </message>
     <message>
         <source>Intent</source>
@@ -19805,7 +19824,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Type</source>
-        <translation type="unfinished"></translation>
+        <translation>유형</translation>
     </message>
 </context>
 <context>
@@ -19840,7 +19859,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>선택...</translation>
     </message>
     <message>
         <source>Size</source>
@@ -19852,7 +19871,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>불투명도</translation>
     </message>
     <message>
         <source>Position</source>
@@ -19992,11 +20011,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>재설정</translation>
     </message>
     <message>
         <source>Reset All</source>
-        <translation type="unfinished"></translation>
+        <translation>모두 재설정</translation>
     </message>
     <message>
         <source>%1 commands</source>
@@ -20035,15 +20054,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정</translation>
     </message>
     <message>
         <source>Save Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 저장</translation>
     </message>
     <message>
         <source>Preset Name</source>
-        <translation type="unfinished"></translation>
+        <translation>사전 설정 이름</translation>
     </message>
     <message>
         <source>Update Style</source>

@@ -103,15 +103,15 @@
     </message>
     <message>
         <source>Edit a Single Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Редактировать одно фото</translation>
     </message>
     <message>
         <source>Jump straight into editing a single photo.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сразу перейти к редактированию одного фото.</translation>
     </message>
     <message>
         <source>Edit Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Редактировать фото</translation>
     </message>
     <message>
         <source>Automatically create apply photos from an entire shoot. Just put each exposure-bracketed series into sub-folders.</source>
@@ -155,7 +155,7 @@
     </message>
     <message>
         <source>Show in File Manager</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать в файловом менеджере</translation>
     </message>
     <message>
         <source>Delete Photo</source>
@@ -205,7 +205,7 @@
     </message>
     <message>
         <source>Cataloged Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>Папки каталога</translation>
     </message>
     <message>
         <source>New Subfolder</source>
@@ -221,7 +221,7 @@
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Copy</source>
@@ -407,7 +407,7 @@
     </message>
     <message>
         <source>Original</source>
-        <translation type="unfinished"></translation>
+        <translation>Оригинал</translation>
     </message>
     <message>
         <source>Corrected</source>
@@ -418,7 +418,7 @@
     <name>BRCatalogedFolderConfirmDialog</name>
     <message>
         <source>Make Cataloged Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Сделать папкой каталога</translation>
     </message>
     <message>
         <source>Cataloging a folder enables searching, viewing sub-folder contents, and auto-tracking of changes in the folder. It will also cache previews for viewing photos instantly. It can take time, but is done in the background.
@@ -470,11 +470,11 @@
     </message>
     <message>
         <source>Hide</source>
-        <translation type="unfinished"></translation>
+        <translation>Скрыть</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Locate cloud source</source>
@@ -526,11 +526,11 @@
     <name>BRController</name>
     <message>
         <source>Fast</source>
-        <translation type="unfinished"></translation>
+        <translation>Быстро</translation>
     </message>
     <message>
         <source>Accurate</source>
-        <translation type="unfinished"></translation>
+        <translation>Точно</translation>
     </message>
     <message>
         <source>Getting Started...</source>
@@ -614,7 +614,7 @@
     </message>
     <message>
         <source>Select Folder to Catalog</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите папку для каталога</translation>
     </message>
     <message>
         <source>No Cataloged Folders</source>
@@ -766,7 +766,7 @@
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Шаблон</translation>
     </message>
     <message>
         <source>, </source>
@@ -808,7 +808,7 @@
     </message>
     <message>
         <source>Show Sub-Folder Contents</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать содержимое вложенных папок</translation>
     </message>
     <message>
         <source>Show Sub-Album Contents</source>
@@ -824,11 +824,11 @@
     </message>
     <message>
         <source>Item</source>
-        <translation type="unfinished"></translation>
+        <translation>объект</translation>
     </message>
     <message>
         <source>Items</source>
-        <translation type="unfinished"></translation>
+        <translation>объектов</translation>
     </message>
     <message>
         <source>%1 of %2</source>
@@ -923,7 +923,7 @@
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Create</source>
@@ -1171,7 +1171,7 @@
     </message>
     <message>
         <source>Filter</source>
-        <translation type="unfinished"></translation>
+        <translation>Фильтр</translation>
     </message>
     <message>
         <source>Advanced</source>
@@ -1452,7 +1452,7 @@
     </message>
     <message>
         <source>Auto Mark</source>
-        <translation type="unfinished"></translation>
+        <translation>Автоотметка</translation>
     </message>
     <message>
         <source>Rules...</source>
@@ -1460,11 +1460,11 @@
     </message>
     <message>
         <source>Lock Pan &amp;&amp; Zoom</source>
-        <translation type="unfinished"></translation>
+        <translation>Блокировать прокрутку &amp;&amp; масштаб</translation>
     </message>
     <message>
         <source>Match All</source>
-        <translation type="unfinished"></translation>
+        <translation>Согласовать все</translation>
     </message>
     <message>
         <source>New Subfolder</source>
@@ -1476,7 +1476,7 @@
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Готово</translation>
     </message>
     <message>
         <source>Content Warning</source>
@@ -1508,7 +1508,7 @@
     </message>
     <message>
         <source>Show in File Manager</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать в файловом менеджере</translation>
     </message>
     <message>
         <source>Similar</source>
@@ -1528,7 +1528,7 @@
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Apply</source>
@@ -1617,11 +1617,11 @@
     </message>
     <message>
         <source>Search</source>
-        <translation type="unfinished"></translation>
+        <translation>Поиск</translation>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить</translation>
     </message>
     <message>
         <source>Find Duplicates</source>
@@ -1700,7 +1700,7 @@
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -1765,7 +1765,7 @@
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Find</source>
@@ -1839,7 +1839,7 @@
     </message>
     <message>
         <source>Threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>Порог</translation>
     </message>
     <message>
         <source>Sensitivity</source>
@@ -1913,11 +1913,11 @@
     </message>
     <message>
         <source>Favorites</source>
-        <translation type="unfinished"></translation>
+        <translation>Избранное</translation>
     </message>
     <message>
         <source>Cataloged Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>Папки каталога</translation>
     </message>
     <message>
         <source>Catalog System Folder?</source>
@@ -1941,7 +1941,7 @@
     </message>
     <message>
         <source>Rename...</source>
-        <translation type="unfinished"></translation>
+        <translation>Переименовать...</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -1949,15 +1949,15 @@
     </message>
     <message>
         <source>Add Subfolder</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить вложенную папку</translation>
     </message>
     <message>
         <source>Remove from Favorites</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить из избранного</translation>
     </message>
     <message>
         <source>Make Cataloged Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Сделать папкой каталога</translation>
     </message>
     <message>
         <source>Remove Cataloged Folder</source>
@@ -1965,15 +1965,15 @@
     </message>
     <message>
         <source>Preview Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер просмотра</translation>
     </message>
     <message>
         <source>Show in File Manager</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать в файловом менеджере</translation>
     </message>
     <message>
         <source>Select Folder to Catalog</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите папку для каталога</translation>
     </message>
     <message>
         <source>Remove Cataloged Folder?</source>
@@ -2046,6 +2046,25 @@
     <message>
         <source>No Export Presets</source>
         <translation>Нет шаблонов экспорта</translation>
+    </message>
+</context>
+<context>
+    <name>BRFoldersPaneModelHiddenRoot</name>
+    <message>
+        <source>Cataloged Folders</source>
+        <translation>Папки каталога</translation>
+    </message>
+    <message>
+        <source>Favorites</source>
+        <translation>Избранное</translation>
+    </message>
+    <message>
+        <source>Local Drives</source>
+        <translation>Локальные диски</translation>
+    </message>
+    <message>
+        <source>Cloud Storage</source>
+        <translation>Облачное хранилище</translation>
     </message>
 </context>
 <context>
@@ -2208,15 +2227,15 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Low</source>
-        <translation type="unfinished"></translation>
+        <translation>Низкая</translation>
     </message>
     <message>
         <source>Medium</source>
-        <translation type="unfinished"></translation>
+        <translation>Средняя</translation>
     </message>
     <message>
         <source>High</source>
-        <translation type="unfinished"></translation>
+        <translation>Высокая</translation>
     </message>
     <message>
         <source>Very High</source>
@@ -2248,7 +2267,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Open in</source>
-        <translation type="unfinished"></translation>
+        <translation>Открыть в</translation>
     </message>
     <message>
         <source>Tone &amp;&amp; Color</source>
@@ -2369,7 +2388,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Шаблоны</translation>
     </message>
     <message>
         <source>Author</source>
@@ -2529,7 +2548,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Шаблон</translation>
     </message>
     <message>
         <source>, </source>
@@ -2560,15 +2579,15 @@ Folder %2 of %3</source>
     <name>BRImportDestinationPane</name>
     <message>
         <source>Destination</source>
-        <translation type="unfinished"></translation>
+        <translation>Место назначения</translation>
     </message>
     <message>
         <source>Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Папка</translation>
     </message>
     <message>
         <source>Put in Subfolder</source>
-        <translation type="unfinished"></translation>
+        <translation>Поместить во вложенную папку</translation>
     </message>
     <message>
         <source>Secondary Folder</source>
@@ -2576,7 +2595,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Generate Subfolders</source>
-        <translation type="unfinished"></translation>
+        <translation>Создавать вложенные папки</translation>
     </message>
     <message>
         <source>None</source>
@@ -2584,7 +2603,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>Выбрать...</translation>
     </message>
     <message>
         <source>Recent Locations</source>
@@ -2592,7 +2611,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Cataloged Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>Папки каталога</translation>
     </message>
     <message>
         <source>Current Browse Location</source>
@@ -2604,7 +2623,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Choose the destination directory</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите папку назначения</translation>
     </message>
     <message>
         <source>Folder Already Exists</source>
@@ -2663,7 +2682,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Import</source>
@@ -2683,7 +2702,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>Выбрать...</translation>
     </message>
     <message>
         <source>Choose Location</source>
@@ -2754,7 +2773,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Update Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить шаблон</translation>
     </message>
     <message>
         <source>Update Preset?</source>
@@ -2770,15 +2789,15 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Шаблон</translation>
     </message>
     <message>
         <source>Save Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить шаблон</translation>
     </message>
     <message>
         <source>Preset Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя шаблона</translation>
     </message>
 </context>
 <context>
@@ -2942,11 +2961,11 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Name Field is Empty</source>
-        <translation type="unfinished"></translation>
+        <translation>Поле имени пустое</translation>
     </message>
     <message>
         <source>The file name field is empty.</source>
-        <translation type="unfinished"></translation>
+        <translation>Поле имени файла пустое.</translation>
     </message>
 </context>
 <context>
@@ -2968,7 +2987,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Search</source>
-        <translation type="unfinished"></translation>
+        <translation>Поиск</translation>
     </message>
     <message>
         <source>Keyword List Settings</source>
@@ -3287,18 +3306,18 @@ Keywords to Delete:
     <name>BRMergeDlgFrame</name>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить</translation>
     </message>
 </context>
 <context>
     <name>BRMetaDataPane</name>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Шаблон</translation>
     </message>
     <message>
         <source>Metadata</source>
@@ -3306,7 +3325,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Show</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать</translation>
     </message>
     <message>
         <source>EXIF</source>
@@ -3326,7 +3345,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Location</source>
-        <translation type="unfinished"></translation>
+        <translation>Местоположение</translation>
     </message>
     <message>
         <source>Show GPS Location information</source>
@@ -3366,15 +3385,15 @@ Keywords to Delete:
     </message>
     <message>
         <source>Dimensions</source>
-        <translation type="unfinished"></translation>
+        <translation>Размеры</translation>
     </message>
     <message>
         <source>Color Space</source>
-        <translation type="unfinished"></translation>
+        <translation>Цветовое пространство</translation>
     </message>
     <message>
         <source>Capture Date</source>
-        <translation type="unfinished"></translation>
+        <translation>Дата съемки</translation>
     </message>
     <message>
         <source>User Comment</source>
@@ -3386,11 +3405,11 @@ Keywords to Delete:
     </message>
     <message>
         <source>Exposure</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспозиция</translation>
     </message>
     <message>
         <source>ISO</source>
-        <translation type="unfinished"></translation>
+        <translation>ISO</translation>
     </message>
     <message>
         <source>Exposure Bias</source>
@@ -3406,7 +3425,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Lens</source>
-        <translation type="unfinished"></translation>
+        <translation>Объектив</translation>
     </message>
     <message>
         <source>Exposure Prog.</source>
@@ -3606,7 +3625,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Закрыть</translation>
     </message>
     <message>
         <source>Close the photo</source>
@@ -3614,11 +3633,11 @@ Keywords to Delete:
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Готово</translation>
     </message>
     <message>
         <source>Save the photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить фото</translation>
     </message>
     <message>
         <source>1 item copied: Paste puts it in the folder shown</source>
@@ -3672,7 +3691,7 @@ Keywords to Delete:
     <name>BRPublishDlg</name>
     <message>
         <source>Publish</source>
-        <translation type="unfinished"></translation>
+        <translation>Опубликовать</translation>
     </message>
     <message>
         <source>Use photo metadata for SmugMug title, caption, and keywords.</source>
@@ -3708,11 +3727,11 @@ Keywords to Delete:
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Share</source>
-        <translation type="unfinished"></translation>
+        <translation>Поделиться</translation>
     </message>
     <message>
         <source>Sign-in to SmugMug to continue</source>
@@ -3834,7 +3853,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Preset Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя шаблона</translation>
     </message>
     <message>
         <source>Save What?</source>
@@ -3880,7 +3899,7 @@ Keywords to Delete:
     <name>BRSearchCriteriaData</name>
     <message>
         <source>Aperture</source>
-        <translation type="unfinished"></translation>
+        <translation>Диафрагма</translation>
     </message>
     <message>
         <source>Author</source>
@@ -3888,7 +3907,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Camera</source>
-        <translation type="unfinished"></translation>
+        <translation>Камера</translation>
     </message>
     <message>
         <source>Description</source>
@@ -3904,7 +3923,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>File Path</source>
-        <translation type="unfinished"></translation>
+        <translation>Путь к файлу</translation>
     </message>
     <message>
         <source>File Type</source>
@@ -3920,7 +3939,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>ISO</source>
-        <translation type="unfinished"></translation>
+        <translation>ISO</translation>
     </message>
     <message>
         <source>Keyword</source>
@@ -3928,7 +3947,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Lens</source>
-        <translation type="unfinished"></translation>
+        <translation>Объектив</translation>
     </message>
     <message>
         <source>Orientation</source>
@@ -3970,11 +3989,11 @@ Keywords to Delete:
     <name>BRSecondaryWindow</name>
     <message>
         <source>Fast</source>
-        <translation type="unfinished"></translation>
+        <translation>Быстро</translation>
     </message>
     <message>
         <source>Accurate</source>
-        <translation type="unfinished"></translation>
+        <translation>Точно</translation>
     </message>
 </context>
 <context>
@@ -4012,7 +4031,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>RAW Previews</source>
-        <translation type="unfinished"></translation>
+        <translation>Просмотр RAW</translation>
     </message>
     <message>
         <source>Accurate processes the Raw data to create the preview, Fast uses the camera-embedded JPG</source>
@@ -4028,11 +4047,11 @@ Keywords to Delete:
     </message>
     <message>
         <source>Lock Pan &amp;&amp; Zoom</source>
-        <translation type="unfinished"></translation>
+        <translation>Блокировать прокрутку &amp;&amp; масштаб</translation>
     </message>
     <message>
         <source>Match All</source>
-        <translation type="unfinished"></translation>
+        <translation>Согласовать все</translation>
     </message>
     <message>
         <source>Match all images to the Pan &amp; Zoom setting of the super-selected item.</source>
@@ -4115,11 +4134,11 @@ Keywords to Delete:
     </message>
     <message>
         <source>Search</source>
-        <translation type="unfinished"></translation>
+        <translation>Поиск</translation>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить</translation>
     </message>
     <message>
         <source>ALBUM NAME</source>
@@ -4290,11 +4309,11 @@ Keywords to Delete:
     <name>BRTopCatalogsViewStrategy</name>
     <message>
         <source>Cataloged Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>Папки каталога</translation>
     </message>
     <message>
         <source>Favorites</source>
-        <translation type="unfinished"></translation>
+        <translation>Избранное</translation>
     </message>
 </context>
 <context>
@@ -4448,7 +4467,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Capture Date</source>
-        <translation type="unfinished"></translation>
+        <translation>Дата съемки</translation>
     </message>
     <message>
         <source>Metadata Template</source>
@@ -4601,7 +4620,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Enroll...</source>
@@ -4644,7 +4663,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXController</name>
     <message>
         <source>Choose an output directory</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите папку для сохранения</translation>
     </message>
     <message>
         <source>Export...</source>
@@ -4658,7 +4677,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Apply Crop</source>
-        <translation type="unfinished"></translation>
+        <translation>Применить кадрирование</translation>
     </message>
     <message>
         <source>Edit</source>
@@ -4678,7 +4697,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Update Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить шаблон</translation>
     </message>
     <message>
         <source>Preset:</source>
@@ -4788,15 +4807,15 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Image Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип изображения</translation>
     </message>
     <message>
         <source>Select the photo type that matches your photo, you can fine-tune the settings below</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите тип, соответствующий фото; ниже можно точно настроить параметры</translation>
     </message>
     <message>
         <source>Method</source>
-        <translation type="unfinished"></translation>
+        <translation>Метод</translation>
     </message>
     <message>
         <source>Moirex</source>
@@ -4808,31 +4827,31 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Select which method or algorithm to use</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите метод или алгоритм</translation>
     </message>
     <message>
         <source>Texture</source>
-        <translation type="unfinished"></translation>
+        <translation>Текстура</translation>
     </message>
     <message>
         <source>Adjust the size of the texture enhancement</source>
-        <translation type="unfinished"></translation>
+        <translation>Настроить размер усиления текстуры</translation>
     </message>
     <message>
         <source>Threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>Порог</translation>
     </message>
     <message>
         <source>Adjust the amount of texture enhancement</source>
-        <translation type="unfinished"></translation>
+        <translation>Настроить степень усиления текстуры</translation>
     </message>
     <message>
         <source>Smoothness</source>
-        <translation type="unfinished"></translation>
+        <translation>Сглаживание</translation>
     </message>
     <message>
         <source>Adjust the hardness of fine edges</source>
-        <translation type="unfinished"></translation>
+        <translation>Настроить жесткость тонких краев</translation>
     </message>
     <message>
         <source>Preview Using Moirex at 100%</source>
@@ -4875,51 +4894,51 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Шаблон</translation>
     </message>
     <message>
         <source>Select a preset to crop and resize at the same time</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите шаблон, чтобы кадрировать и изменить размер одновременно</translation>
     </message>
     <message>
         <source>Width</source>
-        <translation type="unfinished"></translation>
+        <translation>Ширина</translation>
     </message>
     <message>
         <source>Set the width of the photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Задать ширину фото</translation>
     </message>
     <message>
         <source>Height</source>
-        <translation type="unfinished"></translation>
+        <translation>Высота</translation>
     </message>
     <message>
         <source>Set the height of the photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Задать высоту фото</translation>
     </message>
     <message>
         <source>Select inches, cm, or pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите дюймы, см или пиксели</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>Разрешение</translation>
     </message>
     <message>
         <source>Set the resolution of the photo, this is important for printing</source>
-        <translation type="unfinished"></translation>
+        <translation>Задать разрешение фото — это важно для печати</translation>
     </message>
     <message>
         <source>pixels/inch</source>
-        <translation type="unfinished"></translation>
+        <translation>пикс./дюйм</translation>
     </message>
     <message>
         <source>pixels/cm</source>
-        <translation type="unfinished"></translation>
+        <translation>пикс./см</translation>
     </message>
     <message>
         <source>Select ppi or pcm</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите ppi или ppc</translation>
     </message>
 </context>
 <context>
@@ -4930,7 +4949,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип</translation>
     </message>
     <message>
         <source>Set how the gallery wrap wings should look</source>
@@ -4938,7 +4957,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Thickness</source>
-        <translation type="unfinished"></translation>
+        <translation>Толщина</translation>
     </message>
     <message>
         <source>Set the thickness of the wings. This is all the way around the photo.</source>
@@ -4946,11 +4965,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>пикс.</translation>
     </message>
     <message>
         <source>inches</source>
-        <translation type="unfinished"></translation>
+        <translation>дюймы</translation>
     </message>
     <message>
         <source>cm</source>
@@ -4966,7 +4985,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Overlay Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Цвет наложения</translation>
     </message>
     <message>
         <source>If you want to use a solid color for the wings, set it here</source>
@@ -4974,7 +4993,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>Непрозрачность</translation>
     </message>
     <message>
         <source>Set the opacity of the color selected above. Use 100% for solid color, zero for no color</source>
@@ -4982,7 +5001,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Add To New Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить на новый слой</translation>
     </message>
     <message>
         <source>Puts the gallery wrap wings on their own layer above the photo</source>
@@ -5001,11 +5020,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Width</source>
-        <translation type="unfinished"></translation>
+        <translation>Ширина</translation>
     </message>
     <message>
         <source>Height</source>
-        <translation type="unfinished"></translation>
+        <translation>Высота</translation>
     </message>
     <message>
         <source>This is the opened file size of the photo and the current magnification</source>
@@ -5032,7 +5051,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Width</source>
-        <translation type="unfinished"></translation>
+        <translation>Ширина</translation>
     </message>
     <message>
         <source>Set width or number of columns</source>
@@ -5040,7 +5059,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Height</source>
-        <translation type="unfinished"></translation>
+        <translation>Высота</translation>
     </message>
     <message>
         <source>Set height or number of rows</source>
@@ -5048,11 +5067,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>columns</source>
-        <translation type="unfinished"></translation>
+        <translation>столбцы</translation>
     </message>
     <message>
         <source>rows</source>
-        <translation type="unfinished"></translation>
+        <translation>строки</translation>
     </message>
     <message>
         <source>Select units or columns</source>
@@ -5064,7 +5083,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Overlap</source>
-        <translation type="unfinished"></translation>
+        <translation>Перекрытие</translation>
     </message>
     <message>
         <source>Set the amount the tiles overlap or repeat</source>
@@ -5080,7 +5099,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Tile Count</source>
-        <translation type="unfinished"></translation>
+        <translation>Число фрагментов</translation>
     </message>
     <message>
         <source>This is the number of tiles or files that will be created</source>
@@ -5104,11 +5123,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Location</source>
-        <translation type="unfinished"></translation>
+        <translation>Расположение</translation>
     </message>
     <message>
         <source>File Path</source>
-        <translation type="unfinished"></translation>
+        <translation>Путь к файлу</translation>
     </message>
     <message>
         <source>File Path where the tile files are saved</source>
@@ -5116,7 +5135,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>Выбрать...</translation>
     </message>
     <message>
         <source>Select where the tile files are saved</source>
@@ -5124,7 +5143,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Tile Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер фрагмента</translation>
     </message>
     <message>
         <source>%1 x %2 Pixels</source>
@@ -5136,7 +5155,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>inches</source>
-        <translation type="unfinished"></translation>
+        <translation>дюймы</translation>
     </message>
     <message>
         <source>cm</source>
@@ -5155,7 +5174,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXPersona</name>
     <message>
         <source>Resize</source>
-        <translation type="unfinished"></translation>
+        <translation>Resize</translation>
     </message>
     <message>
         <source>Crop</source>
@@ -5170,23 +5189,23 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXPlugin</name>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Cancel the photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Отменить изменения фото</translation>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Готово</translation>
     </message>
     <message>
         <source>Save the photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить фото</translation>
     </message>
     <message>
         <source>Choose an output directory</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите папку для сохранения</translation>
     </message>
     <message>
         <source>Preset Import</source>
@@ -5210,7 +5229,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Resize</source>
-        <translation type="unfinished"></translation>
+        <translation>Resize</translation>
     </message>
 </context>
 <context>
@@ -5224,7 +5243,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>GXView</name>
     <message>
         <source>Resize</source>
-        <translation type="unfinished"></translation>
+        <translation>Resize</translation>
     </message>
     <message>
         <source>Set the preview magnification</source>
@@ -5278,11 +5297,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>KMFCropPresets</name>
     <message>
         <source>pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>пикс.</translation>
     </message>
     <message>
         <source>inches</source>
-        <translation type="unfinished"></translation>
+        <translation>дюймы</translation>
     </message>
     <message>
         <source>cm</source>
@@ -5359,7 +5378,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>пикс.</translation>
     </message>
     <message>
         <source>percent</source>
@@ -5367,7 +5386,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>inches</source>
-        <translation type="unfinished"></translation>
+        <translation>дюймы</translation>
     </message>
     <message>
         <source>mm</source>
@@ -5680,7 +5699,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Reset Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить слой</translation>
     </message>
     <message>
         <source>Masking Sky...</source>
@@ -5728,7 +5747,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Okay</source>
@@ -5909,7 +5928,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Exposure</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспозиция</translation>
     </message>
     <message>
         <source>Contrast</source>
@@ -6037,7 +6056,7 @@ Layer Groups
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>Непрозрачность</translation>
     </message>
     <message>
         <source>Set the brush opacity or strength (alt [ ])</source>
@@ -6057,7 +6076,7 @@ Layer Groups
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Готово</translation>
     </message>
 </context>
 <context>
@@ -6084,7 +6103,7 @@ Layer Groups
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>Непрозрачность</translation>
     </message>
     <message>
         <source>Set the opacity or strength (alt [ ])</source>
@@ -6124,7 +6143,7 @@ Layer Groups
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Готово</translation>
     </message>
 </context>
 <context>
@@ -6667,7 +6686,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Закрыть</translation>
     </message>
     <message>
         <source>Show Log</source>
@@ -6849,7 +6868,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Location</source>
-        <translation type="unfinished"></translation>
+        <translation>Местоположение</translation>
     </message>
     <message>
         <source>Prefer RAW</source>
@@ -6970,7 +6989,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Share</source>
-        <translation type="unfinished"></translation>
+        <translation>Поделиться</translation>
     </message>
     <message>
         <source>Imported</source>
@@ -6993,7 +7012,7 @@ Photo %2 of %3</source>
     <name>QPlatformTheme</name>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
 </context>
 <context>
@@ -7677,15 +7696,15 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Закрыть</translation>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Шаблоны</translation>
     </message>
     <message>
         <source>Resize</source>
-        <translation type="unfinished"></translation>
+        <translation>Resize</translation>
     </message>
     <message>
         <source>Add Preset Category</source>
@@ -7705,11 +7724,11 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Export</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспорт</translation>
     </message>
     <message>
         <source>Export Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Шаблоны экспорта</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -7842,7 +7861,7 @@ Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Шаблон</translation>
     </message>
     <message>
         <source>Are you sure you want to delete the selected %1?</source>
@@ -7892,7 +7911,7 @@ Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>Выбрать...</translation>
     </message>
     <message>
         <source>Remind me:</source>
@@ -7916,7 +7935,7 @@ Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Backup</source>
@@ -8011,7 +8030,7 @@ Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Apply</source>
@@ -8068,7 +8087,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Add as Layer</source>
@@ -8084,7 +8103,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Browse Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Открыть папку</translation>
     </message>
     <message>
         <source>Browse Directory</source>
@@ -8162,15 +8181,15 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Width</source>
-        <translation type="unfinished"></translation>
+        <translation>Ширина</translation>
     </message>
     <message>
         <source>Height</source>
-        <translation type="unfinished"></translation>
+        <translation>Высота</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>Разрешение</translation>
     </message>
     <message>
         <source>Lock Proportions</source>
@@ -8189,7 +8208,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Medium</source>
-        <translation type="unfinished"></translation>
+        <translation>Средняя</translation>
     </message>
     <message>
         <source>Standard Sized</source>
@@ -8269,7 +8288,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
 </context>
 <context>
@@ -8287,11 +8306,11 @@ Please choose diffent renaming rules.</source>
     <name>SXDensityUnitComboBox</name>
     <message>
         <source>pixels/inch</source>
-        <translation type="unfinished"></translation>
+        <translation>пикс./дюйм</translation>
     </message>
     <message>
         <source>pixels/cm</source>
-        <translation type="unfinished"></translation>
+        <translation>пикс./см</translation>
     </message>
 </context>
 <context>
@@ -8393,7 +8412,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>smart</source>
@@ -8428,7 +8447,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
 </context>
 <context>
@@ -8446,39 +8465,39 @@ Please choose diffent renaming rules.</source>
     <name>SXExportDlg2</name>
     <message>
         <source>Export</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспорт</translation>
     </message>
     <message>
         <source>Export Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Шаблоны экспорта</translation>
     </message>
     <message>
         <source>Export Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Параметры экспорта</translation>
     </message>
     <message>
         <source>Open the Help Webpage</source>
-        <translation type="unfinished"></translation>
+        <translation>Открыть веб-страницу справки</translation>
     </message>
     <message>
         <source>Save Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить шаблон</translation>
     </message>
     <message>
         <source>Enable Logging</source>
-        <translation type="unfinished"></translation>
+        <translation>Включить журнал</translation>
     </message>
     <message>
         <source>Background Export</source>
-        <translation type="unfinished"></translation>
+        <translation>Фоновый экспорт</translation>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Export - %1 Photo%2 in %3 Folder%4</source>
@@ -8490,11 +8509,11 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Estimated File Size is %1MB</source>
-        <translation type="unfinished"></translation>
+        <translation>Предполагаемый размер файла: %1 МБ</translation>
     </message>
     <message>
         <source>Estimated File Size is %1KB</source>
-        <translation type="unfinished"></translation>
+        <translation>Предполагаемый размер файла: %1 КБ</translation>
     </message>
     <message>
         <source> (%2GB Available)</source>
@@ -8530,11 +8549,11 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Not Enough Space</source>
-        <translation type="unfinished"></translation>
+        <translation>Недостаточно места</translation>
     </message>
     <message>
         <source>The destination does not have enough space.</source>
-        <translation type="unfinished"></translation>
+        <translation>В месте назначения недостаточно места.</translation>
     </message>
     <message>
         <source>Not Enough Space! </source>
@@ -8542,26 +8561,26 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Multiple Presets Enabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Включено несколько шаблонов</translation>
     </message>
     <message>
         <source>You have multiple export presets enabled. All enabled presets will be applied to the selected photos.</source>
-        <translation type="unfinished"></translation>
+        <translation>Включено несколько шаблонов экспорта. Все включенные шаблоны будут применены к выбранным фото.</translation>
     </message>
     <message>
         <source>The settings for preset &quot;%1&quot; have changed. Do you want to save them?</source>
-        <translation type="unfinished"></translation>
+        <translation>Настройки шаблона «%1» изменены. Сохранить их?</translation>
     </message>
     <message>
         <source>Do you want to save these settings?</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить эти настройки?</translation>
     </message>
 </context>
 <context>
     <name>SXExportFileTypePane</name>
     <message>
         <source>Photo&apos;s Own Profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Собственный профиль фото</translation>
     </message>
     <message>
         <source>File Type</source>
@@ -8569,7 +8588,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Quality</source>
-        <translation type="unfinished"></translation>
+        <translation>Качество</translation>
     </message>
     <message>
         <source>None</source>
@@ -8585,27 +8604,27 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Профиль</translation>
     </message>
     <message>
         <source>Bit Depth</source>
-        <translation type="unfinished"></translation>
+        <translation>Разрядность</translation>
     </message>
     <message>
         <source>8-Bit</source>
-        <translation type="unfinished"></translation>
+        <translation>8 бит</translation>
     </message>
     <message>
         <source>16-Bit</source>
-        <translation type="unfinished"></translation>
+        <translation>16 бит</translation>
     </message>
     <message>
         <source>Preserve Transparency</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить прозрачность</translation>
     </message>
     <message>
         <source>Flatten Layers</source>
-        <translation type="unfinished"></translation>
+        <translation>Выполнить сведение</translation>
     </message>
     <message>
         <source>Embed Metadata</source>
@@ -8613,11 +8632,11 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Embed metadata into the photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Встроить метаданные в фото</translation>
     </message>
     <message>
         <source>Create Varnel Sidecar</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать файл Varnel Sidecar</translation>
     </message>
     <message>
         <source>Create an Varnel sidecar with edits and metadata</source>
@@ -8625,94 +8644,94 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Original</source>
-        <translation type="unfinished"></translation>
+        <translation>Оригинал</translation>
     </message>
     <message>
         <source>%1 (not available)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (недоступно)</translation>
     </message>
     <message>
         <source>%1 (not installed)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (не установлено)</translation>
     </message>
 </context>
 <context>
     <name>SXExportLocationPane</name>
     <message>
         <source>Destination</source>
-        <translation type="unfinished"></translation>
+        <translation>Место назначения</translation>
     </message>
     <message>
         <source>Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Папка</translation>
     </message>
     <message>
         <source>Same Folder as Original</source>
-        <translation type="unfinished"></translation>
+        <translation>Папка оригинала</translation>
     </message>
     <message>
         <source>Other Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Другая папка</translation>
     </message>
     <message>
         <source>Desktop</source>
-        <translation type="unfinished"></translation>
+        <translation>Рабочий стол</translation>
     </message>
     <message>
         <source>Ask When Exporting...</source>
-        <translation type="unfinished"></translation>
+        <translation>Спрашивать при экспорте...</translation>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>Выбрать...</translation>
     </message>
     <message>
         <source>Put in Subfolder</source>
-        <translation type="unfinished"></translation>
+        <translation>Поместить во вложенную папку</translation>
     </message>
     <message>
         <source>Existing Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Существующие фото</translation>
     </message>
     <message>
         <source>Keep Both</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить обе</translation>
     </message>
     <message>
         <source>Skip</source>
-        <translation type="unfinished"></translation>
+        <translation>Пропустить</translation>
     </message>
     <message>
         <source>Replace</source>
-        <translation type="unfinished"></translation>
+        <translation>Заменить</translation>
     </message>
     <message>
         <source>Generate Subfolders</source>
-        <translation type="unfinished"></translation>
+        <translation>Создавать вложенные папки</translation>
     </message>
     <message>
         <source>After Export:</source>
-        <translation type="unfinished"></translation>
+        <translation>После экспорта:</translation>
     </message>
     <message>
         <source>Show in File Manager</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать в файловом менеджере</translation>
     </message>
     <message>
         <source>Create a ZIP Archive</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать ZIP-архив</translation>
     </message>
     <message>
         <source>Open in</source>
-        <translation type="unfinished"></translation>
+        <translation>Открыть в</translation>
     </message>
     <message>
         <source>Run a Script</source>
-        <translation type="unfinished"></translation>
+        <translation>Запустить сценарий</translation>
     </message>
     <message>
         <source>Subfolder already exists</source>
-        <translation type="unfinished"></translation>
+        <translation>Вложенная папка уже существует</translation>
     </message>
     <message>
         <source>Send to Other Application...</source>
@@ -8724,23 +8743,23 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Export Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Предупреждение экспорта</translation>
     </message>
     <message>
         <source>Please set the export destination.</source>
-        <translation type="unfinished"></translation>
+        <translation>Укажите место назначения экспорта.</translation>
     </message>
     <message>
         <source>The export destination &quot;%1&quot; does not exist.</source>
-        <translation type="unfinished"></translation>
+        <translation>Место назначения экспорта «%1» не существует.</translation>
     </message>
     <message>
         <source>Please set the subfolder.</source>
-        <translation type="unfinished"></translation>
+        <translation>Укажите вложенную папку.</translation>
     </message>
     <message>
         <source>Choose the destination directory</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите папку назначения</translation>
     </message>
     <message>
         <source>You do not have write permissions for the chosen directory.  Please choose another.</source>
@@ -8755,7 +8774,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Шаблоны</translation>
     </message>
     <message>
         <source>All Metadata</source>
@@ -8846,49 +8865,49 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Export</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспорт</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Закрыть</translation>
     </message>
     <message>
         <source>Show in File Manager</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать в файловом менеджере</translation>
     </message>
 </context>
 <context>
     <name>SXExportNamePane</name>
     <message>
         <source>Naming</source>
-        <translation type="unfinished"></translation>
+        <translation>Именование</translation>
     </message>
     <message>
         <source>Name Field is Empty</source>
-        <translation type="unfinished"></translation>
+        <translation>Поле имени пустое</translation>
     </message>
     <message>
         <source>The file name field is empty.</source>
-        <translation type="unfinished"></translation>
+        <translation>Поле имени файла пустое.</translation>
     </message>
 </context>
 <context>
     <name>SXExportPresetEntry</name>
     <message>
         <source>Preset Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя шаблона</translation>
     </message>
     <message>
         <source>Hide</source>
-        <translation type="unfinished"></translation>
+        <translation>Скрыть</translation>
     </message>
     <message>
         <source>Current Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Текущая папка</translation>
     </message>
     <message>
         <source>Desktop</source>
-        <translation type="unfinished"></translation>
+        <translation>Рабочий стол</translation>
     </message>
     <message>
         <source>Asking When Exporting...</source>
@@ -8904,22 +8923,22 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Rename...</source>
-        <translation type="unfinished"></translation>
+        <translation>Переименовать...</translation>
     </message>
     <message>
         <source>Show</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать</translation>
     </message>
 </context>
 <context>
     <name>SXExportPresetListWidget</name>
     <message>
         <source>Save Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить шаблон</translation>
     </message>
     <message>
         <source>The settings for preset &quot;%1&quot; have changed. Do you want to save them?</source>
-        <translation type="unfinished"></translation>
+        <translation>Настройки шаблона «%1» изменены. Сохранить их?</translation>
     </message>
     <message>
         <source>Delete Preset</source>
@@ -8927,30 +8946,30 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Are you sure you want to delete this preset? This action is not undoable.</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить этот шаблон? Это действие нельзя отменить.</translation>
     </message>
 </context>
 <context>
     <name>SXExportPresetNameDlg</name>
     <message>
         <source>Preset Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя шаблона</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить</translation>
     </message>
     <message>
         <source>Save Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить шаблон</translation>
     </message>
     <message>
         <source>Please enter a preset name.</source>
-        <translation type="unfinished"></translation>
+        <translation>Введите имя шаблона.</translation>
     </message>
     <message>
         <source>A preset name cannot contain any of these characters: / ? \ : * | &lt; &gt; &quot;</source>
@@ -8958,18 +8977,18 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>The preset name must be less than 65 characters.</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя шаблона должно быть короче 65 символов.</translation>
     </message>
     <message>
         <source>This preset name is already in use.</source>
-        <translation type="unfinished"></translation>
+        <translation>Это имя шаблона уже используется.</translation>
     </message>
 </context>
 <context>
     <name>SXExportResizePane</name>
     <message>
         <source>pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>пикс.</translation>
     </message>
     <message>
         <source>in</source>
@@ -8985,51 +9004,51 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Resize</source>
-        <translation type="unfinished"></translation>
+        <translation>Изменить размер</translation>
     </message>
     <message>
         <source>Resize to</source>
-        <translation type="unfinished"></translation>
+        <translation>Изменить размер до</translation>
     </message>
     <message>
         <source>Dimensions</source>
-        <translation type="unfinished"></translation>
+        <translation>Размеры</translation>
     </message>
     <message>
         <source>Long Edge</source>
-        <translation type="unfinished"></translation>
+        <translation>Длинная сторона</translation>
     </message>
     <message>
         <source>Short Edge</source>
-        <translation type="unfinished"></translation>
+        <translation>Короткая сторона</translation>
     </message>
     <message>
         <source>Width</source>
-        <translation type="unfinished"></translation>
+        <translation>Ширина</translation>
     </message>
     <message>
         <source>Height</source>
-        <translation type="unfinished"></translation>
+        <translation>Высота</translation>
     </message>
     <message>
         <source>Megapixels</source>
-        <translation type="unfinished"></translation>
+        <translation>Мегапиксели</translation>
     </message>
     <message>
         <source>Percentage</source>
-        <translation type="unfinished"></translation>
+        <translation>Проценты</translation>
     </message>
     <message>
         <source>Common Sizes</source>
-        <translation type="unfinished"></translation>
+        <translation>Стандартные размеры</translation>
     </message>
     <message>
         <source>Lock the dimension proportions</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранять пропорции</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>Разрешение</translation>
     </message>
     <message>
         <source>ppi</source>
@@ -9041,19 +9060,19 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Fill Dimensions</source>
-        <translation type="unfinished"></translation>
+        <translation>Заполнить размеры</translation>
     </message>
     <message>
         <source>Fit in Dimensions</source>
-        <translation type="unfinished"></translation>
+        <translation>Вписать в размеры</translation>
     </message>
     <message>
         <source>Don&apos;t Enlarge</source>
-        <translation type="unfinished"></translation>
+        <translation>Не увеличивать</translation>
     </message>
     <message>
         <source>Rotate to Match Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Повернуть по ориентации фото</translation>
     </message>
 </context>
 <context>
@@ -9095,7 +9114,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить</translation>
     </message>
     <message>
         <source>Manual</source>
@@ -9111,11 +9130,11 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>Порог</translation>
     </message>
     <message>
         <source>Update Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить шаблон</translation>
     </message>
     <message>
         <source>Update Preset?</source>
@@ -9142,7 +9161,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Шаблоны</translation>
     </message>
     <message>
         <source>Image</source>
@@ -9174,7 +9193,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Update Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить шаблон</translation>
     </message>
     <message>
         <source>Would you like to update the %1 preset with the current settings?</source>
@@ -9244,7 +9263,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Keep Both</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить обе</translation>
     </message>
     <message>
         <source>Don&apos;t Replace</source>
@@ -9256,7 +9275,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Replace</source>
-        <translation type="unfinished"></translation>
+        <translation>Заменить</translation>
     </message>
     <message>
         <source>A folder or file is currently busy.  Try again later.</source>
@@ -9310,7 +9329,7 @@ Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Закрыть</translation>
     </message>
     <message>
         <source>Show Log</source>
@@ -9391,7 +9410,7 @@ To modify them use the Extras Manager.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -9458,47 +9477,47 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Resize Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Изменить размер</translation>
     </message>
     <message>
         <source>Edit Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Редактировать фото</translation>
     </message>
     <message>
         <source>Browse Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Открыть папку</translation>
     </message>
     <message>
         <source>Create Catalog</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать каталог</translation>
     </message>
     <message>
         <source>Open Sample Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Открыть образец фото</translation>
     </message>
     <message>
         <source>Resize a Single Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Изменить размер одного фото</translation>
     </message>
     <message>
         <source>Edit a Single Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Редактировать одно фото</translation>
     </message>
     <message>
         <source>Jump straight into editing a single photo.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сразу перейти к редактированию одного фото.</translation>
     </message>
     <message>
         <source>Browse a Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Просмотр папки</translation>
     </message>
     <message>
         <source>Browse to a folder for quick viewing, culling, and editing of your photos.</source>
-        <translation type="unfinished"></translation>
+        <translation>Откройте папку, чтобы быстро просматривать, отбирать и редактировать фото.</translation>
     </message>
     <message>
         <source>Experience everything Scalora offers by cataloging your photos.  Varnel will not move or hide your photos.  You can keep your photos organized and stored how you want and Varnel will keep track of them.</source>
-        <translation type="unfinished"></translation>
+        <translation>Каталогизируйте фото, чтобы пользоваться всеми возможностями Scalora. Varnel не перемещает и не скрывает ваши фото. Храните и упорядочивайте их как удобно, а Varnel будет их отслеживать.</translation>
     </message>
     <message>
         <source>Experience everything Varnel Lumora offers by cataloging your photos.  Varnel will not move or hide your photos.  You can keep your photos organized and stored how you want and Varnel will keep track of them.</source>
@@ -9506,11 +9525,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Catalog your Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Каталогизируйте фото</translation>
     </message>
     <message>
         <source>Unable to Catalog Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось добавить папку в каталог</translation>
     </message>
     <message>
         <source>This folder is either restricted or otherwise unable to be cataloged.  Please select another folder</source>
@@ -9518,7 +9537,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Unable to Browse Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось открыть папку</translation>
     </message>
     <message>
         <source>This folder is unable to be browsed.  Please try again</source>
@@ -9560,7 +9579,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>New</source>
@@ -9647,7 +9666,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Закрыть</translation>
     </message>
     <message>
         <source>Show Log</source>
@@ -9740,7 +9759,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Закрыть</translation>
     </message>
 </context>
 <context>
@@ -9771,7 +9790,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>Непрозрачность</translation>
     </message>
     <message>
         <source>Position:</source>
@@ -9806,7 +9825,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>My Catalogs</source>
-        <translation type="unfinished"></translation>
+        <translation>Мои каталоги</translation>
     </message>
     <message>
         <source>Browse</source>
@@ -9814,11 +9833,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Шаблоны</translation>
     </message>
     <message>
         <source>Filters</source>
-        <translation type="unfinished"></translation>
+        <translation>Фильтры</translation>
     </message>
     <message>
         <source>Show a description and preview of the selected filter.</source>
@@ -9834,19 +9853,19 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Print</source>
-        <translation type="unfinished"></translation>
+        <translation>Печать</translation>
     </message>
     <message>
         <source>Share...</source>
-        <translation type="unfinished"></translation>
+        <translation>Поделиться...</translation>
     </message>
     <message>
         <source>Share</source>
-        <translation type="unfinished"></translation>
+        <translation>Поделиться</translation>
     </message>
     <message>
         <source>Publish</source>
-        <translation type="unfinished"></translation>
+        <translation>Опубликовать</translation>
     </message>
     <message>
         <source>Select photos or videos in Browse to publish them.</source>
@@ -9870,11 +9889,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Quit Confirmation</source>
-        <translation type="unfinished"></translation>
+        <translation>Подтверждение выхода</translation>
     </message>
     <message>
         <source>One or more import or export tasks are running. Are you sure you want to quit?</source>
-        <translation type="unfinished"></translation>
+        <translation>Выполняются задачи импорта или экспорта. Выйти из программы?</translation>
     </message>
     <message>
         <source>You cannot quit the application while processing. Finish processing the selected photos and try again.</source>
@@ -9882,7 +9901,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Sync</source>
-        <translation type="unfinished"></translation>
+        <translation>Синхронизировать</translation>
     </message>
     <message>
         <source>Sync Settings</source>
@@ -9890,7 +9909,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Previous</source>
-        <translation type="unfinished"></translation>
+        <translation>Предыдущие</translation>
     </message>
     <message>
         <source>Paste Settings from Previous Edit</source>
@@ -9970,7 +9989,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Reset All</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить все</translation>
     </message>
     <message>
         <source>Reset All Settings</source>
@@ -9978,7 +9997,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Reset Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить слой</translation>
     </message>
     <message>
         <source>Help</source>
@@ -9986,27 +10005,27 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>Просмотр</translation>
     </message>
     <message>
         <source>Original</source>
-        <translation type="unfinished"></translation>
+        <translation>Оригинал</translation>
     </message>
     <message>
         <source>Export Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка экспорта</translation>
     </message>
     <message>
         <source>Export failed. Error: %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка экспорта: %1.</translation>
     </message>
     <message>
         <source>Fast</source>
-        <translation type="unfinished"></translation>
+        <translation>Быстро</translation>
     </message>
     <message>
         <source>Accurate</source>
-        <translation type="unfinished"></translation>
+        <translation>Точно</translation>
     </message>
     <message>
         <source>Corvella</source>
@@ -10018,11 +10037,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Show Sub-Folder Contents</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать содержимое вложенных папок</translation>
     </message>
     <message>
         <source>Lock Pan &amp;&amp; Zoom</source>
-        <translation type="unfinished"></translation>
+        <translation>Блокировать прокрутку &amp;&amp; масштаб</translation>
     </message>
     <message>
         <source>Match all images to the Pan &amp; Zoom setting of the super-selected item.</source>
@@ -10030,11 +10049,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Match All</source>
-        <translation type="unfinished"></translation>
+        <translation>Согласовать все</translation>
     </message>
     <message>
         <source>RAW Previews</source>
-        <translation type="unfinished"></translation>
+        <translation>Просмотр RAW</translation>
     </message>
     <message>
         <source>Accurate processes the Raw data to create the preview, Fast uses the camera-embedded JPG</source>
@@ -10042,19 +10061,19 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Reset Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить настройки</translation>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Готово</translation>
     </message>
     <message>
         <source>Export Category</source>
@@ -10154,7 +10173,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>The photo to be saved is larger than 2GB and will be saved in the Photoshop Large Document Format (PSB) and can be opened by Photoshop or Corvella.</source>
@@ -10300,7 +10319,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Готово</translation>
     </message>
     <message>
         <source>Locate...</source>
@@ -10393,7 +10412,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Шаблон</translation>
     </message>
     <message>
         <source>Swap width and height</source>
@@ -10401,15 +10420,15 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Width</source>
-        <translation type="unfinished"></translation>
+        <translation>Ширина</translation>
     </message>
     <message>
         <source>Height</source>
-        <translation type="unfinished"></translation>
+        <translation>Высота</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>Разрешение</translation>
     </message>
     <message>
         <source>Color Profile</source>
@@ -10417,15 +10436,15 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Bit Depth</source>
-        <translation type="unfinished"></translation>
+        <translation>Разрядность</translation>
     </message>
     <message>
         <source>8-bit</source>
-        <translation type="unfinished"></translation>
+        <translation>8 бит</translation>
     </message>
     <message>
         <source>16-bit</source>
-        <translation type="unfinished"></translation>
+        <translation>16 бит</translation>
     </message>
     <message>
         <source>Custom</source>
@@ -10470,11 +10489,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить</translation>
     </message>
     <message>
         <source>%1 of %2 Photos Merged</source>
@@ -10684,7 +10703,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Open in</source>
-        <translation type="unfinished"></translation>
+        <translation>Открыть в</translation>
     </message>
     <message>
         <source>Select how the uneven edges are handled</source>
@@ -10704,7 +10723,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип</translation>
     </message>
     <message>
         <source>File Size</source>
@@ -10739,7 +10758,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Camera</source>
-        <translation type="unfinished"></translation>
+        <translation>Камера</translation>
     </message>
     <message>
         <source>Serial Number</source>
@@ -10747,7 +10766,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Шаблон</translation>
     </message>
     <message>
         <source>File Types</source>
@@ -10768,7 +10787,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Edit Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Редактировать фото</translation>
     </message>
     <message>
         <source>Module Buttons</source>
@@ -10804,11 +10823,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Готово</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Applies your settings, saves and closes the photo.</source>
@@ -10846,47 +10865,47 @@ Any work will be lost.</source>
     <name>SXPreferencesDialog</name>
     <message>
         <source>English</source>
-        <translation type="unfinished"></translation>
+        <translation>Английский</translation>
     </message>
     <message>
         <source>German</source>
-        <translation type="unfinished"></translation>
+        <translation>Немецкий</translation>
     </message>
     <message>
         <source>Spanish</source>
-        <translation type="unfinished"></translation>
+        <translation>Испанский</translation>
     </message>
     <message>
         <source>French</source>
-        <translation type="unfinished"></translation>
+        <translation>Французский</translation>
     </message>
     <message>
         <source>Italian</source>
-        <translation type="unfinished"></translation>
+        <translation>Итальянский</translation>
     </message>
     <message>
         <source>Dutch</source>
-        <translation type="unfinished"></translation>
+        <translation>Нидерландский</translation>
     </message>
     <message>
         <source>Portuguese</source>
-        <translation type="unfinished"></translation>
+        <translation>Португальский</translation>
     </message>
     <message>
         <source>Japanese</source>
-        <translation type="unfinished"></translation>
+        <translation>Японский</translation>
     </message>
     <message>
         <source>Korean</source>
-        <translation type="unfinished"></translation>
+        <translation>Корейский</translation>
     </message>
     <message>
         <source>Russian</source>
-        <translation type="unfinished"></translation>
+        <translation>Русский</translation>
     </message>
     <message>
         <source>Chinese</source>
-        <translation type="unfinished"></translation>
+        <translation>Китайский</translation>
     </message>
     <message>
         <source>Orange</source>
@@ -10966,27 +10985,27 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Preferences</source>
-        <translation type="unfinished"></translation>
+        <translation>Параметры</translation>
     </message>
     <message>
         <source>General</source>
-        <translation type="unfinished"></translation>
+        <translation>Общие</translation>
     </message>
     <message>
         <source>Files</source>
-        <translation type="unfinished"></translation>
+        <translation>Файлы</translation>
     </message>
     <message>
         <source>Plug-ins</source>
-        <translation type="unfinished"></translation>
+        <translation>Модули</translation>
     </message>
     <message>
         <source>System</source>
-        <translation type="unfinished"></translation>
+        <translation>Система</translation>
     </message>
     <message>
         <source>Services</source>
-        <translation type="unfinished"></translation>
+        <translation>Службы</translation>
     </message>
     <message>
         <source>Varnel Sync</source>
@@ -10994,15 +11013,15 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Auto Mark</source>
-        <translation type="unfinished"></translation>
+        <translation>Автоотметка</translation>
     </message>
     <message>
         <source>Scrolling Controls</source>
-        <translation type="unfinished"></translation>
+        <translation>Управление прокруткой</translation>
     </message>
     <message>
         <source>Preview Background Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Цвет фона просмотра</translation>
     </message>
     <message>
         <source>Black</source>
@@ -11022,35 +11041,35 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Custom...</source>
-        <translation type="unfinished"></translation>
+        <translation>Другой...</translation>
     </message>
     <message>
         <source>Accent Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Цвет акцента</translation>
     </message>
     <message>
         <source>Application Language</source>
-        <translation type="unfinished"></translation>
+        <translation>Язык приложения</translation>
     </message>
     <message>
         <source>* The change will take effect after relaunch</source>
-        <translation type="unfinished"></translation>
+        <translation>* Изменение вступит в силу после перезапуска</translation>
     </message>
     <message>
         <source>Legacy Browse Tab</source>
-        <translation type="unfinished"></translation>
+        <translation>Прежняя вкладка обзора</translation>
     </message>
     <message>
         <source>Show Folder Previews</source>
-        <translation type="unfinished"></translation>
+        <translation>Показывать эскизы папок</translation>
     </message>
     <message>
         <source>Check for Update on Launch</source>
-        <translation type="unfinished"></translation>
+        <translation>Проверять обновления при запуске</translation>
     </message>
     <message>
         <source>Open External Files in</source>
-        <translation type="unfinished"></translation>
+        <translation>Открывать внешние файлы в</translation>
     </message>
     <message>
         <source>Edit</source>
@@ -11062,7 +11081,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Double-Click in Browse</source>
-        <translation type="unfinished"></translation>
+        <translation>Двойной щелчок в обзоре</translation>
     </message>
     <message>
         <source>Zoom In</source>
@@ -11074,15 +11093,15 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Default Browse Location</source>
-        <translation type="unfinished"></translation>
+        <translation>Папка обзора по умолчанию</translation>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>Выбрать...</translation>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить</translation>
     </message>
     <message>
         <source>Visara Default</source>
@@ -11106,19 +11125,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Low</source>
-        <translation type="unfinished"></translation>
+        <translation>Низкая</translation>
     </message>
     <message>
         <source>Medium</source>
-        <translation type="unfinished"></translation>
+        <translation>Средняя</translation>
     </message>
     <message>
         <source>High</source>
-        <translation type="unfinished"></translation>
+        <translation>Высокая</translation>
     </message>
     <message>
         <source>What to Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Что редактировать</translation>
     </message>
     <message>
         <source>These options are used when sending photos to an external editor or %1.</source>
@@ -11138,27 +11157,27 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>File Format</source>
-        <translation type="unfinished"></translation>
+        <translation>Формат файла</translation>
     </message>
     <message>
         <source>Color Space</source>
-        <translation type="unfinished"></translation>
+        <translation>Цветовое пространство</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>Разрешение</translation>
     </message>
     <message>
         <source>Bit Depth</source>
-        <translation type="unfinished"></translation>
+        <translation>Разрядность</translation>
     </message>
     <message>
         <source>Show these options every time</source>
-        <translation type="unfinished"></translation>
+        <translation>Показывать эти параметры каждый раз</translation>
     </message>
     <message>
         <source>Sidecar Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Параметры файлов Sidecar</translation>
     </message>
     <message>
         <source>Save Varnel sidecar files for non-destructive edits and metadata</source>
@@ -11174,7 +11193,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Default Processing</source>
-        <translation type="unfinished"></translation>
+        <translation>Обработка по умолчанию</translation>
     </message>
     <message>
         <source>Apply Lens Correction Automatically to Raw Photos</source>
@@ -11198,19 +11217,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Apply Results to</source>
-        <translation type="unfinished"></translation>
+        <translation>Применить результат к</translation>
     </message>
     <message>
         <source>Current Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Текущий слой</translation>
     </message>
     <message>
         <source>Copy of the Current Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Копия текущего слоя</translation>
     </message>
     <message>
         <source>Start with the Last Used Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Начинать с последних настроек</translation>
     </message>
     <message>
         <source>Lightroom</source>
@@ -11238,19 +11257,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>8-bit</source>
-        <translation type="unfinished"></translation>
+        <translation>8 бит</translation>
     </message>
     <message>
         <source>16-bit</source>
-        <translation type="unfinished"></translation>
+        <translation>16 бит</translation>
     </message>
     <message>
         <source>pixels/inch</source>
-        <translation type="unfinished"></translation>
+        <translation>пикс./дюйм</translation>
     </message>
     <message>
         <source>pixels/cm</source>
-        <translation type="unfinished"></translation>
+        <translation>пикс./см</translation>
     </message>
     <message>
         <source>Stack with Original</source>
@@ -11262,7 +11281,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Ask Every Time</source>
-        <translation type="unfinished"></translation>
+        <translation>Спрашивать каждый раз</translation>
     </message>
     <message>
         <source>Apple Photos</source>
@@ -11274,23 +11293,23 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Third-party Plugins</source>
-        <translation type="unfinished"></translation>
+        <translation>Сторонние модули</translation>
     </message>
     <message>
         <source>Open Default Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Открыть папку по умолчанию</translation>
     </message>
     <message>
         <source>Secondary Plugin Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Дополнительная папка модулей</translation>
     </message>
     <message>
         <source>No Path Set</source>
-        <translation type="unfinished"></translation>
+        <translation>Путь не задан</translation>
     </message>
     <message>
         <source>Memory Usage</source>
-        <translation type="unfinished"></translation>
+        <translation>Использование памяти</translation>
     </message>
     <message>
         <source>System Usage:</source>
@@ -11310,19 +11329,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Scratch Folder Location</source>
-        <translation type="unfinished"></translation>
+        <translation>Расположение рабочей папки</translation>
     </message>
     <message>
         <source>Move...</source>
-        <translation type="unfinished"></translation>
+        <translation>Переместить...</translation>
     </message>
     <message>
         <source>Browse Cache</source>
-        <translation type="unfinished"></translation>
+        <translation>Кэш обзора</translation>
     </message>
     <message>
         <source>Cache Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер кэша</translation>
     </message>
     <message>
         <source> MB</source>
@@ -11330,15 +11349,15 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Empty</source>
-        <translation type="unfinished"></translation>
+        <translation>Очистить</translation>
     </message>
     <message>
         <source>Performance</source>
-        <translation type="unfinished"></translation>
+        <translation>Производительность</translation>
     </message>
     <message>
         <source>Video Card Strength</source>
-        <translation type="unfinished"></translation>
+        <translation>Мощность видеокарты</translation>
     </message>
     <message>
         <source>Adjust the balance between responsiveness and accuracy of the previewer</source>
@@ -11362,7 +11381,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Clear Cache</source>
-        <translation type="unfinished"></translation>
+        <translation>Очистить кэш</translation>
     </message>
     <message>
         <source>Services in Sources:</source>
@@ -11398,7 +11417,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Computer Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя компьютера</translation>
     </message>
     <message>
         <source>Preview Zoom</source>
@@ -11541,7 +11560,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Закрыть</translation>
     </message>
     <message>
         <source>Show Log</source>
@@ -11692,11 +11711,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Add Subfolder</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить вложенную папку</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Add</source>
@@ -11723,7 +11742,7 @@ Any work will be lost.</source>
     <name>SXRenameEngine</name>
     <message>
         <source>Filename</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя файла</translation>
     </message>
     <message>
         <source>Date/Time</source>
@@ -11739,7 +11758,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Camera</source>
-        <translation type="unfinished"></translation>
+        <translation>Камера</translation>
     </message>
     <message>
         <source>Ratings &amp; Labels</source>
@@ -11781,7 +11800,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Шаблоны</translation>
     </message>
     <message>
         <source>Example:</source>
@@ -11817,7 +11836,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Update Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить шаблон</translation>
     </message>
     <message>
         <source>Update Preset?</source>
@@ -11999,11 +12018,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>Выбрать...</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Restore</source>
@@ -12049,7 +12068,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Do you want to add this photo as a layer, or open it as a new photo?</source>
@@ -12060,7 +12079,7 @@ Any work will be lost.</source>
     <name>SXSendToExternalAppDlg</name>
     <message>
         <source>What to Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Что редактировать</translation>
     </message>
     <message>
         <source>Edit a Copy with Settings Applied</source>
@@ -12084,19 +12103,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>File Format</source>
-        <translation type="unfinished"></translation>
+        <translation>Формат файла</translation>
     </message>
     <message>
         <source>Color Space</source>
-        <translation type="unfinished"></translation>
+        <translation>Цветовое пространство</translation>
     </message>
     <message>
         <source>Bit Depth</source>
-        <translation type="unfinished"></translation>
+        <translation>Разрядность</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>Разрешение</translation>
     </message>
     <message>
         <source>Don&apos;t ask me again</source>
@@ -12116,19 +12135,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>8-bit</source>
-        <translation type="unfinished"></translation>
+        <translation>8 бит</translation>
     </message>
     <message>
         <source>16-bit</source>
-        <translation type="unfinished"></translation>
+        <translation>16 бит</translation>
     </message>
     <message>
         <source>pixels/inch</source>
-        <translation type="unfinished"></translation>
+        <translation>пикс./дюйм</translation>
     </message>
     <message>
         <source>pixels/cm</source>
-        <translation type="unfinished"></translation>
+        <translation>пикс./см</translation>
     </message>
     <message>
         <source>Import Color Profile...</source>
@@ -12177,7 +12196,7 @@ Any work will be lost.</source>
     <name>SXShareJob</name>
     <message>
         <source>Share</source>
-        <translation type="unfinished"></translation>
+        <translation>Поделиться</translation>
     </message>
     <message>
         <source>Rendering image...</source>
@@ -12222,7 +12241,7 @@ Any work will be lost.</source>
     <name>SXSizeUnitComboBox</name>
     <message>
         <source>inches</source>
-        <translation type="unfinished"></translation>
+        <translation>дюймы</translation>
     </message>
     <message>
         <source>cm</source>
@@ -12230,7 +12249,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>пикс.</translation>
     </message>
 </context>
 <context>
@@ -12344,7 +12363,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Состояние</translation>
     </message>
     <message>
         <source>Label</source>
@@ -12526,7 +12545,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>Непрозрачность</translation>
     </message>
     <message>
         <source>Position:</source>
@@ -12553,7 +12572,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить</translation>
     </message>
     <message>
         <source>Embedded JPG (Fastest)</source>
@@ -12597,15 +12616,15 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Low</source>
-        <translation type="unfinished"></translation>
+        <translation>Низкая</translation>
     </message>
     <message>
         <source>Medium</source>
-        <translation type="unfinished"></translation>
+        <translation>Средняя</translation>
     </message>
     <message>
         <source>High</source>
-        <translation type="unfinished"></translation>
+        <translation>Высокая</translation>
     </message>
     <message>
         <source>Detect Camera Movement</source>
@@ -12629,7 +12648,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Quality</source>
-        <translation type="unfinished"></translation>
+        <translation>Качество</translation>
     </message>
     <message>
         <source>FPS</source>
@@ -12645,7 +12664,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Create Video</source>
@@ -12730,7 +12749,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Apply</source>
@@ -12787,7 +12806,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>1 Photo Exported.</source>
@@ -12857,11 +12876,11 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <name>SXWelcomeDialog</name>
     <message>
         <source>Welcome</source>
-        <translation type="unfinished"></translation>
+        <translation>Добро пожаловать</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Закрыть</translation>
     </message>
 </context>
 <context>
@@ -13060,7 +13079,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Search</source>
-        <translation type="unfinished"></translation>
+        <translation>Поиск</translation>
     </message>
 </context>
 <context>
@@ -13149,7 +13168,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить</translation>
     </message>
     <message>
         <source>Normal</source>
@@ -13182,11 +13201,11 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>пикс.</translation>
     </message>
     <message>
         <source>inches</source>
-        <translation type="unfinished"></translation>
+        <translation>дюймы</translation>
     </message>
     <message>
         <source>cm</source>
@@ -13202,11 +13221,11 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>pixels/inch</source>
-        <translation type="unfinished"></translation>
+        <translation>пикс./дюйм</translation>
     </message>
     <message>
         <source>pixels/cm</source>
-        <translation type="unfinished"></translation>
+        <translation>пикс./см</translation>
     </message>
     <message>
         <source>Level</source>
@@ -13218,7 +13237,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Apply</source>
@@ -13279,11 +13298,11 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Width</source>
-        <translation type="unfinished"></translation>
+        <translation>Ширина</translation>
     </message>
     <message>
         <source>Height</source>
-        <translation type="unfinished"></translation>
+        <translation>Высота</translation>
     </message>
     <message>
         <source>Units</source>
@@ -13389,7 +13408,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Шаблоны</translation>
     </message>
     <message>
         <source>Extras</source>
@@ -13411,51 +13430,51 @@ Error: %2</source>
     <name>TessolInfoNavigator</name>
     <message>
         <source>Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип</translation>
     </message>
     <message>
         <source>Camera</source>
-        <translation type="unfinished"></translation>
+        <translation>Камера</translation>
     </message>
     <message>
         <source>Lens</source>
-        <translation type="unfinished"></translation>
+        <translation>Объектив</translation>
     </message>
     <message>
         <source>Captured</source>
-        <translation type="unfinished"></translation>
+        <translation>Снято</translation>
     </message>
     <message>
         <source>Location</source>
-        <translation type="unfinished"></translation>
+        <translation>Местоположение</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Состояние</translation>
     </message>
     <message>
         <source>ISO</source>
-        <translation type="unfinished"></translation>
+        <translation>ISO</translation>
     </message>
     <message>
         <source>Shutter</source>
-        <translation type="unfinished"></translation>
+        <translation>Выдержка</translation>
     </message>
     <message>
         <source>Aperture</source>
-        <translation type="unfinished"></translation>
+        <translation>Диафрагма</translation>
     </message>
     <message>
         <source>Exposure</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспозиция</translation>
     </message>
     <message>
         <source>Dimensions</source>
-        <translation type="unfinished"></translation>
+        <translation>Размеры</translation>
     </message>
     <message>
         <source>Profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Профиль</translation>
     </message>
     <message>
         <source>File Size</source>
@@ -13471,7 +13490,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Rejected</source>
-        <translation type="unfinished"></translation>
+        <translation>Отклонено</translation>
     </message>
 </context>
 <context>
@@ -13485,7 +13504,7 @@ Error: %2</source>
     <name>TessolLikeDislikeWidget</name>
     <message>
         <source>Dislike</source>
-        <translation type="unfinished"></translation>
+        <translation>Не нравится</translation>
     </message>
     <message>
         <source>Like</source>
@@ -13533,7 +13552,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>Непрозрачность</translation>
     </message>
     <message>
         <source>Flow</source>
@@ -13557,7 +13576,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>Порог</translation>
     </message>
     <message>
         <source>Erase</source>
@@ -13577,7 +13596,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить</translation>
     </message>
 </context>
 <context>
@@ -13643,7 +13662,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>Непрозрачность</translation>
     </message>
     <message>
         <source>Feather</source>
@@ -13663,7 +13682,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить</translation>
     </message>
     <message>
         <source>Stamp</source>
@@ -13731,7 +13750,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Состояние</translation>
     </message>
     <message>
         <source>Copyright</source>
@@ -13750,7 +13769,7 @@ Error: %2</source>
     <name>TessolModalFrame</name>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Закрыть</translation>
     </message>
 </context>
 <context>
@@ -13845,11 +13864,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Save Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить шаблон</translation>
     </message>
     <message>
         <source>Preset Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя шаблона</translation>
     </message>
     <message>
         <source>Category</source>
@@ -13872,7 +13891,7 @@ Error: %2</source>
     <name>TessolNDUpdatePresetDialog</name>
     <message>
         <source>Update Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить шаблон</translation>
     </message>
     <message>
         <source>Update</source>
@@ -13988,7 +14007,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>Непрозрачность</translation>
     </message>
     <message>
         <source>How strongly the photo&apos;s edits show (master opacity)</source>
@@ -13996,7 +14015,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Шаблоны</translation>
     </message>
 </context>
 <context>
@@ -14015,7 +14034,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Preset Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя шаблона</translation>
     </message>
     <message>
         <source>Could not rename preset. The preset name &apos;%1&apos; is not valid.</source>
@@ -14054,7 +14073,7 @@ Error: %2</source>
     <name>TessolPreviewOriginalButton</name>
     <message>
         <source>Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>Просмотр</translation>
     </message>
 </context>
 <context>
@@ -14073,7 +14092,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить</translation>
     </message>
     <message>
         <source>Apply</source>
@@ -14081,7 +14100,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Готово</translation>
     </message>
 </context>
 <context>
@@ -14107,7 +14126,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Шаблоны</translation>
     </message>
 </context>
 <context>
@@ -14125,7 +14144,7 @@ Error: %2</source>
     <name>TessolResetToolButton</name>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить</translation>
     </message>
 </context>
 <context>
@@ -14140,7 +14159,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>Непрозрачность</translation>
     </message>
     <message>
         <source>Pressure Adjusts Size</source>
@@ -14162,7 +14181,7 @@ Error: %2</source>
     <name>TessolSearchEdit</name>
     <message>
         <source>Search</source>
-        <translation type="unfinished"></translation>
+        <translation>Поиск</translation>
     </message>
 </context>
 <context>
@@ -14183,15 +14202,15 @@ Error: %2</source>
     <name>TessolSortComboBox</name>
     <message>
         <source>Filename</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя файла</translation>
     </message>
     <message>
         <source>Capture Date</source>
-        <translation type="unfinished"></translation>
+        <translation>Дата съемки</translation>
     </message>
     <message>
         <source>Modified Date</source>
-        <translation type="unfinished"></translation>
+        <translation>Дата изменения</translation>
     </message>
     <message>
         <source>Rating</source>
@@ -14207,7 +14226,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Sort order</source>
-        <translation type="unfinished"></translation>
+        <translation>Порядок сортировки</translation>
     </message>
     <message>
         <source>Custom</source>
@@ -14611,7 +14630,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Lens</source>
-        <translation type="unfinished"></translation>
+        <translation>Объектив</translation>
     </message>
     <message>
         <source>Apply Keystone</source>
@@ -14763,7 +14782,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>Непрозрачность</translation>
     </message>
     <message>
         <source>Adjust the opacity or strength of the layer</source>
@@ -14871,7 +14890,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить</translation>
     </message>
     <message>
         <source>Reset the Blending Options</source>
@@ -15129,7 +15148,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Exposure</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспозиция</translation>
     </message>
     <message>
         <source>Adjust the overall exposure</source>
@@ -15284,7 +15303,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Exposure</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспозиция</translation>
     </message>
     <message>
         <source>Makes your photo lighter or darker</source>
@@ -15653,7 +15672,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип</translation>
     </message>
     <message>
         <source>Gaussian</source>
@@ -15709,11 +15728,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Quality</source>
-        <translation type="unfinished"></translation>
+        <translation>Качество</translation>
     </message>
     <message>
         <source>Threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>Порог</translation>
     </message>
     <message>
         <source>Set blur threshold</source>
@@ -16151,7 +16170,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Exposure</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспозиция</translation>
     </message>
     <message>
         <source>Makes your photo lighter or darker</source>
@@ -16528,7 +16547,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>Порог</translation>
     </message>
     <message>
         <source>Controls the threshold mask to reduce sharpening on areas of low detail.</source>
@@ -16635,7 +16654,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Medium</source>
-        <translation type="unfinished"></translation>
+        <translation>Средняя</translation>
     </message>
     <message>
         <source>Adjusts the medium contrast areas</source>
@@ -16694,7 +16713,7 @@ Error: %2</source>
     <name>VXCoreStackPaneEmpty</name>
     <message>
         <source>Empty</source>
-        <translation type="unfinished"></translation>
+        <translation>Очистить</translation>
     </message>
 </context>
 <context>
@@ -17158,7 +17177,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип</translation>
     </message>
     <message>
         <source>Select the lens flare style</source>
@@ -17781,7 +17800,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип</translation>
     </message>
     <message>
         <source>High Pass</source>
@@ -17833,7 +17852,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>Порог</translation>
     </message>
     <message>
         <source>Focuses sharpening on just the edges</source>
@@ -18172,7 +18191,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Exposure</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспозиция</translation>
     </message>
     <message>
         <source>Adjust the overall brightness</source>
@@ -18331,7 +18350,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип</translation>
     </message>
     <message>
         <source>Set the vignette style</source>
@@ -19501,7 +19520,7 @@ Error: %2</source>
     <name>VXNDUndoCmdSaveSettings</name>
     <message>
         <source>Save Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить шаблон</translation>
     </message>
 </context>
 <context>
@@ -19516,7 +19535,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Print</source>
-        <translation type="unfinished"></translation>
+        <translation>Печать</translation>
     </message>
     <message>
         <source>No valid photos found.</source>
@@ -19584,7 +19603,7 @@ Error: %2</source>
     <name>VXPrintDialog</name>
     <message>
         <source>Print</source>
-        <translation type="unfinished"></translation>
+        <translation>Печать</translation>
     </message>
     <message>
         <source>Print All</source>
@@ -19612,7 +19631,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Print One</source>
@@ -19634,7 +19653,7 @@ Error: %2</source>
     <name>VXPrintPane</name>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить</translation>
     </message>
 </context>
 <context>
@@ -19677,11 +19696,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Height</source>
-        <translation type="unfinished"></translation>
+        <translation>Высота</translation>
     </message>
     <message>
         <source>Width</source>
-        <translation type="unfinished"></translation>
+        <translation>Ширина</translation>
     </message>
     <message>
         <source>Rotate to Fit</source>
@@ -19705,7 +19724,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Filename</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя файла</translation>
     </message>
     <message>
         <source>in</source>
@@ -19744,7 +19763,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Print</source>
-        <translation type="unfinished"></translation>
+        <translation>Печать</translation>
     </message>
     <message>
         <source>File</source>
@@ -19784,7 +19803,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>Разрешение</translation>
     </message>
     <message>
         <source>Color:</source>
@@ -19792,7 +19811,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Профиль</translation>
     </message>
     <message>
         <source>Intent</source>
@@ -19815,7 +19834,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип</translation>
     </message>
 </context>
 <context>
@@ -19850,7 +19869,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>Выбрать...</translation>
     </message>
     <message>
         <source>Size</source>
@@ -19862,7 +19881,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>Непрозрачность</translation>
     </message>
     <message>
         <source>Position</source>
@@ -20002,11 +20021,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить</translation>
     </message>
     <message>
         <source>Reset All</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить все</translation>
     </message>
     <message>
         <source>%1 commands</source>
@@ -20045,15 +20064,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Шаблон</translation>
     </message>
     <message>
         <source>Save Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить шаблон</translation>
     </message>
     <message>
         <source>Preset Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя шаблона</translation>
     </message>
     <message>
         <source>Update Style</source>

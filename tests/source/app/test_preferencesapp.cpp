@@ -11,6 +11,7 @@
 #include <future>
 
 #include "apphost.h"
+#include "apptestfiles.h"
 
 TEST(ScaloraPreferences, OpensFiveTabsOneAtATimeChecksThenStores) {
     AppHost app;
@@ -62,4 +63,60 @@ if (d) {
         hidden = QSettings(iniPath, QSettings::IniFormat).value("SourcesToHide").toStringList();
     }
     EXPECT_EQ(hidden, QStringList{"Dropbox"});
+}
+
+// Edit > Preferences... in each language: the dialog's title and its own
+// buttons in the application's translation, OK and Cancel in the toolkit's
+// (Debian's Qt translations). Before, the dialog was English in all ten
+// languages apart from the toolkit's two buttons.
+TEST(ScaloraPreferences, TheDialogSpeaksTheStartsLanguage) {
+    const struct {
+        const char* option;
+        const char* texts; // title | Choose... | Reset | OK, Cancel as the button box orders them
+    } rows[] = {
+        {"--german", "Voreinstellungen|Auswählen...|Zurücksetzen|OK,Abbrechen"},
+        {"--spanish", "Preferencias|Elegir...|Restablecer|Aceptar,Cancelar"},
+        {"--french", "Préférences|Choisir...|Réinitialiser|OK,Annuler"},
+        {"--italian", "Preferenze|Scegli...|Reimposta|OK,Annulla"},
+        {"--japanese", "環境設定|選択...|リセット|OK,キャンセル"},
+        {"--korean", "환경 설정|선택...|재설정|확인,취소"},
+        {"--dutch", "Voorkeuren|Kiezen...|Herstellen|OK,Annuleren"},
+        {"--portuguese", "Preferências|Escolher...|Redefinir|OK,Cancelar"},
+        {"--russian", "Параметры|Выбрать...|Сбросить|OK,Отмена"},
+        {"--chinese", "首选项|选择...|重置|确定,取消"},
+    };
+    const QString inspect = QStringLiteral(R"JS(
+var d = SXMainWindow.findChild('SXPreferencesDialog');
+if (d && d.visible) {
+  var buttons = [];
+  var all = d.findChild('mButtonBox').findChildren('');
+  for (var i = 0; i < all.length; ++i)
+    if (String(all[i]).indexOf('QPushButton') === 0 && all[i].visible) buttons.push(all[i].text.replace('&', ''));
+  kTestCase = [d.windowTitle, d.findChild('mChooseDefaultBrowseLocationButton').text,
+               d.findChild('mResetDefaultBrowseLocationButton').text, buttons.join(',')].join('|');
+  d.reject();
+  success = true;
+}
+)JS");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.option);
+        apptest::freshProfile();
+        AppHost app({QString::fromLatin1(row.option)});
+        ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+        auto opened = std::async(std::launch::async, [] {
+            return AppHost::runScript("open.js",
+                                      "SXMainWindow.findChild('mPrefsButton').click();\nsuccess = true;\n",
+                                      AppHost::testToken());
+        });
+        QMap<QString, QString> looked;
+        for (int attempt = 0; attempt < 100 && looked.value("Success") != "2"; ++attempt) {
+            if (attempt) QThread::msleep(100);
+            looked = AppHost::runScript("inspect.js", inspect, AppHost::testToken());
+        }
+        EXPECT_EQ(looked.value("Test Case").toStdString(), row.texts);
+        ASSERT_EQ(opened.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        quit(app);
+    }
+    // The next test meets an English new user.
+    apptest::freshProfile();
 }
