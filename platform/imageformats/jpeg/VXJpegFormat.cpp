@@ -6,6 +6,7 @@
 // destructor, so the jump never skips one; the error text is copied into the
 // step's state and turned into a result code by the caller.
 
+#include <atomic>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -150,7 +154,16 @@ struct EncodeState {
     size_t rowBytes;
 };
 
-int encodeAll(EncodeState* s) {
+// VXImageFormatSetRowsInBandsFrom (0: the size rule of streamsRows).
+std::atomic<uint64_t> gRowsInBandsFrom{0};
+
+// Whether a picture of this size is written with the standard Huffman
+// tables (see encodeStart).
+bool standardTables(uint64_t width, uint64_t height, uint64_t components) {
+    return width * height * components * 2u > kOptimizeCodingLimit;
+}
+
+int encodeStart(EncodeState* s) {
     if (setjmp(s->error.jump)) return -1;
     jpeg_create_compress(&s->info);
     s->created = true;
@@ -172,19 +185,36 @@ int encodeAll(EncodeState* s) {
     // picture whose coefficients would take more than kOptimizeCodingLimit
     // is written with the standard tables: the same pixels, a file a few
     // per cent larger.
-    const uint64_t coefficients = uint64_t(s->width) * uint64_t(s->height) * uint64_t(s->components) * 2u;
-    s->info.optimize_coding = coefficients <= kOptimizeCodingLimit ? TRUE : FALSE;
+    s->info.optimize_coding =
+        standardTables(uint64_t(s->width), uint64_t(s->height), uint64_t(s->components)) ? FALSE : TRUE;
     s->info.density_unit = UINT8(s->densityUnit);
     s->info.X_density = UINT16(s->densityX);
     s->info.Y_density = UINT16(s->densityY);
     jpeg_start_compress(&s->info, TRUE);
     if (s->icc && s->iccSize) jpeg_write_icc_profile(&s->info, s->icc, s->iccSize);
-    while (s->info.next_scanline < s->info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(s->pixels + size_t(s->info.next_scanline) * s->rowBytes);
+    return 0;
+}
+
+// The next `count` rows, `rowBytes` apart from `pixels`.
+int encodeRows(EncodeState* s, const uint8_t* pixels, size_t rowBytes, int count) {
+    if (setjmp(s->error.jump)) return -1;
+    for (int y = 0; y < count && s->info.next_scanline < s->info.image_height; ++y) {
+        JSAMPROW row = const_cast<JSAMPROW>(pixels + size_t(y) * rowBytes);
         jpeg_write_scanlines(&s->info, &row, 1);
     }
+    return 0;
+}
+
+int encodeFinish(EncodeState* s) {
+    if (setjmp(s->error.jump)) return -1;
     jpeg_finish_compress(&s->info);
     return 0;
+}
+
+int encodeAll(EncodeState* s) {
+    if (encodeStart(s) != 0) return -1;
+    if (encodeRows(s, s->pixels, s->rowBytes, s->height) != 0) return -1;
+    return encodeFinish(s);
 }
 
 void destroyEncode(EncodeState* s) {
@@ -192,6 +222,70 @@ void destroyEncode(EncodeState* s) {
     if (s->created) jpeg_destroy_compress(&s->info);
     s->created = false;
 }
+
+// A JPEG whose rows come band by band (grey and RGB): libjpeg takes each
+// row as it comes, and with the standard Huffman tables holds no more than
+// a band of its own, so the picture is never in memory whole.
+class JpegRowSink final : public RowSink {
+public:
+    ~JpegRowSink() override {
+        if (mState) {
+            destroyEncode(mState);
+            std::free(mState);
+        }
+        if (mFile) std::fclose(mFile);
+    }
+
+    VXResult start(const std::string& path, VXDocRef doc, const RowLayout& layout,
+                   const VXImageFormatOptions& options) {
+        mFile = std::fopen(path.c_str(), "wb");
+        if (!mFile) return VX_LOG_EVENT(kVXErrFileWrite);
+        mState = static_cast<EncodeState*>(std::calloc(1, sizeof(EncodeState)));
+        if (!mState) return VX_LOG_EVENT(kVXErrNoMemory);
+        EncodeState* s = mState;
+        initTrampoline(&s->error);
+        s->info.err = &s->error.manager;
+        s->file = mFile;
+        s->width = layout.width;
+        s->height = layout.height;
+        s->components = layout.planes;
+        s->colorSpace = layout.colorSpace == kVXColorSpaceGray ? JCS_GRAYSCALE : JCS_RGB;
+        s->quality = options.jpegQuality;
+        double dx = 72, dy = 72;
+        densityPerInch(doc, &dx, &dy);
+        s->densityUnit = 1;
+        s->densityX = int(std::min(65535.0, dx + 0.5));
+        s->densityY = int(std::min(65535.0, dy + 0.5));
+        // The profile stays the document's until finish (held by the
+        // caller's document).
+        size_t iccSize = 0;
+        const uint8_t* icc = VXColorProfileGetICCData(VXDocGetColorProfile(doc), &iccSize);
+        if (icc && VXColorProfileGetColorSpaceType(VXDocGetColorProfile(doc)) == layout.colorSpace) {
+            s->icc = icc;
+            s->iccSize = unsigned(iccSize);
+        }
+        if (encodeStart(s) != 0) return logCodecError(kVXErrFileWrite, "JPEG", s->error.message);
+        return kVXNoErr;
+    }
+
+    VXResult rows(const uint8_t* data, size_t rowBytes, int32_t count) override {
+        if (!mState || encodeRows(mState, data, rowBytes, count) != 0)
+            return logCodecError(kVXErrFileWrite, "JPEG", mState ? mState->error.message : "not started");
+        return kVXNoErr;
+    }
+
+    VXResult finish() override {
+        if (!mState || encodeFinish(mState) != 0)
+            return logCodecError(kVXErrFileWrite, "JPEG", mState ? mState->error.message : "not started");
+        FILE* file = std::exchange(mFile, nullptr);
+        if (std::fclose(file) != 0) return VX_LOG_EVENT(kVXErrFileWrite);
+        return kVXNoErr;
+    }
+
+private:
+    FILE* mFile = nullptr;
+    EncodeState* mState = nullptr;
+};
 
 class JpegCodec final : public Codec {
 public:
@@ -270,6 +364,31 @@ public:
         }
         readMetaData(data, size, md);
         return docFromImage(image, profile, md, 8, outDoc);
+    }
+
+    // Rows are streamed where libjpeg would not hold the whole picture's
+    // coefficients anyway (the standard tables): the file is the one the
+    // whole picture's write makes.
+    bool streamsRows(const RowLayout& layout) const override {
+        const uint64_t from = gRowsInBandsFrom.load();
+        const uint64_t pixels = uint64_t(layout.width) * uint64_t(layout.height);
+        return (layout.colorSpace == kVXColorSpaceGray || layout.colorSpace == kVXColorSpaceRGB) &&
+               (from ? pixels >= from
+                     : standardTables(uint64_t(layout.width), uint64_t(layout.height),
+                                      uint64_t(layout.planes)));
+    }
+
+    VXResult startRows(const std::string& path, VXDocRef doc, const RowLayout& layout,
+                       const VXImageFormatOptions& options, std::unique_ptr<RowSink>* outSink) override {
+        if (!((layout.colorSpace == kVXColorSpaceGray && layout.planes == 1) ||
+              (layout.colorSpace == kVXColorSpaceRGB && layout.planes == 3)))
+            return kVXErrNotSupported; // CMYK and the rest: written whole
+        if (layout.width > 65500 || layout.height > 65500)
+            return logCodecError(kVXErrImageTooLarge, "JPEG", "a side above 65500 pixels");
+        auto sink = std::make_unique<JpegRowSink>();
+        if (VXResult err = sink->start(path, doc, layout, options)) return err;
+        *outSink = std::move(sink);
+        return kVXNoErr;
     }
 
     VXResult write(const std::string& path, int32_t type, VXDocRef doc,
@@ -445,6 +564,10 @@ VXResult readJpegHeader(const uint8_t* data, size_t size, int32_t* width, int32_
     destroyDecode(s);
     std::free(s);
     return err;
+}
+
+void setJpegRowsInBandsFrom(uint64_t pixels) {
+    gRowsInBandsFrom.store(pixels);
 }
 
 std::unique_ptr<Codec> makeJpegCodec() {

@@ -37,6 +37,22 @@ struct VXImageFormatOptions {
 
 namespace vxformats {
 
+// A flat file's rows handed to its encoder as they come, top to bottom
+// (VXImageFormatRowWriter): 8-bit interleaved samples of the layout the
+// writer was started with.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    virtual VXResult rows(const uint8_t* data, size_t rowBytes, int32_t count) = 0;
+    // After the last row: the encoder's end, the file closed.
+    virtual VXResult finish() = 0;
+};
+
+// The picture a row writer is started for.
+struct RowLayout {
+    int32_t width = 0, height = 0, planes = 0, colorSpace = 0;
+};
+
 class Codec {
 public:
     virtual ~Codec() = default;
@@ -53,6 +69,16 @@ public:
                            const VXImageFormatOptions& options) {
         return kVXErrNotSupported;
     }
+    // Starts writing a flat file of `layout` at `path` (a temporary file
+    // the caller puts in place) whose rows come later: the document gives
+    // the profile, densities and metadata, not the pixels.
+    virtual VXResult startRows(const std::string& path, VXDocRef doc, const RowLayout& layout,
+                               const VXImageFormatOptions& options, std::unique_ptr<RowSink>* outSink) {
+        return kVXErrNotSupported;
+    }
+    // Whether startRows writes a picture of `layout` holding no more than a
+    // few of its rows at once.
+    virtual bool streamsRows(const RowLayout& layout) const { return false; }
     // Writes the document into memory: the bytes a file of it would hold.
     virtual VXResult writeToMemory(int32_t type, VXDocRef doc, const VXImageFormatOptions& options,
                                    std::vector<uint8_t>* outBytes) {
@@ -82,6 +108,8 @@ const FormatEntry* entryForType(int32_t type);
 
 // Factories of the format folders.
 std::unique_ptr<Codec> makeJpegCodec();
+// VXImageFormatSetRowsInBandsFrom's JPEG side.
+void setJpegRowsInBandsFrom(uint64_t pixels);
 std::unique_ptr<Codec> makePngCodec();
 std::unique_ptr<Codec> makeTiffCodec();
 std::unique_ptr<Codec> makePsdCodec();

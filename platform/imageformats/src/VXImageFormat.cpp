@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "VXFileUtil.h"
@@ -446,6 +448,99 @@ VXResult VXImageFormatSaveDocToStream(int32_t type, VXImageFormatOptionsRef opti
     }
     if (err) outBytes->clear();
     return err; // logged where it was found
+}
+
+struct VXImageFormatRowWriter {
+    explicit VXImageFormatRowWriter(const char* path) : target(path), temp(path) {}
+    std::string target;
+    TempFile temp;
+    std::unique_ptr<RowSink> sink;
+    RowLayout layout;
+    VXDocOwner doc;
+    int32_t nextRow = 0;
+    VXResult failed = kVXNoErr; // a failed step ends the writer
+};
+
+bool VXImageFormatWritesRowsInBands(int32_t type, int32_t width, int32_t height, int32_t planes,
+                                    int32_t colorSpace) {
+    const FormatEntry* entry = entryForType(type);
+    std::unique_ptr<Codec> codec = entry && entry->canWrite ? entry->factory() : nullptr;
+    return codec && width > 0 && height > 0 &&
+           codec->streamsRows(RowLayout{width, height, planes, colorSpace});
+}
+
+void VXImageFormatSetRowsInBandsFrom(uint64_t pixels) {
+    setJpegRowsInBandsFrom(pixels);
+}
+
+VXResult VXImageFormatRowWriterCreate(const char* path, int32_t type, VXImageFormatOptionsRef options,
+                                      VXDocRef doc, int32_t width, int32_t height, int32_t planes,
+                                      int32_t colorSpace, VXImageFormatRowWriterRef* outWriter) {
+    if (outWriter) *outWriter = nullptr;
+    if (!path || !*path || !doc || !outWriter) return VX_LOG_EVENT(kVXErrNullObject);
+    if (width < 1 || height < 1 || planes < 1) return VX_LOG_EVENT(kVXErrBadArgument);
+    const FormatEntry* entry = entryForType(type);
+    std::unique_ptr<Codec> codec = entry && entry->canWrite ? entry->factory() : nullptr;
+    if (!codec) return kVXErrNotSupported;
+    auto writer = std::make_unique<VXImageFormatRowWriter>(path);
+    if (VXResult err = writer->temp.status()) return err;
+    writer->layout = RowLayout{width, height, planes, colorSpace};
+    writer->doc.reset(VXDocRetain(doc));
+    FilePathScope named(path);
+    VXImageFormatOptions defaults;
+    VXResult err = kVXNoErr;
+    try {
+        err = codec->startRows(writer->temp.path(), doc, writer->layout, options ? *options : defaults,
+                               &writer->sink);
+    } catch (const std::bad_alloc&) {
+        err = VX_LOG_EVENT(kVXErrNoMemory);
+    }
+    if (err) return err; // logged where it was found (kVXErrNotSupported: written whole)
+    *outWriter = writer.release();
+    return kVXNoErr;
+}
+
+VXResult VXImageFormatRowWriterWrite(VXImageFormatRowWriterRef writer, VXImageRef rows) {
+    if (!writer || !rows) return VX_LOG_EVENT(kVXErrNullObject);
+    if (writer->failed) return writer->failed;
+    const RowLayout& l = writer->layout;
+    // Transparency goes as the whole picture's write takes it out (over
+    // white), band by band.
+    VXImageOwner flat;
+    if (VXImageGetTransparency(rows) != 0 || VXImageGetDataSourceType(rows) == kVXImagePlanar) {
+        if (VXResult err = conformImage(rows, true, false, 0, flat.out())) return writer->failed = err;
+        rows = flat.get();
+    }
+    const VXRect b = VXImageGetBounds(rows);
+    if (b.y != writer->nextRow || b.width != l.width || b.height < 1 || b.y + b.height > l.height ||
+        VXImageGetDepth(rows) != 8 || VXImageGetNumPlanes(rows) != l.planes ||
+        VXImageGetTransparency(rows) != 0 || VXImageGetColorSpaceType(rows) != l.colorSpace ||
+        VXImageGetDataSourceType(rows) == kVXImagePlanar || VXImageGetColBytes(rows) != size_t(l.planes))
+        return writer->failed = VX_LOG_EVENT(kVXErrBadArgument);
+    FilePathScope named(writer->target.c_str());
+    if (VXResult err = writer->sink->rows(VXImageGetSamplePointer(rows, b.x, b.y, 0),
+                                          VXImageGetRowBytes(rows), b.height))
+        return writer->failed = err;
+    writer->nextRow += b.height;
+    return kVXNoErr;
+}
+
+VXResult VXImageFormatRowWriterFinish(VXImageFormatRowWriterRef writer) {
+    if (!writer) return VX_LOG_EVENT(kVXErrNullObject);
+    if (writer->failed) return writer->failed;
+    const RowLayout& l = writer->layout;
+    if (writer->nextRow != l.height) return writer->failed = VX_LOG_EVENT(kVXErrInternal);
+    FilePathScope named(writer->target.c_str());
+    if (VXResult err = writer->sink->finish()) return writer->failed = err;
+    VXMetaDataOwner md(metaDataForWriting(writer->doc.get()));
+    if (!md) return writer->failed = VX_LOG_EVENT(kVXErrNoMemory);
+    if (VXResult err = writeMetaData(writer->temp.path(), md, l.width, l.height)) return writer->failed = err;
+    if (VXResult err = writer->temp.commit()) return writer->failed = err;
+    return kVXNoErr;
+}
+
+void VXImageFormatRowWriterRelease(VXImageFormatRowWriterRef writer) {
+    delete writer; // an uncommitted temporary file goes with it
 }
 
 VXResult VXImageFormatCreateThumbnailFromImage(VXImageRef image, int32_t maxWidth, int32_t maxHeight,

@@ -456,8 +456,8 @@ VXResult VXCoreDocExporter::createDocFromDocCtrlr(PCStackDocCtrlr* docCtrlr, VXD
     return kVXNoErr;
 }
 
-VXResult VXCoreDocExporter::createDocFromStack(VXCoreDocExportStack* stack, VXCoreDocExportParams* params,
-                                               bool layered, VXProgress* progress, VXDocRef* outDoc) {
+VXResult VXCoreDocExporter::createDocShell(VXCoreDocExportStack* stack, VXCoreDocExportParams* params,
+                                           VXDocRef* outDoc) {
     *outDoc = nullptr;
     if (!stack || !params) return VX_LOG_EVENT(kVXErrBadArgument);
     VXRect rect = stack->imageRect();
@@ -465,7 +465,6 @@ VXResult VXCoreDocExporter::createDocFromStack(VXCoreDocExportStack* stack, VXCo
     VXDocOwner doc(VXDocCreateWithParams(rect, kVXColorSpaceRGB, 16, 4, stack->densityUnit(),
                                          stack->resolutionX(), stack->resolutionY()));
     if (!doc) return kVXErrNoMemory; // the create call logged why
-    VXResult err = kVXNoErr;
     {
         VXMetaDataOwner md;
         // Without metadata of the caller's, the document's own: a copy made
@@ -482,7 +481,16 @@ VXResult VXCoreDocExporter::createDocFromStack(VXCoreDocExportStack* stack, VXCo
     }
     VXDocSetColorProfile(doc, params->colorProfile);
     VXDocSetPath(doc, stack->documentPath().toString().toUtf8().constData());
+    *outDoc = doc.release();
+    return kVXNoErr;
+}
 
+VXResult VXCoreDocExporter::createDocFromStack(VXCoreDocExportStack* stack, VXCoreDocExportParams* params,
+                                               bool layered, VXProgress* progress, VXDocRef* outDoc) {
+    *outDoc = nullptr;
+    VXDocOwner doc;
+    if (VXResult err = createDocShell(stack, params, doc.out())) return err;
+    VXResult err = kVXNoErr;
     VXImageOwner composite;
     {
         VXColorProfileOwner profile;
@@ -636,6 +644,37 @@ VXResult VXCoreDocExporter::saveDocument(VXCoreDocExportParams* params, VXDocRef
         VXFileMgr::folderOf(QFile::encodeName(QFileInfo(target).absoluteFilePath()).toStdString()));
     VXResult err = temp.ok() ? kVXNoErr : VX_LOG_EVENT(kVXErrFileWrite);
     if (!err) err = VXImageFormatSaveDoc(temp.path().c_str(), params->fileType, options, doc, progress);
+    // The target is replaced only by a complete file.
+    if (!err) SXFileMode::settle(QFile::decodeName(temp.path().c_str()), target);
+    if (!err && ::rename(temp.path().c_str(), QFile::encodeName(target).constData()) != 0)
+        err = VX_LOG_EVENT(kVXErrFileWrite);
+    if (!err) temp.keep();
+    return err;
+}
+
+VXResult
+VXCoreDocExporter::saveDocumentInRows(VXCoreDocExportParams* params, VXDocRef doc, int32_t width,
+                                      int32_t height, int32_t planes, int32_t colorSpace,
+                                      const std::function<VXResult(VXImageFormatRowWriterRef)>& render) {
+    if (!doc || !params || !render) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (params->jpegQuality < 0) return kVXErrCancelled;
+    if (params->path.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (!VXImageFormatWritesRowsInBands(params->fileType, width, height, planes, colorSpace))
+        return kVXErrNotSupported;
+    VXImageFormatOptionsOwner options;
+    if (VXResult err = VXImageFormatOptionsCreate(options.out())) return err;
+    VXImageFormatOptionsSetJpegQuality(options, std::max(1, std::min(100, params->jpegQuality)));
+    const QString target = params->path.toString();
+    VXFileMgr::TempFile temp(
+        VXFileMgr::folderOf(QFile::encodeName(QFileInfo(target).absoluteFilePath()).toStdString()));
+    VXResult err = temp.ok() ? kVXNoErr : VX_LOG_EVENT(kVXErrFileWrite);
+    VXImageFormatRowWriterOwner writer;
+    if (!err)
+        err = VXImageFormatRowWriterCreate(temp.path().c_str(), params->fileType, options, doc, width, height,
+                                           planes, colorSpace, writer.out());
+    if (!err) err = render(writer.get());
+    if (!err) err = VXImageFormatRowWriterFinish(writer.get());
+    writer.reset(); // an unfinished file goes with its writer
     // The target is replaced only by a complete file.
     if (!err) SXFileMode::settle(QFile::decodeName(temp.path().c_str()), target);
     if (!err && ::rename(temp.path().c_str(), QFile::encodeName(target).constData()) != 0)

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "vx/core/CBaseCore.h"
@@ -24,6 +25,7 @@
 #include "vx/document/VXMetaData.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
 
@@ -175,6 +177,21 @@ public:
 
     static VXResult createDocFromStack(VXCoreDocExportStack* stack, VXCoreDocExportParams* params,
                                        bool layered, VXProgress* progress, VXDocRef* outDoc);
+    // What createDocFromStack makes before it renders: the document of the
+    // stack's size with its metadata (the output's size, upright), the
+    // parameters' profile and the stack's path, without pixels or thumbnail.
+    static VXResult createDocShell(VXCoreDocExportStack* stack, VXCoreDocExportParams* params,
+                                   VXDocRef* outDoc);
+    // Writes `doc` (a shell: its metadata, profile and densities) as the
+    // flat file of `params` whose 8-bit rows `render` hands to the writer
+    // it is given, band by band, top to bottom (VXImageFormatRowWriter), as
+    // saveDocument writes: through a temporary file in the target's folder
+    // that replaces the target only once the last row and the metadata are
+    // written. kVXErrNotSupported (nothing written, nothing logged) when
+    // the type and size are not written in bands.
+    static VXResult saveDocumentInRows(VXCoreDocExportParams* params, VXDocRef doc, int32_t width,
+                                       int32_t height, int32_t planes, int32_t colorSpace,
+                                       const std::function<VXResult(VXImageFormatRowWriterRef)>& render);
     // A photo's document rendered with its edit settings: the photo's edit
     // stack over `source` with `settings` for `key` (and `preset`, when
     // given, merged over them), refused with nothing made when the settings

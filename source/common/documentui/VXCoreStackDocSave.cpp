@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -146,6 +147,79 @@ void VXCoreStackDocSave::setColorProfile(VXColorProfileRef profile) {
     mProfile.reset(profile ? VXColorProfileRetain(profile) : nullptr);
 }
 
+namespace {
+
+// A JPEG of an enlargement written band by band as the engine makes it: the
+// resize stack converts each band of the render into the document's 8-bit
+// pixels (as renderAt100's 8-bit road does) and hands each band of whole
+// rows to the file's writer, so the result is never in memory whole (the
+// 24000 x 16000 result of a 24 MP photo at 400 % is 1.15 GB of pixels).
+// The pixels are those of the whole road. *taken is false (and nothing
+// written) where this road does not apply: other types, a file profile
+// other than the document's, several layers, sizes the writer does not
+// take in bands, a render that could not hand its rows on (the document's
+// profile is the working one); the caller then writes the whole picture.
+VXResult saveInBands(VXCoreDocExportStack& stack, VXCoreStackDocCtrlr* doc, VXCoreDocExportParams* p,
+                     bool* taken) {
+    *taken = false;
+    VXColorProfileRef own = doc->docColorProfile();
+    if (p->fileType != kVXImageFormatJPEG || !own || !p->colorProfile ||
+        !VXColorProfileEqual(own, p->colorProfile) || doc->layerCount() > 1 ||
+        VXColorProfileGetColorSpaceType(own) != kVXColorSpaceRGB)
+        return kVXNoErr;
+    auto* bands = dynamic_cast<GXStackCtrlr*>(doc->targetStackCtrlr());
+    const VXRect size = stack.imageRect();
+    if (!bands || !VXImageFormatWritesRowsInBands(p->fileType, size.width, size.height, 3, kVXColorSpaceRGB))
+        return kVXNoErr;
+    VXDocOwner shell;
+    if (VXResult err = VXCoreDocExporter::createDocShell(&stack, p, shell.out())) return err;
+    bool handedOn = false;
+    const VXResult err = VXCoreDocExporter::saveDocumentInRows(
+        p, shell.get(), size.width, size.height, 3, kVXColorSpaceRGB,
+        [&](VXImageFormatRowWriterRef writer) -> VXResult {
+            // The bands come in the render's coordinates; the file's rows
+            // start at its first.
+            int32_t top = INT32_MIN;
+            const MXRowSink sink = [&](VXImageRef rows) -> VXResult {
+                const VXRect b = VXImageGetBounds(rows);
+                if (top == INT32_MIN) top = b.y;
+                VXImageOwner placed;
+                if (VXResult e = VXImageCreateMemory(
+                        VXRect{0, b.y - top, b.width, b.height}, VXImageGetDepth(rows),
+                        VXImageGetNumPlanes(rows), VXImageGetColorSpaceType(rows),
+                        VXImageGetTransparency(rows), VXImageGetSamplePointer(rows, b.x, b.y, 0),
+                        VXImageGetRowBytes(rows), placed.out()))
+                    return e;
+                return VXImageFormatRowWriterWrite(writer, placed.get());
+            };
+            struct Off {
+                GXStackCtrlr* stack;
+                ~Off() {
+                    stack->setDocumentRowSink(nullptr);
+                    stack->setDocumentOutput(nullptr, 0);
+                }
+            } off{bands};
+            bands->setDocumentOutput(own, 8, true);
+            bands->setDocumentRowSink(&sink);
+            VXCoreStackCreateImageParams params(1.0f, QString::fromLatin1(kSaveRenderID));
+            VXCoreImage* out = nullptr;
+            const VXResult rendered = doc->createImage(params, &out);
+            VXCoreImageOwner held(out);    // one row of the result: let go unread
+            if (rendered) return rendered; // the stack logged it
+            handedOn = bands->rowsHandedOn();
+            return handedOn ? kVXNoErr : kVXErrNotSupported;
+        });
+    if (err == kVXErrNotSupported && !handedOn) {
+        VXLogWithParams(kVXLogInfo, "VXCoreStackDocSave", 0,
+                        "saveInBands() the render kept its rows; the picture is written whole");
+        return kVXNoErr;
+    }
+    *taken = true;
+    return err;
+}
+
+} // namespace
+
 VXResult VXCoreStackDocSave::save(QWidget* parent, const QString& path, VXCoreStackDocCtrlr* doc,
                                   VXProgress* progress) {
     if (!doc || path.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
@@ -197,6 +271,14 @@ VXResult VXCoreStackDocSave::save(QWidget* parent, const QString& path, VXCoreSt
     p->setColorProfile(mProfile.get() ? mProfile.get() : doc->docColorProfile());
     p->saveAs8Bit = mDepth <= 8 || mFormat == kVXImageFormatJPEG;
     const bool layered = mFormat == kVXImageFormatPSD || mFormat == kVXImageFormatPSB;
+    if (!layered) {
+        bool taken = false;
+        const VXResult err = saveInBands(stack, doc, p, &taken);
+        if (taken || err) {
+            if (!err) mResultPath = path;
+            return err;
+        }
+    }
     VXDocOwner written;
     if (VXResult err = VXCoreDocExporter::createDocFromStack(&stack, p, layered, progress, written.out()))
         return err;

@@ -187,7 +187,7 @@ protected:
                              float zoom, bool soften, int32_t mirror, bool apply);
     // The planes of a layer, all at once band by band: one engine job per
     // plane, the bands of all planes written into the destination together.
-    VXResult writeLayerBands(const MXLayerRecord& record, VXImageRef layerImage, VXImageRef destination);
+    VXResult writeLayerBands(const MXLayerRecord& record, VXImageRef layerImage, VXImageRef output);
 
     KMFDoc* mDocument = nullptr;
     MXProgress* mProgress = nullptr;

@@ -3,6 +3,7 @@
 // source hand each other for one full-size run.
 
 #include <cstdint>
+#include <functional>
 
 #include "MXEngineSettings.h"
 #include "MXResizeParams.h"
@@ -39,6 +40,11 @@ struct MXWrapRecord {
     float overlayRed = 0, overlayGreen = 0, overlayBlue = 0, overlayOpacity = 0;
 };
 
+// Finished rows of a size pass handed on as the engine completes them (a
+// file written band by band): `rows` holds whole rows of the result, in its
+// coordinates, top to bottom; its memory is reused once the call returns.
+using MXRowSink = std::function<VXResult(VXImageRef rows)>;
+
 // One layer of the size pass. The layer's pixels are read from `layerImage`
 // and the resized planes written into `destination`, or into the data
 // source's destination image when that is null. With a `conversion`, each
@@ -53,6 +59,10 @@ struct MXLayerRecord {
     // The conversion gives 16-bit samples, which the 8-bit destination takes
     // rounded as the file writers round them (v / 65535 x 255 + 0.5).
     bool roundAfterConversion = false;
+    // With a row sink, `destination` gives only the result's origin and
+    // layout: each band of whole rows is written into an image of its own
+    // and handed to the sink, so the result is never held whole.
+    const MXRowSink* rowSink = nullptr; // not owned
     MXScene scene{1, 1, 0, 0, 0, 0};
     int32_t documentWidth = 0;
     int32_t documentHeight = 0;

@@ -272,7 +272,20 @@ VXResult MXCustomDataSource::writeLayerPlanes(const MXLayerRecord& record) {
 }
 
 VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImageRef layerImage,
-                                             VXImageRef destination) {
+                                             VXImageRef output) {
+    // Where the bands go: the output, or with a row sink the image of the
+    // band of rows in progress (the output then gives the origin and the
+    // layout only).
+    VXImageRef destination = output;
+    const MXRowSink* sink = record.rowSink;
+    VXImageOwner rowBand;
+    const VXRect origin = VXImageGetBounds(output);
+    auto handOn = [&]() -> VXResult {
+        if (!rowBand) return kVXNoErr;
+        VXImageOwner done(rowBand.release());
+        destination = output;
+        return (*sink)(done.get());
+    };
     const MXScene& D = record.scene;
     const int32_t n = VXImageGetNumPlanes(destination);
     // The engine's samples are the layer's; without a conversion the
@@ -355,7 +368,26 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
         // and one pass then interleaves each row in place: no scratch planes
         // as large as the output band, whose fresh pages would cost more to
         // fault in than the engine spends on them.
-        const VXRect w = mxImageRect(destination, mStripTile.pixelLeft(), mStripTile.pixelTop(), ow, oh);
+        const VXRect w = mxImageRect(output, mStripTile.pixelLeft(), mStripTile.pixelTop(), ow, oh);
+        if (sink) {
+            // The engine's tiles run along each row of tiles before the next
+            // (all of a row's tiles share its rows): a tile below the band
+            // in progress means the band is finished.
+            if (rowBand && w.y != VXImageGetBounds(rowBand.get()).y && (err = handOn())) break;
+            if (!rowBand) {
+                if ((err = VXImageCreateWithParams2(
+                         VXRect{origin.x, w.y, dstW, oh}, VXImageGetDepth(output), n,
+                         VXImageGetColorSpaceType(output), VXImageGetTransparency(output),
+                         VXImageGetDataSourceType(output) == kVXImagePlanar ? kVXImagePlanar
+                                                                            : kVXImageInterleaved,
+                         rowBand.out())))
+                    break; // logged by the image library
+                destination = rowBand.get();
+            }
+            const VXRect band = VXImageGetBounds(rowBand.get());
+            VX_SOFT_ASSERT(w.y + oh == band.y + band.height && VXRectContains(band, w), err = kVXErrInternal);
+            if (err) break;
+        }
         uint8_t* direct = nullptr;
         size_t directRowBytes = 0;
         if (VXImageGetDataSourceType(destination) != kVXImagePlanar &&
@@ -480,7 +512,10 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
             err = kVXErrCancelled; // the user's cancel: stop between bands
             break;
         }
-        if (lead.done()) break;
+        if (lead.done()) {
+            if (sink) err = handOn();
+            break;
+        }
     }
     for (Job& j : jobs)
         endJob(&j);

@@ -61,8 +61,9 @@ VXResult GXFilter::outputImage(VXCoreImage** outImage) {
     VXImageOwner output;
     const int32_t depth = preview() ? VXImageGetDepth(mInput.image) : outputDepth();
     if (VXResult err = VXImageCreateWithParams2(
-            rect, depth, VXImageGetNumPlanes(mInput.image), VXImageGetColorSpaceType(mInput.image),
-            VXImageGetTransparency(mInput.image), kVXImageInterleaved, output.out()))
+            preview() ? rect : outputAllocation(rect), depth, VXImageGetNumPlanes(mInput.image),
+            VXImageGetColorSpaceType(mInput.image), VXImageGetTransparency(mInput.image), kVXImageInterleaved,
+            output.out()))
         return err;
     const VXResult err =
         preview() ? renderPreview(output.get(), extent) : applyToCPUImage(output.get(), extent, nullptr);

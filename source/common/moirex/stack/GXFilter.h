@@ -74,6 +74,10 @@ public:
     virtual VXResult applyToCPUImage(VXImageRef output, const MXRectF& rect, MXProgress* progress);
     // The depth of the image applyToCPUImage fills: the input's.
     virtual int32_t outputDepth() const;
+    // The rows of the output image applyToCPUImage is given, within the
+    // output extent made whole (`rect`): all of them unless the filter hands
+    // its rows on elsewhere as it makes them.
+    virtual VXRect outputAllocation(const VXRect& rect) const { return rect; }
     // Draws the interactive preview of `rect` into `output` on the
     // processor: what the edit stack's shaders would draw.
     virtual VXResult renderPreview(VXImageRef output, const MXRectF& rect);

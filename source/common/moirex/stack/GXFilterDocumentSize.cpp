@@ -136,9 +136,19 @@ int32_t GXFilterDocumentSize::outputDepth() const {
                : GXFilter::outputDepth();
 }
 
+bool GXFilterDocumentSize::streamsRows() const {
+    return mRowSink && mConversion && mConversionDepth == 8 && mConversionRounded &&
+           enlarges(mxRectFToRect(mInput.extent), mxRectFToRect(extent));
+}
+
+VXRect GXFilterDocumentSize::outputAllocation(const VXRect& rect) const {
+    return streamsRows() ? VXRect{rect.x, rect.y, rect.width, 1} : rect;
+}
+
 VXResult GXFilterDocumentSize::applyToCPUImage(VXImageRef output, const MXRectF& rect, MXProgress* progress) {
     mUsedEngine = false;
     mWroteDocumentPixels = false;
+    mRowsHandedOn = false;
     // Nothing to render with: an error, not an untouched output called done.
     if (!mObjects.action || !mObjects.dataSource) return VX_LOG_EVENT(kVXErrNullObject);
     if (!output || !mInput.image) return VX_LOG_EVENT(kVXErrNullObject);
@@ -185,8 +195,12 @@ VXResult GXFilterDocumentSize::applyToCPUImage(VXImageRef output, const MXRectF&
     const bool convert = mConversion && VXImageGetDepth(output) == mConversionDepth;
     record.conversion = convert ? mConversion.get() : nullptr;
     record.roundAfterConversion = convert && mConversionRounded;
+    // The output made one row by outputAllocation: the bands go to the sink.
+    const bool streamed = convert && streamsRows() && VXImageGetHeight(output) < out.height;
+    record.rowSink = streamed ? mRowSink : nullptr;
     if (VXResult err = context->runLayerSize(&record)) return err;
     mWroteDocumentPixels = convert;
+    mRowsHandedOn = streamed;
     return kVXNoErr;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GXFilter.h"
+#include "MXRecords.h"
 #include "vx/imaging/VXColorProfile.h"
 
 class GXModel;
@@ -91,6 +92,15 @@ public:
     // The conversion's depth for an enlargement with a conversion; the
     // input's otherwise.
     int32_t outputDepth() const override;
+    // An enlargement written as a document's 8-bit pixels (the conversion
+    // above, rounded) hands each band of whole rows to `sink` as the engine
+    // finishes it instead of keeping the result (a file written in bands):
+    // the output image is then one row, its origin and layout only, and
+    // rowsHandedOn() says so. Null: the whole result in the output (the
+    // default). Not owned; it must outlive the render.
+    void setRowSink(const MXRowSink* sink) { mRowSink = sink; }
+    bool rowsHandedOn() const { return mRowsHandedOn; }
+    VXRect outputAllocation(const VXRect& rect) const override;
 
     MXRectF extent;
 
@@ -103,6 +113,10 @@ protected:
     int32_t mConversionDepth = 0;
     bool mConversionRounded = false;
     bool mWroteDocumentPixels = false;
+    // Whether an enlargement of the input's extent streams its rows.
+    bool streamsRows() const;
+    const MXRowSink* mRowSink = nullptr;
+    bool mRowsHandedOn = false;
 };
 
 // The tile grid as the preview draws it: tile size and overlap at the

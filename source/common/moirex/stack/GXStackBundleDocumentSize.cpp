@@ -252,13 +252,15 @@ VXResult GXStackBundleDocumentSize::oneShotImage(const VXCoreStackCreateImagePar
         if (VXResult err = mStackCtrlr->bandConversion(mImage100.get(), conversion.out(), &depth, &rounded))
             return err;
     size->setDocumentConversion(conversion.get(), depth, rounded);
+    size->setRowSink(mStackCtrlr ? mStackCtrlr->documentRowSink() : nullptr);
     VXCoreImageOwner photo(VXCoreImage::imageFromVXImage(mImage100.get()));
     filter.get()->setInputImageAtIndex(photo.get(), 0);
     filter.get()->setPreview(false);
     VXCoreImage* out = nullptr;
     if (VXResult err = filter.get()->outputImage(&out)) return err;
     out->setName("GXStackBundleDocumentSize::createFiltersImage_5");
-    if (mStackCtrlr && size->wroteDocumentPixels()) mStackCtrlr->noteDocumentOutput(out->vxImage());
+    if (mStackCtrlr && size->wroteDocumentPixels())
+        mStackCtrlr->noteDocumentOutput(out->vxImage(), size->rowsHandedOn());
     *outImage = out;
     return kVXNoErr;
 }

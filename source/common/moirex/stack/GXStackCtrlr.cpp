@@ -355,8 +355,10 @@ VXResult GXStackCtrlr::createImage(const VXCoreStackCreateImageParams& params, V
         // The copy renders the document's pixels in bands when this stack
         // was asked to (setDocumentOutput), and says so through this one.
         clone.get()->setDocumentOutput(mDocumentProfile.get(), mDocumentDepth, mDocumentRounded);
+        clone.get()->setDocumentRowSink(mDocumentRowSink);
         const VXResult err = clone.get()->createImage(params, outImage);
         mDocumentOutputID = err ? -1 : clone.get()->mDocumentOutputID;
+        mRowsHandedOn = !err && clone.get()->mRowsHandedOn;
         clone.get()->prepareToClose();
         return err;
     }
@@ -397,6 +399,7 @@ VXResult GXStackCtrlr::createImage(const VXCoreStackCreateImageParams& params, V
     // The document's pixels straight from the engine's bands, when this
     // full-size render can give them (see setDocumentOutput).
     mDocumentOutputID = mBandOutputID = -1;
+    mRowsHandedOn = false;
     mConvertInBands = mDocumentProfile && VXFloatsEqual(factor, 1.0) && mDocumentSizeBundle &&
                       !mDocumentSizeBundle->progressive() && (!full || laterBundlesKeepPixels());
     VXCoreImageOwner start(mConvertInBands ? VXCoreRetain(current.get()) : nullptr);
@@ -411,6 +414,8 @@ VXResult GXStackCtrlr::createImage(const VXCoreStackCreateImageParams& params, V
             // converted ones: rendered again in the working pixels.
             VX_LOG_EVENT(kVXErrInternal);
             mBandOutputID = -1;
+            // Rows already handed on cannot be taken back: the render fails.
+            if (mRowsHandedOn) return kVXErrInternal;
             current.reset(start.release());
             if ((err = render())) return err;
         }
@@ -490,8 +495,9 @@ VXResult GXStackCtrlr::bandConversion(VXImageRef renderLike, VXColorTransformRef
     return documentTransform(renderLike, mDocumentProfile.get(), mDocumentDepth, outTransform, outDepth);
 }
 
-void GXStackCtrlr::noteDocumentOutput(VXImageRef image) {
+void GXStackCtrlr::noteDocumentOutput(VXImageRef image, bool rowsHandedOn) {
     mBandOutputID = image ? VXImageGetID(image) : -1;
+    mRowsHandedOn = image && rowsHandedOn;
 }
 
 namespace {

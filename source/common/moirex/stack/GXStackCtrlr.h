@@ -22,6 +22,7 @@
 #include "vx/framework/PCModel.h"
 #include "vx/framework/PCStackSnapShot.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
+#include "MXRecords.h"
 #include "vx/imaging/VXColorProfile.h"
 
 class GXModel;
@@ -131,7 +132,17 @@ public:
     // working pixels), and the image it wrote with it.
     VXResult bandConversion(VXImageRef renderLike, VXColorTransformRef* outTransform, int32_t* outDepth,
                             bool* outRounded = nullptr) const;
-    void noteDocumentOutput(VXImageRef image);
+    void noteDocumentOutput(VXImageRef image, bool rowsHandedOn = false);
+    // With setDocumentOutput's 8-bit document pixels rounded from 16 bits:
+    // an enlargement hands each band of whole rows of the document's pixels
+    // to `sink` as the engine finishes it (a file written in bands) and
+    // keeps none of them; the render's image is then one row of the result
+    // and rowsHandedOn() is true. Null: the whole result (the default). Not
+    // owned; used on the render thread during createImage.
+    void setDocumentRowSink(const MXRowSink* sink) { mDocumentRowSink = sink; }
+    const MXRowSink* documentRowSink() const { return mConvertInBands ? mDocumentRowSink : nullptr; }
+    // Whether the last full-size render handed its rows to the sink.
+    bool rowsHandedOn() const { return mRowsHandedOn; }
     // Writes the output size and the model's resolution into a document's
     // metadata and densities (the document that receives those pixels).
     static VXResult updateDocumentForOutput(VXDoc* doc, const VXRect& bounds, GXModel* model);
@@ -280,5 +291,7 @@ private:
     bool mConvertInBands = false;
     int64_t mBandOutputID = -1;
     int64_t mDocumentOutputID = -1;
+    const MXRowSink* mDocumentRowSink = nullptr;
+    bool mRowsHandedOn = false;
 };
 using GXStackCtrlrOwner = VXHandle<GXStackCtrlr*, VXCoreRelease<GXStackCtrlr>>;

@@ -20,6 +20,7 @@
 #include "GXStackDocBuilder.h"
 #include "GXStackDocCtrlr.h"
 #include "GXStackLayer.h"
+#include "vx/document/VXMetaData.h"
 #include "SXFormatOptions.h"
 #include "SXDocMemoryCheck.h"
 #include "SXPhotoBuilder.h"
@@ -47,7 +48,7 @@ struct Resized {
     GXStackDocBuilderOwner builder{new GXStackDocBuilder()};
     GXStackDocCtrlrOwner doc;
 
-    explicit Resized(const QString& path, double factor = 0.5) {
+    explicit Resized(const QString& path, double factor = 0.5, int32_t photoWidth = 96) {
         VXPhotoLocation* location = VXPhotoLocation::createWithPath(VXQtPath(path));
         EXPECT_EQ(0, builder.get()->loadPhoto(location));
         location->Release();
@@ -60,7 +61,7 @@ struct Resized {
             ADD_FAILURE() << "no resize stack";
             return;
         }
-        EXPECT_EQ(0, stack->model()->setTargetWidth(96 * factor, kMXUnitPixels));
+        EXPECT_EQ(0, stack->model()->setTargetWidth(photoWidth * factor, kMXUnitPixels));
         stack->documentSizeBundle()->updateFromModel();
     }
 };
@@ -72,13 +73,14 @@ VXDocRef readBack(const QString& path) {
 }
 
 // A one-layer 8-bit JPEG photo in sRGB.
-QString writeSrgbPhoto(const QString& folder, const char* name) {
+QString writeSrgbPhoto(const QString& folder, const char* name, int32_t width = 96, int32_t height = 64) {
     const QString path = QDir(folder).filePath(QString::fromLatin1(name));
-    VXDocOwner doc(
-        VXDocCreateWithParams(VXRect{0, 0, 96, 64}, kVXColorSpaceRGB, 8, 3, kVXDensityUnitInch, 240, 240));
+    VXDocOwner doc(VXDocCreateWithParams(VXRect{0, 0, width, height}, kVXColorSpaceRGB, 8, 3,
+                                         kVXDensityUnitInch, 240, 240));
     VXDocSetImageMode(doc.get(), kVXImageModeRGB);
-    VXImageOwner image(gradientImage(96, 64, 8));
-    VXLayerOwner layer(VXLayerCreateWithParams("Layer 0", kVXColorSpaceRGB, 8, VXRect{0, 0, 96, 64}, 0, 0));
+    VXImageOwner image(gradientImage(width, height, 8));
+    VXLayerOwner layer(
+        VXLayerCreateWithParams("Layer 0", kVXColorSpaceRGB, 8, VXRect{0, 0, width, height}, 0, 0));
     VXLayerSetImage(layer.get(), image.get());
     VXDocAddLayer(doc.get(), layer.get(), -1, 0);
     VXColorProfileOwner srgb;
@@ -641,4 +643,51 @@ TEST_F(QuickExportTest, AJpegHasThePixelsOfTheSixteenBitRender) {
             differing += done[i] != before[i];
         EXPECT_EQ(0u, differing) << "of " << done.size() << " samples";
     }
+}
+
+// A JPEG of a big enlargement is written band by band as the engine makes
+// its rows (the picture never whole in memory): the file has the pixels,
+// the profile and the densities the whole picture's write gives them. Small pictures take the banded road
+// here through the writer's size seam; the photo is tall enough for several bands of the engine's tiles.
+TEST_F(QuickExportTest, ABigEnlargementWrittenInBandsHasTheWholeWritesPixels) {
+    const QString folder = freshFolder(QStringLiteral("jpeg-rows"));
+    Resized r(writeSrgbPhoto(folder, "tall.jpg", 300, 1400), 4.0, 300);
+    ASSERT_TRUE(r.doc);
+    auto* layer = dynamic_cast<GXStackLayer*>(r.doc.get()->targetLayer());
+    GXStackCtrlr* stack = layer ? layer->resizeStackCtrlr() : nullptr;
+    ASSERT_TRUE(stack);
+    auto save = [&](const char* name, uint64_t bandsFrom) {
+        VXImageFormatSetRowsInBandsFrom(bandsFrom);
+        SXQuickExport qe;
+        Seam seam;
+        seam.fileAnswer = QDir(folder).filePath(QString::fromLatin1(name));
+        seam.filterAnswer = qe.fileFilter(kVXImageFormatJPEG);
+        seam.valueAnswer = 95;
+        EXPECT_EQ(0, qe.exportDocument(nullptr, r.doc.get()));
+        VXImageFormatSetRowsInBandsFrom(0);
+        return seam.fileAnswer;
+    };
+    const QString whole = save("whole.jpg", 0);
+    EXPECT_FALSE(stack->rowsHandedOn()) << "a 6 MP JPEG is written whole";
+    const QString banded = save("banded.jpg", 1);
+    EXPECT_TRUE(stack->rowsHandedOn()) << "the rows were not handed to the writer";
+    VXRect a{}, b{};
+    const std::vector<uint8_t> rows = filePixels(banded, &a), all = filePixels(whole, &b);
+    ASSERT_TRUE(VXRectEqual(a, b));
+    EXPECT_EQ(1200, a.width);
+    EXPECT_EQ(5600, a.height);
+    ASSERT_FALSE(rows.empty());
+    size_t differing = 0;
+    for (size_t i = 0; i < rows.size(); ++i)
+        differing += rows[i] != all[i];
+    EXPECT_EQ(0u, differing) << "of " << rows.size() << " samples";
+    VXDocOwner fromRows(readBack(banded)), fromWhole(readBack(whole));
+    ASSERT_TRUE(fromRows && fromWhole);
+    ASSERT_TRUE(VXDocGetColorProfile(fromRows.get()));
+    EXPECT_TRUE(
+        VXColorProfileEqual(VXDocGetColorProfile(fromRows.get()), VXDocGetColorProfile(fromWhole.get())));
+    EXPECT_EQ(VXDocGetDensityX(fromRows.get()), VXDocGetDensityX(fromWhole.get()));
+    // Nothing but the two files in the folder: no temporary left behind.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 3)
+        << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
 }

@@ -104,6 +104,42 @@ VXResult VXImageFormatSaveDoc(const char* path, int32_t type, VXImageFormatOptio
 VXResult VXImageFormatSaveDocToStream(int32_t type, VXImageFormatOptionsRef options, VXDocRef doc,
                                       VXProgress* progress, std::vector<uint8_t>* outBytes);
 
+// --- Writing rows as they are made ---------------------------------------
+// A flat file whose pixels are handed over band by band, top to bottom, for
+// a picture too large to hold whole (an enlargement rendered in bands): the
+// encoder takes each band as it comes. The file is written through a
+// temporary file beside `path`, which takes the target's place only when
+// Finish has written the last row and the metadata; a writer released
+// before that removes it, so a failed or cancelled write leaves no partial
+// file anywhere. The document gives the colour profile, the densities and
+// the metadata (its pixels are not read), written as the whole picture's
+// write writes them.
+struct VXImageFormatRowWriter;
+using VXImageFormatRowWriterRef = VXImageFormatRowWriter*;
+// Whether a file of `type` and this size (8-bit samples, `planes` of them
+// in `colorSpace`) is written band by band holding only about a band:
+// JPEGs in grey or RGB above the size whose optimised Huffman tables would
+// need every coefficient held (about 89 MP in RGB), which are written with
+// the standard tables whole or in bands alike.
+bool VXImageFormatWritesRowsInBands(int32_t type, int32_t width, int32_t height, int32_t planes,
+                                    int32_t colorSpace);
+// For tests: JPEGs of at least this many pixels are written in bands (the
+// rows in bands, the Huffman tables by the size rule as ever, so small
+// pictures show the banded road's pixels); 0 restores the rule above.
+void VXImageFormatSetRowsInBandsFrom(uint64_t pixels);
+// kVXErrNotSupported (not logged) for a type or layout written only whole.
+VXResult VXImageFormatRowWriterCreate(const char* path, int32_t type, VXImageFormatOptionsRef options,
+                                      VXDocRef doc, int32_t width, int32_t height, int32_t planes,
+                                      int32_t colorSpace, VXImageFormatRowWriterRef* outWriter);
+// The next rows: an 8-bit image of the writer's width and colour space
+// (its transparency composited over white, as the whole picture's write
+// does), whose bounds start at the first row not yet written.
+VXResult VXImageFormatRowWriterWrite(VXImageFormatRowWriterRef writer, VXImageRef rows);
+// After the last row: the encoder's end, the metadata, the file put in place.
+VXResult VXImageFormatRowWriterFinish(VXImageFormatRowWriterRef writer);
+void VXImageFormatRowWriterRelease(VXImageFormatRowWriterRef writer);
+using VXImageFormatRowWriterOwner = VXHandle<VXImageFormatRowWriterRef, VXImageFormatRowWriterRelease>;
+
 // A copy scaled to fit within maxWidth x maxHeight (never enlarged), 8 bits,
 // without transparency (composited over white).
 VXResult VXImageFormatCreateThumbnailFromImage(VXImageRef image, int32_t maxWidth, int32_t maxHeight,
