@@ -252,13 +252,13 @@ VXResult VXExploreService::getChildren(const VXExploreKey& container, QList<VXEx
 }
 
 VXResult VXExploreService::explore(const VXQtPath& folder, uint32_t options, QList<VXExploreKey>* results,
-                                   VXProgress* progress) {
+                                   VXProgress* progress, const VXExploreEntryFilter& filter) {
     if (results) results->clear();
     VXExploreKey key;
     if (VXResult err = discoverFolder(folder, &key)) return err;
     if (VXResult err = syncFolder(folder, (options & kVXExploreOptionRecursive) != 0,
                                   (options & kVXExploreOptionFoldersOnly) != 0, nullptr, progress,
-                                  (options & kVXExploreOptionMetadataLater) != 0))
+                                  (options & kVXExploreOptionMetadataLater) != 0, filter))
         return err;
     return results ? getChildren(key, results) : kVXNoErr;
 }

@@ -38,8 +38,15 @@ QString parentOf(const QString& path) {
     return path.left(path.lastIndexOf(QLatin1Char('/')));
 }
 
-VXResult listDisk(const QString& root, bool recursive, VXProgress* progress, Listing* disk) {
+// The entries on disk; with a filter (asked in path order, so a walk is the
+// same each time), those it refuses go into `refused` and `stopped` tells
+// whether it ended the walk early.
+VXResult listDisk(const QString& root, bool recursive, VXProgress* progress, Listing* disk,
+                  const VXExploreEntryFilter& filter = {}, QSet<QString>* refused = nullptr,
+                  bool* stopped = nullptr) {
     disk->clear();
+    if (refused) refused->clear();
+    if (stopped) *stopped = false;
     // Hidden entries and links are left out: links could lead in circles or
     // out of the folder.
     QDirIterator it(root, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks,
@@ -58,6 +65,34 @@ VXResult listDisk(const QString& root, bool recursive, VXProgress* progress, Lis
             e.mtime = info.lastModified().toMSecsSinceEpoch();
         }
         disk->insert(path, e);
+    }
+    if (!filter) return kVXNoErr;
+    qint64 looked = 0, taken = 0;
+    QSet<QString> refusedDirs;
+    for (auto entry = disk->begin(); entry != disk->end();) {
+        const QString& path = entry.key();
+        // Whatever lies inside a folder left out is left out with it.
+        bool inside = false;
+        for (QString up = parentOf(path); up.size() > root.size() && !inside; up = parentOf(up))
+            inside = refusedDirs.contains(up);
+        bool stop = false;
+        const bool take = !inside && filter(path, ++looked, taken, &stop);
+        if (stop) {
+            // The rest is not reached.
+            if (stopped) *stopped = true;
+            if (take) ++entry;
+            while (entry != disk->end())
+                entry = disk->erase(entry);
+            break;
+        }
+        if (!take) {
+            if (refused) refused->insert(path);
+            if (entry.value().dir) refusedDirs.insert(path);
+            entry = disk->erase(entry);
+            continue;
+        }
+        if (!entry.value().dir) ++taken;
+        ++entry;
     }
     return kVXNoErr;
 }
@@ -220,7 +255,8 @@ VXResult VXExploreService::catalogFolderSync(const VXQtPath& folder, bool recurs
 }
 
 VXResult VXExploreService::syncFolder(const VXQtPath& folder, bool recursive, bool foldersOnly,
-                                      VXExploreSyncResult* result, VXProgress* progress, bool metadataLater) {
+                                      VXExploreSyncResult* result, VXProgress* progress, bool metadataLater,
+                                      const VXExploreEntryFilter& filter) {
     VXExploreSyncResult done;
     if (result) *result = done;
     if (folder.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
@@ -237,11 +273,18 @@ VXResult VXExploreService::syncFolder(const VXQtPath& folder, bool recursive, bo
     Listing disk;
     Listing catalog;
     auto listBoth = [&]() -> VXResult {
-        if (VXResult err = listDisk(root, recursive, progress, &disk)) return err;
+        QSet<QString> refused;
+        bool stopped = false;
+        if (VXResult err = listDisk(root, recursive, progress, &disk, filter, &refused, &stopped)) return err;
         std::unique_lock<std::recursive_mutex> lock;
         VXSQLiteDatabase* db = nullptr;
         if (VXResult err = lockDatabase(&lock, &db)) return err;
         if (VXResult err = listCatalog(*db, root, recursive, &catalog)) return err;
+        // What the filter left out, or the walk did not reach once it was
+        // stopped, stays as the catalog has it: never taken for gone.
+        for (auto it = catalog.begin(); it != catalog.end();)
+            it = refused.contains(it.key()) || (stopped && !disk.contains(it.key())) ? catalog.erase(it)
+                                                                                     : std::next(it);
         if (foldersOnly) {
             // The photos stay as the catalog has them: only folders take part.
             for (Listing* l : {&disk, &catalog})

@@ -103,7 +103,7 @@ VXSharedSelection* TessolBrowserModel::sharedSelection() {
 
 VXResult TessolBrowserModel::explorePath(const VXQtPath& path, const VXQtPathFilter& filter, int32_t a,
                                          bool b, int32_t c, bool withFilterCallback, int32_t limit,
-                                         __VXProgress* progress, VXExploreKey* outKey) {
+                                         VXProgress* progress, VXExploreKey* outKey) {
     Q_UNUSED(path);
     Q_UNUSED(filter);
     Q_UNUSED(a);

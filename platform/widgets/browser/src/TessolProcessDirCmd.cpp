@@ -14,5 +14,5 @@ VXResult TessolProcessDirCmd::process(const VXQtPath& path, TessolBrowserModel* 
     }
     // The model's scan: recursive, to the depth (0 none), cancellable, with
     // the filter's entry test.
-    return model->explorePath(path, mFilter, mDepth, mCancellable, 0, true, mLimit, nullptr, &key);
+    return model->explorePath(path, mFilter, mDepth, mCancellable, 0, true, mLimit, mProgress, &key);
 }

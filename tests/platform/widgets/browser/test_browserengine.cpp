@@ -535,7 +535,7 @@ namespace {
 class ScanModel : public TessolBrowserModel {
 public:
     VXResult explorePath(const VXQtPath& path, const VXQtPathFilter& filter, int32_t depth, bool cancellable,
-                         int32_t, bool withFilterCallback, int32_t, __VXProgress*,
+                         int32_t, bool withFilterCallback, int32_t, VXProgress*,
                          VXExploreKey* outKey) override {
         seenPath = path.toString();
         seenFilter = filter.extensions();

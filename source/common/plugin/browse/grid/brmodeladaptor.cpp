@@ -35,7 +35,14 @@ bool loggedFailure(VXResult err, const char* file, int line) {
     if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, file, line);
     return err != kVXNoErr;
 }
+
+VXResult loggedCode(VXResult err, const char* file, int line) {
+    loggedFailure(err, file, line);
+    return err;
+}
 #define BR_FAILED(err) loggedFailure((err), __FILE__, __LINE__)
+// The code itself, logged as BR_FAILED logs it.
+#define BR_LOGGED(err) loggedCode((err), __FILE__, __LINE__)
 
 // The placeholder artwork: a rounded frame with a crossed picture (photos)
 // or a crossed film strip (videos), drawn once at construction.
@@ -943,41 +950,58 @@ bool BRModelAdaptor::isExtrasPath(const VXQtPath& path) {
 // ---- Catalog operations ----------------------------------------------------
 
 VXResult BRModelAdaptor::explorePath(const VXQtPath& path, const VXQtPathFilter& filter, int32_t a, bool b,
-                                     int32_t c, bool withFilterCallback, int32_t limit,
-                                     __VXProgress* progress, VXExploreKey* outKey) {
-    Q_UNUSED(filter);
+                                     int32_t c, bool withFilterCallback, int32_t limit, VXProgress* progress,
+                                     VXExploreKey* outKey) {
     Q_UNUSED(b);
     Q_UNUSED(c);
-    Q_UNUSED(withFilterCallback);
-    Q_UNUSED(limit);
-    Q_UNUSED(progress);
     if (outKey) *outKey = VXExploreKey();
     if (!mExploreService) return VXResult(1030);
-    // The catalog's own walk takes every supported file of the folder; the
-    // entries are not filtered here.
+    VXExploreEntryFilter entries;
+    if (withFilterCallback) {
+        const QStringList leftOut = filter.extensions();
+        entries = [leftOut, limit](const QString& entry, qint64 looked, qint64 taken, bool* stop) {
+            if (limit > 0 && looked > limit) {
+                *stop = true;
+                return false;
+            }
+            if (taken == 0) return true; // the folder's first photo, which stands for it
+            const QFileInfo info(entry);
+            return info.isDir() || !leftOut.contains(info.suffix());
+        };
+    }
+    // The grid's reports of what the exploration itself writes wait until
+    // it is done.
     IVXExploreWatcher* watcher = mExploreService->dataSourceWatcher();
-    // The watcher's reports of what the exploration itself writes wait
-    // until it is done.
     if (watcher) watcher->beginBatch();
+    VXResult err = BR_LOGGED(mExploreService->pauseWatchers());
+    const bool watchersPaused = err == kVXNoErr;
+    bool catalogerPaused = false;
+    if (!err) {
+        err = BR_LOGGED(mExploreService->pauseCataloger());
+        catalogerPaused = err == kVXNoErr;
+    }
     // The preview service is paused only when it was running, and resumed
-    // only then: an exploration must not start a service that was held.
+    // only then: its pause is not counted, and an exploration must not
+    // start a service that was held.
     bool pausedPreviews = false;
-    VXResult err = kVXNoErr;
-    if (mPreviewSvc && !mPreviewSvc->isPaused()) {
-        err = mPreviewSvc->pause();
-        BR_FAILED(err);
+    if (!err && mPreviewSvc && !mPreviewSvc->isPaused()) {
+        err = BR_LOGGED(mPreviewSvc->pause());
         pausedPreviews = err == kVXNoErr;
     }
-    if (err == kVXNoErr) {
-        QList<VXExploreKey> children;
-        err = mExploreService->explore(path, a > 0 ? kVXExploreOptionRecursive : 0u, &children);
-        BR_FAILED(err);
-        if (err == kVXNoErr && outKey) {
+    if (!err) {
+        err = BR_LOGGED(mExploreService->explore(path, a > 0 ? kVXExploreOptionRecursive : 0u, nullptr,
+                                                 progress, entries));
+        if (!err && outKey) {
             VXExploreKey key;
             if (mExploreService->keyFromPath(path, &key) == kVXNoErr) *outKey = key;
         }
     }
     if (pausedPreviews) BR_FAILED(mPreviewSvc->resume());
+    if (catalogerPaused) {
+        const VXResult resumed = BR_LOGGED(mExploreService->resumeCataloger());
+        if (!err) err = resumed;
+    }
+    if (watchersPaused) BR_FAILED(mExploreService->resumeWatchers(false));
     if (watcher) watcher->endBatch(false);
     return err;
 }

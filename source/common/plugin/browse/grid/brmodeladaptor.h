@@ -74,11 +74,19 @@ public:
     void clearThumbnailProcessing() override {}
     void invalidateFullThumbnail(const VXExploreKey&) override {}
     // Brings a folder into the catalog (the folder scan command's work):
-    // the watcher's reports wait and the preview service pauses while the
-    // folder is explored. a: recursion depth (above 0: the folders inside
-    // too); b and c are accepted for the callers and have no effect here.
+    // the catalog's watchers and cataloger and the preview service pause
+    // while the folder is explored, and the grid's reports of what the
+    // exploration writes wait until it is done. a: recursion depth (above 0:
+    // the folders inside too); b and c are accepted for the callers and have
+    // no effect here. With withFilterCallback the walk takes, of the files
+    // it finds after the first photo, only those whose suffix is not among
+    // the filter's extensions (compared with case), and it stops once it
+    // has looked at more than `limit` entries (0: no limit); folders always
+    // take part. The progress cancels the walk (1007; what was done stays).
+    // 1030 without a catalog; otherwise the first failing step's code, else
+    // resuming the cataloger's.
     VXResult explorePath(const VXQtPath& path, const VXQtPathFilter& filter, int32_t a, bool b, int32_t c,
-                         bool withFilterCallback, int32_t limit, __VXProgress* progress,
+                         bool withFilterCallback, int32_t limit, VXProgress* progress,
                          VXExploreKey* outKey) override;
     QImage previewForFolder(const VXExploreKey& key, TessolBrowserRenderContext* renderContext,
                             const QSize& cellSize, int32_t unused) override;

@@ -125,6 +125,16 @@ enum EVXExploreOption : uint32_t {
     kVXExploreOptionMetadataLater = 4,
 };
 
+// An explore's test of each entry it finds on disk, in the walk's order:
+// the entry's path, how many entries the walk has looked at so far (this
+// one counted), how many photos and videos it has taken so far, and a stop
+// flag. True takes the entry; false leaves it as the catalog has it
+// (neither added nor removed). Setting the stop flag ends the walk there:
+// what was taken is explored and nothing the walk did not reach is taken
+// for gone.
+using VXExploreEntryFilter =
+    std::function<bool(const QString& path, qint64 looked, qint64 taken, bool* stop)>;
+
 class VXExploreService : public CBaseCore {
 public:
     static constexpr const char* kConfigExploreService = "ExploreService";
@@ -649,9 +659,11 @@ public:
                          VXExploreServiceSession* session = nullptr);
     // Makes a folder known and brings its entries in step with the disk
     // (kVXExploreOptionRecursive: the folders inside too), then answers its
-    // children in display order. The progress is checked between steps.
+    // children in display order. The progress is checked between steps
+    // (1007 when it cancels; what was done stays). An entry filter decides
+    // which entries on disk take part.
     VXResult explore(const VXQtPath& folder, uint32_t options, QList<VXExploreKey>* results,
-                     VXProgress* progress = nullptr);
+                     VXProgress* progress = nullptr, const VXExploreEntryFilter& filter = {});
     // New photos a folder sync catalogues with their files' metadata at
     // once; with kVXExploreOptionMetadataLater more than these get theirs
     // afterwards.
@@ -820,7 +832,8 @@ private:
                                   QStringList* written = nullptr, int maxThreads = 8);
     // catalogFolderSync, with only the sub-folders when foldersOnly.
     VXResult syncFolder(const VXQtPath& folder, bool recursive, bool foldersOnly, VXExploreSyncResult* result,
-                        VXProgress* progress, bool metadataLater = false);
+                        VXProgress* progress, bool metadataLater = false,
+                        const VXExploreEntryFilter& filter = {});
     // addPhotos: the new photos' files read for their metadata now, on the
     // cataloger's thread afterwards (readMetadataLater), or not at all.
     enum class NewFileReads { Now, Later, None };

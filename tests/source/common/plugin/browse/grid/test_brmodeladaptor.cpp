@@ -19,12 +19,14 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 #include "../../../../../../bench/support/benchphoto.h"
 #include "brmodeladapterpreviewthread.h"
 #include "brmodeladaptor.h"
 #include "brpendingkeystack.h"
 #include "qt_pump.h"
+#include "vx/core/VXProgress.h"
 #include "vx/framework/VXConfig.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreSearch.h"
@@ -37,6 +39,7 @@
 #include "vx/widgets/browser/TessolBrowserCache.h"
 #include "vx/widgets/browser/TessolBrowserRenderContext.h"
 #include "vx/widgets/browser/TessolBrowserSerialModel.h"
+#include "vx/widgets/browser/TessolProcessDirCmd.h"
 #include "catalog_fixture.h"
 
 using scalora_test::pumpFor;
@@ -568,6 +571,78 @@ TEST_F(ModelAdaptor, AScenesSubFolderStandsForAPhotoInsideIt) {
     EXPECT_EQ(model->getTypeByID(renamed), 1);
     model->setShowFolderPreviews(false);
     EXPECT_TRUE(model->allMappedKeys().isEmpty());
+    model->shutdown();
+}
+
+// The folder scan command's walk through the model: the filter's
+// extensions are left out (after the folder's first photo, compared with
+// case), the limit stops the walk once it has looked at more entries, and
+// what the walk left out or did not reach stays as the catalog has it. A
+// cancelled progress ends the scan with 1007. Every time the catalog's
+// watchers and cataloger run again afterwards.
+TEST_F(ModelAdaptor, AFolderScanTakesWhatItsFilterAndLimitLetThroughAndKeepsTheRest) {
+    const QString folder = mDir.path() + "/walk";
+    QDir().mkpath(folder + "/sub");
+    // In path order: a.jpg, b.png, c.png, d.jpg, sub, sub/e.png.
+    const QStringList files = {"a.jpg", "b.png", "c.png", "d.jpg", "sub/e.png"};
+    for (const QString& f : files)
+        ASSERT_TRUE(benchphoto::writeJpeg(folder + "/" + f, 64, 48)) << f.toStdString();
+    auto model = makeModel();
+    struct Row {
+        const char* name;
+        QStringList leftOut;
+        int32_t limit;
+        QStringList taken;
+    };
+    const Row rows[] = {
+        {"png left out", {"png"}, 0, {"a.jpg", "d.jpg"}},
+        {"case counts", {"PNG"}, 0, files},
+        {"three entries", {}, 3, {"a.jpg", "b.png", "c.png"}},
+        {"nothing left out", {}, 0, files},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A catalog that has none of the folder yet.
+        if (keyOf(folder, true).isValid())
+            ASSERT_EQ(catalog()->removeItem(keyOf(folder, true), QString()), kVXNoErr);
+        TessolProcessDirCmd scan{VXQtPathFilter(row.leftOut)};
+        scan.setRecursionDepth(1); // the folders inside too
+        scan.setLimit(row.limit);
+        VXExploreKey key;
+        ASSERT_EQ(scan.process(VXQtPath(folder, true), model.get(), key), kVXNoErr);
+        EXPECT_EQ(key, keyOf(folder, true));
+        QStringList catalogued;
+        for (const QString& f : files)
+            if (keyOf(folder + "/" + f).isValid()) catalogued << f;
+        EXPECT_EQ(catalogued, row.taken);
+        EXPECT_FALSE(catalog()->isCatalogerPaused());
+        EXPECT_EQ(catalog()->watcherPauseCount(), 0);
+    }
+    // Everything catalogued, then a walk that leaves the PNG files out and
+    // one that stops early: nothing is taken for gone.
+    for (const auto& [leftOut, limit] : {std::pair<QStringList, int32_t>{{"png"}, 0}, {{}, 2}}) {
+        TessolProcessDirCmd scan{VXQtPathFilter(leftOut)};
+        scan.setRecursionDepth(1);
+        scan.setLimit(limit);
+        VXExploreKey key;
+        ASSERT_EQ(scan.process(VXQtPath(folder, true), model.get(), key), kVXNoErr);
+        for (const QString& f : files)
+            EXPECT_TRUE(keyOf(folder + "/" + f).isValid()) << f.toStdString() << " limit " << limit;
+    }
+    // A cancelled scan: 1007, and the catalog and preview service as before.
+    const bool held = svc->isPaused();
+    VXProgressOwner progress;
+    ASSERT_EQ(VXProgressCreate(progress.out()), kVXNoErr);
+    VXProgressCancel(progress.get());
+    ASSERT_TRUE(benchphoto::writeJpeg(folder + "/f.jpg", 64, 48));
+    TessolProcessDirCmd scan;
+    scan.setProgress(progress.get());
+    VXExploreKey key;
+    EXPECT_EQ(scan.process(VXQtPath(folder, true), model.get(), key), kVXErrCancelled);
+    EXPECT_FALSE(keyOf(folder + "/f.jpg").isValid());
+    EXPECT_FALSE(catalog()->isCatalogerPaused());
+    EXPECT_EQ(catalog()->watcherPauseCount(), 0);
+    EXPECT_EQ(svc->isPaused(), held);
     model->shutdown();
 }
 

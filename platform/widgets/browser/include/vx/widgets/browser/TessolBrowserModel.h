@@ -34,15 +34,17 @@
 class TessolBrowserRenderContext;
 class TessolBrowserController;
 class VXSharedSelection;
-struct __VXProgress;
+struct VXProgress;
 
 // A hash of catalog keys for the engine's own tables.
 struct TessolExploreKeyHash {
     size_t operator()(const VXExploreKey& key) const noexcept;
 };
 
-// Which files a folder scan takes: the extensions (without the dot,
-// compared without case; empty: every file), and whether hidden files count.
+// File extensions (without the dot) and whether hidden files count. As a
+// drop's filter, accepts takes the files of those extensions (compared
+// without case; empty: every file); a folder scan (explorePath) leaves the
+// files of those extensions out instead (compared with case).
 class VXQtPathFilter {
 public:
     VXQtPathFilter() = default;
@@ -164,7 +166,7 @@ public:
     // Fills the model's catalog from a folder (the folder scan command's
     // work). The base does not scan: 1025 (logged once).
     virtual VXResult explorePath(const VXQtPath& path, const VXQtPathFilter& filter, int32_t a, bool b,
-                                 int32_t c, bool withFilterCallback, int32_t limit, __VXProgress* progress,
+                                 int32_t c, bool withFilterCallback, int32_t limit, VXProgress* progress,
                                  VXExploreKey* outKey);
     virtual void clearLocalResizedImageCache() {}
     virtual void removeFromLocalResizedImageCache(const VXExploreKey& key) { Q_UNUSED(key); }

@@ -1,11 +1,13 @@
 #pragma once
 // Reads a folder into a browser model: the model's catalog scan of the
-// folder (explorePath) with the command's path filter, recursive without a
-// depth limit and cancellable, or to a given depth looking for the first
-// preview photo of each sub-folder. process returns when the scan is done.
+// folder (explorePath) with the command's path filter (the extensions of the
+// files it leaves out), limit and progress, recursive without a depth limit
+// and cancellable, or to a given depth looking for the first preview photo
+// of each sub-folder. process returns when the scan is done.
 
 #include <cstdint>
 
+#include "vx/core/VXProgress.h"
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXQtPath.h"
@@ -22,6 +24,8 @@ public:
     bool cancellable() const { return mCancellable; }
     // The most entries the scan looks at before it stops (0: no limit).
     void setLimit(int32_t limit) { mLimit = limit < 0 ? 0 : limit; }
+    // The progress a cancel of the scan goes through (not owned; null: none).
+    void setProgress(VXProgress* progress) { mProgress = progress; }
     VXQtPathFilter filter() const { return mFilter; }
 
     // Scans the folder into the model; key becomes the folder's key.
@@ -34,4 +38,5 @@ private:
     int32_t mDepth = 0;
     int32_t mLimit = 0;
     bool mCancellable = true;
+    VXProgress* mProgress = nullptr;
 };
