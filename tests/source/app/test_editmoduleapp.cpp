@@ -4959,6 +4959,68 @@ TEST(EditModule, AMaskStrokeWithNoMaskToPaintSaysWhyAndNeitherPaintsNorPans) {
     quit(app);
 }
 
+// A click on the mask button in an Effects filter's pane header, with
+// another tool in use, makes that filter's mask the target and chooses the
+// Masking Brush (the Mask group chosen in the well, its bar shown): the
+// next drag paints the filter's mask as one step. The palette stayed on
+// the tool before, so that drag panned or retouched the photo instead.
+TEST(EditModule, AFiltersMaskButtonChoosesTheMaskingBrush) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-mask-button");
+    const QImage real(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/sky_hotel.jpg");
+    ASSERT_FALSE(real.isNull());
+    const QString jpeg = photos + "/hotel.jpg";
+    ASSERT_TRUE(real.save(jpeg, "JPEG", 92));
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    ASSERT_EQ(ask("PCPlugin.selectTab('Effects')"), "true");
+    const QString dir = folderUnderTmp("edit-mask-button-masks");
+    const struct {
+        const char* tool; // the well's buttons of the tool in use before
+        const char* code;
+        const char* filter;
+    } cases[] = {{"mZoomToolButton", "PTpz", "PCBundleFilmGrain"},
+                 {"Retouch|mRetouchToolButton", "P2bl", "PCBundleEffectsBlackAndWhite"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        ASSERT_EQ(ask(QString("PCPlugin.insertBundle('%1')").arg(c.filter)), "0");
+        const QString shown = "PCPanes.shownPanes('Effects').join(',')";
+        ASSERT_TRUE(waitFor(shown + QString(".indexOf(':%1') >= 0").arg(c.filter), "true"))
+            << ask(shown).toStdString();
+        QString pane;
+        for (const QString& entry : ask(shown).split(','))
+            if (entry.endsWith(QString(":") + c.filter)) pane = entry.section(':', 0, 0);
+        for (const QString& button : QString(c.tool).split('|'))
+            ASSERT_EQ(ask(QString("SXTools.clickToolWellButton(1, '%1')").arg(button)), "true");
+        ASSERT_EQ(ask("SXTools.currentToolCode()"), c.code);
+        ASSERT_EQ(ask("PCPanes.click(" + quoted(pane) + ", 'maskButton')"), "true");
+        EXPECT_EQ(ask(QString("PCPlugin.maskState('%1')").arg(c.filter)).left(4), "mask");
+        EXPECT_EQ(ask("SXTools.currentToolCode()"), "PTm2");
+        EXPECT_EQ(
+            QJsonDocument::fromJson(ask("SXTools.viewToolState()").toUtf8()).object()["code"].toString(),
+            "PTm2");
+        bool maskChosen = false;
+        for (const QJsonValue& v :
+             QJsonDocument::fromJson(ask("SXTools.toolWellButtons(1)").toUtf8()).array())
+            if (v.toObject()["text"].toString() == "Mask")
+                maskChosen = v.toObject()["checked"].toBool() && v.toObject()["current"].toString() == "PTm2";
+        EXPECT_TRUE(maskChosen) << ask("SXTools.toolWellButtons(1)").toStdString();
+        ASSERT_EQ(ask("SXTools.saveMaskImage(" + quoted(dir + "/before.png") + ")"), "true");
+        const int steps = ask("PCPlugin.undoCount()").toInt();
+        // Painted out (Alt swaps the bar's Paint In): the new mask shows the
+        // whole filter.
+        ASSERT_EQ(ask("SXTools.drag([100, 100, 150, 120, 200, 140], 'alt')"), "true");
+        EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1) << AppHost::logText().toStdString();
+        EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Mask Brush Stroke");
+        ASSERT_EQ(ask("SXTools.saveMaskImage(" + quoted(dir + "/after.png") + ")"), "true");
+        EXPECT_NE(QImage(dir + "/after.png"), QImage(dir + "/before.png")) << "the stroke painted no mask";
+    }
+    shot("edit-module-mask-button");
+    backToBrowse();
+    quit(app);
+}
+
 // The retouching brushes as a new user uses them: Blemish takes a dark spot
 // off a textured photo; Clone warns without a source and paints nothing,
 // then after an Alt-click copies a bright square's pixels, two strokes from

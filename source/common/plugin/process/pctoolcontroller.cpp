@@ -673,6 +673,13 @@ void PCToolController::createMaskingBrushGroup() {
     if (mEmitter && mButtons[kButtonAdjustmentBrush])
         connect(mEmitter, &PCEmitter::selectAdjustmentBrushTool, mButtons[kButtonAdjustmentBrush],
                 &QAbstractButton::click);
+    // A filter pane's mask button (its filter targeted, its mask made)
+    // chooses the Masking Brush as a click on its button does, with the Mask
+    // group chosen in the well; the tool in use before stayed, and the next
+    // drag panned or cropped.
+    if (mEmitter && mButtons[kButtonMaskingBrush])
+        connect(mEmitter, &PCEmitter::selectMaskBrushTool, mButtons[kButtonMaskingBrush],
+                &QAbstractButton::click);
     if (mEmitter)
         connect(mEmitter, &PCEmitter::enableMaskBrushTool, this, &PCToolController::onEnableMaskBrushTool);
     mMaskingBrushBar = new PCMaskingBrushOptionsBar(mModuleCtrlr);
