@@ -54,8 +54,8 @@ VXResult SXConduitWriteDoc(VXDocRef document, const VXQtPath& source, const VXQt
     // it is chosen): the photo goes back as a PSD without its edits.
     if (useOptions && options.mSmartPhoto)
         VXLogWithParams(kVXLogInfo, "SXConduitWriteDoc", kVXErrNotSupported,
-                        "%s: a Smart Photo PSD was asked for; the round trip does not keep smart photos "
-                        "yet, so the photo is written as a PSD without its edits",
+                        "%s: a Smart Photo PSD was asked for; a photo edited in the editor window "
+                        "goes back as a PSD without its edits",
                         targetPath.constData());
 
     // The calls below log their own failures; the code is passed up as it is.

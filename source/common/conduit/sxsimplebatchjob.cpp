@@ -168,6 +168,8 @@ VXResult SXSimpleBatchJob::chooseSave(const VXQtPath& source, const VXQtPath& ou
     // it becomes a TIFF.
     if (!c.fileType) c.fileType = raw ? kVXImageFormatTIFF : typeOfSource(source);
     if (!c.fileType) return batchJobLogged(kVXErrFormatUnknown, __LINE__);
+    c.smartPhoto =
+        options.mSmartPhoto && (c.fileType == kVXImageFormatPSD || c.fileType == kVXImageFormatPSB);
 
     c.target = output;
     if (c.target.isEmpty()) {
@@ -201,6 +203,8 @@ VXResult SXSimpleBatchJob::save(VXCoreStackDocCtrlr* doc) {
     s->setDensityUnit(choice.densityUnit);
     s->setResolution(choice.resolution);
     s->setColorProfile(choice.profile);
+    // Only an edit document has the settings a smart photo keeps.
+    s->mSmartPhoto = choice.smartPhoto && dynamic_cast<PCStackDocCtrlr*>(doc);
     ProgressOwner progress;
     VXProgressCreate(&progress.progress);
     // The saver writes a temporary file beside the target and replaces the

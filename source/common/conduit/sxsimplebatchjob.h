@@ -81,6 +81,8 @@ public:
         double resolution = 300.0;
         VXColorProfileRef profile = nullptr; // not retained
         VXQtPath target;
+        // A Photoshop file asked for as a smart photo (the options' flag).
+        bool smartPhoto = false;
     };
     static VXResult chooseSave(const VXQtPath& source, const VXQtPath& output,
                                const SXConduitFileOptions& options, const DocTraits& doc, SaveChoice* choice);

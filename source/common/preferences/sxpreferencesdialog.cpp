@@ -456,10 +456,11 @@ QWidget* SXPreferencesDialog::buildPluginsTab() {
     lrForm->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     comboRow(lrForm, lr, tr("File Type"), "label_8", "widget_17", "horizontalLayout_14",
              "mLightroomFileTypePopup");
-    // Shown while "Smart Photo PSD" is chosen: what the user gets instead.
+    // Shown while "Smart Photo PSD" is chosen: which photos come back as
+    // smart photos and which do not.
     auto* smartNote =
-        named(new QLabel(tr("The round trip does not keep smart photos yet: the photo comes back "
-                            "as a PSD without its edits."),
+        named(new QLabel(tr("Photos processed without opening the editor come back as smart photos; a "
+                            "photo edited in the editor window comes back as a PSD without its edits."),
                          lr),
               "mLightroomSmartPhotoNote");
     smartNote->setWordWrap(true);

@@ -275,6 +275,29 @@ TEST_F(SimpleBatchTest, WhichOptionsAResultIsWrittenWith) {
         else
             EXPECT_FALSE(QFile::exists(choice.target.toString()));
     }
+    // "Smart Photo PSD": a Photoshop file written as a smart photo; the
+    // flag goes with no other type.
+    options.mSmartPhoto = 1;
+    struct Smart {
+        const char* source;
+        const char* output;
+        int32_t optionsType;
+        bool smart;
+    } smartRows[] = {{"shot.nef", "", kVXImageFormatPSD, true},
+                     {"photo.jpg", "given.psd", kVXImageFormatPSD, true},
+                     {"photo.psd", "", 0, true},
+                     {"photo.jpg", "", kVXImageFormatPSD, false},
+                     {"shot.nef", "", 0, false}};
+    for (const Smart& row : smartRows) {
+        SCOPED_TRACE(std::string("smart: ") + row.source + " -> " + row.output);
+        const QString source = file(row.source);
+        QFile(source).open(QIODevice::WriteOnly);
+        options.mFileType = row.optionsType;
+        SXSimpleBatchJob::SaveChoice choice;
+        const QString output = *row.output ? file(row.output) : QString();
+        ASSERT_EQ(0, SXSimpleBatchJob::chooseSave(VXQtPath(source), VXQtPath(output), options, doc, &choice));
+        EXPECT_EQ(row.smart, choice.smartPhoto);
+    }
     VXColorProfileRelease(docProfile);
 }
 
@@ -375,6 +398,22 @@ TEST_F(SimpleBatchTest, TheEditModulesSettingsRenderIntoEachResult) {
         ASSERT_TRUE(back.ok);
         EXPECT_EQ(back.width, 64);
         EXPECT_GT(spread(written.toString()), 2.0); // the grain is in it
+    }
+    // Asked for as "Smart Photo PSD": a smart photo whose picture has the
+    // grain and whose child is the photo as it was (before, a plain PSD).
+    {
+        SXConduitFileOptions smart;
+        smart.setFileTypeFromName(QStringLiteral("SMART_PHOTO_PSD"));
+        ASSERT_EQ(0, run({{jpeg, file("smart.psd")}}, grain, smart, &paths, editID));
+        ASSERT_EQ(paths.size(), 1);
+        EXPECT_EQ(paths[0].toString(), file("smart.psd"));
+        VXDocRef doc = nullptr;
+        ASSERT_EQ(kVXNoErr, VXImageFormatCreateDocFromFile(QFile::encodeName(file("smart.psd")).constData(),
+                                                           nullptr, nullptr, &doc));
+        EXPECT_TRUE(VXDocIsSmartPhoto(doc));
+        EXPECT_EQ(VXDocGetLayerCount(VXDocGetChildDoc(doc)), 1);
+        VXDocRelease(doc);
+        EXPECT_GT(spread(file("smart.psd")), 2.0);
     }
     // Settings holding a filter this build lacks write nothing.
     const QByteArray future = edittest::filmGrainArchive(jpeg, true);

@@ -142,7 +142,8 @@ TEST(SXPreferencesDialog, SmartPhotoPsdSaysWhatThePhotoComesBackAs) {
         EXPECT_TRUE(note->isHidden());
         type->setCurrentIndex(type->findData(4));
         EXPECT_FALSE(note->isHidden());
-        EXPECT_TRUE(note->text().startsWith("The round trip does not keep smart photos yet"))
+        EXPECT_TRUE(
+            note->text().startsWith("Photos processed without opening the editor come back as smart photos"))
             << note->text().toStdString();
         type->setCurrentIndex(type->findData(0));
         EXPECT_TRUE(note->isHidden());
