@@ -187,6 +187,8 @@ VXResult VXExploreService::catalogFileAsync(const VXQtPath& file, uint32_t flags
     if (state.stop) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
     state.files.push_back(file.toString());
     if (flags & kVXExploreCatalogReread) state.rereads.insert(file.toString());
+    if ((flags & kVXExploreCatalogReread) && (flags & kVXExploreCatalogForce))
+        state.forced.insert(file.toString());
     ++state.queued;
     if (!state.worker.joinable()) {
         const bool started = VXThreads::tryStart(&state.worker, "the cataloguer", [this] { runCataloger(); });
@@ -194,12 +196,57 @@ VXResult VXExploreService::catalogFileAsync(const VXQtPath& file, uint32_t flags
             // Nobody to catalogue it: not queued, so no flush waits for it.
             state.files.pop_back();
             state.rereads.remove(file.toString());
+            state.forced.remove(file.toString());
             --state.queued;
             return VXLogEvent(kVXErrSystemObject, __FILE__, __LINE__);
         }
     }
     state.wake.notify_all();
     return kVXNoErr;
+}
+
+VXResult VXExploreService::catalogFileAsync(const VXExploreKey& key, uint32_t flags) {
+    VXQtPath path;
+    if (VXResult err = pathForKey(key, &path)) return VXLogEvent(err, __FILE__, __LINE__);
+    if (path.isEmpty()) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
+    return catalogFileAsync(path, flags);
+}
+
+VXResult VXExploreService::upgradePhoto(const VXExploreKey& key) {
+    if (!key.isValid()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    // A record read once (its metadata, or the mark that its file gave
+    // none) is the catalog's: reading the file again would put the file's
+    // values over edits made in the catalog since.
+    auto unread = [this, &key](QString* path) {
+        VXExplorePhoto* photo = nullptr;
+        if (readPhotoCopy(key, &photo) != kVXNoErr || !photo) return false;
+        bool result = false;
+        {
+            VXExploreItemLocker lock(photo);
+            result = photo->type() == kVXExploreItemPhoto && !photo->hasMetadata() &&
+                     photo->processingState() == kVXExploreProcessingNew;
+            if (path) *path = photo->path().toString();
+        }
+        photo->Release();
+        return result;
+    };
+    QString path;
+    if (!unread(&path) || path.isEmpty() || !QFileInfo(path).isFile()) return kVXNoErr;
+    if (VXResult err = readMetadataFromFile(key)) return err;
+    if (!unread(nullptr)) return kVXNoErr;
+    // The file gave nothing: marked read, so each request does not read it
+    // again.
+    VXExplorePhoto* photo = nullptr;
+    if (VXResult err = readPhotoCopy(key, &photo)) return err;
+    if (!photo) return kVXNoErr;
+    VXResult err = kVXNoErr;
+    {
+        VXExploreItemLocker lock(photo);
+        photo->setProcessingState(kVXExploreProcessingMetadata);
+        err = update(photo, kVXExploreWriteFileFacts, QStringLiteral("upgradePhoto"));
+    }
+    photo->Release();
+    return err;
 }
 
 namespace {
@@ -249,6 +296,7 @@ void VXExploreService::runCataloger() {
         const QString path = state.files.front();
         state.files.pop_front();
         const bool reread = state.rereads.remove(path);
+        const bool forced = state.forced.remove(path);
         lock.unlock();
         // A photo known already is read again when asked: its file
         // was rewritten (a new one was read as it was catalogued).
@@ -265,7 +313,7 @@ void VXExploreService::runCataloger() {
             {
                 std::unique_lock<std::recursive_mutex> dbLock;
                 VXSQLiteDatabase* db = nullptr;
-                if (lockDatabase(&dbLock, &db) == kVXNoErr)
+                if (!forced && lockDatabase(&dbLock, &db) == kVXNoErr)
                     unchanged = sameAsCatalogued(db, known.value(), file);
             }
             const VXResult err = unchanged ? kVXNoErr : readMetadataFromFile(known);

@@ -39,6 +39,8 @@ struct VXExploreService::BrowseState {
     // Queued with kVXExploreCatalogReread: a photo the catalog has already
     // is read again from its file.
     QSet<QString> rereads;
+    // Of those, the files read again even when they are unchanged.
+    QSet<QString> forced;
     // Photos catalogued without their file's metadata (GUID, path), read
     // once no file waits, a slice at a time; the GUIDs queued.
     std::deque<QPair<QString, QString>> metadataLater;

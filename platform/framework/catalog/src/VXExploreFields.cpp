@@ -61,6 +61,10 @@ void VXExplorePhoto::setLayerCount(int32_t count) {
     changeField(mLayerCount, count, kVXExploreWriteFileFacts);
 }
 
+void VXExplorePhoto::setMeetsCatalogSize(bool meets) {
+    changeField(mMeetsCatalogSize, meets, kVXExploreWriteFileFacts);
+}
+
 void VXExplorePhoto::setLrMatchData(const LrMatchData& data) {
     changeField(mLrMatchScore, std::isfinite(data.score) ? data.score : 0.0, kVXExploreWriteFileFacts);
     changeField(mLrMatchGenerations, data.generations, kVXExploreWriteFileFacts);
@@ -210,6 +214,7 @@ void VXExploreFieldsAccess::read(const VXSQLiteStatement& s, int first, VXExplor
     item->mPublishedService = s.int32(first + 22);
     item->mLrMatchScore = s.real(first + 23);
     item->mLrMatchGenerations = s.int32(first + 24);
+    item->mMeetsCatalogSize = s.int32(first + 25) != 0;
     item->mNewPublishData.clear();
     item->mAlbums.clear();
     item->mMembershipSteps.clear();
@@ -287,9 +292,9 @@ VXResult VXExploreFieldsAccess::write(VXSQLiteDatabase& db, VXExploreBaseItem* i
         err =
             runUpdate(db,
                       "UPDATE items SET processing_state = ?, photo_kind = ?, raw_tier = ?, layer_count = ?, "
-                      "lr_match_score = ?, lr_match_generations = ? WHERE guid = ?",
+                      "lr_match_score = ?, lr_match_generations = ?, meets_catalog_size = ? WHERE guid = ?",
                       {item->mProcessingState, item->mPhotoKind, item->mRawTier, item->mLayerCount,
-                       item->mLrMatchScore, item->mLrMatchGenerations},
+                       item->mLrMatchScore, item->mLrMatchGenerations, item->mMeetsCatalogSize},
                       guid);
     if (!err && (mask & kVXExploreWriteCloud))
         err = runUpdate(

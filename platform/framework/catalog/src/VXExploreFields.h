@@ -27,7 +27,7 @@ class VXSQLiteStatement;
     "i.watch_count, i.preview_policy, i.preview_photo_guid, "                                                \
     "(SELECT pp.type FROM items pp WHERE pp.guid = i.preview_photo_guid), i.favorite, i.display_color, "     \
     "i.missing, i.nimbrel_refs, i.album_published, (SELECT pa.type FROM items pa WHERE pa.guid = "           \
-    "i.parent_guid), i.published_service, i.lr_match_score, i.lr_match_generations "
+    "i.parent_guid), i.published_service, i.lr_match_score, i.lr_match_generations, i.meets_catalog_size "
 
 struct VXExploreFieldsAccess {
     // Fills an item from a row whose added columns start at `first`.

@@ -276,11 +276,17 @@ ALTER TABLE items ADD COLUMN lr_match_score REAL NOT NULL DEFAULT 0;
 ALTER TABLE items ADD COLUMN lr_match_generations INTEGER NOT NULL DEFAULT 0;
 )SQL";
 
+// 15: whether a photo's previews reach the size its catalogued folder asks
+// for (0: the whole file is smaller, so no larger preview can be made).
+const char* const kV15 = R"SQL(
+ALTER TABLE items ADD COLUMN meets_catalog_size INTEGER NOT NULL DEFAULT 1;
+)SQL";
+
 } // namespace
 
 const std::vector<VXSQLiteMigration>& VXExploreSchemaMigrations() {
     static const std::vector<VXSQLiteMigration> migrations = {
-        {1, kV1}, {2, kV2}, {3, kV3},   {4, kV4},   {5, kV5},   {6, kV6},   {7, kV7},
-        {8, kV8}, {9, kV9}, {10, kV10}, {11, kV11}, {12, kV12}, {13, kV13}, {14, kV14}};
+        {1, kV1}, {2, kV2},   {3, kV3},   {4, kV4},   {5, kV5},   {6, kV6},   {7, kV7},  {8, kV8},
+        {9, kV9}, {10, kV10}, {11, kV11}, {12, kV12}, {13, kV13}, {14, kV14}, {15, kV15}};
     return migrations;
 }

@@ -12,6 +12,7 @@
 #include "vx/effects/VXHistogram.h"
 #include "vx/framework/IExplorePreviewBridge.h"
 #include "vx/framework/VXConfig.h"
+#include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXImageCacheDisk.h"
 #include "vx/framework/VXPreviewSvc.h"
@@ -151,6 +152,10 @@ VXResult BRSelectableFavoriteStrategy::generatePreview(const BRFavoritePreviewCo
     if (!mCatalog || !mPreviews) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     const VXExploreKey key = request->key();
     const bool analog = mCatalog->isPhotoAnalog(key);
+    // A photo catalogued without its file being read gets its metadata
+    // first: the preview, its histogram and the Dates pane need them.
+    if (analog)
+        if (VXResult err = mCatalog->upgradePhoto(key)) return favoriteLogged(err, __LINE__);
 
     VXExploreBaseItem* read = nullptr;
     if (VXResult err = mCatalog->readCopy(key, 0, &read)) return favoriteLogged(err, __LINE__);
@@ -187,13 +192,30 @@ VXResult BRSelectableFavoriteStrategy::generatePreview(const BRFavoritePreviewCo
         return favoriteLogged(err, __LINE__);
     if (exists) {
         *cached = true;
+        // A raw photo whose record lost its capture date (or never had one
+        // from a reader that gave less) is read again from its file, so it
+        // finds its day; its previews stay.
+        bool undated = false;
+        if (analog && request->path().isRawPhoto()) {
+            VXExploreItemLocker lock(item.get());
+            undated = !item->hasMetadata() || item->metadata().captureDateEmpty();
+        }
+        if (undated)
+            if (VXResult err = mCatalog->catalogFileAsync(key, VXExploreService::kVXExploreCatalogReread |
+                                                                   VXExploreService::kVXExploreCatalogForce))
+                return favoriteLogged(err, __LINE__);
         return kVXNoErr;
     }
     if (modified.isValid() && modified != item->fileModified()) {
         VXExploreItemLocker lock(item.get());
         item->setDates(item->dateCreated(), item->dateModified(), modified);
-        if (VXResult err = mCatalog->update(item.get(), kVXExploreWriteDates,
-                                            QStringLiteral("BRSelectableFavoriteStrategy")))
+        uint32_t mask = kVXExploreWriteDates;
+        // A changed file may hold more pixels than the one that fell short.
+        if (analog && !static_cast<VXExplorePhoto*>(item.get())->meetsCatalogSize()) {
+            static_cast<VXExplorePhoto*>(item.get())->setMeetsCatalogSize(true);
+            mask |= kVXExploreWriteFileFacts;
+        }
+        if (VXResult err = mCatalog->update(item.get(), mask, QStringLiteral("BRSelectableFavoriteStrategy")))
             return favoriteLogged(err, __LINE__);
     }
     (void)folderPolicy;
@@ -334,6 +356,7 @@ void BRSelectableFavoriteStrategy::onJobDone(const Job& job, const VXPreviewSvcJ
         VXImage* image = result.images.empty() ? nullptr : result.images.front();
         const QString path = job.path.toString();
         bool refitDue = false;
+        int meets = -1; // whether the preview reached the fit size (-1: not told)
         {
             QMutexLocker lock(&mRefitLock);
             if (!image || result.result != kVXNoErr) {
@@ -344,10 +367,12 @@ void BRSelectableFavoriteStrategy::onJobDone(const Job& job, const VXPreviewSvcJ
                 const QSize size(VXImageGetWidth(image), VXImageGetHeight(image));
                 if (meetsFitSize(size, mFitSize)) {
                     mRefit.erase(job.key);
+                    meets = 1;
                 } else if (job.flags & kFlagsLoadWhole) {
                     // The whole file was loaded and is smaller than the fit
                     // box itself: asking again would make the same preview.
                     mRefit.erase(job.key);
+                    meets = 0;
                 } else {
                     logAtLevel("Catalog preview did not match fit size requirements: %s.\n", path);
                     mRefit.insert(job.key);
@@ -357,6 +382,7 @@ void BRSelectableFavoriteStrategy::onJobDone(const Job& job, const VXPreviewSvcJ
                 mRefit.erase(job.key);
             }
         }
+        if (meets >= 0) recordCatalogSize(job.key, meets == 1);
         if (image) {
             // A preview below the fit size is not kept as the fit entry, so
             // the next request finds it missing and refits.
@@ -367,6 +393,24 @@ void BRSelectableFavoriteStrategy::onJobDone(const Job& job, const VXPreviewSvcJ
     }
     QMutexLocker lock(&mInFlightLock);
     mInFlight.erase(job.key);
+}
+
+VXResult BRSelectableFavoriteStrategy::recordCatalogSize(const VXExploreKey& key, bool meets) {
+    if (!mCatalog->isPhotoAnalog(key)) return kVXNoErr;
+    VXExplorePhoto* photo = nullptr;
+    if (VXResult err = mCatalog->readPhotoCopy(key, &photo)) return favoriteLogged(err, __LINE__);
+    if (!photo) return kVXNoErr;
+    VXResult err = kVXNoErr;
+    {
+        VXExploreItemLocker lock(photo);
+        if (photo->meetsCatalogSize() != meets) {
+            photo->setMeetsCatalogSize(meets);
+            err = mCatalog->update(photo, kVXExploreWriteFileFacts,
+                                   QStringLiteral("BRSelectableFavoriteStrategy"));
+        }
+    }
+    photo->Release();
+    return favoriteLogged(err, __LINE__);
 }
 
 VXResult BRSelectableFavoriteStrategy::storePreviews(const Job& job, VXImage* image, bool withFit) {

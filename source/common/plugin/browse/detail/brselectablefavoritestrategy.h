@@ -85,6 +85,9 @@ private:
                              int32_t policy, bool analog);
     void onJobDone(const Job& job, const VXPreviewSvcJobResult& result);
     VXResult storePreviews(const Job& job, VXImage* image, bool withFit);
+    // Notes in the catalog whether a photo's previews reach its folder's
+    // size (false: the whole file is smaller, so none is asked for again).
+    VXResult recordCatalogSize(const VXExploreKey& key, bool meets);
     VXResult computeHistogram(const Job& job, VXImage* image);
     void validateCacheEntries(const Job& job);
     int32_t priorityOf(const VXExploreKey& key) const;

@@ -594,6 +594,7 @@ protected:
     int32_t mLayerCount = 0;
     double mLrMatchScore = 0;
     int32_t mLrMatchGenerations = 0;
+    bool mMeetsCatalogSize = true;
     friend struct VXExploreFieldsAccess;
 
 private:
@@ -662,6 +663,13 @@ public:
     LrMatchData lrMatchData() const { return LrMatchData{mLrMatchScore, mLrMatchGenerations}; }
     // A score that is not a finite number is stored as 0.
     void setLrMatchData(const LrMatchData& data);
+    // Whether the photo's previews reach the size its catalogued folder's
+    // policy asks for; false once the whole file, loaded as it is, came out
+    // smaller (no larger preview can be made of it, so none is asked for
+    // again until the file changes). True for a new photo
+    // (kVXExploreWriteFileFacts).
+    bool meetsCatalogSize() const { return mMeetsCatalogSize; }
+    void setMeetsCatalogSize(bool meets);
 };
 
 // A version of a photo: its own name, settings and metadata over the file of

@@ -744,7 +744,20 @@ public:
     // With kVXExploreCatalogReread a photo the catalog has already is read
     // again from its file (the file was rewritten).
     static constexpr uint32_t kVXExploreCatalogReread = 2048;
+    // With kVXExploreCatalogForce as well, it is read again even when it is
+    // still the file the catalog took (a reader that gave less before).
+    static constexpr uint32_t kVXExploreCatalogForce = 8192;
     VXResult catalogFileAsync(const VXQtPath& file, uint32_t flags = 0);
+    // The same for a catalogued photo by its key; 1016 for a key without a
+    // file.
+    VXResult catalogFileAsync(const VXExploreKey& key, uint32_t flags);
+    // Brings a photo's record up to what the catalog keeps of a photo before
+    // its preview is made: a photo catalogued without its file being read
+    // (added without reads, or by an older build that kept no metadata) has
+    // its file's metadata read now, or is marked read when the file gives
+    // none; a record that holds metadata is left as it is. 0 for a key of
+    // no photo or a photo whose file is gone.
+    VXResult upgradePhoto(const VXExploreKey& key);
     void flushCataloger();
     // Photos whose file metadata waits for the cataloger's thread
     // (kVXExploreOptionMetadataLater).

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QThread>
@@ -16,6 +18,7 @@
 #include "brpreviewgeneratorbridge.h"
 #include "brselectablefavoritestrategy.h"
 #include "catalogphotos.h"
+#include "photo_fixture.h"
 #include "vx/framework/VXConfig.h"
 #include "vx/framework/VXImageCache.h"
 #include "vx/framework/VXImageCacheDisk.h"
@@ -116,6 +119,31 @@ protected:
         const QSize size(VXImageGetWidth(image), VXImageGetHeight(image));
         VXImageRelease(image);
         return size;
+    }
+
+    bool meetsCatalogSize(const VXExploreKey& key) {
+        VXExplorePhoto* photo = nullptr;
+        if (catalog()->readPhotoCopy(key, &photo) || !photo) return false;
+        const bool meets = photo->meetsCatalogSize();
+        photo->Release();
+        return meets;
+    }
+    QDateTime captureDate(const VXExploreKey& key) {
+        VXExplorePhoto* photo = nullptr;
+        if (catalog()->readPhotoCopy(key, &photo) || !photo) return QDateTime();
+        const QDateTime taken = photo->hasMetadata() ? photo->metadata().captureDate : QDateTime();
+        photo->Release();
+        return taken;
+    }
+    void setCaptureDate(const VXExploreKey& key, const QDateTime& taken) {
+        VXExplorePhoto* photo = nullptr;
+        ASSERT_EQ(catalog()->readPhotoCopy(key, &photo), kVXNoErr);
+        ASSERT_TRUE(photo);
+        VXExploreMetadata m = photo->metadata();
+        m.captureDate = taken;
+        photo->setMetadata(m);
+        EXPECT_EQ(catalog()->update(photo, kVXExploreWriteProperties, QString()), kVXNoErr);
+        photo->Release();
     }
 
     int32_t processingState(const VXExploreKey& key) {
@@ -270,9 +298,81 @@ TEST_F(PreviewGeneratorBridge, ATooSmallPreviewIsRefittedWithTheFlagsAddedTogeth
     EXPECT_EQ(mStrategy->queuedJobFlags(jpeg), 1152u);
     EXPECT_EQ(mStrategy->queuedJobFlags(raw), 1152u | 7680u);
     ASSERT_TRUE(runJobs());
-    // The whole file is smaller than the fit box: no endless refits.
+    // The whole file is smaller than the fit box: no endless refits, and
+    // the catalog notes that no preview of it reaches the folder's size.
     EXPECT_FALSE(mStrategy->needsRefit(jpeg));
     EXPECT_EQ(entrySize(jpeg, 4), QSize(96, 64));
+    EXPECT_FALSE(meetsCatalogSize(jpeg));
+    EXPECT_FALSE(meetsCatalogSize(raw));
+    EXPECT_TRUE(meetsCatalogSize(keyOf(1))) << "a photo never refitted";
+    // A changed file may be larger: once its previews are dropped (as the
+    // catalog's watch drops them for a rewritten file), the mark goes with
+    // its next request.
+    QFile file(photoPath(0));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    file.close();
+    ASSERT_EQ(catalog()->invalidatePhotoPreview(jpeg), kVXNoErr);
+    mPreviews->pause();
+    ASSERT_EQ(catalog()->requestPreview(jpeg), kVXNoErr);
+    EXPECT_TRUE(meetsCatalogSize(jpeg));
+}
+
+// A photo the catalog took without reading its file (an import adds its
+// photos first) gets its metadata when its preview is asked for; one whose
+// record holds metadata keeps it as it is.
+TEST_F(PreviewGeneratorBridge, APhotoCataloguedUnreadGetsItsMetadataWithItsPreview) {
+    const QString path = folderPath() + "/unread.jpg";
+    ASSERT_EQ(scalora_test::writePhotoFixture("jpg", path,
+                                              {{"Exif.Photo.DateTimeOriginal", "2021:04:05 06:07:08"}}),
+              "");
+    int32_t added = 0;
+    ASSERT_EQ(catalog()->addPhotos({VXQtPath(path)}, &added, false), kVXNoErr);
+    ASSERT_EQ(added, 1);
+    const VXExploreKey key = keyOfPath(path);
+    ASSERT_FALSE(captureDate(key).isValid()) << "not read yet";
+    install();
+    ASSERT_EQ(catalog()->requestPreview(key), kVXNoErr);
+    EXPECT_EQ(captureDate(key).date(), QDate(2021, 4, 5));
+    ASSERT_TRUE(runJobs());
+    EXPECT_EQ(processingState(key), kVXExploreProcessingPreview);
+
+    // A record with metadata is the catalog's: an edit stays.
+    setCaptureDate(key, QDateTime(QDate(2020, 1, 2), QTime(3, 4), Qt::UTC));
+    ASSERT_EQ(catalog()->upgradePhoto(key), kVXNoErr);
+    EXPECT_EQ(captureDate(key).date(), QDate(2020, 1, 2));
+}
+
+// A raw photo whose previews are made but whose record has no capture date
+// is read again from its file (it has a day in the Dates pane again).
+TEST_F(PreviewGeneratorBridge, ACachedRawPhotoWithoutACaptureDateIsReadAgain) {
+    const QString path = folderPath() + "/r1.dng";
+    ASSERT_EQ(scalora_test::writePhotoFixture("jpg", path,
+                                              {{"Exif.Photo.DateTimeOriginal", "2022:08:09 10:11:12"}}),
+              "");
+    ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(folderPath(), true), false, nullptr), kVXNoErr);
+    const VXExploreKey raw = keyOfPath(path);
+    ASSERT_TRUE(raw.isValid());
+    ASSERT_EQ(catalog()->readMetadataFromFile(raw), kVXNoErr);
+    install();
+    ASSERT_EQ(catalog()->requestPreview(raw), kVXNoErr);
+    ASSERT_TRUE(runJobs());
+    setCaptureDate(raw, QDateTime());
+    ASSERT_FALSE(captureDate(raw).isValid());
+    bool cached = false;
+    ASSERT_EQ(catalog()->requestPreview(raw, &cached), kVXNoErr);
+    EXPECT_TRUE(cached);
+    catalog()->flushCataloger();
+    EXPECT_EQ(captureDate(raw).date(), QDate(2022, 8, 9));
+    // A JPEG without a date is not read again for it.
+    setCaptureDate(keyOf(0), QDateTime());
+    ASSERT_EQ(catalog()->requestPreview(keyOf(0)), kVXNoErr);
+    ASSERT_TRUE(runJobs());
+    ASSERT_EQ(catalog()->requestPreview(keyOf(0), &cached), kVXNoErr);
+    EXPECT_TRUE(cached);
+    catalog()->flushCataloger();
+    EXPECT_FALSE(captureDate(keyOf(0)).isValid());
 }
 
 TEST_F(PreviewGeneratorBridge, WaitingJobsRunByVisibilityThenRecency) {
