@@ -6,7 +6,7 @@
 // their test route), then OpenCV's MergeMertens and Stitcher on the same
 // inputs. After each: the peak resident memory while it ran (the kernel's
 // high-water mark, reset before it) and the resident memory once it ended
-// and the event loop settled, beside the start.
+// and the event loop settled, beside the start, and the seconds it took.
 // Usage: mergememorybench [--mp 1] [--hdr 3]; MERGEMEMBENCH_KEEP=1 keeps the
 // inputs and results (to compare two builds), MERGEMEMBENCH_TRIM=1 also
 // prints the resident memory after a malloc_trim.
@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -79,22 +80,25 @@ void settle() {
 double startMB = 0;
 
 double beforeMB = 0;
+QElapsedTimer stepClock;
 
 void begin() {
     settle();
     beforeMB = statusMB("VmRSS");
     resetPeak();
+    stepClock.start();
 }
 
 void report(const char* what) {
+    const double seconds = double(stepClock.elapsed()) / 1000.0;
     const double peak = statusMB("VmHWM");
     settle();
     const double rss = statusMB("VmRSS");
-    std::printf("| %-28s | %7.0f | %7.0f | %7.0f | %+7.0f |\n", what, peak, peak - beforeMB, rss,
-                rss - startMB);
+    std::printf("| %-28s | %7.0f | %7.0f | %7.0f | %+7.0f | %5.2f |\n", what, peak, peak - beforeMB, rss,
+                rss - startMB, seconds);
     if (std::getenv("MERGEMEMBENCH_TRIM")) {
         malloc_trim(0);
-        std::printf("|   trimmed                    |         |         | %7.0f | %+7.0f |\n",
+        std::printf("|   trimmed                    |         |         | %7.0f | %+7.0f |       |\n",
                     statusMB("VmRSS"), statusMB("VmRSS") - startMB);
     }
     std::fflush(stdout);
@@ -223,8 +227,9 @@ int main(int argc, char** argv) {
     settle();
     startMB = statusMB("VmRSS");
     std::printf("%.1f MP inputs; resident at the start %.0f MB\n\n", mp, startMB);
-    std::printf("| %-28s | %7s | %7s | %7s | %7s |\n", "after", "peak MB", "working", "now MB", "vs start");
-    std::printf("|---|---|---|---|---|\n");
+    std::printf("| %-28s | %7s | %7s | %7s | %7s | %5s |\n", "after", "peak MB", "working", "now MB",
+                "vs start", "s");
+    std::printf("|---|---|---|---|---|---|\n");
 
     for (int r = 0; r < hdrRuns; ++r) {
         begin();

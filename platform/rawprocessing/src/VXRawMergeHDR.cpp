@@ -759,14 +759,15 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
             // disagreement, on the pixel or in its neighbours' average.
             // The kept frame's clipped channels stand at its white, not at
             // their own light, which a calibrated response's end overstates.
-            auto sceneLightOf = [&](int i, int o) {
-                cv::Mat out(dh, dw, CV_32FC3);
+            // Rows a ... b of it.
+            auto sceneLightOf = [&](int i, int o, int a, int b) {
+                cv::Mat out(b - a, dw, CV_32FC3);
                 const float ki = 1.0f / rel[size_t(i)], ko = 1.0f / rel[size_t(o)];
                 const float white = whiteOf(i);
                 const bool atWhite = i == keep;
-                forRows(dh, [&](int y) {
-                    const cv::Vec3f* p = judged[size_t(i)].linear.ptr<cv::Vec3f>(y);
-                    const cv::Vec3f* q = judged[size_t(o)].linear.ptr<cv::Vec3f>(y);
+                forRows(b - a, [&](int y) {
+                    const cv::Vec3f* p = judged[size_t(i)].linear.ptr<cv::Vec3f>(a + y);
+                    const cv::Vec3f* q = judged[size_t(o)].linear.ptr<cv::Vec3f>(a + y);
                     cv::Vec3f* r = out.ptr<cv::Vec3f>(y);
                     for (int x = 0; x < dw; ++x)
                         for (int c = 0; c < 3; ++c) {
@@ -779,8 +780,8 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
             // log2 brightness (the channels' mean) of such light, averaged
             // over a few pixels so noise alone seldom reads as movement.
             auto logLum = [&](const cv::Mat& light) {
-                cv::Mat out(dh, dw, CV_32F);
-                forRows(dh, [&](int y) {
+                cv::Mat out(light.rows, dw, CV_32F);
+                forRows(light.rows, [&](int y) {
                     const cv::Vec3f* p = light.ptr<cv::Vec3f>(y);
                     float* o = out.ptr<float>(y);
                     for (int x = 0; x < dw; ++x)
@@ -794,7 +795,7 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
             // wall) shows only in the channels. Made in the light's own
             // matrix (its last use), so no second frame-sized one is held.
             auto logRgbInPlace = [&](cv::Mat&& light) {
-                forRows(dh, [&](int y) {
+                forRows(light.rows, [&](int y) {
                     cv::Vec3f* p = light.ptr<cv::Vec3f>(y);
                     for (int x = 0; x < dw; ++x)
                         for (int c = 0; c < 3; ++c)
@@ -807,38 +808,50 @@ VXResult VXRawMergeHDR::mergeSet(const VXRawFileSet& set, bool preview, VXImageR
             };
             const float whiteMeanLog = std::log2(std::max(keepWhite * inverse[size_t(keep)] / 3.0f, 1e-6f));
             const float stops = kGhostStops[mGhostLevel];
+            // The pair is judged a band of rows at a time, each band's light
+            // and logs made with the two rows above and below that the 5 x 5
+            // averages reach (the image's own edges mirrored as for the
+            // whole frame): the same values, a band's memory instead of
+            // four frames'.
+            constexpr int kReach = 2;
+            const int bandRows = std::max(64, (dh + 7) / 8);
             for (int i = 0; i < n; ++i) {
                 if (i == keep) continue;
-                if (cancelled()) return kVXErrCancelled;
-                // One side's light at a time, each gone once its logs are made.
-                cv::Mat keepLight = sceneLightOf(keep, i);
-                const cv::Mat baseLog = logLum(keepLight);
-                const cv::Mat baseRgb = logRgbInPlace(std::move(keepLight));
-                cv::Mat otherLight = sceneLightOf(i, keep);
-                const cv::Mat other = logLum(otherLight);
-                const cv::Mat otherRgb = logRgbInPlace(std::move(otherLight));
-                forRows(dh, [&](int y) {
-                    vxrawmerge::GhostRow row;
-                    row.keepLinear = judged[size_t(keep)].linear.ptr<float>(y);
-                    row.otherLinear = judged[size_t(i)].linear.ptr<float>(y);
-                    row.keepRgb = baseRgb.ptr<float>(y);
-                    row.otherRgb = otherRgb.ptr<float>(y);
-                    row.keepDisplay = judged[size_t(keep)].display.ptr<float>(y);
-                    row.otherDisplay = judged[size_t(i)].display.ptr<float>(y);
-                    row.keepLog = baseLog.ptr<float>(y);
-                    row.otherLog = other.ptr<float>(y);
-                    row.weights = tab.weight;
-                    row.weightSteps = Tables::kWeights;
-                    row.clipLow = kClipLow;
-                    row.clipHigh = kClipHigh;
-                    row.stops = stops;
-                    row.noise = kGhostNoise;
-                    // A clipped base only says its light is at least its
-                    // white: less than that disagrees. Its channels' mean is
-                    // at least a third of its white.
-                    row.whiteMeanLog = whiteMeanLog;
-                    vxrawmerge::ghostRow(row, size_t(dw), found.ptr<uint8_t>(y));
-                });
+                for (int y0 = 0; y0 < dh; y0 += bandRows) {
+                    if (cancelled()) return kVXErrCancelled;
+                    const int y1 = std::min(dh, y0 + bandRows);
+                    const int a = std::max(0, y0 - kReach), b = std::min(dh, y1 + kReach);
+                    // One side's light at a time, each gone once its logs are made.
+                    cv::Mat keepLight = sceneLightOf(keep, i, a, b);
+                    const cv::Mat baseLog = logLum(keepLight);
+                    const cv::Mat baseRgb = logRgbInPlace(std::move(keepLight));
+                    cv::Mat otherLight = sceneLightOf(i, keep, a, b);
+                    const cv::Mat other = logLum(otherLight);
+                    const cv::Mat otherRgb = logRgbInPlace(std::move(otherLight));
+                    forRows(y1 - y0, [&](int k) {
+                        const int y = y0 + k, by = y - a;
+                        vxrawmerge::GhostRow row;
+                        row.keepLinear = judged[size_t(keep)].linear.ptr<float>(y);
+                        row.otherLinear = judged[size_t(i)].linear.ptr<float>(y);
+                        row.keepRgb = baseRgb.ptr<float>(by);
+                        row.otherRgb = otherRgb.ptr<float>(by);
+                        row.keepDisplay = judged[size_t(keep)].display.ptr<float>(y);
+                        row.otherDisplay = judged[size_t(i)].display.ptr<float>(y);
+                        row.keepLog = baseLog.ptr<float>(by);
+                        row.otherLog = other.ptr<float>(by);
+                        row.weights = tab.weight;
+                        row.weightSteps = Tables::kWeights;
+                        row.clipLow = kClipLow;
+                        row.clipHigh = kClipHigh;
+                        row.stops = stops;
+                        row.noise = kGhostNoise;
+                        // A clipped base only says its light is at least its
+                        // white: less than that disagrees. Its channels' mean is
+                        // at least a third of its white.
+                        row.whiteMeanLog = whiteMeanLog;
+                        vxrawmerge::ghostRow(row, size_t(dw), found.ptr<uint8_t>(y));
+                    });
+                }
             }
             // Single pixels are noise; places are grown a little so their
             // borders are covered.
