@@ -3687,6 +3687,100 @@ TEST(EditModule, ItsMenusComeAndGoWithItAndRotateUndoes) {
     quit(app);
 }
 
+// The edit module's menus as a new user meets them with a photo open: every
+// entry a user can reach answers in the window (a dialog, a notice, a
+// change of the photo, its layers, tabs, view, undo steps or menus), and
+// every entry that is off says why in its tooltip.
+TEST(EditModule, EveryMenuEntryAnswersInTheWindowOrSaysWhyItIsOff) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-menu-sweep");
+    copyPhotos(photos, 2);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+    const QList<int> menus = {0, 1, 11, 2, 9, 4, 3, 6, 8};
+    QStringList ids;
+    for (int m : menus)
+        ids << QString::number(m);
+    const QString refresh = "[" + ids.join(',') + "].forEach(function(m) { PCMenus.refreshMenu(m); })";
+    // What a user sees of the window and the photo.
+    const QString seen =
+        "(function() { " + refresh + "; var t = [" + ids.join(',') +
+        "].map(function(m) { return PCMenus.menuTable(m); });"
+        " t.push(PCPlugin.documentState(), PCPlugin.shownKey(), PCPlugin.undoCount(),"
+        "  PCPlugin.selectedTab(), PCPlugin.effectsPanes().join(','), PCPlugin.layerRows().join(','),"
+        "  PCPlugin.canvasState(), PCPlugin.displayMode(), PCPlugin.hasUnsavedChanges(),"
+        "  PCPlugin.copyBufferSize(), PCPlugin.quickViewState(), PCPlugin.viewMagnification(),"
+        "  SXMainWindow.files.currentModuleID(), SXMainWindow.fullScreen, SXMainWindow.windowTitle,"
+        "  SXMainWindow.rightBumperButtons('modules').join(','), SXTools.navigatorRoom(), notice());"
+        " return t.join('|'); })()";
+    std::vector<menusweep::Item> items;
+    for (int m : menus) {
+        ask(QString("PCMenus.refreshMenu(%1)").arg(m));
+        for (const menusweep::Item& item :
+             menusweep::parseTable(ask(QString("PCMenus.menuTable(%1)").arg(m))))
+            items.push_back(item);
+    }
+    // Entries that are off say why.
+    QStringList silentOff;
+    for (const menusweep::Item& item : items) {
+        if (item.enabled || !item.visible || item.id < 0) continue;
+        const QString why = ask(QString("PCMenus.itemToolTip(%1)").arg(item.id));
+        if (why.isEmpty()) silentOff << QString("%1 %2 (%3)").arg(item.id).arg(item.text, item.command);
+    }
+    EXPECT_TRUE(silentOff.isEmpty()) << "off without saying why:\n" << silentOff.join("\n").toStdString();
+
+    const std::vector<menusweep::Allowed> allowed = {
+        {"KMFPluginBase::onBrowseOnlineHelp", "the product's web site (not available, README)"},
+        {"KMFPluginBase::onVideoTutorials", "the product's web site (not available, README)"},
+        {"KMFPluginBase::onProvideFeedback", "the product's web site (not available, README)"},
+        {"KMFPluginBase::onHelpImproveTessolProducts", "the product's web site (not available, README)"},
+        {"KMFPluginBase::onCheckForUpdates", "the update service (not available, README)"},
+        {"KMFHost::showLernix",
+         "our own learning pages, not staged where this run looks for them (\"no page\")"},
+    };
+    // Entries that end the run, leave the module or the window's state, or
+    // take the photo away have tests of their own.
+    const QStringList skip = {"onQuit",
+                              "KMFPluginBase::toggleMinimizeScreen",
+                              "KMFPluginBase::toggleZoomScreen",
+                              "KMFPluginBase::toggleFullScreen",
+                              "KMFPluginBase::onPreferences",
+                              "KMFHost::showKeyboardShortcuts",
+                              "KMFPluginBase::onPrint",
+                              "onManageExtras",
+                              "deleteLayer",
+                              "addLayersFromFiles",
+                              "onDelete",
+                              "KMFHost::setDualModeShown",
+                              "KMFHost::setDualModeFullScreen"};
+    const menusweep::Outcome outcome =
+        menusweep::sweep(items,
+                         [&](int id) {
+                             ask(refresh);
+                             if (ask(QString("PCMenus.itemState(%1)").arg(id)).startsWith('e'))
+                                 ask(QString("PCMenus.triggerItem(%1)").arg(id));
+                         },
+                         allowed, skip, {},
+                         {seen,
+                          {},
+                          [&](int id) {
+                              ask(refresh);
+                              return ask(QString("PCMenus.itemState(%1)").arg(id)).mid(1, 1) == "c";
+                          },
+                          {}});
+    std::cout << "tried " << outcome.tried << "\n";
+    for (const QString& line : outcome.allowedNotBuilt)
+        std::cout << "waits: " << line.toStdString() << "\n";
+    EXPECT_GT(outcome.tried, 10);
+    EXPECT_TRUE(outcome.notBuilt.isEmpty()) << outcome.notBuilt.join("\n").toStdString();
+    EXPECT_TRUE(outcome.onlyLogged.isEmpty()) << outcome.onlyLogged.join("\n").toStdString();
+    backToBrowse();
+    quit(app);
+}
+
 // With the diagnostics switch "debugui" on, File > Save Proxy Jpeg2000...
 // writes a half-size layered photo where the user says, and Save VXPhoto...
 // the photo as a layered photo beside it. A cancelled quality

@@ -580,6 +580,10 @@ void PCController::menuItemStates(VXNDMenuItemStates& states) {
     const bool usable = stack && mDocumentEnabled && !mLoading;
     auto holds = [stack](const QStringList& groups) { return holdsSettings(stack, groups); };
     const bool anything = usable && holds({});
+    // Why an item is off: the photo still opening, else what it lacks.
+    const QString opening = tr("The photo is still opening");
+    const auto why = [usable, &opening](const QString& reason) { return usable ? reason : opening; };
+    const QString unedited = why(tr("The photo has no settings yet: edit it first"));
     for (auto it = states.begin(); it != states.end(); ++it) {
         VXNDMenuItemState* state = it.value();
         if (!state) continue;
@@ -587,37 +591,48 @@ void PCController::menuItemStates(VXNDMenuItemStates& states) {
         switch (it.key()) {
         case IVXNDPluginMenuContext::kItemResetAll:
             enabled = anything;
+            state->whyOff = unedited;
             state->text = mDocCtrlr && mDocCtrlr->layerCount() > 1 ? tr("Reset Layer") : QString();
             break;
         case IVXNDPluginMenuContext::kItemResetDevelop:
             enabled = usable && holds({QString::fromLatin1(PCModel::kGroupDevelop)});
+            state->whyOff = why(tr("The photo has no Develop settings to reset"));
             break;
         case IVXNDPluginMenuContext::kItemResetEffects:
             enabled = usable && holds({QString::fromLatin1(PCModel::kGroupEffects)});
+            state->whyOff = why(tr("The photo has no effects to reset"));
             break;
         case IVXNDPluginMenuContext::kItemResetSky:
             enabled = usable && holds({QString::fromLatin1(PCModel::kGroupSky)});
+            state->whyOff = why(tr("The photo has no sky settings to reset"));
             break;
         case IVXNDPluginMenuContext::kItemResetPortrait:
             enabled = usable && holds({QString::fromLatin1(PCModel::kGroupPortrait)});
+            state->whyOff = why(tr("The photo has no portrait settings to reset"));
             break;
         case IVXNDPluginMenuContext::kItemResetLocalAdjustments:
             enabled = usable && holds({QString::fromLatin1(PCModel::kGroupAdjustment)});
+            state->whyOff = why(tr("The photo has no local adjustments to reset"));
             break;
         case IVXNDPluginMenuContext::kItemCopySettings:
         case IVXNDPluginMenuContext::kItemSaveAsPreset:
             enabled = anything;
+            state->whyOff = unedited;
             break;
         case IVXNDPluginMenuContext::kItemPasteSettings:
             enabled = usable && canPasteSettings();
+            state->whyOff = why(tr("No settings have been copied yet: choose Copy Settings first"));
             break;
         case IVXNDPluginMenuContext::kItemSyncSettings:
         case IVXNDPluginMenuContext::kItemSyncAllSettings:
             enabled = usable && canSyncSettings();
+            state->whyOff = why(tr("Select the other photos to sync in the filmstrip first"));
             break;
         case IVXNDPluginMenuContext::kItemUpdatePreset: {
             IVXPresetBrowser* browser = presetBrowser();
             enabled = anything && browser && !browser->selectedPresetId().isEmpty();
+            state->whyOff =
+                !anything ? unedited : why(tr("Select the preset to update in the Presets tab first"));
             break;
         }
         case IVXNDPluginMenuContext::kItemPasteFromPrevious: {
@@ -630,6 +645,7 @@ void PCController::menuItemStates(VXNDMenuItemStates& states) {
                 enabled = true;
                 preset->Release();
             }
+            state->whyOff = why(tr("No photo has been edited before this one"));
             break;
         }
         default:

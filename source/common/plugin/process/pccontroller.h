@@ -270,6 +270,8 @@ public:
     // the next photo left in browse's order (nextPhotoAfter), or back to
     // browse when none is left.
     bool canDelete();
+    // Why Delete is off, in the user's words (empty when it can run).
+    QString whyCannotDelete();
     VXResult deleteSelectedPhotos();
     // Browse's photos in their shown order (the application hands it in;
     // without it there is no next photo).

@@ -171,23 +171,31 @@ VXResult PCController::insertDroppedFiles(int32_t index, const QStringList& path
 // ---- the Edit menu's Delete ----
 
 bool PCController::canDelete() {
-    if (mLoading || mMode != 0 || !mHost) return false;
+    return whyCannotDelete().isEmpty();
+}
+
+QString PCController::whyCannotDelete() {
+    if (mLoading || !mHost) return tr("The photo is still opening");
+    if (mMode != 0) return tr("Finish the tool in use first (Done or Cancel)");
     // Not while the crop or healing tool holds the photo.
     if (auto* tools = dynamic_cast<PCToolController*>(toolController())) {
         const int32_t tool = tools->currentTool();
-        if (tool == PCToolController::kToolCrop || tool == kToolHealing) return false;
+        if (tool == PCToolController::kToolCrop || tool == kToolHealing)
+            return tr("Finish the crop or the healing first");
     }
     KMFFilmstrip* strip = mHost->filmstrip();
-    if (!strip || !strip->isAvailable() || !strip->isExpanded()) return false;
+    if (!strip || !strip->isAvailable() || !strip->isExpanded())
+        return tr("Delete takes the filmstrip's photos: show the filmstrip first (View > Filmstrip)");
     // The strip's current photo (not the place the strip's photos come
     // from), and no cloud-sync photo among it and the selection.
     QList<VXExploreKey> selected;
     const VXExploreKey current = strip->currentKey(&selected);
-    if (!current.isValid()) return false;
-    if (current.origin() == kCloudSyncOrigin) return false;
+    if (!current.isValid()) return tr("Select the photos to delete in the filmstrip");
+    const QString cloud = tr("Photos of the cloud sync are deleted in browse");
+    if (current.origin() == kCloudSyncOrigin) return cloud;
     for (const VXExploreKey& key : selected)
-        if (key.origin() == kCloudSyncOrigin) return false;
-    return true;
+        if (key.origin() == kCloudSyncOrigin) return cloud;
+    return QString();
 }
 
 namespace {

@@ -85,6 +85,16 @@ QMenuBar* menuBarOf(QWidget* window) {
 // Zoom steps of the menu's Zoom In and Zoom Out.
 constexpr double kZoomStep = 2.0;
 
+// The magnification the view draws: while the photo fits, its stored zoom
+// is 0 (fit), and a step from there must start at the fitted size, not at
+// nothing (0 times the step stayed fitted, so Zoom In did nothing). 100 %
+// when there is no view to fit into.
+double shownZoom(VXCoreViewController* v) {
+    if (v->zoom() > 0.0) return v->zoom();
+    const double fitted = v->effectiveMag();
+    return fitted > 0.0 ? fitted : 1.0;
+}
+
 } // namespace pcmenus
 
 using namespace pcmenus;
@@ -199,6 +209,12 @@ QString PCMenuController::itemState(int id) const {
 QString PCMenuController::itemText(int id) const {
     QAction* a = mMenuView->actions().value(id);
     return a ? a->text() : QString();
+}
+
+QString PCMenuController::itemToolTip(int id) const {
+    QAction* a = mMenuView->actions().value(id);
+    // An action without a tooltip of its own answers its text.
+    return a && a->toolTip() != QAction(a->text()).toolTip() ? a->toolTip() : QString();
 }
 
 void PCMenuController::refreshMenu(int menuId) {
@@ -316,6 +332,7 @@ QAction* PCMenuView::addPluginEntry(QMenu* menu, int id, const QString& text, co
 void PCMenuView::markMissing(QAction* action, const char* command) {
     reportMissingCommand(command);
     action->setEnabled(false);
+    action->setToolTip(pcTr("Not part of this build"));
     mMissing.append(action);
 }
 
@@ -326,6 +343,19 @@ void PCMenuView::keepMissingDisabled() {
 
 void PCMenuView::setEnabled(int id, bool enabled) {
     if (QAction* a = mActions.value(id)) a->setEnabled(enabled);
+}
+
+void PCMenuView::setEnabled(int id, bool enabled, const QString& whyOff) {
+    QAction* a = mActions.value(id);
+    if (!a) return;
+    a->setEnabled(enabled);
+    a->setToolTip(enabled ? QString() : whyOff);
+}
+
+QString PCMenuView::documentBusyReason() const {
+    if (!documentEnabled()) return pcTr("The photo is still opening");
+    if (!canRunDocumentCommand()) return pcTr("Finish the tool in use first (Done or Cancel)");
+    return QString();
 }
 
 void PCMenuView::setChecked(int id, bool checked) {
@@ -642,12 +672,12 @@ VXResult PCMenuView::buildViewMenu() {
     QAction* zoomIn = addEntry(menu, kPCEntryZoomIn, pcMt(VXMenuText::kViewMenuZoomIn), {}, "zoomInSlot",
                                [viewController](bool) {
                                    if (VXCoreViewController* v = viewController())
-                                       v->setZoom(v->zoom() * kZoomStep);
+                                       v->setZoom(shownZoom(v) * kZoomStep);
                                });
     zoomIn->setShortcuts({VXKeySequence::kZoomInPlus, VXKeySequence::kZoomInEqual});
     addEntry(menu, kPCEntryZoomOut, pcMt(VXMenuText::kViewMenuZoomOut), VXKeySequence::kZoomOut,
              "zoomOutSlot", [viewController](bool) {
-                 if (VXCoreViewController* v = viewController()) v->setZoom(v->zoom() / kZoomStep);
+                 if (VXCoreViewController* v = viewController()) v->setZoom(shownZoom(v) / kZoomStep);
              });
     addEntry(menu, kPCEntryZoomFit, pcMt(VXMenuText::kViewMenuZoomFitToScreen),
              VXKeySequence::kZoomFitToScreen, "zoomFitSlot", [viewController](bool) {
@@ -1052,8 +1082,12 @@ void PCMenuView::validateFileMenu() {
     setEnabled(kPCEntrySaveProxy, canRunDocumentCommand());
     setEnabled(kPCEntrySaveProxyFromFile, canRunDocumentCommand());
     setEnabled(kPCEntrySaveLayered, canRunDocumentCommand());
+    const QString busy = documentBusyReason();
     setEnabled(kPCEntryExportWithPrevious,
-               exportAllowed && mController && !mController->exportPresets().isEmpty());
+               exportAllowed && mController && !mController->exportPresets().isEmpty(),
+               !busy.isEmpty() ? busy
+               : exportAllowed ? pcTr("Nothing has been exported yet: choose Export... first")
+                               : pcTr("Export is not offered here"));
     // The two exits of the window stay reachable.
     setEnabled(kPCEntryExit, true);
     keepMissingDisabled();
@@ -1078,12 +1112,15 @@ void PCMenuView::validateEditMenu() {
     KMFUndoStack* undo = mController ? mController->undoStack() : nullptr;
     const bool canUndo = undo && undo->canUndo();
     const bool canRedo = undo && undo->canRedo();
+    // The photo's settings and masks are copied through the Settings and
+    // Mask menus; these stand for the system's clipboard, which holds none.
     for (int id : {kPCEntryCut, kPCEntryCopy, kPCEntryPaste})
-        setEnabled(id, false);
+        setEnabled(id, false,
+                   pcTr("Settings are copied with Settings > Copy Settings, masks with Mask > Copy Mask"));
     if (canUndo || canRedo)
         if (QMenu* edit = mMenus.value(kPCMenuEdit)) edit->setEnabled(true);
-    setEnabled(kPCEntryUndo, canUndo);
-    setEnabled(kPCEntryRedo, canRedo);
+    setEnabled(kPCEntryUndo, canUndo, pcTr("Nothing to undo"));
+    setEnabled(kPCEntryRedo, canRedo, pcTr("Nothing to redo"));
     // The items name the step they take where the step has a text ("Undo
     // Transform Scale 20").
     const struct {
@@ -1097,11 +1134,14 @@ void PCMenuView::validateEditMenu() {
     for (const auto& n : named)
         if (QAction* a = mActions.value(n.id)) a->setText(VXMenuText::withStep(n.text, n.step));
     if (mProducts.notPortraitOrNoise()) {
-        setEnabled(kPCEntryUndoDelete, mController && mController->canUndoDelete());
-        setEnabled(kPCEntryRedoDelete, mController && mController->canRedoDelete());
-        setEnabled(kPCEntryDelete, mController && mController->canDelete());
+        setEnabled(kPCEntryUndoDelete, mController && mController->canUndoDelete(),
+                   pcTr("No photo has been deleted to bring back"));
+        setEnabled(kPCEntryRedoDelete, mController && mController->canRedoDelete(),
+                   pcTr("No deletion has been undone"));
+        setEnabled(kPCEntryDelete, mController && mController->canDelete(),
+                   mController ? mController->whyCannotDelete() : QString());
     }
-    setEnabled(kPCEntryRevert, canUndo);
+    setEnabled(kPCEntryRevert, canUndo, pcTr("The photo has no change to revert"));
     keepMissingDisabled();
 }
 
@@ -1112,19 +1152,33 @@ void PCMenuView::onUndoCommandPushedSlot(QUndoCommand*) {
 void PCMenuView::validateLayerMenu() {
     PCController* c = mController;
     if (!c) return;
-    setEnabled(kPCEntryDuplicateLayer, c->canDuplicateLayer());
+    // Each says why it is off: the photo still opening, else what the
+    // layers lack.
+    const QString busy = documentEnabled() ? QString() : documentBusyReason();
+    const auto why = [&busy](const QString& reason) { return busy.isEmpty() ? reason : busy; };
+    setEnabled(kPCEntryDuplicateLayer, c->canDuplicateLayer(),
+               why(pcTr("The program that sent the photo takes no layers back")));
     if (mProducts.suiteHDRNoiseOrEffects()) {
-        setEnabled(kPCEntryMergeLayer, c->canMergeLayer());
-        setEnabled(kPCEntryMergeVisible, c->canMergeVisible());
-        setEnabled(kPCEntryNewStampedLayer, c->canNewStampedLayer());
-        setEnabled(kPCEntryAlignVisibleLayers, c->canAlignVisibleLayers());
+        setEnabled(kPCEntryMergeLayer, c->canMergeLayer(),
+                   why(pcTr("There is no layer below this one to merge into")));
+        const QString twoVisible = why(pcTr("It needs two visible layers"));
+        setEnabled(kPCEntryMergeVisible, c->canMergeVisible(), twoVisible);
+        setEnabled(kPCEntryNewStampedLayer, c->canNewStampedLayer(),
+                   why(pcTr("It needs the selected layer visible and another visible layer below it")));
+        setEnabled(kPCEntryAlignVisibleLayers, c->canAlignVisibleLayers(), twoVisible);
     }
-    if (mProducts.suiteHDROrEffects()) setEnabled(kPCEntryAddLayerFromFile, c->canAddLayersFromFiles());
-    setEnabled(kPCEntryDeleteLayer, c->canDeleteLayer());
-    setEnabled(kPCEntryResetLayerProperties, c->canResetLayerProperties());
+    if (mProducts.suiteHDROrEffects())
+        setEnabled(kPCEntryAddLayerFromFile, c->canAddLayersFromFiles(),
+                   why(pcTr("The program that sent the photo takes no layers back")));
+    setEnabled(kPCEntryDeleteLayer, c->canDeleteLayer(),
+               why(pcTr("The photo's only layer cannot be deleted")));
+    setEnabled(kPCEntryResetLayerProperties, c->canResetLayerProperties(),
+               why(pcTr("The layer is shown at full opacity in Normal mode already")));
     if (mProducts.suiteOrHDR()) {
-        setEnabled(kPCEntryEditColorFill, c->canEditColorFill());
-        setEnabled(kPCEntryAddColorFillLayer, c->canAddLayer() && c->canAddColorFillLayer());
+        setEnabled(kPCEntryEditColorFill, c->canEditColorFill(),
+                   why(pcTr("Select a colour fill layer first (Layer > Add Color Fill Layer)")));
+        setEnabled(kPCEntryAddColorFillLayer, c->canAddLayer() && c->canAddColorFillLayer(),
+                   why(pcTr("The program that sent the photo takes no layers back")));
     }
     keepMissingDisabled();
 }
@@ -1133,8 +1187,11 @@ void PCMenuView::validatePhotoMenu() {
     const bool rotate = mController && mController->canRotate() && documentEnabled();
     if (mProducts.notEffectsHDRPortraitOrNoise())
         setChecked(kPCEntryAutoAdvance, mController && mController->isAutoAdvance());
-    setEnabled(kPCEntryRotateCW, rotate);
-    setEnabled(kPCEntryRotateCCW, rotate);
+    const QString cannotTurn = !documentEnabled() ? documentBusyReason()
+                                                  : pcTr("Only a photo of the catalog turns here; "
+                                                         "the program that sent this one turns it");
+    setEnabled(kPCEntryRotateCW, rotate, cannotTurn);
+    setEnabled(kPCEntryRotateCCW, rotate, cannotTurn);
     keepMissingDisabled();
 }
 
@@ -1149,14 +1206,22 @@ void PCMenuView::validateMaskMenu() {
         hasMask = bundle && bundle->maskGroup();
         maskShown = mController->isShowMaskEnabled();
     }
-    setEnabled(kPCEntryInvertMask, maskable);
-    setEnabled(kPCEntryResetMask, hasMask);
-    setEnabled(kPCEntryCopyMask, hasMask);
-    setEnabled(kPCEntryPasteMask, canPaste);
-    setEnabled(kPCEntryLuminosityMask, maskable);
-    if (mProducts.suite) setEnabled(kPCEntrySkyMask, maskable);
+    const QString busy = documentEnabled() ? QString() : documentBusyReason();
+    const QString chooseMaskable =
+        !busy.isEmpty() ? busy
+                        : pcTr("Choose a filter that takes a mask first (its mask button in its pane)");
+    const QString noMask = !busy.isEmpty() ? busy
+                           : maskable ? pcTr("The chosen filter has no mask yet: paint or make one first")
+                                      : chooseMaskable;
+    setEnabled(kPCEntryInvertMask, maskable, chooseMaskable);
+    setEnabled(kPCEntryResetMask, hasMask, noMask);
+    setEnabled(kPCEntryCopyMask, hasMask, noMask);
+    setEnabled(kPCEntryPasteMask, canPaste,
+               !maskable ? chooseMaskable : pcTr("No mask has been copied yet: choose Copy Mask first"));
+    setEnabled(kPCEntryLuminosityMask, maskable, chooseMaskable);
+    if (mProducts.suite) setEnabled(kPCEntrySkyMask, maskable, chooseMaskable);
     // Show Mask also shows the target layer's own mask (a layered file's).
-    setEnabled(kPCEntryShowMask, maskable || layerMask);
+    setEnabled(kPCEntryShowMask, maskable || layerMask, chooseMaskable);
     setChecked(kPCEntryShowMask, maskShown);
     if (QMenu* modes = mMenus.value(kPCMenuMaskViewMode)) modes->setEnabled(hasMask);
     keepMissingDisabled();
@@ -1166,7 +1231,7 @@ void PCMenuView::validateMaskViewModeMenu() {
     QMenu* mask = mMenus.value(kPCMenuMask);
     const bool enabled = mask && mask->isEnabled();
     for (int id : {kPCEntryMaskRedOverlay, kPCEntryMaskRedOverlayWhileBrushing, kPCEntryMaskGrayscale})
-        setEnabled(id, enabled);
+        setEnabled(id, enabled, pcTr("The chosen filter has no mask to show"));
     keepMissingDisabled();
 }
 
@@ -1174,9 +1239,15 @@ void PCMenuView::validateViewMenu() {
     const bool viewOK = mController && mController->canUseViewCommands();
     QMenu* view = mMenus.value(kPCMenuView);
     setMenuTreeEnabled(view, documentEnabled());
+    const QString viewBusy =
+        documentEnabled() ? pcTr("The view is busy with the tool in use") : documentBusyReason();
     for (int id : {kPCEntryZoomIn, kPCEntryZoomOut, kPCEntryZoomFit, kPCEntryZoomActualPixels,
                    kPCEntryCompare, kPCEntryShowPreview})
-        setEnabled(id, viewOK);
+        setEnabled(id, viewOK, viewBusy);
+    // Fit to Screen when the photo fits already would change nothing.
+    if (KMFHost* h = viewOK ? host() : nullptr)
+        if (VXCoreViewController* v = h->viewController(); v && v->zoom() <= 0.0)
+            setEnabled(kPCEntryZoomFit, false, pcTr("The photo fits the window already"));
     if (view) view->setEnabled(viewOK);
     keepMissingDisabled();
     if (!viewOK) return;
@@ -1236,16 +1307,20 @@ void PCMenuView::validateWindowMenu() {
     const bool right = h && h->isRightPanelVisible();
     if (mProducts.suiteResizeEffectsHDROrPortrait()) {
         setChecked(kPCEntryShowBrowserPanel, left);
-        setEnabled(kPCEntryOpenQuickViewBrowser, mController->canShowQuickViewBrowser());
+        setEnabled(
+            kPCEntryOpenQuickViewBrowser, mController->canShowQuickViewBrowser(),
+            pcTr("Open the Presets or Looks tab first; its quick view comes when its previews are in"));
     }
     setChecked(kPCEntryShowControlPanel, right);
     setChecked(kPCEntryHidePanels, !left && !right);
     if (mProducts.suite) {
         const bool dual = h && !mController->isHostRun();
         if (QMenu* menu = mMenus.value(kPCMenuDualMode)) menu->setEnabled(dual);
-        setEnabled(kPCEntryDualModeShow, dual);
+        setEnabled(kPCEntryDualModeShow, dual, pcTr("A photo sent by another program shows in one window"));
         setChecked(kPCEntryDualModeShow, dual && h->isDualModeShown());
-        setEnabled(kPCEntryDualModeFullScreen, dual && h->isDualModeShown());
+        setEnabled(kPCEntryDualModeFullScreen, dual && h->isDualModeShown(),
+                   dual ? pcTr("Show the second window first (Window > Dual Mode > Show)")
+                        : pcTr("A photo sent by another program shows in one window"));
         setChecked(kPCEntryDualModeFullScreen, dual && h->isDualModeFullScreen());
     }
 }

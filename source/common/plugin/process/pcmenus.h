@@ -213,6 +213,8 @@ public:
     Q_INVOKABLE QString menuTable(int menuId) const;
     Q_INVOKABLE QString itemState(int id) const;
     Q_INVOKABLE QString itemText(int id) const;
+    // The tooltip an item has of its own (why it is off), empty without one.
+    Q_INVOKABLE QString itemToolTip(int id) const;
     // Runs the menu's validation as opening it does.
     Q_INVOKABLE void refreshMenu(int menuId);
     Q_INVOKABLE bool triggerItem(int id);
@@ -287,6 +289,12 @@ private:
     void markMissing(QAction* action, const char* command);
     void keepMissingDisabled();
     void setEnabled(int id, bool enabled);
+    // Off with `whyOff` as its tooltip, so the user reads why; on without
+    // one.
+    void setEnabled(int id, bool enabled, const QString& whyOff);
+    // Why document commands wait: the photo still opening, or a tool that
+    // holds it (empty when they can run).
+    QString documentBusyReason() const;
     void setChecked(int id, bool checked);
     KMFHost* host() const;
     bool documentEnabled() const;

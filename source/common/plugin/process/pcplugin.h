@@ -363,6 +363,8 @@ public:
     Q_INVOKABLE bool previewKey(const QString& key, const QString& modifiers, bool press, bool autoRepeat);
     // A zoom stop ("zFit", "zAct", "z50p", "z25p"): the magnification then.
     Q_INVOKABLE double zoomStop(const QString& stop);
+    // The view's magnification now (-1 without a view).
+    Q_INVOKABLE double viewMagnification() const;
     // A key pressed and let go on the main window as the keyboard gives it
     // (portable text, "Shift+]"): the window's shortcuts first, then the
     // widget with the keyboard focus. "shortcut" when a shortcut took it,

@@ -547,6 +547,11 @@ double PCPlugin::zoomStop(const QString& stop) {
     return view ? view->magnification() : -1;
 }
 
+double PCPlugin::viewMagnification() const {
+    VXCoreViewController* view = host() ? host()->viewController() : nullptr;
+    return view ? view->magnification() : -1;
+}
+
 int PCPlugin::pickLayerBlendMode(int mode) {
     // The strip's blend-mode menu: opened, the mode hovered and chosen.
     PCViewLayers* panel = mController->moduleView()->layersPanel();

@@ -1,6 +1,7 @@
 #include "vx/framework/VXNDMenuProvider.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 
 #include "vx/framework/VXKeySequence.h"
@@ -163,11 +164,16 @@ void VXNDMenuProvider::validate(QMenu* menu, IVXNDPluginMenuContext* context) {
         if (item <= 0) continue;
         if (VXNDMenuItemState* state = states.value(item)) {
             action->setEnabled(state->enabled != 0);
+            action->setToolTip(state->enabled != 0 ? QString() : state->whyOff);
             if (!state->text.isEmpty()) action->setText(state->text);
         } else if (item == kImportPreset) {
             action->setEnabled(true);
         } else {
             action->setEnabled(presetSelected);
+            action->setToolTip(presetSelected
+                                   ? QString()
+                                   : QCoreApplication::translate("VXNDMenuProvider",
+                                                                 "Select a preset in the Presets tab first"));
         }
     }
     qDeleteAll(states);

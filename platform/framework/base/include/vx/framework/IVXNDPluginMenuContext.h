@@ -27,6 +27,8 @@ class QWidget;
 struct VXNDMenuItemState {
     int32_t enabled = 0; // 0 disabled, otherwise enabled
     QString text;
+    // Why the item is off, in the user's words (its tooltip while off).
+    QString whyOff;
 };
 using VXNDMenuItemStates = QMap<int, VXNDMenuItemState*>;
 
