@@ -5176,7 +5176,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Crop</source>
-        <translation type="unfinished"></translation>
+        <translation>Freistellen</translation>
     </message>
     <message>
         <source>View</source>
@@ -5632,7 +5632,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>PCController</name>
     <message>
         <source>Crop</source>
-        <translation type="unfinished"></translation>
+        <translation>Freistellen</translation>
     </message>
     <message>
         <source>Transform</source>
@@ -6042,6 +6042,41 @@ Layer Groups
     </message>
 </context>
 <context>
+    <name>PCModel</name>
+    <message>
+        <source>Pixel Dimensions</source>
+        <translation>Pixelmaße</translation>
+    </message>
+    <message>
+        <source>Algorithm</source>
+        <translation>Algorithmus</translation>
+    </message>
+    <message>
+        <source>Document Size</source>
+        <translation>Dokumentgröße</translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation>Freistellen</translation>
+    </message>
+    <message>
+        <source>Sharpening</source>
+        <translation>Schärfen</translation>
+    </message>
+    <message>
+        <source>Film Grain</source>
+        <translation>Filmkorn</translation>
+    </message>
+    <message>
+        <source>Tiling</source>
+        <translation>Kacheln</translation>
+    </message>
+    <message>
+        <source>Gallery Wrap</source>
+        <translation>Galerie-Umschlag</translation>
+    </message>
+</context>
+<context>
     <name>PCOptionsBarLineMask</name>
     <message>
         <source>Mode</source>
@@ -6297,6 +6332,10 @@ Layer Groups
     <name>PCToolController</name>
     <message>
         <source>You have clicked on a color with low saturation in the original photo. Try clicking on a more vivid area.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>nothing to mask. Choose a filter&apos;s mask first with the mask button in its pane&apos;s header.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -8107,6 +8146,13 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>The location could not be opened. Error: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SXBrushToolCtrlr2</name>
+    <message>
+        <source>Nothing was painted: this brush paints a filter&apos;s mask. Choose the filter first with the mask button in its pane&apos;s header.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -10658,7 +10704,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Crop</source>
-        <translation type="unfinished"></translation>
+        <translation>Freistellen</translation>
     </message>
     <message>
         <source>Warp to Fill</source>
@@ -11108,11 +11154,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Subtle</source>
-        <translation type="unfinished"></translation>
+        <translation>Dezent</translation>
     </message>
     <message>
         <source>Strong</source>
-        <translation type="unfinished"></translation>
+        <translation>Stark</translation>
     </message>
     <message>
         <source>Hushel AI Default</source>
@@ -11233,10 +11279,6 @@ Any work will be lost.</source>
     <message>
         <source>File Type</source>
         <translation>Dateityp</translation>
-    </message>
-    <message>
-        <source>This version cannot save smart photos: the photo comes back as a PSD without its edits.</source>
-        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>sRGB</source>
@@ -11536,6 +11578,10 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>The resolution must be equal to or greater than 28 ppc.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The round trip does not keep smart photos yet: the photo comes back as a PSD without its edits.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -12078,23 +12124,23 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Edit a Copy with Settings Applied</source>
-        <translation type="unfinished"></translation>
+        <translation>Kopie mit angewendeten Einstellungen bearbeiten</translation>
     </message>
     <message>
         <source>Applies any settings and edits to a copy of the photo.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wendet alle Einstellungen und Bearbeitungen auf eine Kopie des Fotos an.</translation>
     </message>
     <message>
         <source>Edit Original</source>
-        <translation type="unfinished"></translation>
+        <translation>Original bearbeiten</translation>
     </message>
     <message>
         <source>Edit the original photo.  All setting and edits will be reset.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Originalfoto bearbeiten. Alle Einstellungen und Bearbeitungen werden zurückgesetzt.</translation>
     </message>
     <message>
         <source>Copy Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Kopieroptionen</translation>
     </message>
     <message>
         <source>File Format</source>
@@ -12114,7 +12160,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Don&apos;t ask me again</source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht mehr fragen</translation>
     </message>
     <message>
         <source>Edit</source>
@@ -13487,6 +13533,10 @@ Error: %2</source>
         <source>Rejected</source>
         <translation>Abgelehnt</translation>
     </message>
+    <message>
+        <source>Duration</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TessolLightSourceCenteringToolButton</name>
@@ -13901,7 +13951,7 @@ Error: %2</source>
     <name>TessolNavigatorLoupeControlsWidget</name>
     <message>
         <source>Fit</source>
-        <translation type="unfinished"></translation>
+        <translation>Einpassen</translation>
     </message>
     <message>
         <source>100%</source>
@@ -13924,7 +13974,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Histogram</source>
-        <translation type="unfinished"></translation>
+        <translation>Histogramm</translation>
     </message>
     <message>
         <source>Info</source>
@@ -13998,7 +14048,7 @@ Error: %2</source>
     </message>
     <message>
         <source>No presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Vorgaben</translation>
     </message>
     <message>
         <source>Opacity</source>
@@ -14565,7 +14615,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Crop</source>
-        <translation type="unfinished"></translation>
+        <translation>Freistellen</translation>
     </message>
     <message>
         <source>Stroke</source>
@@ -14755,17 +14805,6 @@ Error: %2</source>
     </message>
     <message>
         <source>Reducing Noise</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>VXCoreStackDocSave</name>
-    <message>
-        <source>This version cannot save smart photos (a flattened photo that also keeps its edits). Nothing was saved. Save the photo as a layered photo (.vxphoto) to keep its edits, or as a JPEG, TIFF or PSD without them.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Save Smart Photo</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -16604,6 +16643,10 @@ Error: %2</source>
         <source>Apply</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Classic Noise Reduction</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>VXCoreStackPaneDynamicContrast</name>
@@ -16865,7 +16908,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Strong</source>
-        <translation type="unfinished"></translation>
+        <translation>Stark</translation>
     </message>
     <message>
         <source>More</source>
@@ -18103,7 +18146,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Strong</source>
-        <translation type="unfinished"></translation>
+        <translation>Stark</translation>
     </message>
     <message>
         <source>Glow</source>
@@ -18357,7 +18400,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Subtle</source>
-        <translation type="unfinished"></translation>
+        <translation>Dezent</translation>
     </message>
     <message>
         <source>Soft</source>
@@ -19731,7 +19774,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Fit</source>
-        <translation type="unfinished"></translation>
+        <translation>Einpassen</translation>
     </message>
     <message>
         <source>Fill</source>

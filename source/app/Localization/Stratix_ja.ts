@@ -5174,7 +5174,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Crop</source>
-        <translation type="unfinished"></translation>
+        <translation>切り抜き</translation>
     </message>
     <message>
         <source>View</source>
@@ -5629,7 +5629,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>PCController</name>
     <message>
         <source>Crop</source>
-        <translation type="unfinished"></translation>
+        <translation>切り抜き</translation>
     </message>
     <message>
         <source>Transform</source>
@@ -6039,6 +6039,41 @@ Layer Groups
     </message>
 </context>
 <context>
+    <name>PCModel</name>
+    <message>
+        <source>Pixel Dimensions</source>
+        <translation>ピクセル数</translation>
+    </message>
+    <message>
+        <source>Algorithm</source>
+        <translation>アルゴリズム</translation>
+    </message>
+    <message>
+        <source>Document Size</source>
+        <translation>ドキュメントのサイズ</translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation>切り抜き</translation>
+    </message>
+    <message>
+        <source>Sharpening</source>
+        <translation>シャープ</translation>
+    </message>
+    <message>
+        <source>Film Grain</source>
+        <translation>フィルム粒子</translation>
+    </message>
+    <message>
+        <source>Tiling</source>
+        <translation>タイリング</translation>
+    </message>
+    <message>
+        <source>Gallery Wrap</source>
+        <translation>ギャラリーラップ</translation>
+    </message>
+</context>
+<context>
     <name>PCOptionsBarLineMask</name>
     <message>
         <source>Mode</source>
@@ -6294,6 +6329,10 @@ Layer Groups
     <name>PCToolController</name>
     <message>
         <source>You have clicked on a color with low saturation in the original photo. Try clicking on a more vivid area.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>nothing to mask. Choose a filter&apos;s mask first with the mask button in its pane&apos;s header.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -8103,6 +8142,13 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>The location could not be opened. Error: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SXBrushToolCtrlr2</name>
+    <message>
+        <source>Nothing was painted: this brush paints a filter&apos;s mask. Choose the filter first with the mask button in its pane&apos;s header.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -10653,7 +10699,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Crop</source>
-        <translation type="unfinished"></translation>
+        <translation>切り抜き</translation>
     </message>
     <message>
         <source>Warp to Fill</source>
@@ -11103,11 +11149,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Subtle</source>
-        <translation type="unfinished"></translation>
+        <translation>控えめ</translation>
     </message>
     <message>
         <source>Strong</source>
-        <translation type="unfinished"></translation>
+        <translation>強め</translation>
     </message>
     <message>
         <source>Hushel AI Default</source>
@@ -11228,10 +11274,6 @@ Any work will be lost.</source>
     <message>
         <source>File Type</source>
         <translation>ファイル形式</translation>
-    </message>
-    <message>
-        <source>This version cannot save smart photos: the photo comes back as a PSD without its edits.</source>
-        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>sRGB</source>
@@ -11531,6 +11573,10 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>The resolution must be equal to or greater than 28 ppc.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The round trip does not keep smart photos yet: the photo comes back as a PSD without its edits.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -12073,23 +12119,23 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Edit a Copy with Settings Applied</source>
-        <translation type="unfinished"></translation>
+        <translation>設定を適用したコピーを編集</translation>
     </message>
     <message>
         <source>Applies any settings and edits to a copy of the photo.</source>
-        <translation type="unfinished"></translation>
+        <translation>すべての設定と編集を写真のコピーに適用します。</translation>
     </message>
     <message>
         <source>Edit Original</source>
-        <translation type="unfinished"></translation>
+        <translation>オリジナルを編集</translation>
     </message>
     <message>
         <source>Edit the original photo.  All setting and edits will be reset.</source>
-        <translation type="unfinished"></translation>
+        <translation>元の写真を編集します。すべての設定と編集はリセットされます。</translation>
     </message>
     <message>
         <source>Copy Options</source>
-        <translation type="unfinished"></translation>
+        <translation>コピーのオプション</translation>
     </message>
     <message>
         <source>File Format</source>
@@ -12109,7 +12155,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Don&apos;t ask me again</source>
-        <translation type="unfinished"></translation>
+        <translation>今後確認しない</translation>
     </message>
     <message>
         <source>Edit</source>
@@ -13482,6 +13528,10 @@ Error: %2</source>
         <source>Rejected</source>
         <translation>除外</translation>
     </message>
+    <message>
+        <source>Duration</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TessolLightSourceCenteringToolButton</name>
@@ -13896,7 +13946,7 @@ Error: %2</source>
     <name>TessolNavigatorLoupeControlsWidget</name>
     <message>
         <source>Fit</source>
-        <translation type="unfinished"></translation>
+        <translation>全体表示</translation>
     </message>
     <message>
         <source>100%</source>
@@ -13919,7 +13969,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Histogram</source>
-        <translation type="unfinished"></translation>
+        <translation>ヒストグラム</translation>
     </message>
     <message>
         <source>Info</source>
@@ -13993,7 +14043,7 @@ Error: %2</source>
     </message>
     <message>
         <source>No presets</source>
-        <translation type="unfinished"></translation>
+        <translation>プリセットがありません</translation>
     </message>
     <message>
         <source>Opacity</source>
@@ -14560,7 +14610,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Crop</source>
-        <translation type="unfinished"></translation>
+        <translation>切り抜き</translation>
     </message>
     <message>
         <source>Stroke</source>
@@ -14750,17 +14800,6 @@ Error: %2</source>
     </message>
     <message>
         <source>Reducing Noise</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>VXCoreStackDocSave</name>
-    <message>
-        <source>This version cannot save smart photos (a flattened photo that also keeps its edits). Nothing was saved. Save the photo as a layered photo (.vxphoto) to keep its edits, or as a JPEG, TIFF or PSD without them.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Save Smart Photo</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -16599,6 +16638,10 @@ Error: %2</source>
         <source>Apply</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Classic Noise Reduction</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>VXCoreStackPaneDynamicContrast</name>
@@ -16860,7 +16903,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Strong</source>
-        <translation type="unfinished"></translation>
+        <translation>強め</translation>
     </message>
     <message>
         <source>More</source>
@@ -18098,7 +18141,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Strong</source>
-        <translation type="unfinished"></translation>
+        <translation>強め</translation>
     </message>
     <message>
         <source>Glow</source>
@@ -18352,7 +18395,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Subtle</source>
-        <translation type="unfinished"></translation>
+        <translation>控えめ</translation>
     </message>
     <message>
         <source>Soft</source>
@@ -19726,7 +19769,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Fit</source>
-        <translation type="unfinished"></translation>
+        <translation>全体表示</translation>
     </message>
     <message>
         <source>Fill</source>

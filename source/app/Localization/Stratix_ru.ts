@@ -5178,7 +5178,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Crop</source>
-        <translation type="unfinished"></translation>
+        <translation>Кадрирование</translation>
     </message>
     <message>
         <source>View</source>
@@ -5635,7 +5635,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <name>PCController</name>
     <message>
         <source>Crop</source>
-        <translation type="unfinished"></translation>
+        <translation>Кадрирование</translation>
     </message>
     <message>
         <source>Transform</source>
@@ -6045,6 +6045,41 @@ Layer Groups
     </message>
 </context>
 <context>
+    <name>PCModel</name>
+    <message>
+        <source>Pixel Dimensions</source>
+        <translation>Размер в пикселях</translation>
+    </message>
+    <message>
+        <source>Algorithm</source>
+        <translation>Алгоритм</translation>
+    </message>
+    <message>
+        <source>Document Size</source>
+        <translation>Размер документа</translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation>Кадрирование</translation>
+    </message>
+    <message>
+        <source>Sharpening</source>
+        <translation>Повышение резкости</translation>
+    </message>
+    <message>
+        <source>Film Grain</source>
+        <translation>Зернистость пленки</translation>
+    </message>
+    <message>
+        <source>Tiling</source>
+        <translation>Разбиение на части</translation>
+    </message>
+    <message>
+        <source>Gallery Wrap</source>
+        <translation>Галерейная натяжка</translation>
+    </message>
+</context>
+<context>
     <name>PCOptionsBarLineMask</name>
     <message>
         <source>Mode</source>
@@ -6300,6 +6335,10 @@ Layer Groups
     <name>PCToolController</name>
     <message>
         <source>You have clicked on a color with low saturation in the original photo. Try clicking on a more vivid area.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>nothing to mask. Choose a filter&apos;s mask first with the mask button in its pane&apos;s header.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -8111,6 +8150,13 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>The location could not be opened. Error: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SXBrushToolCtrlr2</name>
+    <message>
+        <source>Nothing was painted: this brush paints a filter&apos;s mask. Choose the filter first with the mask button in its pane&apos;s header.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -10663,7 +10709,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Crop</source>
-        <translation type="unfinished"></translation>
+        <translation>Кадрирование</translation>
     </message>
     <message>
         <source>Warp to Fill</source>
@@ -11113,11 +11159,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Subtle</source>
-        <translation type="unfinished"></translation>
+        <translation>Слабо</translation>
     </message>
     <message>
         <source>Strong</source>
-        <translation type="unfinished"></translation>
+        <translation>Сильно</translation>
     </message>
     <message>
         <source>Hushel AI Default</source>
@@ -11238,10 +11284,6 @@ Any work will be lost.</source>
     <message>
         <source>File Type</source>
         <translation>Тип файла</translation>
-    </message>
-    <message>
-        <source>This version cannot save smart photos: the photo comes back as a PSD without its edits.</source>
-        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>sRGB</source>
@@ -11541,6 +11583,10 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>The resolution must be equal to or greater than 28 ppc.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The round trip does not keep smart photos yet: the photo comes back as a PSD without its edits.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -12083,23 +12129,23 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Edit a Copy with Settings Applied</source>
-        <translation type="unfinished"></translation>
+        <translation>Редактировать копию с примененными настройками</translation>
     </message>
     <message>
         <source>Applies any settings and edits to a copy of the photo.</source>
-        <translation type="unfinished"></translation>
+        <translation>Применяет все настройки и правки к копии фото.</translation>
     </message>
     <message>
         <source>Edit Original</source>
-        <translation type="unfinished"></translation>
+        <translation>Редактировать оригинал</translation>
     </message>
     <message>
         <source>Edit the original photo.  All setting and edits will be reset.</source>
-        <translation type="unfinished"></translation>
+        <translation>Редактировать исходное фото. Все настройки и правки будут сброшены.</translation>
     </message>
     <message>
         <source>Copy Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Параметры копии</translation>
     </message>
     <message>
         <source>File Format</source>
@@ -12119,7 +12165,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Don&apos;t ask me again</source>
-        <translation type="unfinished"></translation>
+        <translation>Больше не спрашивать</translation>
     </message>
     <message>
         <source>Edit</source>
@@ -13492,6 +13538,10 @@ Error: %2</source>
         <source>Rejected</source>
         <translation>Отклонено</translation>
     </message>
+    <message>
+        <source>Duration</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TessolLightSourceCenteringToolButton</name>
@@ -13906,7 +13956,7 @@ Error: %2</source>
     <name>TessolNavigatorLoupeControlsWidget</name>
     <message>
         <source>Fit</source>
-        <translation type="unfinished"></translation>
+        <translation>По размеру</translation>
     </message>
     <message>
         <source>100%</source>
@@ -13929,7 +13979,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Histogram</source>
-        <translation type="unfinished"></translation>
+        <translation>Гистограмма</translation>
     </message>
     <message>
         <source>Info</source>
@@ -14003,7 +14053,7 @@ Error: %2</source>
     </message>
     <message>
         <source>No presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет шаблонов</translation>
     </message>
     <message>
         <source>Opacity</source>
@@ -14570,7 +14620,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Crop</source>
-        <translation type="unfinished"></translation>
+        <translation>Кадрирование</translation>
     </message>
     <message>
         <source>Stroke</source>
@@ -14760,17 +14810,6 @@ Error: %2</source>
     </message>
     <message>
         <source>Reducing Noise</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>VXCoreStackDocSave</name>
-    <message>
-        <source>This version cannot save smart photos (a flattened photo that also keeps its edits). Nothing was saved. Save the photo as a layered photo (.vxphoto) to keep its edits, or as a JPEG, TIFF or PSD without them.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Save Smart Photo</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -16609,6 +16648,10 @@ Error: %2</source>
         <source>Apply</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Classic Noise Reduction</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>VXCoreStackPaneDynamicContrast</name>
@@ -16870,7 +16913,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Strong</source>
-        <translation type="unfinished"></translation>
+        <translation>Сильно</translation>
     </message>
     <message>
         <source>More</source>
@@ -18108,7 +18151,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Strong</source>
-        <translation type="unfinished"></translation>
+        <translation>Сильно</translation>
     </message>
     <message>
         <source>Glow</source>
@@ -18362,7 +18405,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Subtle</source>
-        <translation type="unfinished"></translation>
+        <translation>Слабо</translation>
     </message>
     <message>
         <source>Soft</source>
@@ -19736,7 +19779,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Fit</source>
-        <translation type="unfinished"></translation>
+        <translation>По размеру</translation>
     </message>
     <message>
         <source>Fill</source>

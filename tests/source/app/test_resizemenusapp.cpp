@@ -461,3 +461,39 @@ TEST(ResizePresetsApp, ANewUserAppliesAFactoryPresetInPercent) {
     EXPECT_EQ(ask("GXPlugin.outputSize()"),
               QString("%1x%2").arg(before[0].toInt() / 2).arg(before[1].toInt() / 2));
 }
+
+// The resize module in another language: its panes' headers, its menu bar
+// and its Cancel and Done read in that language. Before, the headers showed
+// the bundles' English names in every language (only the Window menu's
+// entries for them were translated).
+TEST(ResizeMenusAppLanguages, ThePanesAndMenusSpeakTheStartsLanguage) {
+    const struct {
+        const char* option;
+        const char* headers; // Pixel Dimensions, Document Size, Algorithm, Sharpening, Film Grain, Tiling,
+                             // Gallery Wrap
+        const char* titles;
+    } rows[] = {
+        {"--german", "Pixelmaße,Dokumentgröße,Algorithmus,Schärfen,Filmkorn,Kacheln,Galerie-Umschlag",
+         "Datei,Bearbeiten,Einstellungen,Ansicht,Fenster,Hilfe"},
+        {"--french",
+         "Dimensions en pixels,Taille du document,Algorithme,Accentuation,Grain de film,Mosaïque,"
+         "Bords de galerie",
+         "Fichier,Édition,Réglages,Affichage,Fenêtre,Aide"},
+        {"--russian",
+         "Размер в пикселях,Размер документа,Алгоритм,Повышение резкости,Зернистость пленки,"
+         "Разбиение на части,Галерейная натяжка",
+         "Файл,Правка,Настройки,Вид,Окно,Справка"},
+        {"--japanese",
+         "ピクセル数,ドキュメントのサイズ,アルゴリズム,シャープ,フィルム粒子,タイリング,ギャラリーラップ",
+         "ファイル,編集,設定,表示,ウィンドウ,ヘルプ"},
+        {"--chinese", "像素大小,文档大小,算法,锐化,胶片颗粒,拼贴,画廊包边", "文件,编辑,设置,视图,窗口,帮助"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.option);
+        ModuleRun r("resize-languages", Profile::Usual, {QString::fromLatin1(row.option)});
+        ASSERT_TRUE(r.enterWithSelection()) << AppHost::logText().toStdString();
+        ASSERT_TRUE(waitFor("GXPlugin.paneHeaderNames().length", "7")) << AppHost::logText().toStdString();
+        EXPECT_EQ(ask("GXPlugin.paneHeaderNames().join(',')").toStdString(), row.headers);
+        EXPECT_EQ(ask("GXPlugin.menuBarTitles().join(',')").toStdString(), row.titles);
+    }
+}

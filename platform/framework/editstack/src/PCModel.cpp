@@ -1,5 +1,7 @@
 #include "vx/framework/PCModel.h"
 
+#include <QtGlobal>
+
 #include <mutex>
 
 #include "vx/core/VXLog.h"
@@ -18,19 +20,21 @@ QStringList& unsupportedList() {
 VXCoreStackBundleInfoMgr* PCModel::createResizeBundleInfoMgr() {
     auto* mgr = new VXCoreStackBundleInfoMgr();
     const uint32_t flags = kVXCoreStackFlagFixed | kVXCoreStackFlagResettable;
+    // The names stay English here (they are the bundles' names); the pane
+    // headers show them translated in the context "PCModel".
     const struct {
         const char* classID;
         const char* name;
         bool enabled;
     } rows[] = {
-        {kBundlePixelDimensions, "Pixel Dimensions", true},
-        {kBundleAlgorithm, "Algorithm", true},
-        {kBundleDocumentSize, "Document Size", true},
-        {kBundleCropResize, "Crop", true},
-        {kBundleSharpening, "Sharpening", false},
-        {kBundleFilmGrain, "Film Grain", false},
-        {kBundleTiling, "Tiling", false},
-        {kBundleGalleryWrap, "Gallery Wrap", false},
+        {kBundlePixelDimensions, QT_TRANSLATE_NOOP("PCModel", "Pixel Dimensions"), true},
+        {kBundleAlgorithm, QT_TRANSLATE_NOOP("PCModel", "Algorithm"), true},
+        {kBundleDocumentSize, QT_TRANSLATE_NOOP("PCModel", "Document Size"), true},
+        {kBundleCropResize, QT_TRANSLATE_NOOP("PCModel", "Crop"), true},
+        {kBundleSharpening, QT_TRANSLATE_NOOP("PCModel", "Sharpening"), false},
+        {kBundleFilmGrain, QT_TRANSLATE_NOOP("PCModel", "Film Grain"), false},
+        {kBundleTiling, QT_TRANSLATE_NOOP("PCModel", "Tiling"), false},
+        {kBundleGalleryWrap, QT_TRANSLATE_NOOP("PCModel", "Gallery Wrap"), false},
     };
     for (const auto& row : rows)
         mgr->addInfo(VXCoreStackBundleInfo{QString::fromUtf8(kGroupResize), QString::fromUtf8(row.classID),

@@ -10,6 +10,7 @@
 #include "vxcorestackpanestack.h"
 #include "vxmodulectrlr.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <QSignalBlocker>
 
@@ -192,7 +193,12 @@ TessolPane* VXCoreStackPaneCtrlr::wrapPane(VXCoreStackPane* pane) {
     wrapper->setMoveable(info && info->moveable);
     const VXCoreStackBundleInfo* bundleInfo =
         VXCoreStackPaneBundleInfo(stackCtrlr, groupID, pane->bundleClassID());
-    QString name = bundleInfo ? bundleInfo->displayName : QString();
+    // A bundle's name is English; its header shows the translation (the
+    // resize panes' names are marked in the context "PCModel"; a name
+    // without one stays as it is).
+    QString name = bundleInfo
+                       ? QCoreApplication::translate("PCModel", bundleInfo->displayName.toUtf8().constData())
+                       : QString();
     if (VXCoreStackPaneBundleTraitsFor(groupID, pane->bundleClassID()).headerNameEditable) {
         pane->setHeaderNameEditable(true);
         if (pane->bundle() && !pane->bundle()->displayName().isEmpty()) name = pane->bundle()->displayName();

@@ -28,6 +28,7 @@
 #include "SXQuickExport.h"
 #include "VXCoreDocExporter.h"
 #include "gxview.h"
+#include "vxcorestackpane.h"
 #include "pcdocmgr.h"
 #include "pctoolcontroller.h"
 #include "gxcontroller.h"
@@ -40,6 +41,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/document/VXLayer.h"
 #include "vx/document/VXMetaData.h"
+#include "vx/framework/PCModel.h"
 #include "vx/core/VXProcess.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CFPropertyList.h"
@@ -880,6 +882,19 @@ QString GXPlugin::targetLayerName() const {
     VXDocRef doc = mCurrentDoc ? mCurrentDoc->document() : nullptr;
     VXLayerRef target = doc ? VXDocGetTargetLayer(doc) : nullptr;
     return target ? QString::fromStdString(VXLayerGetName(target)) : QString();
+}
+
+QStringList GXPlugin::paneHeaderNames() const {
+    QStringList names;
+    auto* view = dynamic_cast<GXView*>(mController ? mController->view() : nullptr);
+    if (!view) return names;
+    for (const char* classID :
+         {PCModel::kBundlePixelDimensions, PCModel::kBundleDocumentSize, PCModel::kBundleAlgorithm,
+          PCModel::kBundleSharpening, PCModel::kBundleFilmGrain, PCModel::kBundleTiling,
+          PCModel::kBundleGalleryWrap})
+        if (VXCoreStackPane* pane = view->paneWithID(QString::fromLatin1(classID)))
+            names << pane->headerName();
+    return names;
 }
 
 QStringList GXPlugin::menuBarTitles() const {

@@ -202,6 +202,8 @@ public:
     // The layer names of the open photo, bottom first, and its target's.
     Q_INVOKABLE QStringList documentLayerNames() const;
     Q_INVOKABLE QString targetLayerName() const;
+    // The names the resize panes' headers show, top to bottom.
+    Q_INVOKABLE QStringList paneHeaderNames() const;
     // The titles in the host's menu bar, in order, and how often the
     // module's menus were built in this process.
     Q_INVOKABLE QStringList menuBarTitles() const;
