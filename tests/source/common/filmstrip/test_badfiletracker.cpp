@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -550,6 +551,23 @@ int main(int argc, char** argv) {
 namespace {
 
 std::atomic<bool> gEnding{false};
+std::atomic<bool> gHoldExit{false};
+
+// Registered as the program starts, so in a child that calls exit() it runs
+// after every exit handler and static destructor registered since: the
+// process is as far into its end as it gets. It lets the reader fault there
+// and waits for that fault, which ends the process; a thread left to race
+// the rest of exit() could lose under load and see the process end first.
+[[maybe_unused]] const bool gExitHoldRegistered = [] {
+    std::atexit([] {
+        if (!gHoldExit.load()) return;
+        gEnding.store(true);
+        for (int i = 0; i < 600; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        _exit(4);
+    });
+    return true;
+}();
 
 } // namespace
 
@@ -599,9 +617,7 @@ TEST_F(BadFiles, AReaderThatFaultsAlsoAsTheProcessEndsLeavesItsPhoto) {
                 raise(SIGSEGV);
             }
             if (whileEnding) {
-                // Registered last, so it runs first: the rest of the exit
-                // handlers and the static destructors have yet to run.
-                std::atexit([] { gEnding.store(true); });
+                gHoldExit.store(true);
                 std::exit(0);
             }
             for (;;)
