@@ -15,21 +15,22 @@
 // back to true colours.
 //
 // Written: the layers (RLE channels with transparency and masks), a merged
-// composite, the resources above and the target layer.
+// composite, the resources above and the target layer. PSD takes up to 30000
+// pixels a side and 4 GiB sections; PSB up to 300000 pixels. The writer
+// streams one row at a time and fills in channel lengths afterwards, so a
+// document above 2 GiB needs no second copy in memory.
 //
-// A smart photo (VXDocIsSmartPhoto) carries, in one image resource of the
-// range kept for plug-ins (kSmartPhotoResource), the photo's settings and
-// the document it was made from as a layered photo (".vxphoto") file:
+// A smart photo (VXDocIsSmartPhoto), when the options ask for it, carries in
+// one image resource of the range kept for plug-ins (kSmartPhotoResource)
+// the photo's settings and the document it was made from as a layered photo
+// (".vxphoto") file:
 //   "VXSP", version (u32, 1), the settings' version text (u32 length, UTF-8),
 //   the time they were made (u64, ms since 1970 UTC), the settings (u32
 //   length, bytes), the layered photo (u32 length, bytes).
 // Other programs skip the resource and show the flattened picture. Read
 // (unless only the composite is asked for), it becomes the document's child
 // and photo settings again; a resource that cannot be read is logged and
-// the file opens as the flattened picture it also is. PSD takes up to 30000
-// pixels a side and 4 GiB sections; PSB up to 300000 pixels. The writer
-// streams one row at a time and fills in channel lengths afterwards, so a
-// document above 2 GiB needs no second copy in memory.
+// the file opens as the flattened picture it also is.
 
 #include <zlib.h>
 
@@ -1454,7 +1455,9 @@ VXResult PsdCodec::write(const std::string& path, int32_t type, VXDocRef doc,
         const std::string xmp = xmpPacketForWriting(md, db.width, db.height);
         if (!xmp.empty()) addResource(res, 1060, reinterpret_cast<const uint8_t*>(xmp.data()), xmp.size());
     }
-    if (VXDocIsSmartPhoto(doc)) {
+    if (options.writeSmartPhoto && !VXDocIsSmartPhoto(doc))
+        return logCodecError(kVXErrInternal, "PSD", "a smart photo was asked for a document that is none");
+    if (options.writeSmartPhoto) {
         // The document the photo was made from, as a layered photo file.
         std::vector<uint8_t> child;
         VXImageFormatOptionsOwner childOptions;

@@ -21,6 +21,9 @@ struct VXImageFormatOptions {
     int32_t jpegQuality = 90;
     bool compositeOnly = false;
     bool alwaysLoadComposite = false;
+    // PSD and PSB: write the document's smart-photo data (its child and
+    // settings); without it a smart photo is written as its picture alone.
+    bool writeSmartPhoto = false;
     int32_t compressType = kVXCompressLZW;
     int32_t threads = 0;
     // Which previews a preview read may answer with (kVXPreviewType*).

@@ -269,6 +269,12 @@ void VXImageFormatOptionsSetAlwaysLoadComposite(VXImageFormatOptionsRef options,
 bool VXImageFormatOptionsGetAlwaysLoadComposite(VXImageFormatOptionsRef options) {
     return options && options->alwaysLoadComposite;
 }
+void VXImageFormatOptionsSetWriteSmartPhoto(VXImageFormatOptionsRef options, bool write) {
+    if (options) options->writeSmartPhoto = write;
+}
+bool VXImageFormatOptionsGetWriteSmartPhoto(VXImageFormatOptionsRef options) {
+    return options && options->writeSmartPhoto;
+}
 void VXImageFormatOptionsSetCompressType(VXImageFormatOptionsRef options, int32_t type) {
     if (options && type >= kVXCompressNone && type <= kVXCompressZIP) options->compressType = type;
 }

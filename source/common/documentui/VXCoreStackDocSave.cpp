@@ -444,6 +444,7 @@ VXResult VXCoreStackDocSave::saveSmartPhoto(const QString& path, PCStackDocCtrlr
     VXImageFormatOptionsOwner options;
     if (VXResult err = VXImageFormatOptionsCreate(options.out())) return VX_LOG_EVENT(err);
     VXImageFormatOptionsSetThreadCount(options.get(), std::max(1, QThread::idealThreadCount()));
+    VXImageFormatOptionsSetWriteSmartPhoto(options.get(), true);
     // The document library writes through a temporary beside the target and
     // replaces it only once complete.
     if (VXResult err = VXImageFormatSaveDoc(QFile::encodeName(target).constData(), type, options.get(),

@@ -183,6 +183,20 @@ TEST(StackDocSave, ASmartPhotoKeepsItsEditsBesideTheFlattenedPictureAndOpensForE
     EXPECT_LE(meanStepDifference(VXLayerGetImage(VXDocGetLayerAtIndex(child, 0)), plain.get()), 0.5);
     EXPECT_FALSE(VXLayerGetStackSettings(VXDocGetLayerAtIndex(child, 0)).empty());
 
+    // Written again by any other save (a tool that changed the picture
+    // saves the document it read): the picture alone, no stale settings.
+    {
+        const QString again = QDir(folder).filePath("again.psd");
+        ASSERT_EQ(VXImageFormatSaveDoc(QFile::encodeName(again).constData(), kVXImageFormatPSD, nullptr,
+                                       back.get(), nullptr),
+                  kVXNoErr);
+        VXDocOwner plainAgain(readSaved(again));
+        ASSERT_TRUE(plainAgain);
+        EXPECT_FALSE(VXDocIsSmartPhoto(plainAgain.get()));
+        EXPECT_LE(meanStepDifference(VXDocGetCompositeOrFirstLayerImage(plainAgain.get()), direct.get()),
+                  0.5);
+    }
+
     // What a reader of the composite alone (a thumbnail, another program)
     // sees: the edited picture, no more.
     {

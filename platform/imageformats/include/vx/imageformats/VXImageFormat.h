@@ -55,6 +55,14 @@ bool VXImageFormatOptionsGetCompositeOnly(VXImageFormatOptionsRef options);
 // well as the layers.
 void VXImageFormatOptionsSetAlwaysLoadComposite(VXImageFormatOptionsRef options, bool always);
 bool VXImageFormatOptionsGetAlwaysLoadComposite(VXImageFormatOptionsRef options);
+// PSD and PSB: write a smart photo (VXDocIsSmartPhoto) with what it was made
+// from and its settings (default off). Only the save that made the smart
+// photo asks for it: a document read from a smart photo whose pixels
+// another tool then changed is written as its picture alone, so stale
+// settings never travel with a changed picture. Asked for a document that
+// is not a smart photo, the write fails (1005, logged).
+void VXImageFormatOptionsSetWriteSmartPhoto(VXImageFormatOptionsRef options, bool write);
+bool VXImageFormatOptionsGetWriteSmartPhoto(VXImageFormatOptionsRef options);
 // TIFF compression (kVXCompress...; default LZW).
 void VXImageFormatOptionsSetCompressType(VXImageFormatOptionsRef options, int32_t type);
 int32_t VXImageFormatOptionsGetCompressType(VXImageFormatOptionsRef options);
