@@ -1,12 +1,16 @@
 #include "SXPresetProcessor.h"
 
 #include <atomic>
+#include <cmath>
+#include <cstdint>
 
 #include "SXStackDocBuilder.h"
 #include "VXCoreDocExporter.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/document/VXLayer.h"
+#include "vx/document/VXMetaData.h"
+#include "vx/framework/VXExploreLensCorrection.h"
 #include "vx/framework/VXCoreStackDocBuilder.h"
 #include "vx/framework/VXCoreStackTypes.h"
 #include "vx/imageformats/VXMetaDataIO.h"
@@ -39,6 +43,20 @@ VXMetaDataOwner lensMetaData(const VXNDApplyParams* params) {
     }
     if (!params->sourcePath.empty() && VXMetaDataReadFromFile(params->sourcePath, md.out()) != kVXNoErr)
         md.reset();
+    // The file's own metadata first, as the edit module reads it; the
+    // catalog's record names the lens of a file that does not.
+    VXExploreLensCorrectionData lens;
+    if ((md && !VXMetaDataGetLensCopy(md.get()).empty()) || params->lensData.isEmpty() ||
+        VXExploreLensCorrectionDataRead(params->lensData, &lens) != kVXNoErr || lens.lensModel.isEmpty())
+        return md;
+    if (!md && VXMetaDataCreate(md.out()) != kVXNoErr) return VXMetaDataOwner();
+    VXMetaDataSetCameraTexts(md.get(), lens.cameraMake.toStdString(), lens.cameraModel.toStdString(),
+                             lens.lensModel.toStdString());
+    VXMetaDataSetLensMake(md.get(), lens.lensMake.toStdString());
+    if (lens.fNumber > 0) VXMetaDataSetAperture(md.get(), float(lens.fNumber));
+    // Tenths of a millimetre, as the catalog's text gives them.
+    if (lens.focalLength > 0)
+        VXMetaDataSetFocalLength(md.get(), uint32_t(std::lround(lens.focalLength * 10)), 10);
     return md;
 }
 

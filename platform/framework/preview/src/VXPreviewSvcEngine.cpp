@@ -87,7 +87,7 @@ VXImageOwner flattenedLayersLike(const QString& path, VXImageRef like) {
 } // namespace
 
 void VXPreviewSvcApplySavedSettings(const QString& guid, VXColorProfileRef profile, const QString& path,
-                                    VXImageOwner& thumbnail) {
+                                    const QByteArray& lens, VXImageOwner& thumbnail) {
     if (guid.isEmpty() || !thumbnail) return;
     VXNDService* settings = VXNDService::sharedInstanceAddRef();
     if (!settings) return;
@@ -114,7 +114,10 @@ void VXPreviewSvcApplySavedSettings(const QString& guid, VXColorProfileRef profi
     apply.disableNoiseAndSharpen = true;
     // The lens the edit module corrects is the one the file's metadata names.
     apply.lensCorrection = VXPreviewSvc::applyLensCorrection();
-    if (apply.lensCorrection) apply.sourcePath = QFile::encodeName(path).toStdString();
+    if (apply.lensCorrection) {
+        apply.sourcePath = QFile::encodeName(path).toStdString();
+        apply.lensData = lens;
+    }
     VXImageOwner rendered;
     if (settings->applySync(&apply, rendered.out()) == kVXNoErr && rendered) thumbnail = std::move(rendered);
     settings->Release();
@@ -997,7 +1000,7 @@ void VXPreviewSvcEngine::runJob(VXPreviewSvcEngineJob* job) {
             }
             if (!err)
                 VXPreviewSvcApplySavedSettings(params.photoGUID(), profile.get(), params.url().toString(),
-                                               thumbnail);
+                                               params.lensCorrection(), thumbnail);
             if (!err) err = convertInPlace(thumbnail, profile, srgbProfile());
             if (!err) {
                 std::lock_guard<std::mutex> guard(entry->mLock);

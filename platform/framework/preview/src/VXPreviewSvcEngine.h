@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -26,9 +27,11 @@ struct VXPreviewSvcEngineJob;
 // thumbnails and the queued jobs that name the photo's GUID. A photo
 // without settings keeps the file's pixels; so does a render that fails
 // (the renderer logs why). `path` is the photo's file: its metadata names
-// the lens the settings correct while the service applies lens corrections.
+// the lens the settings correct while the service applies lens corrections;
+// `lens` is the request's lens-correction record (the catalog's, for a file
+// whose own metadata names no lens; empty: none).
 void VXPreviewSvcApplySavedSettings(const QString& guid, VXColorProfileRef profile, const QString& path,
-                                    VXImageOwner& preview);
+                                    const QByteArray& lens, VXImageOwner& preview);
 
 struct VXPreviewSvcEngine : std::enable_shared_from_this<VXPreviewSvcEngine> {
     explicit VXPreviewSvcEngine(int32_t fsmClientID);

@@ -301,7 +301,8 @@ VXResult renderJob(const VXPreviewSvcParams& params, VXProgress* progress, VXIma
     // A job that names the photo shows it with its saved edit settings,
     // unless its caller renders them itself.
     if (!params.photoGUID().isEmpty() && params.applySavedSettings())
-        VXPreviewSvcApplySavedSettings(params.photoGUID(), sourceProfile, params.url().toString(), fitted);
+        VXPreviewSvcApplySavedSettings(params.photoGUID(), sourceProfile, params.url().toString(),
+                                       params.lensCorrection(), fitted);
     VXColorProfileOwner inProfile;
     if (VXResult err = applyDisplayTransform(fitted, sourceProfile, params.displayTransforms(),
                                              params.threads(), inProfile.out(), outDisplay))

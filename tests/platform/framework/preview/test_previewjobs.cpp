@@ -362,6 +362,10 @@ namespace {
 class SolidProcessor : public IVXNDPresetProcessor {
 public:
     VXResult createRenderedImage(VXNDApplyParams* params, VXImageRef* outImage) override {
+        {
+            std::lock_guard<std::mutex> guard(mLock);
+            mLens = params->lensCorrection ? params->lensData : QByteArray("off");
+        }
         if (!params->sourceImage) return kVXErrNotFound;
         // "layered": the settings leave the pixels they were given as they are.
         if (params->photoGuid == QLatin1String("layered"))
@@ -378,6 +382,16 @@ public:
         VXImageRelease(memory);
         return err;
     }
+    // The lens record the last render was handed ("off" while lenses are
+    // not corrected).
+    QByteArray lastLens() const {
+        std::lock_guard<std::mutex> guard(mLock);
+        return mLens;
+    }
+
+private:
+    mutable std::mutex mLock;
+    QByteArray mLens;
 };
 
 } // namespace
@@ -392,7 +406,6 @@ TEST_F(PreviewJobs, JobsHandBackTheirDocumentAndShowSavedSettings) {
     ndParams->setDatabaseLocation(VXQtPath(settingsDir, true));
     auto* processor = new SolidProcessor();
     ndParams->setPresetProcessor(processor);
-    processor->Release();
     ASSERT_EQ(VXNDService::initialize(ndParams), kVXNoErr);
     ndParams->Release();
 
@@ -405,9 +418,10 @@ TEST_F(PreviewJobs, JobsHandBackTheirDocumentAndShowSavedSettings) {
     std::condition_variable done;
     std::map<int32_t, Seen> seen;
     const auto run = [&](bool retain, const QString& guid, VXPreviewSvcComputeStep step = {},
-                         QString path = QString(), bool applySettings = true) {
+                         QString path = QString(), bool applySettings = true, const QByteArray& lens = {}) {
         if (path.isEmpty()) path = testfiles::imageFixture("cat.jpg");
         auto* p = new VXPreviewSvcParams;
+        p->setLensCorrection(lens);
         p->addComputeStep(kVXPreviewComputeBeforeSettings, false, std::move(step));
         p->setUrl(VXQtPath(path));
         p->setFlags(kVXPreviewJobRenderPhoto | kVXPreviewJobHighQuality);
@@ -456,6 +470,16 @@ TEST_F(PreviewJobs, JobsHandBackTheirDocumentAndShowSavedSettings) {
     EXPECT_NE(edited.centre, preview.centre);
     const Seen other = run(false, "not-edited");
     EXPECT_EQ(other.centre, preview.centre);
+    // The request's lens-correction record (the catalog's) reaches the
+    // render of the settings while lenses are corrected, and only then.
+    run(false, "edited", {}, QString(), true, QByteArray("lens record"));
+    EXPECT_EQ(processor->lastLens(), QByteArray("lens record"));
+    VXPreviewSvc::setApplyLensCorrection(false);
+    run(false, "edited", {}, QString(), true, QByteArray("lens record"));
+    EXPECT_EQ(processor->lastLens(), QByteArray("off"));
+    VXPreviewSvc::setApplyLensCorrection(true);
+    run(false, "edited");
+    EXPECT_EQ(processor->lastLens(), QByteArray());
     // A caller that renders the settings itself gets the photo's pixels.
     const Seen own = run(false, "edited", {}, QString(), false);
     EXPECT_EQ(own.imageSize, preview.imageSize);
@@ -524,6 +548,7 @@ TEST_F(PreviewJobs, JobsHandBackTheirDocumentAndShowSavedSettings) {
     EXPECT_EQ(o.calls, 1);
     VXNDService::sharedInstance()->shutdown();
     VXNDService::setSharedInstance(nullptr);
+    processor->Release();
 }
 
 // A job waited for: its image and profile handed back; a cancel of the

@@ -18,6 +18,7 @@
 #include "SXPresetProcessor.h"
 #include "VXCoreDocExporter.h"
 #include "sxhostconfig.h"
+#include "vx/framework/VXExploreLensCorrection.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
@@ -332,17 +333,31 @@ TEST(SXPresetProcessorTest, SavedDevelopSettingsCorrectTheLensTheFileNames) {
     // The database knows the lens: the wide zoom's barrel is taken out.
     ASSERT_GT(largestDifference(corrected, uncorrected), 4000);
 
+    // The lens as the catalog names it, for a file that names none.
+    VXExploreMetadata catalogued;
+    catalogued.make = "Canon";
+    catalogued.model = "Canon EOS 650D";
+    catalogued.lensMake = "Canon";
+    catalogued.lensModel = "Canon EF-S 10-22mm f/3.5-4.5 USM";
+    catalogued.focalLengthString = "10 mm";
+    catalogued.apertureString = "f/4";
+    QByteArray record;
+    ASSERT_EQ(VXExploreMetadataCreateLensCorrectionData(catalogued, &record), kVXNoErr);
+
     Processor proc;
     const struct {
         const char* name;
         QString file;
         bool lensCorrection;
         const std::vector<uint16_t>& expected;
+        QByteArray lens = QByteArray();
     } cases[] = {
         {"lens named, correction on", path, true, corrected},
         {"lens named, correction off", path, false, uncorrected},
         {"no file", QString(), true, uncorrected},
         {"file gone", dir.filePath("gone.jpg"), true, uncorrected},
+        {"no file, the catalog's lens", QString(), true, corrected, record},
+        {"the catalog's lens, correction off", QString(), false, uncorrected, record},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -352,6 +367,7 @@ TEST(SXPresetProcessorTest, SavedDevelopSettingsCorrectTheLensTheFileNames) {
         apply.photoSettings = {settings, 1};
         apply.sourcePath = QFile::encodeName(c.file).toStdString();
         apply.lensCorrection = c.lensCorrection;
+        apply.lensData = c.lens;
         apply.depth = 16;
         VXImageRef out = nullptr;
         ASSERT_EQ(proc.p->createRenderedImage(&apply, &out), kVXNoErr);

@@ -274,6 +274,8 @@ VXResult BRCompareController::queueJob(BRCompareViewItem* item, int32_t priority
     SXPhotoBuilder builder;
     // A photo handed over with develop settings converts in the job.
     builder.setUseMigrationFallback(false);
+    // The embedded picture is the camera's own: no lens is corrected there.
+    builder.setApplyLensCorrection(!embedded && lensCorrectionOn());
     VXPreviewSvcParams* params = nullptr;
     if (VXResult err = builder.makeParams(item->key, &params)) {
         // A photo that cannot be read at all shows the placeholder.

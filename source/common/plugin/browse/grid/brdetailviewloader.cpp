@@ -229,6 +229,8 @@ VXResult BRDetailViewLoader::loadFitImpl(const BRDetailViewLoaderEntry& entry, b
     SXPhotoBuilder builder;
     // A photo handed over with develop settings converts in the job.
     builder.setUseMigrationFallback(false);
+    // The preview service keeps the "ApplyLensCorrectionToRaw" setting.
+    builder.setApplyLensCorrection(VXPreviewSvc::applyLensCorrection());
     VXPreviewSvcParams* params = nullptr;
     if (VXResult err = builder.makeParams(entry.key, &params)) return loaderLogged(err, __LINE__);
     if (builder.corrupt()) {
@@ -289,6 +291,8 @@ VXResult BRDetailViewLoader::loadActualPixels(const VXExploreKey& key, bool* out
     SXPhotoBuilder builder;
     // A photo handed over with develop settings converts in the job.
     builder.setUseMigrationFallback(false);
+    // The preview service keeps the "ApplyLensCorrectionToRaw" setting.
+    builder.setApplyLensCorrection(VXPreviewSvc::applyLensCorrection());
     VXPreviewSvcParams* params = nullptr;
     if (VXResult err = builder.makeParams(key, &params)) return loaderLogged(err, __LINE__);
     if (builder.corrupt()) {
@@ -332,6 +336,8 @@ VXResult BRDetailViewLoader::loadEmbeddedJpeg(const VXExploreKey& key, int32_t w
     SXPhotoBuilder builder;
     // A photo handed over with develop settings converts in the job.
     builder.setUseMigrationFallback(false);
+    // The preview service keeps the "ApplyLensCorrectionToRaw" setting.
+    builder.setApplyLensCorrection(VXPreviewSvc::applyLensCorrection());
     VXPreviewSvcParams* params = nullptr;
     if (VXResult err = builder.makeParams(key, &params)) return loaderLogged(err, __LINE__);
     if (builder.corrupt()) {

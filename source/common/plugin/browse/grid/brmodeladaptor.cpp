@@ -19,6 +19,7 @@
 #include "vx/framework/VXConfig.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreLensCorrection.h"
 #include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXImageCacheDisk.h"
@@ -724,6 +725,15 @@ VXImageRef BRModelAdaptor::loadThumbnail(const VXExploreKey& key, const QSize& s
     return image;
 }
 
+VXResult BRModelAdaptor::lensCorrectionFor(VXExploreBaseItem* item, QByteArray* out) const {
+    out->clear();
+    // The preview service keeps the "ApplyLensCorrectionToRaw" setting.
+    if (!item || !item->hasMetadata() || !VXPreviewSvc::applyLensCorrection()) return kVXNoErr;
+    const VXResult err = VXExploreMetadataCreateLensCorrectionData(item->metadata(), out);
+    BR_FAILED(err);
+    return err;
+}
+
 VXResult BRModelAdaptor::queuePreviewImpl(const VXExploreKey& key, const QSize&,
                                           const QSet<QString>& transforms,
                                           TessolBrowserRenderContext* renderContext, bool forFolder,
@@ -758,10 +768,18 @@ VXResult BRModelAdaptor::queuePreviewImpl(const VXExploreKey& key, const QSize&,
         }
         mPreviewSvc->removeExclusion(path);
     }
+    // The lens the catalog names, for the render of the photo's settings to
+    // correct as the edit module does.
+    QByteArray lens;
+    if (VXResult lensErr = lensCorrectionFor(item, &lens)) {
+        item->Release();
+        return lensErr;
+    }
 
     auto* params = new VXPreviewSvcParams();
     params->setUrl(path);
     params->setHighQualityThumbnailSize(requestedSize());
+    params->setLensCorrection(lens);
     const QString profile = renderContext ? renderContext->displayProfile() : QString();
     QStringList displayTransforms = transforms.values();
     if (displayTransforms.isEmpty() && renderContext && !profile.isEmpty()) displayTransforms << profile;
@@ -870,9 +888,17 @@ VXResult BRModelAdaptor::processPreview(VXExploreBaseItem* item, const QSet<QStr
         mPreviewSvc->removeExclusion(path);
     }
     if (path.toString().isEmpty()) return kVXNoErr;
+    QByteArray lens;
+    if (VXResult err = lensCorrectionFor(item, &lens)) return err;
     auto* params = new VXPreviewSvcParams();
     params->setUrl(path);
     params->setHighQualityThumbnailSize(requestedSize());
+    params->setLensCorrection(lens);
+    if (item->hasMetadata()) {
+        params->setCameraOrientation(item->metadata().cameraOrientation);
+        params->setCameraMake(item->metadata().make);
+        params->setCameraModel(item->metadata().model);
+    }
     params->setCacheOriginal(true);
     params->setClientID(mClientId);
     params->setKey(key);

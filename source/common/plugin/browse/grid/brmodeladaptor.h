@@ -8,6 +8,7 @@
 // the model's fetch thread, which asks the preview service for the photo.
 // Lookups never decode, resize or convert colours themselves.
 
+#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QMap>
@@ -250,6 +251,10 @@ public:
     VXImageRef loadThumbnail(const VXExploreKey& key, const QSize& size,
                              TessolBrowserRenderContext* renderContext, bool queueAlways, int32_t unused,
                              bool* valid, int32_t* serial);
+    // The lens-correction record of a photo's catalog metadata while the
+    // preview service corrects lenses (empty otherwise, or when the catalog
+    // names no lens); a request carries it to the render of the settings.
+    VXResult lensCorrectionFor(VXExploreBaseItem* item, QByteArray* out) const;
     // The fetch thread's work for one request.
     VXResult queuePreviewImpl(const VXExploreKey& key, const QSize& size, const QSet<QString>& transforms,
                               TessolBrowserRenderContext* renderContext, bool forFolder, const QString& ref,

@@ -247,6 +247,10 @@ struct VXNDApplyParams {
     // correction the develop settings apply (read only when settings
     // render). Empty: no lens is known and none is corrected.
     std::string sourcePath;
+    // The lens as the catalog names it (a lens-correction record of
+    // VXExploreLensCorrection.h), for a photo whose file names none; empty:
+    // the file alone tells.
+    QByteArray lensData;
     // Correct the lens from the lens database (the "ApplyLensCorrectionToRaw"
     // setting, as the edit module and the output renders follow it).
     bool lensCorrection = true;

@@ -197,6 +197,9 @@ public:
     const QString& cameraMake() const { return mMake; }
     void setCameraModel(const QString& model) { mModel = model; }
     const QString& cameraModel() const { return mModel; }
+    // The photo's lens-correction record (the catalog's, VXExploreLensCorrection.h)
+    // when lenses are corrected: a rendering of the photo's settings corrects
+    // that lens when the file's own metadata names none.
     void setLensCorrection(const QByteArray& data) { mLens = data; }
     const QByteArray& lensCorrection() const { return mLens; }
     // Grid thumbnails are rendered without noise reduction or sharpening.

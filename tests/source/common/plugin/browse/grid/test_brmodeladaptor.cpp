@@ -7,6 +7,7 @@
 // transform that never ends; and, with the service running, a lookup's
 // fetch comes back as a cached thumbnail.
 
+#include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "../../../../../../bench/support/benchphoto.h"
@@ -29,6 +31,7 @@
 #include "vx/core/VXProgress.h"
 #include "vx/framework/VXConfig.h"
 #include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreLensCorrection.h"
 #include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreParams.h"
 #include "vx/framework/VXExploreService.h"
@@ -371,6 +374,88 @@ TEST_F(ModelAdaptor, ARaisedSerialKeepsTheOldImageUntilTheNewOneArrives) {
     EXPECT_FALSE(cache->get(key, cell, &rc, &serial, &stale, 10).isNull());
     EXPECT_EQ(serial, 1);
     EXPECT_EQ(counter.decodes.load(), 1);
+    model->shutdown();
+}
+
+namespace {
+
+// The lens-correction record of the last preview request for a photo named
+// "lens.jpg", as the preview service's job preparation sees it.
+std::mutex sLensLock;
+std::optional<QByteArray> sLensSeen;
+void noteLens(VXPreviewSvcParams* params) {
+    if (params->url().filename() != QLatin1String("lens.jpg")) return;
+    std::lock_guard<std::mutex> guard(sLensLock);
+    sLensSeen = params->lensCorrection();
+}
+std::optional<QByteArray> lensSeen() {
+    std::lock_guard<std::mutex> guard(sLensLock);
+    return sLensSeen;
+}
+
+} // namespace
+
+// A cell's preview request and a reprocess carry the lens the catalog names
+// for the photo (with the focal length it was taken at) while lenses are
+// corrected, so the render of its settings corrects that lens; none while
+// they are not.
+TEST_F(ModelAdaptor, PreviewRequestsCarryTheCataloguedLensWhileLensesAreCorrected) {
+    const QString folder = mDir.path() + "/lens";
+    QDir().mkpath(folder);
+    const QString photo = folder + "/lens.jpg";
+    ASSERT_TRUE(benchphoto::writeJpeg(photo, 320, 213));
+    {
+        auto file = Exiv2::ImageFactory::open(QFile::encodeName(photo).toStdString());
+        file->readMetadata();
+        Exiv2::ExifData& exif = file->exifData();
+        exif["Exif.Image.Make"] = "Canon";
+        exif["Exif.Image.Model"] = "Canon EOS 650D";
+        exif["Exif.Photo.LensModel"] = "EF-S10-22mm f/3.5-4.5 USM";
+        exif["Exif.Photo.FocalLength"] = Exiv2::URational(10, 1);
+        file->writeMetadata();
+    }
+    auto model = makeModel();
+    VXExploreKey folderKey;
+    ASSERT_EQ(model->explorePath(VXQtPath(folder, true), VXQtPathFilter(), 0, true, 0, false, 0, nullptr,
+                                 &folderKey),
+              kVXNoErr);
+    const VXExploreKey key = keyOf(photo);
+    ASSERT_TRUE(key.isValid());
+    VXPreviewSvc::setJobPreparation(&noteLens);
+    {
+        std::lock_guard<std::mutex> guard(sLensLock);
+        sLensSeen.reset();
+    }
+    ASSERT_EQ(svc->resume(), kVXNoErr);
+    const QSize cell(160, 120);
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            model->imageForItem(key, &rc, cell, false);
+            return lensSeen().has_value();
+        },
+        20000));
+    VXExploreLensCorrectionData lens;
+    ASSERT_EQ(VXExploreLensCorrectionDataRead(*lensSeen(), &lens), kVXNoErr);
+    EXPECT_EQ(lens.cameraModel, "Canon EOS 650D");
+    EXPECT_EQ(lens.lensModel, "EF-S10-22mm f/3.5-4.5 USM");
+    EXPECT_EQ(lens.focalLength, 10);
+
+    for (const bool corrected : {true, false}) {
+        SCOPED_TRACE(corrected ? "corrected" : "not corrected");
+        VXPreviewSvc::setApplyLensCorrection(corrected);
+        {
+            std::lock_guard<std::mutex> guard(sLensLock);
+            sLensSeen.reset();
+        }
+        VXExploreBaseItem* item = nullptr;
+        ASSERT_EQ(catalog()->readCopy(key, 64, &item), kVXNoErr);
+        EXPECT_EQ(model->processPreview(item, {}, {}), kVXNoErr);
+        item->Release();
+        ASSERT_TRUE(lensSeen().has_value());
+        EXPECT_EQ(lensSeen()->isEmpty(), !corrected);
+    }
+    VXPreviewSvc::setApplyLensCorrection(true);
+    VXPreviewSvc::setJobPreparation(nullptr);
     model->shutdown();
 }
 
