@@ -158,7 +158,7 @@ Grouping baseline(const std::vector<Photo>& photos, int threads, int decodeSide)
                 VXImageOwner decoded;
                 VXColorProfileOwner profile;
                 VXImageFormatThumbInfo info;
-                if (VXImageFormatDecodeForThumbnail(QFile::encodeName(photos[i].path).constData(), 64,
+                if (VXImageFormatDecodeForThumbnail(QFile::encodeName(photos[i].path).constData(), decodeSide,
                                                     kVXThumbDecodeAccurate, 1, decoded.out(), profile.out(),
                                                     &info))
                     continue;
@@ -359,6 +359,18 @@ int main(int argc, char** argv) {
                     if (bits <= 28 && cells <= 32) otherScattered = std::min(otherScattered, scattered);
                 }
             }
+        // The photos whose key points some pair of two pictures needs: their
+        // signatures near without matching (the key points decide those).
+        // Computing key points for these alone would spare the rest.
+        std::vector<char> needsPoints(photos.size(), 0);
+        for (size_t i = 0; i < photos.size(); ++i)
+            for (size_t j = i + 1; j < photos.size(); ++j)
+                if (photos[i].source != photos[j].source &&
+                    BRFindSimilarSignaturesNear(byIndex[i], byIndex[j]) &&
+                    !BRFindSimilarSignaturesMatch(byIndex[i], byIndex[j]))
+                    needsPoints[i] = needsPoints[j] = 1;
+        std::printf("photos whose key points a pair of two pictures needs: %d of %zu\n",
+                    int(std::count(needsPoints.begin(), needsPoints.end(), 1)), photos.size());
         std::printf("signature against the original, most hash bits / changed cells of 256 / scattered:");
         for (const auto& [kind, m] : copyMost)
             std::printf(" %s %d/%d/%d", kind.c_str(), m[0], m[1], m[2]);

@@ -642,9 +642,14 @@ bool BRFindSimilarSignaturesMatch(const BRFindSimilarSignature& a, const BRFindS
     if (bits > kNearHashBits) return false;
     // The two wholes first: an edit of one region needs no other pairing.
     // Where the patch is looked at, only for a pairing few enough cells
-    // apart (most near pairs of unrelated pictures are not).
+    // apart (most near pairs of unrelated pictures are not). A pairing with
+    // no more changed cells than may lie outside the patch passes without
+    // the patch being looked for (those outside are never more than all),
+    // and so does, in the loop, the least of the pairings once one does.
     CellMask mask;
-    if (changedCells(a, 0, b, 0, nullptr) <= kChangedCells) {
+    const int32_t whole = changedCells(a, 0, b, 0, nullptr);
+    if (whole <= kScatteredCells) return true;
+    if (whole <= kChangedCells) {
         changedCells(a, 0, b, 0, &mask);
         if (scatteredCells(mask) <= kScatteredCells) return true;
     }
@@ -654,6 +659,7 @@ bool BRFindSimilarSignaturesMatch(const BRFindSimilarSignature& a, const BRFindS
         if (cutB < best) best = cutB, bestA = 0, bestB = f;
         const int32_t cutA = changedCells(a, f, b, 0, nullptr);
         if (cutA < best) best = cutA, bestA = f, bestB = 0;
+        if (best <= kScatteredCells) return true;
     }
     if (best > kChangedCells) return false;
     changedCells(a, bestA, b, bestB, &mask);
