@@ -1341,7 +1341,7 @@
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Mettre à jour</translation>
     </message>
     <message>
         <source>Saved Search</source>
@@ -2403,7 +2403,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Keywords</source>
-        <translation type="unfinished"></translation>
+        <translation>Mots-clés</translation>
     </message>
     <message>
         <source>More</source>
@@ -2411,7 +2411,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished"></translation>
+        <translation>Description</translation>
     </message>
     <message>
         <source>Editable EXIF:</source>
@@ -2419,11 +2419,11 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>User Comment</source>
-        <translation type="unfinished"></translation>
+        <translation>Commentaire de l&apos;utilisateur</translation>
     </message>
     <message>
         <source>GPS</source>
-        <translation type="unfinished"></translation>
+        <translation>GPS</translation>
     </message>
     <message>
         <source>Contact:</source>
@@ -2776,15 +2776,15 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Update Preset?</source>
-        <translation type="unfinished"></translation>
+        <translation>Mettre à jour le paramètre prédéfini ?</translation>
     </message>
     <message>
         <source>Would you like to update the %1 preset with the current settings?</source>
-        <translation type="unfinished"></translation>
+        <translation>Voulez-vous mettre à jour le paramètre prédéfini %1 avec les réglages actuels ?</translation>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Mettre à jour</translation>
     </message>
     <message>
         <source>Preset</source>
@@ -3367,7 +3367,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished"></translation>
+        <translation>Description</translation>
     </message>
     <message>
         <source>Add Keyword</source>
@@ -3375,7 +3375,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Keywords</source>
-        <translation type="unfinished"></translation>
+        <translation>Mots-clés</translation>
     </message>
     <message>
         <source>File Name</source>
@@ -3395,11 +3395,11 @@ Keywords to Delete:
     </message>
     <message>
         <source>User Comment</source>
-        <translation type="unfinished"></translation>
+        <translation>Commentaire de l&apos;utilisateur</translation>
     </message>
     <message>
         <source>GPS</source>
-        <translation type="unfinished"></translation>
+        <translation>GPS</translation>
     </message>
     <message>
         <source>Exposure</source>
@@ -3909,7 +3909,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished"></translation>
+        <translation>Description</translation>
     </message>
     <message>
         <source>Everything</source>
@@ -4445,7 +4445,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Keywords</source>
-        <translation type="unfinished"></translation>
+        <translation>Mots-clés</translation>
     </message>
     <message>
         <source>Creator</source>
@@ -5660,7 +5660,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Text</source>
-        <translation type="unfinished"></translation>
+        <translation>Texte</translation>
     </message>
     <message>
         <source>View</source>
@@ -5764,7 +5764,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Color Fill</source>
-        <translation type="unfinished"></translation>
+        <translation>Remplissage de couleur</translation>
     </message>
     <message>
         <source>Add Color Fill Layer</source>
@@ -5967,6 +5967,70 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <source>Vibrance</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The photo is still opening</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo has no settings yet: edit it first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo has no Develop settings to reset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo has no effects to reset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo has no sky settings to reset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo has no portrait settings to reset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo has no local adjustments to reset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No settings have been copied yet: choose Copy Settings first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the other photos to sync in the filmstrip first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the preset to update in the Presets tab first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No photo has been edited before this one</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Finish the tool in use first (Done or Cancel)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Finish the crop or the healing first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete takes the filmstrip&apos;s photos: show the filmstrip first (View &gt; Filmstrip)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the photos to delete in the filmstrip</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photos of the cloud sync are deleted in browse</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PCDocLoader</name>
@@ -6115,7 +6179,7 @@ Layer Groups
     <name>PCOptionsBarRetouchHeal</name>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Taille</translation>
     </message>
     <message>
         <source>Set the brush size ([ ])</source>
@@ -8031,7 +8095,7 @@ Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Text</source>
-        <translation type="unfinished"></translation>
+        <translation>Texte</translation>
     </message>
     <message>
         <source>Serial Number</source>
@@ -8559,35 +8623,35 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source> (%2GB Available)</source>
-        <translation type="unfinished"></translation>
+        <translation> (%2 Go disponibles)</translation>
     </message>
     <message>
         <source> (%2MB Available)</source>
-        <translation type="unfinished"></translation>
+        <translation> (%2 Mo disponibles)</translation>
     </message>
     <message>
         <source> (choose a folder)</source>
-        <translation type="unfinished"></translation>
+        <translation> (choisissez un dossier)</translation>
     </message>
     <message>
         <source> (Not Available)</source>
-        <translation type="unfinished"></translation>
+        <translation> (non disponible)</translation>
     </message>
     <message>
         <source>%1GB</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Go</translation>
     </message>
     <message>
         <source>%1MB</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Mo</translation>
     </message>
     <message>
         <source>%1KB</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Ko</translation>
     </message>
     <message>
         <source>Estimated Space Needed %1%2</source>
-        <translation type="unfinished"></translation>
+        <translation>Espace nécessaire estimé : %1%2</translation>
     </message>
     <message>
         <source>Not Enough Space</source>
@@ -8599,7 +8663,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Not Enough Space! </source>
-        <translation type="unfinished"></translation>
+        <translation>Espace insuffisant ! </translation>
     </message>
     <message>
         <source>Multiple Presets Enabled</source>
@@ -8820,55 +8884,55 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>All Metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>Toutes les métadonnées</translation>
     </message>
     <message>
         <source>Camera Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Informations sur l&apos;appareil</translation>
     </message>
     <message>
         <source>Keywords</source>
-        <translation type="unfinished"></translation>
+        <translation>Mots-clés</translation>
     </message>
     <message>
         <source>IPTC - Contact</source>
-        <translation type="unfinished"></translation>
+        <translation>IPTC - Contact</translation>
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished"></translation>
+        <translation>Description</translation>
     </message>
     <message>
         <source>IPTC - Content</source>
-        <translation type="unfinished"></translation>
+        <translation>IPTC - Contenu</translation>
     </message>
     <message>
         <source>Ratings &amp; Labels</source>
-        <translation type="unfinished"></translation>
+        <translation>Notes et libellés</translation>
     </message>
     <message>
         <source>IPTC - Image</source>
-        <translation type="unfinished"></translation>
+        <translation>IPTC - Image</translation>
     </message>
     <message>
         <source>GPS</source>
-        <translation type="unfinished"></translation>
+        <translation>GPS</translation>
     </message>
     <message>
         <source>IPTC - Status</source>
-        <translation type="unfinished"></translation>
+        <translation>IPTC - État</translation>
     </message>
     <message>
         <source>User Comment</source>
-        <translation type="unfinished"></translation>
+        <translation>Commentaire de l&apos;utilisateur</translation>
     </message>
     <message>
         <source>IPTC - Copyright</source>
-        <translation type="unfinished"></translation>
+        <translation>IPTC - Copyright</translation>
     </message>
     <message>
         <source>Remove Unmanaged XMP</source>
-        <translation type="unfinished"></translation>
+        <translation>Supprimer les données XMP non gérées</translation>
     </message>
 </context>
 <context>
@@ -8891,19 +8955,19 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Export Job %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Tâche d&apos;exportation %1</translation>
     </message>
     <message>
         <source>1 photo was exported to %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>1 photo a été exportée vers %1.</translation>
     </message>
     <message>
         <source>%1 photos were exported to %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 photos ont été exportées vers %2.</translation>
     </message>
     <message>
         <source>%1 photos were exported, the first to %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 photos ont été exportées, la première vers %2.</translation>
     </message>
     <message>
         <source>Export</source>
@@ -9152,7 +9216,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Sharpen for</source>
-        <translation type="unfinished"></translation>
+        <translation>Accentuer pour</translation>
     </message>
     <message>
         <source>Save</source>
@@ -9164,11 +9228,11 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Quantité</translation>
     </message>
     <message>
         <source>Radius</source>
-        <translation type="unfinished"></translation>
+        <translation>Rayon</translation>
     </message>
     <message>
         <source>Threshold</source>
@@ -9180,26 +9244,26 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Update Preset?</source>
-        <translation type="unfinished"></translation>
+        <translation>Mettre à jour le paramètre prédéfini ?</translation>
     </message>
     <message>
         <source>Would you like to update the %1 preset with the current settings?</source>
-        <translation type="unfinished"></translation>
+        <translation>Voulez-vous mettre à jour le paramètre prédéfini %1 avec les réglages actuels ?</translation>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Mettre à jour</translation>
     </message>
 </context>
 <context>
     <name>SXExportWatermarkPane</name>
     <message>
         <source>Your Text</source>
-        <translation type="unfinished"></translation>
+        <translation>Votre texte</translation>
     </message>
     <message>
         <source>Watermark</source>
-        <translation type="unfinished"></translation>
+        <translation>Filigrane</translation>
     </message>
     <message>
         <source>Presets</source>
@@ -9207,31 +9271,31 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Image</translation>
     </message>
     <message>
         <source>Add Watermark</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajouter un filigrane</translation>
     </message>
     <message>
         <source>Watermark Missing</source>
-        <translation type="unfinished"></translation>
+        <translation>Filigrane manquant</translation>
     </message>
     <message>
         <source>Please add one or more watermarks before exporting.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajoutez un ou plusieurs filigranes avant l&apos;exportation.</translation>
     </message>
     <message>
         <source>A logo watermark has no logo file. Please choose a logo or delete that watermark before exporting.</source>
-        <translation type="unfinished"></translation>
+        <translation>Un filigrane de logo n&apos;a pas de fichier de logo. Choisissez un logo ou supprimez ce filigrane avant l&apos;exportation.</translation>
     </message>
     <message>
         <source>Text Watermark</source>
-        <translation type="unfinished"></translation>
+        <translation>Filigrane de texte</translation>
     </message>
     <message>
         <source>Logo Watermark</source>
-        <translation type="unfinished"></translation>
+        <translation>Filigrane de logo</translation>
     </message>
     <message>
         <source>Update Preset</source>
@@ -9239,7 +9303,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Would you like to update the %1 preset with the current settings?</source>
-        <translation type="unfinished"></translation>
+        <translation>Voulez-vous mettre à jour le paramètre prédéfini %1 avec les réglages actuels ?</translation>
     </message>
 </context>
 <context>
@@ -9807,11 +9871,11 @@ Please choose only folders or only files and try again.</source>
     <name>SXLogoWatermarkPane</name>
     <message>
         <source>Logo</source>
-        <translation type="unfinished"></translation>
+        <translation>Logo</translation>
     </message>
     <message>
         <source>Appearance:</source>
-        <translation type="unfinished"></translation>
+        <translation>Apparence :</translation>
     </message>
     <message>
         <source>File</source>
@@ -9819,15 +9883,15 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Import...</source>
-        <translation type="unfinished"></translation>
+        <translation>Importer...</translation>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Taille</translation>
     </message>
     <message>
         <source>Inset</source>
-        <translation type="unfinished"></translation>
+        <translation>Marge</translation>
     </message>
     <message>
         <source>Opacity</source>
@@ -9835,11 +9899,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Position:</source>
-        <translation type="unfinished"></translation>
+        <translation>Position :</translation>
     </message>
     <message>
         <source>Repeat Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Répéter l&apos;image</translation>
     </message>
 </context>
 <context>
@@ -11581,7 +11645,7 @@ Any work will be lost.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The round trip does not keep smart photos yet: the photo comes back as a PSD without its edits.</source>
+        <source>Photos processed without opening the editor come back as smart photos; a photo edited in the editor window comes back as a PSD without its edits.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -11803,7 +11867,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Ratings &amp; Labels</source>
-        <translation type="unfinished"></translation>
+        <translation>Notes et libellés</translation>
     </message>
     <message>
         <source>IPTC-Contact</source>
@@ -11881,15 +11945,15 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Update Preset?</source>
-        <translation type="unfinished"></translation>
+        <translation>Mettre à jour le paramètre prédéfini ?</translation>
     </message>
     <message>
         <source>Would you like to update the %1 preset with the current settings?</source>
-        <translation type="unfinished"></translation>
+        <translation>Voulez-vous mettre à jour le paramètre prédéfini %1 avec les réglages actuels ?</translation>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Mettre à jour</translation>
     </message>
 </context>
 <context>
@@ -12526,63 +12590,63 @@ Any work will be lost.</source>
     <name>SXTextWatermarkPane</name>
     <message>
         <source>Text</source>
-        <translation type="unfinished"></translation>
+        <translation>Texte</translation>
     </message>
     <message>
         <source>Your Text Here</source>
-        <translation type="unfinished"></translation>
+        <translation>Votre texte ici</translation>
     </message>
     <message>
         <source>Add Token</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajouter un jeton</translation>
     </message>
     <message>
         <source>Font:</source>
-        <translation type="unfinished"></translation>
+        <translation>Police :</translation>
     </message>
     <message>
         <source>Choose font family</source>
-        <translation type="unfinished"></translation>
+        <translation>Choisir la famille de police</translation>
     </message>
     <message>
         <source>Bold text</source>
-        <translation type="unfinished"></translation>
+        <translation>Texte en gras</translation>
     </message>
     <message>
         <source>Italicize text</source>
-        <translation type="unfinished"></translation>
+        <translation>Texte en italique</translation>
     </message>
     <message>
         <source>Underline text</source>
-        <translation type="unfinished"></translation>
+        <translation>Texte souligné</translation>
     </message>
     <message>
         <source>Align text left</source>
-        <translation type="unfinished"></translation>
+        <translation>Aligner le texte à gauche</translation>
     </message>
     <message>
         <source>Align text center</source>
-        <translation type="unfinished"></translation>
+        <translation>Centrer le texte</translation>
     </message>
     <message>
         <source>Align text right</source>
-        <translation type="unfinished"></translation>
+        <translation>Aligner le texte à droite</translation>
     </message>
     <message>
         <source>Color Fill</source>
-        <translation type="unfinished"></translation>
+        <translation>Remplissage de couleur</translation>
     </message>
     <message>
         <source>Appearance:</source>
-        <translation type="unfinished"></translation>
+        <translation>Apparence :</translation>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Taille</translation>
     </message>
     <message>
         <source>Inset</source>
-        <translation type="unfinished"></translation>
+        <translation>Marge</translation>
     </message>
     <message>
         <source>Opacity</source>
@@ -12590,15 +12654,15 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Position:</source>
-        <translation type="unfinished"></translation>
+        <translation>Position :</translation>
     </message>
     <message>
         <source>Text Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Couleur du texte</translation>
     </message>
     <message>
         <source>Fill Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Couleur de remplissage</translation>
     </message>
 </context>
 <context>
@@ -12681,7 +12745,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Taille</translation>
     </message>
     <message>
         <source>Codec</source>
@@ -12910,7 +12974,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <name>SXWatermarkPaneBase</name>
     <message>
         <source>Delete Watermark</source>
-        <translation type="unfinished"></translation>
+        <translation>Supprimer le filigrane</translation>
     </message>
 </context>
 <context>
@@ -13157,7 +13221,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <name>TessolBrushModeSizeOptionsBar</name>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Taille</translation>
     </message>
     <message>
         <source>Pressure Adjusts Size</source>
@@ -13201,11 +13265,11 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Taille</translation>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Quantité</translation>
     </message>
     <message>
         <source>Reset</source>
@@ -13589,7 +13653,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Taille</translation>
     </message>
     <message>
         <source>Feather</source>
@@ -13763,11 +13827,11 @@ Error: %2</source>
     <name>TessolMetaDataBlockSelectionPane</name>
     <message>
         <source>Keywords</source>
-        <translation type="unfinished"></translation>
+        <translation>Mots-clés</translation>
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished"></translation>
+        <translation>Description</translation>
     </message>
     <message>
         <source>Rating</source>
@@ -13791,7 +13855,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Image</translation>
     </message>
     <message>
         <source>Status</source>
@@ -13940,7 +14004,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Mettre à jour</translation>
     </message>
     <message>
         <source>Update the preset &apos;%1&apos; with the current settings?</source>
@@ -14196,7 +14260,7 @@ Error: %2</source>
     <name>TessolRetouchBrushOptionsBar</name>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Taille</translation>
     </message>
     <message>
         <source>Feather</source>
@@ -14393,7 +14457,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Text Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Couleur du texte</translation>
     </message>
     <message>
         <source>Background Color</source>
@@ -15143,7 +15207,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Mettre à jour</translation>
     </message>
 </context>
 <context>
@@ -15552,7 +15616,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Quantité</translation>
     </message>
     <message>
         <source>Add film grain</source>
@@ -15560,7 +15624,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Taille</translation>
     </message>
     <message>
         <source>Adjust the size of the film grain</source>
@@ -15603,7 +15667,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Quantité</translation>
     </message>
     <message>
         <source>How strongly the look is applied</source>
@@ -15738,7 +15802,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Quantité</translation>
     </message>
     <message>
         <source>Distance</source>
@@ -16011,7 +16075,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Quantité</translation>
     </message>
     <message>
         <source>How strongly the range is tinted</source>
@@ -16416,7 +16480,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Import...</source>
-        <translation type="unfinished"></translation>
+        <translation>Importer...</translation>
     </message>
 </context>
 <context>
@@ -16455,7 +16519,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Quantité</translation>
     </message>
     <message>
         <source>Adjust the color amount</source>
@@ -16573,7 +16637,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Quantité</translation>
     </message>
     <message>
         <source>Adjust the amount of the sharpening.</source>
@@ -16794,7 +16858,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Quantité</translation>
     </message>
     <message>
         <source>Set the size of the film grain</source>
@@ -16802,7 +16866,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Taille</translation>
     </message>
 </context>
 <context>
@@ -16833,7 +16897,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Quantité</translation>
     </message>
     <message>
         <source>Set the glow amount</source>
@@ -16920,7 +16984,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Quantité</translation>
     </message>
     <message>
         <source>Adjust the amount of grunge</source>
@@ -16976,7 +17040,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Taille</translation>
     </message>
     <message>
         <source>Adjust the size of the film grain</source>
@@ -17128,7 +17192,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Quantité</translation>
     </message>
     <message>
         <source>Set the blur amount or strength</source>
@@ -17227,7 +17291,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Quantité</translation>
     </message>
     <message>
         <source>Make the lens flare lighter or darker</source>
@@ -17243,7 +17307,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Taille</translation>
     </message>
     <message>
         <source>Use this tool to set the center of the light source</source>
@@ -17501,7 +17565,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Quantité</translation>
     </message>
     <message>
         <source>Adjust the filter amount</source>
@@ -17573,7 +17637,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Taille</translation>
     </message>
     <message>
         <source>Adjust the size of the center</source>
@@ -17755,7 +17819,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Quantité</translation>
     </message>
     <message>
         <source>Color Change:</source>
@@ -17874,7 +17938,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Quantité</translation>
     </message>
     <message>
         <source>Set the sharpening amount</source>
@@ -18068,7 +18132,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Quantité</translation>
     </message>
     <message>
         <source>Set the highlight color amount</source>
@@ -18162,7 +18226,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Quantité</translation>
     </message>
     <message>
         <source>Adjust the amount of sunshine</source>
@@ -18356,7 +18420,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Taille</translation>
     </message>
     <message>
         <source>Makes your vignette bigger or smaller</source>
@@ -18483,7 +18547,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Quantité</translation>
     </message>
     <message>
         <source>Adjust the amount of the vintage color</source>
@@ -18507,7 +18571,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Taille</translation>
     </message>
     <message>
         <source>Adjust the size of the film grain</source>
@@ -19536,6 +19600,13 @@ Error: %2</source>
     </message>
 </context>
 <context>
+    <name>VXNDMenuProvider</name>
+    <message>
+        <source>Select a preset in the Presets tab first</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>VXNDUndoCmdExportPreset</name>
     <message>
         <source>Export Preset</source>
@@ -19726,7 +19797,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Taille</translation>
     </message>
     <message>
         <source>Swap Width and Height</source>
@@ -19887,7 +19958,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Watermark</source>
-        <translation type="unfinished"></translation>
+        <translation>Filigrane</translation>
     </message>
     <message>
         <source>Style</source>
@@ -19899,7 +19970,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Image</translation>
     </message>
     <message>
         <source>Logo File</source>
@@ -19911,11 +19982,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Taille</translation>
     </message>
     <message>
         <source>Inset</source>
-        <translation type="unfinished"></translation>
+        <translation>Marge</translation>
     </message>
     <message>
         <source>Opacity</source>
@@ -20126,7 +20197,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Mettre à jour</translation>
     </message>
 </context>
 </TS>

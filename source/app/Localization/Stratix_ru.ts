@@ -1342,7 +1342,7 @@
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить</translation>
     </message>
     <message>
         <source>Saved Search</source>
@@ -2404,7 +2404,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Keywords</source>
-        <translation type="unfinished"></translation>
+        <translation>Ключевые слова</translation>
     </message>
     <message>
         <source>More</source>
@@ -2412,7 +2412,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished"></translation>
+        <translation>Описание</translation>
     </message>
     <message>
         <source>Editable EXIF:</source>
@@ -2420,11 +2420,11 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>User Comment</source>
-        <translation type="unfinished"></translation>
+        <translation>Комментарий пользователя</translation>
     </message>
     <message>
         <source>GPS</source>
-        <translation type="unfinished"></translation>
+        <translation>GPS</translation>
     </message>
     <message>
         <source>Contact:</source>
@@ -2587,7 +2587,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Put in Subfolder</source>
-        <translation>Поместить во вложенную папку</translation>
+        <translation>Во вложенную папку</translation>
     </message>
     <message>
         <source>Secondary Folder</source>
@@ -2777,15 +2777,15 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Update Preset?</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить шаблон?</translation>
     </message>
     <message>
         <source>Would you like to update the %1 preset with the current settings?</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить шаблон %1 текущими настройками?</translation>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить</translation>
     </message>
     <message>
         <source>Preset</source>
@@ -3369,7 +3369,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished"></translation>
+        <translation>Описание</translation>
     </message>
     <message>
         <source>Add Keyword</source>
@@ -3377,7 +3377,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Keywords</source>
-        <translation type="unfinished"></translation>
+        <translation>Ключевые слова</translation>
     </message>
     <message>
         <source>File Name</source>
@@ -3397,11 +3397,11 @@ Keywords to Delete:
     </message>
     <message>
         <source>User Comment</source>
-        <translation type="unfinished"></translation>
+        <translation>Комментарий пользователя</translation>
     </message>
     <message>
         <source>GPS</source>
-        <translation type="unfinished"></translation>
+        <translation>GPS</translation>
     </message>
     <message>
         <source>Exposure</source>
@@ -3911,7 +3911,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished"></translation>
+        <translation>Описание</translation>
     </message>
     <message>
         <source>Everything</source>
@@ -4447,7 +4447,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Keywords</source>
-        <translation type="unfinished"></translation>
+        <translation>Ключевые слова</translation>
     </message>
     <message>
         <source>Creator</source>
@@ -5663,7 +5663,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Text</source>
-        <translation type="unfinished"></translation>
+        <translation>Текст</translation>
     </message>
     <message>
         <source>View</source>
@@ -5767,7 +5767,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Color Fill</source>
-        <translation type="unfinished"></translation>
+        <translation>Заливка цветом</translation>
     </message>
     <message>
         <source>Add Color Fill Layer</source>
@@ -5970,6 +5970,70 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <source>Vibrance</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The photo is still opening</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo has no settings yet: edit it first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo has no Develop settings to reset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo has no effects to reset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo has no sky settings to reset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo has no portrait settings to reset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo has no local adjustments to reset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No settings have been copied yet: choose Copy Settings first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the other photos to sync in the filmstrip first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the preset to update in the Presets tab first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No photo has been edited before this one</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Finish the tool in use first (Done or Cancel)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Finish the crop or the healing first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete takes the filmstrip&apos;s photos: show the filmstrip first (View &gt; Filmstrip)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the photos to delete in the filmstrip</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photos of the cloud sync are deleted in browse</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PCDocLoader</name>
@@ -6118,7 +6182,7 @@ Layer Groups
     <name>PCOptionsBarRetouchHeal</name>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер</translation>
     </message>
     <message>
         <source>Set the brush size ([ ])</source>
@@ -8035,7 +8099,7 @@ Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Text</source>
-        <translation type="unfinished"></translation>
+        <translation>Текст</translation>
     </message>
     <message>
         <source>Serial Number</source>
@@ -8563,35 +8627,35 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source> (%2GB Available)</source>
-        <translation type="unfinished"></translation>
+        <translation> (доступно %2 ГБ)</translation>
     </message>
     <message>
         <source> (%2MB Available)</source>
-        <translation type="unfinished"></translation>
+        <translation> (доступно %2 МБ)</translation>
     </message>
     <message>
         <source> (choose a folder)</source>
-        <translation type="unfinished"></translation>
+        <translation> (выберите папку)</translation>
     </message>
     <message>
         <source> (Not Available)</source>
-        <translation type="unfinished"></translation>
+        <translation> (недоступно)</translation>
     </message>
     <message>
         <source>%1GB</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ГБ</translation>
     </message>
     <message>
         <source>%1MB</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 МБ</translation>
     </message>
     <message>
         <source>%1KB</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 КБ</translation>
     </message>
     <message>
         <source>Estimated Space Needed %1%2</source>
-        <translation type="unfinished"></translation>
+        <translation>Требуется места: около %1%2</translation>
     </message>
     <message>
         <source>Not Enough Space</source>
@@ -8603,7 +8667,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Not Enough Space! </source>
-        <translation type="unfinished"></translation>
+        <translation>Недостаточно места! </translation>
     </message>
     <message>
         <source>Multiple Presets Enabled</source>
@@ -8733,7 +8797,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Put in Subfolder</source>
-        <translation>Поместить во вложенную папку</translation>
+        <translation>Во вложенную папку</translation>
     </message>
     <message>
         <source>Existing Photos</source>
@@ -8824,55 +8888,55 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>All Metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>Все метаданные</translation>
     </message>
     <message>
         <source>Camera Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Сведения о камере</translation>
     </message>
     <message>
         <source>Keywords</source>
-        <translation type="unfinished"></translation>
+        <translation>Ключевые слова</translation>
     </message>
     <message>
         <source>IPTC - Contact</source>
-        <translation type="unfinished"></translation>
+        <translation>IPTC — Контакт</translation>
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished"></translation>
+        <translation>Описание</translation>
     </message>
     <message>
         <source>IPTC - Content</source>
-        <translation type="unfinished"></translation>
+        <translation>IPTC — Содержание</translation>
     </message>
     <message>
         <source>Ratings &amp; Labels</source>
-        <translation type="unfinished"></translation>
+        <translation>Рейтинги и метки</translation>
     </message>
     <message>
         <source>IPTC - Image</source>
-        <translation type="unfinished"></translation>
+        <translation>IPTC — Изображение</translation>
     </message>
     <message>
         <source>GPS</source>
-        <translation type="unfinished"></translation>
+        <translation>GPS</translation>
     </message>
     <message>
         <source>IPTC - Status</source>
-        <translation type="unfinished"></translation>
+        <translation>IPTC — Состояние</translation>
     </message>
     <message>
         <source>User Comment</source>
-        <translation type="unfinished"></translation>
+        <translation>Комментарий пользователя</translation>
     </message>
     <message>
         <source>IPTC - Copyright</source>
-        <translation type="unfinished"></translation>
+        <translation>IPTC — Авторские права</translation>
     </message>
     <message>
         <source>Remove Unmanaged XMP</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить неуправляемые XMP</translation>
     </message>
 </context>
 <context>
@@ -8895,19 +8959,19 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Export Job %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Задание экспорта %1</translation>
     </message>
     <message>
         <source>1 photo was exported to %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>1 фото экспортировано в %1.</translation>
     </message>
     <message>
         <source>%1 photos were exported to %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспортировано фото: %1, в %2.</translation>
     </message>
     <message>
         <source>%1 photos were exported, the first to %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспортировано фото: %1, первое — в %2.</translation>
     </message>
     <message>
         <source>Export</source>
@@ -9156,7 +9220,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Sharpen for</source>
-        <translation type="unfinished"></translation>
+        <translation>Резкость для</translation>
     </message>
     <message>
         <source>Save</source>
@@ -9168,11 +9232,11 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Эффект</translation>
     </message>
     <message>
         <source>Radius</source>
-        <translation type="unfinished"></translation>
+        <translation>Радиус</translation>
     </message>
     <message>
         <source>Threshold</source>
@@ -9184,26 +9248,26 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Update Preset?</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить шаблон?</translation>
     </message>
     <message>
         <source>Would you like to update the %1 preset with the current settings?</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить шаблон %1 текущими настройками?</translation>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить</translation>
     </message>
 </context>
 <context>
     <name>SXExportWatermarkPane</name>
     <message>
         <source>Your Text</source>
-        <translation type="unfinished"></translation>
+        <translation>Ваш текст</translation>
     </message>
     <message>
         <source>Watermark</source>
-        <translation type="unfinished"></translation>
+        <translation>Водяной знак</translation>
     </message>
     <message>
         <source>Presets</source>
@@ -9211,31 +9275,31 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Изображение</translation>
     </message>
     <message>
         <source>Add Watermark</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить водяной знак</translation>
     </message>
     <message>
         <source>Watermark Missing</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет водяного знака</translation>
     </message>
     <message>
         <source>Please add one or more watermarks before exporting.</source>
-        <translation type="unfinished"></translation>
+        <translation>Перед экспортом добавьте хотя бы один водяной знак.</translation>
     </message>
     <message>
         <source>A logo watermark has no logo file. Please choose a logo or delete that watermark before exporting.</source>
-        <translation type="unfinished"></translation>
+        <translation>У водяного знака-логотипа нет файла логотипа. Перед экспортом выберите логотип или удалите этот водяной знак.</translation>
     </message>
     <message>
         <source>Text Watermark</source>
-        <translation type="unfinished"></translation>
+        <translation>Текстовый водяной знак</translation>
     </message>
     <message>
         <source>Logo Watermark</source>
-        <translation type="unfinished"></translation>
+        <translation>Водяной знак-логотип</translation>
     </message>
     <message>
         <source>Update Preset</source>
@@ -9243,7 +9307,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Would you like to update the %1 preset with the current settings?</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить шаблон %1 текущими настройками?</translation>
     </message>
 </context>
 <context>
@@ -9812,11 +9876,11 @@ Please choose only folders or only files and try again.</source>
     <name>SXLogoWatermarkPane</name>
     <message>
         <source>Logo</source>
-        <translation type="unfinished"></translation>
+        <translation>Логотип</translation>
     </message>
     <message>
         <source>Appearance:</source>
-        <translation type="unfinished"></translation>
+        <translation>Вид:</translation>
     </message>
     <message>
         <source>File</source>
@@ -9824,15 +9888,15 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Import...</source>
-        <translation type="unfinished"></translation>
+        <translation>Импорт...</translation>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер</translation>
     </message>
     <message>
         <source>Inset</source>
-        <translation type="unfinished"></translation>
+        <translation>Отступ</translation>
     </message>
     <message>
         <source>Opacity</source>
@@ -9840,11 +9904,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Position:</source>
-        <translation type="unfinished"></translation>
+        <translation>Положение:</translation>
     </message>
     <message>
         <source>Repeat Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Повторять изображение</translation>
     </message>
 </context>
 <context>
@@ -11586,7 +11650,7 @@ Any work will be lost.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The round trip does not keep smart photos yet: the photo comes back as a PSD without its edits.</source>
+        <source>Photos processed without opening the editor come back as smart photos; a photo edited in the editor window comes back as a PSD without its edits.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -11808,7 +11872,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Ratings &amp; Labels</source>
-        <translation type="unfinished"></translation>
+        <translation>Рейтинги и метки</translation>
     </message>
     <message>
         <source>IPTC-Contact</source>
@@ -11886,15 +11950,15 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Update Preset?</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить шаблон?</translation>
     </message>
     <message>
         <source>Would you like to update the %1 preset with the current settings?</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить шаблон %1 текущими настройками?</translation>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить</translation>
     </message>
 </context>
 <context>
@@ -12531,63 +12595,63 @@ Any work will be lost.</source>
     <name>SXTextWatermarkPane</name>
     <message>
         <source>Text</source>
-        <translation type="unfinished"></translation>
+        <translation>Текст</translation>
     </message>
     <message>
         <source>Your Text Here</source>
-        <translation type="unfinished"></translation>
+        <translation>Ваш текст</translation>
     </message>
     <message>
         <source>Add Token</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить поле</translation>
     </message>
     <message>
         <source>Font:</source>
-        <translation type="unfinished"></translation>
+        <translation>Шрифт:</translation>
     </message>
     <message>
         <source>Choose font family</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите гарнитуру</translation>
     </message>
     <message>
         <source>Bold text</source>
-        <translation type="unfinished"></translation>
+        <translation>Полужирный</translation>
     </message>
     <message>
         <source>Italicize text</source>
-        <translation type="unfinished"></translation>
+        <translation>Курсив</translation>
     </message>
     <message>
         <source>Underline text</source>
-        <translation type="unfinished"></translation>
+        <translation>Подчеркнутый</translation>
     </message>
     <message>
         <source>Align text left</source>
-        <translation type="unfinished"></translation>
+        <translation>По левому краю</translation>
     </message>
     <message>
         <source>Align text center</source>
-        <translation type="unfinished"></translation>
+        <translation>По центру</translation>
     </message>
     <message>
         <source>Align text right</source>
-        <translation type="unfinished"></translation>
+        <translation>По правому краю</translation>
     </message>
     <message>
         <source>Color Fill</source>
-        <translation type="unfinished"></translation>
+        <translation>Заливка цветом</translation>
     </message>
     <message>
         <source>Appearance:</source>
-        <translation type="unfinished"></translation>
+        <translation>Вид:</translation>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер</translation>
     </message>
     <message>
         <source>Inset</source>
-        <translation type="unfinished"></translation>
+        <translation>Отступ</translation>
     </message>
     <message>
         <source>Opacity</source>
@@ -12595,15 +12659,15 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Position:</source>
-        <translation type="unfinished"></translation>
+        <translation>Положение:</translation>
     </message>
     <message>
         <source>Text Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Цвет текста</translation>
     </message>
     <message>
         <source>Fill Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Цвет заливки</translation>
     </message>
 </context>
 <context>
@@ -12686,7 +12750,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер</translation>
     </message>
     <message>
         <source>Codec</source>
@@ -12915,7 +12979,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <name>SXWatermarkPaneBase</name>
     <message>
         <source>Delete Watermark</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить водяной знак</translation>
     </message>
 </context>
 <context>
@@ -13162,7 +13226,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <name>TessolBrushModeSizeOptionsBar</name>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер</translation>
     </message>
     <message>
         <source>Pressure Adjusts Size</source>
@@ -13206,11 +13270,11 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер</translation>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Эффект</translation>
     </message>
     <message>
         <source>Reset</source>
@@ -13594,7 +13658,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер</translation>
     </message>
     <message>
         <source>Feather</source>
@@ -13768,11 +13832,11 @@ Error: %2</source>
     <name>TessolMetaDataBlockSelectionPane</name>
     <message>
         <source>Keywords</source>
-        <translation type="unfinished"></translation>
+        <translation>Ключевые слова</translation>
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished"></translation>
+        <translation>Описание</translation>
     </message>
     <message>
         <source>Rating</source>
@@ -13796,7 +13860,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Изображение</translation>
     </message>
     <message>
         <source>Status</source>
@@ -13945,7 +14009,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить</translation>
     </message>
     <message>
         <source>Update the preset &apos;%1&apos; with the current settings?</source>
@@ -14201,7 +14265,7 @@ Error: %2</source>
     <name>TessolRetouchBrushOptionsBar</name>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер</translation>
     </message>
     <message>
         <source>Feather</source>
@@ -14398,7 +14462,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Text Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Цвет текста</translation>
     </message>
     <message>
         <source>Background Color</source>
@@ -15148,7 +15212,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить</translation>
     </message>
 </context>
 <context>
@@ -15557,7 +15621,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Эффект</translation>
     </message>
     <message>
         <source>Add film grain</source>
@@ -15565,7 +15629,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер</translation>
     </message>
     <message>
         <source>Adjust the size of the film grain</source>
@@ -15608,7 +15672,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Эффект</translation>
     </message>
     <message>
         <source>How strongly the look is applied</source>
@@ -15743,7 +15807,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Эффект</translation>
     </message>
     <message>
         <source>Distance</source>
@@ -16016,7 +16080,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Эффект</translation>
     </message>
     <message>
         <source>How strongly the range is tinted</source>
@@ -16421,7 +16485,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Import...</source>
-        <translation type="unfinished"></translation>
+        <translation>Импорт...</translation>
     </message>
 </context>
 <context>
@@ -16460,7 +16524,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Эффект</translation>
     </message>
     <message>
         <source>Adjust the color amount</source>
@@ -16578,7 +16642,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Эффект</translation>
     </message>
     <message>
         <source>Adjust the amount of the sharpening.</source>
@@ -16799,7 +16863,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Эффект</translation>
     </message>
     <message>
         <source>Set the size of the film grain</source>
@@ -16807,7 +16871,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер</translation>
     </message>
 </context>
 <context>
@@ -16838,7 +16902,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Эффект</translation>
     </message>
     <message>
         <source>Set the glow amount</source>
@@ -16925,7 +16989,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Эффект</translation>
     </message>
     <message>
         <source>Adjust the amount of grunge</source>
@@ -16981,7 +17045,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер</translation>
     </message>
     <message>
         <source>Adjust the size of the film grain</source>
@@ -17133,7 +17197,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Эффект</translation>
     </message>
     <message>
         <source>Set the blur amount or strength</source>
@@ -17232,7 +17296,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Эффект</translation>
     </message>
     <message>
         <source>Make the lens flare lighter or darker</source>
@@ -17248,7 +17312,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер</translation>
     </message>
     <message>
         <source>Use this tool to set the center of the light source</source>
@@ -17506,7 +17570,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Эффект</translation>
     </message>
     <message>
         <source>Adjust the filter amount</source>
@@ -17578,7 +17642,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер</translation>
     </message>
     <message>
         <source>Adjust the size of the center</source>
@@ -17760,7 +17824,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Эффект</translation>
     </message>
     <message>
         <source>Color Change:</source>
@@ -17879,7 +17943,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Эффект</translation>
     </message>
     <message>
         <source>Set the sharpening amount</source>
@@ -18073,7 +18137,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Эффект</translation>
     </message>
     <message>
         <source>Set the highlight color amount</source>
@@ -18167,7 +18231,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Эффект</translation>
     </message>
     <message>
         <source>Adjust the amount of sunshine</source>
@@ -18361,7 +18425,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер</translation>
     </message>
     <message>
         <source>Makes your vignette bigger or smaller</source>
@@ -18488,7 +18552,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Эффект</translation>
     </message>
     <message>
         <source>Adjust the amount of the vintage color</source>
@@ -18512,7 +18576,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер</translation>
     </message>
     <message>
         <source>Adjust the size of the film grain</source>
@@ -19541,6 +19605,13 @@ Error: %2</source>
     </message>
 </context>
 <context>
+    <name>VXNDMenuProvider</name>
+    <message>
+        <source>Select a preset in the Presets tab first</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>VXNDUndoCmdExportPreset</name>
     <message>
         <source>Export Preset</source>
@@ -19731,7 +19802,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер</translation>
     </message>
     <message>
         <source>Swap Width and Height</source>
@@ -19892,7 +19963,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Watermark</source>
-        <translation type="unfinished"></translation>
+        <translation>Водяной знак</translation>
     </message>
     <message>
         <source>Style</source>
@@ -19904,7 +19975,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Изображение</translation>
     </message>
     <message>
         <source>Logo File</source>
@@ -19916,11 +19987,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер</translation>
     </message>
     <message>
         <source>Inset</source>
-        <translation type="unfinished"></translation>
+        <translation>Отступ</translation>
     </message>
     <message>
         <source>Opacity</source>
@@ -20131,7 +20202,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить</translation>
     </message>
 </context>
 </TS>

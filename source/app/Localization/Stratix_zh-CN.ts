@@ -1340,7 +1340,7 @@
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>更新</translation>
     </message>
     <message>
         <source>Saved Search</source>
@@ -2402,7 +2402,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Keywords</source>
-        <translation type="unfinished"></translation>
+        <translation>关键字</translation>
     </message>
     <message>
         <source>More</source>
@@ -2410,7 +2410,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished"></translation>
+        <translation>描述</translation>
     </message>
     <message>
         <source>Editable EXIF:</source>
@@ -2418,11 +2418,11 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>User Comment</source>
-        <translation type="unfinished"></translation>
+        <translation>用户注释</translation>
     </message>
     <message>
         <source>GPS</source>
-        <translation type="unfinished"></translation>
+        <translation>GPS</translation>
     </message>
     <message>
         <source>Contact:</source>
@@ -2775,15 +2775,15 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Update Preset?</source>
-        <translation type="unfinished"></translation>
+        <translation>更新预设？</translation>
     </message>
     <message>
         <source>Would you like to update the %1 preset with the current settings?</source>
-        <translation type="unfinished"></translation>
+        <translation>是否用当前设置更新预设 %1？</translation>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>更新</translation>
     </message>
     <message>
         <source>Preset</source>
@@ -3365,7 +3365,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished"></translation>
+        <translation>描述</translation>
     </message>
     <message>
         <source>Add Keyword</source>
@@ -3373,7 +3373,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Keywords</source>
-        <translation type="unfinished"></translation>
+        <translation>关键字</translation>
     </message>
     <message>
         <source>File Name</source>
@@ -3393,11 +3393,11 @@ Keywords to Delete:
     </message>
     <message>
         <source>User Comment</source>
-        <translation type="unfinished"></translation>
+        <translation>用户注释</translation>
     </message>
     <message>
         <source>GPS</source>
-        <translation type="unfinished"></translation>
+        <translation>GPS</translation>
     </message>
     <message>
         <source>Exposure</source>
@@ -3907,7 +3907,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished"></translation>
+        <translation>描述</translation>
     </message>
     <message>
         <source>Everything</source>
@@ -4443,7 +4443,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Keywords</source>
-        <translation type="unfinished"></translation>
+        <translation>关键字</translation>
     </message>
     <message>
         <source>Creator</source>
@@ -5657,7 +5657,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Text</source>
-        <translation type="unfinished"></translation>
+        <translation>文本</translation>
     </message>
     <message>
         <source>View</source>
@@ -5761,7 +5761,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Color Fill</source>
-        <translation type="unfinished"></translation>
+        <translation>颜色填充</translation>
     </message>
     <message>
         <source>Add Color Fill Layer</source>
@@ -5964,6 +5964,70 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <source>Vibrance</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The photo is still opening</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo has no settings yet: edit it first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo has no Develop settings to reset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo has no effects to reset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo has no sky settings to reset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo has no portrait settings to reset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo has no local adjustments to reset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No settings have been copied yet: choose Copy Settings first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the other photos to sync in the filmstrip first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the preset to update in the Presets tab first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No photo has been edited before this one</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Finish the tool in use first (Done or Cancel)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Finish the crop or the healing first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete takes the filmstrip&apos;s photos: show the filmstrip first (View &gt; Filmstrip)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the photos to delete in the filmstrip</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photos of the cloud sync are deleted in browse</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PCDocLoader</name>
@@ -6112,7 +6176,7 @@ Layer Groups
     <name>PCOptionsBarRetouchHeal</name>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>大小</translation>
     </message>
     <message>
         <source>Set the brush size ([ ])</source>
@@ -8027,7 +8091,7 @@ Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Text</source>
-        <translation type="unfinished"></translation>
+        <translation>文本</translation>
     </message>
     <message>
         <source>Serial Number</source>
@@ -8555,35 +8619,35 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source> (%2GB Available)</source>
-        <translation type="unfinished"></translation>
+        <translation> （可用 %2 GB）</translation>
     </message>
     <message>
         <source> (%2MB Available)</source>
-        <translation type="unfinished"></translation>
+        <translation> （可用 %2 MB）</translation>
     </message>
     <message>
         <source> (choose a folder)</source>
-        <translation type="unfinished"></translation>
+        <translation> （请选择文件夹）</translation>
     </message>
     <message>
         <source> (Not Available)</source>
-        <translation type="unfinished"></translation>
+        <translation> （不可用）</translation>
     </message>
     <message>
         <source>%1GB</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 GB</translation>
     </message>
     <message>
         <source>%1MB</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 MB</translation>
     </message>
     <message>
         <source>%1KB</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 KB</translation>
     </message>
     <message>
         <source>Estimated Space Needed %1%2</source>
-        <translation type="unfinished"></translation>
+        <translation>估计所需空间 %1%2</translation>
     </message>
     <message>
         <source>Not Enough Space</source>
@@ -8595,7 +8659,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Not Enough Space! </source>
-        <translation type="unfinished"></translation>
+        <translation>空间不足！ </translation>
     </message>
     <message>
         <source>Multiple Presets Enabled</source>
@@ -8816,55 +8880,55 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>All Metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>所有元数据</translation>
     </message>
     <message>
         <source>Camera Info</source>
-        <translation type="unfinished"></translation>
+        <translation>相机信息</translation>
     </message>
     <message>
         <source>Keywords</source>
-        <translation type="unfinished"></translation>
+        <translation>关键字</translation>
     </message>
     <message>
         <source>IPTC - Contact</source>
-        <translation type="unfinished"></translation>
+        <translation>IPTC - 联系信息</translation>
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished"></translation>
+        <translation>描述</translation>
     </message>
     <message>
         <source>IPTC - Content</source>
-        <translation type="unfinished"></translation>
+        <translation>IPTC - 内容</translation>
     </message>
     <message>
         <source>Ratings &amp; Labels</source>
-        <translation type="unfinished"></translation>
+        <translation>评级和标签</translation>
     </message>
     <message>
         <source>IPTC - Image</source>
-        <translation type="unfinished"></translation>
+        <translation>IPTC - 图像</translation>
     </message>
     <message>
         <source>GPS</source>
-        <translation type="unfinished"></translation>
+        <translation>GPS</translation>
     </message>
     <message>
         <source>IPTC - Status</source>
-        <translation type="unfinished"></translation>
+        <translation>IPTC - 状态</translation>
     </message>
     <message>
         <source>User Comment</source>
-        <translation type="unfinished"></translation>
+        <translation>用户注释</translation>
     </message>
     <message>
         <source>IPTC - Copyright</source>
-        <translation type="unfinished"></translation>
+        <translation>IPTC - 版权</translation>
     </message>
     <message>
         <source>Remove Unmanaged XMP</source>
-        <translation type="unfinished"></translation>
+        <translation>删除非托管 XMP</translation>
     </message>
 </context>
 <context>
@@ -8887,19 +8951,19 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Export Job %1</source>
-        <translation type="unfinished"></translation>
+        <translation>导出作业 %1</translation>
     </message>
     <message>
         <source>1 photo was exported to %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>已将 1 张照片导出到 %1。</translation>
     </message>
     <message>
         <source>%1 photos were exported to %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>已将 %1 张照片导出到 %2。</translation>
     </message>
     <message>
         <source>%1 photos were exported, the first to %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>已导出 %1 张照片，第一张导出到 %2。</translation>
     </message>
     <message>
         <source>Export</source>
@@ -9148,7 +9212,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Sharpen for</source>
-        <translation type="unfinished"></translation>
+        <translation>锐化用于</translation>
     </message>
     <message>
         <source>Save</source>
@@ -9160,11 +9224,11 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>数量</translation>
     </message>
     <message>
         <source>Radius</source>
-        <translation type="unfinished"></translation>
+        <translation>半径</translation>
     </message>
     <message>
         <source>Threshold</source>
@@ -9176,26 +9240,26 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Update Preset?</source>
-        <translation type="unfinished"></translation>
+        <translation>更新预设？</translation>
     </message>
     <message>
         <source>Would you like to update the %1 preset with the current settings?</source>
-        <translation type="unfinished"></translation>
+        <translation>是否用当前设置更新预设 %1？</translation>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>更新</translation>
     </message>
 </context>
 <context>
     <name>SXExportWatermarkPane</name>
     <message>
         <source>Your Text</source>
-        <translation type="unfinished"></translation>
+        <translation>您的文本</translation>
     </message>
     <message>
         <source>Watermark</source>
-        <translation type="unfinished"></translation>
+        <translation>水印</translation>
     </message>
     <message>
         <source>Presets</source>
@@ -9203,31 +9267,31 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Image</source>
-        <translation type="unfinished"></translation>
+        <translation>图像</translation>
     </message>
     <message>
         <source>Add Watermark</source>
-        <translation type="unfinished"></translation>
+        <translation>添加水印</translation>
     </message>
     <message>
         <source>Watermark Missing</source>
-        <translation type="unfinished"></translation>
+        <translation>缺少水印</translation>
     </message>
     <message>
         <source>Please add one or more watermarks before exporting.</source>
-        <translation type="unfinished"></translation>
+        <translation>请在导出前添加一个或多个水印。</translation>
     </message>
     <message>
         <source>A logo watermark has no logo file. Please choose a logo or delete that watermark before exporting.</source>
-        <translation type="unfinished"></translation>
+        <translation>某个徽标水印没有徽标文件。请在导出前选择徽标或删除该水印。</translation>
     </message>
     <message>
         <source>Text Watermark</source>
-        <translation type="unfinished"></translation>
+        <translation>文本水印</translation>
     </message>
     <message>
         <source>Logo Watermark</source>
-        <translation type="unfinished"></translation>
+        <translation>徽标水印</translation>
     </message>
     <message>
         <source>Update Preset</source>
@@ -9235,7 +9299,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Would you like to update the %1 preset with the current settings?</source>
-        <translation type="unfinished"></translation>
+        <translation>是否用当前设置更新预设 %1？</translation>
     </message>
 </context>
 <context>
@@ -9802,11 +9866,11 @@ Please choose only folders or only files and try again.</source>
     <name>SXLogoWatermarkPane</name>
     <message>
         <source>Logo</source>
-        <translation type="unfinished"></translation>
+        <translation>徽标</translation>
     </message>
     <message>
         <source>Appearance:</source>
-        <translation type="unfinished"></translation>
+        <translation>外观：</translation>
     </message>
     <message>
         <source>File</source>
@@ -9814,15 +9878,15 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Import...</source>
-        <translation type="unfinished"></translation>
+        <translation>导入...</translation>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>大小</translation>
     </message>
     <message>
         <source>Inset</source>
-        <translation type="unfinished"></translation>
+        <translation>边距</translation>
     </message>
     <message>
         <source>Opacity</source>
@@ -9830,11 +9894,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Position:</source>
-        <translation type="unfinished"></translation>
+        <translation>位置：</translation>
     </message>
     <message>
         <source>Repeat Image</source>
-        <translation type="unfinished"></translation>
+        <translation>重复图像</translation>
     </message>
 </context>
 <context>
@@ -11576,7 +11640,7 @@ Any work will be lost.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The round trip does not keep smart photos yet: the photo comes back as a PSD without its edits.</source>
+        <source>Photos processed without opening the editor come back as smart photos; a photo edited in the editor window comes back as a PSD without its edits.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -11798,7 +11862,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Ratings &amp; Labels</source>
-        <translation type="unfinished"></translation>
+        <translation>评级和标签</translation>
     </message>
     <message>
         <source>IPTC-Contact</source>
@@ -11876,15 +11940,15 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Update Preset?</source>
-        <translation type="unfinished"></translation>
+        <translation>更新预设？</translation>
     </message>
     <message>
         <source>Would you like to update the %1 preset with the current settings?</source>
-        <translation type="unfinished"></translation>
+        <translation>是否用当前设置更新预设 %1？</translation>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>更新</translation>
     </message>
 </context>
 <context>
@@ -12521,63 +12585,63 @@ Any work will be lost.</source>
     <name>SXTextWatermarkPane</name>
     <message>
         <source>Text</source>
-        <translation type="unfinished"></translation>
+        <translation>文本</translation>
     </message>
     <message>
         <source>Your Text Here</source>
-        <translation type="unfinished"></translation>
+        <translation>在此输入文本</translation>
     </message>
     <message>
         <source>Add Token</source>
-        <translation type="unfinished"></translation>
+        <translation>添加标记</translation>
     </message>
     <message>
         <source>Font:</source>
-        <translation type="unfinished"></translation>
+        <translation>字体：</translation>
     </message>
     <message>
         <source>Choose font family</source>
-        <translation type="unfinished"></translation>
+        <translation>选择字体系列</translation>
     </message>
     <message>
         <source>Bold text</source>
-        <translation type="unfinished"></translation>
+        <translation>粗体</translation>
     </message>
     <message>
         <source>Italicize text</source>
-        <translation type="unfinished"></translation>
+        <translation>斜体</translation>
     </message>
     <message>
         <source>Underline text</source>
-        <translation type="unfinished"></translation>
+        <translation>下划线</translation>
     </message>
     <message>
         <source>Align text left</source>
-        <translation type="unfinished"></translation>
+        <translation>文本左对齐</translation>
     </message>
     <message>
         <source>Align text center</source>
-        <translation type="unfinished"></translation>
+        <translation>文本居中</translation>
     </message>
     <message>
         <source>Align text right</source>
-        <translation type="unfinished"></translation>
+        <translation>文本右对齐</translation>
     </message>
     <message>
         <source>Color Fill</source>
-        <translation type="unfinished"></translation>
+        <translation>颜色填充</translation>
     </message>
     <message>
         <source>Appearance:</source>
-        <translation type="unfinished"></translation>
+        <translation>外观：</translation>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>大小</translation>
     </message>
     <message>
         <source>Inset</source>
-        <translation type="unfinished"></translation>
+        <translation>边距</translation>
     </message>
     <message>
         <source>Opacity</source>
@@ -12585,15 +12649,15 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Position:</source>
-        <translation type="unfinished"></translation>
+        <translation>位置：</translation>
     </message>
     <message>
         <source>Text Color</source>
-        <translation type="unfinished"></translation>
+        <translation>文本颜色</translation>
     </message>
     <message>
         <source>Fill Color</source>
-        <translation type="unfinished"></translation>
+        <translation>填充颜色</translation>
     </message>
 </context>
 <context>
@@ -12676,7 +12740,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>大小</translation>
     </message>
     <message>
         <source>Codec</source>
@@ -12905,7 +12969,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <name>SXWatermarkPaneBase</name>
     <message>
         <source>Delete Watermark</source>
-        <translation type="unfinished"></translation>
+        <translation>删除水印</translation>
     </message>
 </context>
 <context>
@@ -13152,7 +13216,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <name>TessolBrushModeSizeOptionsBar</name>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>大小</translation>
     </message>
     <message>
         <source>Pressure Adjusts Size</source>
@@ -13196,11 +13260,11 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>大小</translation>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>数量</translation>
     </message>
     <message>
         <source>Reset</source>
@@ -13584,7 +13648,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>大小</translation>
     </message>
     <message>
         <source>Feather</source>
@@ -13758,11 +13822,11 @@ Error: %2</source>
     <name>TessolMetaDataBlockSelectionPane</name>
     <message>
         <source>Keywords</source>
-        <translation type="unfinished"></translation>
+        <translation>关键字</translation>
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished"></translation>
+        <translation>描述</translation>
     </message>
     <message>
         <source>Rating</source>
@@ -13786,7 +13850,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Image</source>
-        <translation type="unfinished"></translation>
+        <translation>图像</translation>
     </message>
     <message>
         <source>Status</source>
@@ -13935,7 +13999,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>更新</translation>
     </message>
     <message>
         <source>Update the preset &apos;%1&apos; with the current settings?</source>
@@ -14191,7 +14255,7 @@ Error: %2</source>
     <name>TessolRetouchBrushOptionsBar</name>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>大小</translation>
     </message>
     <message>
         <source>Feather</source>
@@ -14388,7 +14452,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Text Color</source>
-        <translation type="unfinished"></translation>
+        <translation>文本颜色</translation>
     </message>
     <message>
         <source>Background Color</source>
@@ -15138,7 +15202,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>更新</translation>
     </message>
 </context>
 <context>
@@ -15547,7 +15611,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>数量</translation>
     </message>
     <message>
         <source>Add film grain</source>
@@ -15555,7 +15619,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>大小</translation>
     </message>
     <message>
         <source>Adjust the size of the film grain</source>
@@ -15598,7 +15662,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>数量</translation>
     </message>
     <message>
         <source>How strongly the look is applied</source>
@@ -15733,7 +15797,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>数量</translation>
     </message>
     <message>
         <source>Distance</source>
@@ -16006,7 +16070,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>数量</translation>
     </message>
     <message>
         <source>How strongly the range is tinted</source>
@@ -16411,7 +16475,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Import...</source>
-        <translation type="unfinished"></translation>
+        <translation>导入...</translation>
     </message>
 </context>
 <context>
@@ -16450,7 +16514,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>数量</translation>
     </message>
     <message>
         <source>Adjust the color amount</source>
@@ -16568,7 +16632,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>数量</translation>
     </message>
     <message>
         <source>Adjust the amount of the sharpening.</source>
@@ -16789,7 +16853,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>数量</translation>
     </message>
     <message>
         <source>Set the size of the film grain</source>
@@ -16797,7 +16861,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>大小</translation>
     </message>
 </context>
 <context>
@@ -16828,7 +16892,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>数量</translation>
     </message>
     <message>
         <source>Set the glow amount</source>
@@ -16915,7 +16979,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>数量</translation>
     </message>
     <message>
         <source>Adjust the amount of grunge</source>
@@ -16971,7 +17035,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>大小</translation>
     </message>
     <message>
         <source>Adjust the size of the film grain</source>
@@ -17123,7 +17187,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>数量</translation>
     </message>
     <message>
         <source>Set the blur amount or strength</source>
@@ -17222,7 +17286,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>数量</translation>
     </message>
     <message>
         <source>Make the lens flare lighter or darker</source>
@@ -17238,7 +17302,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>大小</translation>
     </message>
     <message>
         <source>Use this tool to set the center of the light source</source>
@@ -17496,7 +17560,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>数量</translation>
     </message>
     <message>
         <source>Adjust the filter amount</source>
@@ -17568,7 +17632,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>大小</translation>
     </message>
     <message>
         <source>Adjust the size of the center</source>
@@ -17750,7 +17814,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>数量</translation>
     </message>
     <message>
         <source>Color Change:</source>
@@ -17869,7 +17933,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>数量</translation>
     </message>
     <message>
         <source>Set the sharpening amount</source>
@@ -18063,7 +18127,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>数量</translation>
     </message>
     <message>
         <source>Set the highlight color amount</source>
@@ -18157,7 +18221,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>数量</translation>
     </message>
     <message>
         <source>Adjust the amount of sunshine</source>
@@ -18351,7 +18415,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>大小</translation>
     </message>
     <message>
         <source>Makes your vignette bigger or smaller</source>
@@ -18478,7 +18542,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>数量</translation>
     </message>
     <message>
         <source>Adjust the amount of the vintage color</source>
@@ -18502,7 +18566,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>大小</translation>
     </message>
     <message>
         <source>Adjust the size of the film grain</source>
@@ -19531,6 +19595,13 @@ Error: %2</source>
     </message>
 </context>
 <context>
+    <name>VXNDMenuProvider</name>
+    <message>
+        <source>Select a preset in the Presets tab first</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>VXNDUndoCmdExportPreset</name>
     <message>
         <source>Export Preset</source>
@@ -19721,7 +19792,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>大小</translation>
     </message>
     <message>
         <source>Swap Width and Height</source>
@@ -19882,7 +19953,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Watermark</source>
-        <translation type="unfinished"></translation>
+        <translation>水印</translation>
     </message>
     <message>
         <source>Style</source>
@@ -19894,7 +19965,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Image</source>
-        <translation type="unfinished"></translation>
+        <translation>图像</translation>
     </message>
     <message>
         <source>Logo File</source>
@@ -19906,11 +19977,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>大小</translation>
     </message>
     <message>
         <source>Inset</source>
-        <translation type="unfinished"></translation>
+        <translation>边距</translation>
     </message>
     <message>
         <source>Opacity</source>
@@ -20121,7 +20192,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>更新</translation>
     </message>
 </context>
 </TS>
