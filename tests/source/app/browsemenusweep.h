@@ -152,17 +152,29 @@ inline void sweepWithSixOneAndNone(const QStringList& photos, const QString& fol
 }
 
 // The grid's right-click menu swept as the menu bar is: every entry a user
-// can reach (its submenus on) with all of `photos`, one and none selected.
+// can reach (its submenus on) with all of `photos`, one and none selected,
+// and every entry that is off says why in its tooltip. With `detailView`
+// the same menu of browse's detail view (view mode 1), with the photos
+// selected in the grid first.
 // Entries are named by their object name, or by their text where the menu
 // gives them none (the ratings and labels).
 inline void sweepContextMenuWithSixOneAndNone(const QStringList& photos, const QString& folder,
-                                              const QStringList& skip) {
+                                              const QStringList& skip, bool detailView = false) {
     using apptest::ask;
     int selected = int(photos.size());
     auto reselect = [&] {
         ask("BRController.switchToViewMode(0)");
         if (selected == 0) {
             ask("BRController.selectNone()");
+            return;
+        }
+        if (detailView) {
+            const QStringList chosen = photos.mid(0, selected);
+            if (ask("BRController.selectPaths(" + jsList(chosen) + ")") != QString::number(selected)) {
+                ask("BRController.openFolderInGrid('" + folder + "')");
+                ask("BRController.selectPaths(" + jsList(chosen) + ")");
+            }
+            ask("BRController.switchToViewMode(1)");
             return;
         }
         const QStringList chosen = photos.mid(0, selected);
@@ -172,9 +184,16 @@ inline void sweepContextMenuWithSixOneAndNone(const QStringList& photos, const Q
         }
     };
     for (const int count : {int(photos.size()), 1, 0}) {
-        SCOPED_TRACE(std::to_string(count) + " selected (right-click menu)");
+        if (detailView && count == 0) continue; // the detail view shows a photo
+        SCOPED_TRACE(std::to_string(count) + " selected (right-click menu" +
+                     (detailView ? std::string(" of the detail view)") : std::string(")")));
         selected = count;
         reselect();
+        // Entries that are off say why.
+        QStringList silentOff;
+        for (const QString& row : ask("BRController.contextMenuOffEntries().join('\\n')").split('\n'))
+            if (!row.isEmpty() && row.section('|', 2).isEmpty()) silentOff << row.section('|', 0, 1);
+        EXPECT_TRUE(silentOff.isEmpty()) << "off without saying why:\n" << silentOff.join("\n").toStdString();
         // "name enabled text", submenu entries indented under their title.
         struct Entry {
             QString name, text;

@@ -89,6 +89,9 @@ TEST(ScaloraSuite, EveryBrowseMenuItemAnswersWithSixOneAndNoPhotos) {
     // own tests cover them.
     browsemenusweep::sweepContextMenuWithSixOneAndNone(
         photos, folder, {"ctxDelete", "ctxRename", "Send to Other Application...", "ctxPublish*"});
+    // And the detail view's, over the photo it shows.
+    browsemenusweep::sweepContextMenuWithSixOneAndNone(
+        photos, folder, {"ctxDelete", "ctxRename", "Send to Other Application...", "ctxPublish*"}, true);
     quit(app);
     // The sweep folded panes and changed views: the next test meets a new
     // user's window.

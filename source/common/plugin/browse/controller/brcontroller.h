@@ -1295,6 +1295,9 @@ public:
     // caller owns it); contextMenuEntries describes it (BRContextMenu::describe).
     QMenu* createGridAndDetailContextMenu();
     Q_INVOKABLE QStringList contextMenuEntries();
+    // The right-click menu's entries that are off (in submenus that are
+    // on): "name|text|tooltip", the tooltip saying why (empty without one).
+    Q_INVOKABLE QStringList contextMenuOffEntries();
     // Triggers the right-click menu's entry of that object name whose text
     // is the one given (an album of "Add to Album", its submenu's title
     // too); false when none is there and enabled.

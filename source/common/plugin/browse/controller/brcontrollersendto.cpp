@@ -29,5 +29,10 @@ QList<QAction*> BRController::addSendToActions(QMenu* menu, int32_t photos, int3
     SXExternalEditorMgr* editors = menu ? SXExternalEditorMgr::instance() : nullptr;
     if (!editors) return {};
     if (!mSendToProvider) mSendToProvider = std::make_shared<BRSendToProvider>(this);
-    return editors->addSendToActions(menu, mSendToProvider.get(), enabled, photos, videos);
+    const QList<QAction*> added =
+        editors->addSendToActions(menu, mSendToProvider.get(), enabled, photos, videos);
+    // Off, they say why.
+    for (QAction* a : added)
+        if (a && !a->isEnabled()) a->setToolTip(tr("Select the photos or videos to send first"));
+    return added;
 }

@@ -484,7 +484,10 @@ void BRMenuView::applyFileMenu(const FileState& st) {
     const auto& s = st.s;
     const bool H = st.standaloneOrCatalogHost;
     for (const QPointer<QAction>& a : std::as_const(mSendToActions))
-        if (a) a->setEnabled(st.canSendTo);
+        if (a) {
+            a->setEnabled(st.canSendTo);
+            a->setToolTip(st.canSendTo ? QString() : tr("Select the photos or videos to send first"));
+        }
     if (mActions.contains(kFileCreatePanorama)) setEnabled(kFileCreatePanorama, st.canCreatePanorama);
     if (mActions.contains(kFileCreateHDR)) setEnabled(kFileCreateHDR, st.canCreateHDR);
     if (mActions.contains(kFileCreateFocusStack)) setEnabled(kFileCreateFocusStack, st.canCreateFocusStack);
