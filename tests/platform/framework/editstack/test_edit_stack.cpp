@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QString>
 #include <algorithm>
 #include <cstdlib>
@@ -23,8 +24,11 @@
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/framework/VXCoreStackDocBuilder.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreLensCorrection.h"
 #include "vx/framework/VXCoreStackRetouch.h"
 #include "vx/imaging/VXColorProfile.h"
+#include "vx/rawprocessing/VXLumoraLens.h"
 #include "vx/rawprocessing/VXLumoraRawData.h"
 
 using namespace stacktest;
@@ -510,6 +514,59 @@ TEST(VXCoreStackDocBuilder, APreviewBuildsTheStackThePhotoItselfBuilds) {
                                                          VXRectF{}, &none),
               kVXErrNullObject);
     EXPECT_EQ(none, nullptr);
+}
+
+// A preview the preview service decoded names no camera or lens: the stack
+// over it takes the lens the catalog's record names (with the focal length
+// and f-number), so the develop stage corrects the lens the edit module
+// corrects; the document's own lens comes first; with lens correction off
+// the stack corrects no lens from the database.
+TEST(VXCoreStackDocBuilder, AStackOverAPreviewTakesTheCataloguedLens) {
+    VXImageOwner pixels(makeImage(16, 12, 3, 0, [](int32_t, int32_t, int32_t) { return 30000; }));
+    VXDocOwner doc(VXDocCreateWithParams(VXRect{0, 0, 16, 12}, kVXColorSpaceRGB, 16, 3, 1, 72, 72));
+    VXDocSetCompositeImage(doc.get(), pixels.get());
+    VXExploreMetadata catalogued;
+    catalogued.make = "Canon";
+    catalogued.model = "Canon EOS 650D";
+    catalogued.lensMake = "Canon";
+    catalogued.lensModel = "Canon EF-S 10-22mm f/3.5-4.5 USM";
+    catalogued.focalLengthString = "10 mm";
+    catalogued.apertureString = "f/8";
+    QByteArray record;
+    ASSERT_EQ(VXExploreMetadataCreateLensCorrectionData(catalogued, &record), kVXNoErr);
+    const auto lensOf = [&](VXDocRef over, bool apply, const QByteArray& lens, bool* enabled) {
+        PCStackDocCtrlr* made = nullptr;
+        EXPECT_EQ(VXCoreStackDocBuilder::makePreviewDocCtrlr(over, nullptr, nullptr, VXExploreKey(), 1,
+                                                             VXRectF{}, &made, apply, lens),
+                  kVXNoErr);
+        PCStackDocCtrlrOwner held(made);
+        VXLumoraLensQuery q;
+        if (made) {
+            made->targetPCStackCtrlr()->originalLensData(&q);
+            *enabled = made->targetPCStackCtrlr()->lensCorrectionEnabled();
+        }
+        return q;
+    };
+    bool enabled = false;
+    VXLumoraLensQuery q = lensOf(doc.get(), true, record, &enabled);
+    EXPECT_EQ(q.cameraModel, "Canon EOS 650D");
+    EXPECT_EQ(q.lensModel, "Canon EF-S 10-22mm f/3.5-4.5 USM");
+    EXPECT_EQ(q.data.focalLength, 10.0f);
+    EXPECT_EQ(q.data.fNumber, 8.0f);
+    EXPECT_TRUE(enabled);
+    q = lensOf(doc.get(), false, record, &enabled);
+    EXPECT_FALSE(enabled);
+    q = lensOf(doc.get(), true, QByteArray(), &enabled);
+    EXPECT_TRUE(q.lensModel.empty()) << "no record, no lens";
+    // A document that names its lens keeps it.
+    VXDocOwner named;
+    ASSERT_EQ(VXDocCreateShallowCopy(doc.get(), named.out()), kVXNoErr);
+    VXMetaDataOwner md;
+    ASSERT_EQ(VXMetaDataCreate(md.out()), kVXNoErr);
+    VXMetaDataSetCameraTexts(md.get(), "Nikon", "Z 8", "NIKKOR Z 24-120mm f/4 S");
+    VXDocSetMetaData(named.get(), md.get());
+    q = lensOf(named.get(), true, record, &enabled);
+    EXPECT_EQ(q.lensModel, "NIKKOR Z 24-120mm f/4 S");
 }
 
 TEST(VXCoreStackDocBuilder, APhotoWithoutAProfileIsTakenAsSRGB) {
