@@ -792,9 +792,9 @@
     </message>
     <message numerus="yes">
         <source>The metadata of %n photo(s) could not be read; they were left as they were.</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Die Metadaten von %n Foto konnten nicht gelesen werden; es blieb unverändert.</numerusform>
+            <numerusform>Die Metadaten von %n Fotos konnten nicht gelesen werden; sie blieben unverändert.</numerusform>
         </translation>
     </message>
     <message>
@@ -3071,9 +3071,9 @@ Keywords to Delete:
     <name>BRMapViewController</name>
     <message numerus="yes">
         <source>Set the location of %n photo(s) from their GPS coordinates</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Ort von %n Foto aus den GPS-Koordinaten gesetzt</numerusform>
+            <numerusform>Ort von %n Fotos aus den GPS-Koordinaten gesetzt</numerusform>
         </translation>
     </message>
     <message>
@@ -5211,9 +5211,9 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message numerus="yes">
         <source>Imported %n resize preset(s).</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n Skalierungsvorgabe importiert.</numerusform>
+            <numerusform>%n Skalierungsvorgaben importiert.</numerusform>
         </translation>
     </message>
     <message>
@@ -6842,9 +6842,9 @@ Photo %2 of %3</source>
     </message>
     <message numerus="yes">
         <source>Refreshing the preview of %n photo(s)</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Vorschau von %n Foto wird aktualisiert</numerusform>
+            <numerusform>Vorschau von %n Fotos wird aktualisiert</numerusform>
         </translation>
     </message>
     <message>
@@ -9835,13 +9835,13 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Multiple values</source>
-        <translation type="unfinished"></translation>
+        <translation>Mehrere Werte</translation>
     </message>
     <message numerus="yes">
         <source>%n Photos</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n Foto</numerusform>
+            <numerusform>%n Fotos</numerusform>
         </translation>
     </message>
 </context>

@@ -792,9 +792,9 @@
     </message>
     <message numerus="yes">
         <source>The metadata of %n photo(s) could not be read; they were left as they were.</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Impossible de lire les métadonnées de %n photo ; elle est restée inchangée.</numerusform>
+            <numerusform>Impossible de lire les métadonnées de %n photos ; elles sont restées inchangées.</numerusform>
         </translation>
     </message>
     <message>
@@ -3071,9 +3071,9 @@ Keywords to Delete:
     <name>BRMapViewController</name>
     <message numerus="yes">
         <source>Set the location of %n photo(s) from their GPS coordinates</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Lieu de %n photo défini d&apos;après ses coordonnées GPS</numerusform>
+            <numerusform>Lieu de %n photos défini d&apos;après leurs coordonnées GPS</numerusform>
         </translation>
     </message>
     <message>
@@ -5211,9 +5211,9 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message numerus="yes">
         <source>Imported %n resize preset(s).</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n paramètre prédéfini de redimensionnement importé.</numerusform>
+            <numerusform>%n paramètres prédéfinis de redimensionnement importés.</numerusform>
         </translation>
     </message>
     <message>
@@ -6842,9 +6842,9 @@ Photo %2 of %3</source>
     </message>
     <message numerus="yes">
         <source>Refreshing the preview of %n photo(s)</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Actualisation de l&apos;aperçu de %n photo</numerusform>
+            <numerusform>Actualisation de l&apos;aperçu de %n photos</numerusform>
         </translation>
     </message>
     <message>
@@ -9835,13 +9835,13 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Multiple values</source>
-        <translation type="unfinished"></translation>
+        <translation>Valeurs multiples</translation>
     </message>
     <message numerus="yes">
         <source>%n Photos</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n photo</numerusform>
+            <numerusform>%n photos</numerusform>
         </translation>
     </message>
 </context>

@@ -792,9 +792,9 @@
     </message>
     <message numerus="yes">
         <source>The metadata of %n photo(s) could not be read; they were left as they were.</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Impossibile leggere i metadati di %n foto; è rimasta invariata.</numerusform>
+            <numerusform>Impossibile leggere i metadati di %n foto; sono rimaste invariate.</numerusform>
         </translation>
     </message>
     <message>
@@ -3071,9 +3071,9 @@ Keywords to Delete:
     <name>BRMapViewController</name>
     <message numerus="yes">
         <source>Set the location of %n photo(s) from their GPS coordinates</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Luogo di %n foto impostato dalle coordinate GPS</numerusform>
+            <numerusform>Luogo di %n foto impostato dalle coordinate GPS</numerusform>
         </translation>
     </message>
     <message>
@@ -5211,9 +5211,9 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message numerus="yes">
         <source>Imported %n resize preset(s).</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Importato %n predefinito di ridimensionamento.</numerusform>
+            <numerusform>Importati %n predefiniti di ridimensionamento.</numerusform>
         </translation>
     </message>
     <message>
@@ -6842,9 +6842,9 @@ Photo %2 of %3</source>
     </message>
     <message numerus="yes">
         <source>Refreshing the preview of %n photo(s)</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Aggiornamento dell&apos;anteprima di %n foto</numerusform>
+            <numerusform>Aggiornamento dell&apos;anteprima di %n foto</numerusform>
         </translation>
     </message>
     <message>
@@ -9835,13 +9835,13 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Multiple values</source>
-        <translation type="unfinished"></translation>
+        <translation>Valori multipli</translation>
     </message>
     <message numerus="yes">
         <source>%n Photos</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n foto</numerusform>
+            <numerusform>%n foto</numerusform>
         </translation>
     </message>
 </context>

@@ -792,8 +792,8 @@
     </message>
     <message numerus="yes">
         <source>The metadata of %n photo(s) could not be read; they were left as they were.</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>사진 %n장의 메타데이터를 읽을 수 없어 그대로 두었습니다.</numerusform>
         </translation>
     </message>
     <message>
@@ -3070,8 +3070,8 @@ Keywords to Delete:
     <name>BRMapViewController</name>
     <message numerus="yes">
         <source>Set the location of %n photo(s) from their GPS coordinates</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>사진 %n장의 위치를 GPS 좌표로 설정했습니다</numerusform>
         </translation>
     </message>
     <message>
@@ -5209,8 +5209,8 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message numerus="yes">
         <source>Imported %n resize preset(s).</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>크기 조정 사전 설정 %n개를 가져왔습니다.</numerusform>
         </translation>
     </message>
     <message>
@@ -6839,8 +6839,8 @@ Photo %2 of %3</source>
     </message>
     <message numerus="yes">
         <source>Refreshing the preview of %n photo(s)</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>사진 %n장의 미리 보기를 새로 고치는 중</numerusform>
         </translation>
     </message>
     <message>
@@ -9831,12 +9831,12 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Multiple values</source>
-        <translation type="unfinished"></translation>
+        <translation>여러 값</translation>
     </message>
     <message numerus="yes">
         <source>%n Photos</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>사진 %n장</numerusform>
         </translation>
     </message>
 </context>

@@ -792,9 +792,9 @@
     </message>
     <message numerus="yes">
         <source>The metadata of %n photo(s) could not be read; they were left as they were.</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>De metagegevens van %n foto konden niet worden gelezen; deze is ongewijzigd gebleven.</numerusform>
+            <numerusform>De metagegevens van %n foto&apos;s konden niet worden gelezen; ze zijn ongewijzigd gebleven.</numerusform>
         </translation>
     </message>
     <message>
@@ -3071,9 +3071,9 @@ Keywords to Delete:
     <name>BRMapViewController</name>
     <message numerus="yes">
         <source>Set the location of %n photo(s) from their GPS coordinates</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Locatie van %n foto ingesteld op basis van de GPS-coördinaten</numerusform>
+            <numerusform>Locatie van %n foto&apos;s ingesteld op basis van de GPS-coördinaten</numerusform>
         </translation>
     </message>
     <message>
@@ -5211,9 +5211,9 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message numerus="yes">
         <source>Imported %n resize preset(s).</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n voorinstelling voor formaat wijzigen geïmporteerd.</numerusform>
+            <numerusform>%n voorinstellingen voor formaat wijzigen geïmporteerd.</numerusform>
         </translation>
     </message>
     <message>
@@ -6842,9 +6842,9 @@ Photo %2 of %3</source>
     </message>
     <message numerus="yes">
         <source>Refreshing the preview of %n photo(s)</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Voorvertoning van %n foto wordt vernieuwd</numerusform>
+            <numerusform>Voorvertoning van %n foto&apos;s wordt vernieuwd</numerusform>
         </translation>
     </message>
     <message>
@@ -9835,13 +9835,13 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Multiple values</source>
-        <translation type="unfinished"></translation>
+        <translation>Meerdere waarden</translation>
     </message>
     <message numerus="yes">
         <source>%n Photos</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n foto</numerusform>
+            <numerusform>%n foto&apos;s</numerusform>
         </translation>
     </message>
 </context>

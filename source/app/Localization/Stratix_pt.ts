@@ -792,9 +792,9 @@
     </message>
     <message numerus="yes">
         <source>The metadata of %n photo(s) could not be read; they were left as they were.</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Não foi possível ler os metadados de %n foto; ela foi mantida como estava.</numerusform>
+            <numerusform>Não foi possível ler os metadados de %n fotos; elas foram mantidas como estavam.</numerusform>
         </translation>
     </message>
     <message>
@@ -3071,9 +3071,9 @@ Keywords to Delete:
     <name>BRMapViewController</name>
     <message numerus="yes">
         <source>Set the location of %n photo(s) from their GPS coordinates</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Local de %n foto definido pelas coordenadas GPS</numerusform>
+            <numerusform>Local de %n fotos definido pelas coordenadas GPS</numerusform>
         </translation>
     </message>
     <message>
@@ -5211,9 +5211,9 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message numerus="yes">
         <source>Imported %n resize preset(s).</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n predefinição de redimensionamento importada.</numerusform>
+            <numerusform>%n predefinições de redimensionamento importadas.</numerusform>
         </translation>
     </message>
     <message>
@@ -6842,9 +6842,9 @@ Photo %2 of %3</source>
     </message>
     <message numerus="yes">
         <source>Refreshing the preview of %n photo(s)</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Atualizando a visualização de %n foto</numerusform>
+            <numerusform>Atualizando a visualização de %n fotos</numerusform>
         </translation>
     </message>
     <message>
@@ -9835,13 +9835,13 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Multiple values</source>
-        <translation type="unfinished"></translation>
+        <translation>Vários valores</translation>
     </message>
     <message numerus="yes">
         <source>%n Photos</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n foto</numerusform>
+            <numerusform>%n fotos</numerusform>
         </translation>
     </message>
 </context>

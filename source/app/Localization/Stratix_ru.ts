@@ -792,10 +792,10 @@
     </message>
     <message numerus="yes">
         <source>The metadata of %n photo(s) could not be read; they were left as they were.</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Не удалось прочитать метаданные %n фото; оно оставлено без изменений.</numerusform>
+            <numerusform>Не удалось прочитать метаданные %n фото; они оставлены без изменений.</numerusform>
+            <numerusform>Не удалось прочитать метаданные %n фото; они оставлены без изменений.</numerusform>
         </translation>
     </message>
     <message>
@@ -3072,10 +3072,10 @@ Keywords to Delete:
     <name>BRMapViewController</name>
     <message numerus="yes">
         <source>Set the location of %n photo(s) from their GPS coordinates</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Место задано по координатам GPS для %n фото</numerusform>
+            <numerusform>Место задано по координатам GPS для %n фото</numerusform>
+            <numerusform>Место задано по координатам GPS для %n фото</numerusform>
         </translation>
     </message>
     <message>
@@ -5213,10 +5213,10 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message numerus="yes">
         <source>Imported %n resize preset(s).</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Импортирован %n шаблон изменения размера.</numerusform>
+            <numerusform>Импортировано %n шаблона изменения размера.</numerusform>
+            <numerusform>Импортировано %n шаблонов изменения размера.</numerusform>
         </translation>
     </message>
     <message>
@@ -6845,10 +6845,10 @@ Photo %2 of %3</source>
     </message>
     <message numerus="yes">
         <source>Refreshing the preview of %n photo(s)</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Обновление просмотра %n фото</numerusform>
+            <numerusform>Обновление просмотра %n фото</numerusform>
+            <numerusform>Обновление просмотра %n фото</numerusform>
         </translation>
     </message>
     <message>
@@ -9839,14 +9839,14 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Multiple values</source>
-        <translation type="unfinished"></translation>
+        <translation>Несколько значений</translation>
     </message>
     <message numerus="yes">
         <source>%n Photos</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n фото</numerusform>
+            <numerusform>%n фото</numerusform>
+            <numerusform>%n фото</numerusform>
         </translation>
     </message>
 </context>

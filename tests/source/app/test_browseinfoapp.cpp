@@ -213,3 +213,38 @@ TEST(ScaloraBrowseInfo, AVideoShowsItsDurationAndFrameSize) {
     EXPECT_EQ(ask("infoPanel().exposure"), "");
     apptest::quit(app);
 }
+
+// The panel for two photos in another language: the count and "Multiple
+// values" in that language, each language's plural form. Before, they read
+// "2 Photos" and "Multiple values" in every language.
+TEST(ScaloraBrowseInfo, TwoPhotosAreCountedInTheStartsLanguage) {
+    const QString dir = apptest::folderUnderTmp("browse-info-languages");
+    writeTaggedJpeg(dir + "/adobe.jpg", 60, 40, kVXColorProfileAdobeRGB);
+    writeTaggedJpeg(dir + "/srgb.jpg", 50, 20, kVXColorProfileSRGB);
+    const struct {
+        const char* option;
+        const char* count;
+        const char* multiple;
+    } rows[] = {
+        {"--german", "2 Fotos", "Mehrere Werte"},      {"--french", "2 photos", "Valeurs multiples"},
+        {"--russian", "2 фото", "Несколько значений"}, {"--japanese", "2 枚の写真", "複数の値"},
+        {"--chinese", "2 张照片", "多个值"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.option);
+        newUserSettings();
+        AppHost app({QString::fromLatin1(row.option)});
+        ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+        ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
+        ASSERT_TRUE(waitFor("BRController.openFolderInGrid(" + quoted(dir) + ")", "2"))
+            << AppHost::logText().toStdString();
+        ASSERT_EQ(ask("BRController.selectPaths([" + quoted(dir + "/adobe.jpg") + ", " +
+                      quoted(dir + "/srgb.jpg") + "])"),
+                  "2");
+        EXPECT_TRUE(waitFor("infoPanel().fileName", QString::fromUtf8(row.count)))
+            << ask("infoPanel().fileName").toStdString();
+        EXPECT_EQ(ask("infoPanel().dimensions").toStdString(), row.multiple);
+        apptest::quit(app);
+    }
+    apptest::freshProfile();
+}
