@@ -306,10 +306,42 @@ void SXMainWindowFiles::openFileList(const QStringList& files) {
             }
         }
     }
+    // The effects product edits one photo at a time: the first is opened,
+    // and the others are named so none is dropped without a word.
+    QStringList notOpened;
     if (config->isEffectsProduct())
-        while (request.photoCount() > 1)
+        while (request.photoCount() > 1) {
+            notOpened.prepend(QFileInfo(request.photos.last().location->path().toString()).fileName());
             request.removePhoto(request.photos.last().location);
+        }
+    const QString opened = request.photoCount() > 0
+                               ? QFileInfo(request.photos.first().location->path().toString()).fileName()
+                               : QString();
     fileOpen(request);
+    if (!notOpened.isEmpty()) tellOnePhotoAtATime(opened, notOpened);
+}
+
+void SXMainWindowFiles::tellOnePhotoAtATime(const QString& opened, const QStringList& notOpened) {
+    SXUtils::logMessage(QStringLiteral("SXMainWindow::openFileList> one photo at a time; not opened: ") +
+                        notOpened.join(QStringLiteral(" | ")));
+    const QString text =
+        notOpened.size() == 1
+            ? tr("%1 edits one photo at a time: %2 is open, %3 was not opened.")
+                  .arg(productDisplayName(), opened, notOpened.first())
+            : tr("%1 edits one photo at a time: %2 is open, %3 other photos were not opened.")
+                  .arg(productDisplayName(), opened)
+                  .arg(notOpened.size());
+    const QString more = tr("Open the next one when you are done with this one (File > Open...).");
+    // After the open that kept the first photo has had its own questions.
+    QPointer<SXMainWindowFiles> self(this);
+    QTimer::singleShot(0, this, [self, text, more, notOpened] {
+        if (!self) return;
+        TessolMessageBox box(QMessageBox::Information, self->productDisplayName(), text, QMessageBox::Ok,
+                             self->activeWindow());
+        box.setInformativeText(notOpened.size() > 1 ? more + QStringLiteral("\n\n") + notOpened.join('\n')
+                                                    : more);
+        box.exec();
+    });
 }
 
 QString SXMainWindowFiles::heldReason(const QStringList& files) const {

@@ -198,6 +198,7 @@ private:
     void bringWindowToFront();
     // Keeps a list that arrived while a photo is edited and tells the user.
     void holdUntilEditEnds(const QStringList& files);
+    void tellOnePhotoAtATime(const QString& opened, const QStringList& notOpened);
     // Opens the kept lists once no photo is being edited any more.
     void openHeldFiles();
 

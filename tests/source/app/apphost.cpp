@@ -263,6 +263,16 @@ bool waitFor(const QString& expression, const QString& expected, int timeoutMs) 
     return false;
 }
 
+bool waitForLog(const QString& text, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        if (AppHost::logText().contains(text)) return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
 void quit(AppHost& app) {
     AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
     app.waitForExit(30000);

@@ -70,6 +70,8 @@ namespace apptest {
 QString ask(const QString& expression);
 // Asks until the expression gives `expected` or the time is up.
 bool waitFor(const QString& expression, const QString& expected, int timeoutMs = 20000);
+// Waits until the application's log holds the text or the time is up.
+bool waitForLog(const QString& text, int timeoutMs = 20000);
 // Asks the application to quit and waits for it to end.
 void quit(AppHost& app);
 } // namespace apptest

@@ -34,6 +34,7 @@ namespace {
 using apptest::ask;
 using apptest::quit;
 using apptest::waitFor;
+using apptest::waitForLog;
 
 class FreshProfilePerTest : public ::testing::EmptyTestEventListener {
     // Each test starts as a new user: no settings file, no log of an
@@ -84,16 +85,6 @@ QString writeJpegWithExif(const QString& path) {
 QByteArray bytesOf(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool waitForLog(const QString& text, int timeoutMs = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        if (AppHost::logText().contains(text)) return true;
-        QThread::msleep(50);
-    }
-    return false;
 }
 
 QString run(const QString& script) {
