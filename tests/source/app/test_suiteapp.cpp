@@ -98,6 +98,88 @@ TEST(ScaloraSuite, EveryBrowseMenuItemAnswersWithSixOneAndNoPhotos) {
     freshProfile();
 }
 
+// The right-click menus of browse's panes: in the folders pane (a folder
+// row), the albums pane (an album inside another, one at the top) and the
+// keywords pane (with no keyword, one and two chosen, photos selected or
+// not), every entry that is off says why.
+TEST(ScaloraSuite, EveryPaneMenuEntryThatIsOffSaysWhy) {
+    freshProfile();
+    const QString root = folderUnderTmp("suite-panes");
+    const QString folder = root + "/shoot";
+    QDir().mkpath(folder);
+    QStringList photos;
+    const QString source = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg";
+    for (int i = 0; i < 2; ++i) {
+        photos << folder + QString("/IMG_%1.jpg").arg(i);
+        ASSERT_TRUE(QFile::copy(source, photos.last()));
+    }
+    const QString list = root + "/keywords.txt";
+    {
+        QFile f(list);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Birds\r\n\tOwl\r\nNight\r\n");
+    }
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong() && waitFor("BRController.isControllerActive()", "true"))
+        << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid('" + folder + "')", "2"))
+        << AppHost::logText().toStdString();
+    // "text" of each entry off without a reason; how many were off.
+    int offSeen = 0;
+    const auto silent = [&offSeen](const QString& rows) {
+        QStringList out;
+        for (const QString& row : rows.split('\n')) {
+            if (row.isEmpty()) continue;
+            ++offSeen;
+            if (row.section('|', 2).isEmpty()) out << row.section('|', 1, 1);
+        }
+        return out.join(", ").toStdString();
+    };
+
+    // The folders pane: the folder shown, and the folder above it.
+    for (const QString& path : {folder, root}) {
+        SCOPED_TRACE(path.toStdString());
+        const QString off = ask("BRFoldersPane.contextMenuOffEntries(" + quoted(path) + ", '').join('\\n')");
+        EXPECT_EQ(silent(off), "") << off.toStdString();
+    }
+
+    // The albums pane: "Beach" inside "Holiday".
+    ask("BRAlbumsPane.answerAlbumNames(['Holiday'])");
+    ask("BRAlbumsPane.clickCreate()");
+    ask("BRAlbumsPane.answerAlbumNames(['Beach'])");
+    ask("BRAlbumsPane.clickCreate()");
+    ASSERT_TRUE(waitFor("BRAlbumsPane.albumRows().length", "2"))
+        << ask("BRAlbumsPane.albumRows().join('|')").toStdString();
+    ask("BRAlbumsPane.dropKeyTexts('Holiday', 0, [BRAlbumsPane.albumKeyText('Beach')])");
+    for (const char* album : {"Holiday", "Beach"}) {
+        SCOPED_TRACE(album);
+        const QString off = ask(QString("BRAlbumsPane.contextMenuOffEntries('%1').join('\\n')").arg(album));
+        EXPECT_EQ(silent(off), "") << off.toStdString();
+    }
+
+    // The keywords pane, with photos selected and without, and none, one
+    // or two keywords chosen.
+    ask("BRKeywordsPane.importFrom('" + list + "')");
+    ASSERT_TRUE(waitFor("BRKeywordsPane.rows().length", "3"))
+        << ask("BRKeywordsPane.rows().join(',')").toStdString();
+    for (const int selected : {0, 2}) {
+        if (selected == 0)
+            ask("BRController.selectNone()");
+        else
+            ask("BRController.selectPaths(['" + photos.join("','") + "'])");
+        for (const char* path : {"Night|", "Birds|Owl"}) {
+            SCOPED_TRACE(std::string(path) + " with " + std::to_string(selected) + " photos");
+            const QString off =
+                ask(QString("BRKeywordsPane.contextMenuOffEntries('%1').join('\\n')").arg(path));
+            EXPECT_EQ(silent(off), "") << off.toStdString();
+        }
+    }
+    // Rows of each pane were there, with entries off among them.
+    EXPECT_GT(offSeen, 5);
+    quit(app);
+    freshProfile();
+}
+
 // The suite's learning window teaches the suite (its own page, not the
 // resize product's), naming only menu items and keys the suite has.
 TEST(ScaloraSuite, EveryMenuPathAndKeyTheLessonsNameIsTheSuites) {

@@ -135,6 +135,8 @@ public:
     Q_INVOKABLE void clickCreate() { onCreateAlbum(); }
     Q_INVOKABLE QStringList createMenuEntries();
     Q_INVOKABLE QStringList menuEntries(const QString& name);
+    // Its entries that are off: "name|text|tooltip" (BRContextMenu::offEntries).
+    Q_INVOKABLE QStringList contextMenuOffEntries(const QString& name);
     Q_INVOKABLE bool triggerMenuEntry(const QString& name, const QString& entry);
     Q_INVOKABLE void renameByName(const QString& name);
     Q_INVOKABLE void deleteByName(const QString& name);

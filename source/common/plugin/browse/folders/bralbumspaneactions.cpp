@@ -18,7 +18,9 @@
 #include <QSet>
 #include <QTimer>
 #include <QUrl>
+#include <memory>
 
+#include "brcontextmenu.h"
 #include "bralbumnamedialog.h"
 #include "bralbumspane.h"
 #include "bralbumspanemodel.h"
@@ -184,14 +186,19 @@ QMenu* BRAlbumsPane::buildContextMenu(const QModelIndex& index) {
     QAction* top = menu->addAction(tr("Move to Top"));
     top->setObjectName(QStringLiteral("moveToTop"));
     top->setEnabled(!isTopLevelItem(raw) && (!node || node->canMoveToTop()));
+    if (!top->isEnabled())
+        top->setToolTip(isTopLevelItem(raw) ? tr("The album is at the top level already")
+                                            : tr("This album cannot be moved"));
     connect(top, &QAction::triggered, this, [this, raw] { moveAlbumToTop(raw); });
     QAction* del = menu->addAction(tr("Delete"));
     del->setObjectName(QStringLiteral("delete"));
     del->setEnabled(node && node->canDelete());
+    if (!del->isEnabled()) del->setToolTip(tr("This album is not one of yours to delete"));
     connect(del, &QAction::triggered, this, [this, raw] { deleteAlbum(raw); });
     QAction* rename = menu->addAction(tr("Rename"));
     rename->setObjectName(QStringLiteral("rename"));
     rename->setEnabled(node && node->canRename());
+    if (!rename->isEnabled()) rename->setToolTip(tr("This album is not one of yours to rename"));
     connect(rename, &QAction::triggered, this, [this, raw] { renameAlbum(raw); });
 
     VXNimbrel* nimbrel = VXNimbrel::sharedInstance();
@@ -559,6 +566,11 @@ QStringList BRAlbumsPane::createMenuEntries() {
     for (QAction* action : menu.actions())
         entries.append(action->text());
     return entries;
+}
+
+QStringList BRAlbumsPane::contextMenuOffEntries(const QString& name) {
+    std::unique_ptr<QMenu> menu(buildContextMenu(indexForName(name)));
+    return BRContextMenu::offEntries(menu.get());
 }
 
 QStringList BRAlbumsPane::menuEntries(const QString& name) {

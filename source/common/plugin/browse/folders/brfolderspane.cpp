@@ -10,7 +10,9 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
+#include "brcontextmenu.h"
 #include "SXStyledItemDelegate.h"
 #include "brcontroller.h"
 #include "brfoldersmultisynchselectionmodel.h"
@@ -788,6 +790,14 @@ QStringList BRFoldersPane::takeAskedChoosers() {
     QStringList asked;
     asked.swap(mAskedChoosers);
     return asked;
+}
+
+QStringList BRFoldersPane::contextMenuOffEntries(const QString& path, const QString& section) {
+    const QModelIndex i = rowForScript(path, section);
+    if (!i.isValid()) return {};
+    std::unique_ptr<QMenu> menu(buildContextMenu(i));
+    mMenuActions.clear();
+    return BRContextMenu::offEntries(menu.get());
 }
 
 QStringList BRFoldersPane::menuEntries(const QString& path, const QString& section) {

@@ -215,6 +215,8 @@ public:
     Q_INVOKABLE void setPaneMode(int mode) { setMode(mode); }
     Q_INVOKABLE void clickAddButton() { onAddCatalogSourceClicked(); }
     Q_INVOKABLE QStringList menuEntries(const QString& path, const QString& section);
+    // Its entries that are off: "name|text|tooltip" (BRContextMenu::offEntries).
+    Q_INVOKABLE QStringList contextMenuOffEntries(const QString& path, const QString& section);
     // The same for a cloud-sync device's row.
     QStringList deviceMenuEntries(BRFoldersPaneModelNode* device);
     // The context menu of a row (the caller owns it); its row becomes the

@@ -126,10 +126,14 @@ QMenu* BRFoldersPane::buildContextMenu(const QModelIndex& index) {
 
     auto* menu = new QMenu(this);
     VXWidgetsInitStyledMenu(menu);
+    // Off, each entry says why.
+    const QString offline = tr("The drive of this folder is not connected");
+    const QString readOnly = online ? tr("This folder cannot be written") : offline;
     auto add = [&](QMenu* into, const QString& text, const QString& id, bool enabled,
-                   void (BRFoldersPane::*slot)()) {
+                   void (BRFoldersPane::*slot)(), const QString& whyOff = QString()) {
         QAction* a = into->addAction(text);
         a->setEnabled(enabled);
+        if (!enabled) a->setToolTip(whyOff);
         connect(a, &QAction::triggered, this, slot);
         if (!id.isEmpty()) mMenuActions.insert(id, a);
         return a;
@@ -139,30 +143,42 @@ QMenu* BRFoldersPane::buildContextMenu(const QModelIndex& index) {
     BRUtils::addColorLabelMenu(colors, this, SLOT(onMenuColorChanged()), nullptr, true, true);
     menu->addSeparator();
     add(menu, tr("Copy"), QStringLiteral("Copy"), !inExtras && online && mModel->canCopy(index),
-        &BRFoldersPane::onCopySelectionClicked);
+        &BRFoldersPane::onCopySelectionClicked,
+        inExtras  ? tr("Extras are copied with the Extras Manager")
+        : !online ? offline
+                  : tr("This row is not a folder to copy"));
     add(menu, tr("Paste"), QStringLiteral("Paste"),
         online && SXUtils::canPasteFromClipboard() && mModel->canAddChildren(index),
-        &BRFoldersPane::onPasteClicked);
+        &BRFoldersPane::onPasteClicked,
+        !online                             ? offline
+        : !SXUtils::canPasteFromClipboard() ? tr("The clipboard holds no files: copy some first")
+                                            : tr("Nothing can be pasted into this row"));
     add(menu, tr("Rename..."), QStringLiteral("Rename"), online && mModel->canRename(index),
-        &BRFoldersPane::onRenameClicked);
+        &BRFoldersPane::onRenameClicked, online ? tr("This row cannot be renamed here") : offline);
     add(menu, tr("Delete"), QStringLiteral("Delete"), online && mModel->canDelete(index),
-        &BRFoldersPane::onDeleteSelectionClicked);
+        &BRFoldersPane::onDeleteSelectionClicked, online ? tr("This row cannot be deleted here") : offline);
     add(menu, tr("Add Subfolder"), QStringLiteral("Add Subfolder"), writable && mModel->canAddChildren(index),
-        &BRFoldersPane::onAddSubfolderClicked);
+        &BRFoldersPane::onAddSubfolderClicked,
+        writable ? tr("No subfolder can be added to this row") : readOnly);
     menu->addSeparator();
     if (folder && folder->isFavorite())
         add(menu, tr("Remove from Favorites"), QStringLiteral("Remove from Favorites"), true,
             &BRFoldersPane::onRemoveFavorite);
     if (folder && !folder->catalog() && !mModel->isCatalogFolderPath(path))
         add(menu, tr("Make Cataloged Folder"), QStringLiteral("Make Cataloged Folders"),
-            writable && mModel->canMakeCatalog(index), &BRFoldersPane::onAddCatalogClicked);
+            writable && mModel->canMakeCatalog(index), &BRFoldersPane::onAddCatalogClicked,
+            writable ? tr("This folder lies in a cataloged folder already") : readOnly);
     // Only where the cloud-sync service runs, is switched on and can publish.
     addSyncEntries(menu, folder.get(), index, writable);
     const int nodeType = BRFoldersPaneModelNode::typeFromFlags(mModel->nodeTypeFlags(index));
     add(menu, tr("Remove Cataloged Folder"), QStringLiteral("Remove Cataloged Folder"),
-        nodeType == 3 && mModel->canRemove(index), &BRFoldersPane::onRemoveCatalogClicked);
+        nodeType == 3 && mModel->canRemove(index), &BRFoldersPane::onRemoveCatalogClicked,
+        nodeType == 3 ? tr("This cataloged folder cannot be removed now")
+                      : tr("Only a cataloged folder's own row is removed from the catalog"));
     QMenu* sizes = menu->addMenu(tr("Preview Size"));
     sizes->setEnabled(nodeType == 3);
+    if (nodeType != 3)
+        sizes->menuAction()->setToolTip(tr("Preview sizes are set on a cataloged folder's own row"));
     std::vector<SXCatalogPreviewPolicyHelper::Policy> policies;
     SXCatalogPreviewPolicyHelper::policies(policies);
     int current = 3;
@@ -181,7 +197,7 @@ QMenu* BRFoldersPane::buildContextMenu(const QModelIndex& index) {
     addExportEntries(menu, online);
     menu->addSeparator();
     add(menu, tr("Show in File Manager"), tr("Show in File Manager"), online,
-        &BRFoldersPane::onShowSelectionInFileBrowser);
+        &BRFoldersPane::onShowSelectionInFileBrowser, offline);
     return menu;
 }
 

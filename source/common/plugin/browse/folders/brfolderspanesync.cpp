@@ -241,6 +241,7 @@ void BRFoldersPane::addExportEntries(QMenu* menu, bool online) {
     if (!menu || !offersExport()) return;
     QAction* exportAction = menu->addAction(tr("Export..."));
     exportAction->setEnabled(online);
+    if (!online) exportAction->setToolTip(tr("The drive of this folder is not connected"));
     connect(exportAction, &QAction::triggered, this, &BRFoldersPane::onExportSlot);
     mMenuActions.insert(QStringLiteral("Export"), exportAction);
     const SXHostConfig* config = SXHostConfig::sharedInstance();
@@ -250,7 +251,9 @@ void BRFoldersPane::addExportEntries(QMenu* menu, bool online) {
     const QList<QPair<QString, QString>> choices =
         mController ? mController->exportPresetChoices() : QList<QPair<QString, QString>>();
     if (choices.isEmpty()) {
-        presets->addAction(tr("No Export Presets"))->setEnabled(false);
+        QAction* none = presets->addAction(tr("No Export Presets"));
+        none->setEnabled(false);
+        none->setToolTip(tr("Save an export preset in the export dialog first"));
         return;
     }
     for (const auto& choice : choices) {

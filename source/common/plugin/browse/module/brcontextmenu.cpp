@@ -10,6 +10,8 @@
 #include <QProxyStyle>
 #include <QVariant>
 
+#include <functional>
+
 #include "brutils.h"
 #include "brviewlocation.h"
 #include "ibrviewstrategy.h"
@@ -395,6 +397,24 @@ void describeInto(QMenu* menu, const QString& indent, QStringList* out) {
     }
 }
 } // namespace
+
+QStringList BRContextMenu::offEntries(QMenu* menu) {
+    QStringList out;
+    std::function<void(QMenu*)> walk = [&](QMenu* m) {
+        for (QAction* action : m->actions()) {
+            if (action->isSeparator()) continue;
+            if (!action->isEnabled()) {
+                const bool own = action->toolTip() != QAction(action->text()).toolTip();
+                out << QStringLiteral("%1|%2|%3")
+                           .arg(action->objectName(), action->text(), own ? action->toolTip() : QString());
+                continue;
+            }
+            if (QMenu* sub = action->menu()) walk(sub);
+        }
+    };
+    if (menu) walk(menu);
+    return out;
+}
 
 QStringList BRContextMenu::describe(QMenu* menu) {
     QStringList out;

@@ -132,4 +132,8 @@ void connectCommands(QMenu* menu, const std::function<void(QAction*, const QStri
 // <enabled 1/0> <text>" (separators "-"). What tests and the test route
 // compare.
 QStringList describe(QMenu* menu);
+// The entries of a menu that are off (those of submenus that are on):
+// "name|text|tooltip", the tooltip saying why (empty when it has none of
+// its own). The test route's reading of every right-click menu.
+QStringList offEntries(QMenu* menu);
 } // namespace BRContextMenu

@@ -259,23 +259,7 @@ QStringList BRController::contextMenuEntries() {
 
 QStringList BRController::contextMenuOffEntries() {
     std::unique_ptr<QMenu> menu(createGridAndDetailContextMenu());
-    QStringList out;
-    // An entry off within a submenu that is on; a submenu that is off
-    // answers for its entries.
-    std::function<void(QMenu*)> walk = [&](QMenu* m) {
-        for (QAction* action : m->actions()) {
-            if (action->isSeparator()) continue;
-            if (!action->isEnabled()) {
-                const bool own = action->toolTip() != QAction(action->text()).toolTip();
-                out << QStringLiteral("%1|%2|%3")
-                           .arg(action->objectName(), action->text(), own ? action->toolTip() : QString());
-                continue;
-            }
-            if (QMenu* sub = action->menu()) walk(sub);
-        }
-    };
-    walk(menu.get());
-    return out;
+    return BRContextMenu::offEntries(menu.get());
 }
 
 bool BRController::triggerContextEntryText(const QString& name, const QString& text) {

@@ -21,7 +21,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
+#include "brcontextmenu.h"
 #include "brcontroller.h"
 #include "breditmetadatamsg.h"
 #include "brgridcontroller.h"
@@ -609,25 +611,37 @@ QMenu* BRKeywordsPane::buildContextMenu(QTreeWidgetItem* item) {
     const QList<VXExploreKey> k = mController ? mController->selectedKeys(false) : QList<VXExploreKey>();
     const QString clicked = item ? item->data(0, kPathRole).toString() : QString();
     QMenu* menu = VXWidgetsCreateStyledMenu(QString(), nullptr);
+    // Off, each says what it waits for.
+    const QString chooseKeywords = tr("Select the keywords in this pane first");
+    const QString forPhotos = s.isEmpty() ? chooseKeywords : tr("Select the photos in the grid first");
+    const auto why = [](QAction* action, const QString& reason) {
+        if (!action->isEnabled()) action->setToolTip(reason);
+    };
     QAction* a = menu->addAction(tr("Assign Keyword to Selected Photos"), this, [this, s, k] {
         mController->editMetadataField(kVXMetadataEditKeywordsAdd, QVariant(s), k);
         updatePhotoStats();
     });
     a->setEnabled(!s.isEmpty() && !k.isEmpty());
+    why(a, forPhotos);
     a = menu->addAction(tr("Remove Keyword from Selected Photos"), this, [this, s, k] {
         mController->editMetadataField(kVXMetadataEditKeywordsRemove, QVariant(s), k);
         updatePhotoStats();
     });
     a->setEnabled(!s.isEmpty() && !k.isEmpty());
+    why(a, forPhotos);
     a = menu->addAction(tr("Add Keyword..."), this, &BRKeywordsPane::onAddKeywords);
     a->setEnabled(!s.isEmpty());
+    why(a, tr("Select the keyword to add one under first"));
     a = menu->addAction(tr("Edit Keyword..."), this, [this, clicked] { editKeyword(clicked); });
     a->setEnabled(s.size() == 1);
+    why(a, s.isEmpty() ? chooseKeywords : tr("Select one keyword to edit"));
     a = menu->addAction(tr("Delete Keyword..."), this, [this, s] { confirmAndDeleteKeywords(s); });
     a->setEnabled(!s.isEmpty());
+    why(a, chooseKeywords);
     a = menu->addAction(tr("Find Cataloged Photos with Keyword"), this,
                         [this, s] { emit searchForKeywords(s); });
     a->setEnabled(!s.isEmpty());
+    why(a, chooseKeywords);
     return menu;
 }
 
@@ -643,6 +657,18 @@ void BRKeywordsPane::onTableRightClick(QTreeWidgetItem* item, const QPoint& pos)
     QMenu* menu = buildContextMenu(item);
     menu->exec(mTree->viewport()->mapToGlobal(pos));
     delete menu;
+}
+
+QStringList BRKeywordsPane::contextMenuOffEntries(const QString& path) {
+    QTreeWidgetItem* item = findItem(path);
+    if (!item) return {};
+    // As a right-click on it: the item joins the keywords chosen.
+    if (!item->isSelected()) {
+        mTree->clearSelection();
+        item->setSelected(true);
+    }
+    std::unique_ptr<QMenu> menu(buildContextMenu(item));
+    return BRContextMenu::offEntries(menu.get());
 }
 
 QStringList BRKeywordsPane::contextMenuEntries(const QString& path) {

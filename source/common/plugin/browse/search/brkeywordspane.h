@@ -117,6 +117,9 @@ public:
     Q_INVOKABLE void search(const QString& text);
     // The context menu of an item: "text|enabled" per entry.
     Q_INVOKABLE QStringList contextMenuEntries(const QString& path);
+    // Its entries that are off, as a right-click on the item shows them:
+    // "name|text|tooltip" (BRContextMenu::offEntries).
+    Q_INVOKABLE QStringList contextMenuOffEntries(const QString& path);
     Q_INVOKABLE bool triggerContextEntry(const QString& path, const QString& text);
     Q_INVOKABLE bool triggerSettingsEntry(const QString& text);
     Q_INVOKABLE void dragKeywords(const QString& target, const QStringList& paths);
