@@ -47,7 +47,7 @@ inline QString folderUnderTmp(const QString& name) {
 inline void freshProfile() {
     for (const char* root : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         QDir(qEnvironmentVariable(root) + "/Varnel").removeRecursively();
-    for (const char* product : {"Scalora", "Photavia", "HDR", "Hushel"})
+    for (const char* product : {"Scalora", "Photavia", "HDR", "Hushel", "Chromix", "Tovani"})
         QDir(qEnvironmentVariable("XDG_STATE_HOME") + "/" + product).removeRecursively();
 }
 

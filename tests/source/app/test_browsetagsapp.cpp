@@ -116,13 +116,15 @@ TEST(ScaloraBrowseTags, FiveRealPhotosAreRatedInOneStepIntoTheirSidecarsAndOneUn
 // shows at fit size, an arrow step shows the next one, Escape goes back to
 // the grid.
 TEST(ScaloraBrowseDetail, APhotoOpenedFromTheGridShowsAtFitSizeAndStepsToTheNext) {
+    apptest::freshProfile();
     QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
     ini.setValue("SingleEditModePreference", false);
     ini.setValue("ShowDocEditOptions", false);
     ini.sync();
     QDir root(qEnvironmentVariable("SCALORA_TEST_TMP"));
-    root.mkpath("detail/shoot");
     const QString folder = root.filePath("detail/shoot");
+    QDir(folder).removeRecursively();
+    root.mkpath("detail/shoot");
     const QString fixtures = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/";
     ASSERT_TRUE(QFile::copy(fixtures + "cat.jpg", folder + "/a_cat.jpg"));
     ASSERT_TRUE(QFile::copy(fixtures + "cat16.tif", folder + "/b_cat16.tif"));
