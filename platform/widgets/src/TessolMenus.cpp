@@ -74,6 +74,9 @@ QString VXWidgetsEscapeMnemonic(const QString& text) {
 
 void VXWidgetsInitStyledMenu(QMenu* menu) {
     if (!menu) return;
+    // An entry that is off says why in its tooltip; a menu hides tooltips
+    // unless told (entries without one of their own show none).
+    menu->setToolTipsVisible(true);
     menu->setStyleSheet(VXWidgetsReplaceThemedProperties(QStringLiteral(
         "QMenu { background-color: THEME_HEADER_BACKGROUND_COLOR; color: THEME_TEXT_COLOR; border: 1px solid "
         "THEME_BORDER_COLOR; }"

@@ -213,8 +213,14 @@ QString PCMenuController::itemText(int id) const {
 
 QString PCMenuController::itemToolTip(int id) const {
     QAction* a = mMenuView->actions().value(id);
+    if (!a) return QString();
+    // Only what a menu shows counts: a menu hides its entries' tooltips
+    // unless told to show them.
+    bool shown = false;
+    for (QWidget* w : a->associatedWidgets())
+        if (auto* m = qobject_cast<QMenu*>(w); m && m->toolTipsVisible()) shown = true;
     // An action without a tooltip of its own answers its text.
-    return a && a->toolTip() != QAction(a->text()).toolTip() ? a->toolTip() : QString();
+    return shown && a->toolTip() != QAction(a->text()).toolTip() ? a->toolTip() : QString();
 }
 
 void PCMenuController::refreshMenu(int menuId) {
@@ -297,6 +303,8 @@ bool PCMenuView::canRunDocumentCommand() const {
 QMenu* PCMenuView::newMenu(int id, const QString& title, QMenu* parent) {
     auto* menu = new QMenu(title, parent);
     menu->setObjectName(QStringLiteral("PCMenu%1").arg(id));
+    // An entry that is off says why in its tooltip, which the menu shows.
+    menu->setToolTipsVisible(true);
     if (parent) parent->addMenu(menu);
     mMenus.insert(id, menu);
     return menu;
@@ -650,6 +658,7 @@ VXResult PCMenuView::buildSettingsMenu() {
         provider ? provider->createMenu(mMenuController->menuContext(), !mProducts.resize) : nullptr;
     if (!menu) return kVXNoErr;
     menu->setObjectName(QStringLiteral("PCMenu%1").arg(kPCMenuSettings));
+    menu->setToolTipsVisible(true);
     mMenus.insert(kPCMenuSettings, menu);
     // Its entries by number too (the test route and the shortcut manager
     // find them there): the menu's item number above the module's own.

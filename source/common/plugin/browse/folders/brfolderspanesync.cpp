@@ -247,6 +247,7 @@ void BRFoldersPane::addExportEntries(QMenu* menu, bool online) {
     const SXHostConfig* config = SXHostConfig::sharedInstance();
     if (!config->supportsExportWithPreset()) return;
     QMenu* presets = menu->addMenu(tr("Export with Preset"));
+    presets->setToolTipsVisible(true);
     mMenuActions.insert(QStringLiteral("Export with Preset"), presets->menuAction());
     const QList<QPair<QString, QString>> choices =
         mController ? mController->exportPresetChoices() : QList<QPair<QString, QString>>();

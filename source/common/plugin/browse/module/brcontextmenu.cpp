@@ -48,6 +48,7 @@ QMenu* addSubmenu(QMenu* menu, const char* name, const QString& title, bool enab
     sub->setObjectName(QString::fromLatin1(name));
     sub->menuAction()->setObjectName(QString::fromLatin1(name));
     sub->setEnabled(enabled);
+    sub->setToolTipsVisible(true);
     if (!enabled && !whyOff.isEmpty()) sub->menuAction()->setToolTip(whyOff);
     return sub;
 }
@@ -404,7 +405,9 @@ QStringList BRContextMenu::offEntries(QMenu* menu) {
         for (QAction* action : m->actions()) {
             if (action->isSeparator()) continue;
             if (!action->isEnabled()) {
-                const bool own = action->toolTip() != QAction(action->text()).toolTip();
+                // Only a tooltip the menu shows counts.
+                const bool own =
+                    m->toolTipsVisible() && action->toolTip() != QAction(action->text()).toolTip();
                 out << QStringLiteral("%1|%2|%3")
                            .arg(action->objectName(), action->text(), own ? action->toolTip() : QString());
                 continue;
