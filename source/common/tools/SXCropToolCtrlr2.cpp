@@ -122,7 +122,7 @@ void SXCropToolCtrlr2::initDefaults() {
         mOptionsBar->setCropTool(nullptr);
         // A bar no one took into a layout is the tool's; a parent owns the
         // others.
-        if (!mOptionsBar->parent()) delete mOptionsBar.data();
+        if (!mOptionsBar->parent()) SXRetireToolOptionsBar(mOptionsBar.data());
         mOptionsBar = nullptr;
     }
     mSliderDrag = false;
@@ -462,7 +462,7 @@ QWidget* SXCropToolCtrlr2::optionsBar() {
 void SXCropToolCtrlr2::setOptionsBar(QWidget* widget) {
     if (mOptionsBar && mOptionsBar.data() != widget) {
         mOptionsBar->setCropTool(nullptr);
-        if (!mOptionsBar->parent()) delete mOptionsBar.data();
+        if (!mOptionsBar->parent()) SXRetireToolOptionsBar(mOptionsBar.data());
     }
     mOptionsBar = qobject_cast<SXCropOptionsBar*>(widget);
     if (!mOptionsBar) return;

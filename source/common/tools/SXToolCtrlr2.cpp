@@ -2,11 +2,20 @@
 
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
+#include "vx/widgets/TessolRetire.h"
+
+#include <QWidget>
 
 QRectF SXToolLayerFrame(const VXCoreViewController* controller) {
     VXCoreView* view = controller ? controller->view() : nullptr;
     if (!view) return QRectF();
     return QRectF(QPointF(0, 0), controller->pointToPix(QPointF(view->width(), view->height())));
+}
+
+void SXRetireToolOptionsBar(QWidget* bar) {
+    if (!bar) return;
+    if (auto* hooks = dynamic_cast<SXToolOptionsBarHooks*>(bar)) hooks->leaveModule();
+    TessolRetireWidget(bar);
 }
 
 SXToolCtrlr2::~SXToolCtrlr2() {

@@ -27,6 +27,7 @@ protected:
     ~SXRefCountedTool() override = default;
 };
 
+class QWidget;
 class VXCoreViewController;
 
 // SXLayerTool gives a tool the operations that act on its view layer:
@@ -57,13 +58,21 @@ QRectF SXToolLayerFrame(const VXCoreViewController* controller);
 class QMouseEvent;
 
 // What an options bar offers its tool: it is told when the tool becomes and
-// stops being current.
+// stops being current, and when its owner retires it (it is deleted later,
+// maybe after its module, tool and emitter: it lets go of them now).
 class SXToolOptionsBarHooks {
 public:
     virtual ~SXToolOptionsBarHooks() = default;
     virtual void orderIn() = 0;
     virtual void orderOut() = 0;
+    virtual void leaveModule() {}
 };
+
+// The one road an options bar leaves by: a button of the bar may be inside
+// its own click (one that shuts the tools down), so the bar lets go of its
+// module, tool and emitter now, while they live (leaveModule), hides, and
+// is deleted once the event being handled is over, maybe after them.
+void SXRetireToolOptionsBar(QWidget* bar);
 
 class SXToolCtrlr2 : public SXLayerTool<KMFToolCtrlrBase> {
     Q_OBJECT

@@ -41,7 +41,7 @@ SXTransformToolCtrlr2::SXTransformToolCtrlr2() = default;
 SXTransformToolCtrlr2::~SXTransformToolCtrlr2() {
     if (mLayer) mLayer->Release();
     // The tool owns its bar wherever it is shown.
-    delete mBar.data();
+    SXRetireToolOptionsBar(mBar.data());
 }
 
 VXResult SXTransformToolCtrlr2::Init(KMFCursorChanger* cursorChanger, KMFHost* host,

@@ -19,6 +19,7 @@
 #include "SXQuickMaskToolCtrlr2.h"
 #include "SXRefineBrushToolCtrlr2.h"
 #include "SXTextToolCtrlr2.h"
+#include "SXToolCtrlr2.h"
 #include "SXTransformToolCtrlr2.h"
 #include "pccleanupbrushoptionsbars.h"
 #include "pcmaskbugoptionsbar.h"
@@ -840,9 +841,7 @@ void PCToolController::removeGroup(ToolSlot slot, KMFPreviewerToolName code, But
         mTools[slot] = nullptr;
     }
     if (bar && *bar) {
-        // An options bar is no tool-well item, and its links to the module's
-        // emitter must be cut now, while the emitter is alive.
-        delete *bar;
+        SXRetireToolOptionsBar(*bar);
         *bar = nullptr;
     }
 }
@@ -854,7 +853,7 @@ void PCToolController::removePanAndZoomGroup() {
         mPanZoomTool->setOptionsBar(nullptr);
         mPanZoomTool->setModuleCtrlr(nullptr);
     }
-    delete mPanAndZoomBar;
+    SXRetireToolOptionsBar(mPanAndZoomBar);
     mPanAndZoomBar = nullptr;
     TessolRetireWidget(mZoomButton);
     mZoomButton = nullptr;
@@ -921,7 +920,7 @@ void PCToolController::shutdown(bool teardown) {
         // what is left of them goes here.
         auto drop = [&](auto*& pointer) {
             bar = static_cast<QWidget*>(pointer);
-            delete bar;
+            SXRetireToolOptionsBar(bar);
             pointer = nullptr;
         };
         removeGroup(kSlotMove, kKMFPreviewerToolMove2, kButtonCount, nullptr);
@@ -955,7 +954,7 @@ void PCToolController::shutdown(bool teardown) {
             crop->setUndoStack(nullptr);
         }
         TessolRetireWidget(mCropButton);
-        delete mCropBar;
+        SXRetireToolOptionsBar(mCropBar);
         mCropBar = nullptr;
         mCropButton = nullptr;
         mButtons[kButtonCrop] = nullptr;

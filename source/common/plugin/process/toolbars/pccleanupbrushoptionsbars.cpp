@@ -18,8 +18,8 @@ PCCleanupBrushOptionsBar::PCCleanupBrushOptionsBar(KMFToolCtrlrBase* tool, IVXMo
             &PCCleanupBrushOptionsBar::onAmountSliderChanged);
     connect(this, &TessolCleanupToolsOptionsBar::amountChanged, this,
             &PCCleanupBrushOptionsBar::onAmountSliderChanged);
-    if (mLinks.emitter)
-        connect(mLinks.emitter, qOverload<int>(&PCEmitter::brushSizeChanged), this,
+    if (mLinks.emitter())
+        connect(mLinks.emitter(), qOverload<int>(&PCEmitter::brushSizeChanged), this,
                 &PCCleanupBrushOptionsBar::updateBrushSizeSlider);
     setResetVisible(false);
 }

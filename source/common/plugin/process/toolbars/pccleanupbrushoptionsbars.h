@@ -23,6 +23,10 @@ public:
 
     void orderIn() override {}
     void orderOut() override { mLinks.cutEmitter(this); }
+    void leaveModule() override {
+        mLinks.leaveModule(this);
+        mTool = nullptr;
+    }
     void setToolCtrlr(KMFToolCtrlrBase* tool) { mTool = tool; }
     KMFToolCtrlrBase* toolCtrlr() const { return mTool; }
     int32_t toolIndex() const { return mToolIndex; }

@@ -24,6 +24,10 @@ public:
 
     void orderIn() override {}
     void orderOut() override { mLinks.cutEmitter(this); }
+    void leaveModule() override {
+        mLinks.leaveModule(this);
+        mTool = nullptr;
+    }
     void setToolCtrlr(KMFToolCtrlrBase* tool) { mTool = tool; }
     KMFToolCtrlrBase* toolCtrlr() const { return mTool; }
     void setEdgeFeather(int value) override { setEdgeFeatherAndBlockSignals(value); }

@@ -85,8 +85,8 @@ PCMaskingBrushOptionsBar::PCMaskingBrushOptionsBar(IVXModuleCtrlr* moduleCtrlr, 
     connect(this, &Base::eraseModeStateChanged, this, &Bar::onEraseModeStateChanged);
     connect(this, &Base::invertClicked, this, &Bar::onInvertClicked);
     connect(this, &Base::resetClicked, this, &Bar::onRevertClicked);
-    if (mLinks.moduleCtrlr)
-        if (KMFAssetMgr* assets = mLinks.moduleCtrlr->assetMgr())
+    if (mLinks.moduleCtrlr())
+        if (KMFAssetMgr* assets = mLinks.moduleCtrlr()->assetMgr())
             assets->connectAssetsChanged(this, SLOT(onCustomBrushAssetsChanged()));
     onCustomBrushAssetsChanged();
 
@@ -112,8 +112,8 @@ PCMaskingBrushOptionsBar::PCMaskingBrushOptionsBar(IVXModuleCtrlr* moduleCtrlr, 
 
 PCMaskingBrushOptionsBar::~PCMaskingBrushOptionsBar() {
     mLinks.cutEmitter(this);
-    if (mLinks.moduleCtrlr)
-        if (KMFAssetMgr* assets = mLinks.moduleCtrlr->assetMgr())
+    if (mLinks.moduleCtrlr())
+        if (KMFAssetMgr* assets = mLinks.moduleCtrlr()->assetMgr())
             assets->disconnectAssetsChanged(this, SLOT(onCustomBrushAssetsChanged()));
     if (mStylesMenu) disconnect(mStylesMenu, nullptr, this, nullptr);
     delete mStylesMenu;
@@ -123,7 +123,7 @@ PCMaskingBrushOptionsBar::~PCMaskingBrushOptionsBar() {
 }
 
 int32_t PCMaskingBrushOptionsBar::current() const {
-    return mLinks.palette ? mLinks.palette->currentTool() : 0;
+    return mLinks.palette() ? mLinks.palette()->currentTool() : 0;
 }
 
 void PCMaskingBrushOptionsBar::setupBrushSizes() {
@@ -138,106 +138,107 @@ void PCMaskingBrushOptionsBar::setupBrushSizes() {
 // ---- Forwarding ------------------------------------------------------------------------
 
 void PCMaskingBrushOptionsBar::onBrushModeChanged(TessolBrushMode mode) {
-    if (mLinks.palette) mLinks.palette->setToolBrushMode(current(), mode);
+    if (mLinks.palette()) mLinks.palette()->setToolBrushMode(current(), mode);
 }
 void PCMaskingBrushOptionsBar::onBrushSizeChanged(int value) {
-    if (mLinks.palette) mLinks.palette->setToolBrushSize(current(), value);
+    if (mLinks.palette()) mLinks.palette()->setToolBrushSize(current(), value);
 }
 void PCMaskingBrushOptionsBar::onBrushFeatherChanged(int value) {
-    if (mLinks.palette) mLinks.palette->setToolBrushFeather(current(), value);
+    if (mLinks.palette()) mLinks.palette()->setToolBrushFeather(current(), value);
 }
 void PCMaskingBrushOptionsBar::onBrushOpacityChanged(int value) {
-    if (mLinks.palette) mLinks.palette->setToolBrushOpacity(current(), value);
+    if (mLinks.palette()) mLinks.palette()->setToolBrushOpacity(current(), value);
 }
 void PCMaskingBrushOptionsBar::onBrushFlowChanged(int value) {
-    if (mLinks.palette) mLinks.palette->setToolBrushFlow(current(), value);
+    if (mLinks.palette()) mLinks.palette()->setToolBrushFlow(current(), value);
 }
 void PCMaskingBrushOptionsBar::onBrushAngleChanged(int value) {
-    if (mLinks.palette) mLinks.palette->setToolBrushAngle(current(), value);
+    if (mLinks.palette()) mLinks.palette()->setToolBrushAngle(current(), value);
 }
 void PCMaskingBrushOptionsBar::onBrushSpacingEnabledChanged(int state) {
-    if (mLinks.palette) mLinks.palette->setToolBrushSpacingEnabled(current(), state == Qt::Checked);
+    if (mLinks.palette()) mLinks.palette()->setToolBrushSpacingEnabled(current(), state == Qt::Checked);
     setBrushSpacingEnabled(state == Qt::Checked);
 }
 void PCMaskingBrushOptionsBar::onBrushSpacingChanged(int value) {
-    if (mLinks.palette) mLinks.palette->setToolBrushSpacing(current(), value);
+    if (mLinks.palette()) mLinks.palette()->setToolBrushSpacing(current(), value);
 }
 void PCMaskingBrushOptionsBar::onBrushSizeWacomStateChanged(int state) {
-    if (mLinks.palette) mLinks.palette->setToolPressureSize(current(), state == Qt::Checked);
+    if (mLinks.palette()) mLinks.palette()->setToolPressureSize(current(), state == Qt::Checked);
 }
 void PCMaskingBrushOptionsBar::onBrushOpacityWacomStateChanged(int state) {
-    if (mLinks.palette) mLinks.palette->setToolPressureOpacity(current(), state == Qt::Checked);
+    if (mLinks.palette()) mLinks.palette()->setToolPressureOpacity(current(), state == Qt::Checked);
 }
 void PCMaskingBrushOptionsBar::onSmartBrushStateChanged(int state) {
-    if (mLinks.palette) mLinks.palette->setSmartBrushEnabled(state == Qt::Checked);
+    if (mLinks.palette()) mLinks.palette()->setSmartBrushEnabled(state == Qt::Checked);
 }
 void PCMaskingBrushOptionsBar::onSmartBrushTransitionChanged(int value) {
-    if (mLinks.palette) mLinks.palette->setSmartBrushTransition(value);
+    if (mLinks.palette()) mLinks.palette()->setSmartBrushTransition(value);
 }
 void PCMaskingBrushOptionsBar::onSmartBrushThresholdChanged(int value) {
-    if (mLinks.palette) mLinks.palette->setSmartBrushThreshold(value);
+    if (mLinks.palette()) mLinks.palette()->setSmartBrushThreshold(value);
 }
 void PCMaskingBrushOptionsBar::onEraseModeStateChanged(int state) {
-    if (mLinks.palette) mLinks.palette->setEraseModeEnabled(state == Qt::Checked);
+    if (mLinks.palette()) mLinks.palette()->setEraseModeEnabled(state == Qt::Checked);
 }
 void PCMaskingBrushOptionsBar::onInvertClicked() {
-    if (mLinks.moduleCtrlr) mLinks.moduleCtrlr->invertMask();
+    if (mLinks.moduleCtrlr()) mLinks.moduleCtrlr()->invertMask();
 }
 void PCMaskingBrushOptionsBar::onRevertClicked() {
-    if (mLinks.moduleCtrlr) mLinks.moduleCtrlr->resetAllMasks();
+    if (mLinks.moduleCtrlr()) mLinks.moduleCtrlr()->resetAllMasks();
 }
 void PCMaskingBrushOptionsBar::onCustomBrushIsUserChanged(bool user) {
-    if (mLinks.palette) mLinks.palette->setToolCustomBrushIsUser(current(), user);
+    if (mLinks.palette()) mLinks.palette()->setToolCustomBrushIsUser(current(), user);
 }
 void PCMaskingBrushOptionsBar::onCustomBrushCategoryChanged(const QString& category) {
-    if (mLinks.palette) mLinks.palette->setToolCustomBrushCategory(current(), category);
+    if (mLinks.palette()) mLinks.palette()->setToolCustomBrushCategory(current(), category);
 }
 void PCMaskingBrushOptionsBar::onCustomBrushNameChanged(const QString& name) {
-    if (mLinks.palette) mLinks.palette->setToolCustomBrushName(current(), name);
+    if (mLinks.palette()) mLinks.palette()->setToolCustomBrushName(current(), name);
 }
 
 // ---- Updating --------------------------------------------------------------------------
 
 void PCMaskingBrushOptionsBar::updateBrushSize() {
-    if (mLinks.palette) setBrushSizeAndBlockSignals(mLinks.palette->toolBrushSize(current()));
+    if (mLinks.palette()) setBrushSizeAndBlockSignals(mLinks.palette()->toolBrushSize(current()));
 }
 void PCMaskingBrushOptionsBar::updateBrushFeather() {
-    if (mLinks.palette) setBrushFeatherAndBlockSignals(mLinks.palette->toolBrushFeather(current()));
+    if (mLinks.palette()) setBrushFeatherAndBlockSignals(mLinks.palette()->toolBrushFeather(current()));
 }
 void PCMaskingBrushOptionsBar::updateBrushOpacity() {
-    if (mLinks.palette) setBrushOpacityAndBlockSignals(mLinks.palette->toolBrushOpacity(current()));
+    if (mLinks.palette()) setBrushOpacityAndBlockSignals(mLinks.palette()->toolBrushOpacity(current()));
 }
 void PCMaskingBrushOptionsBar::updateBrushFlow() {
-    if (mLinks.palette) setBrushFlowAndBlockSignals(mLinks.palette->toolBrushFlow(current()));
+    if (mLinks.palette()) setBrushFlowAndBlockSignals(mLinks.palette()->toolBrushFlow(current()));
 }
 void PCMaskingBrushOptionsBar::updateBrushAngle() {
-    if (mLinks.palette) setBrushAngleAndBlockSignals(mLinks.palette->toolBrushAngle(current()));
+    if (mLinks.palette()) setBrushAngleAndBlockSignals(mLinks.palette()->toolBrushAngle(current()));
 }
 void PCMaskingBrushOptionsBar::updateBrushSpacing() {
-    if (!mLinks.palette) return;
-    const bool on = mLinks.palette->toolBrushSpacingEnabled(current());
+    if (!mLinks.palette()) return;
+    const bool on = mLinks.palette()->toolBrushSpacingEnabled(current());
     setBrushSpacingCheckBoxAndBlockSignals(PCCheckState(on));
     setBrushSpacingEnabled(on);
-    setBrushSpacingAndBlockSignals(mLinks.palette->toolBrushSpacing(current()));
+    setBrushSpacingAndBlockSignals(mLinks.palette()->toolBrushSpacing(current()));
 }
 void PCMaskingBrushOptionsBar::updateBrushMode() {
-    if (!mLinks.palette) return;
-    const TessolBrushMode mode = mLinks.palette->toolBrushMode(current());
+    if (!mLinks.palette()) return;
+    const TessolBrushMode mode = mLinks.palette()->toolBrushMode(current());
     if (mode != kTessolBrushErase) setBrushModeAndBlockSignals(mode);
 }
 void PCMaskingBrushOptionsBar::updateSmartBrushState() {
-    if (mLinks.palette) setBruskoStateAndBlockSignals(PCCheckState(mLinks.palette->isSmartBrushEnabled()));
+    if (mLinks.palette())
+        setBruskoStateAndBlockSignals(PCCheckState(mLinks.palette()->isSmartBrushEnabled()));
 }
 void PCMaskingBrushOptionsBar::updateSmartBrushTransition() {
-    if (mLinks.palette) setBruskoTransitionAndBlockSignals(mLinks.palette->smartBrushTransition());
+    if (mLinks.palette()) setBruskoTransitionAndBlockSignals(mLinks.palette()->smartBrushTransition());
 }
 void PCMaskingBrushOptionsBar::updateSmartBrushThreshold() {
-    if (mLinks.palette) setBruskoThresholdAndBlockSignals(mLinks.palette->smartBrushThreshold());
+    if (mLinks.palette()) setBruskoThresholdAndBlockSignals(mLinks.palette()->smartBrushThreshold());
 }
 void PCMaskingBrushOptionsBar::updateWacomStates() {
-    if (!mLinks.palette) return;
-    setBrushSizeWacomStateAndBlockSignals(PCCheckState(mLinks.palette->toolPressureSize(current())));
-    setBrushOpacityWacomStateAndBlockSignals(PCCheckState(mLinks.palette->toolPressureOpacity(current())));
+    if (!mLinks.palette()) return;
+    setBrushSizeWacomStateAndBlockSignals(PCCheckState(mLinks.palette()->toolPressureSize(current())));
+    setBrushOpacityWacomStateAndBlockSignals(PCCheckState(mLinks.palette()->toolPressureOpacity(current())));
 }
 
 void PCMaskingBrushOptionsBar::updateControls() {
@@ -259,7 +260,7 @@ void PCMaskingBrushOptionsBar::showEvent(QShowEvent* event) {
 }
 
 void PCMaskingBrushOptionsBar::orderIn() {
-    PCEmitter* emitter = mLinks.emitter;
+    PCEmitter* emitter = mLinks.emitter();
     if (!emitter) return;
     mLinks.cutEmitter(this);
     using Bar = PCMaskingBrushOptionsBar;
@@ -285,6 +286,14 @@ void PCMaskingBrushOptionsBar::orderOut() {
     mLinks.cutEmitter(this);
 }
 
+void PCMaskingBrushOptionsBar::leaveModule() {
+    // The asset manager is the module's: the bar stops hearing it now.
+    if (IVXModuleCtrlr* module = mLinks.moduleCtrlr())
+        if (KMFAssetMgr* assets = module->assetMgr())
+            assets->disconnectAssetsChanged(this, SLOT(onCustomBrushAssetsChanged()));
+    mLinks.leaveModule(this);
+}
+
 // ---- Custom tips -----------------------------------------------------------------------
 
 void PCMaskingBrushOptionsBar::onCustomBrushAssetsChanged() {
@@ -308,7 +317,7 @@ void PCMaskingBrushOptionsBar::onCustomBrushAssetsChanged() {
     round->setToolTip(tr("Circle"));
     round->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     mCustomModel->appendRow(round);
-    KMFAssetMgr* assets = mLinks.moduleCtrlr ? mLinks.moduleCtrlr->assetMgr() : nullptr;
+    KMFAssetMgr* assets = mLinks.moduleCtrlr() ? mLinks.moduleCtrlr()->assetMgr() : nullptr;
     if (KMFAssetCollection* brushes = assets ? assets->copyCollection(KMFAssetKind::kBrushShapes) : nullptr) {
         brushes->loadStandardItemModel(mCustomModel, VXAssetTreeViewModel::kColumnCount);
         assets->releaseCollection(KMFAssetKind::kBrushShapes, brushes);
@@ -345,14 +354,14 @@ void PCMaskingBrushOptionsBar::onCustomBrushChanged(const QString& category, boo
     TessolToolButton* button = customBrushToolButton();
     button->setIcon(category.isEmpty() ? mDefaultIcon : icon);
     button->setToolTip(category.isEmpty() ? tr("Circle") : name);
-    if (mLinks.palette) {
+    if (mLinks.palette()) {
         const int32_t tool = current();
-        mLinks.palette->setToolCustomBrushCategory(tool, category);
-        mLinks.palette->setToolCustomBrushIsUser(tool, user);
-        mLinks.palette->setToolCustomBrushName(tool, data.toString());
+        mLinks.palette()->setToolCustomBrushCategory(tool, category);
+        mLinks.palette()->setToolCustomBrushIsUser(tool, user);
+        mLinks.palette()->setToolCustomBrushName(tool, data.toString());
     }
     emit brushStyleChanged();
-    if (mLinks.palette) mLinks.palette->setToolBrushFeather(current(), category.isEmpty() ? 25 : 0);
+    if (mLinks.palette()) mLinks.palette()->setToolBrushFeather(current(), category.isEmpty() ? 25 : 0);
 }
 
 // ---- Styles ----------------------------------------------------------------------------
@@ -380,7 +389,7 @@ void PCMaskingBrushOptionsBar::onStyleMenuTriggered(QAction* action) {
 
 VXResult PCMaskingBrushOptionsBar::currentSettingsData(QByteArray* data) {
     if (!data) return kVXErrBadArgument;
-    PCToolController* palette = mLinks.palette;
+    PCToolController* palette = mLinks.palette();
     QJsonObject style;
     if (palette) {
         const int32_t tool = current();
@@ -432,7 +441,7 @@ bool PCMaskingBrushOptionsBar::matchesSettings(const QByteArray& data) {
 VXResult PCMaskingBrushOptionsBar::applyBrushStyle(const QByteArray& data) {
     QJsonObject style;
     if (!parseStyle(data, &style)) return kVXErrBadArgument;
-    PCToolController* palette = mLinks.palette;
+    PCToolController* palette = mLinks.palette();
     if (!palette) return kVXNoErr;
     const int32_t tool = current();
     int number = 0;
@@ -461,7 +470,7 @@ VXResult PCMaskingBrushOptionsBar::applyBrushStyle(const QByteArray& data) {
     const int dot = stored.lastIndexOf(QLatin1Char('.'));
     const QString item = dot < 0 ? stored : stored.left(dot);
     KMFAsset* found = nullptr;
-    KMFAssetMgr* assets = mLinks.moduleCtrlr ? mLinks.moduleCtrlr->assetMgr() : nullptr;
+    KMFAssetMgr* assets = mLinks.moduleCtrlr() ? mLinks.moduleCtrlr()->assetMgr() : nullptr;
     KMFAssetCollection* brushes = assets && !category.isEmpty() && !item.isEmpty()
                                       ? assets->copyCollection(KMFAssetKind::kBrushShapes)
                                       : nullptr;

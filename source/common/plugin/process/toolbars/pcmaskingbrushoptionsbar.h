@@ -118,6 +118,7 @@ public slots:
     void onStyleMenuTriggered(QAction* action);
     void orderIn() override;
     void orderOut() override;
+    void leaveModule() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

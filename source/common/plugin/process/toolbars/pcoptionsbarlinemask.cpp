@@ -114,7 +114,7 @@ void PCOptionsBarLineMask::updateControls() {
 void PCOptionsBarLineMask::orderIn() {
     orderOut();
     KMFToolCtrlrBase* tool = mTool;
-    PCToolController* palette = mLinks.palette;
+    PCToolController* palette = mLinks.palette();
     auto keep = [this](QMetaObject::Connection connection) { mConnections.append(connection); };
     keep(connect(mDelete, &QAbstractButton::clicked, [tool] { PCToolCall::call(tool, "deleteSelected()"); }));
     keep(connect(mDone, &QAbstractButton::clicked, [palette] {
@@ -136,8 +136,9 @@ void PCOptionsBarLineMask::orderIn() {
         PCToolCall::call(tool, "setFeather(int)", v);
         if (palette) palette->setToolBrushFeather(15, v);
     }));
-    if (mLinks.emitter)
-        keep(connect(mLinks.emitter, qOverload<>(&PCEmitter::brushModeChanged), [this] { showToolMode(); }));
+    if (mLinks.emitter())
+        keep(
+            connect(mLinks.emitter(), qOverload<>(&PCEmitter::brushModeChanged), [this] { showToolMode(); }));
     updateControls();
 }
 
@@ -149,9 +150,9 @@ void PCOptionsBarLineMask::orderOut() {
 
 void PCOptionsBarLineMask::showEvent(QShowEvent* event) {
     TessolToolOptionsBar::showEvent(event);
-    if (!mLinks.palette) return;
-    setFeatherValue(mLinks.palette->toolBrushFeather(15));
-    setOpacityValue(mLinks.palette->toolBrushOpacity(15));
+    if (!mLinks.palette()) return;
+    setFeatherValue(mLinks.palette()->toolBrushFeather(15));
+    setOpacityValue(mLinks.palette()->toolBrushOpacity(15));
 }
 
 #include "moc_pcoptionsbarlinemask.cpp"

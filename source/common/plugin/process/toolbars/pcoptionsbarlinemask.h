@@ -30,6 +30,11 @@ public:
     void updateControls() override;
     void orderIn() override;
     void orderOut() override;
+    void leaveModule() override {
+        orderOut();
+        mLinks.leaveModule(this);
+        mTool = nullptr;
+    }
 
     TessolBrushModeComboBox* modeWidget() const { return mMode; }
     TessolPopupSliderEditWidget* opacityWidget() const { return mOpacity; }

@@ -72,7 +72,7 @@ void PCOptionsBarRetouch::configureBrushSizes(int minimum, int maximum, int size
 void PCOptionsBarRetouch::orderIn() {
     mLinks.cutEmitter(this);
     using Bar = PCOptionsBarRetouch;
-    connectShortcuts(mLinks.emitter, this, &Bar::updateBrushSize, &Bar::updateBrushFeather,
+    connectShortcuts(mLinks.emitter(), this, &Bar::updateBrushSize, &Bar::updateBrushFeather,
                      &Bar::updateBrushOpacity);
 }
 
@@ -86,25 +86,25 @@ void PCOptionsBarRetouch::updateToolOpacitySlider(int value) {
     if (mLinks.isCurrent(mToolIndex)) setBrushOpacityAndBlockSignals(value);
 }
 void PCOptionsBarRetouch::updateBrushSize() {
-    if (mLinks.palette) setBrushSizeAndBlockSignals(mLinks.palette->toolBrushSize(mToolIndex));
+    if (mLinks.palette()) setBrushSizeAndBlockSignals(mLinks.palette()->toolBrushSize(mToolIndex));
 }
 void PCOptionsBarRetouch::updateBrushFeather() {
-    if (mLinks.palette) setBrushFeatherAndBlockSignals(mLinks.palette->toolBrushFeather(mToolIndex));
+    if (mLinks.palette()) setBrushFeatherAndBlockSignals(mLinks.palette()->toolBrushFeather(mToolIndex));
 }
 void PCOptionsBarRetouch::updateBrushOpacity() {
-    if (mLinks.palette) setBrushOpacityAndBlockSignals(mLinks.palette->toolBrushOpacity(mToolIndex));
+    if (mLinks.palette()) setBrushOpacityAndBlockSignals(mLinks.palette()->toolBrushOpacity(mToolIndex));
 }
 void PCOptionsBarRetouch::onBrushSizeChanged(int value) {
-    if (mLinks.palette) mLinks.palette->setToolBrushSize(mToolIndex, value);
+    if (mLinks.palette()) mLinks.palette()->setToolBrushSize(mToolIndex, value);
 }
 void PCOptionsBarRetouch::onBrushSizeWacomStateChanged(int state) {
-    if (mLinks.palette) mLinks.palette->setToolPressureSize(mToolIndex, state == Qt::Checked);
+    if (mLinks.palette()) mLinks.palette()->setToolPressureSize(mToolIndex, state == Qt::Checked);
 }
 void PCOptionsBarRetouch::onBrushFeatherChanged(int value) {
-    if (mLinks.palette) mLinks.palette->setToolBrushFeather(mToolIndex, value);
+    if (mLinks.palette()) mLinks.palette()->setToolBrushFeather(mToolIndex, value);
 }
 void PCOptionsBarRetouch::onBrushOpacityChanged(int value) {
-    if (mLinks.palette) mLinks.palette->setToolBrushOpacity(mToolIndex, value);
+    if (mLinks.palette()) mLinks.palette()->setToolBrushOpacity(mToolIndex, value);
 }
 
 void PCOptionsBarRetouch::showEvent(QShowEvent* event) {
@@ -112,8 +112,8 @@ void PCOptionsBarRetouch::showEvent(QShowEvent* event) {
     updateBrushSize();
     updateBrushFeather();
     updateBrushOpacity();
-    if (mLinks.palette)
-        setBrushSizeWacomStateAndBlockSignals(PCCheckState(mLinks.palette->toolPressureSize(mToolIndex)));
+    if (mLinks.palette())
+        setBrushSizeWacomStateAndBlockSignals(PCCheckState(mLinks.palette()->toolPressureSize(mToolIndex)));
     setOpacityAndFeatherVisible(true);
 }
 
@@ -127,8 +127,8 @@ PCOptionsBarErasko::PCOptionsBarErasko(IVXModuleCtrlr* moduleCtrlr, QWidget* par
     connect(this, &TessolRetouchBrushOptionsBar::brushSizeChanged, this, &Bar::onBrushSizeChanged);
     connect(this, &TessolRetouchBrushOptionsBar::brushSizeWacomStateChanged, this,
             &Bar::onBrushSizeWacomStateChanged);
-    if (mLinks.emitter)
-        connect(mLinks.emitter, qOverload<int>(&PCEmitter::brushSizeChanged), this,
+    if (mLinks.emitter())
+        connect(mLinks.emitter(), qOverload<int>(&PCEmitter::brushSizeChanged), this,
                 &Bar::updateToolSizeSlider);
     setOpacityAndFeatherVisible(false);
 }
@@ -145,27 +145,27 @@ void PCOptionsBarErasko::configureBrushSizes(int size) {
 void PCOptionsBarErasko::orderIn() {
     mLinks.cutEmitter(this);
     using Bar = PCOptionsBarErasko;
-    connectShortcuts<Bar>(mLinks.emitter, this, &Bar::updateBrushSize, nullptr, nullptr);
+    connectShortcuts<Bar>(mLinks.emitter(), this, &Bar::updateBrushSize, nullptr, nullptr);
 }
 
 void PCOptionsBarErasko::updateToolSizeSlider(int value) {
     if (mLinks.isCurrent(17)) setBrushSizeAndBlockSignals(value);
 }
 void PCOptionsBarErasko::updateBrushSize() {
-    if (mLinks.palette) setBrushSizeAndBlockSignals(mLinks.palette->toolBrushSize(17));
+    if (mLinks.palette()) setBrushSizeAndBlockSignals(mLinks.palette()->toolBrushSize(17));
 }
 void PCOptionsBarErasko::onBrushSizeChanged(int value) {
-    if (mLinks.palette) mLinks.palette->setToolBrushSize(17, value);
+    if (mLinks.palette()) mLinks.palette()->setToolBrushSize(17, value);
 }
 void PCOptionsBarErasko::onBrushSizeWacomStateChanged(int state) {
-    if (mLinks.palette) mLinks.palette->setToolPressureSize(17, state == Qt::Checked);
+    if (mLinks.palette()) mLinks.palette()->setToolPressureSize(17, state == Qt::Checked);
 }
 
 void PCOptionsBarErasko::showEvent(QShowEvent* event) {
     TessolRetouchBrushOptionsBar::showEvent(event);
     updateBrushSize();
-    if (mLinks.palette)
-        setBrushSizeWacomStateAndBlockSignals(PCCheckState(mLinks.palette->toolPressureSize(17)));
+    if (mLinks.palette())
+        setBrushSizeWacomStateAndBlockSignals(PCCheckState(mLinks.palette()->toolPressureSize(17)));
     setOpacityAndFeatherVisible(false);
 }
 
@@ -293,7 +293,7 @@ void PCOptionsBarRetouchHeal::updateControls() {
 
 void PCOptionsBarRetouchHeal::orderIn() {
     orderOut();
-    PCToolController* palette = mLinks.palette;
+    PCToolController* palette = mLinks.palette();
     KMFToolCtrlrBase* tool = mTool;
     auto keep = [this](QMetaObject::Connection connection) {
         if (connection) mConnections.append(connection);
@@ -332,7 +332,7 @@ void PCOptionsBarRetouchHeal::orderIn() {
         const QSignalBlocker block(mOverlay);
         mOverlay->setCurrentIndex(PCToolCall::get<bool>(tool, "overlaySelected()", false) ? 1 : 0);
     }
-    KMFHost* host = mLinks.moduleCtrlr ? mLinks.moduleCtrlr->host() : nullptr;
+    KMFHost* host = mLinks.moduleCtrlr() ? mLinks.moduleCtrlr()->host() : nullptr;
     QWidget* window = host ? host->mainWidget() : nullptr;
     if (!window) window = this;
     auto* shortcut = new QShortcut(VXKeySequence::kHealOverlayToggle, window);
@@ -353,12 +353,12 @@ void PCOptionsBarRetouchHeal::orderOut() {
 
 void PCOptionsBarRetouchHeal::showEvent(QShowEvent* event) {
     TessolToolOptionsBar::showEvent(event);
-    if (!mLinks.palette) return;
-    mSize->setValueAndBlockSignals(mLinks.palette->toolBrushSize(26));
-    mFeather->setValueAndBlockSignals(mLinks.palette->toolBrushFeather(26));
-    mOpacity->setValueAndBlockSignals(mLinks.palette->toolBrushOpacity(26));
+    if (!mLinks.palette()) return;
+    mSize->setValueAndBlockSignals(mLinks.palette()->toolBrushSize(26));
+    mFeather->setValueAndBlockSignals(mLinks.palette()->toolBrushFeather(26));
+    mOpacity->setValueAndBlockSignals(mLinks.palette()->toolBrushOpacity(26));
     const QSignalBlocker block(mSizeWacom);
-    mSizeWacom->setCheckState(PCCheckState(mLinks.palette->toolPressureSize(26)));
+    mSizeWacom->setCheckState(PCCheckState(mLinks.palette()->toolPressureSize(26)));
 }
 
 #include "moc_pcoptionsbarretouch.cpp"

@@ -28,6 +28,7 @@ public:
     void configureBrushSizes(int minimum, int maximum, int size, int feather, int opacity);
     void orderIn() override;
     void orderOut() override { mLinks.cutEmitter(this); }
+    void leaveModule() override { mLinks.leaveModule(this); }
 
 public slots:
     void updateToolSizeSlider(int value);
@@ -58,6 +59,7 @@ public:
     void configureBrushSizes(int size);
     void orderIn() override;
     void orderOut() override { mLinks.cutEmitter(this); }
+    void leaveModule() override { mLinks.leaveModule(this); }
 
 public slots:
     void updateToolSizeSlider(int value);
@@ -91,6 +93,11 @@ public:
     void updateControls() override;
     void orderIn() override;
     void orderOut() override;
+    void leaveModule() override {
+        orderOut();
+        mLinks.leaveModule(this);
+        mTool = nullptr;
+    }
     // The overlay shortcut exists only between orderIn and orderOut.
     QShortcut* overlayShortcut() const { return mShortcuts.isEmpty() ? nullptr : mShortcuts.first(); }
 

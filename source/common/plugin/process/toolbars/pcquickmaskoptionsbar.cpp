@@ -55,7 +55,7 @@ PCQuickMaskOptionsBar::~PCQuickMaskOptionsBar() {
 }
 
 KMFToolCtrlrBase* PCQuickMaskOptionsBar::tool() const {
-    return mLinks.palette ? mLinks.palette->quickMaskTool() : nullptr;
+    return mLinks.palette() ? mLinks.palette()->quickMaskTool() : nullptr;
 }
 
 void PCQuickMaskOptionsBar::setupBrushSizes() {
@@ -73,10 +73,10 @@ void PCQuickMaskOptionsBar::showHUDStateChanged(int state) {
     PCToolCall::call(tool(), "setShowHUD(bool)", state == Qt::Checked);
 }
 void PCQuickMaskOptionsBar::onBrushSizeChanged(int value) {
-    if (mLinks.palette) mLinks.palette->setToolBrushSize(kQuickMask, value);
+    if (mLinks.palette()) mLinks.palette()->setToolBrushSize(kQuickMask, value);
 }
 void PCQuickMaskOptionsBar::onBrushSizeWacomStateChanged(int state) {
-    if (mLinks.palette) mLinks.palette->setToolPressureSize(kQuickMask, state == Qt::Checked);
+    if (mLinks.palette()) mLinks.palette()->setToolPressureSize(kQuickMask, state == Qt::Checked);
 }
 void PCQuickMaskOptionsBar::onReset() {
     PCToolCall::call(tool(), "reset()");
@@ -94,20 +94,20 @@ void PCQuickMaskOptionsBar::onOverlayOpacityChanged(int value) {
     PCToolCall::call(tool(), "setOverlayOpacity(float)", float(value) / 100.0f);
 }
 void PCQuickMaskOptionsBar::updateBrushSize() {
-    if (mLinks.palette) setBrushSizeAndBlockSignals(mLinks.palette->toolBrushSize(kQuickMask));
+    if (mLinks.palette()) setBrushSizeAndBlockSignals(mLinks.palette()->toolBrushSize(kQuickMask));
 }
 void PCQuickMaskOptionsBar::updateBrushMode() {
     if (KMFToolCtrlrBase* quickMask = tool())
         setBrushModeAndBlockSignals(PCToolCall::get<uint>(quickMask, "brushMode()", kTessolBrushPaintOut));
 }
 void PCQuickMaskOptionsBar::updateWacomStates() {
-    if (mLinks.palette)
-        setBrushSizeWacomStateAndBlockSignals(PCCheckState(mLinks.palette->toolPressureSize(kQuickMask)));
+    if (mLinks.palette())
+        setBrushSizeWacomStateAndBlockSignals(PCCheckState(mLinks.palette()->toolPressureSize(kQuickMask)));
 }
 
 void PCQuickMaskOptionsBar::orderIn() {
     mLinks.cutEmitter(this);
-    connectBrushShortcuts(mLinks.emitter, this);
+    connectBrushShortcuts(mLinks.emitter(), this);
 }
 
 void PCQuickMaskOptionsBar::orderOut() {
@@ -158,7 +158,7 @@ PCRefineBrushOptionsBar::~PCRefineBrushOptionsBar() {
 }
 
 KMFToolCtrlrBase* PCRefineBrushOptionsBar::tool() const {
-    return mLinks.palette ? mLinks.palette->refineBrushTool() : nullptr;
+    return mLinks.palette() ? mLinks.palette()->refineBrushTool() : nullptr;
 }
 
 void PCRefineBrushOptionsBar::setupBrushSizes() {
@@ -170,21 +170,21 @@ void PCRefineBrushOptionsBar::onBrushModeChanged(TessolBrushMode mode) {
     PCToolCall::call(tool(), "setBrushMode(uint)", uint(mode));
 }
 void PCRefineBrushOptionsBar::onBrushSizeChanged(int value) {
-    if (mLinks.palette) mLinks.palette->setToolBrushSize(kRefine, value);
+    if (mLinks.palette()) mLinks.palette()->setToolBrushSize(kRefine, value);
 }
 void PCRefineBrushOptionsBar::onBrushSizeWacomStateChanged(int state) {
-    if (mLinks.palette) mLinks.palette->setToolPressureSize(kRefine, state == Qt::Checked);
+    if (mLinks.palette()) mLinks.palette()->setToolPressureSize(kRefine, state == Qt::Checked);
 }
 void PCRefineBrushOptionsBar::updateBrushSize() {
-    if (mLinks.palette) setBrushSizeAndBlockSignals(mLinks.palette->toolBrushSize(kRefine));
+    if (mLinks.palette()) setBrushSizeAndBlockSignals(mLinks.palette()->toolBrushSize(kRefine));
 }
 void PCRefineBrushOptionsBar::updateBrushMode() {
     if (KMFToolCtrlrBase* refine = tool())
         setBrushModeAndBlockSignals(PCToolCall::get<uint>(refine, "brushMode()", kTessolBrushPaintOut));
 }
 void PCRefineBrushOptionsBar::updateWacomStates() {
-    if (mLinks.palette)
-        setBrushSizeWacomStateAndBlockSignals(PCCheckState(mLinks.palette->toolPressureSize(kRefine)));
+    if (mLinks.palette())
+        setBrushSizeWacomStateAndBlockSignals(PCCheckState(mLinks.palette()->toolPressureSize(kRefine)));
 }
 void PCRefineBrushOptionsBar::updateControls() {
     updateBrushSize();
@@ -193,7 +193,7 @@ void PCRefineBrushOptionsBar::updateControls() {
 }
 void PCRefineBrushOptionsBar::orderIn() {
     mLinks.cutEmitter(this);
-    connectBrushShortcuts(mLinks.emitter, this);
+    connectBrushShortcuts(mLinks.emitter(), this);
 }
 void PCRefineBrushOptionsBar::orderOut() {
     mLinks.cutEmitter(this);

@@ -36,6 +36,7 @@ public slots:
     void updateWacomStates();
     void orderIn() override;
     void orderOut() override;
+    void leaveModule() override { mLinks.leaveModule(this); }
     void showHUDStateChanged(int state);
 
 protected:
@@ -63,6 +64,7 @@ public slots:
     void updateWacomStates();
     void orderIn() override;
     void orderOut() override;
+    void leaveModule() override { mLinks.leaveModule(this); }
 
 protected:
     void showEvent(QShowEvent* event) override;

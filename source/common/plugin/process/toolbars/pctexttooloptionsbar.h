@@ -16,6 +16,7 @@ public:
     ~PCTextToolOptionsBar() override;
     void orderIn() override {}
     void orderOut() override { mLinks.cutEmitter(this); }
+    void leaveModule() override { mLinks.leaveModule(this); }
 
 public slots:
     void onBackgroundColorDropperClickedSlot(bool checked);

@@ -16,6 +16,7 @@
 //
 // GUI thread only.
 
+#include <QPointer>
 #include <QWidget>
 
 #include "SXToolCtrlr2.h"
@@ -30,15 +31,33 @@ inline Qt::CheckState PCCheckState(bool on) {
 }
 
 // The module controller of a bar and what the bar takes from it once.
+//
+// A bar leaves with deleteLater (a click of its own button may shut the
+// tools down), so it can outlive its module: the links answer null once
+// what they point at is gone, and leaveModule, on the palette's one road
+// for retiring a bar, cuts and forgets them while the module still lives.
 struct PCBarLinks {
     explicit PCBarLinks(IVXModuleCtrlr* moduleCtrlr);
-    IVXModuleCtrlr* moduleCtrlr = nullptr;
-    PCEmitter* emitter = nullptr;
-    PCToolController* palette = nullptr;
+    // The module controller, its emitter and its palette; null once gone
+    // or once the bar left the module.
+    IVXModuleCtrlr* moduleCtrlr() const;
+    PCEmitter* emitter() const;
+    PCToolController* palette() const;
     // Whether the palette's current tool is the index (false without one).
     bool isCurrent(int32_t index) const;
     // Cuts every connection from the emitter to the bar.
     void cutEmitter(QObject* bar) const;
+    // Cuts the emitter's connections to the bar and forgets the module.
+    void leaveModule(QObject* bar);
+
+private:
+    IVXModuleCtrlr* mModule = nullptr;
+    // The module controller as an object when it is one, so that its end
+    // is seen.
+    QPointer<QObject> mModuleObject;
+    bool mModuleIsObject = false;
+    QPointer<PCEmitter> mEmitter;
+    QPointer<PCToolController> mPalette;
 };
 
 class PCToolOptionsBar : public QWidget, public SXToolOptionsBarHooks {
@@ -51,13 +70,14 @@ public:
     virtual void updateControls() {}
     void orderIn() override;
     void orderOut() override;
+    void leaveModule() override;
     bool isOrderedIn() const { return mOrderedIn; }
 
     void setToolCtrlr(KMFToolCtrlrBase* tool) { mTool = tool; }
     KMFToolCtrlrBase* toolCtrlr() const { return mTool; }
-    IVXModuleCtrlr* moduleCtrlr() const { return mLinks.moduleCtrlr; }
-    PCEmitter* emitter() const { return mLinks.emitter; }
-    PCToolController* paletteCtrlr() const { return mLinks.palette; }
+    IVXModuleCtrlr* moduleCtrlr() const { return mLinks.moduleCtrlr(); }
+    PCEmitter* emitter() const { return mLinks.emitter(); }
+    PCToolController* paletteCtrlr() const { return mLinks.palette(); }
     int32_t toolIndex() const { return mToolIndex; }
 
 protected:

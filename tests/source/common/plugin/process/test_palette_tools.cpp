@@ -15,12 +15,14 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -310,6 +312,78 @@ TEST(ToolPaletteTools, AButtonWhoseClickRemovesItsOwnGroupOutlivesItsClick) {
     EXPECT_EQ(palette.button(PCToolController::kButtonLineMask), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(button.isNull()) << "gone once its event is over";
+}
+
+// Each tool option bar of the suite's edit module: a button of the bar
+// whose click shuts the tools down (a module switch, a photo closed)
+// lives to the end of its click, hidden at once, and the bar goes once the
+// event is over, even after the module, its emitter and its palette are
+// gone (a bar of sliders only is shut down from elsewhere). The bars were
+// deleted at once, inside their own button's click; deleted later, the
+// text bar's destructor wrote into the module's freed emitter.
+TEST(ToolPaletteTools, ABarButtonWhoseClickShutsTheToolsOutlivesItsClickAndTheModule) {
+    // The suite, whose edit module has every tool.
+    ASSERT_EQ(SXHostConfig::sharedInstance()->loadFromText("<------,01,03,00,------>"), 0);
+    const struct {
+        const char* what;
+        std::function<QWidget*(PCToolController&)> bar;
+    } bars[] = {
+        {"text", [](PCToolController& p) { return static_cast<QWidget*>(p.mTextBar); }},
+        {"masking brush", [](PCToolController& p) { return static_cast<QWidget*>(p.mMaskingBrushBar); }},
+        {"mask bug", [](PCToolController& p) { return static_cast<QWidget*>(p.mMaskBugBar); }},
+        {"quick mask", [](PCToolController& p) { return static_cast<QWidget*>(p.quickMaskBar()); }},
+        {"line mask", [](PCToolController& p) { return static_cast<QWidget*>(p.lineMaskBar()); }},
+        {"refine", [](PCToolController& p) { return static_cast<QWidget*>(p.mRefineBar); }},
+        {"chisel", [](PCToolController& p) { return static_cast<QWidget*>(p.mChiselBar); }},
+        {"blur", [](PCToolController& p) { return static_cast<QWidget*>(p.mBlurBar); }},
+        {"retouch", [](PCToolController& p) { return static_cast<QWidget*>(p.mRetouchBar); }},
+        {"clone stamp", [](PCToolController& p) { return static_cast<QWidget*>(p.mCloneStampBar); }},
+        {"erase", [](PCToolController& p) { return static_cast<QWidget*>(p.mEraskoBar); }},
+        {"healing", [](PCToolController& p) { return static_cast<QWidget*>(p.mHealingBar); }},
+        {"crop", [](PCToolController& p) { return static_cast<QWidget*>(p.cropOptionsBar()); }},
+        {"pan and zoom", [](PCToolController& p) { return static_cast<QWidget*>(p.panAndZoomBar()); }},
+    };
+    for (const auto& b : bars) {
+        SCOPED_TRACE(b.what);
+        StandInMakers makers;
+        auto module = std::make_unique<ToolModule>();
+        PCToolController& palette = *module->palette;
+        palette.initialize(module.get());
+        QPointer<QWidget> bar = b.bar(palette);
+        ASSERT_TRUE(bar) << "the suite's palette has this bar";
+        bar->show();
+        // A shown button without a drop-down menu (a press opens that), its
+        // own work left out: its click shuts the tools down.
+        QAbstractButton* button = nullptr;
+        for (QAbstractButton* candidate : bar->findChildren<QAbstractButton*>()) {
+            auto* tool = qobject_cast<QToolButton*>(candidate);
+            if (candidate->isVisible() && candidate->isEnabled() && !(tool && tool->menu())) {
+                button = candidate;
+                break;
+            }
+        }
+        if (button) {
+            QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
+            QPointer<QAbstractButton> clicked = button;
+            bool barAliveAfterShutdown = false;
+            QObject::connect(button, &QAbstractButton::clicked, [&] {
+                palette.shutdown(true);
+                barAliveAfterShutdown = !bar.isNull() && !clicked.isNull();
+            });
+            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+            EXPECT_TRUE(barAliveAfterShutdown) << "deleted inside its own button's click";
+        } else {
+            // A bar of sliders only: shut down from elsewhere.
+            palette.shutdown(true);
+        }
+        ASSERT_TRUE(bar);
+        EXPECT_FALSE(bar->isVisible());
+        EXPECT_EQ(b.bar(palette), nullptr) << "the palette let go of it";
+        // The module, its emitter and its palette go first; the bar after.
+        module.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(bar.isNull()) << "gone once its event is over";
+    }
 }
 
 TEST(ToolPaletteTools, BrushParametersReachToolBarAndSettingsOnce) {
