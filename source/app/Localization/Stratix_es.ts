@@ -901,6 +901,10 @@
         <source>Edit</source>
         <translation>Edición</translation>
     </message>
+    <message>
+        <source>Select the photos or videos to send first</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BRCreateAlbumDlg</name>
@@ -3299,6 +3303,10 @@ Keywords to Delete:
         <source>Help</source>
         <translation>Ayuda</translation>
     </message>
+    <message>
+        <source>Select the photos or videos to send first</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BRMergeDlgFrame</name>
@@ -5644,7 +5652,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Máscara</translation>
     </message>
     <message>
         <source>Refine</source>
@@ -5756,7 +5764,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Capa</translation>
     </message>
     <message>
         <source>Duplicate Layer</source>
@@ -5969,7 +5977,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>The photo is still opening</source>
-        <translation type="unfinished"></translation>
+        <translation>La foto aún se está abriendo</translation>
     </message>
     <message>
         <source>The photo has no settings yet: edit it first</source>
@@ -6013,7 +6021,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Finish the tool in use first (Done or Cancel)</source>
-        <translation type="unfinished"></translation>
+        <translation>Termine primero con la herramienta en uso (Listo o Cancelar)</translation>
     </message>
     <message>
         <source>Finish the crop or the healing first</source>
@@ -6103,6 +6111,202 @@ Layer Groups
     <message>
         <source>%1%2</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PCMenuView</name>
+    <message>
+        <source>Not part of this build</source>
+        <translation>No forma parte de esta versión</translation>
+    </message>
+    <message>
+        <source>The photo is still opening</source>
+        <translation>La foto aún se está abriendo</translation>
+    </message>
+    <message>
+        <source>Finish the tool in use first (Done or Cancel)</source>
+        <translation>Termine primero con la herramienta en uso (Listo o Cancelar)</translation>
+    </message>
+    <message>
+        <source>Export with Previous</source>
+        <translation>Exportar con anterior</translation>
+    </message>
+    <message>
+        <source>Save Proxy Jpeg2000...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Proxy From File Jpeg2000...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save VXPhoto...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layer</source>
+        <translation>Capa</translation>
+    </message>
+    <message>
+        <source>Filters</source>
+        <translation>Filtros</translation>
+    </message>
+    <message>
+        <source>No Filters Found</source>
+        <translation>No se encontraron filtros</translation>
+    </message>
+    <message>
+        <source>Mask</source>
+        <translation>Máscara</translation>
+    </message>
+    <message>
+        <source>Profiles</source>
+        <translation>Perfiles</translation>
+    </message>
+    <message>
+        <source>Intent</source>
+        <translation>Propósito</translation>
+    </message>
+    <message>
+        <source>Photo Name goes here</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lernix...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Video Tutorials</source>
+        <translation>Tutoriales en vídeo</translation>
+    </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>Buscar actualizaciones</translation>
+    </message>
+    <message>
+        <source>Provide Feedback...</source>
+        <translation>Enviar comentarios...</translation>
+    </message>
+    <message>
+        <source>Help Improve Varnel Products...</source>
+        <translation>Ayudar a mejorar los productos de Varnel...</translation>
+    </message>
+    <message>
+        <source>Show Varnel Log</source>
+        <translation>Mostrar registro de Varnel</translation>
+    </message>
+    <message>
+        <source>About %1</source>
+        <comment>About &lt;Product Name&gt;</comment>
+        <translation>Acerca de %1</translation>
+    </message>
+    <message>
+        <source>Nothing has been exported yet: choose Export... first</source>
+        <translation>Todavía no se ha exportado nada: elija primero «Exportar...»</translation>
+    </message>
+    <message>
+        <source>Export is not offered here</source>
+        <translation>La exportación no está disponible aquí</translation>
+    </message>
+    <message>
+        <source>Settings are copied with Settings &gt; Copy Settings, masks with Mask &gt; Copy Mask</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing to undo</source>
+        <translation>No hay nada que deshacer</translation>
+    </message>
+    <message>
+        <source>Nothing to redo</source>
+        <translation>No hay nada que rehacer</translation>
+    </message>
+    <message>
+        <source>No photo has been deleted to bring back</source>
+        <translation>No se ha eliminado ninguna foto que recuperar</translation>
+    </message>
+    <message>
+        <source>No deletion has been undone</source>
+        <translation>No se ha deshecho ninguna eliminación</translation>
+    </message>
+    <message>
+        <source>The photo has no change to revert</source>
+        <translation>La foto no tiene cambios que revertir</translation>
+    </message>
+    <message>
+        <source>The program that sent the photo takes no layers back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no layer below this one to merge into</source>
+        <translation>No hay ninguna capa debajo con la que combinar</translation>
+    </message>
+    <message>
+        <source>It needs two visible layers</source>
+        <translation>Se necesitan dos capas visibles</translation>
+    </message>
+    <message>
+        <source>It needs the selected layer visible and another visible layer below it</source>
+        <translation>Se necesita la capa seleccionada visible y otra capa visible debajo</translation>
+    </message>
+    <message>
+        <source>The photo&apos;s only layer cannot be deleted</source>
+        <translation>No se puede eliminar la única capa de la foto</translation>
+    </message>
+    <message>
+        <source>The layer is shown at full opacity in Normal mode already</source>
+        <translation>La capa ya se muestra con opacidad total en modo Normal</translation>
+    </message>
+    <message>
+        <source>Select a colour fill layer first (Layer &gt; Add Color Fill Layer)</source>
+        <translation>Seleccione primero una capa de relleno de color (Capa &gt; Añadir capa de relleno de color)</translation>
+    </message>
+    <message>
+        <source>Only a photo of the catalog turns here; the program that sent this one turns it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose a filter that takes a mask first (its mask button in its pane)</source>
+        <translation>Elija primero un filtro que admita máscara (su botón de máscara en su panel)</translation>
+    </message>
+    <message>
+        <source>The chosen filter has no mask yet: paint or make one first</source>
+        <translation>El filtro elegido aún no tiene máscara: píntela o créela primero</translation>
+    </message>
+    <message>
+        <source>No mask has been copied yet: choose Copy Mask first</source>
+        <translation>Todavía no se ha copiado ninguna máscara: elija primero Copiar máscara</translation>
+    </message>
+    <message>
+        <source>The chosen filter has no mask to show</source>
+        <translation>El filtro elegido no tiene máscara que mostrar</translation>
+    </message>
+    <message>
+        <source>The view is busy with the tool in use</source>
+        <translation>La vista está ocupada con la herramienta en uso</translation>
+    </message>
+    <message>
+        <source>The photo fits the window already</source>
+        <translation>La foto ya se ajusta a la ventana</translation>
+    </message>
+    <message>
+        <source>Open the Presets or Looks tab first; its quick view comes when its previews are in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A photo sent by another program shows in one window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the second window first (Window &gt; Dual Mode &gt; Show)</source>
+        <translation>Muestre primero la segunda ventana (Ventana &gt; Modo dual &gt; Mostrar)</translation>
+    </message>
+    <message>
+        <source>%1 Online Help...</source>
+        <translation>Ayuda en línea de %1...</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Ayuda</translation>
     </message>
 </context>
 <context>
@@ -10888,7 +11092,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation>Editar</translation>
+        <translation>Edit</translation>
     </message>
     <message>
         <source>Edit Photo</source>
@@ -17138,7 +17342,7 @@ Error: %2</source>
     <name>VXCoreStackPaneLayer</name>
     <message>
         <source>Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Capa</translation>
     </message>
     <message>
         <source>Show or hide the layer</source>
@@ -17157,7 +17361,7 @@ Error: %2</source>
     <name>VXCoreStackPaneLayerCtrlr</name>
     <message>
         <source>Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Capa</translation>
     </message>
 </context>
 <context>

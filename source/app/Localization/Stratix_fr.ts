@@ -901,6 +901,10 @@
         <source>Edit</source>
         <translation>Édition</translation>
     </message>
+    <message>
+        <source>Select the photos or videos to send first</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BRCreateAlbumDlg</name>
@@ -3299,6 +3303,10 @@ Keywords to Delete:
         <source>Help</source>
         <translation>Aide</translation>
     </message>
+    <message>
+        <source>Select the photos or videos to send first</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BRMergeDlgFrame</name>
@@ -5644,7 +5652,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Masque</translation>
     </message>
     <message>
         <source>Refine</source>
@@ -5756,7 +5764,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Calque</translation>
     </message>
     <message>
         <source>Duplicate Layer</source>
@@ -5969,7 +5977,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>The photo is still opening</source>
-        <translation type="unfinished"></translation>
+        <translation>La photo est encore en cours d&apos;ouverture</translation>
     </message>
     <message>
         <source>The photo has no settings yet: edit it first</source>
@@ -6013,7 +6021,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Finish the tool in use first (Done or Cancel)</source>
-        <translation type="unfinished"></translation>
+        <translation>Terminez d&apos;abord l&apos;outil en cours (Terminé ou Annuler)</translation>
     </message>
     <message>
         <source>Finish the crop or the healing first</source>
@@ -6103,6 +6111,202 @@ Layer Groups
     <message>
         <source>%1%2</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PCMenuView</name>
+    <message>
+        <source>Not part of this build</source>
+        <translation>Absent de cette version</translation>
+    </message>
+    <message>
+        <source>The photo is still opening</source>
+        <translation>La photo est encore en cours d&apos;ouverture</translation>
+    </message>
+    <message>
+        <source>Finish the tool in use first (Done or Cancel)</source>
+        <translation>Terminez d&apos;abord l&apos;outil en cours (Terminé ou Annuler)</translation>
+    </message>
+    <message>
+        <source>Export with Previous</source>
+        <translation>Exporter avec les réglages précédents</translation>
+    </message>
+    <message>
+        <source>Save Proxy Jpeg2000...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Proxy From File Jpeg2000...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save VXPhoto...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layer</source>
+        <translation>Calque</translation>
+    </message>
+    <message>
+        <source>Filters</source>
+        <translation>Filtres</translation>
+    </message>
+    <message>
+        <source>No Filters Found</source>
+        <translation>Aucun filtre trouvé</translation>
+    </message>
+    <message>
+        <source>Mask</source>
+        <translation>Masque</translation>
+    </message>
+    <message>
+        <source>Profiles</source>
+        <translation>Profils</translation>
+    </message>
+    <message>
+        <source>Intent</source>
+        <translation>Mode de rendu</translation>
+    </message>
+    <message>
+        <source>Photo Name goes here</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lernix...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Video Tutorials</source>
+        <translation>Didacticiels vidéo</translation>
+    </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>Rechercher les mises à jour</translation>
+    </message>
+    <message>
+        <source>Provide Feedback...</source>
+        <translation>Envoyer des commentaires...</translation>
+    </message>
+    <message>
+        <source>Help Improve Varnel Products...</source>
+        <translation>Contribuer à l&apos;amélioration des produits Varnel...</translation>
+    </message>
+    <message>
+        <source>Show Varnel Log</source>
+        <translation>Afficher le journal Varnel</translation>
+    </message>
+    <message>
+        <source>About %1</source>
+        <comment>About &lt;Product Name&gt;</comment>
+        <translation>À propos de %1</translation>
+    </message>
+    <message>
+        <source>Nothing has been exported yet: choose Export... first</source>
+        <translation>Rien n&apos;a encore été exporté : choisissez d&apos;abord « Exporter... »</translation>
+    </message>
+    <message>
+        <source>Export is not offered here</source>
+        <translation>L&apos;exportation n&apos;est pas proposée ici</translation>
+    </message>
+    <message>
+        <source>Settings are copied with Settings &gt; Copy Settings, masks with Mask &gt; Copy Mask</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing to undo</source>
+        <translation>Rien à annuler</translation>
+    </message>
+    <message>
+        <source>Nothing to redo</source>
+        <translation>Rien à rétablir</translation>
+    </message>
+    <message>
+        <source>No photo has been deleted to bring back</source>
+        <translation>Aucune photo supprimée à récupérer</translation>
+    </message>
+    <message>
+        <source>No deletion has been undone</source>
+        <translation>Aucune suppression n&apos;a été annulée</translation>
+    </message>
+    <message>
+        <source>The photo has no change to revert</source>
+        <translation>La photo n&apos;a aucune modification à rétablir</translation>
+    </message>
+    <message>
+        <source>The program that sent the photo takes no layers back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no layer below this one to merge into</source>
+        <translation>Aucun calque en dessous avec lequel fusionner</translation>
+    </message>
+    <message>
+        <source>It needs two visible layers</source>
+        <translation>Deux calques visibles sont nécessaires</translation>
+    </message>
+    <message>
+        <source>It needs the selected layer visible and another visible layer below it</source>
+        <translation>Le calque sélectionné doit être visible, avec un autre calque visible en dessous</translation>
+    </message>
+    <message>
+        <source>The photo&apos;s only layer cannot be deleted</source>
+        <translation>Le seul calque de la photo ne peut pas être supprimé</translation>
+    </message>
+    <message>
+        <source>The layer is shown at full opacity in Normal mode already</source>
+        <translation>Le calque est déjà affiché en opacité totale en mode Normal</translation>
+    </message>
+    <message>
+        <source>Select a colour fill layer first (Layer &gt; Add Color Fill Layer)</source>
+        <translation>Sélectionnez d&apos;abord un calque de remplissage couleur (Calque &gt; Ajouter un calque de remplissage couleur)</translation>
+    </message>
+    <message>
+        <source>Only a photo of the catalog turns here; the program that sent this one turns it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose a filter that takes a mask first (its mask button in its pane)</source>
+        <translation>Choisissez d&apos;abord un filtre qui accepte un masque (son bouton de masque dans son panneau)</translation>
+    </message>
+    <message>
+        <source>The chosen filter has no mask yet: paint or make one first</source>
+        <translation>Le filtre choisi n&apos;a pas encore de masque : peignez-en ou créez-en un d&apos;abord</translation>
+    </message>
+    <message>
+        <source>No mask has been copied yet: choose Copy Mask first</source>
+        <translation>Aucun masque n&apos;a encore été copié : choisissez d&apos;abord Copier le masque</translation>
+    </message>
+    <message>
+        <source>The chosen filter has no mask to show</source>
+        <translation>Le filtre choisi n&apos;a aucun masque à afficher</translation>
+    </message>
+    <message>
+        <source>The view is busy with the tool in use</source>
+        <translation>L&apos;affichage est occupé par l&apos;outil en cours</translation>
+    </message>
+    <message>
+        <source>The photo fits the window already</source>
+        <translation>La photo tient déjà dans la fenêtre</translation>
+    </message>
+    <message>
+        <source>Open the Presets or Looks tab first; its quick view comes when its previews are in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A photo sent by another program shows in one window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the second window first (Window &gt; Dual Mode &gt; Show)</source>
+        <translation>Affichez d&apos;abord la seconde fenêtre (Fenêtre &gt; Mode double &gt; Afficher)</translation>
+    </message>
+    <message>
+        <source>%1 Online Help...</source>
+        <translation>Aide en ligne de %1...</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Aide</translation>
     </message>
 </context>
 <context>
@@ -10888,7 +11092,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation>Modifier</translation>
+        <translation>Edit</translation>
     </message>
     <message>
         <source>Edit Photo</source>
@@ -17138,7 +17342,7 @@ Error: %2</source>
     <name>VXCoreStackPaneLayer</name>
     <message>
         <source>Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Calque</translation>
     </message>
     <message>
         <source>Show or hide the layer</source>
@@ -17157,7 +17361,7 @@ Error: %2</source>
     <name>VXCoreStackPaneLayerCtrlr</name>
     <message>
         <source>Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Calque</translation>
     </message>
 </context>
 <context>

@@ -901,6 +901,10 @@
         <source>Edit</source>
         <translation>Modifica</translation>
     </message>
+    <message>
+        <source>Select the photos or videos to send first</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BRCreateAlbumDlg</name>
@@ -3299,6 +3303,10 @@ Keywords to Delete:
         <source>Help</source>
         <translation>Aiuto</translation>
     </message>
+    <message>
+        <source>Select the photos or videos to send first</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BRMergeDlgFrame</name>
@@ -5644,7 +5652,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Maschera</translation>
     </message>
     <message>
         <source>Refine</source>
@@ -5756,7 +5764,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Livello</translation>
     </message>
     <message>
         <source>Duplicate Layer</source>
@@ -5969,7 +5977,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>The photo is still opening</source>
-        <translation type="unfinished"></translation>
+        <translation>La foto è ancora in apertura</translation>
     </message>
     <message>
         <source>The photo has no settings yet: edit it first</source>
@@ -6013,7 +6021,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Finish the tool in use first (Done or Cancel)</source>
-        <translation type="unfinished"></translation>
+        <translation>Termina prima lo strumento in uso (Fine o Annulla)</translation>
     </message>
     <message>
         <source>Finish the crop or the healing first</source>
@@ -6103,6 +6111,202 @@ Layer Groups
     <message>
         <source>%1%2</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PCMenuView</name>
+    <message>
+        <source>Not part of this build</source>
+        <translation>Non incluso in questa versione</translation>
+    </message>
+    <message>
+        <source>The photo is still opening</source>
+        <translation>La foto è ancora in apertura</translation>
+    </message>
+    <message>
+        <source>Finish the tool in use first (Done or Cancel)</source>
+        <translation>Termina prima lo strumento in uso (Fine o Annulla)</translation>
+    </message>
+    <message>
+        <source>Export with Previous</source>
+        <translation>Esporta con precedente</translation>
+    </message>
+    <message>
+        <source>Save Proxy Jpeg2000...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Proxy From File Jpeg2000...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save VXPhoto...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layer</source>
+        <translation>Livello</translation>
+    </message>
+    <message>
+        <source>Filters</source>
+        <translation>Filtri</translation>
+    </message>
+    <message>
+        <source>No Filters Found</source>
+        <translation>Nessun filtro trovato</translation>
+    </message>
+    <message>
+        <source>Mask</source>
+        <translation>Maschera</translation>
+    </message>
+    <message>
+        <source>Profiles</source>
+        <translation>Profili</translation>
+    </message>
+    <message>
+        <source>Intent</source>
+        <translation>Intento</translation>
+    </message>
+    <message>
+        <source>Photo Name goes here</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lernix...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Video Tutorials</source>
+        <translation>Esercitazioni video</translation>
+    </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>Verifica aggiornamenti</translation>
+    </message>
+    <message>
+        <source>Provide Feedback...</source>
+        <translation>Invia feedback...</translation>
+    </message>
+    <message>
+        <source>Help Improve Varnel Products...</source>
+        <translation>Aiuta a migliorare i prodotti Varnel...</translation>
+    </message>
+    <message>
+        <source>Show Varnel Log</source>
+        <translation>Mostra registro Varnel</translation>
+    </message>
+    <message>
+        <source>About %1</source>
+        <comment>About &lt;Product Name&gt;</comment>
+        <translation>Informazioni su %1</translation>
+    </message>
+    <message>
+        <source>Nothing has been exported yet: choose Export... first</source>
+        <translation>Non è stato ancora esportato nulla: scegli prima «Esporta...»</translation>
+    </message>
+    <message>
+        <source>Export is not offered here</source>
+        <translation>L&apos;esportazione non è disponibile qui</translation>
+    </message>
+    <message>
+        <source>Settings are copied with Settings &gt; Copy Settings, masks with Mask &gt; Copy Mask</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing to undo</source>
+        <translation>Niente da annullare</translation>
+    </message>
+    <message>
+        <source>Nothing to redo</source>
+        <translation>Niente da ripetere</translation>
+    </message>
+    <message>
+        <source>No photo has been deleted to bring back</source>
+        <translation>Nessuna foto eliminata da ripristinare</translation>
+    </message>
+    <message>
+        <source>No deletion has been undone</source>
+        <translation>Nessuna eliminazione è stata annullata</translation>
+    </message>
+    <message>
+        <source>The photo has no change to revert</source>
+        <translation>La foto non ha modifiche da ripristinare</translation>
+    </message>
+    <message>
+        <source>The program that sent the photo takes no layers back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no layer below this one to merge into</source>
+        <translation>Non c&apos;è un livello sottostante con cui unire</translation>
+    </message>
+    <message>
+        <source>It needs two visible layers</source>
+        <translation>Servono due livelli visibili</translation>
+    </message>
+    <message>
+        <source>It needs the selected layer visible and another visible layer below it</source>
+        <translation>Servono il livello selezionato visibile e un altro livello visibile sotto</translation>
+    </message>
+    <message>
+        <source>The photo&apos;s only layer cannot be deleted</source>
+        <translation>L&apos;unico livello della foto non può essere eliminato</translation>
+    </message>
+    <message>
+        <source>The layer is shown at full opacity in Normal mode already</source>
+        <translation>Il livello è già mostrato con opacità piena in modalità Normale</translation>
+    </message>
+    <message>
+        <source>Select a colour fill layer first (Layer &gt; Add Color Fill Layer)</source>
+        <translation>Seleziona prima un livello di riempimento colore (Livello &gt; Aggiungi livello di riempimento colore)</translation>
+    </message>
+    <message>
+        <source>Only a photo of the catalog turns here; the program that sent this one turns it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose a filter that takes a mask first (its mask button in its pane)</source>
+        <translation>Scegli prima un filtro che accetta una maschera (il pulsante maschera nel suo pannello)</translation>
+    </message>
+    <message>
+        <source>The chosen filter has no mask yet: paint or make one first</source>
+        <translation>Il filtro scelto non ha ancora una maschera: dipingila o creala prima</translation>
+    </message>
+    <message>
+        <source>No mask has been copied yet: choose Copy Mask first</source>
+        <translation>Nessuna maschera è stata ancora copiata: scegli prima Copia maschera</translation>
+    </message>
+    <message>
+        <source>The chosen filter has no mask to show</source>
+        <translation>Il filtro scelto non ha una maschera da mostrare</translation>
+    </message>
+    <message>
+        <source>The view is busy with the tool in use</source>
+        <translation>La vista è occupata dallo strumento in uso</translation>
+    </message>
+    <message>
+        <source>The photo fits the window already</source>
+        <translation>La foto è già adattata alla finestra</translation>
+    </message>
+    <message>
+        <source>Open the Presets or Looks tab first; its quick view comes when its previews are in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A photo sent by another program shows in one window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the second window first (Window &gt; Dual Mode &gt; Show)</source>
+        <translation>Mostra prima la seconda finestra (Finestra &gt; Modalità doppia &gt; Mostra)</translation>
+    </message>
+    <message>
+        <source>%1 Online Help...</source>
+        <translation>Guida in linea di %1...</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Aiuto</translation>
     </message>
 </context>
 <context>
@@ -10888,7 +11092,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation>Modifica</translation>
+        <translation>Edit</translation>
     </message>
     <message>
         <source>Edit Photo</source>
@@ -17138,7 +17342,7 @@ Error: %2</source>
     <name>VXCoreStackPaneLayer</name>
     <message>
         <source>Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Livello</translation>
     </message>
     <message>
         <source>Show or hide the layer</source>
@@ -17157,7 +17361,7 @@ Error: %2</source>
     <name>VXCoreStackPaneLayerCtrlr</name>
     <message>
         <source>Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Livello</translation>
     </message>
 </context>
 <context>

@@ -900,6 +900,10 @@
         <source>Edit</source>
         <translation>編集</translation>
     </message>
+    <message>
+        <source>Select the photos or videos to send first</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BRCreateAlbumDlg</name>
@@ -3297,6 +3301,10 @@ Keywords to Delete:
         <source>Help</source>
         <translation>ヘルプ</translation>
     </message>
+    <message>
+        <source>Select the photos or videos to send first</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BRMergeDlgFrame</name>
@@ -5641,7 +5649,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>マスク</translation>
     </message>
     <message>
         <source>Refine</source>
@@ -5753,7 +5761,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>レイヤー</translation>
     </message>
     <message>
         <source>Duplicate Layer</source>
@@ -5966,7 +5974,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>The photo is still opening</source>
-        <translation type="unfinished"></translation>
+        <translation>写真はまだ開いています</translation>
     </message>
     <message>
         <source>The photo has no settings yet: edit it first</source>
@@ -6010,7 +6018,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Finish the tool in use first (Done or Cancel)</source>
-        <translation type="unfinished"></translation>
+        <translation>先に使用中のツールを終了してください (完了またはキャンセル)</translation>
     </message>
     <message>
         <source>Finish the crop or the healing first</source>
@@ -6100,6 +6108,202 @@ Layer Groups
     <message>
         <source>%1%2</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PCMenuView</name>
+    <message>
+        <source>Not part of this build</source>
+        <translation>このビルドには含まれていません</translation>
+    </message>
+    <message>
+        <source>The photo is still opening</source>
+        <translation>写真はまだ開いています</translation>
+    </message>
+    <message>
+        <source>Finish the tool in use first (Done or Cancel)</source>
+        <translation>先に使用中のツールを終了してください (完了またはキャンセル)</translation>
+    </message>
+    <message>
+        <source>Export with Previous</source>
+        <translation>前回の設定で書き出し</translation>
+    </message>
+    <message>
+        <source>Save Proxy Jpeg2000...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Proxy From File Jpeg2000...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save VXPhoto...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layer</source>
+        <translation>レイヤー</translation>
+    </message>
+    <message>
+        <source>Filters</source>
+        <translation>フィルター</translation>
+    </message>
+    <message>
+        <source>No Filters Found</source>
+        <translation>フィルターが見つかりません</translation>
+    </message>
+    <message>
+        <source>Mask</source>
+        <translation>マスク</translation>
+    </message>
+    <message>
+        <source>Profiles</source>
+        <translation>プロファイル</translation>
+    </message>
+    <message>
+        <source>Intent</source>
+        <translation>マッチング方法</translation>
+    </message>
+    <message>
+        <source>Photo Name goes here</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lernix...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Video Tutorials</source>
+        <translation>ビデオチュートリアル</translation>
+    </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>アップデートを確認</translation>
+    </message>
+    <message>
+        <source>Provide Feedback...</source>
+        <translation>フィードバックを送信...</translation>
+    </message>
+    <message>
+        <source>Help Improve Varnel Products...</source>
+        <translation>Varnel 製品の改善に協力...</translation>
+    </message>
+    <message>
+        <source>Show Varnel Log</source>
+        <translation>Varnel のログを表示</translation>
+    </message>
+    <message>
+        <source>About %1</source>
+        <comment>About &lt;Product Name&gt;</comment>
+        <translation>%1 について</translation>
+    </message>
+    <message>
+        <source>Nothing has been exported yet: choose Export... first</source>
+        <translation>まだ何も書き出されていません。先に「書き出し...」を選択してください</translation>
+    </message>
+    <message>
+        <source>Export is not offered here</source>
+        <translation>ここでは書き出しできません</translation>
+    </message>
+    <message>
+        <source>Settings are copied with Settings &gt; Copy Settings, masks with Mask &gt; Copy Mask</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing to undo</source>
+        <translation>取り消す操作はありません</translation>
+    </message>
+    <message>
+        <source>Nothing to redo</source>
+        <translation>やり直す操作はありません</translation>
+    </message>
+    <message>
+        <source>No photo has been deleted to bring back</source>
+        <translation>元に戻せる削除済みの写真はありません</translation>
+    </message>
+    <message>
+        <source>No deletion has been undone</source>
+        <translation>取り消された削除はありません</translation>
+    </message>
+    <message>
+        <source>The photo has no change to revert</source>
+        <translation>写真に元に戻す変更はありません</translation>
+    </message>
+    <message>
+        <source>The program that sent the photo takes no layers back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no layer below this one to merge into</source>
+        <translation>結合先となる下のレイヤーがありません</translation>
+    </message>
+    <message>
+        <source>It needs two visible layers</source>
+        <translation>表示されたレイヤーが 2 つ必要です</translation>
+    </message>
+    <message>
+        <source>It needs the selected layer visible and another visible layer below it</source>
+        <translation>選択したレイヤーが表示され、その下にも表示レイヤーが必要です</translation>
+    </message>
+    <message>
+        <source>The photo&apos;s only layer cannot be deleted</source>
+        <translation>写真の唯一のレイヤーは削除できません</translation>
+    </message>
+    <message>
+        <source>The layer is shown at full opacity in Normal mode already</source>
+        <translation>レイヤーはすでに通常モードの不透明度 100% で表示されています</translation>
+    </message>
+    <message>
+        <source>Select a colour fill layer first (Layer &gt; Add Color Fill Layer)</source>
+        <translation>先にべた塗りレイヤーを選択してください (レイヤー &gt; べた塗りレイヤーを追加)</translation>
+    </message>
+    <message>
+        <source>Only a photo of the catalog turns here; the program that sent this one turns it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose a filter that takes a mask first (its mask button in its pane)</source>
+        <translation>先にマスクを使えるフィルターを選択してください (パネルのマスクボタン)</translation>
+    </message>
+    <message>
+        <source>The chosen filter has no mask yet: paint or make one first</source>
+        <translation>選択したフィルターにはまだマスクがありません。先にマスクを描くか作成してください</translation>
+    </message>
+    <message>
+        <source>No mask has been copied yet: choose Copy Mask first</source>
+        <translation>まだマスクがコピーされていません。先に「マスクをコピー」を選択してください</translation>
+    </message>
+    <message>
+        <source>The chosen filter has no mask to show</source>
+        <translation>選択したフィルターには表示するマスクがありません</translation>
+    </message>
+    <message>
+        <source>The view is busy with the tool in use</source>
+        <translation>ビューは使用中のツールで使われています</translation>
+    </message>
+    <message>
+        <source>The photo fits the window already</source>
+        <translation>写真はすでにウィンドウに収まっています</translation>
+    </message>
+    <message>
+        <source>Open the Presets or Looks tab first; its quick view comes when its previews are in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A photo sent by another program shows in one window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the second window first (Window &gt; Dual Mode &gt; Show)</source>
+        <translation>先に 2 つ目のウィンドウを表示してください (ウィンドウ &gt; デュアルモード &gt; 表示)</translation>
+    </message>
+    <message>
+        <source>%1 Online Help...</source>
+        <translation>%1 オンラインヘルプ...</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>ヘルプ</translation>
     </message>
 </context>
 <context>
@@ -10883,7 +11087,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation>編集</translation>
+        <translation>Edit</translation>
     </message>
     <message>
         <source>Edit Photo</source>
@@ -17133,7 +17337,7 @@ Error: %2</source>
     <name>VXCoreStackPaneLayer</name>
     <message>
         <source>Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>レイヤー</translation>
     </message>
     <message>
         <source>Show or hide the layer</source>
@@ -17152,7 +17356,7 @@ Error: %2</source>
     <name>VXCoreStackPaneLayerCtrlr</name>
     <message>
         <source>Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>レイヤー</translation>
     </message>
 </context>
 <context>

@@ -900,6 +900,10 @@
         <source>Edit</source>
         <translation>편집</translation>
     </message>
+    <message>
+        <source>Select the photos or videos to send first</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BRCreateAlbumDlg</name>
@@ -3297,6 +3301,10 @@ Keywords to Delete:
         <source>Help</source>
         <translation>도움말</translation>
     </message>
+    <message>
+        <source>Select the photos or videos to send first</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BRMergeDlgFrame</name>
@@ -5641,7 +5649,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>마스크</translation>
     </message>
     <message>
         <source>Refine</source>
@@ -5753,7 +5761,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>레이어</translation>
     </message>
     <message>
         <source>Duplicate Layer</source>
@@ -5966,7 +5974,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>The photo is still opening</source>
-        <translation type="unfinished"></translation>
+        <translation>사진을 여는 중입니다</translation>
     </message>
     <message>
         <source>The photo has no settings yet: edit it first</source>
@@ -6010,7 +6018,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Finish the tool in use first (Done or Cancel)</source>
-        <translation type="unfinished"></translation>
+        <translation>먼저 사용 중인 도구를 끝내세요(완료 또는 취소)</translation>
     </message>
     <message>
         <source>Finish the crop or the healing first</source>
@@ -6100,6 +6108,202 @@ Layer Groups
     <message>
         <source>%1%2</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PCMenuView</name>
+    <message>
+        <source>Not part of this build</source>
+        <translation>이 빌드에 포함되지 않음</translation>
+    </message>
+    <message>
+        <source>The photo is still opening</source>
+        <translation>사진을 여는 중입니다</translation>
+    </message>
+    <message>
+        <source>Finish the tool in use first (Done or Cancel)</source>
+        <translation>먼저 사용 중인 도구를 끝내세요(완료 또는 취소)</translation>
+    </message>
+    <message>
+        <source>Export with Previous</source>
+        <translation>이전 설정으로 내보내기</translation>
+    </message>
+    <message>
+        <source>Save Proxy Jpeg2000...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Proxy From File Jpeg2000...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save VXPhoto...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layer</source>
+        <translation>레이어</translation>
+    </message>
+    <message>
+        <source>Filters</source>
+        <translation>필터</translation>
+    </message>
+    <message>
+        <source>No Filters Found</source>
+        <translation>필터를 찾을 수 없음</translation>
+    </message>
+    <message>
+        <source>Mask</source>
+        <translation>마스크</translation>
+    </message>
+    <message>
+        <source>Profiles</source>
+        <translation>프로필</translation>
+    </message>
+    <message>
+        <source>Intent</source>
+        <translation>렌더링 의도</translation>
+    </message>
+    <message>
+        <source>Photo Name goes here</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lernix...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Video Tutorials</source>
+        <translation>동영상 자습서</translation>
+    </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>업데이트 확인</translation>
+    </message>
+    <message>
+        <source>Provide Feedback...</source>
+        <translation>피드백 보내기...</translation>
+    </message>
+    <message>
+        <source>Help Improve Varnel Products...</source>
+        <translation>Varnel 제품 개선에 참여...</translation>
+    </message>
+    <message>
+        <source>Show Varnel Log</source>
+        <translation>Varnel 로그 표시</translation>
+    </message>
+    <message>
+        <source>About %1</source>
+        <comment>About &lt;Product Name&gt;</comment>
+        <translation>%1 정보</translation>
+    </message>
+    <message>
+        <source>Nothing has been exported yet: choose Export... first</source>
+        <translation>아직 내보낸 항목이 없습니다. 먼저 [내보내기...]를 선택하세요</translation>
+    </message>
+    <message>
+        <source>Export is not offered here</source>
+        <translation>여기에서는 내보내기를 할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>Settings are copied with Settings &gt; Copy Settings, masks with Mask &gt; Copy Mask</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing to undo</source>
+        <translation>실행 취소할 항목이 없습니다</translation>
+    </message>
+    <message>
+        <source>Nothing to redo</source>
+        <translation>다시 실행할 항목이 없습니다</translation>
+    </message>
+    <message>
+        <source>No photo has been deleted to bring back</source>
+        <translation>되돌릴 삭제된 사진이 없습니다</translation>
+    </message>
+    <message>
+        <source>No deletion has been undone</source>
+        <translation>실행 취소된 삭제가 없습니다</translation>
+    </message>
+    <message>
+        <source>The photo has no change to revert</source>
+        <translation>사진에 되돌릴 변경 사항이 없습니다</translation>
+    </message>
+    <message>
+        <source>The program that sent the photo takes no layers back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no layer below this one to merge into</source>
+        <translation>병합할 아래 레이어가 없습니다</translation>
+    </message>
+    <message>
+        <source>It needs two visible layers</source>
+        <translation>보이는 레이어가 두 개 필요합니다</translation>
+    </message>
+    <message>
+        <source>It needs the selected layer visible and another visible layer below it</source>
+        <translation>선택한 레이어가 보이고 그 아래에 보이는 레이어가 하나 더 있어야 합니다</translation>
+    </message>
+    <message>
+        <source>The photo&apos;s only layer cannot be deleted</source>
+        <translation>사진의 유일한 레이어는 삭제할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>The layer is shown at full opacity in Normal mode already</source>
+        <translation>레이어가 이미 표준 모드에서 불투명도 100%로 표시됩니다</translation>
+    </message>
+    <message>
+        <source>Select a colour fill layer first (Layer &gt; Add Color Fill Layer)</source>
+        <translation>먼저 색상 칠 레이어를 선택하세요(레이어 &gt; 색상 칠 레이어 추가)</translation>
+    </message>
+    <message>
+        <source>Only a photo of the catalog turns here; the program that sent this one turns it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose a filter that takes a mask first (its mask button in its pane)</source>
+        <translation>먼저 마스크를 사용할 수 있는 필터를 선택하세요(패널의 마스크 버튼)</translation>
+    </message>
+    <message>
+        <source>The chosen filter has no mask yet: paint or make one first</source>
+        <translation>선택한 필터에 아직 마스크가 없습니다. 먼저 칠하거나 만드세요</translation>
+    </message>
+    <message>
+        <source>No mask has been copied yet: choose Copy Mask first</source>
+        <translation>아직 복사된 마스크가 없습니다. 먼저 마스크 복사를 선택하세요</translation>
+    </message>
+    <message>
+        <source>The chosen filter has no mask to show</source>
+        <translation>선택한 필터에 표시할 마스크가 없습니다</translation>
+    </message>
+    <message>
+        <source>The view is busy with the tool in use</source>
+        <translation>사용 중인 도구가 보기를 사용하고 있습니다</translation>
+    </message>
+    <message>
+        <source>The photo fits the window already</source>
+        <translation>사진이 이미 창에 맞춰져 있습니다</translation>
+    </message>
+    <message>
+        <source>Open the Presets or Looks tab first; its quick view comes when its previews are in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A photo sent by another program shows in one window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the second window first (Window &gt; Dual Mode &gt; Show)</source>
+        <translation>먼저 두 번째 창을 표시하세요(창 &gt; 듀얼 모드 &gt; 표시)</translation>
+    </message>
+    <message>
+        <source>%1 Online Help...</source>
+        <translation>%1 온라인 도움말...</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>도움말</translation>
     </message>
 </context>
 <context>
@@ -10883,7 +11087,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation>편집</translation>
+        <translation>Edit</translation>
     </message>
     <message>
         <source>Edit Photo</source>
@@ -17133,7 +17337,7 @@ Error: %2</source>
     <name>VXCoreStackPaneLayer</name>
     <message>
         <source>Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>레이어</translation>
     </message>
     <message>
         <source>Show or hide the layer</source>
@@ -17152,7 +17356,7 @@ Error: %2</source>
     <name>VXCoreStackPaneLayerCtrlr</name>
     <message>
         <source>Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>레이어</translation>
     </message>
 </context>
 <context>

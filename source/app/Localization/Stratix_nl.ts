@@ -901,6 +901,10 @@
         <source>Edit</source>
         <translation>Bewerken</translation>
     </message>
+    <message>
+        <source>Select the photos or videos to send first</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BRCreateAlbumDlg</name>
@@ -3299,6 +3303,10 @@ Keywords to Delete:
         <source>Help</source>
         <translation>Help</translation>
     </message>
+    <message>
+        <source>Select the photos or videos to send first</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BRMergeDlgFrame</name>
@@ -5644,7 +5652,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Masker</translation>
     </message>
     <message>
         <source>Refine</source>
@@ -5756,7 +5764,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Laag</translation>
     </message>
     <message>
         <source>Duplicate Layer</source>
@@ -5969,7 +5977,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>The photo is still opening</source>
-        <translation type="unfinished"></translation>
+        <translation>De foto wordt nog geopend</translation>
     </message>
     <message>
         <source>The photo has no settings yet: edit it first</source>
@@ -6013,7 +6021,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Finish the tool in use first (Done or Cancel)</source>
-        <translation type="unfinished"></translation>
+        <translation>Rond eerst het gebruikte gereedschap af (Gereed of Annuleren)</translation>
     </message>
     <message>
         <source>Finish the crop or the healing first</source>
@@ -6103,6 +6111,202 @@ Layer Groups
     <message>
         <source>%1%2</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PCMenuView</name>
+    <message>
+        <source>Not part of this build</source>
+        <translation>Geen onderdeel van deze versie</translation>
+    </message>
+    <message>
+        <source>The photo is still opening</source>
+        <translation>De foto wordt nog geopend</translation>
+    </message>
+    <message>
+        <source>Finish the tool in use first (Done or Cancel)</source>
+        <translation>Rond eerst het gebruikte gereedschap af (Gereed of Annuleren)</translation>
+    </message>
+    <message>
+        <source>Export with Previous</source>
+        <translation>Exporteren met vorige</translation>
+    </message>
+    <message>
+        <source>Save Proxy Jpeg2000...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Proxy From File Jpeg2000...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save VXPhoto...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layer</source>
+        <translation>Laag</translation>
+    </message>
+    <message>
+        <source>Filters</source>
+        <translation>Filters</translation>
+    </message>
+    <message>
+        <source>No Filters Found</source>
+        <translation>Geen filters gevonden</translation>
+    </message>
+    <message>
+        <source>Mask</source>
+        <translation>Masker</translation>
+    </message>
+    <message>
+        <source>Profiles</source>
+        <translation>Profielen</translation>
+    </message>
+    <message>
+        <source>Intent</source>
+        <translation>Weergavemethode</translation>
+    </message>
+    <message>
+        <source>Photo Name goes here</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lernix...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Video Tutorials</source>
+        <translation>Videozelfstudies</translation>
+    </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>Controleren op updates</translation>
+    </message>
+    <message>
+        <source>Provide Feedback...</source>
+        <translation>Feedback geven...</translation>
+    </message>
+    <message>
+        <source>Help Improve Varnel Products...</source>
+        <translation>Help Varnel-producten te verbeteren...</translation>
+    </message>
+    <message>
+        <source>Show Varnel Log</source>
+        <translation>Varnel-logboek tonen</translation>
+    </message>
+    <message>
+        <source>About %1</source>
+        <comment>About &lt;Product Name&gt;</comment>
+        <translation>Over %1</translation>
+    </message>
+    <message>
+        <source>Nothing has been exported yet: choose Export... first</source>
+        <translation>Er is nog niets geëxporteerd: kies eerst &quot;Exporteren...&quot;</translation>
+    </message>
+    <message>
+        <source>Export is not offered here</source>
+        <translation>Exporteren is hier niet beschikbaar</translation>
+    </message>
+    <message>
+        <source>Settings are copied with Settings &gt; Copy Settings, masks with Mask &gt; Copy Mask</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing to undo</source>
+        <translation>Niets om ongedaan te maken</translation>
+    </message>
+    <message>
+        <source>Nothing to redo</source>
+        <translation>Niets om opnieuw uit te voeren</translation>
+    </message>
+    <message>
+        <source>No photo has been deleted to bring back</source>
+        <translation>Er is geen verwijderde foto om terug te halen</translation>
+    </message>
+    <message>
+        <source>No deletion has been undone</source>
+        <translation>Er is geen verwijdering ongedaan gemaakt</translation>
+    </message>
+    <message>
+        <source>The photo has no change to revert</source>
+        <translation>De foto heeft geen wijziging om terug te zetten</translation>
+    </message>
+    <message>
+        <source>The program that sent the photo takes no layers back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no layer below this one to merge into</source>
+        <translation>Er is geen laag hieronder om mee samen te voegen</translation>
+    </message>
+    <message>
+        <source>It needs two visible layers</source>
+        <translation>Er zijn twee zichtbare lagen nodig</translation>
+    </message>
+    <message>
+        <source>It needs the selected layer visible and another visible layer below it</source>
+        <translation>De geselecteerde laag moet zichtbaar zijn met een zichtbare laag eronder</translation>
+    </message>
+    <message>
+        <source>The photo&apos;s only layer cannot be deleted</source>
+        <translation>De enige laag van de foto kan niet worden verwijderd</translation>
+    </message>
+    <message>
+        <source>The layer is shown at full opacity in Normal mode already</source>
+        <translation>De laag wordt al met volledige dekking in de modus Normaal getoond</translation>
+    </message>
+    <message>
+        <source>Select a colour fill layer first (Layer &gt; Add Color Fill Layer)</source>
+        <translation>Selecteer eerst een kleurvullaag (Laag &gt; Kleurvullaag toevoegen)</translation>
+    </message>
+    <message>
+        <source>Only a photo of the catalog turns here; the program that sent this one turns it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose a filter that takes a mask first (its mask button in its pane)</source>
+        <translation>Kies eerst een filter dat een masker aanneemt (de maskerknop in zijn deelvenster)</translation>
+    </message>
+    <message>
+        <source>The chosen filter has no mask yet: paint or make one first</source>
+        <translation>Het gekozen filter heeft nog geen masker: schilder of maak er eerst een</translation>
+    </message>
+    <message>
+        <source>No mask has been copied yet: choose Copy Mask first</source>
+        <translation>Er is nog geen masker gekopieerd: kies eerst Masker kopiëren</translation>
+    </message>
+    <message>
+        <source>The chosen filter has no mask to show</source>
+        <translation>Het gekozen filter heeft geen masker om te tonen</translation>
+    </message>
+    <message>
+        <source>The view is busy with the tool in use</source>
+        <translation>De weergave wordt gebruikt door het actieve gereedschap</translation>
+    </message>
+    <message>
+        <source>The photo fits the window already</source>
+        <translation>De foto past al in het venster</translation>
+    </message>
+    <message>
+        <source>Open the Presets or Looks tab first; its quick view comes when its previews are in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A photo sent by another program shows in one window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the second window first (Window &gt; Dual Mode &gt; Show)</source>
+        <translation>Toon eerst het tweede venster (Venster &gt; Dubbele modus &gt; Tonen)</translation>
+    </message>
+    <message>
+        <source>%1 Online Help...</source>
+        <translation>Online-help van %1...</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Help</translation>
     </message>
 </context>
 <context>
@@ -10888,7 +11092,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation>Bewerken</translation>
+        <translation>Edit</translation>
     </message>
     <message>
         <source>Edit Photo</source>
@@ -17138,7 +17342,7 @@ Error: %2</source>
     <name>VXCoreStackPaneLayer</name>
     <message>
         <source>Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Laag</translation>
     </message>
     <message>
         <source>Show or hide the layer</source>
@@ -17157,7 +17361,7 @@ Error: %2</source>
     <name>VXCoreStackPaneLayerCtrlr</name>
     <message>
         <source>Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Laag</translation>
     </message>
 </context>
 <context>

@@ -901,6 +901,10 @@
         <source>Edit</source>
         <translation>Editar</translation>
     </message>
+    <message>
+        <source>Select the photos or videos to send first</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BRCreateAlbumDlg</name>
@@ -3299,6 +3303,10 @@ Keywords to Delete:
         <source>Help</source>
         <translation>Ajuda</translation>
     </message>
+    <message>
+        <source>Select the photos or videos to send first</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BRMergeDlgFrame</name>
@@ -5644,7 +5652,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Máscara</translation>
     </message>
     <message>
         <source>Refine</source>
@@ -5756,7 +5764,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Camada</translation>
     </message>
     <message>
         <source>Duplicate Layer</source>
@@ -5969,7 +5977,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>The photo is still opening</source>
-        <translation type="unfinished"></translation>
+        <translation>A foto ainda está abrindo</translation>
     </message>
     <message>
         <source>The photo has no settings yet: edit it first</source>
@@ -6013,7 +6021,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Finish the tool in use first (Done or Cancel)</source>
-        <translation type="unfinished"></translation>
+        <translation>Conclua primeiro a ferramenta em uso (Concluído ou Cancelar)</translation>
     </message>
     <message>
         <source>Finish the crop or the healing first</source>
@@ -6103,6 +6111,202 @@ Layer Groups
     <message>
         <source>%1%2</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PCMenuView</name>
+    <message>
+        <source>Not part of this build</source>
+        <translation>Não faz parte desta versão</translation>
+    </message>
+    <message>
+        <source>The photo is still opening</source>
+        <translation>A foto ainda está abrindo</translation>
+    </message>
+    <message>
+        <source>Finish the tool in use first (Done or Cancel)</source>
+        <translation>Conclua primeiro a ferramenta em uso (Concluído ou Cancelar)</translation>
+    </message>
+    <message>
+        <source>Export with Previous</source>
+        <translation>Exportar com anterior</translation>
+    </message>
+    <message>
+        <source>Save Proxy Jpeg2000...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Proxy From File Jpeg2000...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save VXPhoto...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layer</source>
+        <translation>Camada</translation>
+    </message>
+    <message>
+        <source>Filters</source>
+        <translation>Filtros</translation>
+    </message>
+    <message>
+        <source>No Filters Found</source>
+        <translation>Nenhum filtro encontrado</translation>
+    </message>
+    <message>
+        <source>Mask</source>
+        <translation>Máscara</translation>
+    </message>
+    <message>
+        <source>Profiles</source>
+        <translation>Perfis</translation>
+    </message>
+    <message>
+        <source>Intent</source>
+        <translation>Tipo de renderização</translation>
+    </message>
+    <message>
+        <source>Photo Name goes here</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lernix...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Video Tutorials</source>
+        <translation>Tutoriais em vídeo</translation>
+    </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>Verificar atualizações</translation>
+    </message>
+    <message>
+        <source>Provide Feedback...</source>
+        <translation>Enviar comentários...</translation>
+    </message>
+    <message>
+        <source>Help Improve Varnel Products...</source>
+        <translation>Ajudar a melhorar os produtos Varnel...</translation>
+    </message>
+    <message>
+        <source>Show Varnel Log</source>
+        <translation>Mostrar log da Varnel</translation>
+    </message>
+    <message>
+        <source>About %1</source>
+        <comment>About &lt;Product Name&gt;</comment>
+        <translation>Sobre o %1</translation>
+    </message>
+    <message>
+        <source>Nothing has been exported yet: choose Export... first</source>
+        <translation>Nada foi exportado ainda: escolha primeiro &quot;Exportar...&quot;</translation>
+    </message>
+    <message>
+        <source>Export is not offered here</source>
+        <translation>A exportação não está disponível aqui</translation>
+    </message>
+    <message>
+        <source>Settings are copied with Settings &gt; Copy Settings, masks with Mask &gt; Copy Mask</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing to undo</source>
+        <translation>Nada para desfazer</translation>
+    </message>
+    <message>
+        <source>Nothing to redo</source>
+        <translation>Nada para refazer</translation>
+    </message>
+    <message>
+        <source>No photo has been deleted to bring back</source>
+        <translation>Nenhuma foto foi excluída para recuperar</translation>
+    </message>
+    <message>
+        <source>No deletion has been undone</source>
+        <translation>Nenhuma exclusão foi desfeita</translation>
+    </message>
+    <message>
+        <source>The photo has no change to revert</source>
+        <translation>A foto não tem alterações a reverter</translation>
+    </message>
+    <message>
+        <source>The program that sent the photo takes no layers back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no layer below this one to merge into</source>
+        <translation>Não há camada abaixo para mesclar</translation>
+    </message>
+    <message>
+        <source>It needs two visible layers</source>
+        <translation>São necessárias duas camadas visíveis</translation>
+    </message>
+    <message>
+        <source>It needs the selected layer visible and another visible layer below it</source>
+        <translation>A camada selecionada precisa estar visível e ter outra camada visível abaixo</translation>
+    </message>
+    <message>
+        <source>The photo&apos;s only layer cannot be deleted</source>
+        <translation>A única camada da foto não pode ser excluída</translation>
+    </message>
+    <message>
+        <source>The layer is shown at full opacity in Normal mode already</source>
+        <translation>A camada já é exibida com opacidade total no modo Normal</translation>
+    </message>
+    <message>
+        <source>Select a colour fill layer first (Layer &gt; Add Color Fill Layer)</source>
+        <translation>Selecione primeiro uma camada de preenchimento de cor (Camada &gt; Adicionar camada de preenchimento de cor)</translation>
+    </message>
+    <message>
+        <source>Only a photo of the catalog turns here; the program that sent this one turns it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose a filter that takes a mask first (its mask button in its pane)</source>
+        <translation>Escolha primeiro um filtro que aceite máscara (o botão de máscara no painel)</translation>
+    </message>
+    <message>
+        <source>The chosen filter has no mask yet: paint or make one first</source>
+        <translation>O filtro escolhido ainda não tem máscara: pinte ou crie uma primeiro</translation>
+    </message>
+    <message>
+        <source>No mask has been copied yet: choose Copy Mask first</source>
+        <translation>Nenhuma máscara foi copiada ainda: escolha Copiar máscara primeiro</translation>
+    </message>
+    <message>
+        <source>The chosen filter has no mask to show</source>
+        <translation>O filtro escolhido não tem máscara para mostrar</translation>
+    </message>
+    <message>
+        <source>The view is busy with the tool in use</source>
+        <translation>A visualização está ocupada com a ferramenta em uso</translation>
+    </message>
+    <message>
+        <source>The photo fits the window already</source>
+        <translation>A foto já se ajusta à janela</translation>
+    </message>
+    <message>
+        <source>Open the Presets or Looks tab first; its quick view comes when its previews are in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A photo sent by another program shows in one window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the second window first (Window &gt; Dual Mode &gt; Show)</source>
+        <translation>Mostre primeiro a segunda janela (Janela &gt; Modo duplo &gt; Mostrar)</translation>
+    </message>
+    <message>
+        <source>%1 Online Help...</source>
+        <translation>Ajuda online do %1...</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Ajuda</translation>
     </message>
 </context>
 <context>
@@ -10888,7 +11092,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation>Editar</translation>
+        <translation>Edit</translation>
     </message>
     <message>
         <source>Edit Photo</source>
@@ -17138,7 +17342,7 @@ Error: %2</source>
     <name>VXCoreStackPaneLayer</name>
     <message>
         <source>Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Camada</translation>
     </message>
     <message>
         <source>Show or hide the layer</source>
@@ -17157,7 +17361,7 @@ Error: %2</source>
     <name>VXCoreStackPaneLayerCtrlr</name>
     <message>
         <source>Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Camada</translation>
     </message>
 </context>
 <context>

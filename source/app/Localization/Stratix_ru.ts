@@ -902,6 +902,10 @@
         <source>Edit</source>
         <translation>Правка</translation>
     </message>
+    <message>
+        <source>Select the photos or videos to send first</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BRCreateAlbumDlg</name>
@@ -3301,6 +3305,10 @@ Keywords to Delete:
         <source>Help</source>
         <translation>Справка</translation>
     </message>
+    <message>
+        <source>Select the photos or videos to send first</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BRMergeDlgFrame</name>
@@ -5647,7 +5655,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Маска</translation>
     </message>
     <message>
         <source>Refine</source>
@@ -5759,7 +5767,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Слой</translation>
     </message>
     <message>
         <source>Duplicate Layer</source>
@@ -5972,7 +5980,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>The photo is still opening</source>
-        <translation type="unfinished"></translation>
+        <translation>Фото еще открывается</translation>
     </message>
     <message>
         <source>The photo has no settings yet: edit it first</source>
@@ -6016,7 +6024,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Finish the tool in use first (Done or Cancel)</source>
-        <translation type="unfinished"></translation>
+        <translation>Сначала завершите работу с инструментом (Готово или Отмена)</translation>
     </message>
     <message>
         <source>Finish the crop or the healing first</source>
@@ -6106,6 +6114,202 @@ Layer Groups
     <message>
         <source>%1%2</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PCMenuView</name>
+    <message>
+        <source>Not part of this build</source>
+        <translation>Нет в этой сборке</translation>
+    </message>
+    <message>
+        <source>The photo is still opening</source>
+        <translation>Фото еще открывается</translation>
+    </message>
+    <message>
+        <source>Finish the tool in use first (Done or Cancel)</source>
+        <translation>Сначала завершите работу с инструментом (Готово или Отмена)</translation>
+    </message>
+    <message>
+        <source>Export with Previous</source>
+        <translation>Экспорт с предыдущими настройками</translation>
+    </message>
+    <message>
+        <source>Save Proxy Jpeg2000...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Proxy From File Jpeg2000...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save VXPhoto...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layer</source>
+        <translation>Слой</translation>
+    </message>
+    <message>
+        <source>Filters</source>
+        <translation>Фильтры</translation>
+    </message>
+    <message>
+        <source>No Filters Found</source>
+        <translation>Фильтры не найдены</translation>
+    </message>
+    <message>
+        <source>Mask</source>
+        <translation>Маска</translation>
+    </message>
+    <message>
+        <source>Profiles</source>
+        <translation>Профили</translation>
+    </message>
+    <message>
+        <source>Intent</source>
+        <translation>Метод рендеринга</translation>
+    </message>
+    <message>
+        <source>Photo Name goes here</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lernix...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Video Tutorials</source>
+        <translation>Видеоуроки</translation>
+    </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>Проверить обновления</translation>
+    </message>
+    <message>
+        <source>Provide Feedback...</source>
+        <translation>Отправить отзыв...</translation>
+    </message>
+    <message>
+        <source>Help Improve Varnel Products...</source>
+        <translation>Помочь улучшить продукты Varnel...</translation>
+    </message>
+    <message>
+        <source>Show Varnel Log</source>
+        <translation>Показать журнал Varnel</translation>
+    </message>
+    <message>
+        <source>About %1</source>
+        <comment>About &lt;Product Name&gt;</comment>
+        <translation>О программе %1</translation>
+    </message>
+    <message>
+        <source>Nothing has been exported yet: choose Export... first</source>
+        <translation>Еще ничего не экспортировано: сначала выберите «Экспорт...»</translation>
+    </message>
+    <message>
+        <source>Export is not offered here</source>
+        <translation>Экспорт здесь недоступен</translation>
+    </message>
+    <message>
+        <source>Settings are copied with Settings &gt; Copy Settings, masks with Mask &gt; Copy Mask</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing to undo</source>
+        <translation>Нечего отменять</translation>
+    </message>
+    <message>
+        <source>Nothing to redo</source>
+        <translation>Нечего повторять</translation>
+    </message>
+    <message>
+        <source>No photo has been deleted to bring back</source>
+        <translation>Нет удаленных фото для восстановления</translation>
+    </message>
+    <message>
+        <source>No deletion has been undone</source>
+        <translation>Удаление не отменялось</translation>
+    </message>
+    <message>
+        <source>The photo has no change to revert</source>
+        <translation>У фото нет изменений для отката</translation>
+    </message>
+    <message>
+        <source>The program that sent the photo takes no layers back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no layer below this one to merge into</source>
+        <translation>Под этим слоем нет слоя для объединения</translation>
+    </message>
+    <message>
+        <source>It needs two visible layers</source>
+        <translation>Нужны два видимых слоя</translation>
+    </message>
+    <message>
+        <source>It needs the selected layer visible and another visible layer below it</source>
+        <translation>Выбранный слой должен быть видимым, и под ним должен быть еще один видимый слой</translation>
+    </message>
+    <message>
+        <source>The photo&apos;s only layer cannot be deleted</source>
+        <translation>Единственный слой фото удалить нельзя</translation>
+    </message>
+    <message>
+        <source>The layer is shown at full opacity in Normal mode already</source>
+        <translation>Слой уже показан с полной непрозрачностью в режиме «Обычный»</translation>
+    </message>
+    <message>
+        <source>Select a colour fill layer first (Layer &gt; Add Color Fill Layer)</source>
+        <translation>Сначала выберите слой-заливку цветом (Слой &gt; Добавить слой-заливку цветом)</translation>
+    </message>
+    <message>
+        <source>Only a photo of the catalog turns here; the program that sent this one turns it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose a filter that takes a mask first (its mask button in its pane)</source>
+        <translation>Сначала выберите фильтр с маской (кнопка маски на его панели)</translation>
+    </message>
+    <message>
+        <source>The chosen filter has no mask yet: paint or make one first</source>
+        <translation>У выбранного фильтра еще нет маски: сначала нарисуйте или создайте ее</translation>
+    </message>
+    <message>
+        <source>No mask has been copied yet: choose Copy Mask first</source>
+        <translation>Маска еще не скопирована: сначала выберите «Копировать маску»</translation>
+    </message>
+    <message>
+        <source>The chosen filter has no mask to show</source>
+        <translation>У выбранного фильтра нет маски для показа</translation>
+    </message>
+    <message>
+        <source>The view is busy with the tool in use</source>
+        <translation>Вид занят текущим инструментом</translation>
+    </message>
+    <message>
+        <source>The photo fits the window already</source>
+        <translation>Фото уже вписано в окно</translation>
+    </message>
+    <message>
+        <source>Open the Presets or Looks tab first; its quick view comes when its previews are in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A photo sent by another program shows in one window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the second window first (Window &gt; Dual Mode &gt; Show)</source>
+        <translation>Сначала откройте второе окно (Окно &gt; Двойной режим &gt; Показать)</translation>
+    </message>
+    <message>
+        <source>%1 Online Help...</source>
+        <translation>Интерактивная справка %1...</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Справка</translation>
     </message>
 </context>
 <context>
@@ -10893,7 +11097,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation>Редактировать</translation>
+        <translation>Edit</translation>
     </message>
     <message>
         <source>Edit Photo</source>
@@ -17143,7 +17347,7 @@ Error: %2</source>
     <name>VXCoreStackPaneLayer</name>
     <message>
         <source>Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Слой</translation>
     </message>
     <message>
         <source>Show or hide the layer</source>
@@ -17162,7 +17366,7 @@ Error: %2</source>
     <name>VXCoreStackPaneLayerCtrlr</name>
     <message>
         <source>Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Слой</translation>
     </message>
 </context>
 <context>

@@ -900,6 +900,10 @@
         <source>Edit</source>
         <translation>编辑</translation>
     </message>
+    <message>
+        <source>Select the photos or videos to send first</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BRCreateAlbumDlg</name>
@@ -3297,6 +3301,10 @@ Keywords to Delete:
         <source>Help</source>
         <translation>帮助</translation>
     </message>
+    <message>
+        <source>Select the photos or videos to send first</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BRMergeDlgFrame</name>
@@ -5641,7 +5649,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>蒙版</translation>
     </message>
     <message>
         <source>Refine</source>
@@ -5753,7 +5761,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>图层</translation>
     </message>
     <message>
         <source>Duplicate Layer</source>
@@ -5966,7 +5974,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>The photo is still opening</source>
-        <translation type="unfinished"></translation>
+        <translation>照片仍在打开</translation>
     </message>
     <message>
         <source>The photo has no settings yet: edit it first</source>
@@ -6010,7 +6018,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Finish the tool in use first (Done or Cancel)</source>
-        <translation type="unfinished"></translation>
+        <translation>请先结束正在使用的工具（完成或取消）</translation>
     </message>
     <message>
         <source>Finish the crop or the healing first</source>
@@ -6100,6 +6108,202 @@ Layer Groups
     <message>
         <source>%1%2</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PCMenuView</name>
+    <message>
+        <source>Not part of this build</source>
+        <translation>不包含在此版本中</translation>
+    </message>
+    <message>
+        <source>The photo is still opening</source>
+        <translation>照片仍在打开</translation>
+    </message>
+    <message>
+        <source>Finish the tool in use first (Done or Cancel)</source>
+        <translation>请先结束正在使用的工具（完成或取消）</translation>
+    </message>
+    <message>
+        <source>Export with Previous</source>
+        <translation>使用上次设置导出</translation>
+    </message>
+    <message>
+        <source>Save Proxy Jpeg2000...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Proxy From File Jpeg2000...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save VXPhoto...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layer</source>
+        <translation>图层</translation>
+    </message>
+    <message>
+        <source>Filters</source>
+        <translation>滤镜</translation>
+    </message>
+    <message>
+        <source>No Filters Found</source>
+        <translation>未找到滤镜</translation>
+    </message>
+    <message>
+        <source>Mask</source>
+        <translation>蒙版</translation>
+    </message>
+    <message>
+        <source>Profiles</source>
+        <translation>配置文件</translation>
+    </message>
+    <message>
+        <source>Intent</source>
+        <translation>渲染方法</translation>
+    </message>
+    <message>
+        <source>Photo Name goes here</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lernix...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Video Tutorials</source>
+        <translation>视频教程</translation>
+    </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>检查更新</translation>
+    </message>
+    <message>
+        <source>Provide Feedback...</source>
+        <translation>提供反馈...</translation>
+    </message>
+    <message>
+        <source>Help Improve Varnel Products...</source>
+        <translation>帮助改进 Varnel 产品...</translation>
+    </message>
+    <message>
+        <source>Show Varnel Log</source>
+        <translation>显示 Varnel 日志</translation>
+    </message>
+    <message>
+        <source>About %1</source>
+        <comment>About &lt;Product Name&gt;</comment>
+        <translation>关于 %1</translation>
+    </message>
+    <message>
+        <source>Nothing has been exported yet: choose Export... first</source>
+        <translation>尚未导出任何内容：请先选择“导出...”</translation>
+    </message>
+    <message>
+        <source>Export is not offered here</source>
+        <translation>此处不提供导出</translation>
+    </message>
+    <message>
+        <source>Settings are copied with Settings &gt; Copy Settings, masks with Mask &gt; Copy Mask</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing to undo</source>
+        <translation>没有可撤销的操作</translation>
+    </message>
+    <message>
+        <source>Nothing to redo</source>
+        <translation>没有可重做的操作</translation>
+    </message>
+    <message>
+        <source>No photo has been deleted to bring back</source>
+        <translation>没有可恢复的已删除照片</translation>
+    </message>
+    <message>
+        <source>No deletion has been undone</source>
+        <translation>没有撤销过删除</translation>
+    </message>
+    <message>
+        <source>The photo has no change to revert</source>
+        <translation>照片没有可还原的更改</translation>
+    </message>
+    <message>
+        <source>The program that sent the photo takes no layers back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no layer below this one to merge into</source>
+        <translation>下方没有可合并的图层</translation>
+    </message>
+    <message>
+        <source>It needs two visible layers</source>
+        <translation>需要两个可见图层</translation>
+    </message>
+    <message>
+        <source>It needs the selected layer visible and another visible layer below it</source>
+        <translation>需要所选图层可见且其下方还有一个可见图层</translation>
+    </message>
+    <message>
+        <source>The photo&apos;s only layer cannot be deleted</source>
+        <translation>无法删除照片的唯一图层</translation>
+    </message>
+    <message>
+        <source>The layer is shown at full opacity in Normal mode already</source>
+        <translation>图层已在正常模式下以完全不透明度显示</translation>
+    </message>
+    <message>
+        <source>Select a colour fill layer first (Layer &gt; Add Color Fill Layer)</source>
+        <translation>请先选择纯色填充图层（图层 &gt; 添加纯色填充图层）</translation>
+    </message>
+    <message>
+        <source>Only a photo of the catalog turns here; the program that sent this one turns it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose a filter that takes a mask first (its mask button in its pane)</source>
+        <translation>请先选择可使用蒙版的滤镜（其面板中的蒙版按钮）</translation>
+    </message>
+    <message>
+        <source>The chosen filter has no mask yet: paint or make one first</source>
+        <translation>所选滤镜还没有蒙版：请先绘制或创建一个</translation>
+    </message>
+    <message>
+        <source>No mask has been copied yet: choose Copy Mask first</source>
+        <translation>尚未复制蒙版：请先选择“复制蒙版”</translation>
+    </message>
+    <message>
+        <source>The chosen filter has no mask to show</source>
+        <translation>所选滤镜没有可显示的蒙版</translation>
+    </message>
+    <message>
+        <source>The view is busy with the tool in use</source>
+        <translation>视图正被当前工具占用</translation>
+    </message>
+    <message>
+        <source>The photo fits the window already</source>
+        <translation>照片已适合窗口</translation>
+    </message>
+    <message>
+        <source>Open the Presets or Looks tab first; its quick view comes when its previews are in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A photo sent by another program shows in one window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the second window first (Window &gt; Dual Mode &gt; Show)</source>
+        <translation>请先显示第二个窗口（窗口 &gt; 双重模式 &gt; 显示）</translation>
+    </message>
+    <message>
+        <source>%1 Online Help...</source>
+        <translation>%1 联机帮助...</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>帮助</translation>
     </message>
 </context>
 <context>
@@ -10883,7 +11087,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation>编辑</translation>
+        <translation>Edit</translation>
     </message>
     <message>
         <source>Edit Photo</source>
@@ -17133,7 +17337,7 @@ Error: %2</source>
     <name>VXCoreStackPaneLayer</name>
     <message>
         <source>Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>图层</translation>
     </message>
     <message>
         <source>Show or hide the layer</source>
@@ -17152,7 +17356,7 @@ Error: %2</source>
     <name>VXCoreStackPaneLayerCtrlr</name>
     <message>
         <source>Layer</source>
-        <translation type="unfinished"></translation>
+        <translation>图层</translation>
     </message>
 </context>
 <context>

@@ -3588,6 +3588,34 @@ TEST(EditModule, TheGridShowsAnEditedPhotoWithItsSettings) {
     quit(app);
 }
 
+// The edit module's menu bar in another language: its own menus (Layer,
+// Mask) read in that language like the shared ones. Before, Layer and Mask
+// stayed English in every language: the menu view's own texts were looked
+// up in a context no translation file had.
+TEST(EditModule, ItsMenuBarSpeaksTheStartsLanguage) {
+    const struct {
+        const char* option;
+        const char* titles;
+    } rows[] = {
+        {"--german", "Datei,Bearbeiten,Ebene,Foto,Maske,Einstellungen,Ansicht,Fenster,Hilfe"},
+        {"--russian", "Файл,Правка,Слой,Фото,Маска,Настройки,Вид,Окно,Справка"},
+        {"--japanese", "ファイル,編集,レイヤー,写真,マスク,設定,表示,ウィンドウ,ヘルプ"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.option);
+        freshProfile();
+        const QString photos = folderUnderTmp("edit-menus-language");
+        copyPhotos(photos, 1);
+        AppHost app({QString::fromLatin1(row.option), photos});
+        ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+        enterEdit(photos + "/photo 000.jpg");
+        ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+        EXPECT_EQ(ask("PCMenus.menuBarTitles().join(',')").toStdString(), row.titles);
+        quit(app);
+    }
+    freshProfile();
+}
+
 // The edit module's menus stand in the menu bar while it is current and
 // leave with it; every enabled entry does its work or says which part of
 // the module it waits for; Photo > Rotate turns the open photo in the

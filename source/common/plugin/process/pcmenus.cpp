@@ -45,8 +45,10 @@ QString pcMt(const char* source) {
     return VXMenuText::text(source);
 }
 
+// The menu view's own texts, in its context: lupdate reads pcTr as tr()
+// in the PCMenuView methods that call it (scripts/update-translations).
 QString pcTr(const char* text, const char* disambiguation = nullptr) {
-    return QCoreApplication::translate("PCMenuController", text, disambiguation);
+    return QCoreApplication::translate("PCMenuView", text, disambiguation);
 }
 
 // A command the module does not have yet is said once per name.
@@ -920,9 +922,10 @@ VXResult PCMenuView::buildWindowMenu() {
 }
 
 VXResult PCMenuView::buildHelpMenu() {
-    // The host attaches its debugging items to "Debug..." of a menu titled
-    // "Help": both texts are fixed.
-    QMenu* menu = newMenu(kPCMenuHelp, QStringLiteral("Help"));
+    // The host attaches its debugging items to "Debug..." of the menu titled
+    // as its own translation of "Help" says (every module's Help title is
+    // the same text in a language); "Debug..." is fixed.
+    QMenu* menu = newMenu(kPCMenuHelp, pcTr("Help"));
     addEntry(menu, kPCEntryLernix, pcTr("Lernix..."), {}, "KMFHost::showLernix", [this](bool) {
         if (KMFHost* h = host()) h->showLernix();
     });
