@@ -1073,47 +1073,47 @@
     <name>BRFilterPane</name>
     <message>
         <source>Show red labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>빨간색 레이블 사진 표시</translation>
     </message>
     <message>
         <source>Show yellow labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>노란색 레이블 사진 표시</translation>
     </message>
     <message>
         <source>Show green labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>녹색 레이블 사진 표시</translation>
     </message>
     <message>
         <source>Show blue labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>파란색 레이블 사진 표시</translation>
     </message>
     <message>
         <source>Show purple labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>보라색 레이블 사진 표시</translation>
     </message>
     <message>
         <source>Show un-labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>레이블 없는 사진 표시</translation>
     </message>
     <message>
         <source>Show one-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>별 1개 사진 표시</translation>
     </message>
     <message>
         <source>Show two-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>별 2개 사진 표시</translation>
     </message>
     <message>
         <source>Show three-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>별 3개 사진 표시</translation>
     </message>
     <message>
         <source>Show four-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>별 4개 사진 표시</translation>
     </message>
     <message>
         <source>Show five-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>별 5개 사진 표시</translation>
     </message>
     <message>
         <source>Advanced Search</source>
@@ -1125,7 +1125,7 @@
     </message>
     <message>
         <source>Five Stars</source>
-        <translation type="unfinished"></translation>
+        <translation>별 5개</translation>
     </message>
     <message>
         <source>Recent</source>
@@ -1133,11 +1133,11 @@
     </message>
     <message>
         <source>Cataloged</source>
-        <translation type="unfinished"></translation>
+        <translation>카탈로그에 추가됨</translation>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>더 보기</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -1145,31 +1145,31 @@
     </message>
     <message>
         <source>Show liked photos</source>
-        <translation type="unfinished"></translation>
+        <translation>좋아요 사진 표시</translation>
     </message>
     <message>
         <source>Show photos that haven&apos;t been set</source>
-        <translation type="unfinished"></translation>
+        <translation>설정되지 않은 사진 표시</translation>
     </message>
     <message>
         <source>Show disliked photos</source>
-        <translation type="unfinished"></translation>
+        <translation>싫어요 사진 표시</translation>
     </message>
     <message>
         <source>Filter date by range</source>
-        <translation type="unfinished"></translation>
+        <translation>날짜를 범위로 필터링</translation>
     </message>
     <message>
         <source>Match All Criteria</source>
-        <translation type="unfinished"></translation>
+        <translation>모든 조건 일치</translation>
     </message>
     <message>
         <source>Match Any Criteria</source>
-        <translation type="unfinished"></translation>
+        <translation>일부 조건 일치</translation>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>추가</translation>
     </message>
     <message>
         <source>Filter</source>
@@ -1177,39 +1177,39 @@
     </message>
     <message>
         <source>Advanced</source>
-        <translation type="unfinished"></translation>
+        <translation>고급</translation>
     </message>
     <message>
         <source>Equal</source>
-        <translation type="unfinished"></translation>
+        <translation>같음</translation>
     </message>
     <message>
         <source>Less Than or Equal</source>
-        <translation type="unfinished"></translation>
+        <translation>작거나 같음</translation>
     </message>
     <message>
         <source>Greater Than or Equal</source>
-        <translation type="unfinished"></translation>
+        <translation>크거나 같음</translation>
     </message>
     <message>
         <source>All Time</source>
-        <translation type="unfinished"></translation>
+        <translation>전체 기간</translation>
     </message>
     <message>
         <source>Created Today</source>
-        <translation type="unfinished"></translation>
+        <translation>오늘 만든 항목</translation>
     </message>
     <message>
         <source>Created Last 7 Days</source>
-        <translation type="unfinished"></translation>
+        <translation>지난 7일 동안 만든 항목</translation>
     </message>
     <message>
         <source>Created Last 30 Days</source>
-        <translation type="unfinished"></translation>
+        <translation>지난 30일 동안 만든 항목</translation>
     </message>
     <message>
         <source>Created This Year</source>
-        <translation type="unfinished"></translation>
+        <translation>올해 만든 항목</translation>
     </message>
     <message>
         <source>Custom</source>
@@ -1221,35 +1221,35 @@
     </message>
     <message>
         <source>Turn all filters on or off (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>모든 필터 켜기/끄기(%1)</translation>
     </message>
     <message>
         <source>Filter Current Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>현재 사진 필터링</translation>
     </message>
     <message>
         <source>Search Cataloged Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>카탈로그 폴더 검색</translation>
     </message>
     <message>
         <source>Search All Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>모든 사진 검색</translation>
     </message>
     <message>
         <source>Search %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 검색</translation>
     </message>
     <message>
         <source>Search photos in this catalog</source>
-        <translation type="unfinished"></translation>
+        <translation>이 카탈로그의 사진 검색</translation>
     </message>
     <message>
         <source>Filter photos in the current view</source>
-        <translation type="unfinished"></translation>
+        <translation>현재 보기의 사진 필터링</translation>
     </message>
     <message>
         <source>Search photos across all catalogs</source>
-        <translation type="unfinished"></translation>
+        <translation>모든 카탈로그에서 사진 검색</translation>
     </message>
     <message>
         <source>Search photos in all catalogs and %1</source>
@@ -1603,7 +1603,7 @@
     </message>
     <message>
         <source>Advanced</source>
-        <translation type="unfinished"></translation>
+        <translation>고급</translation>
     </message>
     <message>
         <source>Matching Level</source>
@@ -1675,7 +1675,7 @@
     </message>
     <message>
         <source>Search %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 검색</translation>
     </message>
     <message>
         <source>Select a folder</source>
@@ -2410,7 +2410,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>더 보기</translation>
     </message>
     <message>
         <source>Description</source>
@@ -4066,47 +4066,47 @@ Keywords to Delete:
     <name>BRSmartAlbumDialog</name>
     <message>
         <source>Show un-labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>레이블 없는 사진 표시</translation>
     </message>
     <message>
         <source>Show red labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>빨간색 레이블 사진 표시</translation>
     </message>
     <message>
         <source>Show yellow labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>노란색 레이블 사진 표시</translation>
     </message>
     <message>
         <source>Show green labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>녹색 레이블 사진 표시</translation>
     </message>
     <message>
         <source>Show blue labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>파란색 레이블 사진 표시</translation>
     </message>
     <message>
         <source>Show purple labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>보라색 레이블 사진 표시</translation>
     </message>
     <message>
         <source>Show one-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>별 1개 사진 표시</translation>
     </message>
     <message>
         <source>Show two-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>별 2개 사진 표시</translation>
     </message>
     <message>
         <source>Show three-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>별 3개 사진 표시</translation>
     </message>
     <message>
         <source>Show four-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>별 4개 사진 표시</translation>
     </message>
     <message>
         <source>Show five-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>별 5개 사진 표시</translation>
     </message>
     <message>
         <source>Smart Album</source>
@@ -4122,15 +4122,15 @@ Keywords to Delete:
     </message>
     <message>
         <source>Show liked photos</source>
-        <translation type="unfinished"></translation>
+        <translation>좋아요 사진 표시</translation>
     </message>
     <message>
         <source>Show photos that haven&apos;t been set</source>
-        <translation type="unfinished"></translation>
+        <translation>설정되지 않은 사진 표시</translation>
     </message>
     <message>
         <source>Show disliked photos</source>
-        <translation type="unfinished"></translation>
+        <translation>싫어요 사진 표시</translation>
     </message>
     <message>
         <source>Date Range</source>
@@ -4169,23 +4169,23 @@ Keywords to Delete:
     <name>BRSmartAlbumMetaDataPanel</name>
     <message>
         <source>All Time</source>
-        <translation type="unfinished"></translation>
+        <translation>전체 기간</translation>
     </message>
     <message>
         <source>Created Today</source>
-        <translation type="unfinished"></translation>
+        <translation>오늘 만든 항목</translation>
     </message>
     <message>
         <source>Created Last 7 Days</source>
-        <translation type="unfinished"></translation>
+        <translation>지난 7일 동안 만든 항목</translation>
     </message>
     <message>
         <source>Created Last 30 Days</source>
-        <translation type="unfinished"></translation>
+        <translation>지난 30일 동안 만든 항목</translation>
     </message>
     <message>
         <source>Created This Year</source>
-        <translation type="unfinished"></translation>
+        <translation>올해 만든 항목</translation>
     </message>
     <message>
         <source>Custom</source>
@@ -4193,15 +4193,15 @@ Keywords to Delete:
     </message>
     <message>
         <source>Equal</source>
-        <translation type="unfinished"></translation>
+        <translation>같음</translation>
     </message>
     <message>
         <source>Less Than or Equal</source>
-        <translation type="unfinished"></translation>
+        <translation>작거나 같음</translation>
     </message>
     <message>
         <source>Greater Than or Equal</source>
-        <translation type="unfinished"></translation>
+        <translation>크거나 같음</translation>
     </message>
     <message>
         <source>Equal To</source>
@@ -9881,7 +9881,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>추가</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -12023,7 +12023,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>추가</translation>
     </message>
     <message>
         <source>A name requires at least one character.</source>
@@ -13198,7 +13198,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <name>TessolAddToolButton</name>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>추가</translation>
     </message>
 </context>
 <context>
@@ -13614,7 +13614,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>추가</translation>
     </message>
     <message>
         <source>Remove</source>
@@ -13982,7 +13982,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>추가</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -15433,7 +15433,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>더 보기</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -15588,7 +15588,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>더 보기</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -15767,7 +15767,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>더 보기</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -15858,7 +15858,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>더 보기</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -15961,7 +15961,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>더 보기</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -16064,7 +16064,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>더 보기</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -16175,7 +16175,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>더 보기</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -16242,7 +16242,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>더 보기</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -16364,7 +16364,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>더 보기</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -16702,7 +16702,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>더 보기</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -16931,7 +16931,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>더 보기</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -17041,7 +17041,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>더 보기</translation>
     </message>
     <message>
         <source>Select a film type</source>
@@ -17088,7 +17088,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>더 보기</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -17175,7 +17175,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>더 보기</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -17266,7 +17266,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>더 보기</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -17379,7 +17379,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>더 보기</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -17470,7 +17470,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>더 보기</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -17649,7 +17649,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>더 보기</translation>
     </message>
     <message>
         <source>Luminance</source>
@@ -17720,7 +17720,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>더 보기</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -17990,7 +17990,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>더 보기</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -18093,7 +18093,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>더 보기</translation>
     </message>
     <message>
         <source>Set the sharpening type</source>
@@ -18208,7 +18208,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>더 보기</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -18299,7 +18299,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>더 보기</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -18417,7 +18417,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>더 보기</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -18472,7 +18472,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>더 보기</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -18603,7 +18603,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>더 보기</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -18730,7 +18730,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>더 보기</translation>
     </message>
     <message>
         <source>More Styles...</source>

@@ -1074,47 +1074,47 @@
     <name>BRFilterPane</name>
     <message>
         <source>Show red labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar fotos com rótulo vermelho</translation>
     </message>
     <message>
         <source>Show yellow labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar fotos com rótulo amarelo</translation>
     </message>
     <message>
         <source>Show green labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar fotos com rótulo verde</translation>
     </message>
     <message>
         <source>Show blue labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar fotos com rótulo azul</translation>
     </message>
     <message>
         <source>Show purple labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar fotos com rótulo roxo</translation>
     </message>
     <message>
         <source>Show un-labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar fotos sem rótulo</translation>
     </message>
     <message>
         <source>Show one-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar fotos de uma estrela</translation>
     </message>
     <message>
         <source>Show two-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar fotos de duas estrelas</translation>
     </message>
     <message>
         <source>Show three-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar fotos de três estrelas</translation>
     </message>
     <message>
         <source>Show four-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar fotos de quatro estrelas</translation>
     </message>
     <message>
         <source>Show five-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar fotos de cinco estrelas</translation>
     </message>
     <message>
         <source>Advanced Search</source>
@@ -1126,7 +1126,7 @@
     </message>
     <message>
         <source>Five Stars</source>
-        <translation type="unfinished"></translation>
+        <translation>Cinco estrelas</translation>
     </message>
     <message>
         <source>Recent</source>
@@ -1134,11 +1134,11 @@
     </message>
     <message>
         <source>Cataloged</source>
-        <translation type="unfinished"></translation>
+        <translation>Catalogadas</translation>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mais</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -1146,31 +1146,31 @@
     </message>
     <message>
         <source>Show liked photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar fotos curtidas</translation>
     </message>
     <message>
         <source>Show photos that haven&apos;t been set</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar fotos não definidas</translation>
     </message>
     <message>
         <source>Show disliked photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar fotos não curtidas</translation>
     </message>
     <message>
         <source>Filter date by range</source>
-        <translation type="unfinished"></translation>
+        <translation>Filtrar data por intervalo</translation>
     </message>
     <message>
         <source>Match All Criteria</source>
-        <translation type="unfinished"></translation>
+        <translation>Corresponder a todos os critérios</translation>
     </message>
     <message>
         <source>Match Any Criteria</source>
-        <translation type="unfinished"></translation>
+        <translation>Corresponder a qualquer critério</translation>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>Adicionar</translation>
     </message>
     <message>
         <source>Filter</source>
@@ -1178,39 +1178,39 @@
     </message>
     <message>
         <source>Advanced</source>
-        <translation type="unfinished"></translation>
+        <translation>Avançado</translation>
     </message>
     <message>
         <source>Equal</source>
-        <translation type="unfinished"></translation>
+        <translation>Igual</translation>
     </message>
     <message>
         <source>Less Than or Equal</source>
-        <translation type="unfinished"></translation>
+        <translation>Menor ou igual</translation>
     </message>
     <message>
         <source>Greater Than or Equal</source>
-        <translation type="unfinished"></translation>
+        <translation>Maior ou igual</translation>
     </message>
     <message>
         <source>All Time</source>
-        <translation type="unfinished"></translation>
+        <translation>Todo o período</translation>
     </message>
     <message>
         <source>Created Today</source>
-        <translation type="unfinished"></translation>
+        <translation>Criadas hoje</translation>
     </message>
     <message>
         <source>Created Last 7 Days</source>
-        <translation type="unfinished"></translation>
+        <translation>Criadas nos últimos 7 dias</translation>
     </message>
     <message>
         <source>Created Last 30 Days</source>
-        <translation type="unfinished"></translation>
+        <translation>Criadas nos últimos 30 dias</translation>
     </message>
     <message>
         <source>Created This Year</source>
-        <translation type="unfinished"></translation>
+        <translation>Criadas este ano</translation>
     </message>
     <message>
         <source>Custom</source>
@@ -1222,35 +1222,35 @@
     </message>
     <message>
         <source>Turn all filters on or off (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>Ativar ou desativar todos os filtros (%1)</translation>
     </message>
     <message>
         <source>Filter Current Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Filtrar fotos atuais</translation>
     </message>
     <message>
         <source>Search Cataloged Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>Pesquisar pastas catalogadas</translation>
     </message>
     <message>
         <source>Search All Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Pesquisar todas as fotos</translation>
     </message>
     <message>
         <source>Search %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Pesquisar %1</translation>
     </message>
     <message>
         <source>Search photos in this catalog</source>
-        <translation type="unfinished"></translation>
+        <translation>Pesquisar fotos neste catálogo</translation>
     </message>
     <message>
         <source>Filter photos in the current view</source>
-        <translation type="unfinished"></translation>
+        <translation>Filtrar as fotos da exibição atual</translation>
     </message>
     <message>
         <source>Search photos across all catalogs</source>
-        <translation type="unfinished"></translation>
+        <translation>Pesquisar fotos em todos os catálogos</translation>
     </message>
     <message>
         <source>Search photos in all catalogs and %1</source>
@@ -1604,7 +1604,7 @@
     </message>
     <message>
         <source>Advanced</source>
-        <translation type="unfinished"></translation>
+        <translation>Avançado</translation>
     </message>
     <message>
         <source>Matching Level</source>
@@ -1676,7 +1676,7 @@
     </message>
     <message>
         <source>Search %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Pesquisar %1</translation>
     </message>
     <message>
         <source>Select a folder</source>
@@ -2411,7 +2411,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mais</translation>
     </message>
     <message>
         <source>Description</source>
@@ -4068,47 +4068,47 @@ Keywords to Delete:
     <name>BRSmartAlbumDialog</name>
     <message>
         <source>Show un-labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar fotos sem rótulo</translation>
     </message>
     <message>
         <source>Show red labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar fotos com rótulo vermelho</translation>
     </message>
     <message>
         <source>Show yellow labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar fotos com rótulo amarelo</translation>
     </message>
     <message>
         <source>Show green labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar fotos com rótulo verde</translation>
     </message>
     <message>
         <source>Show blue labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar fotos com rótulo azul</translation>
     </message>
     <message>
         <source>Show purple labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar fotos com rótulo roxo</translation>
     </message>
     <message>
         <source>Show one-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar fotos de uma estrela</translation>
     </message>
     <message>
         <source>Show two-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar fotos de duas estrelas</translation>
     </message>
     <message>
         <source>Show three-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar fotos de três estrelas</translation>
     </message>
     <message>
         <source>Show four-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar fotos de quatro estrelas</translation>
     </message>
     <message>
         <source>Show five-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar fotos de cinco estrelas</translation>
     </message>
     <message>
         <source>Smart Album</source>
@@ -4124,15 +4124,15 @@ Keywords to Delete:
     </message>
     <message>
         <source>Show liked photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar fotos curtidas</translation>
     </message>
     <message>
         <source>Show photos that haven&apos;t been set</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar fotos não definidas</translation>
     </message>
     <message>
         <source>Show disliked photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar fotos não curtidas</translation>
     </message>
     <message>
         <source>Date Range</source>
@@ -4171,23 +4171,23 @@ Keywords to Delete:
     <name>BRSmartAlbumMetaDataPanel</name>
     <message>
         <source>All Time</source>
-        <translation type="unfinished"></translation>
+        <translation>Todo o período</translation>
     </message>
     <message>
         <source>Created Today</source>
-        <translation type="unfinished"></translation>
+        <translation>Criadas hoje</translation>
     </message>
     <message>
         <source>Created Last 7 Days</source>
-        <translation type="unfinished"></translation>
+        <translation>Criadas nos últimos 7 dias</translation>
     </message>
     <message>
         <source>Created Last 30 Days</source>
-        <translation type="unfinished"></translation>
+        <translation>Criadas nos últimos 30 dias</translation>
     </message>
     <message>
         <source>Created This Year</source>
-        <translation type="unfinished"></translation>
+        <translation>Criadas este ano</translation>
     </message>
     <message>
         <source>Custom</source>
@@ -4195,15 +4195,15 @@ Keywords to Delete:
     </message>
     <message>
         <source>Equal</source>
-        <translation type="unfinished"></translation>
+        <translation>Igual</translation>
     </message>
     <message>
         <source>Less Than or Equal</source>
-        <translation type="unfinished"></translation>
+        <translation>Menor ou igual</translation>
     </message>
     <message>
         <source>Greater Than or Equal</source>
-        <translation type="unfinished"></translation>
+        <translation>Maior ou igual</translation>
     </message>
     <message>
         <source>Equal To</source>
@@ -9885,7 +9885,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>Adicionar</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -12028,7 +12028,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>Adicionar</translation>
     </message>
     <message>
         <source>A name requires at least one character.</source>
@@ -13203,7 +13203,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <name>TessolAddToolButton</name>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>Adicionar</translation>
     </message>
 </context>
 <context>
@@ -13619,7 +13619,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>Adicionar</translation>
     </message>
     <message>
         <source>Remove</source>
@@ -13987,7 +13987,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>Adicionar</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -15438,7 +15438,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mais</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -15593,7 +15593,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mais</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -15772,7 +15772,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mais</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -15863,7 +15863,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mais</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -15966,7 +15966,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mais</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -16069,7 +16069,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mais</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -16180,7 +16180,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mais</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -16247,7 +16247,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mais</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -16369,7 +16369,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mais</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -16707,7 +16707,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mais</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -16936,7 +16936,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mais</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -17046,7 +17046,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mais</translation>
     </message>
     <message>
         <source>Select a film type</source>
@@ -17093,7 +17093,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mais</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -17180,7 +17180,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mais</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -17271,7 +17271,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mais</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -17384,7 +17384,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mais</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -17475,7 +17475,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mais</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -17654,7 +17654,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mais</translation>
     </message>
     <message>
         <source>Luminance</source>
@@ -17725,7 +17725,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mais</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -17995,7 +17995,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mais</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -18098,7 +18098,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mais</translation>
     </message>
     <message>
         <source>Set the sharpening type</source>
@@ -18213,7 +18213,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mais</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -18304,7 +18304,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mais</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -18422,7 +18422,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mais</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -18477,7 +18477,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mais</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -18608,7 +18608,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mais</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -18735,7 +18735,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Mais</translation>
     </message>
     <message>
         <source>More Styles...</source>

@@ -1075,47 +1075,47 @@
     <name>BRFilterPane</name>
     <message>
         <source>Show red labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать фото с красной меткой</translation>
     </message>
     <message>
         <source>Show yellow labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать фото с желтой меткой</translation>
     </message>
     <message>
         <source>Show green labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать фото с зеленой меткой</translation>
     </message>
     <message>
         <source>Show blue labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать фото с синей меткой</translation>
     </message>
     <message>
         <source>Show purple labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать фото с фиолетовой меткой</translation>
     </message>
     <message>
         <source>Show un-labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать фото без метки</translation>
     </message>
     <message>
         <source>Show one-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать фото с одной звездой</translation>
     </message>
     <message>
         <source>Show two-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать фото с двумя звездами</translation>
     </message>
     <message>
         <source>Show three-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать фото с тремя звездами</translation>
     </message>
     <message>
         <source>Show four-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать фото с четырьмя звездами</translation>
     </message>
     <message>
         <source>Show five-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать фото с пятью звездами</translation>
     </message>
     <message>
         <source>Advanced Search</source>
@@ -1127,7 +1127,7 @@
     </message>
     <message>
         <source>Five Stars</source>
-        <translation type="unfinished"></translation>
+        <translation>Пять звезд</translation>
     </message>
     <message>
         <source>Recent</source>
@@ -1135,11 +1135,11 @@
     </message>
     <message>
         <source>Cataloged</source>
-        <translation type="unfinished"></translation>
+        <translation>В каталоге</translation>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -1147,31 +1147,31 @@
     </message>
     <message>
         <source>Show liked photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать понравившиеся фото</translation>
     </message>
     <message>
         <source>Show photos that haven&apos;t been set</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать фото без отметки</translation>
     </message>
     <message>
         <source>Show disliked photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать непонравившиеся фото</translation>
     </message>
     <message>
         <source>Filter date by range</source>
-        <translation type="unfinished"></translation>
+        <translation>Фильтровать дату по диапазону</translation>
     </message>
     <message>
         <source>Match All Criteria</source>
-        <translation type="unfinished"></translation>
+        <translation>Все условия</translation>
     </message>
     <message>
         <source>Match Any Criteria</source>
-        <translation type="unfinished"></translation>
+        <translation>Любое условие</translation>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить</translation>
     </message>
     <message>
         <source>Filter</source>
@@ -1179,39 +1179,39 @@
     </message>
     <message>
         <source>Advanced</source>
-        <translation type="unfinished"></translation>
+        <translation>Дополнительно</translation>
     </message>
     <message>
         <source>Equal</source>
-        <translation type="unfinished"></translation>
+        <translation>Равно</translation>
     </message>
     <message>
         <source>Less Than or Equal</source>
-        <translation type="unfinished"></translation>
+        <translation>Меньше или равно</translation>
     </message>
     <message>
         <source>Greater Than or Equal</source>
-        <translation type="unfinished"></translation>
+        <translation>Больше или равно</translation>
     </message>
     <message>
         <source>All Time</source>
-        <translation type="unfinished"></translation>
+        <translation>За все время</translation>
     </message>
     <message>
         <source>Created Today</source>
-        <translation type="unfinished"></translation>
+        <translation>Созданы сегодня</translation>
     </message>
     <message>
         <source>Created Last 7 Days</source>
-        <translation type="unfinished"></translation>
+        <translation>Созданы за последние 7 дней</translation>
     </message>
     <message>
         <source>Created Last 30 Days</source>
-        <translation type="unfinished"></translation>
+        <translation>Созданы за последние 30 дней</translation>
     </message>
     <message>
         <source>Created This Year</source>
-        <translation type="unfinished"></translation>
+        <translation>Созданы в этом году</translation>
     </message>
     <message>
         <source>Custom</source>
@@ -1223,35 +1223,35 @@
     </message>
     <message>
         <source>Turn all filters on or off (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>Включить или выключить все фильтры (%1)</translation>
     </message>
     <message>
         <source>Filter Current Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Фильтровать текущие фото</translation>
     </message>
     <message>
         <source>Search Cataloged Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>Искать в папках каталога</translation>
     </message>
     <message>
         <source>Search All Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Искать во всех фото</translation>
     </message>
     <message>
         <source>Search %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Искать в %1</translation>
     </message>
     <message>
         <source>Search photos in this catalog</source>
-        <translation type="unfinished"></translation>
+        <translation>Искать фото в этом каталоге</translation>
     </message>
     <message>
         <source>Filter photos in the current view</source>
-        <translation type="unfinished"></translation>
+        <translation>Фильтровать фото в текущем виде</translation>
     </message>
     <message>
         <source>Search photos across all catalogs</source>
-        <translation type="unfinished"></translation>
+        <translation>Искать фото во всех каталогах</translation>
     </message>
     <message>
         <source>Search photos in all catalogs and %1</source>
@@ -1605,7 +1605,7 @@
     </message>
     <message>
         <source>Advanced</source>
-        <translation type="unfinished"></translation>
+        <translation>Дополнительно</translation>
     </message>
     <message>
         <source>Matching Level</source>
@@ -1677,7 +1677,7 @@
     </message>
     <message>
         <source>Search %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Искать в %1</translation>
     </message>
     <message>
         <source>Select a folder</source>
@@ -2412,7 +2412,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще</translation>
     </message>
     <message>
         <source>Description</source>
@@ -4070,47 +4070,47 @@ Keywords to Delete:
     <name>BRSmartAlbumDialog</name>
     <message>
         <source>Show un-labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать фото без метки</translation>
     </message>
     <message>
         <source>Show red labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать фото с красной меткой</translation>
     </message>
     <message>
         <source>Show yellow labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать фото с желтой меткой</translation>
     </message>
     <message>
         <source>Show green labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать фото с зеленой меткой</translation>
     </message>
     <message>
         <source>Show blue labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать фото с синей меткой</translation>
     </message>
     <message>
         <source>Show purple labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать фото с фиолетовой меткой</translation>
     </message>
     <message>
         <source>Show one-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать фото с одной звездой</translation>
     </message>
     <message>
         <source>Show two-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать фото с двумя звездами</translation>
     </message>
     <message>
         <source>Show three-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать фото с тремя звездами</translation>
     </message>
     <message>
         <source>Show four-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать фото с четырьмя звездами</translation>
     </message>
     <message>
         <source>Show five-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать фото с пятью звездами</translation>
     </message>
     <message>
         <source>Smart Album</source>
@@ -4126,15 +4126,15 @@ Keywords to Delete:
     </message>
     <message>
         <source>Show liked photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать понравившиеся фото</translation>
     </message>
     <message>
         <source>Show photos that haven&apos;t been set</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать фото без отметки</translation>
     </message>
     <message>
         <source>Show disliked photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать непонравившиеся фото</translation>
     </message>
     <message>
         <source>Date Range</source>
@@ -4173,23 +4173,23 @@ Keywords to Delete:
     <name>BRSmartAlbumMetaDataPanel</name>
     <message>
         <source>All Time</source>
-        <translation type="unfinished"></translation>
+        <translation>За все время</translation>
     </message>
     <message>
         <source>Created Today</source>
-        <translation type="unfinished"></translation>
+        <translation>Созданы сегодня</translation>
     </message>
     <message>
         <source>Created Last 7 Days</source>
-        <translation type="unfinished"></translation>
+        <translation>Созданы за последние 7 дней</translation>
     </message>
     <message>
         <source>Created Last 30 Days</source>
-        <translation type="unfinished"></translation>
+        <translation>Созданы за последние 30 дней</translation>
     </message>
     <message>
         <source>Created This Year</source>
-        <translation type="unfinished"></translation>
+        <translation>Созданы в этом году</translation>
     </message>
     <message>
         <source>Custom</source>
@@ -4197,15 +4197,15 @@ Keywords to Delete:
     </message>
     <message>
         <source>Equal</source>
-        <translation type="unfinished"></translation>
+        <translation>Равно</translation>
     </message>
     <message>
         <source>Less Than or Equal</source>
-        <translation type="unfinished"></translation>
+        <translation>Меньше или равно</translation>
     </message>
     <message>
         <source>Greater Than or Equal</source>
-        <translation type="unfinished"></translation>
+        <translation>Больше или равно</translation>
     </message>
     <message>
         <source>Equal To</source>
@@ -9889,7 +9889,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -12033,7 +12033,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить</translation>
     </message>
     <message>
         <source>A name requires at least one character.</source>
@@ -13208,7 +13208,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <name>TessolAddToolButton</name>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить</translation>
     </message>
 </context>
 <context>
@@ -13624,7 +13624,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить</translation>
     </message>
     <message>
         <source>Remove</source>
@@ -13992,7 +13992,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -15443,7 +15443,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -15598,7 +15598,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -15777,7 +15777,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -15868,7 +15868,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -15971,7 +15971,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -16074,7 +16074,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -16185,7 +16185,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -16252,7 +16252,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -16374,7 +16374,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -16712,7 +16712,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -16941,7 +16941,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -17051,7 +17051,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще</translation>
     </message>
     <message>
         <source>Select a film type</source>
@@ -17098,7 +17098,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -17185,7 +17185,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -17276,7 +17276,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -17389,7 +17389,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -17480,7 +17480,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -17659,7 +17659,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще</translation>
     </message>
     <message>
         <source>Luminance</source>
@@ -17730,7 +17730,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -18000,7 +18000,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -18103,7 +18103,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще</translation>
     </message>
     <message>
         <source>Set the sharpening type</source>
@@ -18218,7 +18218,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -18309,7 +18309,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -18427,7 +18427,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -18482,7 +18482,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -18613,7 +18613,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -18740,7 +18740,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще</translation>
     </message>
     <message>
         <source>More Styles...</source>

@@ -1073,47 +1073,47 @@
     <name>BRFilterPane</name>
     <message>
         <source>Show red labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>显示红色标签的照片</translation>
     </message>
     <message>
         <source>Show yellow labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>显示黄色标签的照片</translation>
     </message>
     <message>
         <source>Show green labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>显示绿色标签的照片</translation>
     </message>
     <message>
         <source>Show blue labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>显示蓝色标签的照片</translation>
     </message>
     <message>
         <source>Show purple labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>显示紫色标签的照片</translation>
     </message>
     <message>
         <source>Show un-labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>显示无标签的照片</translation>
     </message>
     <message>
         <source>Show one-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>显示一星照片</translation>
     </message>
     <message>
         <source>Show two-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>显示二星照片</translation>
     </message>
     <message>
         <source>Show three-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>显示三星照片</translation>
     </message>
     <message>
         <source>Show four-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>显示四星照片</translation>
     </message>
     <message>
         <source>Show five-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>显示五星照片</translation>
     </message>
     <message>
         <source>Advanced Search</source>
@@ -1125,7 +1125,7 @@
     </message>
     <message>
         <source>Five Stars</source>
-        <translation type="unfinished"></translation>
+        <translation>五星</translation>
     </message>
     <message>
         <source>Recent</source>
@@ -1133,11 +1133,11 @@
     </message>
     <message>
         <source>Cataloged</source>
-        <translation type="unfinished"></translation>
+        <translation>已编目</translation>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>更多</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -1145,31 +1145,31 @@
     </message>
     <message>
         <source>Show liked photos</source>
-        <translation type="unfinished"></translation>
+        <translation>显示喜欢的照片</translation>
     </message>
     <message>
         <source>Show photos that haven&apos;t been set</source>
-        <translation type="unfinished"></translation>
+        <translation>显示未设置的照片</translation>
     </message>
     <message>
         <source>Show disliked photos</source>
-        <translation type="unfinished"></translation>
+        <translation>显示不喜欢的照片</translation>
     </message>
     <message>
         <source>Filter date by range</source>
-        <translation type="unfinished"></translation>
+        <translation>按范围筛选日期</translation>
     </message>
     <message>
         <source>Match All Criteria</source>
-        <translation type="unfinished"></translation>
+        <translation>匹配所有条件</translation>
     </message>
     <message>
         <source>Match Any Criteria</source>
-        <translation type="unfinished"></translation>
+        <translation>匹配任一条件</translation>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>添加</translation>
     </message>
     <message>
         <source>Filter</source>
@@ -1177,39 +1177,39 @@
     </message>
     <message>
         <source>Advanced</source>
-        <translation type="unfinished"></translation>
+        <translation>高级</translation>
     </message>
     <message>
         <source>Equal</source>
-        <translation type="unfinished"></translation>
+        <translation>等于</translation>
     </message>
     <message>
         <source>Less Than or Equal</source>
-        <translation type="unfinished"></translation>
+        <translation>小于或等于</translation>
     </message>
     <message>
         <source>Greater Than or Equal</source>
-        <translation type="unfinished"></translation>
+        <translation>大于或等于</translation>
     </message>
     <message>
         <source>All Time</source>
-        <translation type="unfinished"></translation>
+        <translation>所有时间</translation>
     </message>
     <message>
         <source>Created Today</source>
-        <translation type="unfinished"></translation>
+        <translation>今天创建</translation>
     </message>
     <message>
         <source>Created Last 7 Days</source>
-        <translation type="unfinished"></translation>
+        <translation>最近 7 天创建</translation>
     </message>
     <message>
         <source>Created Last 30 Days</source>
-        <translation type="unfinished"></translation>
+        <translation>最近 30 天创建</translation>
     </message>
     <message>
         <source>Created This Year</source>
-        <translation type="unfinished"></translation>
+        <translation>今年创建</translation>
     </message>
     <message>
         <source>Custom</source>
@@ -1221,35 +1221,35 @@
     </message>
     <message>
         <source>Turn all filters on or off (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>打开或关闭所有筛选器（%1）</translation>
     </message>
     <message>
         <source>Filter Current Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>筛选当前照片</translation>
     </message>
     <message>
         <source>Search Cataloged Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>搜索编目文件夹</translation>
     </message>
     <message>
         <source>Search All Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>搜索所有照片</translation>
     </message>
     <message>
         <source>Search %1</source>
-        <translation type="unfinished"></translation>
+        <translation>搜索 %1</translation>
     </message>
     <message>
         <source>Search photos in this catalog</source>
-        <translation type="unfinished"></translation>
+        <translation>在此目录中搜索照片</translation>
     </message>
     <message>
         <source>Filter photos in the current view</source>
-        <translation type="unfinished"></translation>
+        <translation>筛选当前视图中的照片</translation>
     </message>
     <message>
         <source>Search photos across all catalogs</source>
-        <translation type="unfinished"></translation>
+        <translation>在所有目录中搜索照片</translation>
     </message>
     <message>
         <source>Search photos in all catalogs and %1</source>
@@ -1603,7 +1603,7 @@
     </message>
     <message>
         <source>Advanced</source>
-        <translation type="unfinished"></translation>
+        <translation>高级</translation>
     </message>
     <message>
         <source>Matching Level</source>
@@ -1675,7 +1675,7 @@
     </message>
     <message>
         <source>Search %1</source>
-        <translation type="unfinished"></translation>
+        <translation>搜索 %1</translation>
     </message>
     <message>
         <source>Select a folder</source>
@@ -2410,7 +2410,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>更多</translation>
     </message>
     <message>
         <source>Description</source>
@@ -4066,47 +4066,47 @@ Keywords to Delete:
     <name>BRSmartAlbumDialog</name>
     <message>
         <source>Show un-labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>显示无标签的照片</translation>
     </message>
     <message>
         <source>Show red labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>显示红色标签的照片</translation>
     </message>
     <message>
         <source>Show yellow labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>显示黄色标签的照片</translation>
     </message>
     <message>
         <source>Show green labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>显示绿色标签的照片</translation>
     </message>
     <message>
         <source>Show blue labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>显示蓝色标签的照片</translation>
     </message>
     <message>
         <source>Show purple labeled photos</source>
-        <translation type="unfinished"></translation>
+        <translation>显示紫色标签的照片</translation>
     </message>
     <message>
         <source>Show one-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>显示一星照片</translation>
     </message>
     <message>
         <source>Show two-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>显示二星照片</translation>
     </message>
     <message>
         <source>Show three-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>显示三星照片</translation>
     </message>
     <message>
         <source>Show four-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>显示四星照片</translation>
     </message>
     <message>
         <source>Show five-star photos</source>
-        <translation type="unfinished"></translation>
+        <translation>显示五星照片</translation>
     </message>
     <message>
         <source>Smart Album</source>
@@ -4122,15 +4122,15 @@ Keywords to Delete:
     </message>
     <message>
         <source>Show liked photos</source>
-        <translation type="unfinished"></translation>
+        <translation>显示喜欢的照片</translation>
     </message>
     <message>
         <source>Show photos that haven&apos;t been set</source>
-        <translation type="unfinished"></translation>
+        <translation>显示未设置的照片</translation>
     </message>
     <message>
         <source>Show disliked photos</source>
-        <translation type="unfinished"></translation>
+        <translation>显示不喜欢的照片</translation>
     </message>
     <message>
         <source>Date Range</source>
@@ -4169,23 +4169,23 @@ Keywords to Delete:
     <name>BRSmartAlbumMetaDataPanel</name>
     <message>
         <source>All Time</source>
-        <translation type="unfinished"></translation>
+        <translation>所有时间</translation>
     </message>
     <message>
         <source>Created Today</source>
-        <translation type="unfinished"></translation>
+        <translation>今天创建</translation>
     </message>
     <message>
         <source>Created Last 7 Days</source>
-        <translation type="unfinished"></translation>
+        <translation>最近 7 天创建</translation>
     </message>
     <message>
         <source>Created Last 30 Days</source>
-        <translation type="unfinished"></translation>
+        <translation>最近 30 天创建</translation>
     </message>
     <message>
         <source>Created This Year</source>
-        <translation type="unfinished"></translation>
+        <translation>今年创建</translation>
     </message>
     <message>
         <source>Custom</source>
@@ -4193,15 +4193,15 @@ Keywords to Delete:
     </message>
     <message>
         <source>Equal</source>
-        <translation type="unfinished"></translation>
+        <translation>等于</translation>
     </message>
     <message>
         <source>Less Than or Equal</source>
-        <translation type="unfinished"></translation>
+        <translation>小于或等于</translation>
     </message>
     <message>
         <source>Greater Than or Equal</source>
-        <translation type="unfinished"></translation>
+        <translation>大于或等于</translation>
     </message>
     <message>
         <source>Equal To</source>
@@ -9881,7 +9881,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>添加</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -12023,7 +12023,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>添加</translation>
     </message>
     <message>
         <source>A name requires at least one character.</source>
@@ -13198,7 +13198,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <name>TessolAddToolButton</name>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>添加</translation>
     </message>
 </context>
 <context>
@@ -13614,7 +13614,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>添加</translation>
     </message>
     <message>
         <source>Remove</source>
@@ -13982,7 +13982,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>添加</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -15433,7 +15433,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>更多</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -15588,7 +15588,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>更多</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -15767,7 +15767,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>更多</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -15858,7 +15858,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>更多</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -15961,7 +15961,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>更多</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -16064,7 +16064,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>更多</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -16175,7 +16175,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>更多</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -16242,7 +16242,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>更多</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -16364,7 +16364,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>更多</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -16702,7 +16702,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>更多</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -16931,7 +16931,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>更多</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -17041,7 +17041,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>更多</translation>
     </message>
     <message>
         <source>Select a film type</source>
@@ -17088,7 +17088,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>更多</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -17175,7 +17175,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>更多</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -17266,7 +17266,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>更多</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -17379,7 +17379,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>更多</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -17470,7 +17470,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>更多</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -17649,7 +17649,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>更多</translation>
     </message>
     <message>
         <source>Luminance</source>
@@ -17720,7 +17720,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>更多</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -17990,7 +17990,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>更多</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -18093,7 +18093,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>更多</translation>
     </message>
     <message>
         <source>Set the sharpening type</source>
@@ -18208,7 +18208,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>更多</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -18299,7 +18299,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>更多</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -18417,7 +18417,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>更多</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -18472,7 +18472,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>更多</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -18603,7 +18603,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>更多</translation>
     </message>
     <message>
         <source>More Styles...</source>
@@ -18730,7 +18730,7 @@ Error: %2</source>
     </message>
     <message>
         <source>More</source>
-        <translation type="unfinished"></translation>
+        <translation>更多</translation>
     </message>
     <message>
         <source>More Styles...</source>
