@@ -6593,7 +6593,7 @@ Layer Groups
     <name>PCStackCmdResetDetails</name>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Restablecer %1</translation>
     </message>
 </context>
 <context>
@@ -6640,7 +6640,7 @@ Layer Groups
     <name>PCUndoCmdResetPhotoSettings</name>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Restablecer %1</translation>
     </message>
 </context>
 <context>
@@ -11218,7 +11218,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>Naranja</translation>
     </message>
     <message>
         <source>Blue</source>
@@ -11238,59 +11238,59 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Pink</source>
-        <translation type="unfinished"></translation>
+        <translation>Rosa</translation>
     </message>
     <message>
         <source>Lavender</source>
-        <translation type="unfinished"></translation>
+        <translation>Lavanda</translation>
     </message>
     <message>
         <source>Silver</source>
-        <translation type="unfinished"></translation>
+        <translation>Plata</translation>
     </message>
     <message>
         <source>Light Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>Naranja claro</translation>
     </message>
     <message>
         <source>Light Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Azul claro</translation>
     </message>
     <message>
         <source>Light Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Rojo claro</translation>
     </message>
     <message>
         <source>Light Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Verde claro</translation>
     </message>
     <message>
         <source>Light Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Amarillo claro</translation>
     </message>
     <message>
         <source>Light Pink</source>
-        <translation type="unfinished"></translation>
+        <translation>Rosa claro</translation>
     </message>
     <message>
         <source>Light Lavender</source>
-        <translation type="unfinished"></translation>
+        <translation>Lavanda claro</translation>
     </message>
     <message>
         <source>Light Silver</source>
-        <translation type="unfinished"></translation>
+        <translation>Plata claro</translation>
     </message>
     <message>
         <source>Magenta Rose</source>
-        <translation type="unfinished"></translation>
+        <translation>Rosa magenta</translation>
     </message>
     <message>
         <source>Electric Indigo</source>
-        <translation type="unfinished"></translation>
+        <translation>Índigo eléctrico</translation>
     </message>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Restablecer %1</translation>
     </message>
     <message>
         <source>Preferences</source>
@@ -11450,19 +11450,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>These options are used when sending photos to an external editor or %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Estas opciones se usan al enviar fotos a un editor externo o a %1.</translation>
     </message>
     <message>
         <source>PSD (Supports Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>PSD (admite capas)</translation>
     </message>
     <message>
         <source>TIFF (No Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>TIFF (sin capas)</translation>
     </message>
     <message>
         <source>JPEG (No Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>JPEG (sin capas)</translation>
     </message>
     <message>
         <source>File Format</source>
@@ -11490,7 +11490,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Save Varnel sidecar files for non-destructive edits and metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>Guardar archivos sidecar de Varnel para ediciones no destructivas y metadatos</translation>
     </message>
     <message>
         <source>RAW+JPG</source>
@@ -11498,7 +11498,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Treat RAW+JPG Pairs as a Single Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Tratar los pares RAW+JPG como una sola foto</translation>
     </message>
     <message>
         <source>Default Processing</source>
@@ -11506,19 +11506,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Apply Lens Correction Automatically to Raw Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Aplicar corrección de objetivo automáticamente a las fotos RAW</translation>
     </message>
     <message>
         <source>Disable Base Corrections on Raw Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Desactivar correcciones básicas en fotos RAW</translation>
     </message>
     <message>
         <source>Disables automatic adjustments to match in-camera processing</source>
-        <translation type="unfinished"></translation>
+        <translation>Desactiva los ajustes automáticos que imitan el procesado de la cámara</translation>
     </message>
     <message>
         <source>Leave &quot;%1&quot; Open when Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Dejar «%1» abierto al terminar</translation>
     </message>
     <message>
         <source>Photoshop</source>
@@ -11578,11 +11578,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Stack with Original</source>
-        <translation type="unfinished"></translation>
+        <translation>Apilar con el original</translation>
     </message>
     <message>
         <source>Use Original for Single PSDs</source>
-        <translation type="unfinished"></translation>
+        <translation>Usar el original para PSD individuales</translation>
     </message>
     <message>
         <source>Ask Every Time</source>
@@ -11594,7 +11594,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Enable Helper</source>
-        <translation type="unfinished"></translation>
+        <translation>Activar asistente</translation>
     </message>
     <message>
         <source>Third-party Plugins</source>
@@ -11618,7 +11618,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>System Usage:</source>
-        <translation type="unfinished"></translation>
+        <translation>Uso del sistema:</translation>
     </message>
     <message>
         <source>VRAM Usage:  </source>
@@ -11626,11 +11626,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Process 8-bit images in 16-bit</source>
-        <translation type="unfinished"></translation>
+        <translation>Procesar imágenes de 8 bits en 16 bits</translation>
     </message>
     <message>
         <source>Thumbnails and previews kept in memory: up to %1 MB (%2 % of this computer&apos;s memory, at most %3 MB).</source>
-        <translation type="unfinished"></translation>
+        <translation>Miniaturas y vistas previas en memoria: hasta %1 MB (%2 % de la memoria de este equipo, como máximo %3 MB).</translation>
     </message>
     <message>
         <source>Scratch Folder Location</source>
@@ -11666,23 +11666,23 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Adjust the balance between responsiveness and accuracy of the previewer</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajustar el equilibrio entre rapidez y precisión de la vista previa</translation>
     </message>
     <message>
         <source>Fast Panning</source>
-        <translation type="unfinished"></translation>
+        <translation>Desplazamiento rápido</translation>
     </message>
     <message>
         <source>Fast Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>Vista previa rápida</translation>
     </message>
     <message>
         <source>GPU Render</source>
-        <translation type="unfinished"></translation>
+        <translation>Procesamiento por GPU</translation>
     </message>
     <message>
         <source>Lightroom Migration Cache</source>
-        <translation type="unfinished"></translation>
+        <translation>Caché de migración de Lightroom</translation>
     </message>
     <message>
         <source>Clear Cache</source>
@@ -11690,7 +11690,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Services in Sources:</source>
-        <translation type="unfinished"></translation>
+        <translation>Servicios en Orígenes:</translation>
     </message>
     <message>
         <source>Dropbox</source>
@@ -11706,19 +11706,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>These internet storage services will be displayed in the Sources in Browse and Layers.</source>
-        <translation type="unfinished"></translation>
+        <translation>Estos servicios de almacenamiento en Internet se mostrarán en los orígenes de Browse y Capas.</translation>
     </message>
     <message>
         <source>Image Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Tamaño de imagen</translation>
     </message>
     <message>
         <source>Only publish RAW photo for RAW+JPG pairs</source>
-        <translation type="unfinished"></translation>
+        <translation>Publicar solo la foto RAW de los pares RAW+JPG</translation>
     </message>
     <message>
         <source>Sync presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Sincronizar preajustes</translation>
     </message>
     <message>
         <source>Computer Name</source>
@@ -11726,23 +11726,23 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Preview Zoom</source>
-        <translation type="unfinished"></translation>
+        <translation>Zoom de vista previa</translation>
     </message>
     <message>
         <source>Preview Pan</source>
-        <translation type="unfinished"></translation>
+        <translation>Desplazamiento de vista previa</translation>
     </message>
     <message>
         <source>Brush Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Tamaño del pincel</translation>
     </message>
     <message>
         <source>Default Photo Location</source>
-        <translation type="unfinished"></translation>
+        <translation>Ubicación predeterminada de las fotos</translation>
     </message>
     <message>
         <source>%1 Default</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 predeterminado</translation>
     </message>
     <message>
         <source>Custom</source>
@@ -11758,23 +11758,23 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>PSD (Supports Layers, Default)</source>
-        <translation type="unfinished"></translation>
+        <translation>PSD (admite capas, predeterminado)</translation>
     </message>
     <message>
         <source>Same as Source (PSD for Raw)</source>
-        <translation type="unfinished"></translation>
+        <translation>Igual que el original (PSD para RAW)</translation>
     </message>
     <message>
         <source>Smart Photo PSD</source>
-        <translation type="unfinished"></translation>
+        <translation>PSD de foto inteligente</translation>
     </message>
     <message>
         <source>DNG (No Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>DNG (sin capas)</translation>
     </message>
     <message>
         <source>Choose a secondary folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Elegir una carpeta secundaria</translation>
     </message>
     <message>
         <source>Set Third-party search path</source>
@@ -11782,39 +11782,39 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>You will need to quit and relaunch for the new plugins in the directory to be recognized.</source>
-        <translation type="unfinished"></translation>
+        <translation>Para que se reconozcan los nuevos plugins de la carpeta, deberá salir y volver a iniciar.</translation>
     </message>
     <message>
         <source>(Default Location)</source>
-        <translation type="unfinished"></translation>
+        <translation>(Ubicación predeterminada)</translation>
     </message>
     <message>
         <source>	 The memory cache path doesn&apos;t exist.  The default cache location is used.</source>
-        <translation type="unfinished"></translation>
+        <translation>	 La ruta de la caché de memoria no existe. Se usará la ubicación predeterminada.</translation>
     </message>
     <message>
         <source>	 * The change will take effect after relaunch</source>
-        <translation type="unfinished"></translation>
+        <translation>	 * El cambio se aplicará tras reiniciar</translation>
     </message>
     <message>
         <source>Memory Cache Location</source>
-        <translation type="unfinished"></translation>
+        <translation>Ubicación de la caché de memoria</translation>
     </message>
     <message>
         <source>The selected location is not writable.  The default location is used.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se puede escribir en la ubicación seleccionada. Se usará la ubicación predeterminada.</translation>
     </message>
     <message>
         <source>The selected location must have at least 2GB of free space.  The default location is used.</source>
-        <translation type="unfinished"></translation>
+        <translation>La ubicación seleccionada debe tener al menos 2 GB libres. Se usará la ubicación predeterminada.</translation>
     </message>
     <message>
         <source>Browse Cache Location</source>
-        <translation type="unfinished"></translation>
+        <translation>Ubicación de la caché de exploración</translation>
     </message>
     <message>
         <source>The selected location is not writable. The location is not changed.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se puede escribir en la ubicación seleccionada. La ubicación no cambia.</translation>
     </message>
     <message>
         <source>The selected location must have enough free space to move the cache. </source>
@@ -11822,35 +11822,35 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>The selected location already exists.</source>
-        <translation type="unfinished"></translation>
+        <translation>La ubicación seleccionada ya existe.</translation>
     </message>
     <message>
         <source>An error occured moving the disk cache. (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>Se produjo un error al mover la caché de disco. (%1)</translation>
     </message>
     <message>
         <source>Clearing the Lightroom Migration Cache...</source>
-        <translation type="unfinished"></translation>
+        <translation>Borrando la caché de migración de Lightroom...</translation>
     </message>
     <message>
         <source>%1 Computer Name needs to be set.</source>
-        <translation type="unfinished"></translation>
+        <translation>Debe establecerse el nombre del equipo de %1.</translation>
     </message>
     <message>
         <source>%1 Computer Name is already being used. Please choose a different name.</source>
-        <translation type="unfinished"></translation>
+        <translation>El nombre del equipo de %1 ya está en uso. Elija otro nombre.</translation>
     </message>
     <message>
         <source>The resolution must be equal to or greater than 72 ppi.</source>
-        <translation type="unfinished"></translation>
+        <translation>La resolución debe ser igual o superior a 72 ppp.</translation>
     </message>
     <message>
         <source>The resolution must be equal to or greater than 28 ppc.</source>
-        <translation type="unfinished"></translation>
+        <translation>La resolución debe ser igual o superior a 28 ppc.</translation>
     </message>
     <message>
         <source>Photos processed without opening the editor come back as smart photos; a photo edited in the editor window comes back as a PSD without its edits.</source>
-        <translation type="unfinished"></translation>
+        <translation>Las fotos procesadas sin abrir el editor vuelven como fotos inteligentes; una foto editada en la ventana del editor vuelve como PSD sin sus ediciones.</translation>
     </message>
 </context>
 <context>
@@ -12468,11 +12468,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>TIFF (No Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>TIFF (sin capas)</translation>
     </message>
     <message>
         <source>JPEG (No Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>JPEG (sin capas)</translation>
     </message>
     <message>
         <source>Import Color Profile</source>
@@ -12597,7 +12597,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>Naranja</translation>
     </message>
     <message>
         <source>Red</source>
@@ -15351,7 +15351,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Restablecer %1</translation>
     </message>
     <message>
         <source>Name Changed from %1 to %2</source>
@@ -16117,7 +16117,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Restablecer %1</translation>
     </message>
     <message>
         <source>%1 Channel %2</source>
@@ -16144,7 +16144,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>Naranja</translation>
     </message>
     <message>
         <source>Yellow</source>
@@ -16295,7 +16295,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Restablecer %1</translation>
     </message>
     <message>
         <source>%1 %2</source>

@@ -6593,7 +6593,7 @@ Layer Groups
     <name>PCStackCmdResetDetails</name>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta %1</translation>
     </message>
 </context>
 <context>
@@ -6640,7 +6640,7 @@ Layer Groups
     <name>PCUndoCmdResetPhotoSettings</name>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta %1</translation>
     </message>
 </context>
 <context>
@@ -11218,7 +11218,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>Arancione</translation>
     </message>
     <message>
         <source>Blue</source>
@@ -11238,59 +11238,59 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Pink</source>
-        <translation type="unfinished"></translation>
+        <translation>Rosa</translation>
     </message>
     <message>
         <source>Lavender</source>
-        <translation type="unfinished"></translation>
+        <translation>Lavanda</translation>
     </message>
     <message>
         <source>Silver</source>
-        <translation type="unfinished"></translation>
+        <translation>Argento</translation>
     </message>
     <message>
         <source>Light Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>Arancione chiaro</translation>
     </message>
     <message>
         <source>Light Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Blu chiaro</translation>
     </message>
     <message>
         <source>Light Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Rosso chiaro</translation>
     </message>
     <message>
         <source>Light Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Verde chiaro</translation>
     </message>
     <message>
         <source>Light Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Giallo chiaro</translation>
     </message>
     <message>
         <source>Light Pink</source>
-        <translation type="unfinished"></translation>
+        <translation>Rosa chiaro</translation>
     </message>
     <message>
         <source>Light Lavender</source>
-        <translation type="unfinished"></translation>
+        <translation>Lavanda chiaro</translation>
     </message>
     <message>
         <source>Light Silver</source>
-        <translation type="unfinished"></translation>
+        <translation>Argento chiaro</translation>
     </message>
     <message>
         <source>Magenta Rose</source>
-        <translation type="unfinished"></translation>
+        <translation>Rosa magenta</translation>
     </message>
     <message>
         <source>Electric Indigo</source>
-        <translation type="unfinished"></translation>
+        <translation>Indaco elettrico</translation>
     </message>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta %1</translation>
     </message>
     <message>
         <source>Preferences</source>
@@ -11450,19 +11450,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>These options are used when sending photos to an external editor or %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Queste opzioni si usano quando si inviano foto a un editor esterno o a %1.</translation>
     </message>
     <message>
         <source>PSD (Supports Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>PSD (supporta i livelli)</translation>
     </message>
     <message>
         <source>TIFF (No Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>TIFF (senza livelli)</translation>
     </message>
     <message>
         <source>JPEG (No Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>JPEG (senza livelli)</translation>
     </message>
     <message>
         <source>File Format</source>
@@ -11490,7 +11490,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Save Varnel sidecar files for non-destructive edits and metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>Salva file sidecar Varnel per modifiche non distruttive e metadati</translation>
     </message>
     <message>
         <source>RAW+JPG</source>
@@ -11498,7 +11498,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Treat RAW+JPG Pairs as a Single Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Considera le coppie RAW+JPG come una sola foto</translation>
     </message>
     <message>
         <source>Default Processing</source>
@@ -11506,19 +11506,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Apply Lens Correction Automatically to Raw Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Applica automaticamente la correzione obiettivo alle foto RAW</translation>
     </message>
     <message>
         <source>Disable Base Corrections on Raw Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Disattiva le correzioni di base sulle foto RAW</translation>
     </message>
     <message>
         <source>Disables automatic adjustments to match in-camera processing</source>
-        <translation type="unfinished"></translation>
+        <translation>Disattiva le regolazioni automatiche che imitano l&apos;elaborazione della fotocamera</translation>
     </message>
     <message>
         <source>Leave &quot;%1&quot; Open when Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Lascia «%1» aperto al termine</translation>
     </message>
     <message>
         <source>Photoshop</source>
@@ -11578,11 +11578,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Stack with Original</source>
-        <translation type="unfinished"></translation>
+        <translation>Raggruppa con l&apos;originale</translation>
     </message>
     <message>
         <source>Use Original for Single PSDs</source>
-        <translation type="unfinished"></translation>
+        <translation>Usa l&apos;originale per i PSD singoli</translation>
     </message>
     <message>
         <source>Ask Every Time</source>
@@ -11594,7 +11594,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Enable Helper</source>
-        <translation type="unfinished"></translation>
+        <translation>Attiva assistente</translation>
     </message>
     <message>
         <source>Third-party Plugins</source>
@@ -11618,7 +11618,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>System Usage:</source>
-        <translation type="unfinished"></translation>
+        <translation>Utilizzo del sistema:</translation>
     </message>
     <message>
         <source>VRAM Usage:  </source>
@@ -11626,11 +11626,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Process 8-bit images in 16-bit</source>
-        <translation type="unfinished"></translation>
+        <translation>Elabora le immagini a 8 bit a 16 bit</translation>
     </message>
     <message>
         <source>Thumbnails and previews kept in memory: up to %1 MB (%2 % of this computer&apos;s memory, at most %3 MB).</source>
-        <translation type="unfinished"></translation>
+        <translation>Miniature e anteprime tenute in memoria: fino a %1 MB (%2 % della memoria di questo computer, al massimo %3 MB).</translation>
     </message>
     <message>
         <source>Scratch Folder Location</source>
@@ -11666,23 +11666,23 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Adjust the balance between responsiveness and accuracy of the previewer</source>
-        <translation type="unfinished"></translation>
+        <translation>Regola l&apos;equilibrio tra reattività e precisione dell&apos;anteprima</translation>
     </message>
     <message>
         <source>Fast Panning</source>
-        <translation type="unfinished"></translation>
+        <translation>Panoramica veloce</translation>
     </message>
     <message>
         <source>Fast Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>Anteprima veloce</translation>
     </message>
     <message>
         <source>GPU Render</source>
-        <translation type="unfinished"></translation>
+        <translation>Rendering GPU</translation>
     </message>
     <message>
         <source>Lightroom Migration Cache</source>
-        <translation type="unfinished"></translation>
+        <translation>Cache di migrazione Lightroom</translation>
     </message>
     <message>
         <source>Clear Cache</source>
@@ -11690,7 +11690,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Services in Sources:</source>
-        <translation type="unfinished"></translation>
+        <translation>Servizi nelle origini:</translation>
     </message>
     <message>
         <source>Dropbox</source>
@@ -11706,19 +11706,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>These internet storage services will be displayed in the Sources in Browse and Layers.</source>
-        <translation type="unfinished"></translation>
+        <translation>Questi servizi di archiviazione online verranno mostrati nelle origini di Browse e Livelli.</translation>
     </message>
     <message>
         <source>Image Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Dimensione immagine</translation>
     </message>
     <message>
         <source>Only publish RAW photo for RAW+JPG pairs</source>
-        <translation type="unfinished"></translation>
+        <translation>Pubblica solo la foto RAW delle coppie RAW+JPG</translation>
     </message>
     <message>
         <source>Sync presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Sincronizza predefiniti</translation>
     </message>
     <message>
         <source>Computer Name</source>
@@ -11726,23 +11726,23 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Preview Zoom</source>
-        <translation type="unfinished"></translation>
+        <translation>Zoom anteprima</translation>
     </message>
     <message>
         <source>Preview Pan</source>
-        <translation type="unfinished"></translation>
+        <translation>Panoramica anteprima</translation>
     </message>
     <message>
         <source>Brush Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Dimensione pennello</translation>
     </message>
     <message>
         <source>Default Photo Location</source>
-        <translation type="unfinished"></translation>
+        <translation>Posizione predefinita delle foto</translation>
     </message>
     <message>
         <source>%1 Default</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 predefinito</translation>
     </message>
     <message>
         <source>Custom</source>
@@ -11758,23 +11758,23 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>PSD (Supports Layers, Default)</source>
-        <translation type="unfinished"></translation>
+        <translation>PSD (supporta i livelli, predefinito)</translation>
     </message>
     <message>
         <source>Same as Source (PSD for Raw)</source>
-        <translation type="unfinished"></translation>
+        <translation>Come l&apos;originale (PSD per i RAW)</translation>
     </message>
     <message>
         <source>Smart Photo PSD</source>
-        <translation type="unfinished"></translation>
+        <translation>PSD foto smart</translation>
     </message>
     <message>
         <source>DNG (No Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>DNG (senza livelli)</translation>
     </message>
     <message>
         <source>Choose a secondary folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Scegli una cartella secondaria</translation>
     </message>
     <message>
         <source>Set Third-party search path</source>
@@ -11782,39 +11782,39 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>You will need to quit and relaunch for the new plugins in the directory to be recognized.</source>
-        <translation type="unfinished"></translation>
+        <translation>Per riconoscere i nuovi plug-in nella cartella è necessario uscire e riavviare.</translation>
     </message>
     <message>
         <source>(Default Location)</source>
-        <translation type="unfinished"></translation>
+        <translation>(Posizione predefinita)</translation>
     </message>
     <message>
         <source>	 The memory cache path doesn&apos;t exist.  The default cache location is used.</source>
-        <translation type="unfinished"></translation>
+        <translation>	 Il percorso della cache di memoria non esiste. Viene usata la posizione predefinita.</translation>
     </message>
     <message>
         <source>	 * The change will take effect after relaunch</source>
-        <translation type="unfinished"></translation>
+        <translation>	 * La modifica avrà effetto dopo il riavvio</translation>
     </message>
     <message>
         <source>Memory Cache Location</source>
-        <translation type="unfinished"></translation>
+        <translation>Posizione cache di memoria</translation>
     </message>
     <message>
         <source>The selected location is not writable.  The default location is used.</source>
-        <translation type="unfinished"></translation>
+        <translation>La posizione selezionata non è scrivibile. Viene usata la posizione predefinita.</translation>
     </message>
     <message>
         <source>The selected location must have at least 2GB of free space.  The default location is used.</source>
-        <translation type="unfinished"></translation>
+        <translation>La posizione selezionata deve avere almeno 2 GB liberi. Viene usata la posizione predefinita.</translation>
     </message>
     <message>
         <source>Browse Cache Location</source>
-        <translation type="unfinished"></translation>
+        <translation>Posizione cache di Sfoglia</translation>
     </message>
     <message>
         <source>The selected location is not writable. The location is not changed.</source>
-        <translation type="unfinished"></translation>
+        <translation>La posizione selezionata non è scrivibile. La posizione non viene modificata.</translation>
     </message>
     <message>
         <source>The selected location must have enough free space to move the cache. </source>
@@ -11822,35 +11822,35 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>The selected location already exists.</source>
-        <translation type="unfinished"></translation>
+        <translation>La posizione selezionata esiste già.</translation>
     </message>
     <message>
         <source>An error occured moving the disk cache. (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>Si è verificato un errore durante lo spostamento della cache su disco. (%1)</translation>
     </message>
     <message>
         <source>Clearing the Lightroom Migration Cache...</source>
-        <translation type="unfinished"></translation>
+        <translation>Svuotamento della cache di migrazione Lightroom...</translation>
     </message>
     <message>
         <source>%1 Computer Name needs to be set.</source>
-        <translation type="unfinished"></translation>
+        <translation>È necessario impostare il nome computer di %1.</translation>
     </message>
     <message>
         <source>%1 Computer Name is already being used. Please choose a different name.</source>
-        <translation type="unfinished"></translation>
+        <translation>Il nome computer di %1 è già in uso. Scegli un nome diverso.</translation>
     </message>
     <message>
         <source>The resolution must be equal to or greater than 72 ppi.</source>
-        <translation type="unfinished"></translation>
+        <translation>La risoluzione deve essere pari o superiore a 72 ppi.</translation>
     </message>
     <message>
         <source>The resolution must be equal to or greater than 28 ppc.</source>
-        <translation type="unfinished"></translation>
+        <translation>La risoluzione deve essere pari o superiore a 28 ppc.</translation>
     </message>
     <message>
         <source>Photos processed without opening the editor come back as smart photos; a photo edited in the editor window comes back as a PSD without its edits.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le foto elaborate senza aprire l&apos;editor tornano come foto smart; una foto modificata nella finestra dell&apos;editor torna come PSD senza le modifiche.</translation>
     </message>
 </context>
 <context>
@@ -12468,11 +12468,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>TIFF (No Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>TIFF (senza livelli)</translation>
     </message>
     <message>
         <source>JPEG (No Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>JPEG (senza livelli)</translation>
     </message>
     <message>
         <source>Import Color Profile</source>
@@ -12597,7 +12597,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>Arancione</translation>
     </message>
     <message>
         <source>Red</source>
@@ -15351,7 +15351,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta %1</translation>
     </message>
     <message>
         <source>Name Changed from %1 to %2</source>
@@ -16117,7 +16117,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta %1</translation>
     </message>
     <message>
         <source>%1 Channel %2</source>
@@ -16144,7 +16144,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>Arancione</translation>
     </message>
     <message>
         <source>Yellow</source>
@@ -16295,7 +16295,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Reimposta %1</translation>
     </message>
     <message>
         <source>%1 %2</source>

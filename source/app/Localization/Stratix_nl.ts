@@ -6593,7 +6593,7 @@ Layer Groups
     <name>PCStackCmdResetDetails</name>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 herstellen</translation>
     </message>
 </context>
 <context>
@@ -6640,7 +6640,7 @@ Layer Groups
     <name>PCUndoCmdResetPhotoSettings</name>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 herstellen</translation>
     </message>
 </context>
 <context>
@@ -11218,7 +11218,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>Oranje</translation>
     </message>
     <message>
         <source>Blue</source>
@@ -11238,59 +11238,59 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Pink</source>
-        <translation type="unfinished"></translation>
+        <translation>Roze</translation>
     </message>
     <message>
         <source>Lavender</source>
-        <translation type="unfinished"></translation>
+        <translation>Lavendel</translation>
     </message>
     <message>
         <source>Silver</source>
-        <translation type="unfinished"></translation>
+        <translation>Zilver</translation>
     </message>
     <message>
         <source>Light Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>Lichtoranje</translation>
     </message>
     <message>
         <source>Light Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Lichtblauw</translation>
     </message>
     <message>
         <source>Light Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Lichtrood</translation>
     </message>
     <message>
         <source>Light Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Lichtgroen</translation>
     </message>
     <message>
         <source>Light Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Lichtgeel</translation>
     </message>
     <message>
         <source>Light Pink</source>
-        <translation type="unfinished"></translation>
+        <translation>Lichtroze</translation>
     </message>
     <message>
         <source>Light Lavender</source>
-        <translation type="unfinished"></translation>
+        <translation>Lichtlavendel</translation>
     </message>
     <message>
         <source>Light Silver</source>
-        <translation type="unfinished"></translation>
+        <translation>Lichtzilver</translation>
     </message>
     <message>
         <source>Magenta Rose</source>
-        <translation type="unfinished"></translation>
+        <translation>Magentaroze</translation>
     </message>
     <message>
         <source>Electric Indigo</source>
-        <translation type="unfinished"></translation>
+        <translation>Elektrisch indigo</translation>
     </message>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 herstellen</translation>
     </message>
     <message>
         <source>Preferences</source>
@@ -11450,19 +11450,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>These options are used when sending photos to an external editor or %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Deze opties worden gebruikt bij het sturen van foto&apos;s naar een externe editor of naar %1.</translation>
     </message>
     <message>
         <source>PSD (Supports Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>PSD (met lagen)</translation>
     </message>
     <message>
         <source>TIFF (No Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>TIFF (zonder lagen)</translation>
     </message>
     <message>
         <source>JPEG (No Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>JPEG (zonder lagen)</translation>
     </message>
     <message>
         <source>File Format</source>
@@ -11490,7 +11490,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Save Varnel sidecar files for non-destructive edits and metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel-sidecarbestanden opslaan voor niet-destructieve bewerkingen en metagegevens</translation>
     </message>
     <message>
         <source>RAW+JPG</source>
@@ -11498,7 +11498,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Treat RAW+JPG Pairs as a Single Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>RAW+JPG-paren als één foto behandelen</translation>
     </message>
     <message>
         <source>Default Processing</source>
@@ -11506,19 +11506,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Apply Lens Correction Automatically to Raw Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Lenscorrectie automatisch toepassen op RAW-foto&apos;s</translation>
     </message>
     <message>
         <source>Disable Base Corrections on Raw Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Basiscorrecties op RAW-foto&apos;s uitschakelen</translation>
     </message>
     <message>
         <source>Disables automatic adjustments to match in-camera processing</source>
-        <translation type="unfinished"></translation>
+        <translation>Schakelt automatische aanpassingen uit die de verwerking in de camera nabootsen</translation>
     </message>
     <message>
         <source>Leave &quot;%1&quot; Open when Done</source>
-        <translation type="unfinished"></translation>
+        <translation>&quot;%1&quot; open laten na afronden</translation>
     </message>
     <message>
         <source>Photoshop</source>
@@ -11578,11 +11578,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Stack with Original</source>
-        <translation type="unfinished"></translation>
+        <translation>Stapelen met origineel</translation>
     </message>
     <message>
         <source>Use Original for Single PSDs</source>
-        <translation type="unfinished"></translation>
+        <translation>Origineel gebruiken voor losse PSD&apos;s</translation>
     </message>
     <message>
         <source>Ask Every Time</source>
@@ -11594,7 +11594,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Enable Helper</source>
-        <translation type="unfinished"></translation>
+        <translation>Helper inschakelen</translation>
     </message>
     <message>
         <source>Third-party Plugins</source>
@@ -11618,7 +11618,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>System Usage:</source>
-        <translation type="unfinished"></translation>
+        <translation>Systeemgebruik:</translation>
     </message>
     <message>
         <source>VRAM Usage:  </source>
@@ -11626,11 +11626,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Process 8-bit images in 16-bit</source>
-        <translation type="unfinished"></translation>
+        <translation>8-bits afbeeldingen in 16-bits verwerken</translation>
     </message>
     <message>
         <source>Thumbnails and previews kept in memory: up to %1 MB (%2 % of this computer&apos;s memory, at most %3 MB).</source>
-        <translation type="unfinished"></translation>
+        <translation>Miniaturen en voorvertoningen in het geheugen: tot %1 MB (%2 % van het geheugen van deze computer, maximaal %3 MB).</translation>
     </message>
     <message>
         <source>Scratch Folder Location</source>
@@ -11666,23 +11666,23 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Adjust the balance between responsiveness and accuracy of the previewer</source>
-        <translation type="unfinished"></translation>
+        <translation>De balans tussen snelheid en nauwkeurigheid van de voorvertoning aanpassen</translation>
     </message>
     <message>
         <source>Fast Panning</source>
-        <translation type="unfinished"></translation>
+        <translation>Snel pannen</translation>
     </message>
     <message>
         <source>Fast Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>Snelle voorvertoning</translation>
     </message>
     <message>
         <source>GPU Render</source>
-        <translation type="unfinished"></translation>
+        <translation>GPU-rendering</translation>
     </message>
     <message>
         <source>Lightroom Migration Cache</source>
-        <translation type="unfinished"></translation>
+        <translation>Lightroom-migratiecache</translation>
     </message>
     <message>
         <source>Clear Cache</source>
@@ -11690,7 +11690,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Services in Sources:</source>
-        <translation type="unfinished"></translation>
+        <translation>Services in bronnen:</translation>
     </message>
     <message>
         <source>Dropbox</source>
@@ -11706,19 +11706,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>These internet storage services will be displayed in the Sources in Browse and Layers.</source>
-        <translation type="unfinished"></translation>
+        <translation>Deze internetopslagdiensten worden getoond in de bronnen van Browse en Lagen.</translation>
     </message>
     <message>
         <source>Image Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Afbeeldingsgrootte</translation>
     </message>
     <message>
         <source>Only publish RAW photo for RAW+JPG pairs</source>
-        <translation type="unfinished"></translation>
+        <translation>Alleen de RAW-foto van RAW+JPG-paren publiceren</translation>
     </message>
     <message>
         <source>Sync presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Voorinstellingen synchroniseren</translation>
     </message>
     <message>
         <source>Computer Name</source>
@@ -11726,23 +11726,23 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Preview Zoom</source>
-        <translation type="unfinished"></translation>
+        <translation>Zoomen in voorvertoning</translation>
     </message>
     <message>
         <source>Preview Pan</source>
-        <translation type="unfinished"></translation>
+        <translation>Pannen in voorvertoning</translation>
     </message>
     <message>
         <source>Brush Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Penseelgrootte</translation>
     </message>
     <message>
         <source>Default Photo Location</source>
-        <translation type="unfinished"></translation>
+        <translation>Standaardlocatie voor foto&apos;s</translation>
     </message>
     <message>
         <source>%1 Default</source>
-        <translation type="unfinished"></translation>
+        <translation>%1-standaard</translation>
     </message>
     <message>
         <source>Custom</source>
@@ -11758,23 +11758,23 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>PSD (Supports Layers, Default)</source>
-        <translation type="unfinished"></translation>
+        <translation>PSD (met lagen, standaard)</translation>
     </message>
     <message>
         <source>Same as Source (PSD for Raw)</source>
-        <translation type="unfinished"></translation>
+        <translation>Zelfde als bron (PSD voor RAW)</translation>
     </message>
     <message>
         <source>Smart Photo PSD</source>
-        <translation type="unfinished"></translation>
+        <translation>Slimme-foto-PSD</translation>
     </message>
     <message>
         <source>DNG (No Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>DNG (zonder lagen)</translation>
     </message>
     <message>
         <source>Choose a secondary folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Kies een secundaire map</translation>
     </message>
     <message>
         <source>Set Third-party search path</source>
@@ -11782,39 +11782,39 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>You will need to quit and relaunch for the new plugins in the directory to be recognized.</source>
-        <translation type="unfinished"></translation>
+        <translation>U moet afsluiten en opnieuw starten om de nieuwe plug-ins in de map te laten herkennen.</translation>
     </message>
     <message>
         <source>(Default Location)</source>
-        <translation type="unfinished"></translation>
+        <translation>(Standaardlocatie)</translation>
     </message>
     <message>
         <source>	 The memory cache path doesn&apos;t exist.  The default cache location is used.</source>
-        <translation type="unfinished"></translation>
+        <translation>	 Het pad van de geheugencache bestaat niet. De standaardlocatie wordt gebruikt.</translation>
     </message>
     <message>
         <source>	 * The change will take effect after relaunch</source>
-        <translation type="unfinished"></translation>
+        <translation>	 * De wijziging wordt van kracht na opnieuw starten</translation>
     </message>
     <message>
         <source>Memory Cache Location</source>
-        <translation type="unfinished"></translation>
+        <translation>Locatie van geheugencache</translation>
     </message>
     <message>
         <source>The selected location is not writable.  The default location is used.</source>
-        <translation type="unfinished"></translation>
+        <translation>Naar de gekozen locatie kan niet worden geschreven. De standaardlocatie wordt gebruikt.</translation>
     </message>
     <message>
         <source>The selected location must have at least 2GB of free space.  The default location is used.</source>
-        <translation type="unfinished"></translation>
+        <translation>De gekozen locatie moet minstens 2 GB vrije ruimte hebben. De standaardlocatie wordt gebruikt.</translation>
     </message>
     <message>
         <source>Browse Cache Location</source>
-        <translation type="unfinished"></translation>
+        <translation>Locatie van bladercache</translation>
     </message>
     <message>
         <source>The selected location is not writable. The location is not changed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Naar de gekozen locatie kan niet worden geschreven. De locatie wordt niet gewijzigd.</translation>
     </message>
     <message>
         <source>The selected location must have enough free space to move the cache. </source>
@@ -11822,35 +11822,35 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>The selected location already exists.</source>
-        <translation type="unfinished"></translation>
+        <translation>De gekozen locatie bestaat al.</translation>
     </message>
     <message>
         <source>An error occured moving the disk cache. (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>Er is een fout opgetreden bij het verplaatsen van de schijfcache. (%1)</translation>
     </message>
     <message>
         <source>Clearing the Lightroom Migration Cache...</source>
-        <translation type="unfinished"></translation>
+        <translation>Lightroom-migratiecache wissen...</translation>
     </message>
     <message>
         <source>%1 Computer Name needs to be set.</source>
-        <translation type="unfinished"></translation>
+        <translation>De %1-computernaam moet worden ingesteld.</translation>
     </message>
     <message>
         <source>%1 Computer Name is already being used. Please choose a different name.</source>
-        <translation type="unfinished"></translation>
+        <translation>De %1-computernaam is al in gebruik. Kies een andere naam.</translation>
     </message>
     <message>
         <source>The resolution must be equal to or greater than 72 ppi.</source>
-        <translation type="unfinished"></translation>
+        <translation>De resolutie moet minstens 72 ppi zijn.</translation>
     </message>
     <message>
         <source>The resolution must be equal to or greater than 28 ppc.</source>
-        <translation type="unfinished"></translation>
+        <translation>De resolutie moet minstens 28 ppc zijn.</translation>
     </message>
     <message>
         <source>Photos processed without opening the editor come back as smart photos; a photo edited in the editor window comes back as a PSD without its edits.</source>
-        <translation type="unfinished"></translation>
+        <translation>Foto&apos;s die zonder de editor te openen worden verwerkt, komen terug als slimme foto&apos;s; een foto die in het editorvenster is bewerkt, komt terug als PSD zonder bewerkingen.</translation>
     </message>
 </context>
 <context>
@@ -12468,11 +12468,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>TIFF (No Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>TIFF (zonder lagen)</translation>
     </message>
     <message>
         <source>JPEG (No Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>JPEG (zonder lagen)</translation>
     </message>
     <message>
         <source>Import Color Profile</source>
@@ -12597,7 +12597,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>Oranje</translation>
     </message>
     <message>
         <source>Red</source>
@@ -15351,7 +15351,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 herstellen</translation>
     </message>
     <message>
         <source>Name Changed from %1 to %2</source>
@@ -16117,7 +16117,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 herstellen</translation>
     </message>
     <message>
         <source>%1 Channel %2</source>
@@ -16144,7 +16144,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>Oranje</translation>
     </message>
     <message>
         <source>Yellow</source>
@@ -16295,7 +16295,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 herstellen</translation>
     </message>
     <message>
         <source>%1 %2</source>

@@ -6593,7 +6593,7 @@ Layer Groups
     <name>PCStackCmdResetDetails</name>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Redefinir %1</translation>
     </message>
 </context>
 <context>
@@ -6640,7 +6640,7 @@ Layer Groups
     <name>PCUndoCmdResetPhotoSettings</name>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Redefinir %1</translation>
     </message>
 </context>
 <context>
@@ -11218,7 +11218,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>Laranja</translation>
     </message>
     <message>
         <source>Blue</source>
@@ -11238,59 +11238,59 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Pink</source>
-        <translation type="unfinished"></translation>
+        <translation>Rosa</translation>
     </message>
     <message>
         <source>Lavender</source>
-        <translation type="unfinished"></translation>
+        <translation>Lavanda</translation>
     </message>
     <message>
         <source>Silver</source>
-        <translation type="unfinished"></translation>
+        <translation>Prata</translation>
     </message>
     <message>
         <source>Light Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>Laranja-claro</translation>
     </message>
     <message>
         <source>Light Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Azul-claro</translation>
     </message>
     <message>
         <source>Light Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Vermelho-claro</translation>
     </message>
     <message>
         <source>Light Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Verde-claro</translation>
     </message>
     <message>
         <source>Light Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Amarelo-claro</translation>
     </message>
     <message>
         <source>Light Pink</source>
-        <translation type="unfinished"></translation>
+        <translation>Rosa-claro</translation>
     </message>
     <message>
         <source>Light Lavender</source>
-        <translation type="unfinished"></translation>
+        <translation>Lavanda-claro</translation>
     </message>
     <message>
         <source>Light Silver</source>
-        <translation type="unfinished"></translation>
+        <translation>Prata-claro</translation>
     </message>
     <message>
         <source>Magenta Rose</source>
-        <translation type="unfinished"></translation>
+        <translation>Rosa magenta</translation>
     </message>
     <message>
         <source>Electric Indigo</source>
-        <translation type="unfinished"></translation>
+        <translation>Índigo elétrico</translation>
     </message>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Redefinir %1</translation>
     </message>
     <message>
         <source>Preferences</source>
@@ -11450,19 +11450,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>These options are used when sending photos to an external editor or %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Estas opções são usadas ao enviar fotos para um editor externo ou para o %1.</translation>
     </message>
     <message>
         <source>PSD (Supports Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>PSD (suporta camadas)</translation>
     </message>
     <message>
         <source>TIFF (No Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>TIFF (sem camadas)</translation>
     </message>
     <message>
         <source>JPEG (No Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>JPEG (sem camadas)</translation>
     </message>
     <message>
         <source>File Format</source>
@@ -11490,7 +11490,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Save Varnel sidecar files for non-destructive edits and metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>Salvar arquivos sidecar da Varnel para edições não destrutivas e metadados</translation>
     </message>
     <message>
         <source>RAW+JPG</source>
@@ -11498,7 +11498,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Treat RAW+JPG Pairs as a Single Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Tratar pares RAW+JPG como uma única foto</translation>
     </message>
     <message>
         <source>Default Processing</source>
@@ -11506,19 +11506,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Apply Lens Correction Automatically to Raw Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Aplicar correção de lente automaticamente a fotos RAW</translation>
     </message>
     <message>
         <source>Disable Base Corrections on Raw Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Desativar correções básicas em fotos RAW</translation>
     </message>
     <message>
         <source>Disables automatic adjustments to match in-camera processing</source>
-        <translation type="unfinished"></translation>
+        <translation>Desativa os ajustes automáticos que imitam o processamento da câmera</translation>
     </message>
     <message>
         <source>Leave &quot;%1&quot; Open when Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Deixar &quot;%1&quot; aberto ao concluir</translation>
     </message>
     <message>
         <source>Photoshop</source>
@@ -11578,11 +11578,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Stack with Original</source>
-        <translation type="unfinished"></translation>
+        <translation>Empilhar com o original</translation>
     </message>
     <message>
         <source>Use Original for Single PSDs</source>
-        <translation type="unfinished"></translation>
+        <translation>Usar o original para PSDs únicos</translation>
     </message>
     <message>
         <source>Ask Every Time</source>
@@ -11594,7 +11594,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Enable Helper</source>
-        <translation type="unfinished"></translation>
+        <translation>Ativar auxiliar</translation>
     </message>
     <message>
         <source>Third-party Plugins</source>
@@ -11618,7 +11618,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>System Usage:</source>
-        <translation type="unfinished"></translation>
+        <translation>Uso do sistema:</translation>
     </message>
     <message>
         <source>VRAM Usage:  </source>
@@ -11626,11 +11626,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Process 8-bit images in 16-bit</source>
-        <translation type="unfinished"></translation>
+        <translation>Processar imagens de 8 bits em 16 bits</translation>
     </message>
     <message>
         <source>Thumbnails and previews kept in memory: up to %1 MB (%2 % of this computer&apos;s memory, at most %3 MB).</source>
-        <translation type="unfinished"></translation>
+        <translation>Miniaturas e visualizações mantidas na memória: até %1 MB (%2 % da memória deste computador, no máximo %3 MB).</translation>
     </message>
     <message>
         <source>Scratch Folder Location</source>
@@ -11666,23 +11666,23 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Adjust the balance between responsiveness and accuracy of the previewer</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajustar o equilíbrio entre rapidez e precisão da visualização</translation>
     </message>
     <message>
         <source>Fast Panning</source>
-        <translation type="unfinished"></translation>
+        <translation>Panorâmica rápida</translation>
     </message>
     <message>
         <source>Fast Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>Visualização rápida</translation>
     </message>
     <message>
         <source>GPU Render</source>
-        <translation type="unfinished"></translation>
+        <translation>Renderização por GPU</translation>
     </message>
     <message>
         <source>Lightroom Migration Cache</source>
-        <translation type="unfinished"></translation>
+        <translation>Cache de migração do Lightroom</translation>
     </message>
     <message>
         <source>Clear Cache</source>
@@ -11690,7 +11690,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Services in Sources:</source>
-        <translation type="unfinished"></translation>
+        <translation>Serviços em Fontes:</translation>
     </message>
     <message>
         <source>Dropbox</source>
@@ -11706,19 +11706,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>These internet storage services will be displayed in the Sources in Browse and Layers.</source>
-        <translation type="unfinished"></translation>
+        <translation>Estes serviços de armazenamento na Internet serão exibidos nas Fontes do Browse e de Camadas.</translation>
     </message>
     <message>
         <source>Image Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Tamanho da imagem</translation>
     </message>
     <message>
         <source>Only publish RAW photo for RAW+JPG pairs</source>
-        <translation type="unfinished"></translation>
+        <translation>Publicar apenas a foto RAW de pares RAW+JPG</translation>
     </message>
     <message>
         <source>Sync presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Sincronizar predefinições</translation>
     </message>
     <message>
         <source>Computer Name</source>
@@ -11726,23 +11726,23 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Preview Zoom</source>
-        <translation type="unfinished"></translation>
+        <translation>Zoom da visualização</translation>
     </message>
     <message>
         <source>Preview Pan</source>
-        <translation type="unfinished"></translation>
+        <translation>Panorâmica da visualização</translation>
     </message>
     <message>
         <source>Brush Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Tamanho do pincel</translation>
     </message>
     <message>
         <source>Default Photo Location</source>
-        <translation type="unfinished"></translation>
+        <translation>Local padrão das fotos</translation>
     </message>
     <message>
         <source>%1 Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Padrão do %1</translation>
     </message>
     <message>
         <source>Custom</source>
@@ -11758,23 +11758,23 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>PSD (Supports Layers, Default)</source>
-        <translation type="unfinished"></translation>
+        <translation>PSD (suporta camadas, padrão)</translation>
     </message>
     <message>
         <source>Same as Source (PSD for Raw)</source>
-        <translation type="unfinished"></translation>
+        <translation>Igual à origem (PSD para RAW)</translation>
     </message>
     <message>
         <source>Smart Photo PSD</source>
-        <translation type="unfinished"></translation>
+        <translation>PSD de foto inteligente</translation>
     </message>
     <message>
         <source>DNG (No Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>DNG (sem camadas)</translation>
     </message>
     <message>
         <source>Choose a secondary folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Escolher uma pasta secundária</translation>
     </message>
     <message>
         <source>Set Third-party search path</source>
@@ -11782,39 +11782,39 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>You will need to quit and relaunch for the new plugins in the directory to be recognized.</source>
-        <translation type="unfinished"></translation>
+        <translation>Será necessário sair e reiniciar para que os novos plug-ins da pasta sejam reconhecidos.</translation>
     </message>
     <message>
         <source>(Default Location)</source>
-        <translation type="unfinished"></translation>
+        <translation>(Local padrão)</translation>
     </message>
     <message>
         <source>	 The memory cache path doesn&apos;t exist.  The default cache location is used.</source>
-        <translation type="unfinished"></translation>
+        <translation>	 O caminho do cache de memória não existe. O local padrão será usado.</translation>
     </message>
     <message>
         <source>	 * The change will take effect after relaunch</source>
-        <translation type="unfinished"></translation>
+        <translation>	 * A alteração terá efeito após reiniciar</translation>
     </message>
     <message>
         <source>Memory Cache Location</source>
-        <translation type="unfinished"></translation>
+        <translation>Local do cache de memória</translation>
     </message>
     <message>
         <source>The selected location is not writable.  The default location is used.</source>
-        <translation type="unfinished"></translation>
+        <translation>Não é possível gravar no local selecionado. O local padrão será usado.</translation>
     </message>
     <message>
         <source>The selected location must have at least 2GB of free space.  The default location is used.</source>
-        <translation type="unfinished"></translation>
+        <translation>O local selecionado deve ter pelo menos 2 GB livres. O local padrão será usado.</translation>
     </message>
     <message>
         <source>Browse Cache Location</source>
-        <translation type="unfinished"></translation>
+        <translation>Local do cache de navegação</translation>
     </message>
     <message>
         <source>The selected location is not writable. The location is not changed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Não é possível gravar no local selecionado. O local não foi alterado.</translation>
     </message>
     <message>
         <source>The selected location must have enough free space to move the cache. </source>
@@ -11822,35 +11822,35 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>The selected location already exists.</source>
-        <translation type="unfinished"></translation>
+        <translation>O local selecionado já existe.</translation>
     </message>
     <message>
         <source>An error occured moving the disk cache. (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>Ocorreu um erro ao mover o cache de disco. (%1)</translation>
     </message>
     <message>
         <source>Clearing the Lightroom Migration Cache...</source>
-        <translation type="unfinished"></translation>
+        <translation>Limpando o cache de migração do Lightroom...</translation>
     </message>
     <message>
         <source>%1 Computer Name needs to be set.</source>
-        <translation type="unfinished"></translation>
+        <translation>É necessário definir o nome do computador do %1.</translation>
     </message>
     <message>
         <source>%1 Computer Name is already being used. Please choose a different name.</source>
-        <translation type="unfinished"></translation>
+        <translation>O nome do computador do %1 já está em uso. Escolha outro nome.</translation>
     </message>
     <message>
         <source>The resolution must be equal to or greater than 72 ppi.</source>
-        <translation type="unfinished"></translation>
+        <translation>A resolução deve ser igual ou superior a 72 ppi.</translation>
     </message>
     <message>
         <source>The resolution must be equal to or greater than 28 ppc.</source>
-        <translation type="unfinished"></translation>
+        <translation>A resolução deve ser igual ou superior a 28 ppc.</translation>
     </message>
     <message>
         <source>Photos processed without opening the editor come back as smart photos; a photo edited in the editor window comes back as a PSD without its edits.</source>
-        <translation type="unfinished"></translation>
+        <translation>Fotos processadas sem abrir o editor voltam como fotos inteligentes; uma foto editada na janela do editor volta como PSD sem as edições.</translation>
     </message>
 </context>
 <context>
@@ -12468,11 +12468,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>TIFF (No Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>TIFF (sem camadas)</translation>
     </message>
     <message>
         <source>JPEG (No Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>JPEG (sem camadas)</translation>
     </message>
     <message>
         <source>Import Color Profile</source>
@@ -12597,7 +12597,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>Laranja</translation>
     </message>
     <message>
         <source>Red</source>
@@ -15351,7 +15351,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Redefinir %1</translation>
     </message>
     <message>
         <source>Name Changed from %1 to %2</source>
@@ -16117,7 +16117,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Redefinir %1</translation>
     </message>
     <message>
         <source>%1 Channel %2</source>
@@ -16144,7 +16144,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>Laranja</translation>
     </message>
     <message>
         <source>Yellow</source>
@@ -16295,7 +16295,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Redefinir %1</translation>
     </message>
     <message>
         <source>%1 %2</source>

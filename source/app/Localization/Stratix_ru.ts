@@ -6596,7 +6596,7 @@ Layer Groups
     <name>PCStackCmdResetDetails</name>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить %1</translation>
     </message>
 </context>
 <context>
@@ -6643,7 +6643,7 @@ Layer Groups
     <name>PCUndoCmdResetPhotoSettings</name>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить %1</translation>
     </message>
 </context>
 <context>
@@ -11223,7 +11223,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>Оранжевый</translation>
     </message>
     <message>
         <source>Blue</source>
@@ -11243,59 +11243,59 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Pink</source>
-        <translation type="unfinished"></translation>
+        <translation>Розовый</translation>
     </message>
     <message>
         <source>Lavender</source>
-        <translation type="unfinished"></translation>
+        <translation>Лавандовый</translation>
     </message>
     <message>
         <source>Silver</source>
-        <translation type="unfinished"></translation>
+        <translation>Серебряный</translation>
     </message>
     <message>
         <source>Light Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>Светло-оранжевый</translation>
     </message>
     <message>
         <source>Light Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Светло-синий</translation>
     </message>
     <message>
         <source>Light Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Светло-красный</translation>
     </message>
     <message>
         <source>Light Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Светло-зеленый</translation>
     </message>
     <message>
         <source>Light Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Светло-желтый</translation>
     </message>
     <message>
         <source>Light Pink</source>
-        <translation type="unfinished"></translation>
+        <translation>Светло-розовый</translation>
     </message>
     <message>
         <source>Light Lavender</source>
-        <translation type="unfinished"></translation>
+        <translation>Светло-лавандовый</translation>
     </message>
     <message>
         <source>Light Silver</source>
-        <translation type="unfinished"></translation>
+        <translation>Светло-серебряный</translation>
     </message>
     <message>
         <source>Magenta Rose</source>
-        <translation type="unfinished"></translation>
+        <translation>Маджента</translation>
     </message>
     <message>
         <source>Electric Indigo</source>
-        <translation type="unfinished"></translation>
+        <translation>Электрик-индиго</translation>
     </message>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить %1</translation>
     </message>
     <message>
         <source>Preferences</source>
@@ -11455,19 +11455,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>These options are used when sending photos to an external editor or %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Эти параметры используются при отправке фото во внешний редактор или в %1.</translation>
     </message>
     <message>
         <source>PSD (Supports Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>PSD (со слоями)</translation>
     </message>
     <message>
         <source>TIFF (No Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>TIFF (без слоев)</translation>
     </message>
     <message>
         <source>JPEG (No Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>JPEG (без слоев)</translation>
     </message>
     <message>
         <source>File Format</source>
@@ -11495,7 +11495,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Save Varnel sidecar files for non-destructive edits and metadata</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранять файлы Varnel Sidecar для неразрушающих правок и метаданных</translation>
     </message>
     <message>
         <source>RAW+JPG</source>
@@ -11503,7 +11503,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Treat RAW+JPG Pairs as a Single Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Считать пары RAW+JPG одним фото</translation>
     </message>
     <message>
         <source>Default Processing</source>
@@ -11511,19 +11511,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Apply Lens Correction Automatically to Raw Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Автоматически исправлять объектив в RAW-фото</translation>
     </message>
     <message>
         <source>Disable Base Corrections on Raw Photos</source>
-        <translation type="unfinished"></translation>
+        <translation>Отключить базовые коррекции RAW-фото</translation>
     </message>
     <message>
         <source>Disables automatic adjustments to match in-camera processing</source>
-        <translation type="unfinished"></translation>
+        <translation>Отключает автоматические коррекции под обработку в камере</translation>
     </message>
     <message>
         <source>Leave &quot;%1&quot; Open when Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Оставлять «%1» открытым по завершении</translation>
     </message>
     <message>
         <source>Photoshop</source>
@@ -11583,11 +11583,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Stack with Original</source>
-        <translation type="unfinished"></translation>
+        <translation>Объединить в стопку с оригиналом</translation>
     </message>
     <message>
         <source>Use Original for Single PSDs</source>
-        <translation type="unfinished"></translation>
+        <translation>Использовать оригинал для одиночных PSD</translation>
     </message>
     <message>
         <source>Ask Every Time</source>
@@ -11599,7 +11599,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Enable Helper</source>
-        <translation type="unfinished"></translation>
+        <translation>Включить помощник</translation>
     </message>
     <message>
         <source>Third-party Plugins</source>
@@ -11623,7 +11623,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>System Usage:</source>
-        <translation type="unfinished"></translation>
+        <translation>Использование системы:</translation>
     </message>
     <message>
         <source>VRAM Usage:  </source>
@@ -11631,11 +11631,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Process 8-bit images in 16-bit</source>
-        <translation type="unfinished"></translation>
+        <translation>Обрабатывать 8-битные изображения в 16 битах</translation>
     </message>
     <message>
         <source>Thumbnails and previews kept in memory: up to %1 MB (%2 % of this computer&apos;s memory, at most %3 MB).</source>
-        <translation type="unfinished"></translation>
+        <translation>Миниатюры и просмотры в памяти: до %1 МБ (%2 % памяти этого компьютера, не более %3 МБ).</translation>
     </message>
     <message>
         <source>Scratch Folder Location</source>
@@ -11671,23 +11671,23 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Adjust the balance between responsiveness and accuracy of the previewer</source>
-        <translation type="unfinished"></translation>
+        <translation>Настроить баланс между отзывчивостью и точностью просмотра</translation>
     </message>
     <message>
         <source>Fast Panning</source>
-        <translation type="unfinished"></translation>
+        <translation>Быстрая прокрутка</translation>
     </message>
     <message>
         <source>Fast Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>Быстрый просмотр</translation>
     </message>
     <message>
         <source>GPU Render</source>
-        <translation type="unfinished"></translation>
+        <translation>Визуализация на GPU</translation>
     </message>
     <message>
         <source>Lightroom Migration Cache</source>
-        <translation type="unfinished"></translation>
+        <translation>Кэш переноса из Lightroom</translation>
     </message>
     <message>
         <source>Clear Cache</source>
@@ -11695,7 +11695,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Services in Sources:</source>
-        <translation type="unfinished"></translation>
+        <translation>Службы в источниках:</translation>
     </message>
     <message>
         <source>Dropbox</source>
@@ -11711,19 +11711,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>These internet storage services will be displayed in the Sources in Browse and Layers.</source>
-        <translation type="unfinished"></translation>
+        <translation>Эти интернет-хранилища будут показаны в источниках Browse и «Слои».</translation>
     </message>
     <message>
         <source>Image Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер изображения</translation>
     </message>
     <message>
         <source>Only publish RAW photo for RAW+JPG pairs</source>
-        <translation type="unfinished"></translation>
+        <translation>Публиковать только RAW из пар RAW+JPG</translation>
     </message>
     <message>
         <source>Sync presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Синхронизировать шаблоны</translation>
     </message>
     <message>
         <source>Computer Name</source>
@@ -11731,23 +11731,23 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Preview Zoom</source>
-        <translation type="unfinished"></translation>
+        <translation>Масштаб просмотра</translation>
     </message>
     <message>
         <source>Preview Pan</source>
-        <translation type="unfinished"></translation>
+        <translation>Прокрутка просмотра</translation>
     </message>
     <message>
         <source>Brush Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер кисти</translation>
     </message>
     <message>
         <source>Default Photo Location</source>
-        <translation type="unfinished"></translation>
+        <translation>Папка фото по умолчанию</translation>
     </message>
     <message>
         <source>%1 Default</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 по умолчанию</translation>
     </message>
     <message>
         <source>Custom</source>
@@ -11763,23 +11763,23 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>PSD (Supports Layers, Default)</source>
-        <translation type="unfinished"></translation>
+        <translation>PSD (со слоями, по умолчанию)</translation>
     </message>
     <message>
         <source>Same as Source (PSD for Raw)</source>
-        <translation type="unfinished"></translation>
+        <translation>Как у исходного (PSD для RAW)</translation>
     </message>
     <message>
         <source>Smart Photo PSD</source>
-        <translation type="unfinished"></translation>
+        <translation>PSD смарт-фото</translation>
     </message>
     <message>
         <source>DNG (No Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>DNG (без слоев)</translation>
     </message>
     <message>
         <source>Choose a secondary folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите дополнительную папку</translation>
     </message>
     <message>
         <source>Set Third-party search path</source>
@@ -11787,39 +11787,39 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>You will need to quit and relaunch for the new plugins in the directory to be recognized.</source>
-        <translation type="unfinished"></translation>
+        <translation>Чтобы новые модули в папке были распознаны, выйдите из программы и запустите ее снова.</translation>
     </message>
     <message>
         <source>(Default Location)</source>
-        <translation type="unfinished"></translation>
+        <translation>(Расположение по умолчанию)</translation>
     </message>
     <message>
         <source>	 The memory cache path doesn&apos;t exist.  The default cache location is used.</source>
-        <translation type="unfinished"></translation>
+        <translation>	 Путь к кэшу памяти не существует. Используется расположение по умолчанию.</translation>
     </message>
     <message>
         <source>	 * The change will take effect after relaunch</source>
-        <translation type="unfinished"></translation>
+        <translation>	 * Изменение вступит в силу после перезапуска</translation>
     </message>
     <message>
         <source>Memory Cache Location</source>
-        <translation type="unfinished"></translation>
+        <translation>Расположение кэша памяти</translation>
     </message>
     <message>
         <source>The selected location is not writable.  The default location is used.</source>
-        <translation type="unfinished"></translation>
+        <translation>Выбранное место недоступно для записи. Используется расположение по умолчанию.</translation>
     </message>
     <message>
         <source>The selected location must have at least 2GB of free space.  The default location is used.</source>
-        <translation type="unfinished"></translation>
+        <translation>В выбранном месте должно быть не менее 2 ГБ свободного места. Используется расположение по умолчанию.</translation>
     </message>
     <message>
         <source>Browse Cache Location</source>
-        <translation type="unfinished"></translation>
+        <translation>Расположение кэша обзора</translation>
     </message>
     <message>
         <source>The selected location is not writable. The location is not changed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Выбранное место недоступно для записи. Расположение не изменено.</translation>
     </message>
     <message>
         <source>The selected location must have enough free space to move the cache. </source>
@@ -11827,35 +11827,35 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>The selected location already exists.</source>
-        <translation type="unfinished"></translation>
+        <translation>Выбранное место уже существует.</translation>
     </message>
     <message>
         <source>An error occured moving the disk cache. (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>При перемещении дискового кэша произошла ошибка. (%1)</translation>
     </message>
     <message>
         <source>Clearing the Lightroom Migration Cache...</source>
-        <translation type="unfinished"></translation>
+        <translation>Очистка кэша переноса из Lightroom...</translation>
     </message>
     <message>
         <source>%1 Computer Name needs to be set.</source>
-        <translation type="unfinished"></translation>
+        <translation>Необходимо задать имя компьютера %1.</translation>
     </message>
     <message>
         <source>%1 Computer Name is already being used. Please choose a different name.</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя компьютера %1 уже используется. Выберите другое имя.</translation>
     </message>
     <message>
         <source>The resolution must be equal to or greater than 72 ppi.</source>
-        <translation type="unfinished"></translation>
+        <translation>Разрешение должно быть не меньше 72 ppi.</translation>
     </message>
     <message>
         <source>The resolution must be equal to or greater than 28 ppc.</source>
-        <translation type="unfinished"></translation>
+        <translation>Разрешение должно быть не меньше 28 ppc.</translation>
     </message>
     <message>
         <source>Photos processed without opening the editor come back as smart photos; a photo edited in the editor window comes back as a PSD without its edits.</source>
-        <translation type="unfinished"></translation>
+        <translation>Фото, обработанные без открытия редактора, возвращаются как смарт-фото; фото, отредактированное в окне редактора, возвращается как PSD без правок.</translation>
     </message>
 </context>
 <context>
@@ -12473,11 +12473,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>TIFF (No Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>TIFF (без слоев)</translation>
     </message>
     <message>
         <source>JPEG (No Layers)</source>
-        <translation type="unfinished"></translation>
+        <translation>JPEG (без слоев)</translation>
     </message>
     <message>
         <source>Import Color Profile</source>
@@ -12602,7 +12602,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>Оранжевый</translation>
     </message>
     <message>
         <source>Red</source>
@@ -15356,7 +15356,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить %1</translation>
     </message>
     <message>
         <source>Name Changed from %1 to %2</source>
@@ -16122,7 +16122,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить %1</translation>
     </message>
     <message>
         <source>%1 Channel %2</source>
@@ -16149,7 +16149,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>Оранжевый</translation>
     </message>
     <message>
         <source>Yellow</source>
@@ -16300,7 +16300,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reset %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить %1</translation>
     </message>
     <message>
         <source>%1 %2</source>
