@@ -27,9 +27,12 @@
 #include <QThread>
 
 #include <cmath>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include <csignal>
 
@@ -99,10 +102,11 @@ TEST(ScaloraSuite, EveryBrowseMenuItemAnswersWithSixOneAndNoPhotos) {
 }
 
 // The right-click menus of browse's panes: in the folders pane (a folder
-// row), the albums pane (an album inside another, one at the top) and the
-// keywords pane (with no keyword, one and two chosen, photos selected or
-// not), every entry that is off says why.
-TEST(ScaloraSuite, EveryPaneMenuEntryThatIsOffSaysWhy) {
+// row and its parent's), the albums pane (an album inside another, one at
+// the top) and the keywords pane (with photos selected and without), every
+// entry that is off says why, and every entry that is on answers in the
+// window (a dialog, a notice, a change of the panes, grid or menus).
+TEST(ScaloraSuite, EveryPaneMenuEntryAnswersOrSaysWhyItIsOff) {
     freshProfile();
     const QString root = folderUnderTmp("suite-panes");
     const QString folder = root + "/shoot";
@@ -136,10 +140,24 @@ TEST(ScaloraSuite, EveryPaneMenuEntryThatIsOffSaysWhy) {
         return out.join(", ").toStdString();
     };
 
-    // The folders pane: the folder shown, and the folder above it.
+    // The folders pane: the folder shown and the folder above it, reached
+    // through their drive's rows as a user opens them (the chain starts at
+    // the drive that holds them: "/" or a mount of the temporary folder).
+    ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(root) + ")"), "0");
+    QStringList chain;
+    for (QString p = root;; p = QDir::cleanPath(p + "/..")) {
+        chain.prepend(p);
+        if (p == "/") break;
+    }
+    for (const QString& p : chain)
+        ask("BRFoldersPane.expandPath(" + quoted(p) + ", 'drive', true)");
     for (const QString& path : {folder, root}) {
         SCOPED_TRACE(path.toStdString());
-        const QString off = ask("BRFoldersPane.contextMenuOffEntries(" + quoted(path) + ", '').join('\\n')");
+        const QString at = quoted(path) + ", 'drive'";
+        ASSERT_TRUE(waitFor("BRFoldersPane.clickPath(" + at + ")", "true", 60000))
+            << ask("BRFoldersPane.topLevelNames().join('|')").toStdString();
+        ASSERT_NE(ask("BRFoldersPane.menuEntries(" + at + ").length"), "0");
+        const QString off = ask("BRFoldersPane.contextMenuOffEntries(" + at + ").join('\\n')");
         EXPECT_EQ(silent(off), "") << off.toStdString();
     }
 
@@ -176,6 +194,52 @@ TEST(ScaloraSuite, EveryPaneMenuEntryThatIsOffSaysWhy) {
     }
     // Rows of each pane were there, with entries off among them.
     EXPECT_GT(offSeen, 5);
+
+    // Every entry that is on answers in the window. Entries that take the
+    // row away have tests of their own.
+    const auto sweepMenu = [](const QString& onEntries, const std::function<QString(const QString&)>& trigger,
+                              const QStringList& skip) {
+        std::vector<menusweep::Item> items;
+        QStringList texts;
+        for (const QString& row : ask(onEntries + ".join('\\n')").split('\n')) {
+            if (row.isEmpty()) continue;
+            menusweep::Item item;
+            item.id = int(texts.size());
+            item.text = row.section('|', 1);
+            item.command = item.text;
+            item.enabled = item.visible = true;
+            texts << item.text;
+            items.push_back(item);
+        }
+        const menusweep::Outcome outcome =
+            menusweep::sweep(items, [&](int id) { ask(trigger(texts[id])); }, browsemenusweep::allowed(),
+                             skip, {}, {browsemenusweep::seenState(), {}, {}, {}});
+        std::cout << onEntries.toStdString() << ": tried " << outcome.tried << "\n";
+        EXPECT_TRUE(outcome.notBuilt.isEmpty()) << outcome.notBuilt.join("\n").toStdString();
+        EXPECT_TRUE(outcome.onlyLogged.isEmpty()) << outcome.onlyLogged.join("\n").toStdString();
+        return outcome.tried;
+    };
+    const QStringList takesTheRow = {"Delete", "Delete Keyword...", "Remove Cataloged Folder"};
+    ASSERT_TRUE(waitFor("BRFoldersPane.clickPath(" + quoted(folder) + ", 'drive')", "true", 60000));
+    ASSERT_TRUE(waitFor("BRController.currentFolder()", folder));
+    ask("BRController.selectPaths(['" + photos.join("','") + "'])");
+    int tried = sweepMenu(
+        "BRFoldersPane.contextMenuOnEntries(" + quoted(folder) + ", 'drive')",
+        [&](const QString& text) {
+            return "BRFoldersPane.triggerMenuEntry(" + quoted(folder) + ", 'drive', " + quoted(text) + ")";
+        },
+        takesTheRow);
+    tried += sweepMenu(
+        "BRAlbumsPane.contextMenuOnEntries('Beach')",
+        [](const QString& text) { return "BRAlbumsPane.triggerMenuEntry('Beach', " + quoted(text) + ")"; },
+        takesTheRow);
+    tried += sweepMenu(
+        "BRKeywordsPane.contextMenuOnEntries('Night|')",
+        [](const QString& text) {
+            return "BRKeywordsPane.triggerContextEntry('Night|', " + quoted(text) + ")";
+        },
+        takesTheRow);
+    EXPECT_GT(tried, 8);
     quit(app);
     freshProfile();
 }

@@ -137,6 +137,8 @@ public:
     Q_INVOKABLE QStringList menuEntries(const QString& name);
     // Its entries that are off: "name|text|tooltip" (BRContextMenu::offEntries).
     Q_INVOKABLE QStringList contextMenuOffEntries(const QString& name);
+    // Its entries a click reaches: "name|text" (BRContextMenu::onEntries).
+    Q_INVOKABLE QStringList contextMenuOnEntries(const QString& name);
     Q_INVOKABLE bool triggerMenuEntry(const QString& name, const QString& entry);
     Q_INVOKABLE void renameByName(const QString& name);
     Q_INVOKABLE void deleteByName(const QString& name);

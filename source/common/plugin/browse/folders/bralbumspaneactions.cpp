@@ -573,6 +573,11 @@ QStringList BRAlbumsPane::contextMenuOffEntries(const QString& name) {
     return BRContextMenu::offEntries(menu.get());
 }
 
+QStringList BRAlbumsPane::contextMenuOnEntries(const QString& name) {
+    std::unique_ptr<QMenu> menu(buildContextMenu(indexForName(name)));
+    return BRContextMenu::onEntries(menu.get());
+}
+
 QStringList BRAlbumsPane::menuEntries(const QString& name) {
     QStringList entries;
     QMenu* menu = buildContextMenu(indexForName(name));

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 
 #include "brcontextmenu.h"
@@ -798,6 +799,37 @@ QStringList BRFoldersPane::contextMenuOffEntries(const QString& path, const QStr
     std::unique_ptr<QMenu> menu(buildContextMenu(i));
     mMenuActions.clear();
     return BRContextMenu::offEntries(menu.get());
+}
+
+QStringList BRFoldersPane::contextMenuOnEntries(const QString& path, const QString& section) {
+    const QModelIndex i = rowForScript(path, section);
+    if (!i.isValid()) return {};
+    std::unique_ptr<QMenu> menu(buildContextMenu(i));
+    mMenuActions.clear();
+    return BRContextMenu::onEntries(menu.get());
+}
+
+bool BRFoldersPane::triggerMenuEntry(const QString& path, const QString& section, const QString& text) {
+    const QModelIndex i = rowForScript(path, section);
+    if (!i.isValid()) return false;
+    std::unique_ptr<QMenu> menu(buildContextMenu(i));
+    if (!menu) return false;
+    // As a click would: an entry that is on, in a submenu that is on.
+    std::function<QAction*(QMenu*)> find = [&](QMenu* m) -> QAction* {
+        for (QAction* a : m->actions()) {
+            if (a->isSeparator() || !a->isEnabled()) continue;
+            if (QMenu* sub = a->menu()) {
+                if (QAction* found = find(sub)) return found;
+            } else if (a->text() == text) {
+                return a;
+            }
+        }
+        return nullptr;
+    };
+    QAction* chosen = find(menu.get());
+    if (chosen) chosen->trigger();
+    mMenuActions.clear();
+    return chosen != nullptr;
 }
 
 QStringList BRFoldersPane::menuEntries(const QString& path, const QString& section) {

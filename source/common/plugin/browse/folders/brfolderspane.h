@@ -217,6 +217,11 @@ public:
     Q_INVOKABLE QStringList menuEntries(const QString& path, const QString& section);
     // Its entries that are off: "name|text|tooltip" (BRContextMenu::offEntries).
     Q_INVOKABLE QStringList contextMenuOffEntries(const QString& path, const QString& section);
+    // Its entries a click reaches: "name|text" (BRContextMenu::onEntries).
+    Q_INVOKABLE QStringList contextMenuOnEntries(const QString& path, const QString& section);
+    // Chooses the row's menu entry of that text as a click would (in the
+    // submenus too); false when none is there and on.
+    Q_INVOKABLE bool triggerMenuEntry(const QString& path, const QString& section, const QString& text);
     // The same for a cloud-sync device's row.
     QStringList deviceMenuEntries(BRFoldersPaneModelNode* device);
     // The context menu of a row (the caller owns it); its row becomes the

@@ -419,6 +419,21 @@ QStringList BRContextMenu::offEntries(QMenu* menu) {
     return out;
 }
 
+QStringList BRContextMenu::onEntries(QMenu* menu) {
+    QStringList out;
+    std::function<void(QMenu*)> walk = [&](QMenu* m) {
+        for (QAction* action : m->actions()) {
+            if (action->isSeparator() || !action->isEnabled()) continue;
+            if (QMenu* sub = action->menu())
+                walk(sub);
+            else
+                out << QStringLiteral("%1|%2").arg(action->objectName(), action->text());
+        }
+    };
+    if (menu) walk(menu);
+    return out;
+}
+
 QStringList BRContextMenu::describe(QMenu* menu) {
     QStringList out;
     if (menu) describeInto(menu, QString(), &out);

@@ -136,4 +136,7 @@ QStringList describe(QMenu* menu);
 // "name|text|tooltip", the tooltip saying why (empty when it has none of
 // its own). The test route's reading of every right-click menu.
 QStringList offEntries(QMenu* menu);
+// The entries a click reaches (on, in submenus that are on, no submenu
+// titles): "name|text".
+QStringList onEntries(QMenu* menu);
 } // namespace BRContextMenu

@@ -671,6 +671,17 @@ QStringList BRKeywordsPane::contextMenuOffEntries(const QString& path) {
     return BRContextMenu::offEntries(menu.get());
 }
 
+QStringList BRKeywordsPane::contextMenuOnEntries(const QString& path) {
+    QTreeWidgetItem* item = findItem(path);
+    if (!item) return {};
+    if (!item->isSelected()) {
+        mTree->clearSelection();
+        item->setSelected(true);
+    }
+    std::unique_ptr<QMenu> menu(buildContextMenu(item));
+    return BRContextMenu::onEntries(menu.get());
+}
+
 QStringList BRKeywordsPane::contextMenuEntries(const QString& path) {
     QTreeWidgetItem* item = findItem(path);
     if (!item) return {};

@@ -120,6 +120,8 @@ public:
     // Its entries that are off, as a right-click on the item shows them:
     // "name|text|tooltip" (BRContextMenu::offEntries).
     Q_INVOKABLE QStringList contextMenuOffEntries(const QString& path);
+    // Its entries a click reaches: "name|text" (BRContextMenu::onEntries).
+    Q_INVOKABLE QStringList contextMenuOnEntries(const QString& path);
     Q_INVOKABLE bool triggerContextEntry(const QString& path, const QString& text);
     Q_INVOKABLE bool triggerSettingsEntry(const QString& text);
     Q_INVOKABLE void dragKeywords(const QString& target, const QStringList& paths);
