@@ -256,8 +256,9 @@ TEST(FileMgr, SmallFilesAreReadOnlyWhenRegularAndSmall) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status)) << "the reader blocked";
         EXPECT_EQ(WEXITSTATUS(status), 0);
-        if (c.words)
+        if (c.words) {
             EXPECT_EQ(VXFileMgr::readSmallFileRefusal(c.err, VXFileMgr::kSmallFileMaxBytes), c.words);
+        }
     }
 }
 
