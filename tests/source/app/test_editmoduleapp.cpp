@@ -3744,67 +3744,79 @@ TEST(EditModule, EveryMenuEntryAnswersInTheWindowOrSaysWhyItIsOff) {
         "  SXMainWindow.files.currentModuleID(), SXMainWindow.fullScreen, SXMainWindow.windowTitle,"
         "  SXMainWindow.rightBumperButtons('modules').join(','), SXTools.navigatorRoom(), notice());"
         " return t.join('|'); })()";
-    std::vector<menusweep::Item> items;
-    for (int m : menus) {
-        ask(QString("PCMenus.refreshMenu(%1)").arg(m));
-        for (const menusweep::Item& item :
-             menusweep::parseTable(ask(QString("PCMenus.menuTable(%1)").arg(m))))
-            items.push_back(item);
-    }
-    // Entries that are off say why.
-    QStringList silentOff;
-    for (const menusweep::Item& item : items) {
-        if (item.enabled || !item.visible || item.id < 0) continue;
-        const QString why = ask(QString("PCMenus.itemToolTip(%1)").arg(item.id));
-        if (why.isEmpty()) silentOff << QString("%1 %2 (%3)").arg(item.id).arg(item.text, item.command);
-    }
-    EXPECT_TRUE(silentOff.isEmpty()) << "off without saying why:\n" << silentOff.join("\n").toStdString();
+    // With the photo open alone, then with the filmstrip shown and both
+    // photos selected in it.
+    for (const int selected : {1, 2}) {
+        SCOPED_TRACE(std::to_string(selected) + " selected");
+        if (selected == 2) {
+            ask(refresh);
+            ASSERT_EQ(ask("PCMenus.triggerItem(51)"), "true"); // View > Filmstrip
+            ASSERT_TRUE(waitFor("SXMainWindow.filmstripCells().length", "2"));
+            ASSERT_EQ(ask("SXMainWindow.clickFilmstripCell(1, true)"), "true");
+            ASSERT_TRUE(waitFor("PCPlugin.documentState()", "ready", 60000));
+        }
+        std::vector<menusweep::Item> items;
+        for (int m : menus) {
+            ask(QString("PCMenus.refreshMenu(%1)").arg(m));
+            for (const menusweep::Item& item :
+                 menusweep::parseTable(ask(QString("PCMenus.menuTable(%1)").arg(m))))
+                items.push_back(item);
+        }
+        // Entries that are off say why.
+        QStringList silentOff;
+        for (const menusweep::Item& item : items) {
+            if (item.enabled || !item.visible || item.id < 0) continue;
+            const QString why = ask(QString("PCMenus.itemToolTip(%1)").arg(item.id));
+            if (why.isEmpty()) silentOff << QString("%1 %2 (%3)").arg(item.id).arg(item.text, item.command);
+        }
+        EXPECT_TRUE(silentOff.isEmpty()) << "off without saying why:\n" << silentOff.join("\n").toStdString();
 
-    const std::vector<menusweep::Allowed> allowed = {
-        {"KMFPluginBase::onBrowseOnlineHelp", "the product's web site (not available, README)"},
-        {"KMFPluginBase::onVideoTutorials", "the product's web site (not available, README)"},
-        {"KMFPluginBase::onProvideFeedback", "the product's web site (not available, README)"},
-        {"KMFPluginBase::onHelpImproveTessolProducts", "the product's web site (not available, README)"},
-        {"KMFPluginBase::onCheckForUpdates", "the update service (not available, README)"},
-        {"KMFHost::showLernix",
-         "our own learning pages, not staged where this run looks for them (\"no page\")"},
-    };
-    // Entries that end the run, leave the module or the window's state, or
-    // take the photo away have tests of their own.
-    const QStringList skip = {"onQuit",
-                              "KMFPluginBase::toggleMinimizeScreen",
-                              "KMFPluginBase::toggleZoomScreen",
-                              "KMFPluginBase::toggleFullScreen",
-                              "KMFPluginBase::onPreferences",
-                              "KMFHost::showKeyboardShortcuts",
-                              "KMFPluginBase::onPrint",
-                              "onManageExtras",
-                              "deleteLayer",
-                              "addLayersFromFiles",
-                              "onDelete",
-                              "KMFHost::setDualModeShown",
-                              "KMFHost::setDualModeFullScreen"};
-    const menusweep::Outcome outcome =
-        menusweep::sweep(items,
-                         [&](int id) {
-                             ask(refresh);
-                             if (ask(QString("PCMenus.itemState(%1)").arg(id)).startsWith('e'))
-                                 ask(QString("PCMenus.triggerItem(%1)").arg(id));
-                         },
-                         allowed, skip, {},
-                         {seen,
-                          {},
-                          [&](int id) {
-                              ask(refresh);
-                              return ask(QString("PCMenus.itemState(%1)").arg(id)).mid(1, 1) == "c";
-                          },
-                          {}});
-    std::cout << "tried " << outcome.tried << "\n";
-    for (const QString& line : outcome.allowedNotBuilt)
-        std::cout << "waits: " << line.toStdString() << "\n";
-    EXPECT_GT(outcome.tried, 10);
-    EXPECT_TRUE(outcome.notBuilt.isEmpty()) << outcome.notBuilt.join("\n").toStdString();
-    EXPECT_TRUE(outcome.onlyLogged.isEmpty()) << outcome.onlyLogged.join("\n").toStdString();
+        const std::vector<menusweep::Allowed> allowed = {
+            {"KMFPluginBase::onBrowseOnlineHelp", "the product's web site (not available, README)"},
+            {"KMFPluginBase::onVideoTutorials", "the product's web site (not available, README)"},
+            {"KMFPluginBase::onProvideFeedback", "the product's web site (not available, README)"},
+            {"KMFPluginBase::onHelpImproveTessolProducts", "the product's web site (not available, README)"},
+            {"KMFPluginBase::onCheckForUpdates", "the update service (not available, README)"},
+            {"KMFHost::showLernix",
+             "our own learning pages, not staged where this run looks for them (\"no page\")"},
+        };
+        // Entries that end the run, leave the module or the window's state, or
+        // take the photo away have tests of their own.
+        const QStringList skip = {"onQuit",
+                                  "KMFPluginBase::toggleMinimizeScreen",
+                                  "KMFPluginBase::toggleZoomScreen",
+                                  "KMFPluginBase::toggleFullScreen",
+                                  "KMFPluginBase::onPreferences",
+                                  "KMFHost::showKeyboardShortcuts",
+                                  "KMFPluginBase::onPrint",
+                                  "onManageExtras",
+                                  "deleteLayer",
+                                  "addLayersFromFiles",
+                                  "onDelete",
+                                  "KMFHost::setDualModeShown",
+                                  "KMFHost::setDualModeFullScreen"};
+        const menusweep::Outcome outcome =
+            menusweep::sweep(items,
+                             [&](int id) {
+                                 ask(refresh);
+                                 if (ask(QString("PCMenus.itemState(%1)").arg(id)).startsWith('e'))
+                                     ask(QString("PCMenus.triggerItem(%1)").arg(id));
+                             },
+                             allowed, skip, {},
+                             {seen,
+                              {},
+                              [&](int id) {
+                                  ask(refresh);
+                                  return ask(QString("PCMenus.itemState(%1)").arg(id)).mid(1, 1) == "c";
+                              },
+                              {}});
+        std::cout << "tried " << outcome.tried << "\n";
+        for (const QString& line : outcome.allowedNotBuilt)
+            std::cout << "waits: " << line.toStdString() << "\n";
+        EXPECT_GT(outcome.tried, 10);
+        EXPECT_TRUE(outcome.notBuilt.isEmpty()) << outcome.notBuilt.join("\n").toStdString();
+        EXPECT_TRUE(outcome.onlyLogged.isEmpty()) << outcome.onlyLogged.join("\n").toStdString();
+    }
     backToBrowse();
     quit(app);
 }
