@@ -20,10 +20,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "VXCoreDocExporter.h"
+#include "brdetailviewcache.h"
 #include "qt_pump.h"
 #include "print_fixture.h"
 #include "sxsoftproof.h"
 #include "sxutils.h"
+#include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/widgets/TessolDialogSeam.h"
@@ -435,6 +438,73 @@ TEST_F(PrintExtras, PreviewsLoadThroughTheServiceWithoutBlockingThePaint) {
         EXPECT_TRUE(service->waitForJobs(10000));
     }
     service->emptyMemoryCache({});
+}
+
+// What browse's detail-view cache holds for a photo: a preview alone tells
+// the print nothing of the photo's pixel size (the watermark is sized
+// against it); an edit-stack document of the photo's full size is printed
+// from, rendered as an export renders it, without loading the photo again.
+TEST_F(PrintExtras, BrowsesEditStackDocumentIsPrintedAndAPreviewGivesNoPixelSize) {
+    if (!VXPreviewSvc::sharedInstance())
+        ASSERT_EQ(VXPreviewSvc::initialize(QStringLiteral("PrintTest"), QStringLiteral("sRGB IEC61966-2.1")),
+                  kVXNoErr);
+    const QString path = mDir.filePath("held.tif");
+    ASSERT_TRUE(writePhoto(path, 600, 400, 16, kVXImageFormatTIFF, kVXColorProfileSRGB,
+                           [](int x, int y, uint16_t rgb[3]) { halves(x, y, rgb, 600); }));
+    BRDetailViewCache* cache = BRDetailViewCache::sharedInstance();
+    VXPrintController c;
+    setUpPrinter(c);
+    c.setSelectionPaths({path});
+    ASSERT_EQ(c.collectItems(), kVXNoErr);
+    VXPrintViewItem* item = c.currentItem();
+    ASSERT_NE(item, nullptr);
+    const VXExploreKey key = item->mKey;
+
+    // The preview browse shows, 150 x 100.
+    VXImageOwner small(makeImage(150, 100, 8, [](int x, int y, uint16_t rgb[3]) { halves(x, y, rgb, 150); }));
+    VXDocOwner preview(VXDocCreateWithParams(VXRect{0, 0, 150, 100}, kVXColorSpaceRGB, 8, 3, 1, 72, 72));
+    VXDocSetCompositeImage(preview.get(), small.get());
+    cache->insert(key, preview.get(), false, kDownsizedComposite, 1, nullptr, false, false);
+    ASSERT_EQ(c.load(item, true), kVXNoErr);
+    EXPECT_NE(item->mPixelSize, QSize(150, 100)) << "the preview's size taken for the photo's";
+    EXPECT_EQ(c.stackDocumentItems(), 0);
+
+    // The edit-stack document of the photo at full level.
+    VXDocOwner full;
+    ASSERT_EQ(
+        VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), nullptr, nullptr, full.out()),
+        kVXNoErr);
+    auto* params = new VXCoreDocExportParams();
+    params->threads = 2;
+    PCStackDocCtrlr* made = nullptr;
+    ASSERT_EQ(VXCoreDocExporter::createDocCtrlrWithSettings(full.get(), nullptr, key, params, false, nullptr,
+                                                            &made),
+              kVXNoErr);
+    params->Release();
+    PCStackDocCtrlrOwner stack(made);
+    cache->insert(key, full.get(), false, kFullSize, 2, stack.get(), true, false);
+    item->dropPreview();
+    ASSERT_EQ(c.load(item, true), kVXNoErr);
+    EXPECT_EQ(c.stackDocumentItems(), 1);
+    EXPECT_EQ(item->mPixelSize, QSize(600, 400));
+    QImage fromStack;
+    ASSERT_EQ(c.renderPrintImage(item, &fromStack), kVXNoErr);
+
+    // The same photo printed without browse's document: the same pixels.
+    cache->remove(key);
+    VXPrintController fresh;
+    setUpPrinter(fresh);
+    fresh.setSelectionPaths({path});
+    ASSERT_EQ(fresh.collectItems(), kVXNoErr);
+    QImage loaded;
+    ASSERT_EQ(fresh.renderPrintImage(fresh.currentItem(), &loaded), kVXNoErr);
+    EXPECT_EQ(fresh.stackDocumentItems(), 0);
+    ASSERT_EQ(fromStack.size(), loaded.size());
+    for (const QPoint p : {QPoint(10, 10), QPoint(590, 390), QPoint(299, 200), QPoint(301, 200)})
+        EXPECT_TRUE(near(fromStack.pixel(p), loaded.pixel(p), 2))
+            << p.x() << "," << p.y() << " " << std::hex << fromStack.pixel(p) << " " << loaded.pixel(p);
+    c.endRun();
+    fresh.endRun();
 }
 
 TEST_F(PrintExtras, CloudPhotosAskTheUserFirst) {
