@@ -292,11 +292,11 @@
     </message>
     <message>
         <source>An album named &apos;%1&apos; already exists.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein Album namens „%1“ ist bereits vorhanden.</translation>
     </message>
     <message>
         <source>Duplicate Album Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Doppelter Albumname</translation>
     </message>
 </context>
 <context>
@@ -387,15 +387,15 @@
     <name>BRCaptureDateDialog</name>
     <message>
         <source>Edit Capture Date</source>
-        <translation type="unfinished"></translation>
+        <translation>Aufnahmedatum bearbeiten</translation>
     </message>
     <message>
         <source>Adjustment Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Art der Anpassung</translation>
     </message>
     <message>
         <source>Set to Create Date</source>
-        <translation type="unfinished"></translation>
+        <translation>Auf Erstellungsdatum setzen</translation>
     </message>
     <message>
         <source>Adjust Timezone  </source>
@@ -411,7 +411,7 @@
     </message>
     <message>
         <source>Corrected</source>
-        <translation type="unfinished"></translation>
+        <translation>Korrigiert</translation>
     </message>
 </context>
 <context>
@@ -949,7 +949,7 @@
     <name>BRDateRangeDialog</name>
     <message>
         <source>Date Range</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeitraum</translation>
     </message>
     <message>
         <source>Set the Date and Time Range</source>
@@ -2032,7 +2032,7 @@
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>Entfernen</translation>
     </message>
     <message>
         <source>Removing &quot;%1&quot; will permanently delete all original photos from this device on %2 cloud storage. Are you sure?</source>
@@ -2807,7 +2807,7 @@ Folder %2 of %3</source>
     <name>BRImportEditCaptureDatePane</name>
     <message>
         <source>Edit Capture Date</source>
-        <translation type="unfinished"></translation>
+        <translation>Aufnahmedatum bearbeiten</translation>
     </message>
     <message>
         <source>    Adjustment Type:</source>
@@ -4112,15 +4112,15 @@ Keywords to Delete:
     </message>
     <message>
         <source>Smart Album</source>
-        <translation type="unfinished"></translation>
+        <translation>Intelligentes Album</translation>
     </message>
     <message>
         <source>Smart Albums search all of your Cataloged Folders based on the criteria you define below.</source>
-        <translation type="unfinished"></translation>
+        <translation>Intelligente Alben durchsuchen alle katalogisierten Ordner nach den Kriterien, die Sie unten festlegen.</translation>
     </message>
     <message>
         <source>Ratings &amp;&amp; Labels</source>
-        <translation type="unfinished"></translation>
+        <translation>Bewertungen &amp;&amp; Markierungen</translation>
     </message>
     <message>
         <source>Show liked photos</source>
@@ -4136,7 +4136,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Date Range</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeitraum</translation>
     </message>
     <message>
         <source>Search</source>
@@ -4148,23 +4148,23 @@ Keywords to Delete:
     </message>
     <message>
         <source>ALBUM NAME</source>
-        <translation type="unfinished"></translation>
+        <translation>ALBUMNAME</translation>
     </message>
     <message>
         <source>Duplicate Album Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Doppelter Albumname</translation>
     </message>
     <message>
         <source>An album named &apos;%1&apos; already exists.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein Album namens „%1“ ist bereits vorhanden.</translation>
     </message>
     <message>
         <source>Missing search criteria</source>
-        <translation type="unfinished"></translation>
+        <translation>Suchkriterien fehlen</translation>
     </message>
     <message>
         <source>Please enter at least one search criteria.</source>
-        <translation type="unfinished"></translation>
+        <translation>Geben Sie mindestens ein Suchkriterium ein.</translation>
     </message>
 </context>
 <context>
@@ -7308,7 +7308,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>A name cannot hold control characters (such as Tab or Escape).</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein Name darf keine Steuerzeichen (wie Tab oder Escape) enthalten.</translation>
     </message>
 </context>
 <context>
@@ -11055,7 +11055,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Standard</translation>
     </message>
     <message>
         <source>Double-click to select a preset</source>
@@ -12012,11 +12012,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Move Selected Items into Subfolder</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgewählte Objekte in Unterordner verschieben</translation>
     </message>
     <message>
         <source>Copy Selected Items into Subfolder</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgewählte Objekte in Unterordner kopieren</translation>
     </message>
     <message>
         <source>Add Subfolder</source>
@@ -12032,19 +12032,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>A name requires at least one character.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein Name braucht mindestens ein Zeichen.</translation>
     </message>
     <message>
         <source>This name is too long. A name may hold at most 255 bytes, extension included.</source>
-        <translation type="unfinished"></translation>
+        <translation>Dieser Name ist zu lang. Ein Name darf höchstens 255 Byte einschließlich Erweiterung haben.</translation>
     </message>
     <message>
         <source>A name cannot hold control characters (such as Tab or Escape).</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein Name darf keine Steuerzeichen (wie Tab oder Escape) enthalten.</translation>
     </message>
     <message>
         <source>An item with this name already exists, please choose another.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein Objekt mit diesem Namen ist bereits vorhanden, bitte wählen Sie einen anderen.</translation>
     </message>
 </context>
 <context>
@@ -13461,7 +13461,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <name>TessolCleanupToolsOptionsBar</name>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>Entfernen</translation>
     </message>
     <message>
         <source>Restore</source>
@@ -13623,7 +13623,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>Entfernen</translation>
     </message>
     <message>
         <source>Custom %1</source>
@@ -13853,7 +13853,7 @@ Error: %2</source>
     <name>TessolMaskingBrushOptionsBar</name>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Standard</translation>
     </message>
     <message>
         <source>Size</source>
@@ -15323,7 +15323,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>Entfernen</translation>
     </message>
     <message>
         <source>None</source>
@@ -16770,7 +16770,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Standard</translation>
     </message>
     <message>
         <source>%1%2</source>
@@ -17463,7 +17463,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Standard</translation>
     </message>
     <message>
         <source>Portrait</source>
@@ -20170,7 +20170,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Standard</translation>
     </message>
     <message>
         <source>Image</source>
@@ -20298,39 +20298,39 @@ Error: %2</source>
     <name>VXShortcutsDlg</name>
     <message>
         <source>Keyboard Shortcuts</source>
-        <translation type="unfinished"></translation>
+        <translation>Tastaturbefehle</translation>
     </message>
     <message>
         <source>Search commands or keys</source>
-        <translation type="unfinished"></translation>
+        <translation>Befehle oder Tasten suchen</translation>
     </message>
     <message>
         <source>Command</source>
-        <translation type="unfinished"></translation>
+        <translation>Befehl</translation>
     </message>
     <message>
         <source>Shortcut</source>
-        <translation type="unfinished"></translation>
+        <translation>Tastaturbefehl</translation>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Standard</translation>
     </message>
     <message>
         <source>Also used by</source>
-        <translation type="unfinished"></translation>
+        <translation>Auch verwendet von</translation>
     </message>
     <message>
         <source>Shortcut:</source>
-        <translation type="unfinished"></translation>
+        <translation>Tastaturbefehl:</translation>
     </message>
     <message>
         <source>Assign</source>
-        <translation type="unfinished"></translation>
+        <translation>Zuweisen</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>Entfernen</translation>
     </message>
     <message>
         <source>Reset</source>
@@ -20342,7 +20342,7 @@ Error: %2</source>
     </message>
     <message>
         <source>%1 commands</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Befehle</translation>
     </message>
     <message>
         <source>Other</source>
@@ -20350,11 +20350,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Your choice</source>
-        <translation type="unfinished"></translation>
+        <translation>Ihre Wahl</translation>
     </message>
     <message>
         <source>%1 is also the shortcut of: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ist auch der Tastaturbefehl für: %2</translation>
     </message>
 </context>
 <context>

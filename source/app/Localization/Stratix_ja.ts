@@ -292,11 +292,11 @@
     </message>
     <message>
         <source>An album named &apos;%1&apos; already exists.</source>
-        <translation type="unfinished"></translation>
+        <translation>「%1」という名前のアルバムはすでに存在します。</translation>
     </message>
     <message>
         <source>Duplicate Album Name</source>
-        <translation type="unfinished"></translation>
+        <translation>アルバム名の重複</translation>
     </message>
 </context>
 <context>
@@ -387,15 +387,15 @@
     <name>BRCaptureDateDialog</name>
     <message>
         <source>Edit Capture Date</source>
-        <translation type="unfinished"></translation>
+        <translation>撮影日時を編集</translation>
     </message>
     <message>
         <source>Adjustment Type</source>
-        <translation type="unfinished"></translation>
+        <translation>調整の種類</translation>
     </message>
     <message>
         <source>Set to Create Date</source>
-        <translation type="unfinished"></translation>
+        <translation>作成日に設定</translation>
     </message>
     <message>
         <source>Adjust Timezone  </source>
@@ -411,7 +411,7 @@
     </message>
     <message>
         <source>Corrected</source>
-        <translation type="unfinished"></translation>
+        <translation>修正後</translation>
     </message>
 </context>
 <context>
@@ -948,7 +948,7 @@
     <name>BRDateRangeDialog</name>
     <message>
         <source>Date Range</source>
-        <translation type="unfinished"></translation>
+        <translation>期間</translation>
     </message>
     <message>
         <source>Set the Date and Time Range</source>
@@ -2031,7 +2031,7 @@
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>削除</translation>
     </message>
     <message>
         <source>Removing &quot;%1&quot; will permanently delete all original photos from this device on %2 cloud storage. Are you sure?</source>
@@ -2806,7 +2806,7 @@ Folder %2 of %3</source>
     <name>BRImportEditCaptureDatePane</name>
     <message>
         <source>Edit Capture Date</source>
-        <translation type="unfinished"></translation>
+        <translation>撮影日時を編集</translation>
     </message>
     <message>
         <source>    Adjustment Type:</source>
@@ -4110,15 +4110,15 @@ Keywords to Delete:
     </message>
     <message>
         <source>Smart Album</source>
-        <translation type="unfinished"></translation>
+        <translation>スマートアルバム</translation>
     </message>
     <message>
         <source>Smart Albums search all of your Cataloged Folders based on the criteria you define below.</source>
-        <translation type="unfinished"></translation>
+        <translation>スマートアルバムは、以下で定義した条件に基づいてすべてのカタログフォルダーを検索します。</translation>
     </message>
     <message>
         <source>Ratings &amp;&amp; Labels</source>
-        <translation type="unfinished"></translation>
+        <translation>レーティング &amp;&amp; ラベル</translation>
     </message>
     <message>
         <source>Show liked photos</source>
@@ -4134,7 +4134,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Date Range</source>
-        <translation type="unfinished"></translation>
+        <translation>期間</translation>
     </message>
     <message>
         <source>Search</source>
@@ -4146,23 +4146,23 @@ Keywords to Delete:
     </message>
     <message>
         <source>ALBUM NAME</source>
-        <translation type="unfinished"></translation>
+        <translation>アルバム名</translation>
     </message>
     <message>
         <source>Duplicate Album Name</source>
-        <translation type="unfinished"></translation>
+        <translation>アルバム名の重複</translation>
     </message>
     <message>
         <source>An album named &apos;%1&apos; already exists.</source>
-        <translation type="unfinished"></translation>
+        <translation>「%1」という名前のアルバムはすでに存在します。</translation>
     </message>
     <message>
         <source>Missing search criteria</source>
-        <translation type="unfinished"></translation>
+        <translation>検索条件がありません</translation>
     </message>
     <message>
         <source>Please enter at least one search criteria.</source>
-        <translation type="unfinished"></translation>
+        <translation>検索条件を 1 つ以上入力してください。</translation>
     </message>
 </context>
 <context>
@@ -7304,7 +7304,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>A name cannot hold control characters (such as Tab or Escape).</source>
-        <translation type="unfinished"></translation>
+        <translation>名前に制御文字 (Tab や Escape など) は使用できません。</translation>
     </message>
 </context>
 <context>
@@ -11050,7 +11050,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>既定</translation>
     </message>
     <message>
         <source>Double-click to select a preset</source>
@@ -12007,11 +12007,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Move Selected Items into Subfolder</source>
-        <translation type="unfinished"></translation>
+        <translation>選択した項目をサブフォルダーに移動</translation>
     </message>
     <message>
         <source>Copy Selected Items into Subfolder</source>
-        <translation type="unfinished"></translation>
+        <translation>選択した項目をサブフォルダーにコピー</translation>
     </message>
     <message>
         <source>Add Subfolder</source>
@@ -12027,19 +12027,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>A name requires at least one character.</source>
-        <translation type="unfinished"></translation>
+        <translation>名前には 1 文字以上必要です。</translation>
     </message>
     <message>
         <source>This name is too long. A name may hold at most 255 bytes, extension included.</source>
-        <translation type="unfinished"></translation>
+        <translation>名前が長すぎます。名前は拡張子を含めて 255 バイトまでです。</translation>
     </message>
     <message>
         <source>A name cannot hold control characters (such as Tab or Escape).</source>
-        <translation type="unfinished"></translation>
+        <translation>名前に制御文字 (Tab や Escape など) は使用できません。</translation>
     </message>
     <message>
         <source>An item with this name already exists, please choose another.</source>
-        <translation type="unfinished"></translation>
+        <translation>この名前の項目はすでに存在します。別の名前を選択してください。</translation>
     </message>
 </context>
 <context>
@@ -13456,7 +13456,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <name>TessolCleanupToolsOptionsBar</name>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>削除</translation>
     </message>
     <message>
         <source>Restore</source>
@@ -13618,7 +13618,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>削除</translation>
     </message>
     <message>
         <source>Custom %1</source>
@@ -13848,7 +13848,7 @@ Error: %2</source>
     <name>TessolMaskingBrushOptionsBar</name>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>既定</translation>
     </message>
     <message>
         <source>Size</source>
@@ -15318,7 +15318,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>削除</translation>
     </message>
     <message>
         <source>None</source>
@@ -16765,7 +16765,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>既定</translation>
     </message>
     <message>
         <source>%1%2</source>
@@ -17458,7 +17458,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>既定</translation>
     </message>
     <message>
         <source>Portrait</source>
@@ -20165,7 +20165,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>既定</translation>
     </message>
     <message>
         <source>Image</source>
@@ -20293,39 +20293,39 @@ Error: %2</source>
     <name>VXShortcutsDlg</name>
     <message>
         <source>Keyboard Shortcuts</source>
-        <translation type="unfinished"></translation>
+        <translation>キーボードショートカット</translation>
     </message>
     <message>
         <source>Search commands or keys</source>
-        <translation type="unfinished"></translation>
+        <translation>コマンドまたはキーを検索</translation>
     </message>
     <message>
         <source>Command</source>
-        <translation type="unfinished"></translation>
+        <translation>コマンド</translation>
     </message>
     <message>
         <source>Shortcut</source>
-        <translation type="unfinished"></translation>
+        <translation>ショートカット</translation>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>既定</translation>
     </message>
     <message>
         <source>Also used by</source>
-        <translation type="unfinished"></translation>
+        <translation>他の使用先</translation>
     </message>
     <message>
         <source>Shortcut:</source>
-        <translation type="unfinished"></translation>
+        <translation>ショートカット：</translation>
     </message>
     <message>
         <source>Assign</source>
-        <translation type="unfinished"></translation>
+        <translation>割り当て</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>削除</translation>
     </message>
     <message>
         <source>Reset</source>
@@ -20337,7 +20337,7 @@ Error: %2</source>
     </message>
     <message>
         <source>%1 commands</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 個のコマンド</translation>
     </message>
     <message>
         <source>Other</source>
@@ -20345,11 +20345,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Your choice</source>
-        <translation type="unfinished"></translation>
+        <translation>ユーザー設定</translation>
     </message>
     <message>
         <source>%1 is also the shortcut of: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 は次のショートカットでもあります：%2</translation>
     </message>
 </context>
 <context>

@@ -292,11 +292,11 @@
     </message>
     <message>
         <source>An album named &apos;%1&apos; already exists.</source>
-        <translation type="unfinished"></translation>
+        <translation>&apos;%1&apos; 앨범이 이미 있습니다.</translation>
     </message>
     <message>
         <source>Duplicate Album Name</source>
-        <translation type="unfinished"></translation>
+        <translation>중복된 앨범 이름</translation>
     </message>
 </context>
 <context>
@@ -387,15 +387,15 @@
     <name>BRCaptureDateDialog</name>
     <message>
         <source>Edit Capture Date</source>
-        <translation type="unfinished"></translation>
+        <translation>촬영 날짜 편집</translation>
     </message>
     <message>
         <source>Adjustment Type</source>
-        <translation type="unfinished"></translation>
+        <translation>조정 유형</translation>
     </message>
     <message>
         <source>Set to Create Date</source>
-        <translation type="unfinished"></translation>
+        <translation>만든 날짜로 설정</translation>
     </message>
     <message>
         <source>Adjust Timezone  </source>
@@ -411,7 +411,7 @@
     </message>
     <message>
         <source>Corrected</source>
-        <translation type="unfinished"></translation>
+        <translation>수정됨</translation>
     </message>
 </context>
 <context>
@@ -948,7 +948,7 @@
     <name>BRDateRangeDialog</name>
     <message>
         <source>Date Range</source>
-        <translation type="unfinished"></translation>
+        <translation>날짜 범위</translation>
     </message>
     <message>
         <source>Set the Date and Time Range</source>
@@ -2031,7 +2031,7 @@
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>제거</translation>
     </message>
     <message>
         <source>Removing &quot;%1&quot; will permanently delete all original photos from this device on %2 cloud storage. Are you sure?</source>
@@ -2806,7 +2806,7 @@ Folder %2 of %3</source>
     <name>BRImportEditCaptureDatePane</name>
     <message>
         <source>Edit Capture Date</source>
-        <translation type="unfinished"></translation>
+        <translation>촬영 날짜 편집</translation>
     </message>
     <message>
         <source>    Adjustment Type:</source>
@@ -4110,15 +4110,15 @@ Keywords to Delete:
     </message>
     <message>
         <source>Smart Album</source>
-        <translation type="unfinished"></translation>
+        <translation>스마트 앨범</translation>
     </message>
     <message>
         <source>Smart Albums search all of your Cataloged Folders based on the criteria you define below.</source>
-        <translation type="unfinished"></translation>
+        <translation>스마트 앨범은 아래에 정의한 조건에 따라 모든 카탈로그 폴더를 검색합니다.</translation>
     </message>
     <message>
         <source>Ratings &amp;&amp; Labels</source>
-        <translation type="unfinished"></translation>
+        <translation>등급 &amp;&amp; 레이블</translation>
     </message>
     <message>
         <source>Show liked photos</source>
@@ -4134,7 +4134,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Date Range</source>
-        <translation type="unfinished"></translation>
+        <translation>날짜 범위</translation>
     </message>
     <message>
         <source>Search</source>
@@ -4146,23 +4146,23 @@ Keywords to Delete:
     </message>
     <message>
         <source>ALBUM NAME</source>
-        <translation type="unfinished"></translation>
+        <translation>앨범 이름</translation>
     </message>
     <message>
         <source>Duplicate Album Name</source>
-        <translation type="unfinished"></translation>
+        <translation>중복된 앨범 이름</translation>
     </message>
     <message>
         <source>An album named &apos;%1&apos; already exists.</source>
-        <translation type="unfinished"></translation>
+        <translation>&apos;%1&apos; 앨범이 이미 있습니다.</translation>
     </message>
     <message>
         <source>Missing search criteria</source>
-        <translation type="unfinished"></translation>
+        <translation>검색 조건 없음</translation>
     </message>
     <message>
         <source>Please enter at least one search criteria.</source>
-        <translation type="unfinished"></translation>
+        <translation>검색 조건을 하나 이상 입력하세요.</translation>
     </message>
 </context>
 <context>
@@ -7304,7 +7304,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>A name cannot hold control characters (such as Tab or Escape).</source>
-        <translation type="unfinished"></translation>
+        <translation>이름에는 제어 문자(Tab, Escape 등)를 사용할 수 없습니다.</translation>
     </message>
 </context>
 <context>
@@ -11050,7 +11050,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>기본값</translation>
     </message>
     <message>
         <source>Double-click to select a preset</source>
@@ -12007,11 +12007,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Move Selected Items into Subfolder</source>
-        <translation type="unfinished"></translation>
+        <translation>선택한 항목을 하위 폴더로 이동</translation>
     </message>
     <message>
         <source>Copy Selected Items into Subfolder</source>
-        <translation type="unfinished"></translation>
+        <translation>선택한 항목을 하위 폴더로 복사</translation>
     </message>
     <message>
         <source>Add Subfolder</source>
@@ -12027,19 +12027,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>A name requires at least one character.</source>
-        <translation type="unfinished"></translation>
+        <translation>이름에는 문자가 하나 이상 있어야 합니다.</translation>
     </message>
     <message>
         <source>This name is too long. A name may hold at most 255 bytes, extension included.</source>
-        <translation type="unfinished"></translation>
+        <translation>이름이 너무 깁니다. 이름은 확장자를 포함하여 최대 255바이트까지 가능합니다.</translation>
     </message>
     <message>
         <source>A name cannot hold control characters (such as Tab or Escape).</source>
-        <translation type="unfinished"></translation>
+        <translation>이름에는 제어 문자(Tab, Escape 등)를 사용할 수 없습니다.</translation>
     </message>
     <message>
         <source>An item with this name already exists, please choose another.</source>
-        <translation type="unfinished"></translation>
+        <translation>이 이름의 항목이 이미 있습니다. 다른 이름을 선택하세요.</translation>
     </message>
 </context>
 <context>
@@ -13456,7 +13456,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <name>TessolCleanupToolsOptionsBar</name>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>제거</translation>
     </message>
     <message>
         <source>Restore</source>
@@ -13618,7 +13618,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>제거</translation>
     </message>
     <message>
         <source>Custom %1</source>
@@ -13848,7 +13848,7 @@ Error: %2</source>
     <name>TessolMaskingBrushOptionsBar</name>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>기본값</translation>
     </message>
     <message>
         <source>Size</source>
@@ -15318,7 +15318,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>제거</translation>
     </message>
     <message>
         <source>None</source>
@@ -16765,7 +16765,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>기본값</translation>
     </message>
     <message>
         <source>%1%2</source>
@@ -17458,7 +17458,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>기본값</translation>
     </message>
     <message>
         <source>Portrait</source>
@@ -20165,7 +20165,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>기본값</translation>
     </message>
     <message>
         <source>Image</source>
@@ -20293,39 +20293,39 @@ Error: %2</source>
     <name>VXShortcutsDlg</name>
     <message>
         <source>Keyboard Shortcuts</source>
-        <translation type="unfinished"></translation>
+        <translation>바로 가기 키</translation>
     </message>
     <message>
         <source>Search commands or keys</source>
-        <translation type="unfinished"></translation>
+        <translation>명령 또는 키 검색</translation>
     </message>
     <message>
         <source>Command</source>
-        <translation type="unfinished"></translation>
+        <translation>명령</translation>
     </message>
     <message>
         <source>Shortcut</source>
-        <translation type="unfinished"></translation>
+        <translation>바로 가기 키</translation>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>기본값</translation>
     </message>
     <message>
         <source>Also used by</source>
-        <translation type="unfinished"></translation>
+        <translation>다른 사용 위치</translation>
     </message>
     <message>
         <source>Shortcut:</source>
-        <translation type="unfinished"></translation>
+        <translation>바로 가기 키:</translation>
     </message>
     <message>
         <source>Assign</source>
-        <translation type="unfinished"></translation>
+        <translation>할당</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>제거</translation>
     </message>
     <message>
         <source>Reset</source>
@@ -20337,7 +20337,7 @@ Error: %2</source>
     </message>
     <message>
         <source>%1 commands</source>
-        <translation type="unfinished"></translation>
+        <translation>명령 %1개</translation>
     </message>
     <message>
         <source>Other</source>
@@ -20345,11 +20345,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Your choice</source>
-        <translation type="unfinished"></translation>
+        <translation>사용자 지정</translation>
     </message>
     <message>
         <source>%1 is also the shortcut of: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1은(는) 다음의 바로 가기 키이기도 합니다: %2</translation>
     </message>
 </context>
 <context>

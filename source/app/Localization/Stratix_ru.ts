@@ -292,11 +292,11 @@
     </message>
     <message>
         <source>An album named &apos;%1&apos; already exists.</source>
-        <translation type="unfinished"></translation>
+        <translation>Альбом «%1» уже существует.</translation>
     </message>
     <message>
         <source>Duplicate Album Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Повторяющееся имя альбома</translation>
     </message>
 </context>
 <context>
@@ -387,15 +387,15 @@
     <name>BRCaptureDateDialog</name>
     <message>
         <source>Edit Capture Date</source>
-        <translation type="unfinished"></translation>
+        <translation>Изменить дату съемки</translation>
     </message>
     <message>
         <source>Adjustment Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип изменения</translation>
     </message>
     <message>
         <source>Set to Create Date</source>
-        <translation type="unfinished"></translation>
+        <translation>Установить дату создания</translation>
     </message>
     <message>
         <source>Adjust Timezone  </source>
@@ -411,7 +411,7 @@
     </message>
     <message>
         <source>Corrected</source>
-        <translation type="unfinished"></translation>
+        <translation>Исправлено</translation>
     </message>
 </context>
 <context>
@@ -950,7 +950,7 @@
     <name>BRDateRangeDialog</name>
     <message>
         <source>Date Range</source>
-        <translation type="unfinished"></translation>
+        <translation>Диапазон дат</translation>
     </message>
     <message>
         <source>Set the Date and Time Range</source>
@@ -2033,7 +2033,7 @@
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить</translation>
     </message>
     <message>
         <source>Removing &quot;%1&quot; will permanently delete all original photos from this device on %2 cloud storage. Are you sure?</source>
@@ -2808,7 +2808,7 @@ Folder %2 of %3</source>
     <name>BRImportEditCaptureDatePane</name>
     <message>
         <source>Edit Capture Date</source>
-        <translation type="unfinished"></translation>
+        <translation>Изменить дату съемки</translation>
     </message>
     <message>
         <source>    Adjustment Type:</source>
@@ -4114,15 +4114,15 @@ Keywords to Delete:
     </message>
     <message>
         <source>Smart Album</source>
-        <translation type="unfinished"></translation>
+        <translation>Смарт-альбом</translation>
     </message>
     <message>
         <source>Smart Albums search all of your Cataloged Folders based on the criteria you define below.</source>
-        <translation type="unfinished"></translation>
+        <translation>Смарт-альбомы ищут во всех папках каталога по условиям, заданным ниже.</translation>
     </message>
     <message>
         <source>Ratings &amp;&amp; Labels</source>
-        <translation type="unfinished"></translation>
+        <translation>Рейтинги &amp;&amp; метки</translation>
     </message>
     <message>
         <source>Show liked photos</source>
@@ -4138,7 +4138,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Date Range</source>
-        <translation type="unfinished"></translation>
+        <translation>Диапазон дат</translation>
     </message>
     <message>
         <source>Search</source>
@@ -4150,23 +4150,23 @@ Keywords to Delete:
     </message>
     <message>
         <source>ALBUM NAME</source>
-        <translation type="unfinished"></translation>
+        <translation>ИМЯ АЛЬБОМА</translation>
     </message>
     <message>
         <source>Duplicate Album Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Повторяющееся имя альбома</translation>
     </message>
     <message>
         <source>An album named &apos;%1&apos; already exists.</source>
-        <translation type="unfinished"></translation>
+        <translation>Альбом «%1» уже существует.</translation>
     </message>
     <message>
         <source>Missing search criteria</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет условий поиска</translation>
     </message>
     <message>
         <source>Please enter at least one search criteria.</source>
-        <translation type="unfinished"></translation>
+        <translation>Введите хотя бы одно условие поиска.</translation>
     </message>
 </context>
 <context>
@@ -7312,7 +7312,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>A name cannot hold control characters (such as Tab or Escape).</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя не может содержать управляющие символы (например, Tab или Escape).</translation>
     </message>
 </context>
 <context>
@@ -11060,7 +11060,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>По умолчанию</translation>
     </message>
     <message>
         <source>Double-click to select a preset</source>
@@ -12017,11 +12017,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Move Selected Items into Subfolder</source>
-        <translation type="unfinished"></translation>
+        <translation>Переместить выбранное во вложенную папку</translation>
     </message>
     <message>
         <source>Copy Selected Items into Subfolder</source>
-        <translation type="unfinished"></translation>
+        <translation>Копировать выбранное во вложенную папку</translation>
     </message>
     <message>
         <source>Add Subfolder</source>
@@ -12037,19 +12037,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>A name requires at least one character.</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя должно содержать хотя бы один символ.</translation>
     </message>
     <message>
         <source>This name is too long. A name may hold at most 255 bytes, extension included.</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя слишком длинное: не более 255 байт вместе с расширением.</translation>
     </message>
     <message>
         <source>A name cannot hold control characters (such as Tab or Escape).</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя не может содержать управляющие символы (например, Tab или Escape).</translation>
     </message>
     <message>
         <source>An item with this name already exists, please choose another.</source>
-        <translation type="unfinished"></translation>
+        <translation>Элемент с таким именем уже существует, выберите другое.</translation>
     </message>
 </context>
 <context>
@@ -13466,7 +13466,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <name>TessolCleanupToolsOptionsBar</name>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить</translation>
     </message>
     <message>
         <source>Restore</source>
@@ -13628,7 +13628,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить</translation>
     </message>
     <message>
         <source>Custom %1</source>
@@ -13858,7 +13858,7 @@ Error: %2</source>
     <name>TessolMaskingBrushOptionsBar</name>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>По умолчанию</translation>
     </message>
     <message>
         <source>Size</source>
@@ -15328,7 +15328,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить</translation>
     </message>
     <message>
         <source>None</source>
@@ -16775,7 +16775,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>По умолчанию</translation>
     </message>
     <message>
         <source>%1%2</source>
@@ -17468,7 +17468,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>По умолчанию</translation>
     </message>
     <message>
         <source>Portrait</source>
@@ -20175,7 +20175,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>По умолчанию</translation>
     </message>
     <message>
         <source>Image</source>
@@ -20303,39 +20303,39 @@ Error: %2</source>
     <name>VXShortcutsDlg</name>
     <message>
         <source>Keyboard Shortcuts</source>
-        <translation type="unfinished"></translation>
+        <translation>Клавиатурные сокращения</translation>
     </message>
     <message>
         <source>Search commands or keys</source>
-        <translation type="unfinished"></translation>
+        <translation>Поиск команд или клавиш</translation>
     </message>
     <message>
         <source>Command</source>
-        <translation type="unfinished"></translation>
+        <translation>Команда</translation>
     </message>
     <message>
         <source>Shortcut</source>
-        <translation type="unfinished"></translation>
+        <translation>Сокращение</translation>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>По умолчанию</translation>
     </message>
     <message>
         <source>Also used by</source>
-        <translation type="unfinished"></translation>
+        <translation>Также используется</translation>
     </message>
     <message>
         <source>Shortcut:</source>
-        <translation type="unfinished"></translation>
+        <translation>Сокращение:</translation>
     </message>
     <message>
         <source>Assign</source>
-        <translation type="unfinished"></translation>
+        <translation>Назначить</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить</translation>
     </message>
     <message>
         <source>Reset</source>
@@ -20347,7 +20347,7 @@ Error: %2</source>
     </message>
     <message>
         <source>%1 commands</source>
-        <translation type="unfinished"></translation>
+        <translation>Команд: %1</translation>
     </message>
     <message>
         <source>Other</source>
@@ -20355,11 +20355,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Your choice</source>
-        <translation type="unfinished"></translation>
+        <translation>Ваш выбор</translation>
     </message>
     <message>
         <source>%1 is also the shortcut of: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 также назначено для: %2</translation>
     </message>
 </context>
 <context>

@@ -292,11 +292,11 @@
     </message>
     <message>
         <source>An album named &apos;%1&apos; already exists.</source>
-        <translation type="unfinished"></translation>
+        <translation>已存在名为“%1”的相册。</translation>
     </message>
     <message>
         <source>Duplicate Album Name</source>
-        <translation type="unfinished"></translation>
+        <translation>相册名称重复</translation>
     </message>
 </context>
 <context>
@@ -387,15 +387,15 @@
     <name>BRCaptureDateDialog</name>
     <message>
         <source>Edit Capture Date</source>
-        <translation type="unfinished"></translation>
+        <translation>编辑拍摄日期</translation>
     </message>
     <message>
         <source>Adjustment Type</source>
-        <translation type="unfinished"></translation>
+        <translation>调整类型</translation>
     </message>
     <message>
         <source>Set to Create Date</source>
-        <translation type="unfinished"></translation>
+        <translation>设为创建日期</translation>
     </message>
     <message>
         <source>Adjust Timezone  </source>
@@ -411,7 +411,7 @@
     </message>
     <message>
         <source>Corrected</source>
-        <translation type="unfinished"></translation>
+        <translation>已更正</translation>
     </message>
 </context>
 <context>
@@ -948,7 +948,7 @@
     <name>BRDateRangeDialog</name>
     <message>
         <source>Date Range</source>
-        <translation type="unfinished"></translation>
+        <translation>日期范围</translation>
     </message>
     <message>
         <source>Set the Date and Time Range</source>
@@ -2031,7 +2031,7 @@
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>移除</translation>
     </message>
     <message>
         <source>Removing &quot;%1&quot; will permanently delete all original photos from this device on %2 cloud storage. Are you sure?</source>
@@ -2806,7 +2806,7 @@ Folder %2 of %3</source>
     <name>BRImportEditCaptureDatePane</name>
     <message>
         <source>Edit Capture Date</source>
-        <translation type="unfinished"></translation>
+        <translation>编辑拍摄日期</translation>
     </message>
     <message>
         <source>    Adjustment Type:</source>
@@ -4110,15 +4110,15 @@ Keywords to Delete:
     </message>
     <message>
         <source>Smart Album</source>
-        <translation type="unfinished"></translation>
+        <translation>智能相册</translation>
     </message>
     <message>
         <source>Smart Albums search all of your Cataloged Folders based on the criteria you define below.</source>
-        <translation type="unfinished"></translation>
+        <translation>智能相册会根据您在下方定义的条件搜索所有编目文件夹。</translation>
     </message>
     <message>
         <source>Ratings &amp;&amp; Labels</source>
-        <translation type="unfinished"></translation>
+        <translation>评级 &amp;&amp; 标签</translation>
     </message>
     <message>
         <source>Show liked photos</source>
@@ -4134,7 +4134,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Date Range</source>
-        <translation type="unfinished"></translation>
+        <translation>日期范围</translation>
     </message>
     <message>
         <source>Search</source>
@@ -4146,23 +4146,23 @@ Keywords to Delete:
     </message>
     <message>
         <source>ALBUM NAME</source>
-        <translation type="unfinished"></translation>
+        <translation>相册名称</translation>
     </message>
     <message>
         <source>Duplicate Album Name</source>
-        <translation type="unfinished"></translation>
+        <translation>相册名称重复</translation>
     </message>
     <message>
         <source>An album named &apos;%1&apos; already exists.</source>
-        <translation type="unfinished"></translation>
+        <translation>已存在名为“%1”的相册。</translation>
     </message>
     <message>
         <source>Missing search criteria</source>
-        <translation type="unfinished"></translation>
+        <translation>缺少搜索条件</translation>
     </message>
     <message>
         <source>Please enter at least one search criteria.</source>
-        <translation type="unfinished"></translation>
+        <translation>请至少输入一个搜索条件。</translation>
     </message>
 </context>
 <context>
@@ -7304,7 +7304,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>A name cannot hold control characters (such as Tab or Escape).</source>
-        <translation type="unfinished"></translation>
+        <translation>名称不能包含控制字符（如 Tab 或 Escape）。</translation>
     </message>
 </context>
 <context>
@@ -11050,7 +11050,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>默认</translation>
     </message>
     <message>
         <source>Double-click to select a preset</source>
@@ -12007,11 +12007,11 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Move Selected Items into Subfolder</source>
-        <translation type="unfinished"></translation>
+        <translation>将所选项目移到子文件夹</translation>
     </message>
     <message>
         <source>Copy Selected Items into Subfolder</source>
-        <translation type="unfinished"></translation>
+        <translation>将所选项目复制到子文件夹</translation>
     </message>
     <message>
         <source>Add Subfolder</source>
@@ -12027,19 +12027,19 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>A name requires at least one character.</source>
-        <translation type="unfinished"></translation>
+        <translation>名称至少需要一个字符。</translation>
     </message>
     <message>
         <source>This name is too long. A name may hold at most 255 bytes, extension included.</source>
-        <translation type="unfinished"></translation>
+        <translation>此名称过长。名称（含扩展名）最多 255 个字节。</translation>
     </message>
     <message>
         <source>A name cannot hold control characters (such as Tab or Escape).</source>
-        <translation type="unfinished"></translation>
+        <translation>名称不能包含控制字符（如 Tab 或 Escape）。</translation>
     </message>
     <message>
         <source>An item with this name already exists, please choose another.</source>
-        <translation type="unfinished"></translation>
+        <translation>已存在同名项目，请选择其他名称。</translation>
     </message>
 </context>
 <context>
@@ -13456,7 +13456,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <name>TessolCleanupToolsOptionsBar</name>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>移除</translation>
     </message>
     <message>
         <source>Restore</source>
@@ -13618,7 +13618,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>移除</translation>
     </message>
     <message>
         <source>Custom %1</source>
@@ -13848,7 +13848,7 @@ Error: %2</source>
     <name>TessolMaskingBrushOptionsBar</name>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>默认</translation>
     </message>
     <message>
         <source>Size</source>
@@ -15318,7 +15318,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>移除</translation>
     </message>
     <message>
         <source>None</source>
@@ -16765,7 +16765,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>默认</translation>
     </message>
     <message>
         <source>%1%2</source>
@@ -17458,7 +17458,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>默认</translation>
     </message>
     <message>
         <source>Portrait</source>
@@ -20165,7 +20165,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>默认</translation>
     </message>
     <message>
         <source>Image</source>
@@ -20293,39 +20293,39 @@ Error: %2</source>
     <name>VXShortcutsDlg</name>
     <message>
         <source>Keyboard Shortcuts</source>
-        <translation type="unfinished"></translation>
+        <translation>键盘快捷键</translation>
     </message>
     <message>
         <source>Search commands or keys</source>
-        <translation type="unfinished"></translation>
+        <translation>搜索命令或按键</translation>
     </message>
     <message>
         <source>Command</source>
-        <translation type="unfinished"></translation>
+        <translation>命令</translation>
     </message>
     <message>
         <source>Shortcut</source>
-        <translation type="unfinished"></translation>
+        <translation>快捷键</translation>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>默认</translation>
     </message>
     <message>
         <source>Also used by</source>
-        <translation type="unfinished"></translation>
+        <translation>也用于</translation>
     </message>
     <message>
         <source>Shortcut:</source>
-        <translation type="unfinished"></translation>
+        <translation>快捷键：</translation>
     </message>
     <message>
         <source>Assign</source>
-        <translation type="unfinished"></translation>
+        <translation>分配</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>移除</translation>
     </message>
     <message>
         <source>Reset</source>
@@ -20337,7 +20337,7 @@ Error: %2</source>
     </message>
     <message>
         <source>%1 commands</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 个命令</translation>
     </message>
     <message>
         <source>Other</source>
@@ -20345,11 +20345,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Your choice</source>
-        <translation type="unfinished"></translation>
+        <translation>您的选择</translation>
     </message>
     <message>
         <source>%1 is also the shortcut of: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 也是以下命令的快捷键：%2</translation>
     </message>
 </context>
 <context>
