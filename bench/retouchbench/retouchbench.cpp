@@ -1,6 +1,6 @@
 // The text, quick-mask and retouching tools' pixel work on a 24-megapixel
 // (6000 x 4000) photo:
-//   retouchbench [--runs N] [--threads N] [--only text|quickmask|retouch|clone|transform]
+//   retouchbench [--runs N] [--threads N] [--only text|quickmask|retouch|clone|heal|transform]
 // 1. 50 text boxes rendered by the stack's text filter onto a 16-bit image
 //    against QPainter drawing the same 50 documents onto a QImage directly
 //    (goal: at most 1.2x);
@@ -18,7 +18,13 @@
 //    on the same region and against cv::seamlessClone of the same spot
 //    (goal: at most 1.2x);
 // 4. a transformed layer's render (bicubic) against cv::warpAffine with
-//    INTER_CUBIC (goal: at most 1.5x).
+//    INTER_CUBIC (goal: at most 1.5x);
+// 5. the heal itself at 150, 300 and 550 pixels' radius (a size-150
+//    blemish on a 24 MP photo is about 550): the source search and the
+//    heal apart, the heal's distance from a converged full-resolution
+//    solve, beside cv::inpaint (Telea) of the same spot and
+//    cv::seamlessClone of the same source into it (goal: the search and
+//    heal together well under 0.6 s at 550).
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
@@ -43,6 +49,7 @@
 #include "vx/corefoundation/CFRef.h"
 #include "vx/effects/VXEffectsQuickMask.h"
 #include "vx/effects/VXEffectsRender.h"
+#include "vx/effects/VXEffectsRetouch.h"
 #include "vx/effects/VXEffectsWarp.h"
 #include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXCoreStackConfig.h"
@@ -422,6 +429,84 @@ void retouch(int runs, bool cloneOnly) {
         search * 1e3, render * 1e3, seamless * 1e3, (search + render) / seamless);
 }
 
+// A grainy photo with soft light and a dark spot at its middle, healed at
+// three sizes straight through the effects' functions.
+void healSizes(int runs) {
+    constexpr int32_t planes = 3, cx = kW / 2, cy = kH / 2;
+    std::vector<uint16_t> photo(size_t(kW) * kH * planes);
+    std::mt19937 random(5);
+    for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x)
+            for (int32_t p = 0; p < planes; ++p)
+                photo[(size_t(y) * kW + size_t(x)) * planes + size_t(p)] =
+                    uint16_t(std::clamp(double(textureAt(x, y, p)) + double(random() % 1500), 0.0, 65535.0));
+    for (int32_t radius : {150, 300, 550}) {
+        std::vector<uint16_t> image = photo;
+        const int32_t spot = radius * 7 / 10;
+        for (int32_t y = cy - spot; y < cy + spot; ++y)
+            for (int32_t x = cx - spot; x < cx + spot; ++x)
+                if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) < spot)
+                    for (int32_t p = 0; p < planes; ++p)
+                        image[(size_t(y) * kW + size_t(x)) * planes + size_t(p)] = uint16_t(9000 + 1000 * p);
+        std::vector<VXEffectsBrushDab> dabs(1);
+        dabs[0].x = cx;
+        dabs[0].y = cy;
+        dabs[0].radius = radius;
+        dabs[0].feather = 0.5;
+        const VXEffectsRetouchRect rect = VXEffectsRetouchBounds(dabs, kW, kH);
+        std::vector<float> coverage;
+        VXEffectsRetouchCoverage(dabs, rect, &coverage);
+        int32_t dx = 0, dy = 0;
+        const double search = benchstats::medianTime(runs, [&] {
+            VXEffectsHealFindSource(image.data(), kW, kH, planes, planes, rect, coverage.data(), 4 * radius,
+                                    &dx, &dy);
+        });
+        std::vector<uint16_t> fast;
+        const double heal = benchstats::medianTime(runs, [&] {
+            fast = image;
+            VXEffectsHealRegion(fast.data(), kW, kH, planes, planes, rect, coverage.data(), dx, dy, 1.0);
+        });
+        std::vector<uint16_t> exact = image;
+        const double t0 = benchstats::now();
+        VXEffectsHealRegion(exact.data(), kW, kH, planes, planes, rect, coverage.data(), dx, dy, 1.0, true);
+        const double converged = benchstats::now() - t0;
+        double worst = 0, sum = 0;
+        size_t count = 0;
+        for (int32_t y = rect.y; y < rect.y + rect.height; ++y)
+            for (int32_t x = rect.x; x < rect.x + rect.width; ++x)
+                for (int32_t p = 0; p < planes; ++p, ++count) {
+                    const size_t i = (size_t(y) * kW + size_t(x)) * planes + size_t(p);
+                    const double d = std::abs(double(fast[i]) - double(exact[i])) / 257.0;
+                    worst = std::max(worst, d);
+                    sum += d;
+                }
+        // OpenCV on the same spot, 8-bit (what both take): inpaint over the
+        // region's rectangle and its ring, seamlessClone of the found
+        // source into the photo under the brush's disc.
+        cv::Mat photo8(kH, kW, CV_8UC3), healed8, cloned;
+        for (int32_t y = 0; y < kH; ++y)
+            for (int32_t x = 0; x < kW; ++x)
+                for (int32_t p = 0; p < planes; ++p)
+                    photo8.ptr<uint8_t>(y)[x * planes + p] =
+                        uint8_t(image[(size_t(y) * kW + size_t(x)) * planes + size_t(p)] >> 8);
+        const cv::Rect roi(rect.x - 4, rect.y - 4, rect.width + 8, rect.height + 8);
+        cv::Mat mask(roi.size(), CV_8U, cv::Scalar(0));
+        cv::circle(mask, cv::Point(cx - roi.x, cy - roi.y), radius, cv::Scalar(255), -1);
+        const cv::Mat region = photo8(roi).clone();
+        const double telea =
+            benchstats::medianTime(runs, [&] { cv::inpaint(region, mask, healed8, 3, cv::INPAINT_TELEA); });
+        const cv::Mat patch = photo8(roi + cv::Point(dx, dy)).clone();
+        const double seamless = benchstats::medianTime(runs, [&] {
+            cv::seamlessClone(patch, photo8, mask, cv::Point(cx, cy), cloned, cv::NORMAL_CLONE);
+        });
+        std::printf("heal, %3d px radius, 24 MP:     search %7.1f ms + heal %7.1f ms = %7.1f ms; converged "
+                    "solve %7.1f ms, from it at most %.2f levels, %.3f on average; inpaint (Telea) %7.1f ms, "
+                    "seamlessClone %7.1f ms\n",
+                    radius, search * 1e3, heal * 1e3, (search + heal) * 1e3, converged * 1e3, worst,
+                    sum / double(count), telea * 1e3, seamless * 1e3);
+    }
+}
+
 void transform(int runs) {
     VXImageOwner image(stacktest::makeImage(kW, kH, 3, 0, textureAt));
     VXImageOwner out;
@@ -450,6 +535,7 @@ void transform(int runs) {
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     VXTextFontHelper::prime();
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each line as it is measured
     const int runs = benchstats::argValue(argc, argv, "--runs", 3);
     // "--threads N": the effects' workers used (the text boxes are drawn on
     // them side by side); 0, the default, uses them all.
@@ -471,6 +557,7 @@ int main(int argc, char** argv) {
     if (part("text")) text(runs);
     if (part("quickmask")) quickMask(runs);
     if (part("retouch") || part("clone")) retouch(runs, only && std::strcmp(only, "clone") == 0);
+    if (part("heal")) healSizes(runs);
     if (part("transform")) transform(runs);
     return 0;
 }

@@ -517,13 +517,12 @@ namespace {
 enum : uint8_t { kHeld = 0, kFree = 1, kOut = 2 };
 
 // Solves f = the mean of its neighbours within the membrane where `state`
-// is kFree, the held values kept: coarse to fine, the grid halved until it
-// is small, solved there, and each finer grid started from the coarser
-// solution and smoothed. A coarse cell is held where any of its pixels is
-// (at their mean), free where any other is free.
-void solveMembrane(std::vector<float>& f, const std::vector<uint8_t>& state, int32_t w, int32_t h) {
+// is kFree, the held values kept, by relaxation at full resolution until it
+// no longer moves (started from a coarse-to-fine guess: the grid halved
+// until it is small, solved there, each finer grid started from the
+// coarser solution). The reference for the multigrid solve below.
+void relaxMembrane(std::vector<float>& f, const std::vector<uint8_t>& state, int32_t w, int32_t h) {
     if (std::none_of(state.begin(), state.end(), [](uint8_t u) { return u == kFree; })) return;
-    int32_t iterations = 2000;
     if (w > 24 && h > 24) {
         const int32_t cw = (w + 1) / 2, ch = (h + 1) / 2;
         std::vector<float> cf(size_t(cw) * size_t(ch), 0.0f);
@@ -547,7 +546,7 @@ void solveMembrane(std::vector<float>& f, const std::vector<uint8_t>& state, int
                 else if (free)
                     cs[c] = kFree;
             }
-        solveMembrane(cf, cs, cw, ch);
+        relaxMembrane(cf, cs, cw, ch);
         // Bilinear from the coarse grid (cell centres at half units), over
         // the cells within the membrane.
         for (int32_t y = 0; y < h; ++y)
@@ -570,11 +569,12 @@ void solveMembrane(std::vector<float>& f, const std::vector<uint8_t>& state, int
                 }
                 if (weight > 0) f[k] = float(sum / weight);
             }
-        iterations = 40;
     }
-    // Successive over-relaxation.
-    const double omega = iterations > 40 ? 1.9 : 1.5;
-    for (int32_t it = 0; it < iterations; ++it) {
+    // Successive over-relaxation at its best factor, until no pixel moves
+    // by a hundredth of a level (floats near the top of the range step by
+    // a few thousandths).
+    const double omega = 2.0 / (1.0 + std::sin(3.14159265358979 / double(std::max(w, h))));
+    for (int32_t it = 0; it < 200000; ++it) {
         double change = 0;
         for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < w; ++x) {
@@ -594,10 +594,237 @@ void solveMembrane(std::vector<float>& f, const std::vector<uint8_t>& state, int
                 change = std::max(change, std::abs(next - f[i]));
                 f[i] = float(next);
             }
-        if (change < 0.25) break;
+        if (change < 0.01) break;
     }
 }
 
+// One grid of the membrane's multigrid, with a border of kOut cells all
+// round (so a pixel's four neighbours are always there to read). Where a
+// pixel is free, count * f - (the sum of its neighbours within the
+// membrane) = b; held pixels keep f; f is 0 outside the membrane, so the
+// sum of all four neighbours is the sum of those within it.
+struct MembraneGrid {
+    int32_t w = 0, h = 0, stride = 0;
+    std::vector<uint8_t> state;
+    std::vector<float> f, b, inverse; // inverse: 1 / count where free, 0 elsewhere
+
+    void make(int32_t width, int32_t height) {
+        w = width, h = height, stride = w + 2;
+        const size_t n = size_t(stride) * size_t(h + 2);
+        state.assign(n, kOut);
+        f.assign(n, 0.0f);
+        b.assign(n, 0.0f);
+        inverse.assign(n, 0.0f);
+    }
+    size_t at(int32_t x, int32_t y) const { return size_t(y + 1) * size_t(stride) + size_t(x + 1); }
+    void counted() {
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const size_t i = at(x, y);
+                if (state[i] != kFree) continue;
+                const int32_t count = (state[i - 1] != kOut) + (state[i + 1] != kOut) +
+                                      (state[i - size_t(stride)] != kOut) +
+                                      (state[i + size_t(stride)] != kOut);
+                inverse[i] = count ? 1.0f / float(count) : 0.0f;
+            }
+    }
+    // Red-black Gauss-Seidel sweeps: each colour's pixels depend only on
+    // the other's, so the result does not depend on the order within one.
+    void smooth(int32_t sweeps) {
+        const size_t s = size_t(stride);
+        for (int32_t k = 0; k < sweeps; ++k)
+            for (int32_t colour = 0; colour < 2; ++colour)
+                for (int32_t y = 0; y < h; ++y) {
+                    const size_t row = at(0, y);
+                    for (int32_t x = (y + colour) & 1; x < w; x += 2) {
+                        const size_t i = row + size_t(x);
+                        const float inv = inverse[i];
+                        if (inv == 0.0f) continue;
+                        f[i] = (b[i] + f[i - 1] + f[i + 1] + f[i - s] + f[i + s]) * inv;
+                    }
+                }
+    }
+    // The residual b - (count f - sum) of each free pixel into `r`; the
+    // largest step a relaxation would take (residual / count) returned.
+    double residual(std::vector<float>& r) const {
+        const size_t s = size_t(stride);
+        r.assign(f.size(), 0.0f);
+        double largest = 0;
+        for (int32_t y = 0; y < h; ++y) {
+            const size_t row = at(0, y);
+            for (int32_t x = 0; x < w; ++x) {
+                const size_t i = row + size_t(x);
+                const float inv = inverse[i];
+                if (inv == 0.0f) continue;
+                const float v = b[i] + f[i - 1] + f[i + 1] + f[i - s] + f[i + s] - f[i] / inv;
+                r[i] = v;
+                largest = std::max(largest, double(std::abs(v * inv)));
+            }
+        }
+        return largest;
+    }
+};
+
+// The coarser grid of `fine`: a cell is held where any of its pixels is,
+// free where any other is free (the error is zero on the held ring, so a
+// cell touching it is held).
+void coarsen(const MembraneGrid& fine, MembraneGrid& coarse) {
+    coarse.make((fine.w + 1) / 2, (fine.h + 1) / 2);
+    for (int32_t y = 0; y < coarse.h; ++y)
+        for (int32_t x = 0; x < coarse.w; ++x) {
+            bool held = false, free = false;
+            for (int32_t j = 0; j < 2; ++j)
+                for (int32_t i = 0; i < 2; ++i) {
+                    const uint8_t u = fine.state[fine.at(2 * x + i, 2 * y + j)]; // the border reads kOut
+                    held = held || u == kHeld;
+                    free = free || u == kFree;
+                }
+            coarse.state[coarse.at(x, y)] = held ? kHeld : free ? kFree : kOut;
+        }
+    coarse.counted();
+}
+
+// Bilinear from the coarse grid's cell centres (at half units of the fine
+// grid) at each free pixel of `fine`, over the coarse cells within the
+// membrane: added to f, or in place of it.
+void prolong(const MembraneGrid& coarse, MembraneGrid& fine, bool add) {
+    for (int32_t y = 0; y < fine.h; ++y) {
+        const float gy = std::clamp((float(y) + 0.5f) * 0.5f - 0.5f, 0.0f, float(coarse.h - 1));
+        const int32_t y0 = int32_t(gy), y1 = std::min(y0 + 1, coarse.h - 1);
+        const float ay = gy - float(y0);
+        for (int32_t x = 0; x < fine.w; ++x) {
+            const size_t k = fine.at(x, y);
+            if (fine.inverse[k] == 0.0f) continue;
+            const float gx = std::clamp((float(x) + 0.5f) * 0.5f - 0.5f, 0.0f, float(coarse.w - 1));
+            const int32_t x0 = int32_t(gx), x1 = std::min(x0 + 1, coarse.w - 1);
+            const float ax = gx - float(x0);
+            float sum = 0, weight = 0;
+            auto take = [&](int32_t xx, int32_t yy, float wgt) {
+                const size_t c = coarse.at(xx, yy);
+                if (coarse.state[c] == kOut || wgt <= 0) return;
+                sum += coarse.f[c] * wgt;
+                weight += wgt;
+            };
+            take(x0, y0, (1 - ax) * (1 - ay));
+            take(x1, y0, ax * (1 - ay));
+            take(x0, y1, (1 - ax) * ay);
+            take(x1, y1, ax * ay);
+            if (weight <= 0) continue;
+            if (add)
+                fine.f[k] += sum / weight;
+            else
+                fine.f[k] = sum / weight;
+        }
+    }
+}
+
+// One V-cycle on grids[level] (b and f as they stand): smoothed, its
+// residual's correction solved on the coarser grid (zero on the held
+// cells) and added, smoothed again.
+void vCycle(std::vector<MembraneGrid>& grids, size_t level, std::vector<float>& scratch) {
+    MembraneGrid& g = grids[level];
+    if (level + 1 == grids.size()) {
+        // The coarsest grid is small: relaxed until it settles.
+        for (int32_t it = 0; it < 400; ++it) {
+            g.smooth(1);
+            if (g.residual(scratch) < 1e-4) break;
+        }
+        return;
+    }
+    g.smooth(2);
+    g.residual(scratch);
+    MembraneGrid& c = grids[level + 1];
+    std::fill(c.f.begin(), c.f.end(), 0.0f);
+    std::fill(c.b.begin(), c.b.end(), 0.0f);
+    for (int32_t y = 0; y < g.h; ++y)
+        for (int32_t x = 0; x < g.w; ++x) {
+            const size_t i = g.at(x, y), k = c.at(x / 2, y / 2);
+            if (c.state[k] == kFree) c.b[k] += scratch[i];
+        }
+    vCycle(grids, level + 1, scratch);
+    prolong(c, g, true);
+    g.smooth(2);
+}
+
+// Solves f = the mean of its neighbours within the membrane where `state`
+// is kFree, the held values kept: a full multigrid, the problem halved
+// until it is small (a coarse cell held where any of its pixels is, at
+// their mean), solved there, and each finer grid started from the coarser
+// solution and brought to its own by V-cycles, until a relaxation would
+// move no pixel by more than a quarter of a 16-bit level (a few hundredths of
+// an 8-bit level from the exact solution on a 550-pixel stroke).
+void solveMembrane(std::vector<float>& f, const std::vector<uint8_t>& state, int32_t w, int32_t h,
+                   bool converged) {
+    if (converged) {
+        relaxMembrane(f, state, w, h);
+        return;
+    }
+    if (std::none_of(state.begin(), state.end(), [](uint8_t u) { return u == kFree; })) return;
+    std::vector<MembraneGrid> grids(1);
+    grids[0].make(w, h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const size_t k = size_t(y) * size_t(w) + size_t(x), i = grids[0].at(x, y);
+            grids[0].state[i] = state[k];
+            if (state[k] != kOut) grids[0].f[i] = f[k];
+        }
+    grids[0].counted();
+    while (grids.back().w > 12 && grids.back().h > 12) {
+        MembraneGrid next;
+        coarsen(grids.back(), next);
+        grids.push_back(std::move(next));
+    }
+    // The held values of each coarser problem: the mean of the held pixels
+    // under each held cell.
+    std::vector<std::vector<float>> held(grids.size());
+    held[0] = grids[0].f;
+    for (size_t l = 1; l < grids.size(); ++l) {
+        const MembraneGrid& fine = grids[l - 1];
+        MembraneGrid& c = grids[l];
+        held[l].assign(c.f.size(), 0.0f);
+        for (int32_t y = 0; y < c.h; ++y)
+            for (int32_t x = 0; x < c.w; ++x) {
+                const size_t k = c.at(x, y);
+                if (c.state[k] != kHeld) continue;
+                double sum = 0;
+                int32_t count = 0;
+                for (int32_t j = 0; j < 2; ++j)
+                    for (int32_t i = 0; i < 2; ++i) {
+                        const size_t fi = fine.at(2 * x + i, 2 * y + j);
+                        if (fine.state[fi] == kHeld) sum += held[l - 1][fi], ++count;
+                    }
+                held[l][k] = count ? float(sum / count) : 0.0f;
+            }
+    }
+    // Coarse to fine, each grid's correction cycles using the coarser
+    // grids below it (whose f and b they overwrite).
+    std::vector<float> scratch;
+    for (size_t l = grids.size(); l-- > 0;) {
+        MembraneGrid& g = grids[l];
+        std::vector<float> solution = held[l];
+        if (l + 1 < grids.size()) {
+            // Started from the coarser solution (kept in `held` of that grid).
+            MembraneGrid& c = grids[l + 1];
+            c.f = held[l + 1];
+            g.f = solution;
+            prolong(c, g, false);
+        } else {
+            g.f = solution;
+        }
+        std::fill(g.b.begin(), g.b.end(), 0.0f);
+        for (int32_t cycle = 0; cycle < 12; ++cycle) {
+            if (g.residual(scratch) < 0.25) break;
+            vCycle(grids, l, scratch);
+            if (l + 1 == grids.size()) break;
+        }
+        held[l] = g.f;
+    }
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const size_t k = size_t(y) * size_t(w) + size_t(x);
+            if (state[k] == kFree) f[k] = grids[0].f[grids[0].at(x, y)];
+        }
+}
 } // namespace
 
 namespace {
@@ -638,7 +865,7 @@ void boxBlur(std::vector<float>& v, int32_t w, int32_t h, int32_t r) {
 
 VXResult VXEffectsHealRegion(uint16_t* image, int32_t width, int32_t height, int32_t planes,
                              int32_t colorPlanes, const VXEffectsRetouchRect& rect, const float* coverage,
-                             int32_t dx, int32_t dy, double opacity) {
+                             int32_t dx, int32_t dy, double opacity, bool converged) {
     if (!image || !coverage || rect.empty() || planes <= 0 || colorPlanes <= 0 || colorPlanes > planes)
         return kVXErrInternal;
     const VXEffectsRetouchRect area = grown(rect, kRing, width, height);
@@ -760,7 +987,7 @@ VXResult VXEffectsHealRegion(uint16_t* image, int32_t width, int32_t height, int
         ringMean = ringCount ? ringMean / double(ringCount) : 0.0;
         for (size_t i = 0; i < n; ++i)
             if (cls[i] != 2) f[i] = float(ringMean);
-        solveMembrane(f, state, area.width, area.height);
+        solveMembrane(f, state, area.width, area.height, converged);
         for (int32_t y = 0; y < rect.height; ++y)
             for (int32_t x = 0; x < rect.width; ++x) {
                 const int32_t ix = rect.x + x - area.x, iy = rect.y + y - area.y;

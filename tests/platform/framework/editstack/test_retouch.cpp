@@ -680,6 +680,68 @@ TEST(Retouch, EachColourHealsAsIfAloneOnOneWorkerOrMany) {
     }
 }
 
+// The heal's correction is solved by multigrid cycles; it gives what the
+// membrane relaxed at full resolution until it settles gives, within a
+// fraction of an 8-bit level, on a grainy slope whose region's edge
+// differs from the source's strongly (a bright bar beside the spot, so
+// the correction climbs steeply across the region): a round spot in the
+// middle, a stroke with a bend, and a stroke clipped by the photo's edge
+// (where the region has no ring on one side).
+TEST(Retouch, TheFastHealMatchesAConvergedSolve) {
+    constexpr int32_t w = 320, h = 240, planes = 3;
+    std::mt19937 random(3);
+    std::vector<uint16_t> image(size_t(w) * h * planes);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            for (int32_t p = 0; p < planes; ++p) {
+                double v = 14000.0 + 3000.0 * p + 70.0 * x + 40.0 * y + double(random() % 2400);
+                if (x >= 150 && x < 170) v += 20000; // the bright bar
+                if (std::hypot(x - 120.0, y - 120.0) < 30.0) v = 6000;
+                image[(size_t(y) * w + size_t(x)) * planes + size_t(p)] = uint16_t(std::min(v, 65535.0));
+            }
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> points;
+        double radius;
+        int32_t dx, dy;
+    };
+    const std::vector<Case> cases = {
+        {"round spot", {{120, 120}}, 45, 100, 0},
+        {"bent stroke", {{100, 100}, {120, 110}, {135, 125}, {135, 145}}, 28, 150, 60},
+        {"at the edge", {{4, 60}, {4, 90}}, 30, 40, 100},
+    };
+    for (const Case& c : cases) {
+        std::vector<VXEffectsBrushDab> dabs;
+        for (const auto& [x, y] : c.points) {
+            VXEffectsBrushDab d;
+            d.x = x;
+            d.y = y;
+            d.radius = c.radius;
+            d.feather = 0.2;
+            dabs.push_back(d);
+        }
+        const VXEffectsRetouchRect rect = VXEffectsRetouchBounds(dabs, w, h);
+        std::vector<float> coverage;
+        VXEffectsRetouchCoverage(dabs, rect, &coverage);
+        std::vector<uint16_t> fast = image, exact = image;
+        ASSERT_EQ(kVXNoErr, VXEffectsHealRegion(fast.data(), w, h, planes, planes, rect, coverage.data(),
+                                                c.dx, c.dy, 1.0))
+            << c.name;
+        ASSERT_EQ(kVXNoErr, VXEffectsHealRegion(exact.data(), w, h, planes, planes, rect, coverage.data(),
+                                                c.dx, c.dy, 1.0, true))
+            << c.name;
+        EXPECT_NE(exact, image) << c.name << ": nothing was healed";
+        double worst = 0, sum = 0;
+        for (size_t i = 0; i < fast.size(); ++i) {
+            const double d = std::abs(double(fast[i]) - double(exact[i]));
+            worst = std::max(worst, d);
+            sum += d;
+        }
+        EXPECT_LE(worst, 0.25 * 257) << c.name;
+        EXPECT_LE(sum / double(size_t(rect.width) * size_t(rect.height) * planes), 0.05 * 257) << c.name;
+    }
+}
+
 // The copy strokes' row mix gives the portable loop's bytes on every
 // instruction set: coverages at none, full, beyond full and in between,
 // mixed pixel by pixel or in runs (whole blocks of lanes at none or full,

@@ -131,9 +131,15 @@ bool VXEffectsHealFindSource(const uint16_t* image, int32_t width, int32_t heigh
 // the region and its ring by one amount in each colour leaves the region as
 // it is. (0, 0): filled from the edge alone. 1005 for bad arguments or a
 // source outside the image.
+//
+// The correction is found by multigrid cycles over the whole region, to
+// within a small fraction of a level of the membrane's exact solution;
+// `converged` instead relaxes it at full resolution until it no longer
+// moves (many times slower: the reference the fast solve is measured
+// against in tests and benches).
 VXResult VXEffectsHealRegion(uint16_t* image, int32_t width, int32_t height, int32_t planes,
                              int32_t colorPlanes, const VXEffectsRetouchRect& rect, const float* coverage,
-                             int32_t dx, int32_t dy, double opacity);
+                             int32_t dx, int32_t dy, double opacity, bool converged = false);
 
 // Whether VXEffectsHealRegion with the same arguments would leave every
 // pixel as it is, told without solving (a read of the region, its ring and
