@@ -928,6 +928,56 @@ TEST(SXToolViewCtrlr, AToolChosenForTheUserShowsItsOwnGroup) {
                                                            kKMFPreviewerToolUnknown);
 }
 
+// A group follows its tools being turned on and off: with all of them off
+// its button is off too, its tip saying why (the first tool's reason), and
+// a click reaches nothing; with its current tool off and another on, a click
+// chooses the one that is on. The group's button showed its tool's bar
+// with the tool off, and the tool in use stayed the one before.
+TEST(SXToolViewCtrlr, AGroupWhoseToolsAreOffIsOffAndSaysWhy) {
+    window();
+    QWidget page;
+    auto* well = new TessolVToolbar(&page);
+    auto* nested = new TessolStackedWidget(&page);
+    auto* options = new TessolStackedWidget(&page);
+    SXToolViewCtrlr ctrlr(&page, well, nested, options);
+    KMFToolButtonList mask = {{new TessolMaskingBrushToolButton, new QLabel("brush")},
+                              {new TessolQuickMaskToolButton, new QLabel("quick")}};
+    ctrlr.addNestedToolButton(mask, QStringLiteral("OffMask"));
+    TessolToolButton* group = ctrlr.groupButton(QStringLiteral("OffMask"));
+    ASSERT_TRUE(group);
+    int brushClicks = 0, quickClicks = 0;
+    QObject::connect(mask[0].first, &QAbstractButton::clicked, [&] { ++brushClicks; });
+    QObject::connect(mask[1].first, &QAbstractButton::clicked, [&] { ++quickClicks; });
+    EXPECT_TRUE(group->isEnabled());
+    EXPECT_EQ(group->toolTip(), QStringLiteral("OffMask"));
+    QWidget* shownBefore = options->currentWidget();
+    for (const KMFToolButtonEntry& e : mask) {
+        e.first->setStatusTip(QStringLiteral("nothing to mask"));
+        e.first->setEnabled(false);
+    }
+    EXPECT_FALSE(group->isEnabled());
+    EXPECT_EQ(group->toolTip(), QStringLiteral("OffMask: nothing to mask"));
+    group->click();
+    EXPECT_EQ(brushClicks + quickClicks, 0);
+    EXPECT_EQ(options->currentWidget(), shownBefore) << "no bar of a tool that is off";
+    // The quick mask on again: the group is on, and its click chooses it.
+    mask[1].first->setStatusTip(QString());
+    mask[1].first->setEnabled(true);
+    EXPECT_TRUE(group->isEnabled());
+    EXPECT_EQ(group->toolTip(), QStringLiteral("OffMask"));
+    group->click();
+    EXPECT_EQ(brushClicks, 0);
+    EXPECT_EQ(quickClicks, 1);
+    EXPECT_EQ(options->currentWidget(), mask[1].second);
+    QList<QPointer<QWidget>> owned;
+    for (const KMFToolButtonEntry& e : mask)
+        owned << e.first << e.second;
+    delete ctrlr.removeNestedToolButtons(mask);
+    for (const QPointer<QWidget>& o : owned)
+        delete o.data();
+    SXSettings::sharedInstance()->setCurrentNestedTool(QStringLiteral("OffMask"), kKMFPreviewerToolUnknown);
+}
+
 // A tool chosen by the module, not by a click (pan and zoom on a newly
 // opened photo): checking its button shows its own bar and takes the row
 // of the group used before away, as a click on it does. The Line Mask's
