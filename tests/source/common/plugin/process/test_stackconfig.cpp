@@ -181,7 +181,9 @@ TEST(PCUndoCmdDenoiseAI, ItsTextFollowsTheChangeAndUndoAndRedoPutBothBundlesBack
     params.setBaseImage(base.get());
     ASSERT_EQ(stack.get()->loadImage(&params), kVXNoErr);
     ASSERT_EQ(stack.get()->configure(), kVXNoErr);
-    VXImageRef own = stack.get()->chromaPixels();
+    // Held: the stack lets go of its own pixels when other ones take their
+    // place, and each row puts them back.
+    const VXImageOwner own(VXImageRetain(stack.get()->chromaPixels()));
     ASSERT_EQ(stack.get()->configureDenoiseAI(nullptr, false, false), kVXNoErr);
     VXCoreStackBundleDenoiseAI* denoise = stack.get()->denoiseBundle();
     ASSERT_TRUE(denoise);
@@ -224,7 +226,7 @@ TEST(PCUndoCmdDenoiseAI, ItsTextFollowsTheChangeAndUndoAndRedoPutBothBundlesBack
         EXPECT_FLOAT_EQ(denoise->denoiseStackItem()->paramFloat("DetailAmount"), 0.6f);
         EXPECT_FLOAT_EQ(details->opacity(), 0.3f);
         EXPECT_NE(stack.get()->chromaPixels(), other.get()) << "the redo rebuilt the chroma pixels";
-        stack.get()->setChromaPixels(own);
+        stack.get()->setChromaPixels(own.get());
     }
     // Without the stack's objects nothing happens.
     PCUndoCmdDenoiseAI lacking(stack.get(), nullptr, nullptr, nullptr);
