@@ -353,6 +353,22 @@
         <source>You can only change this if you are connected to the internet.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The album is at the top level already</source>
+        <translation>Das Album liegt bereits auf oberster Ebene</translation>
+    </message>
+    <message>
+        <source>This album cannot be moved</source>
+        <translation>Dieses Album kann nicht verschoben werden</translation>
+    </message>
+    <message>
+        <source>This album is not one of yours to delete</source>
+        <translation>Dieses Album gehört nicht Ihnen und kann nicht gelöscht werden</translation>
+    </message>
+    <message>
+        <source>This album is not one of yours to rename</source>
+        <translation>Dieses Album gehört nicht Ihnen und kann nicht umbenannt werden</translation>
+    </message>
 </context>
 <context>
     <name>BRAlbumsPaneModel</name>
@@ -2050,6 +2066,62 @@
         <source>No Export Presets</source>
         <translation>Keine Exportvorgaben</translation>
     </message>
+    <message>
+        <source>The drive of this folder is not connected</source>
+        <translation>Das Laufwerk dieses Ordners ist nicht verbunden</translation>
+    </message>
+    <message>
+        <source>This folder cannot be written</source>
+        <translation>In diesen Ordner kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>Extras are copied with the Extras Manager</source>
+        <translation>Extras werden mit der Extras-Verwaltung kopiert</translation>
+    </message>
+    <message>
+        <source>This row is not a folder to copy</source>
+        <translation>Diese Zeile ist kein Ordner zum Kopieren</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no files: copy some first</source>
+        <translation>Die Zwischenablage enthält keine Dateien: Kopieren Sie zuerst welche</translation>
+    </message>
+    <message>
+        <source>Nothing can be pasted into this row</source>
+        <translation>In diese Zeile kann nichts eingefügt werden</translation>
+    </message>
+    <message>
+        <source>This row cannot be renamed here</source>
+        <translation>Diese Zeile kann hier nicht umbenannt werden</translation>
+    </message>
+    <message>
+        <source>This row cannot be deleted here</source>
+        <translation>Diese Zeile kann hier nicht gelöscht werden</translation>
+    </message>
+    <message>
+        <source>No subfolder can be added to this row</source>
+        <translation>Zu dieser Zeile kann kein Unterordner hinzugefügt werden</translation>
+    </message>
+    <message>
+        <source>This folder lies in a cataloged folder already</source>
+        <translation>Dieser Ordner liegt bereits in einem katalogisierten Ordner</translation>
+    </message>
+    <message>
+        <source>This cataloged folder cannot be removed now</source>
+        <translation>Dieser katalogisierte Ordner kann jetzt nicht entfernt werden</translation>
+    </message>
+    <message>
+        <source>Only a cataloged folder&apos;s own row is removed from the catalog</source>
+        <translation>Nur die eigene Zeile eines katalogisierten Ordners wird aus dem Katalog entfernt</translation>
+    </message>
+    <message>
+        <source>Preview sizes are set on a cataloged folder&apos;s own row</source>
+        <translation>Vorschaugrößen werden in der eigenen Zeile eines katalogisierten Ordners festgelegt</translation>
+    </message>
+    <message>
+        <source>Save an export preset in the export dialog first</source>
+        <translation>Speichern Sie zuerst eine Exportvorgabe im Exportdialog</translation>
+    </message>
 </context>
 <context>
     <name>BRFoldersPaneModelHiddenRoot</name>
@@ -3062,6 +3134,22 @@ Keywords to Delete:
     <message>
         <source>Import Keywords</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the keywords in this pane first</source>
+        <translation>Wählen Sie zuerst die Stichwörter in diesem Bereich aus</translation>
+    </message>
+    <message>
+        <source>Select the photos in the grid first</source>
+        <translation>Wählen Sie zuerst die Fotos im Raster aus</translation>
+    </message>
+    <message>
+        <source>Select the keyword to add one under first</source>
+        <translation>Wählen Sie zuerst das Stichwort, unter dem eines hinzugefügt werden soll</translation>
+    </message>
+    <message>
+        <source>Select one keyword to edit</source>
+        <translation>Wählen Sie ein Stichwort zum Bearbeiten aus</translation>
     </message>
 </context>
 <context>
@@ -10518,6 +10606,18 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Could not open photo - %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 edits one photo at a time: %2 is open, %3 was not opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 edits one photo at a time: %2 is open, %3 other photos were not opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open the next one when you are done with this one (File &gt; Open...).</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -353,6 +353,22 @@
         <source>You can only change this if you are connected to the internet.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The album is at the top level already</source>
+        <translation>El álbum ya está en el nivel superior</translation>
+    </message>
+    <message>
+        <source>This album cannot be moved</source>
+        <translation>Este álbum no se puede mover</translation>
+    </message>
+    <message>
+        <source>This album is not one of yours to delete</source>
+        <translation>Este álbum no es suyo y no puede eliminarlo</translation>
+    </message>
+    <message>
+        <source>This album is not one of yours to rename</source>
+        <translation>Este álbum no es suyo y no puede cambiarle el nombre</translation>
+    </message>
 </context>
 <context>
     <name>BRAlbumsPaneModel</name>
@@ -2050,6 +2066,62 @@
         <source>No Export Presets</source>
         <translation>No hay preajustes de exportación</translation>
     </message>
+    <message>
+        <source>The drive of this folder is not connected</source>
+        <translation>La unidad de esta carpeta no está conectada</translation>
+    </message>
+    <message>
+        <source>This folder cannot be written</source>
+        <translation>No se puede escribir en esta carpeta</translation>
+    </message>
+    <message>
+        <source>Extras are copied with the Extras Manager</source>
+        <translation>Los extras se copian con el administrador de extras</translation>
+    </message>
+    <message>
+        <source>This row is not a folder to copy</source>
+        <translation>Esta fila no es una carpeta que copiar</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no files: copy some first</source>
+        <translation>El portapapeles no contiene archivos: copie alguno primero</translation>
+    </message>
+    <message>
+        <source>Nothing can be pasted into this row</source>
+        <translation>No se puede pegar nada en esta fila</translation>
+    </message>
+    <message>
+        <source>This row cannot be renamed here</source>
+        <translation>Esta fila no se puede renombrar aquí</translation>
+    </message>
+    <message>
+        <source>This row cannot be deleted here</source>
+        <translation>Esta fila no se puede eliminar aquí</translation>
+    </message>
+    <message>
+        <source>No subfolder can be added to this row</source>
+        <translation>No se puede añadir una subcarpeta a esta fila</translation>
+    </message>
+    <message>
+        <source>This folder lies in a cataloged folder already</source>
+        <translation>Esta carpeta ya está dentro de una carpeta catalogada</translation>
+    </message>
+    <message>
+        <source>This cataloged folder cannot be removed now</source>
+        <translation>Esta carpeta catalogada no se puede quitar ahora</translation>
+    </message>
+    <message>
+        <source>Only a cataloged folder&apos;s own row is removed from the catalog</source>
+        <translation>Solo se quita del catálogo la fila propia de una carpeta catalogada</translation>
+    </message>
+    <message>
+        <source>Preview sizes are set on a cataloged folder&apos;s own row</source>
+        <translation>Los tamaños de vista previa se establecen en la fila propia de una carpeta catalogada</translation>
+    </message>
+    <message>
+        <source>Save an export preset in the export dialog first</source>
+        <translation>Guarde primero un preajuste de exportación en el cuadro de exportación</translation>
+    </message>
 </context>
 <context>
     <name>BRFoldersPaneModelHiddenRoot</name>
@@ -3062,6 +3134,22 @@ Keywords to Delete:
     <message>
         <source>Import Keywords</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the keywords in this pane first</source>
+        <translation>Seleccione primero las palabras clave en este panel</translation>
+    </message>
+    <message>
+        <source>Select the photos in the grid first</source>
+        <translation>Seleccione primero las fotos en la cuadrícula</translation>
+    </message>
+    <message>
+        <source>Select the keyword to add one under first</source>
+        <translation>Seleccione primero la palabra clave bajo la que añadir otra</translation>
+    </message>
+    <message>
+        <source>Select one keyword to edit</source>
+        <translation>Seleccione una palabra clave para editar</translation>
     </message>
 </context>
 <context>
@@ -10518,6 +10606,18 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Could not open photo - %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 edits one photo at a time: %2 is open, %3 was not opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 edits one photo at a time: %2 is open, %3 other photos were not opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open the next one when you are done with this one (File &gt; Open...).</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

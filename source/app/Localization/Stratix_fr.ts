@@ -353,6 +353,22 @@
         <source>You can only change this if you are connected to the internet.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The album is at the top level already</source>
+        <translation>L&apos;album est déjà au niveau supérieur</translation>
+    </message>
+    <message>
+        <source>This album cannot be moved</source>
+        <translation>Cet album ne peut pas être déplacé</translation>
+    </message>
+    <message>
+        <source>This album is not one of yours to delete</source>
+        <translation>Cet album ne vous appartient pas : vous ne pouvez pas le supprimer</translation>
+    </message>
+    <message>
+        <source>This album is not one of yours to rename</source>
+        <translation>Cet album ne vous appartient pas : vous ne pouvez pas le renommer</translation>
+    </message>
 </context>
 <context>
     <name>BRAlbumsPaneModel</name>
@@ -2050,6 +2066,62 @@
         <source>No Export Presets</source>
         <translation>Aucun paramètre prédéfini d&apos;exportation</translation>
     </message>
+    <message>
+        <source>The drive of this folder is not connected</source>
+        <translation>Le disque de ce dossier n&apos;est pas connecté</translation>
+    </message>
+    <message>
+        <source>This folder cannot be written</source>
+        <translation>Ce dossier n&apos;est pas accessible en écriture</translation>
+    </message>
+    <message>
+        <source>Extras are copied with the Extras Manager</source>
+        <translation>Les extras se copient avec le gestionnaire d&apos;extras</translation>
+    </message>
+    <message>
+        <source>This row is not a folder to copy</source>
+        <translation>Cette ligne n&apos;est pas un dossier à copier</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no files: copy some first</source>
+        <translation>Le presse-papiers ne contient aucun fichier : copiez-en d&apos;abord</translation>
+    </message>
+    <message>
+        <source>Nothing can be pasted into this row</source>
+        <translation>Rien ne peut être collé dans cette ligne</translation>
+    </message>
+    <message>
+        <source>This row cannot be renamed here</source>
+        <translation>Cette ligne ne peut pas être renommée ici</translation>
+    </message>
+    <message>
+        <source>This row cannot be deleted here</source>
+        <translation>Cette ligne ne peut pas être supprimée ici</translation>
+    </message>
+    <message>
+        <source>No subfolder can be added to this row</source>
+        <translation>Aucun sous-dossier ne peut être ajouté à cette ligne</translation>
+    </message>
+    <message>
+        <source>This folder lies in a cataloged folder already</source>
+        <translation>Ce dossier se trouve déjà dans un dossier catalogué</translation>
+    </message>
+    <message>
+        <source>This cataloged folder cannot be removed now</source>
+        <translation>Ce dossier catalogué ne peut pas être retiré maintenant</translation>
+    </message>
+    <message>
+        <source>Only a cataloged folder&apos;s own row is removed from the catalog</source>
+        <translation>Seule la ligne propre d&apos;un dossier catalogué est retirée du catalogue</translation>
+    </message>
+    <message>
+        <source>Preview sizes are set on a cataloged folder&apos;s own row</source>
+        <translation>Les tailles d&apos;aperçu se définissent sur la ligne propre d&apos;un dossier catalogué</translation>
+    </message>
+    <message>
+        <source>Save an export preset in the export dialog first</source>
+        <translation>Enregistrez d&apos;abord un paramètre prédéfini d&apos;exportation dans la boîte d&apos;exportation</translation>
+    </message>
 </context>
 <context>
     <name>BRFoldersPaneModelHiddenRoot</name>
@@ -3062,6 +3134,22 @@ Keywords to Delete:
     <message>
         <source>Import Keywords</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the keywords in this pane first</source>
+        <translation>Sélectionnez d&apos;abord les mots-clés dans ce panneau</translation>
+    </message>
+    <message>
+        <source>Select the photos in the grid first</source>
+        <translation>Sélectionnez d&apos;abord les photos dans la grille</translation>
+    </message>
+    <message>
+        <source>Select the keyword to add one under first</source>
+        <translation>Sélectionnez d&apos;abord le mot-clé sous lequel en ajouter un</translation>
+    </message>
+    <message>
+        <source>Select one keyword to edit</source>
+        <translation>Sélectionnez un mot-clé à modifier</translation>
     </message>
 </context>
 <context>
@@ -10518,6 +10606,18 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Could not open photo - %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 edits one photo at a time: %2 is open, %3 was not opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 edits one photo at a time: %2 is open, %3 other photos were not opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open the next one when you are done with this one (File &gt; Open...).</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

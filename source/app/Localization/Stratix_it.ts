@@ -353,6 +353,22 @@
         <source>You can only change this if you are connected to the internet.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The album is at the top level already</source>
+        <translation>L&apos;album è già al livello principale</translation>
+    </message>
+    <message>
+        <source>This album cannot be moved</source>
+        <translation>Questo album non può essere spostato</translation>
+    </message>
+    <message>
+        <source>This album is not one of yours to delete</source>
+        <translation>Questo album non è tuo e non puoi eliminarlo</translation>
+    </message>
+    <message>
+        <source>This album is not one of yours to rename</source>
+        <translation>Questo album non è tuo e non puoi rinominarlo</translation>
+    </message>
 </context>
 <context>
     <name>BRAlbumsPaneModel</name>
@@ -2050,6 +2066,62 @@
         <source>No Export Presets</source>
         <translation>Nessun predefinito di esportazione</translation>
     </message>
+    <message>
+        <source>The drive of this folder is not connected</source>
+        <translation>L&apos;unità di questa cartella non è collegata</translation>
+    </message>
+    <message>
+        <source>This folder cannot be written</source>
+        <translation>Impossibile scrivere in questa cartella</translation>
+    </message>
+    <message>
+        <source>Extras are copied with the Extras Manager</source>
+        <translation>Gli extra si copiano con il gestore extra</translation>
+    </message>
+    <message>
+        <source>This row is not a folder to copy</source>
+        <translation>Questa riga non è una cartella da copiare</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no files: copy some first</source>
+        <translation>Gli appunti non contengono file: copiane prima qualcuno</translation>
+    </message>
+    <message>
+        <source>Nothing can be pasted into this row</source>
+        <translation>Non è possibile incollare nulla in questa riga</translation>
+    </message>
+    <message>
+        <source>This row cannot be renamed here</source>
+        <translation>Questa riga non può essere rinominata qui</translation>
+    </message>
+    <message>
+        <source>This row cannot be deleted here</source>
+        <translation>Questa riga non può essere eliminata qui</translation>
+    </message>
+    <message>
+        <source>No subfolder can be added to this row</source>
+        <translation>Non è possibile aggiungere una sottocartella a questa riga</translation>
+    </message>
+    <message>
+        <source>This folder lies in a cataloged folder already</source>
+        <translation>Questa cartella si trova già in una cartella catalogata</translation>
+    </message>
+    <message>
+        <source>This cataloged folder cannot be removed now</source>
+        <translation>Questa cartella catalogata non può essere rimossa ora</translation>
+    </message>
+    <message>
+        <source>Only a cataloged folder&apos;s own row is removed from the catalog</source>
+        <translation>Solo la riga propria di una cartella catalogata viene rimossa dal catalogo</translation>
+    </message>
+    <message>
+        <source>Preview sizes are set on a cataloged folder&apos;s own row</source>
+        <translation>Le dimensioni anteprima si impostano sulla riga propria di una cartella catalogata</translation>
+    </message>
+    <message>
+        <source>Save an export preset in the export dialog first</source>
+        <translation>Salva prima un predefinito di esportazione nella finestra di esportazione</translation>
+    </message>
 </context>
 <context>
     <name>BRFoldersPaneModelHiddenRoot</name>
@@ -3062,6 +3134,22 @@ Keywords to Delete:
     <message>
         <source>Import Keywords</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the keywords in this pane first</source>
+        <translation>Seleziona prima le parole chiave in questo pannello</translation>
+    </message>
+    <message>
+        <source>Select the photos in the grid first</source>
+        <translation>Seleziona prima le foto nella griglia</translation>
+    </message>
+    <message>
+        <source>Select the keyword to add one under first</source>
+        <translation>Seleziona prima la parola chiave sotto cui aggiungerne una</translation>
+    </message>
+    <message>
+        <source>Select one keyword to edit</source>
+        <translation>Seleziona una parola chiave da modificare</translation>
     </message>
 </context>
 <context>
@@ -10518,6 +10606,18 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Could not open photo - %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 edits one photo at a time: %2 is open, %3 was not opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 edits one photo at a time: %2 is open, %3 other photos were not opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open the next one when you are done with this one (File &gt; Open...).</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -353,6 +353,22 @@
         <source>You can only change this if you are connected to the internet.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The album is at the top level already</source>
+        <translation>アルバムはすでに最上位にあります</translation>
+    </message>
+    <message>
+        <source>This album cannot be moved</source>
+        <translation>このアルバムは移動できません</translation>
+    </message>
+    <message>
+        <source>This album is not one of yours to delete</source>
+        <translation>このアルバムはあなたのものではないため削除できません</translation>
+    </message>
+    <message>
+        <source>This album is not one of yours to rename</source>
+        <translation>このアルバムはあなたのものではないため名前を変更できません</translation>
+    </message>
 </context>
 <context>
     <name>BRAlbumsPaneModel</name>
@@ -2049,6 +2065,62 @@
         <source>No Export Presets</source>
         <translation>書き出しプリセットなし</translation>
     </message>
+    <message>
+        <source>The drive of this folder is not connected</source>
+        <translation>このフォルダーのドライブが接続されていません</translation>
+    </message>
+    <message>
+        <source>This folder cannot be written</source>
+        <translation>このフォルダーには書き込めません</translation>
+    </message>
+    <message>
+        <source>Extras are copied with the Extras Manager</source>
+        <translation>エクストラはエクストラマネージャーでコピーします</translation>
+    </message>
+    <message>
+        <source>This row is not a folder to copy</source>
+        <translation>この行はコピーできるフォルダーではありません</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no files: copy some first</source>
+        <translation>クリップボードにファイルがありません。先にコピーしてください</translation>
+    </message>
+    <message>
+        <source>Nothing can be pasted into this row</source>
+        <translation>この行には何もペーストできません</translation>
+    </message>
+    <message>
+        <source>This row cannot be renamed here</source>
+        <translation>この行はここでは名前を変更できません</translation>
+    </message>
+    <message>
+        <source>This row cannot be deleted here</source>
+        <translation>この行はここでは削除できません</translation>
+    </message>
+    <message>
+        <source>No subfolder can be added to this row</source>
+        <translation>この行にはサブフォルダーを追加できません</translation>
+    </message>
+    <message>
+        <source>This folder lies in a cataloged folder already</source>
+        <translation>このフォルダーはすでにカタログフォルダー内にあります</translation>
+    </message>
+    <message>
+        <source>This cataloged folder cannot be removed now</source>
+        <translation>このカタログフォルダーは今は削除できません</translation>
+    </message>
+    <message>
+        <source>Only a cataloged folder&apos;s own row is removed from the catalog</source>
+        <translation>カタログから削除できるのはカタログフォルダー自体の行だけです</translation>
+    </message>
+    <message>
+        <source>Preview sizes are set on a cataloged folder&apos;s own row</source>
+        <translation>プレビューのサイズはカタログフォルダー自体の行で設定します</translation>
+    </message>
+    <message>
+        <source>Save an export preset in the export dialog first</source>
+        <translation>先に書き出しダイアログで書き出しプリセットを保存してください</translation>
+    </message>
 </context>
 <context>
     <name>BRFoldersPaneModelHiddenRoot</name>
@@ -3061,6 +3133,22 @@ Keywords to Delete:
     <message>
         <source>Import Keywords</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the keywords in this pane first</source>
+        <translation>先にこのパネルでキーワードを選択してください</translation>
+    </message>
+    <message>
+        <source>Select the photos in the grid first</source>
+        <translation>先にグリッドで写真を選択してください</translation>
+    </message>
+    <message>
+        <source>Select the keyword to add one under first</source>
+        <translation>先に追加先となるキーワードを選択してください</translation>
+    </message>
+    <message>
+        <source>Select one keyword to edit</source>
+        <translation>編集するキーワードを 1 つ選択してください</translation>
     </message>
 </context>
 <context>
@@ -10513,6 +10601,18 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Could not open photo - %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 edits one photo at a time: %2 is open, %3 was not opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 edits one photo at a time: %2 is open, %3 other photos were not opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open the next one when you are done with this one (File &gt; Open...).</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -353,6 +353,22 @@
         <source>You can only change this if you are connected to the internet.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The album is at the top level already</source>
+        <translation>앨범이 이미 최상위 수준에 있습니다</translation>
+    </message>
+    <message>
+        <source>This album cannot be moved</source>
+        <translation>이 앨범은 이동할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>This album is not one of yours to delete</source>
+        <translation>이 앨범은 사용자의 앨범이 아니어서 삭제할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>This album is not one of yours to rename</source>
+        <translation>이 앨범은 사용자의 앨범이 아니어서 이름을 바꿀 수 없습니다</translation>
+    </message>
 </context>
 <context>
     <name>BRAlbumsPaneModel</name>
@@ -2049,6 +2065,62 @@
         <source>No Export Presets</source>
         <translation>내보내기 사전 설정 없음</translation>
     </message>
+    <message>
+        <source>The drive of this folder is not connected</source>
+        <translation>이 폴더의 드라이브가 연결되어 있지 않습니다</translation>
+    </message>
+    <message>
+        <source>This folder cannot be written</source>
+        <translation>이 폴더에 쓸 수 없습니다</translation>
+    </message>
+    <message>
+        <source>Extras are copied with the Extras Manager</source>
+        <translation>추가 기능은 추가 기능 관리자로 복사합니다</translation>
+    </message>
+    <message>
+        <source>This row is not a folder to copy</source>
+        <translation>이 행은 복사할 폴더가 아닙니다</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no files: copy some first</source>
+        <translation>클립보드에 파일이 없습니다. 먼저 복사하세요</translation>
+    </message>
+    <message>
+        <source>Nothing can be pasted into this row</source>
+        <translation>이 행에는 아무것도 붙여넣을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>This row cannot be renamed here</source>
+        <translation>이 행은 여기에서 이름을 바꿀 수 없습니다</translation>
+    </message>
+    <message>
+        <source>This row cannot be deleted here</source>
+        <translation>이 행은 여기에서 삭제할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>No subfolder can be added to this row</source>
+        <translation>이 행에는 하위 폴더를 추가할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>This folder lies in a cataloged folder already</source>
+        <translation>이 폴더는 이미 카탈로그 폴더 안에 있습니다</translation>
+    </message>
+    <message>
+        <source>This cataloged folder cannot be removed now</source>
+        <translation>이 카탈로그 폴더는 지금 제거할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>Only a cataloged folder&apos;s own row is removed from the catalog</source>
+        <translation>카탈로그 폴더 자체의 행만 카탈로그에서 제거됩니다</translation>
+    </message>
+    <message>
+        <source>Preview sizes are set on a cataloged folder&apos;s own row</source>
+        <translation>미리 보기 크기는 카탈로그 폴더 자체의 행에서 설정합니다</translation>
+    </message>
+    <message>
+        <source>Save an export preset in the export dialog first</source>
+        <translation>먼저 내보내기 대화 상자에서 내보내기 사전 설정을 저장하세요</translation>
+    </message>
 </context>
 <context>
     <name>BRFoldersPaneModelHiddenRoot</name>
@@ -3061,6 +3133,22 @@ Keywords to Delete:
     <message>
         <source>Import Keywords</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the keywords in this pane first</source>
+        <translation>먼저 이 패널에서 키워드를 선택하세요</translation>
+    </message>
+    <message>
+        <source>Select the photos in the grid first</source>
+        <translation>먼저 격자에서 사진을 선택하세요</translation>
+    </message>
+    <message>
+        <source>Select the keyword to add one under first</source>
+        <translation>먼저 하위에 추가할 키워드를 선택하세요</translation>
+    </message>
+    <message>
+        <source>Select one keyword to edit</source>
+        <translation>편집할 키워드를 하나 선택하세요</translation>
     </message>
 </context>
 <context>
@@ -10513,6 +10601,18 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Could not open photo - %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 edits one photo at a time: %2 is open, %3 was not opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 edits one photo at a time: %2 is open, %3 other photos were not opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open the next one when you are done with this one (File &gt; Open...).</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

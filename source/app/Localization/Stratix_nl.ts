@@ -353,6 +353,22 @@
         <source>You can only change this if you are connected to the internet.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The album is at the top level already</source>
+        <translation>Het album staat al op het hoogste niveau</translation>
+    </message>
+    <message>
+        <source>This album cannot be moved</source>
+        <translation>Dit album kan niet worden verplaatst</translation>
+    </message>
+    <message>
+        <source>This album is not one of yours to delete</source>
+        <translation>Dit album is niet van u en kan niet worden verwijderd</translation>
+    </message>
+    <message>
+        <source>This album is not one of yours to rename</source>
+        <translation>Dit album is niet van u en kan niet worden hernoemd</translation>
+    </message>
 </context>
 <context>
     <name>BRAlbumsPaneModel</name>
@@ -2050,6 +2066,62 @@
         <source>No Export Presets</source>
         <translation>Geen exportvoorinstellingen</translation>
     </message>
+    <message>
+        <source>The drive of this folder is not connected</source>
+        <translation>Het station van deze map is niet verbonden</translation>
+    </message>
+    <message>
+        <source>This folder cannot be written</source>
+        <translation>Naar deze map kan niet worden geschreven</translation>
+    </message>
+    <message>
+        <source>Extras are copied with the Extras Manager</source>
+        <translation>Extra&apos;s worden gekopieerd met Extra&apos;s beheren</translation>
+    </message>
+    <message>
+        <source>This row is not a folder to copy</source>
+        <translation>Deze rij is geen map om te kopiëren</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no files: copy some first</source>
+        <translation>Het klembord bevat geen bestanden: kopieer er eerst een paar</translation>
+    </message>
+    <message>
+        <source>Nothing can be pasted into this row</source>
+        <translation>In deze rij kan niets worden geplakt</translation>
+    </message>
+    <message>
+        <source>This row cannot be renamed here</source>
+        <translation>Deze rij kan hier niet worden hernoemd</translation>
+    </message>
+    <message>
+        <source>This row cannot be deleted here</source>
+        <translation>Deze rij kan hier niet worden verwijderd</translation>
+    </message>
+    <message>
+        <source>No subfolder can be added to this row</source>
+        <translation>Aan deze rij kan geen submap worden toegevoegd</translation>
+    </message>
+    <message>
+        <source>This folder lies in a cataloged folder already</source>
+        <translation>Deze map ligt al in een gecatalogiseerde map</translation>
+    </message>
+    <message>
+        <source>This cataloged folder cannot be removed now</source>
+        <translation>Deze gecatalogiseerde map kan nu niet worden verwijderd</translation>
+    </message>
+    <message>
+        <source>Only a cataloged folder&apos;s own row is removed from the catalog</source>
+        <translation>Alleen de eigen rij van een gecatalogiseerde map wordt uit de catalogus verwijderd</translation>
+    </message>
+    <message>
+        <source>Preview sizes are set on a cataloged folder&apos;s own row</source>
+        <translation>Voorvertoningsgrootten worden ingesteld op de eigen rij van een gecatalogiseerde map</translation>
+    </message>
+    <message>
+        <source>Save an export preset in the export dialog first</source>
+        <translation>Sla eerst een exportvoorinstelling op in het exportvenster</translation>
+    </message>
 </context>
 <context>
     <name>BRFoldersPaneModelHiddenRoot</name>
@@ -3062,6 +3134,22 @@ Keywords to Delete:
     <message>
         <source>Import Keywords</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the keywords in this pane first</source>
+        <translation>Selecteer eerst de trefwoorden in dit deelvenster</translation>
+    </message>
+    <message>
+        <source>Select the photos in the grid first</source>
+        <translation>Selecteer eerst de foto&apos;s in het raster</translation>
+    </message>
+    <message>
+        <source>Select the keyword to add one under first</source>
+        <translation>Selecteer eerst het trefwoord waaronder u er een wilt toevoegen</translation>
+    </message>
+    <message>
+        <source>Select one keyword to edit</source>
+        <translation>Selecteer één trefwoord om te bewerken</translation>
     </message>
 </context>
 <context>
@@ -10518,6 +10606,18 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Could not open photo - %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 edits one photo at a time: %2 is open, %3 was not opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 edits one photo at a time: %2 is open, %3 other photos were not opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open the next one when you are done with this one (File &gt; Open...).</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -353,6 +353,22 @@
         <source>You can only change this if you are connected to the internet.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The album is at the top level already</source>
+        <translation>O álbum já está no nível superior</translation>
+    </message>
+    <message>
+        <source>This album cannot be moved</source>
+        <translation>Este álbum não pode ser movido</translation>
+    </message>
+    <message>
+        <source>This album is not one of yours to delete</source>
+        <translation>Este álbum não é seu para excluir</translation>
+    </message>
+    <message>
+        <source>This album is not one of yours to rename</source>
+        <translation>Este álbum não é seu para renomear</translation>
+    </message>
 </context>
 <context>
     <name>BRAlbumsPaneModel</name>
@@ -2050,6 +2066,62 @@
         <source>No Export Presets</source>
         <translation>Nenhuma predefinição de exportação</translation>
     </message>
+    <message>
+        <source>The drive of this folder is not connected</source>
+        <translation>A unidade desta pasta não está conectada</translation>
+    </message>
+    <message>
+        <source>This folder cannot be written</source>
+        <translation>Não é possível gravar nesta pasta</translation>
+    </message>
+    <message>
+        <source>Extras are copied with the Extras Manager</source>
+        <translation>Os extras são copiados com o gerenciador de extras</translation>
+    </message>
+    <message>
+        <source>This row is not a folder to copy</source>
+        <translation>Esta linha não é uma pasta para copiar</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no files: copy some first</source>
+        <translation>A área de transferência não tem arquivos: copie alguns primeiro</translation>
+    </message>
+    <message>
+        <source>Nothing can be pasted into this row</source>
+        <translation>Nada pode ser colado nesta linha</translation>
+    </message>
+    <message>
+        <source>This row cannot be renamed here</source>
+        <translation>Esta linha não pode ser renomeada aqui</translation>
+    </message>
+    <message>
+        <source>This row cannot be deleted here</source>
+        <translation>Esta linha não pode ser excluída aqui</translation>
+    </message>
+    <message>
+        <source>No subfolder can be added to this row</source>
+        <translation>Nenhuma subpasta pode ser adicionada a esta linha</translation>
+    </message>
+    <message>
+        <source>This folder lies in a cataloged folder already</source>
+        <translation>Esta pasta já está dentro de uma pasta catalogada</translation>
+    </message>
+    <message>
+        <source>This cataloged folder cannot be removed now</source>
+        <translation>Esta pasta catalogada não pode ser removida agora</translation>
+    </message>
+    <message>
+        <source>Only a cataloged folder&apos;s own row is removed from the catalog</source>
+        <translation>Apenas a linha própria de uma pasta catalogada é removida do catálogo</translation>
+    </message>
+    <message>
+        <source>Preview sizes are set on a cataloged folder&apos;s own row</source>
+        <translation>Os tamanhos de visualização são definidos na linha própria de uma pasta catalogada</translation>
+    </message>
+    <message>
+        <source>Save an export preset in the export dialog first</source>
+        <translation>Salve primeiro uma predefinição de exportação na caixa de exportação</translation>
+    </message>
 </context>
 <context>
     <name>BRFoldersPaneModelHiddenRoot</name>
@@ -3062,6 +3134,22 @@ Keywords to Delete:
     <message>
         <source>Import Keywords</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the keywords in this pane first</source>
+        <translation>Selecione primeiro as palavras-chave neste painel</translation>
+    </message>
+    <message>
+        <source>Select the photos in the grid first</source>
+        <translation>Selecione primeiro as fotos na grade</translation>
+    </message>
+    <message>
+        <source>Select the keyword to add one under first</source>
+        <translation>Selecione primeiro a palavra-chave sob a qual adicionar outra</translation>
+    </message>
+    <message>
+        <source>Select one keyword to edit</source>
+        <translation>Selecione uma palavra-chave para editar</translation>
     </message>
 </context>
 <context>
@@ -10518,6 +10606,18 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Could not open photo - %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 edits one photo at a time: %2 is open, %3 was not opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 edits one photo at a time: %2 is open, %3 other photos were not opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open the next one when you are done with this one (File &gt; Open...).</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -353,6 +353,22 @@
         <source>You can only change this if you are connected to the internet.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The album is at the top level already</source>
+        <translation>Альбом уже на верхнем уровне</translation>
+    </message>
+    <message>
+        <source>This album cannot be moved</source>
+        <translation>Этот альбом нельзя переместить</translation>
+    </message>
+    <message>
+        <source>This album is not one of yours to delete</source>
+        <translation>Этот альбом не ваш, удалить его нельзя</translation>
+    </message>
+    <message>
+        <source>This album is not one of yours to rename</source>
+        <translation>Этот альбом не ваш, переименовать его нельзя</translation>
+    </message>
 </context>
 <context>
     <name>BRAlbumsPaneModel</name>
@@ -2051,6 +2067,62 @@
         <source>No Export Presets</source>
         <translation>Нет шаблонов экспорта</translation>
     </message>
+    <message>
+        <source>The drive of this folder is not connected</source>
+        <translation>Диск этой папки не подключен</translation>
+    </message>
+    <message>
+        <source>This folder cannot be written</source>
+        <translation>В эту папку нельзя записывать</translation>
+    </message>
+    <message>
+        <source>Extras are copied with the Extras Manager</source>
+        <translation>Дополнения копируются в диспетчере дополнений</translation>
+    </message>
+    <message>
+        <source>This row is not a folder to copy</source>
+        <translation>Эта строка не является папкой для копирования</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no files: copy some first</source>
+        <translation>В буфере обмена нет файлов: сначала скопируйте их</translation>
+    </message>
+    <message>
+        <source>Nothing can be pasted into this row</source>
+        <translation>В эту строку ничего нельзя вставить</translation>
+    </message>
+    <message>
+        <source>This row cannot be renamed here</source>
+        <translation>Эту строку здесь нельзя переименовать</translation>
+    </message>
+    <message>
+        <source>This row cannot be deleted here</source>
+        <translation>Эту строку здесь нельзя удалить</translation>
+    </message>
+    <message>
+        <source>No subfolder can be added to this row</source>
+        <translation>К этой строке нельзя добавить вложенную папку</translation>
+    </message>
+    <message>
+        <source>This folder lies in a cataloged folder already</source>
+        <translation>Эта папка уже находится в папке каталога</translation>
+    </message>
+    <message>
+        <source>This cataloged folder cannot be removed now</source>
+        <translation>Эту папку каталога сейчас нельзя удалить</translation>
+    </message>
+    <message>
+        <source>Only a cataloged folder&apos;s own row is removed from the catalog</source>
+        <translation>Из каталога удаляется только собственная строка папки каталога</translation>
+    </message>
+    <message>
+        <source>Preview sizes are set on a cataloged folder&apos;s own row</source>
+        <translation>Размер просмотра задается в собственной строке папки каталога</translation>
+    </message>
+    <message>
+        <source>Save an export preset in the export dialog first</source>
+        <translation>Сначала сохраните шаблон экспорта в окне экспорта</translation>
+    </message>
 </context>
 <context>
     <name>BRFoldersPaneModelHiddenRoot</name>
@@ -3063,6 +3135,22 @@ Keywords to Delete:
     <message>
         <source>Import Keywords</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the keywords in this pane first</source>
+        <translation>Сначала выберите ключевые слова на этой панели</translation>
+    </message>
+    <message>
+        <source>Select the photos in the grid first</source>
+        <translation>Сначала выберите фото в сетке</translation>
+    </message>
+    <message>
+        <source>Select the keyword to add one under first</source>
+        <translation>Сначала выберите ключевое слово, под которым добавить новое</translation>
+    </message>
+    <message>
+        <source>Select one keyword to edit</source>
+        <translation>Выберите одно ключевое слово для изменения</translation>
     </message>
 </context>
 <context>
@@ -10523,6 +10611,18 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Could not open photo - %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 edits one photo at a time: %2 is open, %3 was not opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 edits one photo at a time: %2 is open, %3 other photos were not opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open the next one when you are done with this one (File &gt; Open...).</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

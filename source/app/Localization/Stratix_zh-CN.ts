@@ -353,6 +353,22 @@
         <source>You can only change this if you are connected to the internet.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The album is at the top level already</source>
+        <translation>相册已在顶层</translation>
+    </message>
+    <message>
+        <source>This album cannot be moved</source>
+        <translation>无法移动此相册</translation>
+    </message>
+    <message>
+        <source>This album is not one of yours to delete</source>
+        <translation>此相册不属于您，无法删除</translation>
+    </message>
+    <message>
+        <source>This album is not one of yours to rename</source>
+        <translation>此相册不属于您，无法重命名</translation>
+    </message>
 </context>
 <context>
     <name>BRAlbumsPaneModel</name>
@@ -2049,6 +2065,62 @@
         <source>No Export Presets</source>
         <translation>无导出预设</translation>
     </message>
+    <message>
+        <source>The drive of this folder is not connected</source>
+        <translation>此文件夹所在的驱动器未连接</translation>
+    </message>
+    <message>
+        <source>This folder cannot be written</source>
+        <translation>无法写入此文件夹</translation>
+    </message>
+    <message>
+        <source>Extras are copied with the Extras Manager</source>
+        <translation>附加内容通过附加内容管理器复制</translation>
+    </message>
+    <message>
+        <source>This row is not a folder to copy</source>
+        <translation>此行不是可复制的文件夹</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no files: copy some first</source>
+        <translation>剪贴板中没有文件：请先复制</translation>
+    </message>
+    <message>
+        <source>Nothing can be pasted into this row</source>
+        <translation>无法粘贴到此行</translation>
+    </message>
+    <message>
+        <source>This row cannot be renamed here</source>
+        <translation>无法在此重命名此行</translation>
+    </message>
+    <message>
+        <source>This row cannot be deleted here</source>
+        <translation>无法在此删除此行</translation>
+    </message>
+    <message>
+        <source>No subfolder can be added to this row</source>
+        <translation>无法向此行添加子文件夹</translation>
+    </message>
+    <message>
+        <source>This folder lies in a cataloged folder already</source>
+        <translation>此文件夹已位于编目文件夹中</translation>
+    </message>
+    <message>
+        <source>This cataloged folder cannot be removed now</source>
+        <translation>现在无法移除此编目文件夹</translation>
+    </message>
+    <message>
+        <source>Only a cataloged folder&apos;s own row is removed from the catalog</source>
+        <translation>只有编目文件夹本身的行才能从目录中移除</translation>
+    </message>
+    <message>
+        <source>Preview sizes are set on a cataloged folder&apos;s own row</source>
+        <translation>预览大小在编目文件夹本身的行上设置</translation>
+    </message>
+    <message>
+        <source>Save an export preset in the export dialog first</source>
+        <translation>请先在导出对话框中保存导出预设</translation>
+    </message>
 </context>
 <context>
     <name>BRFoldersPaneModelHiddenRoot</name>
@@ -3061,6 +3133,22 @@ Keywords to Delete:
     <message>
         <source>Import Keywords</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the keywords in this pane first</source>
+        <translation>请先在此面板中选择关键字</translation>
+    </message>
+    <message>
+        <source>Select the photos in the grid first</source>
+        <translation>请先在网格中选择照片</translation>
+    </message>
+    <message>
+        <source>Select the keyword to add one under first</source>
+        <translation>请先选择要在其下添加关键字的关键字</translation>
+    </message>
+    <message>
+        <source>Select one keyword to edit</source>
+        <translation>请选择一个要编辑的关键字</translation>
     </message>
 </context>
 <context>
@@ -10513,6 +10601,18 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Could not open photo - %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 edits one photo at a time: %2 is open, %3 was not opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 edits one photo at a time: %2 is open, %3 other photos were not opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open the next one when you are done with this one (File &gt; Open...).</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
