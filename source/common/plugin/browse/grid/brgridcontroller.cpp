@@ -503,13 +503,14 @@ VXResult BRGridController::search(VXExploreSearchNode* node, VXExploreSearchNode
     // album would come back with it), so they pass the search again before
     // the set is shown.
     dropStaleResults(std::exchange(mRetestAfterSearch, {}));
+    const bool hadSelection = browserSelectionCount() > 0;
     const QList<VXExploreKey> kept = keepSelection ? selectionKeys() : QList<VXExploreKey>();
     const VXExploreKey current = keepSelection ? mostSelectedKey() : VXExploreKey();
     TessolBrowserControllerScene* scene = nullptr;
     err = sceneFromKeys(resultKeys(), &scene);
     if (err == kVXNoErr) {
         attachScene(scene, true);
-        restoreSelection(kept, current);
+        restoreSelection(kept, current, hadSelection);
         refreshFilmstrip();
     } else {
         VX_LOG_EVENT(err);
@@ -1192,16 +1193,20 @@ void BRGridController::updateBrowserItemFilterSlot(const VXExploreKey& key) {
     emit scheduleUpdateGrid(false);
 }
 
-void BRGridController::restoreSelection(const QList<VXExploreKey>& kept, const VXExploreKey& current) {
-    if (kept.isEmpty()) return;
-    // A current photo no longer shown leaves the first one still selected
-    // current.
-    selectBrowseItems(kept, true, 0);
-    if (current.isValid()) selectBrowseItem(current, true, 1);
-    // None of the selected photos is shown any more (moved away or deleted
-    // on disk, or no longer found): the panes and buttons that showed them
-    // learn that the grid has no selection now.
-    if (browserSelectionCount() == 0) emitSelectionChanged();
+void BRGridController::restoreSelection(const QList<VXExploreKey>& kept, const VXExploreKey& current,
+                                        bool hadSelection) {
+    if (!kept.isEmpty()) {
+        // A current photo no longer shown leaves the first one still
+        // selected current.
+        selectBrowseItems(kept, true, 0);
+        if (current.isValid()) selectBrowseItem(current, true, 1);
+    }
+    // The new set came without the selection (a search that keeps none,
+    // the folder shown again as a cataloged one), or none of the selected
+    // photos is shown any more (moved away or deleted on disk, or no longer
+    // found): the panes and buttons that showed them (the Info panel, the
+    // tool buttons) learn that the grid has no selection now.
+    if (hadSelection && browserSelectionCount() == 0) emitSelectionChanged();
 }
 
 void BRGridController::selectSuccessor(const VXExploreKey& next) {

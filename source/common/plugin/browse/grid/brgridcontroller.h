@@ -373,9 +373,9 @@ private:
     void selectSuccessor(const VXExploreKey& next);
     // After a new scene (which starts unselected): the keys of the selection
     // still shown are selected again, the current one current again, else
-    // the first of them in the grid. The change is passed on, also when
-    // none of the selection is shown any more.
-    void restoreSelection(const QList<VXExploreKey>& kept, const VXExploreKey& current);
+    // the first of them in the grid. The change is passed on whenever the
+    // grid had a selection (`hadSelection`) and has none now.
+    void restoreSelection(const QList<VXExploreKey>& kept, const VXExploreKey& current, bool hadSelection);
     VXResult sceneFromKeys(const QList<VXExploreKey>& keys, TessolBrowserControllerScene** scene);
     void emptyGrid();
     void forEachLinked(const std::function<void(TessolBrowserController*)>& fn) const;

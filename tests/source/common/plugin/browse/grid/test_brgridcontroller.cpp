@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -392,6 +393,39 @@ TEST_F(GridController, PhotoLeavingTheSearchPassesTheSelectionOn) {
         } else {
             EXPECT_EQ(grid->browserSelectionCount(), 0);
         }
+    }
+}
+
+// A search that shows a new set tells the grid's followers (the Info
+// panel, the tool buttons) whenever it leaves the grid without the
+// selection it had: one that keeps none (the folder shown again once it is
+// cataloged), and one that keeps it while none of it is in the new set. It
+// dropped the selection silently before, and the Info panel went on
+// showing a photo the grid no longer selected.
+TEST_F(GridController, ASearchThatDropsTheSelectionSaysSo) {
+    struct Case {
+        const char* name;
+        bool keepSelection;
+        const char* search; // the name searched for
+        int selectedAfter;
+    };
+    const Case cases[] = {
+        {"kept and still shown", true, "p1", 1},
+        {"kept but no longer shown", true, "p2", 0},
+        {"not kept", false, "p1", 0},
+    };
+    for (const Case& c : cases) {
+        openFolder();
+        grid->selectBrowseItem(keyOf(1), true, 1);
+        ASSERT_EQ(grid->browserSelectionCount(), 1) << c.name;
+        QSignalSpy told(grid.get(), &TessolBrowserController::browseItemSelectionChanged);
+        VXExploreSearchNode* node = nameNode(c.search);
+        ASSERT_EQ(grid->search(node, nullptr, c.keepSelection), kVXNoErr) << c.name;
+        node->Release();
+        EXPECT_EQ(grid->browserSelectionCount(), c.selectedAfter) << c.name;
+        // Told at least once whenever the selection went.
+        if (c.selectedAfter == 0) EXPECT_FALSE(told.isEmpty()) << c.name;
+        grid->clearSelectedBrowseItems(false);
     }
 }
 
