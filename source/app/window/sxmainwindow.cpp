@@ -3528,6 +3528,20 @@ QStringList SXMainWindow::filmstripMenuEntries() const {
     return entries;
 }
 
+QStringList SXMainWindow::filmstripMenuOffEntries() const {
+    QStringList entries;
+    if (!mAppFilmstrip || !mFilmstrip || !mFilmstrip->widget()->isVisibleTo(this)) return entries;
+    std::unique_ptr<QMenu> menu(mAppFilmstrip->createContextMenu());
+    if (!menu) return entries;
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator() || action->isEnabled()) continue;
+        // Only a reason the menu shows counts.
+        const bool own = menu->toolTipsVisible() && action->toolTip() != QAction(action->text()).toolTip();
+        entries << action->text() + QLatin1Char('|') + (own ? action->toolTip() : QString());
+    }
+    return entries;
+}
+
 double SXMainWindow::viewMagnification() const {
     VXCoreViewController* view = const_cast<SXMainWindow*>(this)->viewController();
     return view ? double(view->effectiveMag()) : 0.0;

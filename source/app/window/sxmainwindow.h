@@ -244,6 +244,9 @@ public:
     // top to bottom: "text|e" (enabled) or "text|d", "-" for a separator;
     // empty when no menu would show.
     Q_INVOKABLE QStringList filmstripMenuEntries() const;
+    // Its entries that are off: "text|tooltip", the reason the menu shows
+    // (empty without one).
+    Q_INVOKABLE QStringList filmstripMenuOffEntries() const;
 
     // ---- The window as the plug-in manager sees it (SXPluginWindow) --------------------------
     bool isClosing() const override { return mClosing; }

@@ -49,6 +49,11 @@ public:
         const KMFMenuItemStatus* status = mMap.value(id);
         return status && status->enabled;
     }
+    // Why the module keeps the item off (empty when it gives no reason).
+    QString whyOff(VXNDMenuItemId id) const {
+        const KMFMenuItemStatus* status = mMap.value(id);
+        return status ? status->whyOff : QString();
+    }
 
 private:
     QMap<VXNDMenuItemId, KMFMenuItemStatus*> mMap;
@@ -131,6 +136,7 @@ QMenu* SXFilmstrip::createContextMenu() {
         QAction* action = menu->addAction(QIcon(), menuText(text), this, slot, QKeySequence());
         mActions.insert(entry, action);
         action->setEnabled(states.enabled(item));
+        if (!action->isEnabled()) action->setToolTip(states.whyOff(item));
         if (noRole) action->setMenuRole(QAction::NoRole);
         return action;
     };
@@ -191,12 +197,16 @@ QMenu* SXFilmstrip::createContextMenu() {
         QAction* date = command(kEntryEditCaptureDate, VXMenuText::kPhotoMenuEditCaptureDate,
                                 SLOT(onEditCaptureDate()), 31, false);
         date->setEnabled(states.enabled(31) && somePhotos && folders == 0);
+        if (!date->isEnabled())
+            date->setToolTip(!states.enabled(31) ? states.whyOff(31)
+                                                 : tr("Select photos only (no folders) first"));
         menu->addSeparator();
 
         QMenu* rating = VXWidgetsCreateStyledMenu(menuText(VXMenuText::kRatingMenu), menu);
         BRUtils::addRatingMenu(rating, this, SLOT(onMenuRatingChanged()), metadata.get(), true, true);
         QAction* ratingAction = menu->addMenu(rating);
         ratingAction->setEnabled(somePhotos);
+        if (!somePhotos) ratingAction->setToolTip(tr("Select the photos in the filmstrip first"));
         mActions.insert(kEntryRating, ratingAction);
 
         QMenu* color = VXWidgetsCreateStyledMenu(menuText(VXMenuText::kColorMenu), menu);
@@ -204,6 +214,7 @@ QMenu* SXFilmstrip::createContextMenu() {
                                    true);
         QAction* colorAction = menu->addMenu(color);
         colorAction->setEnabled(somePhotos);
+        if (!somePhotos) colorAction->setToolTip(tr("Select the photos in the filmstrip first"));
         mActions.insert(kEntryColorLabel, colorAction);
 
         QMenu* like = VXWidgetsCreateStyledMenu(menuText(VXMenuText::kLikeMenu), menu);
@@ -235,6 +246,7 @@ QMenu* SXFilmstrip::createContextMenu() {
         }
         QAction* likeMenuAction = menu->addMenu(like);
         likeMenuAction->setEnabled(somePhotos);
+        if (!somePhotos) likeMenuAction->setToolTip(tr("Select the photos in the filmstrip first"));
         mActions.insert(kEntryLike, likeMenuAction);
     }
     QMenu* rotate = VXWidgetsCreateStyledMenu(tr("Rotate"), menu);
@@ -246,6 +258,11 @@ QMenu* SXFilmstrip::createContextMenu() {
     rotate->addAction(ccw);
     QAction* rotateAction = menu->addMenu(rotate);
     rotateAction->setEnabled(states.enabled(32) && n >= 1 && n != photoshopFiles && photos >= 1);
+    if (!rotateAction->isEnabled())
+        rotateAction->setToolTip(!states.enabled(32) ? states.whyOff(32)
+                                 : n >= 1 && n == photoshopFiles
+                                     ? tr("Photoshop files turn in the program that made them")
+                                     : tr("Select the photos in the filmstrip first"));
     mActions.insert(kEntryRotate, rotateAction);
     return menu;
 }

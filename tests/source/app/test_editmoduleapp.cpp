@@ -3754,6 +3754,16 @@ TEST(EditModule, EveryMenuEntryAnswersInTheWindowOrSaysWhyItIsOff) {
             ASSERT_TRUE(waitFor("SXMainWindow.filmstripCells().length", "2"));
             ASSERT_EQ(ask("SXMainWindow.clickFilmstripCell(1, true)"), "true");
             ASSERT_TRUE(waitFor("PCPlugin.documentState()", "ready", 60000));
+            // The strip's right-click menu: its entries that are off say why.
+            const QString off = ask("SXMainWindow.filmstripMenuOffEntries().join('\\n')");
+            QStringList silentStrip;
+            for (const QString& row : off.split('\n'))
+                if (!row.isEmpty() && row.section('|', 1).isEmpty()) silentStrip << row.section('|', 0, 0);
+            EXPECT_TRUE(silentStrip.isEmpty())
+                << "the filmstrip's menu: " << silentStrip.join(", ").toStdString();
+            // Its Delete is Edit > Delete's: on for the strip's selection.
+            EXPECT_EQ(ask("SXMainWindow.filmstripMenuEntries().indexOf('Delete|e') >= 0"), "true")
+                << ask("SXMainWindow.filmstripMenuEntries().join(',')").toStdString();
         }
         std::vector<menusweep::Item> items;
         for (int m : menus) {

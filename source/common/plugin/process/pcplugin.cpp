@@ -669,7 +669,23 @@ void PCPlugin::menuItemEnabledState(QMap<VXNDMenuItemId, KMFMenuItemStatus*>& it
         KMFMenuItemStatus* status = items.value(it.key());
         status->enabled = it.value()->enabled != 0;
         if (!it.value()->text.isEmpty()) status->text = it.value()->text;
+        // Items the module has no rule for are not offered here.
+        status->whyOff =
+            !it.value()->whyOff.isEmpty() ? it.value()->whyOff : tr("Not offered in the edit module");
     }
+    // The filmstrip's Delete is Edit > Delete's (item 22 of the strip's
+    // menu).
+    constexpr VXNDMenuItemId kStripDelete = 22;
+    if (KMFMenuItemStatus* status = items.value(kStripDelete)) {
+        status->enabled = mController->canDelete();
+        status->whyOff = mController->whyCannotDelete();
+    }
+}
+
+void PCPlugin::deletePhotos() {
+    if (!mController->canDelete()) return;
+    const VXResult err = mController->deleteSelectedPhotos();
+    if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
 }
 
 void PCPlugin::syncPhotoSettings() {

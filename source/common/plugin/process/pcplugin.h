@@ -90,6 +90,9 @@ public:
     // photo's settings to the other photos selected in the filmstrip, or
     // (the button's other face) the previous edit's settings pasted.
     void menuItemEnabledState(QMap<VXNDMenuItemId, KMFMenuItemStatus*>& items) override;
+    // The filmstrip's Delete: the strip's selection to the trash, as
+    // Edit > Delete does.
+    void deletePhotos() override;
     void syncPhotoSettings() override;
     void pastePhotoSettingsFromPrevious() override;
     // The filmstrip's and browse's turns while the module is current.

@@ -50,7 +50,8 @@ using VXNDMenuItemId = int32_t;
 struct KMFMenuItemStatus {
     bool enabled = true;
     bool visible = true;
-    QString text; // replaces the item's text when not empty
+    QString text;   // replaces the item's text when not empty
+    QString whyOff; // why the item is off, in the user's words (its tooltip)
 };
 
 // What a module is told after a document was saved.
