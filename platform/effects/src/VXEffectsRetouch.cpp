@@ -686,34 +686,58 @@ void coarsen(const MembraneGrid& fine, MembraneGrid& coarse) {
 
 // Bilinear from the coarse grid's cell centres (at half units of the fine
 // grid) at each free pixel of `fine`, over the coarse cells within the
-// membrane: added to f, or in place of it.
+// membrane: added to f, or in place of it. Where the pixel's four cells
+// are all within it (nearly everywhere) the weights are the plain ones.
 void prolong(const MembraneGrid& coarse, MembraneGrid& fine, bool add) {
+    struct Tap {
+        int32_t a, b;
+        float t; // the weight of b
+    };
+    auto taps = [](int32_t fineLength, int32_t coarseLength) {
+        std::vector<Tap> out(static_cast<size_t>(fineLength));
+        for (int32_t x = 0; x < fineLength; ++x) {
+            const float g = std::clamp((float(x) + 0.5f) * 0.5f - 0.5f, 0.0f, float(coarseLength - 1));
+            const int32_t a = int32_t(g);
+            out[size_t(x)] = {a, std::min(a + 1, coarseLength - 1), g - float(a)};
+        }
+        return out;
+    };
+    const std::vector<Tap> columns = taps(fine.w, coarse.w), rows = taps(fine.h, coarse.h);
     for (int32_t y = 0; y < fine.h; ++y) {
-        const float gy = std::clamp((float(y) + 0.5f) * 0.5f - 0.5f, 0.0f, float(coarse.h - 1));
-        const int32_t y0 = int32_t(gy), y1 = std::min(y0 + 1, coarse.h - 1);
-        const float ay = gy - float(y0);
+        const Tap& ty = rows[size_t(y)];
+        const size_t r0 = coarse.at(0, ty.a), r1 = coarse.at(0, ty.b);
+        const float* f0 = coarse.f.data() + r0;
+        const float* f1 = coarse.f.data() + r1;
+        const uint8_t* s0 = coarse.state.data() + r0;
+        const uint8_t* s1 = coarse.state.data() + r1;
+        const size_t row = fine.at(0, y);
         for (int32_t x = 0; x < fine.w; ++x) {
-            const size_t k = fine.at(x, y);
+            const size_t k = row + size_t(x);
             if (fine.inverse[k] == 0.0f) continue;
-            const float gx = std::clamp((float(x) + 0.5f) * 0.5f - 0.5f, 0.0f, float(coarse.w - 1));
-            const int32_t x0 = int32_t(gx), x1 = std::min(x0 + 1, coarse.w - 1);
-            const float ax = gx - float(x0);
-            float sum = 0, weight = 0;
-            auto take = [&](int32_t xx, int32_t yy, float wgt) {
-                const size_t c = coarse.at(xx, yy);
-                if (coarse.state[c] == kOut || wgt <= 0) return;
-                sum += coarse.f[c] * wgt;
-                weight += wgt;
-            };
-            take(x0, y0, (1 - ax) * (1 - ay));
-            take(x1, y0, ax * (1 - ay));
-            take(x0, y1, (1 - ax) * ay);
-            take(x1, y1, ax * ay);
-            if (weight <= 0) continue;
+            const Tap& tx = columns[size_t(x)];
+            const float w00 = (1 - tx.t) * (1 - ty.t), w10 = tx.t * (1 - ty.t), w01 = (1 - tx.t) * ty.t,
+                        w11 = tx.t * ty.t;
+            float v;
+            if (s0[tx.a] != kOut && s0[tx.b] != kOut && s1[tx.a] != kOut && s1[tx.b] != kOut) {
+                v = f0[tx.a] * w00 + f0[tx.b] * w10 + f1[tx.a] * w01 + f1[tx.b] * w11;
+            } else {
+                float sum = 0, weight = 0;
+                auto take = [&](const float* fr, const uint8_t* sr, int32_t c, float wgt) {
+                    if (sr[c] == kOut || wgt <= 0) return;
+                    sum += fr[c] * wgt;
+                    weight += wgt;
+                };
+                take(f0, s0, tx.a, w00);
+                take(f0, s0, tx.b, w10);
+                take(f1, s1, tx.a, w01);
+                take(f1, s1, tx.b, w11);
+                if (weight <= 0) continue;
+                v = sum / weight;
+            }
             if (add)
-                fine.f[k] += sum / weight;
+                fine.f[k] += v;
             else
-                fine.f[k] = sum / weight;
+                fine.f[k] = v;
         }
     }
 }
@@ -831,34 +855,52 @@ namespace {
 
 // Three running box means of radius r along rows then columns (close to a
 // Gaussian of sigma sqrt(r (r + 1))), the ends held at their edge values.
+// The columns run as whole rows of running sums, so the rows are read in
+// order.
 void boxBlur(std::vector<float>& v, int32_t w, int32_t h, int32_t r) {
-    std::vector<double> line;
-    std::vector<float> out;
-    auto pass = [&](int32_t count, int32_t length, size_t step, size_t stride) {
-        line.resize(size_t(length));
-        out.resize(size_t(length));
-        for (int32_t c = 0; c < count; ++c) {
-            float* base = v.data() + size_t(c) * stride;
-            for (int32_t i = 0; i < length; ++i)
-                line[size_t(i)] = base[size_t(i) * step];
+    const double scale = 1.0 / double(2 * r + 1);
+    {
+        std::vector<double> line(size_t(w) + 2 * size_t(r) + 1);
+        for (int32_t y = 0; y < h; ++y) {
+            float* base = v.data() + size_t(y) * size_t(w);
             for (int32_t round = 0; round < 3; ++round) {
-                auto value = [&](int32_t i) { return line[size_t(std::clamp(i, 0, length - 1))]; };
+                // The row with r copies of its end values either side.
+                for (int32_t i = 0; i < r; ++i)
+                    line[size_t(i)] = base[0], line[size_t(r + w + i)] = base[w - 1];
+                for (int32_t i = 0; i < w; ++i)
+                    line[size_t(r + i)] = base[i];
+                line[size_t(2 * r + w)] = base[w - 1];
                 double sum = 0;
-                for (int32_t i = -r; i <= r; ++i)
-                    sum += value(i);
-                for (int32_t i = 0; i < length; ++i) {
-                    out[size_t(i)] = float(sum / double(2 * r + 1));
-                    sum += value(i + r + 1) - value(i - r);
+                for (int32_t i = 0; i < 2 * r + 1; ++i)
+                    sum += line[size_t(i)];
+                for (int32_t i = 0; i < w; ++i) {
+                    base[i] = float(sum * scale);
+                    sum += line[size_t(i + 2 * r + 1)] - line[size_t(i)];
                 }
-                for (int32_t i = 0; i < length; ++i)
-                    line[size_t(i)] = out[size_t(i)];
             }
-            for (int32_t i = 0; i < length; ++i)
-                base[size_t(i) * step] = float(line[size_t(i)]);
         }
-    };
-    pass(h, w, 1, size_t(w));
-    pass(w, h, size_t(w), 1);
+    }
+    std::vector<double> sum(static_cast<size_t>(w));
+    std::vector<float> in(v.size());
+    auto row = [&](int32_t y) { return in.data() + size_t(std::clamp(y, 0, h - 1)) * size_t(w); };
+    for (int32_t round = 0; round < 3; ++round) {
+        in = v;
+        std::fill(sum.begin(), sum.end(), 0.0);
+        for (int32_t j = -r; j <= r; ++j) {
+            const float* src = row(j);
+            for (int32_t x = 0; x < w; ++x)
+                sum[size_t(x)] += src[x];
+        }
+        for (int32_t y = 0; y < h; ++y) {
+            float* out = v.data() + size_t(y) * size_t(w);
+            const float* enter = row(y + r + 1);
+            const float* leave = row(y - r);
+            for (int32_t x = 0; x < w; ++x) {
+                out[x] = float(sum[size_t(x)] * scale);
+                sum[size_t(x)] += double(enter[x]) - double(leave[x]);
+            }
+        }
+    }
 }
 
 } // namespace
@@ -911,6 +953,16 @@ VXResult VXEffectsHealRegion(uint16_t* image, int32_t width, int32_t height, int
         if (x < area.x || y < area.y || x >= area.x + area.width || y >= area.y + area.height) return false;
         return cls[size_t(y - area.y) * size_t(area.width) + size_t(x - area.x)] == 1;
     };
+    // Which pixels of `wide` are known (outside the region), blurred as the
+    // planes' known pixels are below: the same for every plane.
+    std::vector<float> known;
+    if (!fromEdge) {
+        known.resize(wn);
+        for (int32_t y = wide.y; y < wide.y + wide.height; ++y)
+            for (int32_t x = wide.x; x < wide.x + wide.width; ++x)
+                known[wideIndex(x, y)] = inRegion(x, y) ? 0.0f : 1.0f;
+        boxBlur(known, wide.width, wide.height, blur);
+    }
     // Each colour plane is its own membrane: the planes are solved side by
     // side (a large stroke takes seconds a plane), each writing only its own
     // samples of `healed`.
@@ -923,22 +975,20 @@ VXResult VXEffectsHealRegion(uint16_t* image, int32_t width, int32_t height, int
         // The source's texture over the working area (zero from the edge).
         std::vector<float> texture(n, 0.0f);
         if (!fromEdge) {
-            std::vector<float> s(wn), known(wn), d(wn);
+            std::vector<float> s(wn), d(wn);
             for (int32_t y = wide.y; y < wide.y + wide.height; ++y)
                 for (int32_t x = wide.x; x < wide.x + wide.width; ++x) {
                     const size_t i = wideIndex(x, y);
                     const int32_t sx = std::clamp(x + dx, 0, width - 1),
                                   sy = std::clamp(y + dy, 0, height - 1);
                     s[i] = float(at(sx, sy)[p]);
-                    known[i] = inRegion(x, y) ? 0.0f : 1.0f;
-                    d[i] = known[i] * float(at(x, y)[p]);
+                    d[i] = inRegion(x, y) ? 0.0f : float(at(x, y)[p]);
                 }
             std::vector<float> smooth = s;
             boxBlur(smooth, wide.width, wide.height, blur);
             // The surroundings' texture: the ring against the smooth course
             // of the known pixels alone (the spot itself left out).
             boxBlur(d, wide.width, wide.height, blur);
-            boxBlur(known, wide.width, wide.height, blur);
             // Its spread read robustly (the median's distance, as a standard
             // deviation): an edge or a post that crosses the ring is a few
             // pixels of it and must not let the source's edges through.
