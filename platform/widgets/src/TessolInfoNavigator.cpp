@@ -1,11 +1,14 @@
 #include "vx/widgets/TessolInfoNavigator.h"
 
 #include <QAbstractItemModel>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QListView>
 #include <QPixmap>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -84,8 +87,14 @@ TessolInfoNavigator::TessolInfoNavigator(QWidget* parent) : QWidget(parent) {
 
     mUserMetadata = new QWidget(this);
     mUserMetadata->setObjectName(QStringLiteral("userMetadata"));
-    auto* user = mUserRow = new QHBoxLayout(mUserMetadata);
-    user->setContentsMargins(0, 0, 0, 0);
+    auto* rows = new QVBoxLayout(mUserMetadata);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(2);
+    auto* user = mUserRow = new QHBoxLayout();
+    rows->addLayout(user);
+    mSecondUserRow = new QHBoxLayout();
+    mSecondUserRow->addStretch(1);
+    rows->addLayout(mSecondUserRow);
     mRatingLabel = new QLabel(mUserMetadata);
     mRatingLabel->setObjectName(QStringLiteral("rating"));
     mLikeLabel = new QLabel(mUserMetadata);
@@ -94,6 +103,7 @@ TessolInfoNavigator::TessolInfoNavigator(QWidget* parent) : QWidget(parent) {
     mColorLabel->setObjectName(QStringLiteral("colorLabel"));
     user->addWidget(mRatingLabel);
     user->addWidget(mLikeLabel);
+    mLikeControl = mLikeLabel;
     user->addStretch(1);
     mColorSwatch = new QLabel(mUserMetadata);
     user->addWidget(mColorSwatch);
@@ -202,13 +212,60 @@ void TessolInfoNavigator::setUserMetadataControls(QWidget* rating, QWidget* like
     const auto replace = [this](QLabel* readOut, QWidget* control) {
         if (!control) return;
         control->setParent(mUserMetadata);
-        mUserRow->insertWidget(mUserRow->indexOf(readOut), control);
+        QHBoxLayout* row = mUserRow->indexOf(readOut) >= 0 ? mUserRow : mSecondUserRow;
+        row->insertWidget(row->indexOf(readOut), control);
         readOut->hide();
         control->show();
     };
     replace(mRatingLabel, rating);
     replace(mLikeLabel, likeDislike);
     replace(mColorSwatch, colorLabel);
+    if (likeDislike) mLikeControl = likeDislike;
+    placeLikeDislike();
+}
+
+void TessolInfoNavigator::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeLikeDislike();
+}
+
+bool TessolInfoNavigator::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // A control of the user row that changed its words asks for a new
+    // layout here, the panel's.
+    if (event->type() == QEvent::LayoutRequest) placeLikeDislike();
+    return handled;
+}
+
+void TessolInfoNavigator::placeLikeDislike() {
+    if (!mLikeControl || !mUserRow) return;
+    // What the first row needs with the like control in it: its own
+    // preferred width (the spacing the style gives included), and the like
+    // control's with one more spacing when it is below.
+    const bool isBelow = mSecondUserRow->indexOf(mLikeControl) >= 0;
+    int needed = mUserRow->sizeHint().width();
+    if (isBelow && !mLikeControl->isHidden())
+        needed += mLikeControl->sizeHint().width() + std::max(0, mUserRow->spacing());
+    // The panel's own width, not the row's: the row is laid out after this
+    // resize has been handled.
+    int available = width();
+    if (QLayout* own = layout()) available -= own->contentsMargins().left() + own->contentsMargins().right();
+    const bool below = needed > available;
+    if (below == isBelow) return;
+    if (below) {
+        mUserRow->removeWidget(mLikeControl);
+        mSecondUserRow->insertWidget(0, mLikeControl);
+    } else {
+        mSecondUserRow->removeWidget(mLikeControl);
+        // Back beside the stars, before the stretch.
+        int at = 0;
+        for (int i = 0; i < mUserRow->count(); ++i)
+            if (mUserRow->itemAt(i)->spacerItem()) {
+                at = i;
+                break;
+            }
+        mUserRow->insertWidget(at, mLikeControl);
+    }
 }
 
 void TessolInfoNavigator::setUserRating(int32_t rating) {

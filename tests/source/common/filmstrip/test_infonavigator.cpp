@@ -11,8 +11,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
+#include <QPushButton>
 #include <QStringListModel>
 #include <QTemporaryDir>
+
+#include <string>
 
 #include "StackTestSupport.h"
 #include "catalog_fixture.h"
@@ -434,6 +437,41 @@ TEST(SXInfoNavigator, LineTexts) {
     EXPECT_EQ(SXInfoNavigator::standardProfileName(VXFourCC('s', 'r', 'g', 'b')), "sRGB IEC61966-2.1");
     EXPECT_EQ(SXInfoNavigator::standardProfileName(VXFourCC('p', 'p', '2', '2')), "ProPhoto RGB (2.2)");
     EXPECT_EQ(SXInfoNavigator::standardProfileName(VXFourCC('x', 'y', 'z', ' ')), "");
+}
+
+// The like control stays beside the stars while the row holds both and
+// goes below them, whole, when its words are too long for the panel's width
+// (German's "Gefällt nicht" and "Gefällt mir"); a wider panel takes it back.
+TEST(SXInfoNavigator, ALikeControlTooWideForTheRowGoesBelowTheStarsWhole) {
+    struct Row {
+        const char* text;
+        int width;
+        bool below;
+    } const rows[] = {
+        {"Dislike  Like", 420, false},
+        {"Gefällt nicht   Gefällt mir", 420, true},
+        {"Gefällt nicht   Gefällt mir", 800, false},
+        {"Gefällt nicht   Gefällt mir", 420, true},
+    };
+    // Inside a pane, as in the window: a window of its own would grow to
+    // what its rows ask instead.
+    QWidget pane;
+    pane.resize(800, 600);
+    auto& panel = *new TessolInfoNavigator(&pane);
+    auto* stars = new QPushButton(QStringLiteral("★ ★ ★ ★ ★"));
+    auto* like = new QPushButton();
+    auto* label = new QPushButton(QStringLiteral("□"));
+    panel.setUserMetadataControls(stars, like, label);
+    pane.show();
+    for (const Row& r : rows) {
+        like->setText(QString::fromUtf8(r.text));
+        panel.resize(r.width, 600);
+        QApplication::processEvents();
+        SCOPED_TRACE(std::string(r.text) + " at " + std::to_string(r.width));
+        EXPECT_EQ(like->geometry().top() > stars->geometry().bottom(), r.below);
+        EXPECT_GE(like->width(), like->sizeHint().width()) << "the words are cut";
+        EXPECT_LE(like->geometry().right(), panel.width());
+    }
 }
 
 // The navigator pane of the main window shows the info panel; its

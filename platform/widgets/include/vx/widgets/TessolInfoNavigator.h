@@ -22,6 +22,8 @@
 class QAbstractItemModel;
 class QGridLayout;
 class QHBoxLayout;
+class QEvent;
+class QResizeEvent;
 class QLabel;
 class QListView;
 
@@ -105,8 +107,15 @@ public:
     int32_t userRating() const { return mRating; }
     int32_t likeDislike() const { return mLikeDislike; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
 private:
     void showRating();
+    // The like control goes below the stars when the row is too narrow for
+    // both (longer words than English's "Dislike" and "Like").
+    void placeLikeDislike();
 
     QLabel* mFileName = nullptr;
     QLabel* mValues[kLineCount] = {};
@@ -117,6 +126,8 @@ private:
     QLabel* mColorSwatch = nullptr;
     QLabel* mColorLabel = nullptr;
     QHBoxLayout* mUserRow = nullptr;
+    QHBoxLayout* mSecondUserRow = nullptr;
+    QWidget* mLikeControl = nullptr; // the read-out or the control in its place
     QListView* mSettingsView = nullptr;
     QPointer<QAbstractItemModel> mModel;
     QString mLabel;
