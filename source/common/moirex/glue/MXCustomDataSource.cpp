@@ -6,6 +6,7 @@
 #include <new>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <sys/mman.h>
 #include <thread>
@@ -242,7 +243,7 @@ VXResult MXCustomDataSource::setImages(int32_t width, int32_t height, KMFDoc* do
 
 VXResult MXCustomDataSource::setupJob(const ScaleGlobalOptions& options, int32_t srcWidth, int32_t srcHeight,
                                       int32_t dstWidth, int32_t dstHeight, uint32_t mode, int32_t quality,
-                                      Job* job) {
+                                      Job* job, int32_t planes) {
     VX_SOFT_ASSERT(!job->engine.Active(), return kVXErrInternal); // one job at a time
     ScaleParameterRecord p;
     std::memset(&p, 0, sizeof p);
@@ -254,10 +255,20 @@ VXResult MXCustomDataSource::setupJob(const ScaleGlobalOptions& options, int32_t
     p.mode = mode;
     p.quality = quality;
     p.tiled = 1; // band by band: the pull loop reads only what each band needs
-    if (VXResult err = job->engine.Setup(options, &p)) return err;
+    if (planes < 1 || planes > UINT16_MAX) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (VXResult err = job->engine.Setup(options, &p, 0, uint16_t(planes))) return err;
     ++mJobsRunning;
     mLastQuality = quality;
+    job->planes = planes;
     job->maxSrcPixels = int64_t(std::max(0, p.maxSrcTileWidth)) * std::max(0, p.maxSrcTileHeight);
+    job->maxDstRows = std::max(0, p.maxDstTileHeight);
+    return kVXNoErr;
+}
+
+VXResult MXCustomDataSource::runPlanesStep(void* const* src, const int32_t* srcRowBytes, void* const* dst,
+                                           const int32_t* dstRowBytes, Job* job) {
+    VX_SOFT_ASSERT(job->engine.Active(), return kVXErrInternal);
+    if (VXResult err = job->engine.Run(src, srcRowBytes, dst, dstRowBytes)) return err;
     return kVXNoErr;
 }
 

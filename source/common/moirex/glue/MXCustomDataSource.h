@@ -168,6 +168,8 @@ protected:
     struct Job {
         stng::ScaleJob engine;
         int64_t maxSrcPixels = 0; // the largest source band the engine will name
+        int32_t maxDstRows = 0;   // the most rows of a destination band it will name
+        int32_t planes = 1;       // planes run alike, one buffer each per step
         // x y w h of the next band, relative to the job's source and
         // destination areas.
         const int32_t* srcRect() const { return engine.SrcTile(); }
@@ -175,18 +177,26 @@ protected:
         int32_t percent() const { return engine.PercentDone(); }
         bool done() const { return engine.Done(); }
     };
+    // `planes` above 1: a grey job whose steps scale that many planes alike
+    // on one set of workers (runPlanesStep).
     VXResult setupJob(const ScaleGlobalOptions& options, int32_t srcWidth, int32_t srcHeight,
-                      int32_t dstWidth, int32_t dstHeight, uint32_t mode, int32_t quality, Job* job);
+                      int32_t dstWidth, int32_t dstHeight, uint32_t mode, int32_t quality, Job* job,
+                      int32_t planes = 1);
     // One step: the source pointer at the top-left pixel of the job's
     // current source rectangle, the destination pointer at the top-left
     // pixel of its current destination rectangle.
     VXResult runStep(uint8_t* src, int32_t srcRowBytes, uint8_t* dst, int32_t dstRowBytes, Job* job);
+    // One step of every plane of a job set up with several: job->planes
+    // pointers and strides on each side, as runStep's.
+    VXResult runPlanesStep(void* const* src, const int32_t* srcRowBytes, void* const* dst,
+                           const int32_t* dstRowBytes, Job* job);
     void endJob(Job* job);
     VXResult renderRegionLocked(MXImageTile* tile);
     VXResult renderWrapPiece(MXImageTile* piece, const MXScene& source, const MXScene& destination,
                              float zoom, bool soften, int32_t mirror, bool apply);
-    // The planes of a layer, all at once band by band: one engine job per
-    // plane, the bands of all planes written into the destination together.
+    // The planes of a layer, all at once band by band: one engine job runs
+    // every plane of a band, the bands of all planes written into the
+    // destination together.
     VXResult writeLayerBands(const MXLayerRecord& record, VXImageRef layerImage, VXImageRef output);
 
     KMFDoc* mDocument = nullptr;
@@ -217,6 +227,10 @@ protected:
     // (whose samples are then of another size); grows only during one
     // write-back and is given back at its end.
     PlaneScratch mBandScratch;
+    // With a row sink: the band of whole rows handed on, one buffer for
+    // every band (made for the largest the engine names), given back at the
+    // write-back's end.
+    PlaneScratch mRowScratch;
     int32_t mLastQuality = -1;
     int32_t mLastBandCount = 0;
 

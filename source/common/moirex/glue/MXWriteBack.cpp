@@ -1,5 +1,6 @@
 // The data source's full-size write-back: every plane of a layer resampled
-// by its own engine job, band by band, straight into the destination image.
+// band by band by one engine job that runs the planes alike, straight into
+// the destination image.
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -310,28 +311,25 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
 
     const ScaleGlobalOptions options = record.engine.jobOptions();
     const int32_t quality = engineQuality >= 0 ? engineQuality : (nearlyOne(zoom) && algorithm == 0 ? 0 : 16);
-    // Each plane is its own single-channel job.
+    // Every plane is scaled as a single-channel picture, all of them by one
+    // job that runs them alike: one set of workers and working stores for
+    // the band's planes (a job per plane kept a set each, three times the
+    // engine's memory for one plane's work at a time), and each band's
+    // cells of every plane shared among the workers at once.
     const uint32_t mode =
         kScaleLayoutPlanar | kScaleRowsTopDown | (bytes == 1 ? kScaleFormatGray8 : kScaleFormatGray16);
     // Planes the layer lacks (a transparency the destination has) are opaque.
     const int32_t present = std::min(n, VXImageGetNumPlanes(layerImage));
-    std::vector<Job> jobs(static_cast<size_t>(n));
+    Job job;
     mLastBandCount = 0;
-    VXResult err = kVXNoErr;
-    for (int32_t i = 0; i < n && !err; ++i)
-        err = setupJob(options, srcW, srcH, dstW, dstH, mode, quality, &jobs[size_t(i)]);
-    // The planes run side by side: every job names the same bands, so one
-    // band of every plane is read in one pass over the layer and written in
-    // one pass over the destination, instead of one pass per plane over
-    // images far larger than any cache.
+    VXResult err = setupJob(options, srcW, srcH, dstW, dstH, mode, quality, &job, n);
+    // One band of every plane is read in one pass over the layer and
+    // written in one pass over the destination, instead of one pass per
+    // plane over images far larger than any cache.
+    std::vector<void*> srcPlanes(static_cast<size_t>(n)), dstPlanes(static_cast<size_t>(n));
+    std::vector<int32_t> srcStrides(static_cast<size_t>(n)), dstStrides(static_cast<size_t>(n));
     while (!err) {
-        const Job& lead = jobs[0];
-        bool sameBands = true;
-        for (const Job& j : jobs)
-            sameBands = sameBands && !std::memcmp(j.srcRect(), lead.srcRect(), 4 * sizeof(int32_t)) &&
-                        !std::memcmp(j.dstRect(), lead.dstRect(), 4 * sizeof(int32_t));
-        VX_SOFT_ASSERT(sameBands, err = kVXErrInternal);
-        if (err) break;
+        const Job& lead = job;
         mInputTile.setup(MXScene(1, 1, srcX + lead.srcRect()[0], srcY + lead.srcRect()[1], lead.srcRect()[2],
                                  lead.srcRect()[3]),
                          present, bytes, false);
@@ -375,13 +373,34 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
             // in progress means the band is finished.
             if (rowBand && w.y != VXImageGetBounds(rowBand.get()).y && (err = handOn())) break;
             if (!rowBand) {
-                if ((err = VXImageCreateWithParams2(
-                         VXRect{origin.x, w.y, dstW, oh}, VXImageGetDepth(output), n,
-                         VXImageGetColorSpaceType(output), VXImageGetTransparency(output),
-                         VXImageGetDataSourceType(output) == kVXImagePlanar ? kVXImagePlanar
-                                                                            : kVXImageInterleaved,
-                         rowBand.out())))
+                const VXRect rows{origin.x, w.y, dstW, oh};
+                if (VXImageGetDataSourceType(output) != kVXImagePlanar) {
+                    // Every band in one buffer, made for the tallest band
+                    // the engine names: a fresh image a band would take
+                    // fresh pages each time, and the image library keeps a
+                    // freed one a while for reuse (resident still), so two
+                    // or three bands' memory was held instead of one.
+                    const size_t rowBytes =
+                        size_t(dstW) * size_t(n) * size_t((VXImageGetDepth(output) + 7) / 8);
+                    const size_t need = rowBytes * size_t(oh);
+                    if (mRowScratch.size < need &&
+                        !mRowScratch.reserve(rowBytes * size_t(std::max(oh, lead.maxDstRows)),
+                                             options.multiThreaded != 0) &&
+                        !mRowScratch.reserve(need, options.multiThreaded != 0)) {
+                        err = VX_LOG_EVENT(kVXErrNoMemory);
+                        break;
+                    }
+                    if ((err = VXImageCreateMemory(
+                             rows, VXImageGetDepth(output), n, VXImageGetColorSpaceType(output),
+                             VXImageGetTransparency(output), mRowScratch.data, rowBytes, rowBand.out()))) {
+                        err = VX_LOG_EVENT(err);
+                        break;
+                    }
+                } else if ((err = VXImageCreateWithParams2(
+                                rows, VXImageGetDepth(output), n, VXImageGetColorSpaceType(output),
+                                VXImageGetTransparency(output), kVXImagePlanar, rowBand.out()))) {
                     break; // logged by the image library
+                }
                 destination = rowBand.get();
             }
             const VXRect band = VXImageGetBounds(rowBand.get());
@@ -465,11 +484,15 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
         }
         for (int32_t i = present; i < n; ++i)
             std::memset(inBase + inPlane * size_t(i), 0xFF, inPlane);
-        for (int32_t i = 0; i < n && !err; ++i)
-            err = runStep(inBase + inPlane * size_t(i), iw * bytes,
-                          target + size_t(i) * size_t(ow) * size_t(bytes), int32_t(targetRowBytes),
-                          &jobs[size_t(i)]);
-        if (err) break;
+        for (int32_t i = 0; i < n; ++i) {
+            srcPlanes[size_t(i)] = inBase + inPlane * size_t(i);
+            srcStrides[size_t(i)] = iw * bytes;
+            dstPlanes[size_t(i)] = target + size_t(i) * size_t(ow) * size_t(bytes);
+            dstStrides[size_t(i)] = int32_t(targetRowBytes);
+        }
+        if ((err = runPlanesStep(srcPlanes.data(), srcStrides.data(), dstPlanes.data(), dstStrides.data(),
+                                 &job)))
+            break;
         ++mLastBandCount;
         if (conversion) {
             // A few rows at a time, interleaved and converted while they are
@@ -517,11 +540,13 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
             break;
         }
     }
-    for (Job& j : jobs)
-        endJob(&j);
-    // The converted road's scratch band is as large as a band of the
-    // enlarged result: given back at once.
+    // The engine's workers and their working stores go with the job.
+    endJob(&job);
+    // The converted road's scratch band and the bands handed on are each as
+    // large as a band of the enlarged result: given back at once.
+    rowBand.reset();
     mBandScratch.release();
+    mRowScratch.release();
     return err;
 }
 

@@ -28,8 +28,8 @@ ScaleJob& ScaleJob::operator=(ScaleJob&& other) noexcept {
     return *this;
 }
 
-int32_t ScaleJob::Setup(const ScaleGlobalOptions& options, ScaleParameterRecord* params,
-                        uint32_t processors) {
+int32_t ScaleJob::Setup(const ScaleGlobalOptions& options, ScaleParameterRecord* params, uint32_t processors,
+                        uint16_t planeRuns) {
     End();
     if (!params) return STNG_FAIL(kScaleErrNullPointer);
     if (processors == 0) processors = options.multiThreaded ? ProcessorCount() : 1;
@@ -42,6 +42,7 @@ int32_t ScaleJob::Setup(const ScaleGlobalOptions& options, ScaleParameterRecord*
         return STNG_FAIL(kScaleErrInternal);
     }
     job->UseOptions(options);
+    job->UsePlaneRuns(planeRuns);
     if (int32_t err = ScaleSetup(handle, params)) {
         End();
         return err;

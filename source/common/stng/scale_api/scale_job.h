@@ -45,7 +45,13 @@ public:
     // fixes the worker count; 0 takes one per processor when
     // options.multiThreaded is set, else one. A job still active is ended
     // first. On failure nothing is left behind.
-    int32_t Setup(const ScaleGlobalOptions& options, ScaleParameterRecord* params, uint32_t processors = 0);
+    // `planeRuns` above 1 (grey formats only): every run scales that many
+    // planes alike, each with the samples a job of its own would give, on one
+    // set of workers whose working stores serve every plane (a colour band
+    // split into planes costs one plane's worker memory, not three); each
+    // Run then names one buffer and row stride per plane.
+    int32_t Setup(const ScaleGlobalOptions& options, ScaleParameterRecord* params, uint32_t processors = 0,
+                  uint16_t planeRuns = 1);
 
     // One run: the buffer pointers point at the top-left pixel of SrcTile()
     // and DstTile() (the handle interface's addressing rule). Afterwards

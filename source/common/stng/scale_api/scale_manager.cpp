@@ -593,6 +593,19 @@ void ScaleManager::ReleaseChain(ScaleComponent* c) {
 int32_t ScaleManager::BindClientBuffers(const Rect& area, bool sourceSide, void* const* buffers,
                                         const int32_t* rowBytes) {
     ClientSide& side = sourceSide ? mSource : mDestination;
+    if (int32_t err = BindSide(side, area, sourceSide, buffers, rowBytes)) return err;
+    // The further planes of a job whose planes run alike: one buffer each,
+    // after plane 0's.
+    std::vector<ClientSide>& more = sourceSide ? mPlaneSources : mPlaneDestinations;
+    more.resize(size_t(mPlaneRuns - 1));
+    for (uint16_t p = 1; p < mPlaneRuns; ++p)
+        if (int32_t err = BindSide(more[size_t(p - 1)], area, sourceSide, buffers + p, rowBytes + p))
+            return err;
+    return 0;
+}
+
+int32_t ScaleManager::BindSide(ClientSide& side, const Rect& area, bool sourceSide, void* const* buffers,
+                               const int32_t* rowBytes) {
     side.colorStore.reset();
     side.extraStore.reset();
     side.view = ImageView();
@@ -839,8 +852,15 @@ int32_t MultipleThreadedScaleManager::Setup(ScaleParameterRecord* p) {
     mOptions = mHasJobOptions ? mJobOptions : SnapshotGlobalOptions();
     // One film-grain seed per job (unless the options fix one): every cell
     // mixes it with its own key, so no two cells repeat a pattern.
-    if (mOptions.filmGrainSeed == 0) mOptions.filmGrainSeed = NewGrainJobSeed();
+    mDrewGrainSeed = mOptions.filmGrainSeed == 0;
+    if (mDrewGrainSeed) mOptions.filmGrainSeed = NewGrainJobSeed();
     if (int32_t err = DecodeParameters(*p)) return err;
+    // Planes run alike only in the grey formats: one component, no extra
+    // planes, no palette, no dither whose error would cross from plane to
+    // plane.
+    if (mPlaneRuns > 1 && (mColorComponents != 1 || mPixelComponents != 1 || mExtraPlanes != 0 ||
+                           (mClientFormat != 7 && mClientFormat != 8 && mClientFormat != 9)))
+        return STNG_FAIL(kScaleErrBadMode);
     if (int32_t err = AllocateComponents()) {
         Teardown();
         return STNG_FAIL(err);
@@ -860,7 +880,7 @@ int32_t MultipleThreadedScaleManager::AllocateComponents() {
     mCellPartitioner = std::make_unique<SimplePartitioner>(256, 256);
     mCellPartitioner->SetArea(mSourceArea);
     const uint32_t cells = mCellPartitioner->Count();
-    mWorkerCount = std::min(cells, mProcessorCount);
+    mWorkerCount = std::min(cells * mPlaneRuns, mProcessorCount);
     if (mWorkerCount == 0) {
         logMessage(
             "MultipleThreadedScaleManager::AllocateComponents> ZERO threads requested. processor count=%d "
@@ -967,10 +987,13 @@ int32_t MultipleThreadedScaleManager::PrepareCell(ScaleComponent* c) {
     c->extraIndex = 0;
     int32_t index = 0;
     EnterCell(&index);
-    const int32_t count = static_cast<int32_t>(CellCount());
+    // A batch holds every cell of the tile once for each plane that runs
+    // alike: all cells of plane 0, then of plane 1, ...
+    const int32_t cells = static_cast<int32_t>(CellCount());
+    const int32_t count = cells * static_cast<int32_t>(mPlaneRuns);
     Rect C;
     while (index < count) {
-        C = CellRect(static_cast<uint32_t>(index));
+        C = CellRect(static_cast<uint32_t>(index % cells));
         if (!C.IsEmpty()) break;
         LeaveCell();
         EnterCell(&index);
@@ -979,7 +1002,10 @@ int32_t MultipleThreadedScaleManager::PrepareCell(ScaleComponent* c) {
         c->state = kStateIdle;
         return 0;
     }
-    c->cellIndex = index;
+    c->cellIndex = index % cells;
+    c->plane = index / cells;
+    const ClientSide& source = SourceSide(c->plane);
+    const ClientSide& destination = DestinationSide(c->plane);
 
     const Rect& S = mSourceArea;
     const int32_t M = mMargin;
@@ -1032,9 +1058,9 @@ int32_t MultipleThreadedScaleManager::PrepareCell(ScaleComponent* c) {
     }
 
     if (mColorComponents > 0) {
-        c->clientSourceView = mSource.view.OffsetView(Cs.OffsetBack(mSource.origin), mColorComponents);
+        c->clientSourceView = source.view.OffsetView(Cs.OffsetBack(source.origin), mColorComponents);
         c->clientDestinationView =
-            mDestination.view.OffsetView(D.OffsetBack(mDestination.origin), mColorComponents);
+            destination.view.OffsetView(D.OffsetBack(destination.origin), mColorComponents);
         c->state = kStateConvert;
     } else {
         c->state = kStateExtraPreCopy;
@@ -1094,8 +1120,14 @@ int32_t MultipleThreadedScaleManager::RunStep(ScaleComponent* c) {
         if (f.on) {
             if (c->state == kStateGrain) {
                 // The cell's key: its destination corner, unique within the job.
-                const uint64_t key = (uint64_t(uint32_t(c->destinationRect.top)) << 32) |
-                                     uint64_t(uint32_t(c->destinationRect.left));
+                uint64_t key = (uint64_t(uint32_t(c->destinationRect.top)) << 32) |
+                               uint64_t(uint32_t(c->destinationRect.left));
+                // Planes that run alike in one job grain as jobs of their
+                // own would: with a seed the options fix, each plane as
+                // the others (every such job had that seed); with a drawn
+                // one, a pattern of each plane's own (as each job drew its
+                // own seed).
+                if (mDrewGrainSeed && c->plane > 0) key ^= uint64_t(c->plane) * 0x9E3779B97F4A7C15ull;
                 static_cast<FilterCopier*>(c->grainFilter)->SetCell(key);
             }
             if (int32_t e = status(f.copier->Copy(c->latestView, *f.output), __LINE__)) return e;
@@ -1205,7 +1237,7 @@ int32_t MultipleThreadedScaleManager::Run(ScaleRunRecord* run) {
         }
         mNeedsStart = 0;
         mNextCell.store(-1, std::memory_order_release);
-        mGate.Open(static_cast<int32_t>(CellCount()),
+        mGate.Open(static_cast<int32_t>(CellCount() * mPlaneRuns),
                    !mTiled || mTileIndex + 1 >= static_cast<int32_t>(TileCount()));
         if (mTileIndex == 0)
             for (uint32_t i = 0; i < mWorkerCount; ++i)

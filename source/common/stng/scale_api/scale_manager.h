@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "scale_api.h"
 #include "stng_core/imagemaster.h"
@@ -142,6 +143,7 @@ struct ScaleComponent {
     int32_t state = kStateIdle;
     int32_t cellIndex = -1;
     int32_t extraIndex = 0;
+    int32_t plane = 0; // of a job whose planes run alike (UsePlaneRuns)
 
     // Working stores (planar, allocated once per job for the largest cell).
     PlanarImageStore convertedSource;
@@ -214,6 +216,13 @@ public:
         mJobOptions = options;
         mHasJobOptions = true;
     }
+    // Before Setup: a job of a one-component format (grey) whose every run
+    // scales `planes` planes alike, each as a job of its own would (the same
+    // cells, the same samples), with one set of workers and their working
+    // stores for all of them. Each run then names one source and one
+    // destination buffer per plane.
+    void UsePlaneRuns(uint16_t planes) { mPlaneRuns = planes ? planes : 1; }
+    uint16_t PlaneRuns() const { return mPlaneRuns; }
 
     // Maps a source rectangle (relative to the source area) to the destination.
     Rect MapToDestination(const Rect& r) const;
@@ -265,6 +274,21 @@ public:
     };
     ClientSide mSource;
     ClientSide mDestination;
+    // Planes 1 and on of a job whose planes run alike (plane 0 is above).
+    uint16_t mPlaneRuns = 1;
+    bool mDrewGrainSeed = false;
+    std::vector<ClientSide> mPlaneSources;
+    std::vector<ClientSide> mPlaneDestinations;
+    const ClientSide& SourceSide(int32_t plane) const {
+        return plane == 0 ? mSource : mPlaneSources[size_t(plane - 1)];
+    }
+    const ClientSide& DestinationSide(int32_t plane) const {
+        return plane == 0 ? mDestination : mPlaneDestinations[size_t(plane - 1)];
+    }
+
+protected:
+    int32_t BindSide(ClientSide& side, const Rect& area, bool sourceSide, void* const* buffers,
+                     const int32_t* rowBytes);
 };
 
 class MultipleThreadedScaleManager : public ScaleManager {

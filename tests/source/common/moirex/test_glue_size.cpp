@@ -4,6 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
 #include "MXAction.h"
 #include "MXFilterContext.h"
 #include "glue_test_util.h"
@@ -21,8 +31,8 @@ struct SizeRun {
     std::vector<int32_t> ids;
     int w, h;
 
-    SizeRun(int width, int height, int depth, int layers)
-        : doc(makeDoc(width, height, depth, layers)), w(width), h(height) {
+    SizeRun(int width, int height, int depth, int layers, int planes = 3)
+        : doc(makeDoc(width, height, depth, layers, planes)), w(width), h(height) {
         for (int l = 0; l < layers; ++l) {
             ids.push_back(doc->layerIdAtIndex(l));
             VXImageRef image = nullptr;
@@ -49,7 +59,76 @@ struct SizeRun {
     }
 };
 
+// A field of this process's status in bytes.
+uint64_t statusBytes(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string name;
+    uint64_t kib = 0;
+    while (status >> name)
+        if (name == key && status >> kib) return kib * 1024;
+    return 0;
+}
+
+// The resident memory a 16-bit enlargement of `planes` planes takes above
+// what was resident before it: its high-water mark, reset before the run.
+uint64_t residentGrowth(int width, int height, int planes, double scale) {
+    SizeRun run(width, height, 16, 1, planes);
+    run.ds->engineQuality = 16;
+    if (run.prepare(scale, nullptr) != 0) return UINT64_MAX;
+    std::ofstream("/proc/self/clear_refs") << "5"; // the high-water mark starts again here
+    const uint64_t before = statusBytes("VmRSS:");
+    if (run.action->applySize() != 0) return UINT64_MAX;
+    const uint64_t peak = statusBytes("VmHWM:");
+    return peak > before ? peak - before : 0;
+}
+
 } // namespace
+
+// The engine's working memory of a colour write-back is one plane's: its
+// planes run alike in one job on one set of workers, where a job per plane
+// kept a set of every worker's working stores for each (three times the
+// memory, though only one plane ran at a time). Measured in a child (its
+// memory its own, none of the other tests'), a grey picture's write-back
+// against a colour one's of the same size, each on every processor (a cell
+// for each, so both have a worker per processor): the colour one may take
+// only its two further planes' pixels more (fails with a job per plane:
+// about twice that).
+TEST(GlueSize, AColourWriteBackTakesTheEngineMemoryOfOnePlane) {
+    moirextest::clearPrefs();
+    const int workers = std::max(1, int(std::thread::hardware_concurrency()));
+    const int width = 256 * workers, height = 768;
+    constexpr double kScale = 4.0;
+    // A plane of the result in 16 bits. Three rows of cells: the workers
+    // take cells with their whole margins, as in a large picture.
+    const uint64_t plane = uint64_t(width * kScale) * uint64_t(height * kScale) * 2;
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        const uint64_t grown[2] = {residentGrowth(width, height, 1, kScale),
+                                   residentGrowth(width, height, 3, kScale)};
+        const bool written = ::write(fds[1], grown, sizeof grown) == ssize_t(sizeof grown);
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(fds[1]);
+    uint64_t grown[2] = {0, 0};
+    const ssize_t got = ::read(fds[0], grown, sizeof grown);
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(got, ssize_t(sizeof grown));
+    ASSERT_NE(grown[0], UINT64_MAX) << "the grey write-back failed";
+    ASSERT_NE(grown[1], UINT64_MAX) << "the colour write-back failed";
+    // The two further planes of the result (their band's input and engine
+    // output are a fraction of that); a set of the engine's working stores
+    // for each plane came to about as much again.
+    const uint64_t allowed = grown[0] + 2 * plane;
+    EXPECT_LE(grown[1], allowed) << "grey " << (grown[0] >> 20) << " MB, colour " << (grown[1] >> 20)
+                                 << " MB, " << workers << " workers, a plane " << (plane >> 20) << " MB";
+}
 
 TEST(GlueSize, ThreeLayerSixteenBitDocumentMatchesTheEngineAtEveryQuality) {
     moirextest::clearPrefs();

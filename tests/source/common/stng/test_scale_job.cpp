@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -306,3 +307,95 @@ TEST(ScaleJob, AFailureIsLoggedOnceOnItsWayUp) {
 }
 
 } // namespace
+
+// A grey job whose planes run alike gives every plane the samples a job of
+// its own gives it (tiled and whole, at each quality, with the finishing
+// filters and a fixed grain seed), and uses one set of workers for them
+// all; colour formats, whose planes are not alike, are refused.
+TEST(ScaleJob, PlanesRunAlikeMatchAJobEachOnOneSetOfWorkers) {
+    struct PlaneCase {
+        const char* name;
+        uint32_t format;
+        int bytes, quality;
+        bool tiled;
+        int sw, sh, dw, dh;
+    };
+    const PlaneCase cases[] = {
+        {"grey16 bicubic x4 tiled", kScaleFormatGray16, 2, 16, true, 300, 530, 1200, 2120},
+        {"grey8 fractal x2.5 whole", kScaleFormatGray8, 1, 15, false, 120, 90, 300, 225},
+        {"grey16 fast fractal x3 tiled", kScaleFormatGray16, 2, 32, true, 260, 300, 780, 900},
+        {"grey8 reduction tiled", kScaleFormatGray8, 1, 0, true, 700, 530, 300, 227},
+    };
+    constexpr int kPlanes = 3;
+    constexpr uint32_t kWorkers = 4;
+    for (const ScaleGlobalOptions& options : {stng::DefaultScaleOptions(), Sharpened()})
+        for (const PlaneCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(options.sharpenOn ? "sharpen and grain" : "defaults");
+            ScaleParameterRecord p;
+            std::memset(&p, 0, sizeof p);
+            p.size = sizeof p;
+            p.srcWidth = c.sw;
+            p.srcHeight = c.sh;
+            p.dstWidth = c.dw;
+            p.dstHeight = c.dh;
+            p.mode = c.format | kScaleRowsTopDown | kScaleLayoutPlanar;
+            p.quality = c.quality;
+            p.tiled = c.tiled ? 1 : 0;
+            std::vector<std::vector<uint8_t>> in, alone, together;
+            const int32_t ss = c.sw * c.bytes, ds = c.dw * c.bytes;
+            for (int i = 0; i < kPlanes; ++i) {
+                std::vector<uint8_t> plane = Pattern(c.sw, c.sh, c.bytes);
+                for (size_t k = 0; k < plane.size(); ++k)
+                    plane[k] = uint8_t(plane[k] * (i + 1) + 31 * i);
+                in.push_back(plane);
+                alone.emplace_back(size_t(ds) * c.dh, 0);
+                together.emplace_back(size_t(ds) * c.dh, 0);
+                ScaleJob one;
+                ScaleParameterRecord q = p;
+                ASSERT_EQ(one.Setup(options, &q, kWorkers), 0);
+                ASSERT_EQ(
+                    one.RunWhole(in[size_t(i)].data(), ss, c.bytes, alone[size_t(i)].data(), ds, c.bytes), 0);
+            }
+            ScaleJob job;
+            ScaleParameterRecord q = p;
+            ASSERT_EQ(job.Setup(options, &q, kWorkers, kPlanes), 0);
+            auto* manager = stng::ScaleHandleToManager(job.Handle());
+            ASSERT_TRUE(manager);
+            // One set of workers for every plane (fewer where the planes'
+            // cells are fewer than the processors).
+            const uint32_t cells = uint32_t((c.sw + 255) / 256) * uint32_t((c.sh + 255) / 256);
+            EXPECT_EQ(manager->WorkerCount(), std::min<uint32_t>(kWorkers, cells * kPlanes));
+            for (int guard = 0; !job.Done() && guard < 10000; ++guard) {
+                void* src[kPlanes];
+                void* dst[kPlanes];
+                int32_t srcStrides[kPlanes], dstStrides[kPlanes];
+                for (int i = 0; i < kPlanes; ++i) {
+                    src[i] = in[size_t(i)].data() + size_t(job.SrcTile()[1]) * ss +
+                             size_t(job.SrcTile()[0]) * c.bytes;
+                    dst[i] = together[size_t(i)].data() + size_t(job.DstTile()[1]) * ds +
+                             size_t(job.DstTile()[0]) * c.bytes;
+                    srcStrides[i] = ss;
+                    dstStrides[i] = ds;
+                }
+                ASSERT_EQ(job.Run(src, srcStrides, dst, dstStrides), 0);
+            }
+            EXPECT_TRUE(job.Done());
+            for (int i = 0; i < kPlanes; ++i)
+                EXPECT_TRUE(alone[size_t(i)] == together[size_t(i)]) << "plane " << i;
+        }
+
+    // Colour and indexed formats cannot run their planes alike.
+    for (uint32_t format : {kScaleFormatRGB8, kScaleFormatRGB16, kScaleFormatIndex8}) {
+        ScaleParameterRecord p;
+        std::memset(&p, 0, sizeof p);
+        p.size = sizeof p;
+        p.srcWidth = p.srcHeight = 64;
+        p.dstWidth = p.dstHeight = 128;
+        p.mode = format | kScaleRowsTopDown | kScaleLayoutInterleaved;
+        p.quality = 16;
+        ScaleJob job;
+        EXPECT_NE(job.Setup(stng::DefaultScaleOptions(), &p, 2, 3), 0) << "format " << format;
+        EXPECT_FALSE(job.Active());
+    }
+}
