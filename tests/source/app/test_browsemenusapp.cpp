@@ -221,6 +221,12 @@ TEST(ScaloraBrowseMenus, EveryEnabledItemRunsOverSixOneAndNoPhotosAsANewUser) {
     // Each item with several photos, with one and with nothing selected:
     // every one answers in the window or says why it cannot.
     browsemenusweep::sweepWithSixOneAndNone(photos, folder);
+    // The right-click menu of the grid and of the detail view the same way.
+    // Delete and Rename take the photos away; Send to and Publish hand them
+    // to other programs, whose own tests cover them.
+    const QStringList handedAway = {"ctxDelete", "ctxRename", "Send to Other Application...", "ctxPublish*"};
+    browsemenusweep::sweepContextMenuWithSixOneAndNone(photos, folder, handedAway);
+    browsemenusweep::sweepContextMenuWithSixOneAndNone(photos, folder, handedAway, true);
     quit(app);
     // The sweep folded panes and changed views: the next test meets a new
     // user's window.

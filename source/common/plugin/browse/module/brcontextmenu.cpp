@@ -320,8 +320,12 @@ void BRContextMenu::populate(QMenu* menu, const BRContextMenuSurvey& s, const BR
         }
     }
     const QString selectTwo = trController("Select two photos or more first");
-    addEntry(menu, "ctxOpenAsLayers", trController("Open As Layers"), s.photos > 1, "onOpenAsLayers", {},
-             selectTwo);
+    // The layered editing is the suite's (the product's File menu has no
+    // Open As Layers either): the product's menu does not offer what it
+    // would only refuse.
+    if (!f.resizeProduct)
+        addEntry(menu, "ctxOpenAsLayers", trController("Open As Layers"), s.photos > 1, "onOpenAsLayers", {},
+                 selectTwo);
     if (suiteSettings) {
         addSeparator(menu);
         const int32_t panoramaCount = s.noContainers ? s.selected : 0;

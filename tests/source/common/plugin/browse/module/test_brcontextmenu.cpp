@@ -123,7 +123,8 @@ TEST(ContextMenu, EntriesOfThisProduct) {
         {"ctxRevealInFolders", {0, 1, 0, 0, 1, 1, 0}},
         {"ctxAddToAlbum", {0, 0, 1, 0, 1, 1, 1}},
         {"ctxRemoveFromAlbum", {-1, -1, -1, -1, -1, -1, -1}},
-        {"ctxOpenAsLayers", {0, 0, 1, 1, 0, 0, 1}},
+        // The product has no layered editing to open them in.
+        {"ctxOpenAsLayers", {-1, -1, -1, -1, -1, -1, -1}},
         {"ctxCreateHdr", {-1, -1, -1, -1, -1, -1, -1}},
         {"ctxCreatePanorama", {-1, -1, -1, -1, -1, -1, -1}},
         {"ctxQuickExport", {0, 0, 0, 0, 1, 1, 0}},
@@ -151,7 +152,7 @@ TEST(ContextMenu, EntriesOfTheSuite) {
         {"ctxPasteSettings", {0, 0, 0, 0, 0, 0, 0}},   {"ctxSyncSettings", {0, 0, 0, 0, 0, 0, 0}},
         {"ctxCreateVersion", {0, 0, 1, 1, 1, 1, 1}},   {"ctxCreatePanorama", {0, 1, 1, 0, 0, 0, 1}},
         {"ctxCreateHdr", {0, 1, 1, 0, 0, 0, 1}},       {"ctxCreateFocusStack", {0, 0, 1, 0, 0, 0, 1}},
-        {"ctxCreateTimelapse", {0, 0, 1, 0, 0, 0, 1}},
+        {"ctxCreateTimelapse", {0, 0, 1, 0, 0, 0, 1}}, {"ctxOpenAsLayers", {0, 0, 1, 1, 0, 0, 1}},
     };
     const auto all = scenarios();
     for (size_t i = 0; i < all.size(); ++i) {
