@@ -95,6 +95,13 @@ QSize TessolStackedWidget::minimumSizeHint() const {
 
 TessolScrollArea::TessolScrollArea(QWidget* parent) : QScrollArea(parent) {
     TessolValueWheelFilter::ensureInstalled();
+    // A click on what in the panes takes no focus (a group button, a label,
+    // the space between) gives the focus to the first widget around it that
+    // takes it from a click: a scroll area by default. The panes' area would
+    // then hold the keyboard and swallow the arrow keys meant for the grid
+    // or the photo. The wheel scrolls it without the focus; its controls
+    // still take the focus themselves.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 VXSplitter::VXSplitter(Qt::Orientation orientation, QWidget* parent) : QSplitter(orientation, parent) {}

@@ -25,11 +25,15 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
 #include <QScriptEngine>
 #include <QScriptValue>
+#include <QScrollArea>
 #include <QTimer>
+#include <QWidget>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <chrono>
 #include <cstdio>
@@ -213,6 +217,43 @@ QScriptValue scriptPressKey(QScriptContext* ctx, QScriptEngine*) {
         QCoreApplication::sendEvent(target, &release);
     }
     return QScriptValue(holder);
+}
+
+// clickWidget(name): a left click in the middle of the main window's shown
+// widget of that object name, as the mouse gives it: the toolkit gives the
+// keyboard's focus where a real click would. Answers the class of the
+// widget holding the focus after the click ("" when no such widget shows).
+QScriptValue scriptClickWidget(QScriptContext* ctx, QScriptEngine*) {
+    const QString name = text(ctx, 0);
+    QWidget* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<SXMainWindow*>(w) && w->isVisible()) window = w;
+    if (!window || name.isEmpty()) return QScriptValue(QString());
+    QWidget* target = nullptr;
+    for (QWidget* w : window->findChildren<QWidget*>(name))
+        if (w->isVisible()) target = w;
+    if (!target) return QScriptValue(QString());
+    // Scrolled into view first, as the user scrolls to what they click.
+    for (QWidget* up = target->parentWidget(); up; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up)) area->ensureWidgetVisible(target);
+    QApplication::processEvents();
+    QApplication::setActiveWindow(window);
+    const QPoint at = target->rect().center();
+    const QPoint global = target->mapToGlobal(at);
+    QPointer<QWidget> guard(target);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        if (!guard) break;
+        const bool up = type == QEvent::MouseButtonRelease;
+        QMouseEvent event(type, at, global, Qt::LeftButton, up ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        // Marked as the window system's own, as the toolkit's test library
+        // marks its clicks: only such a press moves the focus (sendEvent
+        // would clear the mark).
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        qApp->notify(guard, &event);
+    }
+    QWidget* focus = QApplication::focusWidget();
+    return QScriptValue(focus ? QString::fromLatin1(focus->metaObject()->className()) : QString());
 }
 
 // notice(): the short notice shown over the main window now ("" when
@@ -410,6 +451,7 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     global.setProperty("catalogCaptureDate", engine->newFunction(scriptCatalogCaptureDate));
     global.setProperty("grabWindow", engine->newFunction(scriptGrabWindow));
     global.setProperty("pressKey", engine->newFunction(scriptPressKey));
+    global.setProperty("clickWidget", engine->newFunction(scriptClickWidget));
     global.setProperty("modalDialog", engine->newFunction(scriptModalDialog));
     global.setProperty("notice", engine->newFunction(scriptNotice));
     global.setProperty("startBatch", engine->newFunction(scriptStartBatch));

@@ -13,7 +13,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -424,6 +426,46 @@ TEST(SteppedValues, NamedListsAndNearestValues) {
     real.setValueAndBlockSignals(2.7);
     EXPECT_NEAR(real.value(), 2.5, 1e-9);
     EXPECT_EQ(real.lineEdit()->text(), QLocale().toString(2.5, 'f', 1));
+}
+
+// A click on what in the panes takes no focus (a label, a button that takes
+// it by Tab only, the space between) leaves the keyboard where it was;
+// before, the scroll area around them took it from the click and kept the
+// arrow keys from the grid. A field clicked still takes it.
+TEST(TessolScrollArea, AClickOnWhatTakesNoFocusLeavesTheKeyboardWhereItWas) {
+    ensureApp();
+    QWidget window;
+    auto* outer = new QVBoxLayout(&window);
+    auto* holder = new QLineEdit(&window); // stands for the grid
+    outer->addWidget(holder);
+    auto* area = new TessolScrollArea(&window);
+    area->setWidgetResizable(true);
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* label = new QLabel(QStringLiteral("Show"));
+    auto* button = new QPushButton(QStringLiteral("EXIF"));
+    button->setFocusPolicy(Qt::TabFocus);
+    auto* field = new QLineEdit;
+    layout->addWidget(label);
+    layout->addWidget(button);
+    layout->addWidget(field);
+    area->setWidget(page);
+    outer->addWidget(area);
+    window.resize(240, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    for (QWidget* clicked : {static_cast<QWidget*>(label), static_cast<QWidget*>(button), page}) {
+        SCOPED_TRACE(clicked->metaObject()->className());
+        holder->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), holder);
+        QTest::mouseClick(clicked, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+        EXPECT_EQ(QApplication::focusWidget(), holder)
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                            : "none");
+    }
+    QTest::mouseClick(field, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
 // The wheel over a value control of a scrolling pane scrolls the pane while

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QStringList>
 
 #include <vector>
 
@@ -247,4 +248,41 @@ TEST(ScaloraBrowseInfo, TwoPhotosAreCountedInTheStartsLanguage) {
         apptest::quit(app);
     }
     apptest::freshProfile();
+}
+
+// The metadata pane's EXIF, IPTC, Location and None buttons leave the
+// keyboard with the grid: after a click on one, the arrow keys step photos.
+// Before, the buttons took no focus themselves, but the click gave it to
+// the first widget around them that takes it from a click, the right
+// panel's scroll area, which swallowed the arrows.
+TEST(ScaloraBrowseInfo, AClickOnAMetadataGroupButtonLeavesTheArrowKeysToTheGrid) {
+    const QString dir = apptest::folderUnderTmp("browse-info-arrows");
+    const QStringList names = {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"};
+    for (const QString& name : names)
+        writeTaggedJpeg(dir + "/" + name, 60, 40, kVXColorProfileSRGB);
+    newUserSettings();
+    {
+        QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
+        ini.setValue("BrowseMetaDataPaneExpanded", true);
+        ini.sync();
+    }
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid(" + quoted(dir) + ")", "6"))
+        << AppHost::logText().toStdString();
+    ASSERT_EQ(selectOnly(dir + "/a.jpg"), "1");
+    ASSERT_TRUE(waitFor("infoPanel().fileName", "a.jpg"));
+    // The grid holds the keyboard, as after a click on a photo.
+    ASSERT_EQ(ask("pressKey('Right')").toStdString(), "BRGridView");
+    ASSERT_TRUE(waitFor("infoPanel().fileName", "b.jpg")) << ask("infoPanel().fileName").toStdString();
+    int at = 1;
+    for (const char* button : {"mExifButton", "mIptcButton", "mLocationButton", "mNoneButton"}) {
+        SCOPED_TRACE(button);
+        EXPECT_EQ(ask(QString("clickWidget('%1')").arg(button)).toStdString(), "BRGridView");
+        EXPECT_EQ(ask("pressKey('Right')").toStdString(), "BRGridView");
+        ++at;
+        EXPECT_TRUE(waitFor("infoPanel().fileName", names[at])) << ask("infoPanel().fileName").toStdString();
+    }
+    apptest::quit(app);
 }

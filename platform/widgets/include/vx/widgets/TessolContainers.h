@@ -33,7 +33,9 @@ private:
 
 // The scroll area of the panes. The wheel over a combo box, spin box or
 // slider in it scrolls the area unless that control has the focus (the
-// controls take the focus from a click or Tab, never from the wheel).
+// controls take the focus from a click or Tab, never from the wheel). The
+// area itself never takes the focus: a click in it leaves the keyboard
+// where it was unless the widget clicked takes it.
 class TessolScrollArea : public QScrollArea {
     Q_OBJECT
 public:
