@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QWidget>
 
 #include <atomic>
@@ -30,6 +32,7 @@
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/browser/TessolBrowserTheme.h"
 #include "vx/moduleframework/KMFFilmstrip.h"
 #include "vxstandaloneeditfilmstripleader.h"
@@ -396,6 +399,18 @@ VXResult BLCtrlr::runHdrBatch() {
     BRHDRBatchMgr batch;
     batch.setHost(mHost);
     const VXResult result = batch.runBatch();
+    // The run ends in words, as the portrait and noise batches do: how many
+    // series were found and made, and the new photos' names. A failure has
+    // had its own box; a chooser left without a folder made nothing to tell.
+    if (result == kVXNoErr && batch.hadFolders() && !batch.logLines().isEmpty()) {
+        QStringList names;
+        for (const VXQtPath& path : batch.mCreatedPaths)
+            names << QDir::toNativeSeparators(path.toString());
+        TessolMessageBox box(QMessageBox::Information, tr("HDR Batch"), batch.logLines().last(),
+                             QMessageBox::Ok, mHost ? mHost->mainWindow() : nullptr);
+        if (!names.isEmpty()) box.setInformativeText(names.join(QLatin1Char('\n')));
+        box.exec();
+    }
     // The new photos join the recent photos.
     VXRefOwner<VXExploreService> catalog(VXExploreService::sharedInstanceAddRef());
     for (const VXQtPath& path : batch.mCreatedPaths) {

@@ -239,10 +239,19 @@ VXResult BRHDRBatchMgr::createHdrBatchJobsForFolderTree(const VXQtPath& root, in
         const auto [folder, level] = work.takeFirst();
         if (level > deepestLevel) continue;
         setStage(tr("Preparing HDR photo for Folder '%1'").arg(QFileInfo(folder.toString()).fileName()));
-        ++mLog.mValue1;
         BRHDRBatchJob* job = nullptr;
         QList<VXQtPath> subFolders;
         const VXResult err = createHdrBatchJobForFolder(folder, &job, &subFolders);
+        // A folder that holds no photo at all (the shoot's folder above its
+        // series, as the HDR product asks them to be laid out) is no series:
+        // counted, it would read as a failed job in the run's summary.
+        if (!err && job && job->photoKeys().isEmpty()) {
+            job->Release();
+            for (const VXQtPath& sub : subFolders)
+                work.append({sub, level + 1});
+            continue;
+        }
+        ++mLog.mValue1;
         if (err) {
             line(err, "BRHDRBatchMgr::createHdrBatchJobsForFolderTree", __LINE__,
                  tr("Failed to create HDR job for path '%1'")

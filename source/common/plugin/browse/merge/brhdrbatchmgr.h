@@ -98,6 +98,9 @@ public:
     int32_t jobsFound() const { return mLog.mValue1; }
     int32_t jobsSucceeded() const { return mLog.mValue2; }
     int32_t jobsFailed() const { return mLog.mFailureCount; }
+    // Whether the last run had folders to walk (false when the chooser was
+    // left without one).
+    bool hadFolders() const { return !mRootFolders.isEmpty(); }
 
     // The gathering of one chosen folder down to `deepestLevel` (0: the
     // folder only). Returns the batch's status.

@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QList>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -21,6 +23,7 @@
 #include "blview.h"
 #include "catalogphotos.h"
 #include "sxfilmstrip.h"
+#include "sxhostconfig.h"
 #include "sxplugin.h"
 #include "sxsettings.h"
 #include "vx/framework/VXImageCacheDisk.h"
@@ -170,8 +173,9 @@ TEST_F(LightFrontEnd, EachProductHasItsPageButtonsAndRecentArea) {
 }
 
 // The HDR product's batch: the chosen folder's brackets become one HDR
-// photo, which joins the recent photos; a chooser left without a folder
-// makes nothing. A merge of one photo says there are too few.
+// photo, which joins the recent photos, and the run ends with a summary
+// naming it; a chooser left without a folder makes nothing and says
+// nothing. A merge of one photo says there are too few.
 TEST_F(LightFrontEnd, TheHDRBatchMakesThePhotoOfTheChosenFolderAndRemembersIt) {
     QTemporaryDir dir;
     for (int i = 0; i < 3; ++i) {
@@ -188,20 +192,51 @@ TEST_F(LightFrontEnd, TheHDRBatchMakesThePhotoOfTheChosenFolderAndRemembersIt) {
         *answer = folder;
         return !folder.isEmpty();
     });
+    QList<TessolDialogRequest> told;
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+        asked << r.title;
+        told << r;
+        return int(QMessageBox::Ok);
+    });
     BLCtrlr hdr(id(kVXKMFPluginIDHDR));
     EXPECT_EQ(hdr.runHdrBatch(), kVXNoErr) << "no folder chosen";
     EXPECT_TRUE(asked.contains("Choose Folder for HDR photos"));
+    EXPECT_TRUE(told.isEmpty()) << "nothing to tell without a folder";
     EXPECT_TRUE(SXSettings::sharedInstance()->recentList().isEmpty());
     folder = dir.path();
     EXPECT_EQ(hdr.runHdrBatch(), kVXNoErr);
     const QString made = dir.filePath("bracket1_HDR.vxphoto");
     ASSERT_TRUE(QFileInfo::exists(made));
+    ASSERT_EQ(told.size(), 1) << asked.join(", ").toStdString();
+    EXPECT_EQ(told.first().title, "HDR Batch");
+    EXPECT_EQ(told.first().text, "Found 1 HDR Jobs. 1 Jobs completed successfully.");
+    EXPECT_EQ(told.first().informativeText, QDir::toNativeSeparators(made));
     const QList<VXExploreKey> recent = hdr.existingRecentKeys();
     ASSERT_EQ(recent.size(), 1);
     VXPhotoLocation* location = nullptr;
     ASSERT_EQ(VXPhotoLocationFactory::initialize(recent.first(), &location), kVXNoErr);
     EXPECT_EQ(location->path().toString(), made);
     location->Release();
+    // The layout the product's page asks for: each series in a sub-folder
+    // of the chosen one (the HDR product's walk enters them), which holds
+    // no photo itself and is no job.
+    ASSERT_EQ(SXHostConfig::sharedInstance()->loadFromText("<------,16,03,00,------>"), 0);
+    QTemporaryDir shoot;
+    QStringList series;
+    for (const char* name : {"hall", "stairs"}) {
+        ASSERT_TRUE(QDir(shoot.path()).mkpath(name));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(QFile::copy(dir.filePath(QString("bracket%1.jpg").arg(i)),
+                                    shoot.filePath(QString("%1/bracket%2.jpg").arg(name).arg(i))));
+        series << QDir::toNativeSeparators(shoot.filePath(QString("%1/bracket1_HDR.vxphoto").arg(name)));
+    }
+    folder = shoot.path();
+    told.clear();
+    EXPECT_EQ(hdr.runHdrBatch(), kVXNoErr);
+    ASSERT_EQ(told.size(), 1) << asked.join(", ").toStdString();
+    EXPECT_EQ(told.first().text, "Found 2 HDR Jobs. 2 Jobs completed successfully.");
+    EXPECT_EQ(told.first().informativeText, series.join('\n'));
+    SXHostConfig::sharedInstance()->load();
     TessolDialogSeam::setValueResponder({});
     asked.clear();
     SXSettings::sharedInstance()->setHDRDefaultLook(0);
