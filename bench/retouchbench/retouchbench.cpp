@@ -19,12 +19,12 @@
 //    (goal: at most 1.2x);
 // 4. a transformed layer's render (bicubic) against cv::warpAffine with
 //    INTER_CUBIC (goal: at most 1.5x);
-// 5. the heal itself at 150, 300 and 550 pixels' radius (a size-150
-//    blemish on a 24 MP photo is about 550): the source search and the
-//    heal apart, the heal's distance from a converged full-resolution
-//    solve, beside cv::inpaint (Telea) of the same spot and
-//    cv::seamlessClone of the same source into it (goal: the search and
-//    heal together well under 0.6 s at 550).
+// 5. the heal itself at 150, 300, 550 and 900 pixels' radius (a size-150
+//    blemish on a 24 MP photo is 550 to 900, by the window's size): the
+//    source search and the heal apart, the heal's distance from a
+//    converged full-resolution solve (up to 550), beside cv::inpaint
+//    (Telea) of the same spot and cv::seamlessClone of the same source
+//    into it (goal: the search and heal together well under 0.6 s at 550).
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
@@ -440,7 +440,7 @@ void healSizes(int runs) {
             for (int32_t p = 0; p < planes; ++p)
                 photo[(size_t(y) * kW + size_t(x)) * planes + size_t(p)] =
                     uint16_t(std::clamp(double(textureAt(x, y, p)) + double(random() % 1500), 0.0, 65535.0));
-    for (int32_t radius : {150, 300, 550}) {
+    for (int32_t radius : {150, 300, 550, 900}) {
         std::vector<uint16_t> image = photo;
         const int32_t spot = radius * 7 / 10;
         for (int32_t y = cy - spot; y < cy + spot; ++y)
@@ -468,7 +468,12 @@ void healSizes(int runs) {
         });
         std::vector<uint16_t> exact = image;
         const double t0 = benchstats::now();
-        VXEffectsHealRegion(exact.data(), kW, kH, planes, planes, rect, coverage.data(), dx, dy, 1.0, true);
+        // (The converged solve takes a minute and more beyond 550 pixels.)
+        if (radius <= 550)
+            VXEffectsHealRegion(exact.data(), kW, kH, planes, planes, rect, coverage.data(), dx, dy, 1.0,
+                                true);
+        else
+            exact = fast;
         const double converged = benchstats::now() - t0;
         double worst = 0, sum = 0;
         size_t count = 0;
@@ -499,11 +504,12 @@ void healSizes(int runs) {
         const double seamless = benchstats::medianTime(runs, [&] {
             cv::seamlessClone(patch, photo8, mask, cv::Point(cx, cy), cloned, cv::NORMAL_CLONE);
         });
-        std::printf("heal, %3d px radius, 24 MP:     search %7.1f ms + heal %7.1f ms = %7.1f ms; converged "
-                    "solve %7.1f ms, from it at most %.2f levels, %.3f on average; inpaint (Telea) %7.1f ms, "
-                    "seamlessClone %7.1f ms\n",
-                    radius, search * 1e3, heal * 1e3, (search + heal) * 1e3, converged * 1e3, worst,
-                    sum / double(count), telea * 1e3, seamless * 1e3);
+        std::printf("heal, %3d px radius, 24 MP:     search %7.1f ms + heal %7.1f ms = %7.1f ms; ", radius,
+                    search * 1e3, heal * 1e3, (search + heal) * 1e3);
+        if (radius <= 550)
+            std::printf("converged solve %7.1f ms, from it at most %.2f levels, %.3f on average; ",
+                        converged * 1e3, worst, sum / double(count));
+        std::printf("inpaint (Telea) %7.1f ms, seamlessClone %7.1f ms\n", telea * 1e3, seamless * 1e3);
     }
 }
 

@@ -770,6 +770,42 @@ void vCycle(std::vector<MembraneGrid>& grids, size_t level, std::vector<float>& 
     g.smooth(2);
 }
 
+// Over-relaxation of the free pixels within `reach` pixels of a held one
+// (by 8-connected steps), the others kept: what the coarser grid cannot
+// hold is the held ring's fine detail, and that fades within a few pixels
+// of it. Red-black, so the order within a colour does not matter.
+void relaxBand(MembraneGrid& g, int32_t reach, int32_t sweeps) {
+    std::vector<int32_t> distance(g.f.size(), std::numeric_limits<int32_t>::max() / 2);
+    for (size_t i = 0; i < distance.size(); ++i)
+        if (g.state[i] == kHeld) distance[i] = 0;
+    const std::ptrdiff_t s = g.stride;
+    for (int32_t y = 0; y < g.h; ++y)
+        for (int32_t x = 0; x < g.w; ++x) {
+            const size_t i = g.at(x, y);
+            distance[i] = std::min({distance[i], distance[i - 1] + 1, distance[i - s] + 1,
+                                    distance[i - s - 1] + 1, distance[i - s + 1] + 1});
+        }
+    for (int32_t y = g.h; y-- > 0;)
+        for (int32_t x = g.w; x-- > 0;) {
+            const size_t i = g.at(x, y);
+            distance[i] = std::min({distance[i], distance[i + 1] + 1, distance[i + s] + 1,
+                                    distance[i + s + 1] + 1, distance[i + s - 1] + 1});
+        }
+    std::vector<size_t> band[2];
+    for (int32_t y = 0; y < g.h; ++y)
+        for (int32_t x = 0; x < g.w; ++x) {
+            const size_t i = g.at(x, y);
+            if (g.inverse[i] != 0.0f && distance[i] <= reach) band[(x + y) & 1].push_back(i);
+        }
+    const float omega = 1.6f;
+    for (int32_t k = 0; k < sweeps; ++k)
+        for (const std::vector<size_t>& pixels : band)
+            for (size_t i : pixels) {
+                const float next = (g.f[i - 1] + g.f[i + 1] + g.f[i - s] + g.f[i + s]) * g.inverse[i];
+                g.f[i] += omega * (next - g.f[i]);
+            }
+}
+
 // Solves f = the mean of its neighbours within the membrane where `state`
 // is kFree, the held values kept: a full multigrid, the problem halved
 // until it is small (a coarse cell held where any of its pixels is, at
@@ -836,6 +872,17 @@ void solveMembrane(std::vector<float>& f, const std::vector<uint8_t>& state, int
             g.f = solution;
         }
         std::fill(g.b.begin(), g.b.end(), 0.0f);
+        if (l == 0 && grids.size() > 1) {
+            // The full-resolution grid, the largest by far: started from the
+            // half-resolution solution, its ring's fine detail relaxed in
+            // along the edge, then two V-cycles for what is left (within a
+            // few hundredths of a level of the exact solution on a 550-pixel
+            // stroke, in half the cycles of running them until they settle).
+            relaxBand(g, 24, 40);
+            vCycle(grids, l, scratch);
+            vCycle(grids, l, scratch);
+            break;
+        }
         for (int32_t cycle = 0; cycle < 12; ++cycle) {
             if (g.residual(scratch) < 0.25) break;
             vCycle(grids, l, scratch);
