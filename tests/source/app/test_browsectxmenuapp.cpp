@@ -54,12 +54,12 @@ TEST(ScaloraBrowseContextMenu, EntriesDebugReportAndShot) {
 
     struct Case {
         QStringList paths;
-        QString rating, rotate, quickExport, exportEntry, openAsLayers;
+        QString rating, rotate, quickExport, exportEntry;
     };
     const Case cases[] = {
-        {{}, "0", "0", "0", "0", "0"},
-        {{one}, "1", "1", "1", "1", "0"},
-        {{one, two}, "1", "1", "0", "1", "1"},
+        {{}, "0", "0", "0", "0"},
+        {{one}, "1", "1", "1", "1"},
+        {{one, two}, "1", "1", "0", "1"},
     };
     for (const Case& c : cases) {
         QStringList quotedPaths;
@@ -71,8 +71,9 @@ TEST(ScaloraBrowseContextMenu, EntriesDebugReportAndShot) {
         EXPECT_EQ(entryState(entries, "ctxRotate"), c.rotate);
         EXPECT_EQ(entryState(entries, "ctxQuickExport"), c.quickExport);
         EXPECT_EQ(entryState(entries, "ctxExport"), c.exportEntry);
-        EXPECT_EQ(entryState(entries, "ctxOpenAsLayers"), c.openAsLayers);
         EXPECT_EQ(entryState(entries, "ctxCopySettings"), "") << "this product has no photo-settings entries";
+        // Nor layered editing to open photos in.
+        EXPECT_EQ(entryState(entries, "ctxOpenAsLayers"), "");
     }
 
     // The report of a photo whose name is markup: escaped, never a tag.
