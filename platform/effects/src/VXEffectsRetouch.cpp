@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <tuple>
+#include <utility>
 #include <unordered_map>
 
 namespace {
@@ -452,11 +454,16 @@ bool VXEffectsHealFindSource(const uint16_t* image, int32_t width, int32_t heigh
     };
     // The refinement comes back to the same offsets: each is worked out once.
     std::unordered_map<int64_t, double> known;
-    auto cost = [&](int32_t dx, int32_t dy) {
-        const int64_t key = (int64_t(dy) << 32) ^ int64_t(uint32_t(dx));
-        if (auto it = known.find(key); it != known.end()) return it->second;
+    auto keyOf = [](int32_t dx, int32_t dy) { return (int64_t(dy) << 32) ^ int64_t(uint32_t(dx)); };
+    auto uncached = [&](int32_t dx, int32_t dy) {
         double c = ringCost(dx, dy);
         if (c != std::numeric_limits<double>::max()) c += levelShift(dx, dy) + extraDetail(dx, dy);
+        return c;
+    };
+    auto cost = [&](int32_t dx, int32_t dy) {
+        const int64_t key = keyOf(dx, dy);
+        if (auto it = known.find(key); it != known.end()) return it->second;
+        const double c = uncached(dx, dy);
         known.emplace(key, c);
         return c;
     };
@@ -485,8 +492,23 @@ bool VXEffectsHealFindSource(const uint16_t* image, int32_t width, int32_t heigh
                       });
     double best = std::numeric_limits<double>::max();
     int32_t bx = 0, by = 0;
+    // A few offsets' detail (a read of the whole region each) worked out
+    // side by side, each alone, then taken in their order: the same choice
+    // on one worker or many.
+    auto sideBySide = [](size_t count, const std::function<void(size_t)>& work) {
+        VXEffectsRenderOptions each = VXEffectsGetDefaultRenderOptions();
+        each.tileWidth = 1;
+        each.tileHeight = 1;
+        const VXRect range{0, 0, int32_t(count), 1};
+        VXEffectsRenderTiles(range, range, 0, each, [&](const VXRect& tile, const VXRect&, int32_t) {
+            work(size_t(tile.x));
+            return kVXNoErr;
+        });
+    };
+    std::vector<double> detail(weighed);
+    sideBySide(weighed, [&](size_t k) { detail[k] = extraDetail(grid[k].dx, grid[k].dy); });
     for (size_t k = 0; k < weighed; ++k) {
-        const double c = grid[k].cost + extraDetail(grid[k].dx, grid[k].dy);
+        const double c = grid[k].cost + detail[k];
         if (c < best) best = c, bx = grid[k].dx, by = grid[k].dy;
     }
     if (best == std::numeric_limits<double>::max()) return false;
@@ -497,12 +519,25 @@ bool VXEffectsHealFindSource(const uint16_t* image, int32_t width, int32_t heigh
         for (int32_t rounds = 0; moved && rounds < 4; ++rounds) {
             moved = false;
             const int32_t cx = bx, cy = by;
+            // The eight neighbours not yet known worked out side by side.
+            std::vector<std::pair<int32_t, int32_t>> around;
             for (int32_t j = -1; j <= 1; ++j)
-                for (int32_t i = -1; i <= 1; ++i) {
-                    if (!i && !j) continue;
-                    const double c = cost(cx + i * s, cy + j * s);
-                    if (c < best) best = c, bx = cx + i * s, by = cy + j * s, moved = true;
-                }
+                for (int32_t i = -1; i <= 1; ++i)
+                    if (i || j) around.emplace_back(cx + i * s, cy + j * s);
+            std::vector<double> fresh(around.size(), -1.0);
+            std::vector<size_t> unknown;
+            for (size_t k = 0; k < around.size(); ++k)
+                if (!known.count(keyOf(around[k].first, around[k].second))) unknown.push_back(k);
+            sideBySide(unknown.size(), [&](size_t u) {
+                const auto [ox, oy] = around[unknown[u]];
+                fresh[unknown[u]] = uncached(ox, oy);
+            });
+            for (size_t k : unknown)
+                known.emplace(keyOf(around[k].first, around[k].second), fresh[k]);
+            for (const auto& [ox, oy] : around) {
+                const double c = cost(ox, oy);
+                if (c < best) best = c, bx = ox, by = oy, moved = true;
+            }
         }
     }
     *outDx = bx;

@@ -680,6 +680,44 @@ TEST(Retouch, EachColourHealsAsIfAloneOnOneWorkerOrMany) {
     }
 }
 
+// The source search weighs its best offsets side by side; it picks the
+// same source on one worker as on many.
+TEST(Retouch, TheSourceSearchPicksTheSameSourceOnOneWorkerOrMany) {
+    constexpr int32_t w = 240, h = 180, planes = 3;
+    std::mt19937 random(17);
+    std::vector<uint16_t> image(size_t(w) * h * planes);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            for (int32_t p = 0; p < planes; ++p) {
+                const bool spot = std::hypot(x - 120.0, y - 90.0) < 12.0;
+                image[(size_t(y) * w + size_t(x)) * planes + size_t(p)] = uint16_t(
+                    spot ? 3000
+                         : 12000.0 + 3000.0 * p + 5000.0 * std::sin(x * 0.05 + y * 0.03) + random() % 1500);
+            }
+    std::vector<VXEffectsBrushDab> dabs(1);
+    dabs[0].x = 120;
+    dabs[0].y = 90;
+    dabs[0].radius = 16;
+    dabs[0].feather = 0.3;
+    const VXEffectsRetouchRect rect = VXEffectsRetouchBounds(dabs, w, h);
+    std::vector<float> coverage;
+    VXEffectsRetouchCoverage(dabs, rect, &coverage);
+    const VXEffectsRenderOptions saved = VXEffectsGetDefaultRenderOptions();
+    std::vector<std::pair<int32_t, int32_t>> found;
+    for (int32_t threads : {1, 0}) {
+        VXEffectsRenderOptions options = saved;
+        options.threads = threads;
+        VXEffectsSetDefaultRenderOptions(options);
+        int32_t dx = 0, dy = 0;
+        EXPECT_TRUE(VXEffectsHealFindSource(image.data(), w, h, planes, planes, rect, coverage.data(), 100,
+                                            &dx, &dy));
+        found.emplace_back(dx, dy);
+    }
+    VXEffectsSetDefaultRenderOptions(saved);
+    EXPECT_EQ(found[0], found[1]);
+    EXPECT_NE(found[0], std::make_pair(0, 0));
+}
+
 // The heal's correction is solved by multigrid cycles; it gives what the
 // membrane relaxed at full resolution until it settles gives, within a
 // fraction of an 8-bit level, on a grainy slope whose region's edge
