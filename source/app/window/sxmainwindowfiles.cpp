@@ -331,7 +331,8 @@ void SXMainWindowFiles::tellOnePhotoAtATime(const QString& opened, const QString
             : tr("%1 edits one photo at a time: %2 is open, %3 other photos were not opened.")
                   .arg(productDisplayName(), opened)
                   .arg(notOpened.size());
-    const QString more = tr("Press Done when you have finished with it, then open the next one from the start page.");
+    const QString more =
+        tr("Press Done when you have finished with it, then open the next one from the start page.");
     // After the open that kept the first photo has had its own questions.
     QPointer<SXMainWindowFiles> self(this);
     QTimer::singleShot(0, this, [self, text, more, notOpened] {
