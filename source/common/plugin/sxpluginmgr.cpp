@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QSet>
 #include <QSignalMapper>
+#include <QAbstractButton>
 #include <QAction>
 #include <QImage>
 
@@ -224,6 +225,17 @@ VXResult SXPluginMgr::initializePlugins() {
     return kVXNoErr;
 }
 
+namespace {
+// A module button's key is the user's to choose like a menu item's: Edit >
+// Keyboard Shortcuts lists it under "Module Buttons".
+void registerButtonKeys(QAbstractButton* button) {
+    VXShortcutManager* shortcuts = VXShortcutManager::instance();
+    if (!shortcuts) return;
+    button->setProperty("shortcutGroup", QCoreApplication::translate("SXPluginMgr", "Module Buttons"));
+    shortcuts->registerButton(button);
+}
+} // namespace
+
 VXResult SXPluginMgr::startupPlugins(KMFHost* host, TessolToolbar* toolbar) {
     SXHostConfig* config = SXHostConfig::sharedInstance();
     mHost = host;
@@ -299,6 +311,9 @@ VXResult SXPluginMgr::startupPlugins(KMFHost* host, TessolToolbar* toolbar) {
                 }
                 mEditButton->addToolButton(button);
             }
+            // The one button the user sees for the module takes its key
+            // (its click opens the default persona).
+            registerButtonKeys(mEditButton);
             if (mToolbar) {
                 mToolbar->addButton(mEditButton);
                 mToolbar->setMinimumHeight(mEditButton->minimumHeight() * mToolbar->count());
@@ -344,17 +359,6 @@ void SXPluginMgr::mapModuleButton(TessolModuleButton* button) {
     mButtonPersonalities.insert(key, KMFPluginPersonality(button->pluginID(), button->personalityID()));
     mSignalMapper->setMapping(button, key);
 }
-
-namespace {
-// A module button's key is the user's to choose like a menu item's: Edit >
-// Keyboard Shortcuts lists it under "Module Buttons".
-void registerButtonKeys(TessolModuleButton* button) {
-    VXShortcutManager* shortcuts = VXShortcutManager::instance();
-    if (!shortcuts) return;
-    button->setProperty("shortcutGroup", QCoreApplication::translate("SXPluginMgr", "Module Buttons"));
-    shortcuts->registerButton(button);
-}
-} // namespace
 
 void SXPluginMgr::registerModuleButton(TessolModuleButton* button) {
     if (!button) return;

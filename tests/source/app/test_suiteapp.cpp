@@ -25,6 +25,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QThread>
+#include <QStringList>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <functional>
@@ -264,6 +266,26 @@ TEST(ScaloraSuite, EveryMenuPathAndKeyTheLessonsNameIsTheSuites) {
         std::cout << "lesson key: " << key.toStdString() << "\n";
     EXPECT_TRUE(lernix::missing(lessons, offered).isEmpty())
         << lernix::missing(lessons, offered).join("\n").toStdString();
+    quit(app);
+}
+
+// Edit > Keyboard Shortcuts lists the suite's module buttons, the edit
+// module's "Edit" button among them (before, the Edit button, which holds
+// the edit module's personas, was never registered with the shortcut
+// editor, so the suite listed Browse and Resize only).
+TEST(ScaloraSuite, TheShortcutEditorListsTheEditButton) {
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("typeof BRMenus", "object"));
+    QStringList buttons = ask("BRMenus.shortcutCommands().join('\\n')").split('\n');
+    buttons = buttons.filter(QRegularExpression("^Module Buttons\\|"));
+    for (QString& row : buttons)
+        row = row.section('|', 1, 1);
+    buttons.sort();
+    for (const char* name : {"Browse", "Edit", "Resize"})
+        EXPECT_TRUE(buttons.contains(QString::fromLatin1(name)))
+            << name << ": " << buttons.join(", ").toStdString();
     quit(app);
 }
 
