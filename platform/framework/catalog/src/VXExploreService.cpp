@@ -3,6 +3,7 @@
 #include "vx/framework/IExplorePreviewBridge.h"
 #include "vx/framework/IVXExploreToolsForUpgrade.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QHash>
 #include <QFile>
@@ -939,6 +940,24 @@ void VXExploreService::readQueuedMetadata(const QList<QPair<QString, QString>>& 
     d->notifier.post(records);
 }
 
+namespace {
+
+// Whether the file at a known photo's path is no longer the one its record
+// was read from. A record that never noted its file's size and time (one
+// made with the metadata handed over, as an import does) is taken as read
+// from this file: reading it again would put the file's metadata over the
+// record's.
+bool rewrittenSinceRead(VXSQLiteDatabase& db, const QString& guid, const QFileInfo& file) {
+    VXSQLiteStatement s = db.prepare("SELECT file_size, file_modified FROM items WHERE guid = ?");
+    s.bind(1, guid);
+    if (!s.next() || s.isNull(0) || s.isNull(1)) return false;
+    const QDateTime noted = QDateTime::fromString(s.text(1), Qt::ISODateWithMs);
+    if (!noted.isValid()) return false;
+    return s.int64(0) != file.size() || noted.toMSecsSinceEpoch() != file.lastModified().toMSecsSinceEpoch();
+}
+
+} // namespace
+
 VXResult VXExploreService::discoverPhoto(const VXQtPath& path, bool* found) {
     if (found) *found = false;
     if (path.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
@@ -954,16 +973,20 @@ VXResult VXExploreService::discoverPhoto(const VXQtPath& path, bool* found) {
     if (!isImageExtension(ext) && !isVideoExtension(ext)) return kVXNoErr;
     QList<VXExploreKey> added;
     QList<QPair<QString, QString>> newPhotos;
+    QString guid;
+    int type = 0;
+    bool rewritten = false;
     {
         VX_CATALOG_GUARD();
         if (d->readOnly) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
         if (VXResult err = d->db.begin()) return err;
-        QString guid;
-        int type = 0;
         bool isNew = false;
         const QString clean = cleanPath(info.absoluteFilePath());
         VXResult err = addPhotoRow(d->db, clean, &guid, &type, &isNew, &added);
-        if (isNew) newPhotos.append({guid, clean});
+        if (isNew)
+            newPhotos.append({guid, clean});
+        else if (!err)
+            rewritten = rewrittenSinceRead(d->db, guid, info);
         if (!err) err = d->db.commit();
         if (err) {
             d->db.rollback();
@@ -975,6 +998,21 @@ VXResult VXExploreService::discoverPhoto(const VXQtPath& path, bool* found) {
     // failure was logged); the next re-read of its file fills it.
     fillNewPhotoMetadata(newPhotos);
     postAdded(d->db, d->notifier, added, QStringLiteral("discoverPhoto"));
+    // A known photo found again at its path as another file: another
+    // program saved over it, most often by writing a new file and renaming
+    // it over the old one (what the watch then reports as a file arriving).
+    // Its record would otherwise keep the old file's metadata: a capture
+    // date added afterwards would never reach the date albums nor the
+    // searches that compare capture times.
+    const VXExploreKey key = VXExploreKeyOf(guid, type);
+    if (rewritten && isPhotoAnalog(key)) {
+        if (VXResult err = readMetadataFromFile(key)) return err;
+        VX_CATALOG_GUARD();
+        VXSQLiteStatement s =
+            d->db.prepare("UPDATE items SET file_size = ?, file_modified = ? WHERE guid = ?");
+        s.bind(1, qint64(info.size())).bind(2, VXExploreStore::dateText(info.lastModified())).bind(3, guid);
+        if (VXResult err = s.exec()) return VXLogEvent(err, __FILE__, __LINE__);
+    }
     return kVXNoErr;
 }
 

@@ -249,6 +249,50 @@ TEST(CatalogMetadata, AReReadTakesTheFilesNewValuesAndKeepsTheProfileName) {
     EXPECT_EQ(catalog.service->readMetadataFromFile(key), kVXErrFileOpen);
 }
 
+// Another program saves over a catalogued photo the way most do: a new file
+// written beside it and renamed over it (the watch reports a file arriving
+// at a known path). The photo's record takes the new file's metadata, here
+// the capture date the photo did not have, and a second report of the same
+// file reads nothing again.
+TEST(CatalogMetadata, APhotoSavedOverByAnotherProgramIsReadAgainWhenFoundAtItsPath) {
+    const QString dir = tempFolder();
+    const QString path = dir + "/p.jpg";
+    ASSERT_EQ(writePhotoFixture("jpg", path, {}), "");
+    MetadataCatalog catalog(dir + "/catalog");
+    ASSERT_EQ(catalog.result, kVXNoErr);
+    bool found = false;
+    ASSERT_EQ(catalog.service->discoverPhoto(VXQtPath(path), &found), kVXNoErr);
+    VXExploreBaseItem* item = catalog.read(path);
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->metadata().captureDate.isValid());
+    item->Release();
+
+    const QString saved = dir + "/p.jpg_tmp";
+    ASSERT_EQ(writePhotoFixture(
+                  "jpg", saved,
+                  {{"Exif.Photo.DateTimeOriginal", "2024:03:03 09:00:00"}, {"Xmp.photoshop.City", "Porto"}}),
+              "");
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(saved, path));
+    ASSERT_EQ(catalog.service->discoverPhoto(VXQtPath(path), &found), kVXNoErr);
+    item = catalog.read(path);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->metadata().captureDate.toString("yyyy-MM-dd HH:mm:ss"), "2024-03-03 09:00:00");
+    EXPECT_EQ(item->metadata().locationCity, "Porto");
+    // A record changed in the catalog since stays as it is when the same
+    // file is reported again.
+    VXExploreMetadataProperties m = item->metadata();
+    m.locationCity = "Lisboa";
+    item->setMetadata(m);
+    ASSERT_EQ(catalog.service->update(item, kVXExploreWriteProperties, "test"), kVXNoErr);
+    item->Release();
+    ASSERT_EQ(catalog.service->discoverPhoto(VXQtPath(path), &found), kVXNoErr);
+    item = catalog.read(path);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->metadata().locationCity, "Lisboa");
+    item->Release();
+}
+
 // A report that a known photo's file was rewritten can come late: for a
 // file the catalog took with a record (an import's copy, whose added
 // keywords reach its sidecar a moment later) after that. The file is read
