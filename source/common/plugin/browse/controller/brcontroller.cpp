@@ -1459,7 +1459,10 @@ void BRController::handleGridRecordReactions(const VXExploreServiceChange& recor
 
 void BRController::handleChangedItem(const VXExploreServiceChange& record) {
     const bool photoLike = mCatalog && mCatalog->isPhotoAnalog(record.key);
-    if (mGridLink && record.parent.isValid() && record.parent != record.key)
+    // Every update names the folder holding the item; only one whose
+    // location changed, to a folder outside what the view shows, is a move.
+    if (mGridLink && (record.flags & kVXExploreFlagLocation) && record.parent.isValid() &&
+        record.parent != record.key && !isKeyInCurrentView(record.parent))
         mGridLink->moveItem(record.key, record.parent);
     if (photoLike && (record.flags & kVXExploreFlagPreviewsStale))
         invalidateCachedPreview(record.key, true, true);

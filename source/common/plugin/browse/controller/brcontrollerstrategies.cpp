@@ -201,7 +201,14 @@ public:
         BRGridController* grid = c->gridController();
         if (!grid) return kVXErrNullObject;
         VXRefOwner<VXExploreSearchNode> node(c->searchNode());
-        return node ? grid->search(node.get(), nullptr) : grid->performSearch();
+        if (!node) return grid->performSearch();
+        // The node of the shown result is the one every photo is tested
+        // against later (an update, a photo added while the search ran): a
+        // search with the sub-folders' contents that left the model the
+        // folder's own node had those photos taken out of the grid one by
+        // one as the catalogue read their metadata.
+        c->setSearchNode(node.get());
+        return grid->search(node.get(), nullptr);
     }
     void containerOpened() override {
         c->saveViewLocation(c->viewLocation(), false);

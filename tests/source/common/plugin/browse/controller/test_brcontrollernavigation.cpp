@@ -17,7 +17,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+
+#include <exiv2/exiv2.hpp>
 
 #include "../../../../../../bench/support/benchphoto.h"
 #include "brcontroller.h"
@@ -764,3 +768,83 @@ TEST_F(BrowseNavigation, GoingBackWalksTheHistorySkippingWhatIsGone) {
 }
 
 } // namespace
+
+// Create Catalog over a folder with sub-folders, Show Sub-Folder Contents
+// ticked while the catalogue is being built, and photos whose large XMP
+// packet (a photo editor's document history) makes their metadata arrive
+// as updates after they were added: when the catalogue is done every photo
+// of the folder is in the grid, and the status total says as many.
+TEST_F(BrowseNavigation, ACatalogBuiltWhileSubfolderContentsShowKeepsEveryPhoto) {
+    QString ancestors;
+    for (int i = 0; i < 1000; ++i)
+        ancestors += QStringLiteral("<rdf:li>xmp.did:%1-a1b2-c3d4-e5f6-0123456789ab</rdf:li>")
+                         .arg(i, 8, 10, QLatin1Char('0'));
+    const QString packet =
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+        "xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">"
+        "<xmp:CreatorTool>Photo Editor 24.0</xmp:CreatorTool><photoshop:DocumentAncestors><rdf:Bag>" +
+        ancestors + "</rdf:Bag></photoshop:DocumentAncestors></rdf:Description></rdf:RDF></x:xmpmeta>";
+    QStringList photos;
+    for (int i = 0; i < 12; ++i) {
+        const char* folders[] = {"shoot", "shoot/a", "shoot/b/c"};
+        const QString path =
+            p(QStringLiteral("%1/p%2.jpg").arg(folders[i % 3]).arg(i, 2, 10, QLatin1Char('0')));
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(benchphoto::writeJpeg(path, 64, 48));
+        if (i % 2 == 0) {
+            auto image = Exiv2::ImageFactory::open(path.toStdString());
+            image->readMetadata();
+            image->setXmpPacket(packet.toStdString());
+            image->writeXmpFromPacket(true);
+            image->writeMetadata();
+        }
+        photos << path;
+    }
+    const VXQtPath shoot(p("shoot"), true);
+    ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(shoot, 0));
+    ASSERT_EQ(controller->openPath(shoot, false, false), kVXNoErr);
+    // The catalogue is built on a worker while the window shows the folder
+    // and the user ticks the box.
+    std::atomic<bool> built{false};
+    std::thread builder([&] {
+        EXPECT_EQ(catalog()->catalogFolderSync(shoot, true), kVXNoErr);
+        // The metadata read again from the files: an update for each photo,
+        // naming the folder that holds it still.
+        for (const QString& path : photos) {
+            VXExploreKey k;
+            EXPECT_EQ(catalog()->keyFromPath(VXQtPath(path), &k), kVXNoErr);
+            EXPECT_EQ(catalog()->readMetadataFromFile(k), kVXNoErr);
+        }
+        built = true;
+    });
+    if (!host.subfolders->isChecked()) host.subfolders->click();
+    EXPECT_TRUE(controller->subfolderContentsShown());
+    const bool done = scalora_test::pumpUntil([&] { return built.load(); });
+    builder.join();
+    ASSERT_TRUE(done);
+    auto shownAll = [&] {
+        const QList<VXExploreKey> keys = gridKeys();
+        for (const QString& path : photos) {
+            VXExploreKey k;
+            if (catalog()->keyFromPath(VXQtPath(path), &k) != kVXNoErr || !keys.contains(k)) return false;
+        }
+        return true;
+    };
+    catalog()->flushMessages();
+    ASSERT_TRUE(scalora_test::pumpUntil(shownAll));
+    // Once more after the search with the sub-folders' contents showed:
+    // each photo's metadata read again is an update naming the folder that
+    // still holds it, tested against the search of what is shown.
+    for (const QString& path : photos) {
+        VXExploreKey k;
+        ASSERT_EQ(catalog()->keyFromPath(VXQtPath(path), &k), kVXNoErr);
+        ASSERT_EQ(catalog()->readMetadataFromFile(k), kVXNoErr);
+    }
+    catalog()->flushMessages();
+    scalora_test::pumpFor(300);
+    EXPECT_TRUE(shownAll());
+    EXPECT_EQ(controller->gridController()->gridKeysCount(), photos.size());
+    EXPECT_TRUE(controller->statusText().startsWith(QStringLiteral("12 Items")))
+        << controller->statusText().toStdString();
+}
