@@ -244,6 +244,11 @@ TEST(FindSimilarApp, FileMenuWizardGroupsMarksResolveEachStepUndoneAndShiftReope
     EXPECT_EQ(first.value("title").toString(), "Sortelle");
     EXPECT_EQ(first.value("caption").toString(), "4 similar photos in 2 groups");
     EXPECT_EQ(first.value("countsLine").toString(), "Group 1 of 2 | 0 of 2 Marked");
+    // The two unrelated photos have no capture date: the window says why
+    // they were not compared.
+    EXPECT_EQ(first.value("notCompared").toString(),
+              "2 photos have no capture date and were not compared. Set Advanced > Time Gap to 0 to compare "
+              "photos without one.");
     ASSERT_EQ(first.value("groups").toArray().size(), 2);
     const QString lake0Label = groupOf(first, "lake0.jpg").value("label").toString();
     EXPECT_EQ(sorted(names(groupOf(first, "lake0.jpg").value("photos"))),

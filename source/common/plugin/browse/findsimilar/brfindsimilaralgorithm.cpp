@@ -508,6 +508,9 @@ VXResult BRFindSimilarApproximateAlgorithm::compareKeypoints(const BRFindSimilar
     QElapsedTimer timer;
     timer.start();
     const std::vector<PhotoFacts> facts = collectFacts(photos, cache);
+    if (params.time_gap >= 1 && results)
+        results->setUndatedLeftOut(int32_t(
+            std::count_if(facts.begin(), facts.end(), [](const PhotoFacts& f) { return f.time == 0; })));
     // A few ranges per thread, so threads that finish early take more.
     const int32_t threads = std::max(1, params.threadCount);
     std::vector<std::unique_ptr<FindSimilarJob>> jobs;

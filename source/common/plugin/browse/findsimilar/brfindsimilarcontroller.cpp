@@ -2,6 +2,7 @@
 
 #include "brfindsimilargridcontroller.h"
 #include "brfindsimilargridmodel.h"
+#include "brfindsimilarresults.h"
 #include "vx/framework/VXPreviewSvc.h"
 
 BRFindSimilarController::BRFindSimilarController(BRFindSimilarGridModel* model,
@@ -124,6 +125,18 @@ QString BRFindSimilarController::countsText() const {
     return tr("%1 similar photos in %2 groups")
         .arg(mModel->visiblePhotoCount())
         .arg(mModel->visibleGroupCount());
+}
+
+QString BRFindSimilarController::notComparedText() const {
+    const BRFindSimilarResults* results = mModel->results();
+    const int32_t undated = results ? results->undatedLeftOut() : 0;
+    if (undated <= 0) return {};
+    return undated == 1
+               ? tr("1 photo has no capture date and was not compared. Set Advanced > Time Gap to 0 "
+                    "to compare photos without one.")
+               : tr("%1 photos have no capture date and were not compared. Set Advanced > Time Gap to 0 "
+                    "to compare photos without one.")
+                     .arg(undated);
 }
 
 QString BRFindSimilarController::caption() const {

@@ -112,6 +112,9 @@ public:
     // ---- what the window shows
     // "%1 similar photos in %2 groups" (empty without results).
     QString countsText() const;
+    // Why photos without a capture date are in no group when the search
+    // compared capture times (empty when none was left out).
+    QString notComparedText() const;
     // "Group %1 of %2 | %3 of %4 Marked" for the current group (empty
     // without one).
     QString caption() const;

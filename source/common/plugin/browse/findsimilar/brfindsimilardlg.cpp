@@ -260,6 +260,13 @@ void BRFindSimilarDlg::buildForm() {
     mSizeSlider->setMinimumWidth(140);
     top->addWidget(mSizeSlider);
     leftLayout->addLayout(top);
+    // Says why photos without a capture date are in no group; hidden when
+    // the search left none out.
+    mNotComparedNote = new QLabel(this);
+    mNotComparedNote->setObjectName(QStringLiteral("mNotComparedNote"));
+    mNotComparedNote->setWordWrap(true);
+    mNotComparedNote->hide();
+    leftLayout->addWidget(mNotComparedNote);
 
     auto* options = new QHBoxLayout();
     options->addWidget(new QLabel(tr("Reject Mode"), this));
@@ -1361,6 +1368,9 @@ void BRFindSimilarDlg::updateCaption() {
 
 void BRFindSimilarDlg::showCaption(const BRFindSimilarController::Buttons& buttons) {
     mNumberOfItemsLabel->setText(mController->countsText());
+    const QString note = mController->notComparedText();
+    mNotComparedNote->setText(note);
+    mNotComparedNote->setVisible(!note.isEmpty());
     mCountsLine->setText(mController->caption());
     mPrevious->setEnabled(buttons.previous);
     mNext->setEnabled(buttons.next);
@@ -1771,6 +1781,7 @@ QJsonObject BRFindSimilarDlg::state() const {
     o.insert("groups", groups);
     o.insert("caption", mNumberOfItemsLabel->text());
     o.insert("countsLine", mCountsLine->text());
+    o.insert("notCompared", mNotComparedNote->isVisible() ? mNotComparedNote->text() : QString());
     o.insert("currentGroup", mController->currentGroup() + 1);
     o.insert("view", mViewMode == kCompareView ? "compare" : "grid");
     o.insert("compared", keysJson(mCompare->isActive() ? mCompare->itemKeys() : mCompareKeys));

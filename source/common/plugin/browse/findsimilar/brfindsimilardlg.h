@@ -288,6 +288,7 @@ private:
 
     QLabel* mNumberOfItemsLabel = nullptr;
     QLabel* mCountsLine = nullptr;
+    QLabel* mNotComparedNote = nullptr;
     QToolButton* mGridButton = nullptr;
     QToolButton* mCompareButton = nullptr;
     QToolButton* mPrevious = nullptr;

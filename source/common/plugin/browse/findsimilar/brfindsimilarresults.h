@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -120,9 +121,16 @@ public:
     VXResult buildScene(TessolBrowserControllerScene** outScene, std::vector<uint8_t>* marks = nullptr) const;
     VXResult createScene(TessolBrowserControllerScene** outScene) const { return buildScene(outScene); }
 
+    // The photos a search with a time gap left out because they have no
+    // capture date (a pair is compared only when both have one), so the
+    // window can say why they are in no group.
+    void setUndatedLeftOut(int32_t count) { mUndatedLeftOut.store(count); }
+    int32_t undatedLeftOut() const { return mUndatedLeftOut.load(); }
+
 private:
     ~BRFindSimilarResults() override;
 
     mutable QMutex mMutex;
     QList<BRFindSimilarResultsGroup*> mGroups;
+    std::atomic<int32_t> mUndatedLeftOut{0};
 };

@@ -1667,6 +1667,13 @@ TEST(FindSimilarController, TheCurrentGroupFollowsTheGridAndTheTextsAndButtonsFo
     controller.setResults(results);
     EXPECT_EQ(controller.currentGroup(), 0);
     EXPECT_EQ(controller.countsText(), QStringLiteral("7 similar photos in 3 groups"));
+    EXPECT_TRUE(controller.notComparedText().isEmpty()) << "no photo was left out";
+    results->setUndatedLeftOut(4);
+    EXPECT_EQ(
+        controller.notComparedText(),
+        QStringLiteral("4 photos have no capture date and were not compared. Set Advanced > Time Gap to 0 "
+                       "to compare photos without one."));
+    results->setUndatedLeftOut(0);
 
     struct Case {
         const char* what;

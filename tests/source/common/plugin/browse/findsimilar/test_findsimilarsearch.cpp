@@ -424,6 +424,16 @@ TEST_F(FindSimilarSearch, AppearanceGroupsEachSceneWithItsCopiesAndLeavesLookali
     for (const auto& g : timed)
         EXPECT_EQ(g.count("scene2_nodate.jpg"), 0u);
     EXPECT_TRUE(timed.count(core0)) << "copies taken at one time";
+    // The results say how many were left out for want of a date, so the
+    // window can tell the user why; without the time test none is.
+    for (const int gap : {0, 1}) {
+        BRFindSimilarAlgorithmCache* cache = nullptr;
+        BRFindSimilarResults* results = nullptr;
+        ASSERT_EQ(search(params(2, 1, gap, 0), &results, &cache), kVXNoErr);
+        EXPECT_EQ(results->undatedLeftOut(), gap ? 1 : 0) << "time gap " << gap;
+        results->Release();
+        if (cache) cache->Release();
+    }
 }
 
 TEST_F(FindSimilarSearch, AppearanceFindsEveryCopyOfARealPhotoAndGroupsNoUnrelatedOnes) {
