@@ -228,7 +228,7 @@ VXResult SXPluginMgr::initializePlugins() {
 namespace {
 // A module button's key is the user's to choose like a menu item's: Edit >
 // Keyboard Shortcuts lists it under "Module Buttons".
-void registerButtonKeys(QAbstractButton* button) {
+void registerButtonKeys(QObject* button) {
     VXShortcutManager* shortcuts = VXShortcutManager::instance();
     if (!shortcuts) return;
     button->setProperty("shortcutGroup", QCoreApplication::translate("SXPluginMgr", "Module Buttons"));
@@ -314,6 +314,13 @@ VXResult SXPluginMgr::startupPlugins(KMFHost* host, TessolToolbar* toolbar) {
             // The one button the user sees for the module takes its key
             // (its click opens the default persona).
             registerButtonKeys(mEditButton);
+            // Each persona's key lives on its entry in the button's menu
+            // (the hidden members take none), and that entry is as much the
+            // window's key as the button's: the shortcut editor must know
+            // it, or a key chosen for another command would silently be
+            // shared with it and neither would act.
+            for (TessolModuleButton* button : buttons)
+                if (QAction* entry = mEditButton->actionFor(button)) registerButtonKeys(entry);
             if (mToolbar) {
                 mToolbar->addButton(mEditButton);
                 mToolbar->setMinimumHeight(mEditButton->minimumHeight() * mToolbar->count());

@@ -289,6 +289,40 @@ TEST(ScaloraSuite, TheShortcutEditorListsTheEditButton) {
     quit(app);
 }
 
+// The edit module's personas keep their keys on the entries of the Edit
+// button's menu (Develop Ctrl+Alt+2); the shortcut editor lists them, so
+// Ctrl+Alt+2 chosen for the Edit button itself is named as also used by
+// Develop. Before, those entries were unknown to the editor: the key was
+// taken without a word and, pressed, did nothing ("Ambiguous shortcut
+// overload").
+TEST(ScaloraSuite, TheShortcutEditorNamesThePersonaThatHoldsAKeyChosenForTheEditButton) {
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("typeof BRMenus", "object"));
+    const QStringList rows = ask("BRMenus.shortcutCommands().join('\\n')").split('\n');
+    EXPECT_TRUE(rows.contains("Module Buttons|Develop|Ctrl+Alt+2")) << rows.join("\n").toStdString();
+
+    // Edit > Keyboard Shortcuts: the Edit button gets Ctrl+Alt+2.
+    const QString item = ask("(function() { for (var m = 0; m < 9; ++m) { var t = BRMenus.menuTable(m);"
+                             " if (!t) continue; var r = t.split('\\n'); for (var i = 0; i < r.length; ++i) {"
+                             " var f = r[i].split('|'); if (f[4] == 'KMFHost::showKeyboardShortcuts')"
+                             " return f[0]; } } return ''; })()");
+    ASSERT_FALSE(item.isEmpty());
+    ask("answerDialog({fields: {mFilterLE: 'Edit', mKeySequenceEdit: 'Ctrl+Alt+2'}, button: 'Close'})");
+    ASSERT_EQ(ask(QString("BRMenus.triggerItem(%1)").arg(item)), "true");
+    ASSERT_TRUE(waitFor("pendingDialogAnswers()", "0")) << AppHost::logText().toStdString();
+    ask("answerDialog(null)");
+    ASSERT_TRUE(
+        ask("BRMenus.shortcutCommands().join('\\n')").split('\n').contains("Module Buttons|Edit|Ctrl+Alt+2"))
+        << ask("BRMenus.shortcutCommands().join('\\n')").toStdString();
+    EXPECT_EQ(ask("BRMenus.shortcutAlsoUsedBy('Module Buttons', 'Edit').join(',')"),
+              "Module Buttons|Develop");
+    EXPECT_EQ(ask("BRMenus.shortcutAlsoUsedBy('Module Buttons', 'Develop').join(',')"),
+              "Module Buttons|Edit");
+    quit(app);
+}
+
 // Downloading originals needs the cloud-sync service, whose servers this
 // computer cannot reach: the command says so under its title and changes
 // nothing.

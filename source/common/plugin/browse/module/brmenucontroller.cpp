@@ -158,6 +158,20 @@ QStringList BRMenuController::shortcutCommands() const {
     return rows;
 }
 
+QStringList BRMenuController::shortcutAlsoUsedBy(const QString& group, const QString& text) const {
+    QStringList rows;
+    VXShortcutManager* shortcuts = VXShortcutManager::instance();
+    if (!shortcuts) return rows;
+    const QList<VXShortcutManager::Command> commands = shortcuts->commands();
+    for (const VXShortcutManager::Command& c : commands) {
+        if (c.group != group || c.text != text) continue;
+        for (const QString& other : shortcuts->conflictingCommands(c.key))
+            for (const VXShortcutManager::Command& o : commands)
+                if (o.key == other) rows << o.group + QLatin1Char('|') + o.text;
+    }
+    return rows;
+}
+
 QString BRMenuController::itemShortcut(int id) const {
     QAction* a = mMenuView->actions().value(id);
     return a ? shortcutsOf(a) : QString();

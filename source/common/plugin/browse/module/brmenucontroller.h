@@ -57,6 +57,9 @@ public:
     Q_INVOKABLE QString itemToolTip(int id) const;
     // Every command Edit > Keyboard Shortcuts lists, as "group|text|keys".
     Q_INVOKABLE QStringList shortcutCommands() const;
+    // What the editor's "Also used by" names for the command of that group
+    // and text: the other commands with the same keys, as "group|text".
+    Q_INVOKABLE QStringList shortcutAlsoUsedBy(const QString& group, const QString& text) const;
     // Runs a menu's refresh as its opening would.
     Q_INVOKABLE void refreshMenu(int menuId);
     // Triggers an item as a click would; false when it is not there.
