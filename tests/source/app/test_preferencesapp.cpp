@@ -115,7 +115,7 @@ if (d && d.visible) {
         }
         EXPECT_EQ(looked.value("Test Case").toStdString(), row.texts);
         ASSERT_EQ(opened.wait_for(std::chrono::seconds(60)), std::future_status::ready);
-        quit(app);
+        apptest::quit(app);
     }
     // The next test meets an English new user.
     apptest::freshProfile();

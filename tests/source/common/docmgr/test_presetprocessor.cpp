@@ -18,6 +18,7 @@
 #include "SXPresetProcessor.h"
 #include "VXCoreDocExporter.h"
 #include "sxhostconfig.h"
+#include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreLensCorrection.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/PCStackCtrlr.h"

@@ -42,6 +42,7 @@
 #include "pcmaskingbrushoptionsbar.h"
 #include "pcoptionsbarlinemask.h"
 #include "pcoptionsbarretouch.h"
+#include "pcpanandzoomoptionsbar.h"
 #include "pcquickmaskoptionsbar.h"
 #include "pctexttooloptionsbar.h"
 #include "pctoolcalls.h"
