@@ -189,6 +189,54 @@ TEST(ScaloraBrowseInfo, ThePanelLeavesAPhotoOfAFolderNoLongerShown) {
     apptest::quit(app);
 }
 
+// The Info panel follows the folders pane as the grid does: a photo
+// selected in one folder, then a folder of a sub-folder and a file named
+// .jpg that is no JPEG clicked in the pane shows that file (the first photo
+// the grid selects), none of the photo left (its size); the folder above,
+// which holds folders only, leaves nothing selected and the panel blank.
+TEST(ScaloraBrowseInfo, ThePanelFollowsTheFoldersPaneToABrokenFileAndToFoldersOnly) {
+    const QString parent = apptest::folderUnderTmp("browse-info-broken");
+    const QString first = parent + "/first";
+    const QString second = parent + "/second";
+    ASSERT_TRUE(QDir(first).mkpath("."));
+    ASSERT_TRUE(QDir(second).mkpath("inner"));
+    const QString fixtures = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/";
+    ASSERT_TRUE(QFile::copy(fixtures + "cat.jpg", first + "/left.jpg"));
+    {
+        QFile broken(second + "/broken.jpg");
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("this is not a JPEG, only its name says so\n");
+    }
+    newUserSettings();
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRFoldersPane.clickPath(" + quoted(first) + ", 'drive')", "true", 60000))
+        << ask("BRFoldersPane.topLevelNames().join('|')").toStdString();
+    ASSERT_TRUE(waitFor("BRController.currentFolder()", first));
+    ASSERT_TRUE(waitFor("BRController.selectPaths([" + quoted(first + "/left.jpg") + "])", "1"));
+    ASSERT_TRUE(waitFor("infoPanel().fileName", "left.jpg"));
+    ASSERT_TRUE(waitFor("infoPanel().dimensions", "96 x 64")) << ask("infoPanel().dimensions").toStdString();
+
+    ASSERT_TRUE(waitFor("BRFoldersPane.clickPath(" + quoted(second) + ", 'drive')", "true"));
+    ASSERT_TRUE(waitFor("BRController.currentFolder()", second));
+    EXPECT_TRUE(waitFor("BRController.selectedPaths().join('|')", second + "/broken.jpg"))
+        << ask("BRController.selectedPaths().join('|')").toStdString();
+    EXPECT_TRUE(waitFor("infoPanel().fileName", "broken.jpg")) << ask("infoPanel().fileName").toStdString();
+    EXPECT_TRUE(waitFor("BRController.metadataTexts().metadataTitle", "broken.jpg"))
+        << ask("BRController.metadataTexts().metadataTitle").toStdString();
+    EXPECT_EQ(ask("infoPanel().dimensions").toStdString(), "");
+
+    ASSERT_TRUE(waitFor("BRFoldersPane.clickPath(" + quoted(parent) + ", 'drive')", "true"));
+    ASSERT_TRUE(waitFor("BRController.currentFolder()", parent));
+    EXPECT_TRUE(waitFor("BRController.selectedCount()", "0"))
+        << ask("BRController.selectedCount()").toStdString();
+    EXPECT_TRUE(waitFor("infoPanel().fileName", "")) << ask("infoPanel().fileName").toStdString();
+    EXPECT_TRUE(waitFor("BRController.metadataTexts().metadataTitle", ""))
+        << ask("BRController.metadataTexts().metadataTitle").toStdString();
+    apptest::quit(app);
+}
+
 // A video selected in the grid shows its running time where a photo shows
 // its exposure (the line reads "Duration" then) and the frame size of its
 // container; the photo beside it its exposure line again.
