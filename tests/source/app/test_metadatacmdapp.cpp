@@ -308,56 +308,70 @@ TEST(ScaloraMetadataCmds, CtrlZTakesBackTheAlbumTheKeywordAndTheRatingInOrderAnd
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
     openShoot(shoot);
     const QString photo = shoot.photos[0];
-    // Edit > Undo as the menu shows it: its text and whether it is enabled.
-    const auto undoItem = [] {
-        ask("BRMenus.refreshMenu(1)");
-        return ask("BRMenus.itemText(26)") + " / " + ask("BRMenus.itemState(26)").left(1);
+    // Edit > Undo and Edit > Redo as the menu shows them: the item's text
+    // and whether it is enabled ("Undo Rating / e").
+    const auto menuItem = [](int item) {
+        return QString("(function(){ BRMenus.refreshMenu(1); return BRMenus.itemText(%1) + ' / ' + "
+                       "String(BRMenus.itemState(%1)).charAt(0); })()")
+            .arg(item);
     };
-    const auto redoItem = [] {
-        ask("BRMenus.refreshMenu(1)");
-        return ask("BRMenus.itemText(27)") + " / " + ask("BRMenus.itemState(27)").left(1);
+    const QString undoItem = menuItem(26);
+    const QString redoItem = menuItem(27);
+    // A field of the photo's catalog record, as an expression to wait on.
+    const auto field = [&photo](const char* name) {
+        return QString("(function(){ var v = BRController.catalogMetadataOfPath(%1).%2; "
+                       "return (v instanceof Array) ? v.join(';') : v; })()")
+            .arg(quoted(photo), name);
+    };
+    const QString hasTrip = "(" + field("hierarchicalKeywords") + ").split(';').indexOf('Trip') >= 0";
+    // What the window and the log showed, for a failure's message.
+    const auto state = [&] {
+        return (ask(undoItem) + " | " + ask(redoItem) + " | rating " + ask(field("rating")) + " | keywords " +
+                ask(field("hierarchicalKeywords")) + " | albums " +
+                ask("BRAlbumsPane.albumRows().join('|')") + "\n" + AppHost::logText().right(3000))
+            .toStdString();
+    };
+    // Each step is taken once the one before it has shown its effect: the
+    // menu names the step the key will take back.
+    const auto pressUndo = [&](const QString& named) {
+        EXPECT_TRUE(waitFor(undoItem, "Undo " + named + " / e")) << state();
+        EXPECT_EQ(ask("pressKey('Ctrl+Z')"), "shortcut");
     };
     ASSERT_EQ(ask("BRController.selectPaths(" + list({photo}) + ")"), "1");
     ASSERT_EQ(stored(photo, "rating"), "5");
 
     ASSERT_EQ(ask("BRController.rateSelectionFromMenu(4)"), "true") << AppHost::logText().toStdString();
-    EXPECT_EQ(undoItem(), "Undo Rating / e");
+    EXPECT_TRUE(waitFor(undoItem, "Undo Rating / e")) << state();
     ASSERT_EQ(ask("BRController.editTargetsMetadataField(0, 'Trip')"), "true");
-    EXPECT_EQ(undoItem(), "Undo Add Keyword / e");
+    EXPECT_TRUE(waitFor(undoItem, "Undo Add Keyword / e")) << state();
     ask("BRAlbumsPane.answerAlbumNames(['Harbour'])");
     ASSERT_EQ(ask("BRController.selectPaths(" + list({photo}) + ")"), "1");
     ask("BRAlbumsPane.dropGridSelectionOnCreate()");
     ASSERT_TRUE(waitFor("BRAlbumsPane.albumMemberCount('Harbour')", "1"))
-        << ask("BRAlbumsPane.albumRows().join('|')").toStdString() << " "
-        << ask("BRAlbumsPane.takeAskedNames().join('/')").toStdString() << "\n"
-        << AppHost::logText().right(3000).toStdString();
-    EXPECT_EQ(undoItem(), "Undo Create Album / e");
-    EXPECT_EQ(stored(photo, "rating"), "4");
+        << ask("BRAlbumsPane.takeAskedNames().join('/')").toStdString() << " " << state();
+    EXPECT_TRUE(waitFor(field("rating"), "4")) << state();
     EXPECT_EQ(sidecarRating(photo), 4);
-    EXPECT_TRUE(stored(photo, "hierarchicalKeywords").split(';').contains("Trip"));
+    EXPECT_TRUE(waitFor(hasTrip, "true")) << state();
 
     // Ctrl+Z, the key a user presses, three times.
-    ASSERT_EQ(ask("pressKey('Ctrl+Z')"), "shortcut");
-    EXPECT_TRUE(waitFor("BRAlbumsPane.albumRows().join('|')", ""))
-        << ask("BRAlbumsPane.albumRows().join('|')").toStdString();
-    EXPECT_TRUE(stored(photo, "hierarchicalKeywords").split(';').contains("Trip"));
-    EXPECT_EQ(undoItem(), "Undo Add Keyword / e");
-    EXPECT_EQ(redoItem(), "Redo Create Album / e");
+    pressUndo("Create Album");
+    EXPECT_TRUE(waitFor("BRAlbumsPane.albumRows().join('|')", "")) << state();
+    EXPECT_TRUE(waitFor(redoItem, "Redo Create Album / e")) << state();
+    EXPECT_EQ(ask(hasTrip), "true") << state();
 
-    ASSERT_EQ(ask("pressKey('Ctrl+Z')"), "shortcut");
-    EXPECT_FALSE(stored(photo, "hierarchicalKeywords").split(';').contains("Trip"));
-    EXPECT_EQ(stored(photo, "rating"), "4");
-    EXPECT_EQ(undoItem(), "Undo Rating / e");
+    pressUndo("Add Keyword");
+    EXPECT_TRUE(waitFor(hasTrip, "false")) << state();
+    EXPECT_EQ(ask(field("rating")), "4") << state();
 
-    ASSERT_EQ(ask("pressKey('Ctrl+Z')"), "shortcut");
-    EXPECT_EQ(stored(photo, "rating"), "5");
+    pressUndo("Rating");
+    EXPECT_TRUE(waitFor(field("rating"), "5")) << state();
     EXPECT_EQ(sidecarRating(photo), 5) << "the sidecar follows";
-    EXPECT_EQ(undoItem(), "Undo / -") << "nothing older";
-    EXPECT_EQ(redoItem(), "Redo Rating / e");
+    EXPECT_TRUE(waitFor(undoItem, "Undo / -")) << "nothing older: " << state();
+    EXPECT_TRUE(waitFor(redoItem, "Redo Rating / e")) << state();
 
     // Redo goes forward again in the same order.
     ASSERT_EQ(ask("BRMenus.triggerItem(27)"), "true");
-    EXPECT_EQ(stored(photo, "rating"), "4");
-    EXPECT_EQ(redoItem(), "Redo Add Keyword / e");
+    EXPECT_TRUE(waitFor(field("rating"), "4")) << state();
+    EXPECT_TRUE(waitFor(redoItem, "Redo Add Keyword / e")) << state();
     quit(app);
 }
