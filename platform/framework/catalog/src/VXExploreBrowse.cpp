@@ -235,18 +235,30 @@ VXResult VXExploreService::upgradePhoto(const VXExploreKey& key) {
     if (VXResult err = readMetadataFromFile(key)) return err;
     if (!unread(nullptr)) return kVXNoErr;
     // The file gave nothing: marked read, so each request does not read it
-    // again.
-    VXExplorePhoto* photo = nullptr;
-    if (VXResult err = readPhotoCopy(key, &photo)) return err;
-    if (!photo) return kVXNoErr;
-    VXResult err = kVXNoErr;
+    // again. The mark is made only on a record still unread and still new
+    // when it is written: a copy's facts written back whole would put what
+    // it held over a record changed since (an edit, a preview made).
+    bool marked = false;
     {
-        VXExploreItemLocker lock(photo);
-        photo->setProcessingState(kVXExploreProcessingMetadata);
-        err = update(photo, kVXExploreWriteFileFacts, QStringLiteral("upgradePhoto"));
+        std::unique_lock<std::recursive_mutex> dbLock;
+        VXSQLiteDatabase* db = nullptr;
+        if (VXResult err = lockDatabase(&dbLock, &db)) return err;
+        if (isReadOnly()) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+        VXSQLiteStatement mark =
+            db->prepare("UPDATE items SET processing_state = ? WHERE guid = ? AND processing_state = ? "
+                        "AND NOT EXISTS (SELECT 1 FROM metadata WHERE item_guid = ?)");
+        mark.bind(1, int32_t(kVXExploreProcessingMetadata)).bind(2, key.value());
+        mark.bind(3, int32_t(kVXExploreProcessingNew)).bind(4, key.value());
+        if (VXResult err = mark.exec()) return VXLogEvent(err, __FILE__, __LINE__);
+        marked = db->changes() > 0;
     }
-    photo->Release();
-    return err;
+    if (!marked) return kVXNoErr;
+    VXExploreServiceChange record = VXExploreMakeChange(
+        kVXExploreChangeUpdated, key, VXExploreChangeFlagsForWrite(kVXExploreWriteFileFacts),
+        QStringLiteral("upgradePhoto"));
+    record.fieldMask = kVXExploreWriteFileFacts;
+    postChanges({record});
+    return kVXNoErr;
 }
 
 namespace {

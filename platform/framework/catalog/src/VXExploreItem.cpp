@@ -513,6 +513,78 @@ void VXExploreMetadataDetailsFromJson(const QByteArray& json, VXExploreMetadataP
     VXExploreMetadataDetailsFromJson(std::string_view(json.constData(), static_cast<size_t>(json.size())), m);
 }
 
+namespace {
+
+// One field of a three-way merge: the catalog's value when it changed
+// since the read began, else the file's.
+template <typename T> void takeUnlessChanged(T* out, const T& base, const T& read, const T& now) {
+    *out = now != base ? now : read;
+}
+
+// A list merged as a set: the catalog's entries in its order, without those
+// the file dropped since `base`, then those the file added.
+QStringList mergedList(const QStringList& base, const QStringList& read, const QStringList& now) {
+    if (now == base) return read;
+    if (read == base) return now;
+    const QSet<QString> before(base.cbegin(), base.cend());
+    const QSet<QString> fromFile(read.cbegin(), read.cend());
+    QStringList out;
+    QSet<QString> seen;
+    for (const QString& entry : now)
+        if ((!before.contains(entry) || fromFile.contains(entry)) && !seen.contains(entry)) {
+            seen.insert(entry);
+            out << entry;
+        }
+    for (const QString& entry : read)
+        if (!before.contains(entry) && !seen.contains(entry)) {
+            seen.insert(entry);
+            out << entry;
+        }
+    return out;
+}
+
+} // namespace
+
+VXExploreMetadataProperties VXExploreMetadataMergeFileRead(const VXExploreMetadataProperties& base,
+                                                           const VXExploreMetadataProperties& read,
+                                                           const VXExploreMetadataProperties& now) {
+    using M = VXExploreMetadataProperties;
+    if (now == base) return read;
+    M out = read;
+    auto field = [&](auto M::*member) {
+        takeUnlessChanged(&(out.*member), base.*member, read.*member, now.*member);
+    };
+    for (const TextField& f : kTextFields)
+        field(f.member);
+    for (QString M::*member : {&M::make, &M::model, &M::lensMake, &M::lensModel, &M::colorProfile})
+        field(member);
+    for (int32_t M::*member :
+         {&M::orientation, &M::cameraOrientation, &M::colorProfileEnum, &M::rating, &M::userFlag})
+        field(member);
+    for (QDateTime M::*member : {&M::captureDate, &M::changedDate})
+        field(member);
+    for (double M::*member : {&M::focusDistanceMetres, &M::durationSeconds})
+        field(member);
+    field(&M::metadataTemplateGUID);
+    field(&M::artists);
+    // The pixel size is one fact: both numbers from the same side.
+    if (now.width != base.width || now.height != base.height) {
+        out.width = now.width;
+        out.height = now.height;
+    }
+    out.keywords = mergedList(base.keywords, read.keywords, now.keywords);
+    out.hierarchicalKeywords =
+        mergedList(base.hierarchicalKeywords, read.hierarchicalKeywords, now.hierarchicalKeywords);
+    // Both sides changed keywords: the flat list again holds the levels of
+    // the merged paths.
+    const bool keywordsRead =
+        read.keywords != base.keywords || read.hierarchicalKeywords != base.hierarchicalKeywords;
+    const bool keywordsNow =
+        now.keywords != base.keywords || now.hierarchicalKeywords != base.hierarchicalKeywords;
+    if (keywordsRead && keywordsNow) VXExploreMetadataNormalizeKeywords(&out);
+    return out;
+}
+
 VXExploreMetadataCopy::VXExploreMetadataCopy(VXExploreBaseItem* item,
                                              const VXExploreMetadataProperties& properties)
     : mItem(item), mProperties(properties) {

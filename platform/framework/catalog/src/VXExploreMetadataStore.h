@@ -18,3 +18,14 @@ void VXExploreMetadataDetailsFromJson(std::string_view json, VXExploreMetadataPr
 // step).
 void VXExploreMetadataMergeInto(VXExploreMetadataProperties* merged,
                                 const VXExploreMetadataProperties& record);
+// The record a file read stores when the catalog's record may have changed
+// while the file was read: `base` is the record as it stood when the read
+// began, `read` what the file gave, `now` the record as it stands at the
+// write. A field the catalog changed since `base` (a rating, a turn, a
+// title set meanwhile) keeps its new value; every other field takes the
+// file's. Keywords are merged as sets: the file's additions and removals
+// since `base` are applied to the catalog's lists. With `now` equal to
+// `base` the answer is `read`.
+VXExploreMetadataProperties VXExploreMetadataMergeFileRead(const VXExploreMetadataProperties& base,
+                                                           const VXExploreMetadataProperties& read,
+                                                           const VXExploreMetadataProperties& now);

@@ -2850,14 +2850,46 @@ VXResult VXExploreService::updateFromSidecar(const VXExploreKey& key, int32_t me
         item->Release();
         return VXLogEvent(err, __FILE__, __LINE__);
     }
-    VXExploreMetadata m = item->metadata();
-    VXExploreMetadataMergeSidecar(fromSidecar, &m);
-    item->setMetadata(m);
-    const bool changed = item->isChanged();
-    err = changed ? update(item, kVXExploreWriteProperties, QStringLiteral("updateFromSidecar")) : kVXNoErr;
-    if (!err && changed) postMetadataReread(item->key(), QStringLiteral("updateFromSidecar"));
+    VXExploreMetadata base;
+    {
+        VXExploreItemLocker lock(item);
+        base = item->metadata();
+    }
+    const VXExploreKey photo = item->key();
     item->Release();
+    VXExploreMetadata m = base;
+    VXExploreMetadataMergeSidecar(fromSidecar, &m);
+    bool changed = false;
+    err = storeFileRead(photo, base, m, QStringLiteral("updateFromSidecar"), &changed);
+    if (!err && changed) postMetadataReread(photo, QStringLiteral("updateFromSidecar"));
     if (!err) err = fastForwardMetafiles(VXQtPath(sidecar), QFileInfo(sidecar).lastModified());
+    return err;
+}
+
+VXResult VXExploreService::storeFileRead(const VXExploreKey& key, const VXExploreMetadataProperties& base,
+                                         const VXExploreMetadataProperties& read, const QString& context,
+                                         bool* changed) {
+    if (changed) *changed = false;
+    if (VXResult err = injectedFault("storeFileRead", key.value())) return err;
+    // The record the read started from may be gone by now: the user can
+    // rate, turn or tag the photo while its file is read. Reading the record
+    // again and writing it in one transaction, under the catalog's lock,
+    // leaves no moment for another write between the two.
+    WriteBatch batch(this);
+    VXExploreBaseItem* item = nullptr;
+    if (VXResult err = readCopy(key, kVXExploreReadWithoutChildren, &item)) return err;
+    if (!item) return kVXErrNotFound;
+    VXResult err = kVXNoErr;
+    {
+        VXExploreItemLocker lock(item);
+        item->setMetadata(VXExploreMetadataMergeFileRead(base, read, item->metadata()));
+        if (item->isChanged()) {
+            err = update(item, kVXExploreWriteProperties, context);
+            if (!err && changed) *changed = true;
+        }
+    }
+    item->Release();
+    if (VXResult done = batch.commit(); !err) err = done;
     return err;
 }
 
@@ -2870,25 +2902,25 @@ VXResult VXExploreService::readMetadataFromFile(const VXExploreKey& key) {
         item->Release();
         return VXLogEvent(kVXErrFileOpen, __FILE__, __LINE__);
     }
-    VXExploreMetadataProperties m;
-    VXResult err = kVXNoErr;
-    if (readFileMetadata(file.toString(), &m)) {
-        QMutexLocker lock(item->itemLock());
-        const VXExploreMetadataProperties& before = item->metadata();
-        // The ICC name comes from decoding the pixels, not from the
-        // metadata blocks; pixel size too when the blocks do not say it.
-        m.colorProfile = before.colorProfile;
-        if (!m.width || !m.height) {
-            m.width = before.width;
-            m.height = before.height;
-        }
-        item->setMetadata(m);
+    VXExploreMetadataProperties base;
+    {
+        VXExploreItemLocker lock(item);
+        base = item->metadata();
     }
-    if (item->isChanged()) {
-        err = update(item, kVXExploreWriteProperties, QStringLiteral("readMetadataFromFile"));
-        if (!err) postMetadataReread(item->key(), QStringLiteral("readMetadataFromFile"));
-    }
+    const VXExploreKey photo = item->key();
     item->Release();
+    VXExploreMetadataProperties m;
+    if (!readFileMetadata(file.toString(), &m)) return kVXNoErr;
+    // The ICC name comes from decoding the pixels, not from the metadata
+    // blocks; pixel size too when the blocks do not say it.
+    m.colorProfile = base.colorProfile;
+    if (!m.width || !m.height) {
+        m.width = base.width;
+        m.height = base.height;
+    }
+    bool changed = false;
+    const VXResult err = storeFileRead(photo, base, m, QStringLiteral("readMetadataFromFile"), &changed);
+    if (!err && changed) postMetadataReread(photo, QStringLiteral("readMetadataFromFile"));
     return err;
 }
 

@@ -20,6 +20,7 @@
 #include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreService.h"
 #include "file_fixture.h"
+#include "photo_fixture.h"
 
 namespace {
 
@@ -635,4 +636,97 @@ TEST(CatalogEdits, ACatalogRowWithWholePathsInItsFlatListKeepsItsKeywords) {
     EXPECT_EQ(photo->metadata().keywords, QStringList({"Birds", "Owl"}));
     photo->Release();
     QDir(dir).removeRecursively();
+}
+
+// A user's change made while the catalog reads a photo's file again (the
+// file changed on disk: a background scan or the grid's upgrade of an
+// unread photo reads it) lands between the read and its write: the hook
+// makes the change there, as a metadata edit or a turn writes it. The
+// change stays in the record and in the sidecar; what the file changed (the
+// city, a keyword) is taken too.
+struct RaceCase {
+    const char* name;
+    std::function<void(VXExploreMetadata*)> change;
+    uint32_t mask;
+    std::function<void(const VXExploreMetadata&)> check; // the record, then the sidecar
+};
+
+TEST(CatalogEdits, AChangeMadeWhileTheFileIsReadAgainIsKeptInTheRecordAndTheSidecar) {
+    const std::vector<RaceCase> cases = {
+        {"a rating", [](VXExploreMetadata* m) { VXExploreMetadataApplyEdit(kVXMetadataEditRating, 5, m); },
+         kVXExploreWriteSidecar, [](const VXExploreMetadata& m) { EXPECT_EQ(m.rating, 5); }},
+        {"a turn", [](VXExploreMetadata* m) { m->orientation = 6; },
+         kVXExploreWriteSidecar | kVXExploreWriteDimensions,
+         [](const VXExploreMetadata& m) { EXPECT_EQ(m.orientation, 6); }},
+        {"a keyword",
+         [](VXExploreMetadata* m) {
+             VXExploreMetadataApplyEdit(kVXMetadataEditKeywordsAdd, QString("Dogs"), m);
+         },
+         kVXExploreWriteSidecar,
+         [](const VXExploreMetadata& m) { EXPECT_TRUE(m.keywords.contains("Dogs")); }},
+        {"a title", [](VXExploreMetadata* m) { m->title = "Harbour at dawn"; }, kVXExploreWriteSidecar,
+         [](const VXExploreMetadata& m) { EXPECT_EQ(m.title, "Harbour at dawn"); }},
+    };
+    for (const bool upgrade : {false, true}) {
+        for (const RaceCase& row : cases) {
+            SCOPED_TRACE(std::string(row.name) + (upgrade ? " during upgradePhoto" : " during a re-read"));
+            const QString dir = testfiles::tempRoot("catalog-race-");
+            const QString image = dir + "/p.jpg";
+            ASSERT_EQ(scalora_test::writePhotoFixture("jpg", image,
+                                                      {{"Xmp.photoshop.City", "Porto"},
+                                                       {"Xmp.xmp.Rating", "2"},
+                                                       {"Iptc.Application2.Keywords", "Sea"}}),
+                      "");
+            QDir().mkpath(dir + "/store");
+            EditsCatalog c(dir + "/store");
+            ASSERT_EQ(c.result, kVXNoErr);
+            // upgradePhoto reads only photos not read yet; a re-read follows a
+            // photo read when catalogued.
+            ASSERT_EQ(c.service->addPhotos({VXQtPath(image)}, nullptr, !upgrade), kVXNoErr);
+            VXExploreKey key;
+            ASSERT_EQ(c.service->keyFromPath(VXQtPath(image), &key), kVXNoErr);
+            // Another program saves the photo with a new city and keyword.
+            ASSERT_EQ(scalora_test::writePhotoTags(
+                          image, {{"Xmp.photoshop.City", "Lisboa"}, {"Iptc.Application2.Keywords", "Boat"}}),
+                      "");
+
+            bool changed = false;
+            c.service->setFaultHookForTesting([&](const char* operation, const QString& guid) -> VXResult {
+                if (changed || std::string(operation) != "storeFileRead" || guid != key.value())
+                    return kVXNoErr;
+                changed = true;
+                VXExplorePhoto* photo = nullptr;
+                EXPECT_EQ(c.service->readPhotoCopy(key, &photo), kVXNoErr);
+                if (!photo) return kVXNoErr;
+                VXExploreMetadata m = photo->metadata();
+                row.change(&m);
+                photo->setMetadata(m);
+                EXPECT_EQ(c.service->update(photo, row.mask, "test"), kVXNoErr);
+                photo->Release();
+                return kVXNoErr;
+            });
+            ASSERT_EQ(upgrade ? c.service->upgradePhoto(key) : c.service->readMetadataFromFile(key),
+                      kVXNoErr);
+            c.service->setFaultHookForTesting(nullptr);
+            ASSERT_TRUE(changed);
+
+            VXExplorePhoto* photo = nullptr;
+            ASSERT_EQ(c.service->readPhotoCopy(key, &photo), kVXNoErr);
+            ASSERT_NE(photo, nullptr);
+            const VXExploreMetadata record = photo->metadata();
+            photo->Release();
+            row.check(record);
+            EXPECT_EQ(record.locationCity, "Lisboa");
+            EXPECT_TRUE(record.keywords.contains("Boat")) << record.keywords.join(", ").toStdString();
+            VXExploreMetadata sidecar;
+            ASSERT_EQ(VXExploreMetadataReadSidecar(image.toStdString(), &sidecar), kVXNoErr);
+            row.check(sidecar);
+            // The next re-read finds nothing to change of the user's.
+            ASSERT_EQ(c.service->readMetadataFromFile(key), kVXNoErr);
+            ASSERT_EQ(c.service->readPhotoCopy(key, &photo), kVXNoErr);
+            ASSERT_NE(photo, nullptr);
+            row.check(photo->metadata());
+            photo->Release();
+        }
+    }
 }

@@ -457,7 +457,10 @@ public:
     // A session handle for a series of calls (one reference for the caller).
     VXExploreServiceSession* makeSession();
     // Tests: asked before every update ("update"), single readCopy
-    // ("readCopy") and removal ("remove") with the item's GUID; a non-zero
+    // ("readCopy"), removal ("remove") and the write of what a photo's file
+    // or sidecar gave once it is read ("storeFileRead", where a test may
+    // change the photo as a user would meanwhile) with the item's GUID; a
+    // non-zero
     // answer is the operation's result (logged) and nothing is done. Null
     // removes it. Called on the caller's thread.
     using FaultHook = std::function<VXResult(const char* operation, const QString& guid)>;
@@ -831,6 +834,15 @@ private:
     // The virtual folders among the node's virtual parents' children, as
     // rows after those of the database.
     void appendVirtualChildren(VXExploreSearchNode* node, VXExploreSearchRows* rows);
+    // The write of a photo's metadata read from its file or sidecar. `base`
+    // is the photo's record as it stood when the read began, `read` the
+    // record the read made of it. The record is read again and written in
+    // one transaction: fields changed in the catalog since `base` (an edit
+    // made while the file was read) keep their values, the others take the
+    // read's. *changed says whether the record changed (may be null). 1016
+    // when the photo left the catalog meanwhile.
+    VXResult storeFileRead(const VXExploreKey& key, const VXExploreMetadataProperties& base,
+                           const VXExploreMetadataProperties& read, const QString& context, bool* changed);
     // update for a metadata edit (kVXExploreWriteSidecar): the properties,
     // then the photo's XMP sidecar.
     VXResult updateWithSidecar(VXExploreBaseItem* item, uint32_t fieldMask, const QString& context,
