@@ -6,7 +6,6 @@
 // destructor, so the jump never skips one; the error text is copied into the
 // step's state and turned into a result code by the caller.
 
-#include <atomic>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -153,9 +152,6 @@ struct EncodeState {
     const uint8_t* pixels;
     size_t rowBytes;
 };
-
-// VXImageFormatSetRowsInBandsFrom (0: the size rule of streamsRows).
-std::atomic<uint64_t> gRowsInBandsFrom{0};
 
 // Whether a picture of this size is written with the standard Huffman
 // tables (see encodeStart).
@@ -370,17 +366,17 @@ public:
     // coefficients anyway (the standard tables): the file is the one the
     // whole picture's write makes.
     bool streamsRows(const RowLayout& layout) const override {
-        const uint64_t from = gRowsInBandsFrom.load();
-        const uint64_t pixels = uint64_t(layout.width) * uint64_t(layout.height);
+        // The shared size rule is the standard tables' (see
+        // rowsInBandsAtSize); below it only the tests' seam takes this road,
+        // where the tables still follow the size.
         return (layout.colorSpace == kVXColorSpaceGray || layout.colorSpace == kVXColorSpaceRGB) &&
-               (from ? pixels >= from
-                     : standardTables(uint64_t(layout.width), uint64_t(layout.height),
-                                      uint64_t(layout.planes)));
+               layout.depth == 8 && layout.alpha == 0 && rowsInBandsAtSize(layout);
     }
 
     VXResult startRows(const std::string& path, VXDocRef doc, const RowLayout& layout,
                        const VXImageFormatOptions& options, std::unique_ptr<RowSink>* outSink) override {
-        if (!((layout.colorSpace == kVXColorSpaceGray && layout.planes == 1) ||
+        if (layout.depth != 8 || layout.alpha != 0 ||
+            !((layout.colorSpace == kVXColorSpaceGray && layout.planes == 1) ||
               (layout.colorSpace == kVXColorSpaceRGB && layout.planes == 3)))
             return kVXErrNotSupported; // CMYK and the rest: written whole
         if (layout.width > 65500 || layout.height > 65500)
@@ -564,10 +560,6 @@ VXResult readJpegHeader(const uint8_t* data, size_t size, int32_t* width, int32_
     destroyDecode(s);
     std::free(s);
     return err;
-}
-
-void setJpegRowsInBandsFrom(uint64_t pixels) {
-    gRowsInBandsFrom.store(pixels);
 }
 
 std::unique_ptr<Codec> makeJpegCodec() {

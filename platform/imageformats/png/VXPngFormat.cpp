@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "../src/VXFormatCodec.h"
 #include "../src/VXRowDownsample.h"
@@ -116,7 +119,8 @@ void destroyRead(PngState* s) {
     if (s->png) png_destroy_read_struct(&s->png, s->info ? &s->info : nullptr, nullptr);
 }
 
-int writeAll(PngState* s) {
+// The header, the profile and the density: what comes before the rows.
+int writeStart(PngState* s) {
     s->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, s, pngError, pngWarning);
     if (!s->png) return -1;
     s->info = png_create_info_struct(s->png);
@@ -132,13 +136,55 @@ int writeAll(PngState* s) {
     if (s->resX && s->resY) png_set_pHYs(s->png, s->info, s->resX, s->resY, PNG_RESOLUTION_METER);
     png_write_info(s->png, s->info);
     if (s->bitDepth == 16) png_set_swap(s->png);
-    png_write_image(s->png, s->rows);
+    return 0;
+}
+
+// The next `count` rows, `rowBytes` apart (a file without interlacing takes
+// its rows one by one, as png_write_image hands them on).
+int writeRows(PngState* s, const uint8_t* pixels, size_t rowBytes, int32_t count) {
+    if (setjmp(png_jmpbuf(s->png))) return -1;
+    for (int32_t y = 0; y < count; ++y)
+        png_write_row(s->png, const_cast<png_bytep>(pixels + size_t(y) * rowBytes));
+    return 0;
+}
+
+int writeFinish(PngState* s) {
+    if (setjmp(png_jmpbuf(s->png))) return -1;
     png_write_end(s->png, s->info);
     return 0;
 }
 
+int writeAll(PngState* s) {
+    if (writeStart(s) != 0) return -1;
+    if (setjmp(png_jmpbuf(s->png))) return -1;
+    png_write_image(s->png, s->rows);
+    return writeFinish(s);
+}
+
 void destroyWrite(PngState* s) {
     if (s->png) png_destroy_write_struct(&s->png, s->info ? &s->info : nullptr);
+}
+
+// The header fields, profile and density the writer takes from a document
+// and the layout of its pixels (the whole picture's write and the rows'
+// alike). The profile is the document's, held by it until the end.
+void describeForWriting(PngState* s, VXDocRef doc, int32_t width, int32_t height, int32_t depth, int32_t cs,
+                        int32_t alpha) {
+    double dx = 72, dy = 72;
+    densityPerInch(doc, &dx, &dy);
+    size_t iccSize = 0;
+    const uint8_t* icc = VXColorProfileGetICCData(VXDocGetColorProfile(doc), &iccSize);
+    if (icc && VXColorProfileGetColorSpaceType(VXDocGetColorProfile(doc)) != cs) icc = nullptr, iccSize = 0;
+    s->writing = true;
+    s->width = png_uint_32(width);
+    s->height = png_uint_32(height);
+    s->bitDepth = depth;
+    s->colorType = cs == kVXColorSpaceGray ? (alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY)
+                                           : (alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB);
+    s->iccOut = icc;
+    s->iccOutSize = png_uint_32(iccSize);
+    s->resX = png_uint_32(dx / 0.0254 + 0.5);
+    s->resY = png_uint_32(dy / 0.0254 + 0.5);
 }
 
 // Walks the chunk list before libpng sees it. libpng allocates a text or
@@ -158,6 +204,50 @@ bool chunksFitData(const uint8_t* data, size_t size) {
     }
     return at == size; // a trailing partial chunk header is truncation
 }
+
+// A PNG whose rows come band by band (grey or RGB, 8 or 16 bits): libpng deflates each row as it comes, so
+// the picture is never in memory whole. The header, profile and density are the whole write's (writeStart),
+// so the file is the same.
+class PngRowSink final : public RowSink {
+public:
+    ~PngRowSink() override {
+        if (mState) {
+            destroyWrite(mState);
+            std::free(mState);
+        }
+        if (mFile) std::fclose(mFile);
+    }
+
+    VXResult start(const std::string& path, VXDocRef doc, const RowLayout& layout) {
+        mFile = std::fopen(path.c_str(), "wb");
+        if (!mFile) return VX_LOG_EVENT(kVXErrFileWrite);
+        mState = static_cast<PngState*>(std::calloc(1, sizeof(PngState)));
+        if (!mState) return VX_LOG_EVENT(kVXErrNoMemory);
+        describeForWriting(mState, doc, layout.width, layout.height, layout.depth, layout.colorSpace,
+                           layout.alpha);
+        mState->file = mFile;
+        if (writeStart(mState) != 0) return logCodecError(kVXErrFileWrite, "PNG", mState->message);
+        return kVXNoErr;
+    }
+
+    VXResult rows(const uint8_t* data, size_t rowBytes, int32_t count) override {
+        if (!mState || writeRows(mState, data, rowBytes, count) != 0)
+            return logCodecError(kVXErrFileWrite, "PNG", mState ? mState->message : "not started");
+        return kVXNoErr;
+    }
+
+    VXResult finish() override {
+        if (!mState || writeFinish(mState) != 0)
+            return logCodecError(kVXErrFileWrite, "PNG", mState ? mState->message : "not started");
+        FILE* file = std::exchange(mFile, nullptr);
+        if (std::fclose(file) != 0) return VX_LOG_EVENT(kVXErrFileWrite);
+        return kVXNoErr;
+    }
+
+private:
+    FILE* mFile = nullptr;
+    PngState* mState = nullptr;
+};
 
 class PngCodec final : public Codec {
 public:
@@ -229,6 +319,29 @@ public:
         return docFromImage(image, profile, md, depth, outDoc);
     }
 
+    // Grey or RGB, with or without a transparency, 8 or 16 bits, above the
+    // shared size: the rows are deflated as they come, the file the whole
+    // write's.
+    static bool takesRows(const RowLayout& l) {
+        const int32_t colour = l.planes - l.alpha;
+        return (l.depth == 8 || l.depth == 16) && (l.alpha == 0 || l.alpha == 1) &&
+               ((l.colorSpace == kVXColorSpaceGray && colour == 1) ||
+                (l.colorSpace == kVXColorSpaceRGB && colour == 3));
+    }
+
+    bool streamsRows(const RowLayout& layout) const override {
+        return takesRows(layout) && rowsInBandsAtSize(layout);
+    }
+
+    VXResult startRows(const std::string& path, VXDocRef doc, const RowLayout& layout,
+                       const VXImageFormatOptions&, std::unique_ptr<RowSink>* outSink) override {
+        if (!takesRows(layout)) return kVXErrNotSupported; // CMYK and the rest: written whole
+        auto sink = std::make_unique<PngRowSink>();
+        if (VXResult err = sink->start(path, doc, layout)) return err;
+        *outSink = std::move(sink);
+        return kVXNoErr;
+    }
+
     VXResult write(const std::string& path, int32_t type, VXDocRef doc,
                    const VXImageFormatOptions& options) override {
         VXImageOwner image;
@@ -257,24 +370,9 @@ public:
         auto* base = static_cast<uint8_t*>(VXImageLockBuffer(image));
         for (int32_t y = 0; y < b.height; ++y)
             rows[y] = base + size_t(y) * VXImageGetRowBytes(image);
-        double dx = 72, dy = 72;
-        densityPerInch(doc, &dx, &dy);
-        size_t iccSize = 0;
-        const uint8_t* icc = VXColorProfileGetICCData(VXDocGetColorProfile(doc), &iccSize);
-        if (icc && VXColorProfileGetColorSpaceType(VXDocGetColorProfile(doc)) != cs)
-            icc = nullptr, iccSize = 0;
-        s->writing = true;
+        describeForWriting(s, doc, b.width, b.height, VXImageGetDepth(image), cs, alpha);
         s->file = file;
-        s->width = png_uint_32(b.width);
-        s->height = png_uint_32(b.height);
-        s->bitDepth = VXImageGetDepth(image);
-        s->colorType = cs == kVXColorSpaceGray ? (alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY)
-                                               : (alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB);
         s->rows = rows;
-        s->iccOut = icc;
-        s->iccOutSize = png_uint_32(iccSize);
-        s->resX = png_uint_32(dx / 0.0254 + 0.5);
-        s->resY = png_uint_32(dy / 0.0254 + 0.5);
         VXResult err = kVXNoErr;
         if (writeAll(s) != 0) err = logCodecError(kVXErrFileWrite, "PNG", s->message);
         destroyWrite(s);

@@ -54,6 +54,7 @@ public:
 // The picture a row writer is started for.
 struct RowLayout {
     int32_t width = 0, height = 0, planes = 0, colorSpace = 0;
+    int32_t depth = 8, alpha = 0; // bits a sample; transparency planes (the last)
 };
 
 class Codec {
@@ -111,8 +112,12 @@ const FormatEntry* entryForType(int32_t type);
 
 // Factories of the format folders.
 std::unique_ptr<Codec> makeJpegCodec();
-// VXImageFormatSetRowsInBandsFrom's JPEG side.
-void setJpegRowsInBandsFrom(uint64_t pixels);
+// Whether a flat file of `layout` is large enough to be written band by
+// band: more than 256 MiB of samples (where a JPEG's optimised
+// Huffman tables would need every coefficient held, and where holding the
+// whole picture beside its render starts to cost the user), or from the
+// size VXImageFormatSetRowsInBandsFrom set for tests.
+bool rowsInBandsAtSize(const RowLayout& layout);
 std::unique_ptr<Codec> makePngCodec();
 std::unique_ptr<Codec> makeTiffCodec();
 std::unique_ptr<Codec> makePsdCodec();

@@ -4,6 +4,8 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -468,29 +470,53 @@ struct VXImageFormatRowWriter {
 };
 
 bool VXImageFormatWritesRowsInBands(int32_t type, int32_t width, int32_t height, int32_t planes,
-                                    int32_t colorSpace) {
+                                    int32_t colorSpace, int32_t depth, int32_t transparency) {
     const FormatEntry* entry = entryForType(type);
     std::unique_ptr<Codec> codec = entry && entry->canWrite ? entry->factory() : nullptr;
-    return codec && width > 0 && height > 0 &&
-           codec->streamsRows(RowLayout{width, height, planes, colorSpace});
+    return codec && width > 0 && height > 0 && (depth == 8 || depth == 16) &&
+           (transparency == 0 || transparency == 1) &&
+           codec->streamsRows(RowLayout{width, height, planes, colorSpace, depth, transparency});
+}
+
+namespace {
+// VXImageFormatSetRowsInBandsFrom (0: the size rule).
+std::atomic<uint64_t> gRowsInBandsFrom{0};
+} // namespace
+
+bool vxformats::rowsInBandsAtSize(const RowLayout& layout) {
+    const uint64_t from = gRowsInBandsFrom.load();
+    const uint64_t pixels = uint64_t(std::max(0, layout.width)) * uint64_t(std::max(0, layout.height));
+    const uint64_t bytes =
+        pixels * uint64_t(std::max(0, layout.planes)) * uint64_t(layout.depth == 16 ? 2 : 1);
+    return from ? pixels >= from : bytes > (uint64_t(256) << 20);
 }
 
 void VXImageFormatSetRowsInBandsFrom(uint64_t pixels) {
-    setJpegRowsInBandsFrom(pixels);
+    gRowsInBandsFrom.store(pixels);
 }
 
 VXResult VXImageFormatRowWriterCreate(const char* path, int32_t type, VXImageFormatOptionsRef options,
                                       VXDocRef doc, int32_t width, int32_t height, int32_t planes,
                                       int32_t colorSpace, VXImageFormatRowWriterRef* outWriter) {
+    return VXImageFormatRowWriterCreate2(path, type, options, doc, width, height, planes, colorSpace, 8, 0,
+                                         outWriter);
+}
+
+VXResult VXImageFormatRowWriterCreate2(const char* path, int32_t type, VXImageFormatOptionsRef options,
+                                       VXDocRef doc, int32_t width, int32_t height, int32_t planes,
+                                       int32_t colorSpace, int32_t depth, int32_t transparency,
+                                       VXImageFormatRowWriterRef* outWriter) {
     if (outWriter) *outWriter = nullptr;
     if (!path || !*path || !doc || !outWriter) return VX_LOG_EVENT(kVXErrNullObject);
-    if (width < 1 || height < 1 || planes < 1) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (width < 1 || height < 1 || planes < 1 || (depth != 8 && depth != 16) || transparency < 0 ||
+        transparency > 1 || transparency >= planes)
+        return VX_LOG_EVENT(kVXErrBadArgument);
     const FormatEntry* entry = entryForType(type);
     std::unique_ptr<Codec> codec = entry && entry->canWrite ? entry->factory() : nullptr;
     if (!codec) return kVXErrNotSupported;
     auto writer = std::make_unique<VXImageFormatRowWriter>(path);
     if (VXResult err = writer->temp.status()) return err;
-    writer->layout = RowLayout{width, height, planes, colorSpace};
+    writer->layout = RowLayout{width, height, planes, colorSpace, depth, transparency};
     writer->doc.reset(VXDocRetain(doc));
     FilePathScope named(path);
     VXImageFormatOptions defaults;
@@ -510,18 +536,31 @@ VXResult VXImageFormatRowWriterWrite(VXImageFormatRowWriterRef writer, VXImageRe
     if (!writer || !rows) return VX_LOG_EVENT(kVXErrNullObject);
     if (writer->failed) return writer->failed;
     const RowLayout& l = writer->layout;
-    // Transparency goes as the whole picture's write takes it out (over
-    // white), band by band.
+    // A transparency the file does not take goes as the whole picture's
+    // write takes it out (over white), band by band; one it takes and the
+    // rows lack is opaque.
     VXImageOwner flat;
-    if (VXImageGetTransparency(rows) != 0 || VXImageGetDataSourceType(rows) == kVXImagePlanar) {
-        if (VXResult err = conformImage(rows, true, false, 0, flat.out())) return writer->failed = err;
+    if (VXImageGetTransparency(rows) > l.alpha || VXImageGetDataSourceType(rows) == kVXImagePlanar) {
+        if (VXResult err = conformImage(rows, l.depth == 8, l.depth == 16, l.alpha, flat.out()))
+            return writer->failed = err;
+        rows = flat.get();
+    }
+    if (VXImageGetTransparency(rows) < l.alpha && VXImageGetNumPlanes(rows) + 1 == l.planes) {
+        VXImageOwner opaque;
+        const VXRect rb = VXImageGetBounds(rows);
+        if (VXResult err = VXImageCreateWithParams2(rb, l.depth, l.planes, l.colorSpace, l.alpha,
+                                                    kVXImageInterleaved, opaque.out()))
+            return writer->failed = err;
+        if (VXResult err = VXImageBlit(rows, rb, opaque.get(), rb, kVXBlitCopy)) return writer->failed = err;
+        flat = std::move(opaque);
         rows = flat.get();
     }
     const VXRect b = VXImageGetBounds(rows);
     if (b.y != writer->nextRow || b.width != l.width || b.height < 1 || b.y + b.height > l.height ||
-        VXImageGetDepth(rows) != 8 || VXImageGetNumPlanes(rows) != l.planes ||
-        VXImageGetTransparency(rows) != 0 || VXImageGetColorSpaceType(rows) != l.colorSpace ||
-        VXImageGetDataSourceType(rows) == kVXImagePlanar || VXImageGetColBytes(rows) != size_t(l.planes))
+        VXImageGetDepth(rows) != l.depth || VXImageGetNumPlanes(rows) != l.planes ||
+        VXImageGetTransparency(rows) != l.alpha || VXImageGetColorSpaceType(rows) != l.colorSpace ||
+        VXImageGetDataSourceType(rows) == kVXImagePlanar ||
+        VXImageGetColBytes(rows) != size_t(l.planes) * size_t(l.depth / 8))
         return writer->failed = VX_LOG_EVENT(kVXErrBadArgument);
     FilePathScope named(writer->target.c_str());
     if (VXResult err = writer->sink->rows(VXImageGetSamplePointer(rows, b.x, b.y, 0),

@@ -22,6 +22,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../src/VXFormatCodec.h"
@@ -475,6 +476,24 @@ public:
         return kVXNoErr;
     }
 
+    // Grey or RGB, with or without a transparency, 8 or 16 bits, below
+    // BigTIFF (whose whole write leaves the metadata out): each strip is
+    // encoded as its rows come, the file the whole write's.
+    static bool takesRows(const RowLayout& layout) {
+        const int32_t colour = layout.planes - layout.alpha;
+        return (layout.depth == 8 || layout.depth == 16) && (layout.alpha == 0 || layout.alpha == 1) &&
+               ((layout.colorSpace == kVXColorSpaceGray && colour == 1) ||
+                (layout.colorSpace == kVXColorSpaceRGB && colour == 3)) &&
+               !writeLayoutOf(layout).big();
+    }
+
+    bool streamsRows(const RowLayout& layout) const override {
+        return takesRows(layout) && rowsInBandsAtSize(layout);
+    }
+
+    VXResult startRows(const std::string& path, VXDocRef doc, const RowLayout& layout,
+                       const VXImageFormatOptions& options, std::unique_ptr<RowSink>* outSink) override;
+
     VXResult write(const std::string& path, int32_t type, VXDocRef doc,
                    const VXImageFormatOptions& options) override {
         VXImageOwner image;
@@ -631,21 +650,28 @@ private:
         return true;
     }
 
-    // The strips of `tiff` encoded on `threads` workers and written in
-    // order, a batch at a time (the encoded batch is held, not the file).
+public:
+    // Strips first ... last - 1 of `tiff` encoded on `threads` workers and
+    // written in order, a batch at a time (the encoded batch is held, not
+    // the file). `base` is the first row of strip `first`, the strips'
+    // rows `rowBytes` apart; `height` is the file's.
     static VXResult writeStripsInParallel(TIFF* tiff, const uint8_t* base, size_t rowBytes, uint32_t height,
-                                          uint32_t rowsPerStrip, uint32_t strips, int32_t threads) {
+                                          uint32_t rowsPerStrip, uint32_t firstStrip, uint32_t endStrip,
+                                          int32_t threads) {
+        if (endStrip <= firstStrip) return kVXNoErr;
+        const uint32_t strips = endStrip - firstStrip;
         const uint32_t workers = std::min<uint32_t>(uint32_t(std::min(threads, 64)), strips);
-        const uint32_t batch = workers * 8;
+        const uint32_t batch = std::max<uint32_t>(1, workers * 8);
+        const uint32_t top = firstStrip * rowsPerStrip;
         std::vector<std::vector<uint8_t>> encoded(batch);
-        for (uint32_t first = 0; first < strips; first += batch) {
-            const uint32_t last = std::min(strips, first + batch);
+        for (uint32_t first = firstStrip; first < endStrip; first += batch) {
+            const uint32_t last = std::min(endStrip, first + batch);
             std::atomic<uint32_t> next{first};
             std::atomic<bool> failed{false};
             const auto work = [&]() {
                 for (uint32_t s = next++; s < last && !failed; s = next++) {
                     const uint32_t y = s * rowsPerStrip, count = std::min(rowsPerStrip, height - y);
-                    if (!encodeStrip(tiff, base + size_t(y) * rowBytes, rowBytes, count, rowsPerStrip,
+                    if (!encodeStrip(tiff, base + size_t(y - top) * rowBytes, rowBytes, count, rowsPerStrip,
                                      &encoded[s - first]))
                         failed = true;
                 }
@@ -672,14 +698,39 @@ private:
         return kVXNoErr;
     }
 
-    // Into the file at `path`, or into `sink` when there is one.
-    static VXResult writeImage(const std::string& path, WriteStream* sink, VXDocRef doc, VXImageRef image,
-                               const VXImageFormatOptions& options) {
-        const VXRect b = VXImageGetBounds(image);
-        const int32_t cs = VXImageGetColorSpaceType(image), planes = VXImageGetNumPlanes(image);
-        const int32_t alpha = VXImageGetTransparency(image), depth = VXImageGetDepth(image);
+    // What a file's fields are made of: the pixels' layout (interleaved,
+    // rows of width x planes samples, unpadded).
+    struct WriteLayout {
+        int32_t width = 0, height = 0, depth = 8, planes = 0, colorSpace = 0, alpha = 0;
+        size_t rowBytes() const { return size_t(width) * size_t(planes) * size_t(depth / 8); }
+        uint64_t byteSize() const { return uint64_t(rowBytes()) * uint64_t(height); }
+        // BigTIFF from here (a classic file's offsets end at 4 GiB).
+        bool big() const { return byteSize() >= (uint64_t(4) << 30) - (uint64_t(64) << 20); }
+    };
+
+    static WriteLayout writeLayoutOf(const RowLayout& r) {
+        WriteLayout l;
+        l.width = r.width;
+        l.height = r.height;
+        l.depth = r.depth;
+        l.planes = r.planes;
+        l.colorSpace = r.colorSpace;
+        l.alpha = r.alpha;
+        return l;
+    }
+
+    // The file at `path` (or `sink` when there is one) opened with every
+    // field of `l` and of the document (profile, resolution): the whole
+    // picture's write and the rows' alike. Parallel: its strips are encoded
+    // on workers (each strip is compressed on its own, so the file is the
+    // same as a row by row write).
+    static VXResult openForWriting(const std::string& path, WriteStream* sink, VXDocRef doc,
+                                   const WriteLayout& l, const VXImageFormatOptions& options, TIFF** outTiff,
+                                   bool* parallel) {
+        *outTiff = nullptr;
+        *parallel = false;
         uint16_t photometric;
-        switch (cs) {
+        switch (l.colorSpace) {
         case kVXColorSpaceGray:
             photometric = PHOTOMETRIC_MINISBLACK;
             break;
@@ -695,7 +746,11 @@ private:
         default:
             return logCodecError(kVXErrUnsupportedMode, "TIFF", "no colour space");
         }
-        const bool big = VXImageGetByteSize(image) >= (uint64_t(4) << 30) - (uint64_t(64) << 20);
+        const int32_t cs = l.colorSpace;
+        if (!l.alpha && l.planes > (cs == kVXColorSpaceGray ? 1 : cs == kVXColorSpaceCMYK ? 4 : 3))
+            return logCodecError(kVXErrUnsupportedMode, "TIFF",
+                                 "planes that are neither colour nor transparency");
+        const bool big = l.big();
         gLastError[0] = 0;
         TIFFOpenOptions* o = openOptions();
         TiffCloser closer{sink ? TIFFClientOpenExt("memory", big ? "w8" : "w", sink, tiffSinkRead,
@@ -705,20 +760,17 @@ private:
         TIFFOpenOptionsFree(o);
         TIFF* tiff = closer.tiff;
         if (!tiff) return logCodecError(kVXErrFileWrite, "TIFF", gLastError);
-        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(b.width));
-        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(b.height));
-        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(depth));
-        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(planes));
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(l.width));
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(l.height));
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(l.depth));
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(l.planes));
         TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
         TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
         TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
         if (cs == kVXColorSpaceCMYK) TIFFSetField(tiff, TIFFTAG_INKSET, INKSET_CMYK);
-        if (alpha) {
+        if (l.alpha) {
             uint16_t extra = EXTRASAMPLE_UNASSALPHA;
             TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
-        } else if (planes > (cs == kVXColorSpaceGray ? 1 : cs == kVXColorSpaceCMYK ? 4 : 3)) {
-            return logCodecError(kVXErrUnsupportedMode, "TIFF",
-                                 "planes that are neither colour nor transparency");
         }
         // Zstandard only where this library's libtiff has it (LZW otherwise).
         const bool zstd =
@@ -736,7 +788,7 @@ private:
         if (compression == COMPRESSION_ZSTD) TIFFSetField(tiff, TIFFTAG_ZSTD_LEVEL, kZstdLevel);
         // Strips of about 256 KiB: small enough for readers that load one
         // strip at a time, large enough to keep the strip table short.
-        const size_t rowBytes = VXImageGetRowBytes(image);
+        const size_t rowBytes = l.rowBytes();
         TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP,
                      uint32_t(std::max<size_t>(1, (256u << 10) / std::max<size_t>(1, rowBytes))));
         double dx = 72, dy = 72;
@@ -756,43 +808,179 @@ private:
         const uint8_t* icc = VXColorProfileGetICCData(profile, &iccSize);
         if (icc && VXColorProfileGetColorSpaceType(profile) == cs)
             TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(iccSize), icc);
-        const auto* base = static_cast<const uint8_t*>(VXImageLockBuffer(image));
-        std::vector<uint8_t> row(rowBytes);
-        VXResult err = kVXNoErr;
-        uint32_t rowsPerStrip = 0;
-        TIFFGetField(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-        const uint32_t strips = TIFFNumberOfStrips(tiff);
-        if (compression != COMPRESSION_NONE && options.threads > 1 && strips > 1) {
-            // Each strip is compressed on its own (the coder starts afresh
-            // at every strip, the predictor at every row), so workers encode
-            // them and the file gets them in order: the same bytes as the
-            // row-by-row write below.
-            err = writeStripsInParallel(tiff, base, rowBytes, uint32_t(b.height), rowsPerStrip, strips,
-                                        options.threads);
-            VXImageUnlockBuffer(image);
-            if (!err && !TIFFWriteDirectory(tiff)) err = logCodecError(kVXErrFileWrite, "TIFF", gLastError);
-            TIFFClose(tiff);
-            closer.tiff = nullptr;
-            if (!err && gLastError[0] && std::strstr(gLastError, "No space"))
-                err = VX_LOG_EVENT(kVXErrFileWrite);
-            return err;
-        }
-        for (int32_t y = 0; y < b.height; ++y) {
-            // libtiff's predictor works on the buffer it is given: hand it a copy.
-            std::memcpy(row.data(), base + size_t(y) * rowBytes, rowBytes);
-            if (TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) < 0) {
-                err = logCodecError(kVXErrFileWrite, "TIFF", gLastError);
-                break;
-            }
-        }
-        VXImageUnlockBuffer(image);
+        *parallel = compression != COMPRESSION_NONE && options.threads > 1 && TIFFNumberOfStrips(tiff) > 1;
+        *outTiff = std::exchange(closer.tiff, nullptr);
+        return kVXNoErr;
+    }
+
+    // After the last strip: the directory, the file closed, and a volume
+    // that filled up on the way said so.
+    static VXResult closeWritten(TIFF* tiff, VXResult err) {
         if (!err && !TIFFWriteDirectory(tiff)) err = logCodecError(kVXErrFileWrite, "TIFF", gLastError);
         TIFFClose(tiff);
-        closer.tiff = nullptr;
         if (!err && gLastError[0] && std::strstr(gLastError, "No space")) err = VX_LOG_EVENT(kVXErrFileWrite);
         return err;
     }
+
+private:
+    // Into the file at `path`, or into `sink` when there is one.
+    static VXResult writeImage(const std::string& path, WriteStream* sink, VXDocRef doc, VXImageRef image,
+                               const VXImageFormatOptions& options) {
+        const VXRect b = VXImageGetBounds(image);
+        WriteLayout l;
+        l.width = b.width;
+        l.height = b.height;
+        l.depth = VXImageGetDepth(image);
+        l.planes = VXImageGetNumPlanes(image);
+        l.colorSpace = VXImageGetColorSpaceType(image);
+        l.alpha = VXImageGetTransparency(image);
+        VX_SOFT_ASSERT(VXImageGetRowBytes(image) == l.rowBytes(), return kVXErrInternal);
+        TIFF* tiff = nullptr;
+        bool parallel = false;
+        if (VXResult err = openForWriting(path, sink, doc, l, options, &tiff, &parallel)) return err;
+        const size_t rowBytes = l.rowBytes();
+        const auto* base = static_cast<const uint8_t*>(VXImageLockBuffer(image));
+        VXResult err = kVXNoErr;
+        if (parallel) {
+            uint32_t rowsPerStrip = 0;
+            TIFFGetField(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+            err = writeStripsInParallel(tiff, base, rowBytes, uint32_t(b.height), rowsPerStrip, 0,
+                                        TIFFNumberOfStrips(tiff), options.threads);
+        } else {
+            std::vector<uint8_t> row(rowBytes);
+            for (int32_t y = 0; y < b.height; ++y) {
+                // libtiff's predictor works on the buffer it is given: hand it a copy.
+                std::memcpy(row.data(), base + size_t(y) * rowBytes, rowBytes);
+                if (TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) < 0) {
+                    err = logCodecError(kVXErrFileWrite, "TIFF", gLastError);
+                    break;
+                }
+            }
+        }
+        VXImageUnlockBuffer(image);
+        return closeWritten(tiff, err);
+    }
 };
+
+// A TIFF whose rows come band by band: each whole strip is encoded as
+// it is complete (on workers where the whole write uses them), the rows of
+// a strip that spans two bands kept until the next, so no more than a band
+// and a strip is ever held. The fields are the whole write's
+// (openForWriting), so the file is the same.
+class TiffRowSink final : public RowSink {
+public:
+    ~TiffRowSink() override {
+        if (mTiff) TIFFClose(mTiff);
+    }
+
+    VXResult start(const std::string& path, VXDocRef doc, const RowLayout& layout,
+                   const VXImageFormatOptions& options) {
+        mLayout = TiffCodec::writeLayoutOf(layout);
+        mThreads = options.threads;
+        if (VXResult err =
+                TiffCodec::openForWriting(path, nullptr, doc, mLayout, options, &mTiff, &mParallel))
+            return err;
+        TIFFGetField(mTiff, TIFFTAG_ROWSPERSTRIP, &mRowsPerStrip);
+        if (mRowsPerStrip == 0) return VX_LOG_EVENT(kVXErrInternal);
+        return kVXNoErr;
+    }
+
+    VXResult rows(const uint8_t* data, size_t rowBytes, int32_t count) override {
+        if (!mTiff) return VX_LOG_EVENT(kVXErrInternal);
+        const size_t fileRowBytes = mLayout.rowBytes();
+        if (!mParallel) {
+            mRow.resize(fileRowBytes);
+            for (int32_t y = 0; y < count; ++y, ++mNextRow) {
+                // libtiff's predictor works on the buffer it is given: hand it a copy.
+                std::memcpy(mRow.data(), data + size_t(y) * rowBytes, fileRowBytes);
+                if (TIFFWriteScanline(mTiff, mRow.data(), mNextRow, 0) < 0)
+                    return logCodecError(kVXErrFileWrite, "TIFF", gLastError);
+            }
+            return kVXNoErr;
+        }
+        int32_t used = 0;
+        // The strip the last band left open, completed first.
+        if (mHeld > 0) {
+            const int32_t take = std::min(count, int32_t(mRowsPerStrip) - mHeld);
+            for (int32_t y = 0; y < take; ++y)
+                std::memcpy(mCarry.data() + size_t(mHeld + y) * fileRowBytes, data + size_t(y) * rowBytes,
+                            fileRowBytes);
+            mHeld += take;
+            used = take;
+            if (VXResult err = flushHeld(false)) return err;
+        }
+        // The band's whole strips straight from its rows.
+        const uint32_t top = mNextRow;
+        const uint32_t rowsLeft = uint32_t(count - used);
+        uint32_t whole = rowsLeft / mRowsPerStrip;
+        // The file's last strip may be short: it is whole when the band ends
+        // the picture.
+        if (top + rowsLeft == uint32_t(mLayout.height) && rowsLeft % mRowsPerStrip) ++whole;
+        if (whole > 0 && mHeld == 0) {
+            const uint32_t first = top / mRowsPerStrip;
+            const uint32_t end = std::min<uint32_t>(first + whole, TIFFNumberOfStrips(mTiff));
+            if (VXResult err = TiffCodec::writeStripsInParallel(mTiff, data + size_t(used) * rowBytes,
+                                                                rowBytes, uint32_t(mLayout.height),
+                                                                mRowsPerStrip, first, end, mThreads))
+                return err;
+            const uint32_t written = std::min(rowsLeft, (end - first) * mRowsPerStrip);
+            used += int32_t(written);
+            mNextRow += written;
+        }
+        // The start of a strip the next band completes.
+        if (used < count) {
+            mCarry.resize(fileRowBytes * mRowsPerStrip);
+            for (int32_t y = used; y < count; ++y)
+                std::memcpy(mCarry.data() + size_t(mHeld + y - used) * fileRowBytes,
+                            data + size_t(y) * rowBytes, fileRowBytes);
+            mHeld += count - used;
+        }
+        return kVXNoErr;
+    }
+
+    VXResult finish() override {
+        if (!mTiff) return VX_LOG_EVENT(kVXErrInternal);
+        VXResult err = mHeld > 0 ? flushHeld(true) : kVXNoErr;
+        if (!err && mNextRow != uint32_t(mLayout.height)) err = VX_LOG_EVENT(kVXErrInternal);
+        return TiffCodec::closeWritten(std::exchange(mTiff, nullptr), err);
+    }
+
+private:
+    // The held rows as their strip once it is complete (or, at the end, the
+    // file's last and shorter strip).
+    VXResult flushHeld(bool last) {
+        const uint32_t held = uint32_t(mHeld);
+        if (held == 0 || (!last && held < mRowsPerStrip && mNextRow + held < uint32_t(mLayout.height)))
+            return kVXNoErr;
+        const uint32_t first = mNextRow / mRowsPerStrip;
+        if (VXResult err = TiffCodec::writeStripsInParallel(mTiff, mCarry.data(), mLayout.rowBytes(),
+                                                            uint32_t(mLayout.height), mRowsPerStrip, first,
+                                                            first + 1, 1))
+            return err;
+        mNextRow += held;
+        mHeld = 0;
+        return kVXNoErr;
+    }
+
+    TIFF* mTiff = nullptr;
+    TiffCodec::WriteLayout mLayout;
+    bool mParallel = false;
+    int32_t mThreads = 1;
+    uint32_t mRowsPerStrip = 0;
+    uint32_t mNextRow = 0; // rows in the file
+    std::vector<uint8_t> mRow;
+    std::vector<uint8_t> mCarry; // rows of a strip not yet complete
+    int32_t mHeld = 0;
+};
+
+VXResult TiffCodec::startRows(const std::string& path, VXDocRef doc, const RowLayout& layout,
+                              const VXImageFormatOptions& options, std::unique_ptr<RowSink>* outSink) {
+    if (!takesRows(layout)) return kVXErrNotSupported; // CMYK, BigTIFF and the rest: written whole
+    auto sink = std::make_unique<TiffRowSink>();
+    if (VXResult err = sink->start(path, doc, layout, options)) return err;
+    *outSink = std::move(sink);
+    return kVXNoErr;
+}
 
 // --- Thumbnails ----------------------------------------------------------------
 

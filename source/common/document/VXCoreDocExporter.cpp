@@ -654,12 +654,14 @@ VXResult VXCoreDocExporter::saveDocument(VXCoreDocExportParams* params, VXDocRef
 
 VXResult
 VXCoreDocExporter::saveDocumentInRows(VXCoreDocExportParams* params, VXDocRef doc, int32_t width,
-                                      int32_t height, int32_t planes, int32_t colorSpace,
+                                      int32_t height, int32_t planes, int32_t colorSpace, int32_t depth,
+                                      int32_t transparency,
                                       const std::function<VXResult(VXImageFormatRowWriterRef)>& render) {
     if (!doc || !params || !render) return VX_LOG_EVENT(kVXErrBadArgument);
     if (params->jpegQuality < 0) return kVXErrCancelled;
     if (params->path.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
-    if (!VXImageFormatWritesRowsInBands(params->fileType, width, height, planes, colorSpace))
+    if (!VXImageFormatWritesRowsInBands(params->fileType, width, height, planes, colorSpace, depth,
+                                        transparency))
         return kVXErrNotSupported;
     VXImageFormatOptionsOwner options;
     if (VXResult err = VXImageFormatOptionsCreate(options.out())) return err;
@@ -670,8 +672,8 @@ VXCoreDocExporter::saveDocumentInRows(VXCoreDocExportParams* params, VXDocRef do
     VXResult err = temp.ok() ? kVXNoErr : VX_LOG_EVENT(kVXErrFileWrite);
     VXImageFormatRowWriterOwner writer;
     if (!err)
-        err = VXImageFormatRowWriterCreate(temp.path().c_str(), params->fileType, options, doc, width, height,
-                                           planes, colorSpace, writer.out());
+        err = VXImageFormatRowWriterCreate2(temp.path().c_str(), params->fileType, options, doc, width,
+                                            height, planes, colorSpace, depth, transparency, writer.out());
     if (!err) err = render(writer.get());
     if (!err) err = VXImageFormatRowWriterFinish(writer.get());
     writer.reset(); // an unfinished file goes with its writer

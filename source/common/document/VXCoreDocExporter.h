@@ -183,14 +183,16 @@ public:
     static VXResult createDocShell(VXCoreDocExportStack* stack, VXCoreDocExportParams* params,
                                    VXDocRef* outDoc);
     // Writes `doc` (a shell: its metadata, profile and densities) as the
-    // flat file of `params` whose 8-bit rows `render` hands to the writer
+    // flat file of `params` whose rows `render` hands to the writer
     // it is given, band by band, top to bottom (VXImageFormatRowWriter), as
     // saveDocument writes: through a temporary file in the target's folder
     // that replaces the target only once the last row and the metadata are
     // written. kVXErrNotSupported (nothing written, nothing logged) when
     // the type and size are not written in bands.
+    // `depth` bits a sample, `transparency` of the planes a transparency.
     static VXResult saveDocumentInRows(VXCoreDocExportParams* params, VXDocRef doc, int32_t width,
-                                       int32_t height, int32_t planes, int32_t colorSpace,
+                                       int32_t height, int32_t planes, int32_t colorSpace, int32_t depth,
+                                       int32_t transparency,
                                        const std::function<VXResult(VXImageFormatRowWriterRef)>& render);
     // A photo's document rendered with its edit settings: the photo's edit
     // stack over `source` with `settings` for `key` (and `preset`, when

@@ -149,33 +149,46 @@ void VXCoreStackDocSave::setColorProfile(VXColorProfileRef profile) {
 
 namespace {
 
-// A JPEG of an enlargement written band by band as the engine makes it: the
-// resize stack converts each band of the render into the document's 8-bit
-// pixels (as renderAt100's 8-bit road does) and hands each band of whole
-// rows to the file's writer, so the result is never in memory whole (the
-// 24000 x 16000 result of a 24 MP photo at 400 % is 1.15 GB of pixels).
-// The pixels are those of the whole road. *taken is false (and nothing
-// written) where this road does not apply: other types, a file profile
-// other than the document's, several layers, sizes the writer does not
-// take in bands, a render that could not hand its rows on (the document's
-// profile is the working one); the caller then writes the whole picture.
+// A JPEG, TIFF or PNG of an enlargement written band by band as the engine
+// makes it: the resize stack converts each band of the render into the
+// document's pixels (as renderAt100's 8-bit road does for a JPEG; in the
+// file's depth for the others) and hands each band of whole rows to the
+// file's writer, so the result is never in memory whole (the 24000 x 16000
+// result of a 24 MP photo at 400 % is 1.15 GB of 8-bit pixels). The file is
+// the whole road's: a TIFF or PNG keeps the opaque transparency the
+// exporter gives the whole picture (createCompositeImage) and the depth the
+// save asks for. *taken is false (and nothing written) where this road does
+// not apply: other types, a file profile other than the document's,
+// several layers, sizes the writer does not take in bands (a TIFF the
+// exporter sends to PSB among them), a render that could not hand its rows
+// on (the document's profile is the working one); the caller then writes
+// the whole picture.
 VXResult saveInBands(VXCoreDocExportStack& stack, VXCoreStackDocCtrlr* doc, VXCoreDocExportParams* p,
                      bool* taken) {
     *taken = false;
     VXColorProfileRef own = doc->docColorProfile();
-    if (p->fileType != kVXImageFormatJPEG || !own || !p->colorProfile ||
-        !VXColorProfileEqual(own, p->colorProfile) || doc->layerCount() > 1 ||
+    const bool jpeg = p->fileType == kVXImageFormatJPEG;
+    if ((!jpeg && p->fileType != kVXImageFormatTIFF && p->fileType != kVXImageFormatPNG) || !own ||
+        !p->colorProfile || !VXColorProfileEqual(own, p->colorProfile) || doc->layerCount() > 1 ||
         VXColorProfileGetColorSpaceType(own) != kVXColorSpaceRGB)
         return kVXNoErr;
     auto* bands = dynamic_cast<GXStackCtrlr*>(doc->targetStackCtrlr());
     const VXRect size = stack.imageRect();
-    if (!bands || !VXImageFormatWritesRowsInBands(p->fileType, size.width, size.height, 3, kVXColorSpaceRGB))
+    const int32_t depth = jpeg || p->saveAs8Bit ? 8 : 16;
+    const int32_t alpha = jpeg ? 0 : 1;
+    // The whole road's TIFF of a 16-bit composite with its transparency from
+    // 4 GiB on is a PSB (VXCoreDocExporter::needsLargeDocumentFormat).
+    const bool psb = p->fileType == kVXImageFormatTIFF &&
+                     uint64_t(size.width) * uint64_t(size.height) * 2u * 4u >= (uint64_t(1) << 32);
+    if (!bands || psb ||
+        !VXImageFormatWritesRowsInBands(p->fileType, size.width, size.height, 3 + alpha, kVXColorSpaceRGB,
+                                        depth, alpha))
         return kVXNoErr;
     VXDocOwner shell;
     if (VXResult err = VXCoreDocExporter::createDocShell(&stack, p, shell.out())) return err;
     bool handedOn = false;
     const VXResult err = VXCoreDocExporter::saveDocumentInRows(
-        p, shell.get(), size.width, size.height, 3, kVXColorSpaceRGB,
+        p, shell.get(), size.width, size.height, 3 + alpha, kVXColorSpaceRGB, depth, alpha,
         [&](VXImageFormatRowWriterRef writer) -> VXResult {
             // The bands come in the render's coordinates; the file's rows
             // start at its first.
@@ -199,7 +212,7 @@ VXResult saveInBands(VXCoreDocExportStack& stack, VXCoreStackDocCtrlr* doc, VXCo
                     stack->setDocumentOutput(nullptr, 0);
                 }
             } off{bands};
-            bands->setDocumentOutput(own, 8, true);
+            bands->setDocumentOutput(own, depth, depth == 8);
             bands->setDocumentRowSink(&sink);
             VXCoreStackCreateImageParams params(1.0f, QString::fromLatin1(kSaveRenderID));
             VXCoreImage* out = nullptr;

@@ -166,3 +166,102 @@ TEST(RowWriter, AWriterLetGoBeforeItsEndLeavesTheOldFileAlone) {
     EXPECT_EQ(bytes, "the user's photo");
     EXPECT_EQ(entries(folder), std::vector<std::string>{"photo.jpg"});
 }
+
+namespace {
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A picture whose every sample differs from its neighbours (so that a
+// misplaced row or strip shows), with its profile and densities.
+VXDocRef picture(int32_t width, int32_t height, int32_t depth, int32_t planes, int32_t alpha) {
+    VXDocRef doc = VXDocCreateWithParams(VXRect{0, 0, width, height}, kVXColorSpaceRGB, depth, planes,
+                                         kVXDensityUnitCentimeter, 118, 118);
+    VXColorProfileOwner srgb;
+    if (!doc || VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out()) != kVXNoErr) return doc;
+    VXDocSetColorProfile(doc, srgb.get());
+    VXImageOwner image;
+    if (VXImageCreateWithParams2(VXRect{0, 0, width, height}, depth, planes, kVXColorSpaceRGB, alpha,
+                                 kVXImageInterleaved, image.out()) != kVXNoErr)
+        return doc;
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = VXImageGetSamplePointer(image.get(), 0, y, 0);
+        for (int32_t x = 0; x < width; ++x)
+            for (int32_t p = 0; p < planes; ++p) {
+                const uint32_t v =
+                    (alpha && p == planes - 1) ? 0xFFFFu : uint32_t(x * 7 + y * 13 + p * 101) * 331u;
+                if (depth == 16)
+                    reinterpret_cast<uint16_t*>(row)[size_t(x) * planes + p] = uint16_t(v);
+                else
+                    row[size_t(x) * planes + p] = uint8_t(v >> 3);
+            }
+    }
+    VXDocSetCompositeImage(doc, image.get());
+    VXLayerRef layer = VXDocAddLayerParams(doc, "", VXRect{0, 0, width, height}, 1, alpha, 0, -1);
+    if (layer) VXLayerSetImage(layer, image.get());
+    return doc;
+}
+
+} // namespace
+
+// A TIFF or PNG written band by band is the very file the whole picture's
+// write makes, byte for byte (header, strips, profile, resolution): bands
+// that end inside a strip, one that spans several, the last strip short;
+// strips encoded on workers and one by one; 8 and 16 bits, with and
+// without a transparency, every compression.
+TEST(RowWriter, TiffAndPngInBandsAreTheWholeWritesFile) {
+    const std::string folder = scalora_test::scratchFolder("rowwriter");
+    ASSERT_FALSE(folder.empty());
+    const struct {
+        const char* name;
+        int32_t type, depth, planes, alpha, threads, compression;
+    } rows[] = {
+        {"lzw, 4 workers", kVXImageFormatTIFF, 8, 3, 0, 4, kVXCompressLZW},
+        {"zip, 4 workers, 16 bits with transparency", kVXImageFormatTIFF, 16, 4, 1, 4, kVXCompressZIP},
+        {"none", kVXImageFormatTIFF, 8, 4, 1, 4, kVXCompressNone},
+        {"lzw, one thread", kVXImageFormatTIFF, 16, 3, 0, 1, kVXCompressLZW},
+        {"png", kVXImageFormatPNG, 8, 3, 0, 1, kVXCompressLZW},
+        {"png, 16 bits with transparency", kVXImageFormatPNG, 16, 4, 1, 1, kVXCompressLZW},
+    };
+    constexpr int32_t kWidth = 301, kHeight = 1000;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        VXDocOwner doc(picture(kWidth, kHeight, row.depth, row.planes, row.alpha));
+        VXImageRef image = VXDocGetCompositeImage(doc.get());
+        ASSERT_TRUE(image);
+        if (row.depth == 16) VXDocSetOptions(doc.get(), 0);
+        VXImageFormatOptionsOwner options;
+        ASSERT_EQ(VXImageFormatOptionsCreate(options.out()), kVXNoErr);
+        VXImageFormatOptionsSetThreadCount(options.get(), row.threads);
+        VXImageFormatOptionsSetCompressType(options.get(), row.compression);
+        const std::string whole = folder + "/whole", banded = folder + "/banded";
+        ASSERT_EQ(VXImageFormatSaveDoc(whole.c_str(), row.type, options.get(), doc.get(), nullptr), kVXNoErr);
+        VXImageFormatSetRowsInBandsFrom(1);
+        ASSERT_TRUE(VXImageFormatWritesRowsInBands(row.type, kWidth, kHeight, row.planes, kVXColorSpaceRGB,
+                                                   row.depth, row.alpha));
+        VXImageFormatRowWriterOwner writer;
+        ASSERT_EQ(VXImageFormatRowWriterCreate2(banded.c_str(), row.type, options.get(), doc.get(), kWidth,
+                                                kHeight, row.planes, kVXColorSpaceRGB, row.depth, row.alpha,
+                                                writer.out()),
+                  kVXNoErr);
+        VXImageFormatSetRowsInBandsFrom(0);
+        int32_t top = 0;
+        for (int32_t height : {97, 700, 1, 202}) {
+            VXImageOwner band;
+            ASSERT_EQ(VXImageCreateMemory(
+                          VXRect{0, top, kWidth, height}, row.depth, row.planes, kVXColorSpaceRGB, row.alpha,
+                          VXImageGetSamplePointer(image, 0, top, 0), VXImageGetRowBytes(image), band.out()),
+                      kVXNoErr);
+            ASSERT_EQ(VXImageFormatRowWriterWrite(writer.get(), band.get()), kVXNoErr) << "band at " << top;
+            top += height;
+        }
+        ASSERT_EQ(top, kHeight);
+        ASSERT_EQ(VXImageFormatRowWriterFinish(writer.get()), kVXNoErr);
+        writer.reset();
+        const std::string a = fileBytes(whole), b = fileBytes(banded);
+        EXPECT_GT(a.size(), 1000u);
+        EXPECT_TRUE(a == b) << "the files differ: " << a.size() << " and " << b.size() << " bytes";
+    }
+}

@@ -137,7 +137,8 @@ int32_t GXFilterDocumentSize::outputDepth() const {
 }
 
 bool GXFilterDocumentSize::streamsRows() const {
-    return mRowSink && mConversion && mConversionDepth == 8 && mConversionRounded &&
+    return mRowSink && mConversion &&
+           ((mConversionDepth == 8 && mConversionRounded) || mConversionDepth == 16) &&
            enlarges(mxRectFToRect(mInput.extent), mxRectFToRect(extent));
 }
 

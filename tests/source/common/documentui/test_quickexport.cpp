@@ -8,9 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSlider>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cmath>
 #include <vector>
 
@@ -120,7 +125,8 @@ QString writeSixteenBitRoad(GXStackDocCtrlr* doc, const QString& path, int32_t q
     return path;
 }
 
-// The samples of a file's picture, interleaved.
+// The colour samples of a file's picture, interleaved (two bytes a sample
+// in 16 bits).
 std::vector<uint8_t> filePixels(const QString& path, VXRect* bounds) {
     VXDocOwner doc(readBack(path));
     *bounds = VXRect{};
@@ -128,7 +134,8 @@ std::vector<uint8_t> filePixels(const QString& path, VXRect* bounds) {
     VXImageOwner flat;
     if (VXDocCreateFlattenedImage(doc.get(), flat.out()) != kVXNoErr || !flat) return {};
     *bounds = VXImageGetBounds(flat.get());
-    std::vector<uint8_t> samples(size_t(bounds->width) * bounds->height * 3);
+    std::vector<uint8_t> samples(size_t(bounds->width) * bounds->height * 3 *
+                                 size_t(VXImageGetPlaneBytes(flat.get())));
     EXPECT_EQ(0, VXImageRead2(flat.get(), *bounds, 0, 2, samples.data(), 0, 0));
     return samples;
 }
@@ -645,49 +652,118 @@ TEST_F(QuickExportTest, AJpegHasThePixelsOfTheSixteenBitRender) {
     }
 }
 
-// A JPEG of a big enlargement is written band by band as the engine makes
-// its rows (the picture never whole in memory): the file has the pixels,
-// the profile and the densities the whole picture's write gives them. Small pictures take the banded road
-// here through the writer's size seam; the photo is tall enough for several bands of the engine's tiles.
+// A JPEG, TIFF or PNG of a big enlargement is written band by band as the
+// engine makes its rows (the picture never whole in memory): the file has
+// the pixels, the profile and the densities the whole picture's write gives
+// them (a TIFF and a PNG are the same bytes). Small pictures take the banded
+// road here through the writer's size seam; the photo is tall enough for
+// several bands of the engine's tiles.
 TEST_F(QuickExportTest, ABigEnlargementWrittenInBandsHasTheWholeWritesPixels) {
-    const QString folder = freshFolder(QStringLiteral("jpeg-rows"));
+    const QString folder = freshFolder(QStringLiteral("rows"));
     Resized r(writeSrgbPhoto(folder, "tall.jpg", 300, 1400), 4.0, 300);
     ASSERT_TRUE(r.doc);
     auto* layer = dynamic_cast<GXStackLayer*>(r.doc.get()->targetLayer());
     GXStackCtrlr* stack = layer ? layer->resizeStackCtrlr() : nullptr;
     ASSERT_TRUE(stack);
-    auto save = [&](const char* name, uint64_t bandsFrom) {
-        VXImageFormatSetRowsInBandsFrom(bandsFrom);
+    const struct {
+        int32_t type;
+        const char* extension;
+        bool sameBytes;
+    } rows[] = {{kVXImageFormatJPEG, "jpg", false},
+                {kVXImageFormatTIFF, "tif", true},
+                {kVXImageFormatPNG, "png", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.extension);
+        auto save = [&](const char* name, uint64_t bandsFrom) {
+            VXImageFormatSetRowsInBandsFrom(bandsFrom);
+            SXQuickExport qe;
+            Seam seam;
+            seam.fileAnswer = QDir(folder).filePath(QString::fromLatin1(name) + '.' + row.extension);
+            seam.filterAnswer = qe.fileFilter(row.type);
+            seam.valueAnswer = 95;
+            EXPECT_EQ(0, qe.exportDocument(nullptr, r.doc.get()));
+            VXImageFormatSetRowsInBandsFrom(0);
+            return seam.fileAnswer;
+        };
+        const QString whole = save("whole", 0);
+        EXPECT_FALSE(stack->rowsHandedOn()) << "a 6 MP picture is written whole";
+        const QString banded = save("banded", 1);
+        EXPECT_TRUE(stack->rowsHandedOn()) << "the rows were not handed to the writer";
+        EXPECT_EQ(row.type, typeOfFile(banded));
+        VXRect a{}, b{};
+        const std::vector<uint8_t> inRows = filePixels(banded, &a), all = filePixels(whole, &b);
+        ASSERT_TRUE(VXRectEqual(a, b));
+        EXPECT_EQ(1200, a.width);
+        EXPECT_EQ(5600, a.height);
+        ASSERT_FALSE(inRows.empty());
+        size_t differing = 0;
+        for (size_t i = 0; i < inRows.size(); ++i)
+            differing += inRows[i] != all[i];
+        EXPECT_EQ(0u, differing) << "of " << inRows.size() << " samples";
+        VXDocOwner fromRows(readBack(banded)), fromWhole(readBack(whole));
+        ASSERT_TRUE(fromRows && fromWhole);
+        ASSERT_TRUE(VXDocGetColorProfile(fromRows.get()));
+        EXPECT_TRUE(
+            VXColorProfileEqual(VXDocGetColorProfile(fromRows.get()), VXDocGetColorProfile(fromWhole.get())));
+        EXPECT_EQ(VXDocGetDensityX(fromRows.get()), VXDocGetDensityX(fromWhole.get()));
+        EXPECT_EQ(VXDocGetPlanes(fromRows.get()), VXDocGetPlanes(fromWhole.get()));
+        if (row.sameBytes) {
+            QFile x(banded), y(whole);
+            ASSERT_TRUE(x.open(QIODevice::ReadOnly) && y.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(x.readAll() == y.readAll()) << "the files differ";
+        }
+    }
+    // Nothing but the photo and the pairs in the folder: no temporary left behind.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 7)
+        << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+}
+
+// A banded write that fails half-way (the volume fills: a file-size limit
+// stands in for it) leaves the good file that was there untouched and no
+// temporary beside it, and the save-error box says which photo could not
+// be saved.
+TEST_F(QuickExportTest, ABandedWriteThatFailsLeavesTheFileThereAndSaysSo) {
+    const QString folder = freshFolder(QStringLiteral("rows-full"));
+    Resized r(writeSrgbPhoto(folder, "tall.jpg", 300, 1400), 4.0, 300);
+    ASSERT_TRUE(r.doc);
+    for (int32_t type : {kVXImageFormatTIFF, kVXImageFormatPNG, kVXImageFormatJPEG}) {
+        SCOPED_TRACE(type);
+        const QString target =
+            QDir(folder).filePath(type == kVXImageFormatTIFF  ? QStringLiteral("good.tif")
+                                  : type == kVXImageFormatPNG ? QStringLiteral("good.png")
+                                                              : QStringLiteral("good.jpg"));
+        {
+            QFile good(target);
+            ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+            good.write("the user's good file");
+        }
         SXQuickExport qe;
         Seam seam;
-        seam.fileAnswer = QDir(folder).filePath(QString::fromLatin1(name));
-        seam.filterAnswer = qe.fileFilter(kVXImageFormatJPEG);
+        seam.fileAnswer = target;
+        seam.filterAnswer = qe.fileFilter(type);
         seam.valueAnswer = 95;
-        EXPECT_EQ(0, qe.exportDocument(nullptr, r.doc.get()));
+        VXImageFormatSetRowsInBandsFrom(1);
+        // Writes past 200 KB fail with EFBIG (the signal ignored) as on a
+        // full volume; the limit is put back at once.
+        rlimit before{};
+        ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &before));
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = before;
+        small.rlim_cur = 200 * 1024;
+        ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
+        const VXResult err = qe.exportDocument(nullptr, r.doc.get());
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
         VXImageFormatSetRowsInBandsFrom(0);
-        return seam.fileAnswer;
-    };
-    const QString whole = save("whole.jpg", 0);
-    EXPECT_FALSE(stack->rowsHandedOn()) << "a 6 MP JPEG is written whole";
-    const QString banded = save("banded.jpg", 1);
-    EXPECT_TRUE(stack->rowsHandedOn()) << "the rows were not handed to the writer";
-    VXRect a{}, b{};
-    const std::vector<uint8_t> rows = filePixels(banded, &a), all = filePixels(whole, &b);
-    ASSERT_TRUE(VXRectEqual(a, b));
-    EXPECT_EQ(1200, a.width);
-    EXPECT_EQ(5600, a.height);
-    ASSERT_FALSE(rows.empty());
-    size_t differing = 0;
-    for (size_t i = 0; i < rows.size(); ++i)
-        differing += rows[i] != all[i];
-    EXPECT_EQ(0u, differing) << "of " << rows.size() << " samples";
-    VXDocOwner fromRows(readBack(banded)), fromWhole(readBack(whole));
-    ASSERT_TRUE(fromRows && fromWhole);
-    ASSERT_TRUE(VXDocGetColorProfile(fromRows.get()));
-    EXPECT_TRUE(
-        VXColorProfileEqual(VXDocGetColorProfile(fromRows.get()), VXDocGetColorProfile(fromWhole.get())));
-    EXPECT_EQ(VXDocGetDensityX(fromRows.get()), VXDocGetDensityX(fromWhole.get()));
-    // Nothing but the two files in the folder: no temporary left behind.
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 3)
+        EXPECT_NE(0, err);
+        EXPECT_EQ(1, seam.countMessages(QStringLiteral("The photo %1 could not be saved because of error %2.")
+                                            .arg(QFileInfo(target).fileName())
+                                            .arg(err)));
+        QFile good(target);
+        ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+        EXPECT_EQ(good.readAll(), QByteArray("the user's good file"));
+    }
+    // The photo and the three good files, no temporary left behind.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 4)
         << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
 }

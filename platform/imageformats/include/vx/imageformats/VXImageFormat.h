@@ -124,13 +124,15 @@ VXResult VXImageFormatSaveDocToStream(int32_t type, VXImageFormatOptionsRef opti
 // write writes them.
 struct VXImageFormatRowWriter;
 using VXImageFormatRowWriterRef = VXImageFormatRowWriter*;
-// Whether a file of `type` and this size (8-bit samples, `planes` of them
-// in `colorSpace`) is written band by band holding only about a band:
-// JPEGs in grey or RGB above the size whose optimised Huffman tables would
-// need every coefficient held (about 89 MP in RGB), which are written with
-// the standard tables whole or in bands alike.
+// Whether a file of `type` and this size (samples of `depth` bits, `planes`
+// of them in `colorSpace`, `transparency` of them a transparency) is
+// written band by band holding only about a band: above 256 MiB of samples,
+// JPEGs in grey or RGB (8 bits, no transparency; from that size the whole
+// write uses the standard Huffman tables too, about 89 MP in RGB), TIFFs
+// and PNGs in grey or RGB with or without a transparency, 8 or 16 bits
+// (TIFFs below the BigTIFF size).
 bool VXImageFormatWritesRowsInBands(int32_t type, int32_t width, int32_t height, int32_t planes,
-                                    int32_t colorSpace);
+                                    int32_t colorSpace, int32_t depth = 8, int32_t transparency = 0);
 // For tests: JPEGs of at least this many pixels are written in bands (the
 // rows in bands, the Huffman tables by the size rule as ever, so small
 // pictures show the banded road's pixels); 0 restores the rule above.
@@ -139,9 +141,17 @@ void VXImageFormatSetRowsInBandsFrom(uint64_t pixels);
 VXResult VXImageFormatRowWriterCreate(const char* path, int32_t type, VXImageFormatOptionsRef options,
                                       VXDocRef doc, int32_t width, int32_t height, int32_t planes,
                                       int32_t colorSpace, VXImageFormatRowWriterRef* outWriter);
-// The next rows: an 8-bit image of the writer's width and colour space
-// (its transparency composited over white, as the whole picture's write
-// does), whose bounds start at the first row not yet written.
+// The same for samples of `depth` bits with `transparency` planes of them a
+// transparency (8 and 0 above).
+VXResult VXImageFormatRowWriterCreate2(const char* path, int32_t type, VXImageFormatOptionsRef options,
+                                       VXDocRef doc, int32_t width, int32_t height, int32_t planes,
+                                       int32_t colorSpace, int32_t depth, int32_t transparency,
+                                       VXImageFormatRowWriterRef* outWriter);
+// The next rows: an image of the writer's width, depth and colour space
+// whose bounds start at the first row not yet written. A transparency the
+// writer does not take is composited over white, as the whole picture's
+// write does; one it takes and the rows lack is opaque (as the exporter's
+// forced transparency).
 VXResult VXImageFormatRowWriterWrite(VXImageFormatRowWriterRef writer, VXImageRef rows);
 // After the last row: the encoder's end, the metadata, the file put in place.
 VXResult VXImageFormatRowWriterFinish(VXImageFormatRowWriterRef writer);
