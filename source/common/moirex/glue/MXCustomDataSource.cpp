@@ -243,7 +243,7 @@ VXResult MXCustomDataSource::setImages(int32_t width, int32_t height, KMFDoc* do
 
 VXResult MXCustomDataSource::setupJob(const ScaleGlobalOptions& options, int32_t srcWidth, int32_t srcHeight,
                                       int32_t dstWidth, int32_t dstHeight, uint32_t mode, int32_t quality,
-                                      Job* job, int32_t planes) {
+                                      Job* job, int32_t planes, bool shortBands) {
     VX_SOFT_ASSERT(!job->engine.Active(), return kVXErrInternal); // one job at a time
     ScaleParameterRecord p;
     std::memset(&p, 0, sizeof p);
@@ -254,7 +254,8 @@ VXResult MXCustomDataSource::setupJob(const ScaleGlobalOptions& options, int32_t
     p.dstHeight = dstHeight;
     p.mode = mode;
     p.quality = quality;
-    p.tiled = 1; // band by band: the pull loop reads only what each band needs
+    // Band by band: the pull loop reads only what each band needs.
+    p.tiled = shortBands ? 2 : 1;
     if (planes < 1 || planes > UINT16_MAX) return VX_LOG_EVENT(kVXErrBadArgument);
     if (VXResult err = job->engine.Setup(options, &p, 0, uint16_t(planes))) return err;
     ++mJobsRunning;

@@ -178,10 +178,11 @@ protected:
         bool done() const { return engine.Done(); }
     };
     // `planes` above 1: a grey job whose steps scale that many planes alike
-    // on one set of workers (runPlanesStep).
+    // on one set of workers (runPlanesStep). `shortBands`: tiles one cell
+    // tall (rows handed on as they are made: a band of a few rows at a time).
     VXResult setupJob(const ScaleGlobalOptions& options, int32_t srcWidth, int32_t srcHeight,
                       int32_t dstWidth, int32_t dstHeight, uint32_t mode, int32_t quality, Job* job,
-                      int32_t planes = 1);
+                      int32_t planes = 1, bool shortBands = false);
     // One step: the source pointer at the top-left pixel of the job's
     // current source rectangle, the destination pointer at the top-left
     // pixel of its current destination rectangle.
@@ -227,10 +228,11 @@ protected:
     // (whose samples are then of another size); grows only during one
     // write-back and is given back at its end.
     PlaneScratch mBandScratch;
-    // With a row sink: the band of whole rows handed on, one buffer for
-    // every band (made for the largest the engine names), given back at the
-    // write-back's end.
-    PlaneScratch mRowScratch;
+    // With a row sink: the bands of whole rows handed on, two buffers (made
+    // for the largest band the engine names) taken in turn, the band in one
+    // written out while the engine makes the next into the other; given
+    // back at the write-back's end.
+    PlaneScratch mRowScratch[2];
     int32_t mLastQuality = -1;
     int32_t mLastBandCount = 0;
 

@@ -281,11 +281,33 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
     const MXRowSink* sink = record.rowSink;
     VXImageOwner rowBand;
     const VXRect origin = VXImageGetBounds(output);
+    // A finished band goes to the sink on a thread of its own while the
+    // engine makes the next band into the other row buffer: the file's
+    // encoder (one core) no longer holds up every worker at the end of each
+    // band, so the bands can be short. One band is written at a time, in
+    // order; its buffer is taken again only once it is written.
+    struct Writer {
+        std::thread thread;
+        VXImageOwner band;
+        VXResult result = kVXNoErr;
+        VXResult wait() {
+            if (thread.joinable()) thread.join();
+            band.reset();
+            return result;
+        }
+        ~Writer() { wait(); }
+    } writer;
+    int32_t rowBuffer = 0; // the buffer the band in progress is made in
     auto handOn = [&]() -> VXResult {
         if (!rowBand) return kVXNoErr;
         VXImageOwner done(rowBand.release());
         destination = output;
-        return (*sink)(done.get());
+        if (VXResult e = writer.wait()) return e; // the band before, written or failed
+        writer.band = std::move(done);
+        rowBuffer ^= 1;
+        const auto write = [&writer, sink]() { writer.result = (*sink)(writer.band.get()); };
+        if (!VXThreads::tryStart(&writer.thread, "the band writer", write)) write();
+        return kVXNoErr;
     };
     const MXScene& D = record.scene;
     const int32_t n = VXImageGetNumPlanes(destination);
@@ -322,7 +344,7 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
     const int32_t present = std::min(n, VXImageGetNumPlanes(layerImage));
     Job job;
     mLastBandCount = 0;
-    VXResult err = setupJob(options, srcW, srcH, dstW, dstH, mode, quality, &job, n);
+    VXResult err = setupJob(options, srcW, srcH, dstW, dstH, mode, quality, &job, n, sink != nullptr);
     // One band of every plane is read in one pass over the layer and
     // written in one pass over the destination, instead of one pass per
     // plane over images far larger than any cache.
@@ -375,24 +397,26 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
             if (!rowBand) {
                 const VXRect rows{origin.x, w.y, dstW, oh};
                 if (VXImageGetDataSourceType(output) != kVXImagePlanar) {
-                    // Every band in one buffer, made for the tallest band
-                    // the engine names: a fresh image a band would take
-                    // fresh pages each time, and the image library keeps a
-                    // freed one a while for reuse (resident still), so two
-                    // or three bands' memory was held instead of one.
+                    // Every band in one of two buffers taken in turn (see
+                    // Writer), each made for the tallest band the engine
+                    // names: a fresh image a band would take fresh pages
+                    // each time, and the image library keeps a freed one a
+                    // while for reuse (resident still), so more bands'
+                    // memory was held than are in use.
                     const size_t rowBytes =
                         size_t(dstW) * size_t(n) * size_t((VXImageGetDepth(output) + 7) / 8);
                     const size_t need = rowBytes * size_t(oh);
-                    if (mRowScratch.size < need &&
-                        !mRowScratch.reserve(rowBytes * size_t(std::max(oh, lead.maxDstRows)),
-                                             options.multiThreaded != 0) &&
-                        !mRowScratch.reserve(need, options.multiThreaded != 0)) {
+                    PlaneScratch& scratch = mRowScratch[rowBuffer];
+                    if (scratch.size < need &&
+                        !scratch.reserve(rowBytes * size_t(std::max(oh, lead.maxDstRows)),
+                                         options.multiThreaded != 0) &&
+                        !scratch.reserve(need, options.multiThreaded != 0)) {
                         err = VX_LOG_EVENT(kVXErrNoMemory);
                         break;
                     }
                     if ((err = VXImageCreateMemory(
                              rows, VXImageGetDepth(output), n, VXImageGetColorSpaceType(output),
-                             VXImageGetTransparency(output), mRowScratch.data, rowBytes, rowBand.out()))) {
+                             VXImageGetTransparency(output), scratch.data, rowBytes, rowBand.out()))) {
                         err = VX_LOG_EVENT(err);
                         break;
                     }
@@ -540,13 +564,17 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
             break;
         }
     }
+    // The last band written (or the one being written when the engine
+    // failed let finish) before its buffer goes.
+    if (VXResult written = writer.wait(); !err) err = written;
     // The engine's workers and their working stores go with the job.
     endJob(&job);
     // The converted road's scratch band and the bands handed on are each as
     // large as a band of the enlarged result: given back at once.
     rowBand.reset();
     mBandScratch.release();
-    mRowScratch.release();
+    mRowScratch[0].release();
+    mRowScratch[1].release();
     return err;
 }
 

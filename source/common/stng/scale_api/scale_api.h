@@ -101,7 +101,8 @@ typedef struct ScaleParameterRecord {
     uint32_t mode;           /* 36: bits 0-7 pixel format, 8-11 row order, 12-15 buffer layout */
     uint16_t extraPlanes;    /* 40 */
     int32_t quality;         /* 44: 16 bicubic, 15 fractal with penalty, 32 fast fractal, 0 reduction */
-    int32_t tiled;           /* 48: 1 tile by tile */
+    int32_t tiled;           /* 48: 1 tile by tile; 2 tiles one cell (256 rows) tall,
+                                each row of tiles a short band (the same results) */
     ScalePalette palette;    /* 56 */
     int32_t firstSrcTile[4]; /* 88: out, x y w h */
     int32_t firstDstTile[4]; /* 104: out */

@@ -1,6 +1,7 @@
 #include "scale_manager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -339,7 +340,8 @@ int32_t ScaleManager::DecodeParameters(const ScaleParameterRecord& p) {
         // A job that never received a known quality has no scaler at all.
         return STNG_FAIL(kScaleErrNotMade);
     }
-    mTiled = p.tiled == 1 ? 1 : 0;
+    mTiled = p.tiled == 1 || p.tiled == 2 ? 1 : 0;
+    mRowTiles = p.tiled == 2;
     mExtraPlanes = p.extraPlanes;
     if (mExtraPlanes > 24) return STNG_FAIL(kScaleErrBadMode);
 
@@ -828,8 +830,8 @@ void MultipleThreadedScaleManager::FillOutputs(ScaleParameterRecord* p) const {
     TileRects(0, &src, &dst, nullptr);
     WriteXYWH(p->firstSrcTile, src);
     WriteXYWH(p->firstDstTile, dst);
-    const int32_t T = mTileSide;
-    const int32_t tw = std::min(mSourceArea.Width(), T), th = std::min(mSourceArea.Height(), T);
+    const int32_t tw = std::min(mSourceArea.Width(), mTileWidth),
+                  th = std::min(mSourceArea.Height(), mTileHeight);
     p->maxSrcTileWidth = tw + 2 * mMargin;
     p->maxSrcTileHeight = th + 2 * mMargin;
     const Rect mapped = MapToDestination(Rect{0, 0, th, tw});
@@ -904,8 +906,26 @@ int32_t MultipleThreadedScaleManager::AllocateComponents() {
             T = std::min(T, std::max<int32_t>(256, side));
         }
     }
+    int32_t tileWidth = T, tileHeight = T;
+    if (mTiled && mRowTiles) {
+        // Tiles one cell tall, so that a row of tiles (the band a client
+        // holds at once) is a quarter of a square tile's or less; as wide
+        // as half a square tile's destination (the client's band of one
+        // tile) and never fewer cells than keep every worker busy on its
+        // planes. Cells stay where they were: the same results.
+        const double area = std::max(1.0, double(mDestinationArea.Width()) * mDestinationArea.Height() /
+                                              (double(mSourceArea.Width()) * mSourceArea.Height()));
+        const int32_t byMemory = int32_t(kMaxDstTilePixels / 2 / (area * 256.0 * 256.0));
+        const int32_t byWorkers =
+            int32_t((mWorkerCount + mPlaneRuns - 1) / std::max<uint32_t>(1, mPlaneRuns));
+        const int32_t cells = std::max({1, byMemory, byWorkers});
+        tileHeight = 256;
+        tileWidth = int32_t(std::min<int64_t>(int64_t(cells) * 256, int64_t(INT32_MAX) / 2));
+    }
     mTileSide = T;
-    mTilePartitioner = std::make_unique<SimplePartitioner>(T, T);
+    mTileWidth = tileWidth;
+    mTileHeight = tileHeight;
+    mTilePartitioner = std::make_unique<SimplePartitioner>(uint32_t(tileWidth), uint32_t(tileHeight));
     mTilePartitioner->SetArea(mSourceArea);
 
     mComponents = new (std::nothrow) std::unique_ptr<ScaleComponent>[mWorkerCount];

@@ -233,6 +233,7 @@ public:
     int32_t mPrimaryType = -1;
     int32_t mSecondaryType = -1;
     int32_t mTiled = 0;
+    bool mRowTiles = false; // tiled 2: tiles one cell tall (AllocateComponents)
     int32_t mStepKind = kStepSingle;
     int32_t mConvertColor = 0;
     float mFactorH = 1.0f;
@@ -352,7 +353,8 @@ private:
     std::unique_ptr<SimplePartitioner> mTilePartitioner;
     std::unique_ptr<SimplePartitioner> mCellPartitioner;
     uint32_t mWorkerCount = 0;
-    int32_t mTileSide = 0; // a tile's side in source pixels (a whole number of cells)
+    int32_t mTileSide = 0; // a square tile's side in source pixels (a whole number of cells)
+    int32_t mTileWidth = 0, mTileHeight = 0; // the tiles' sides as cut (a whole number of cells)
     uint32_t mProcessorCount;
     int32_t mTileIndex = 0;
     std::atomic<int32_t> mNextCell{-1};

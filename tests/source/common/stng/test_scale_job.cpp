@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -398,4 +399,53 @@ TEST(ScaleJob, PlanesRunAlikeMatchAJobEachOnOneSetOfWorkers) {
         EXPECT_NE(job.Setup(stng::DefaultScaleOptions(), &p, 2, 3), 0) << "format " << format;
         EXPECT_FALSE(job.Active());
     }
+}
+
+// Tiles one cell tall (tiled 2, for clients that hand each row of tiles on
+// as it is made) give the samples of square tiles and of the whole picture
+// at every quality, with and without the finishing filters: cells stay
+// where they were. Their rows of tiles are 256 source rows, so the band a
+// client holds is short.
+TEST(ScaleJob, TilesOneCellTallGiveTheSquareTilesSamples) {
+    struct TileCase {
+        const char* name;
+        uint32_t format;
+        int bytes, quality, sw, sh, dw, dh;
+    };
+    const TileCase cases[] = {
+        {"grey16 bicubic x4", kScaleFormatGray16, 2, 16, 700, 600, 2800, 2400},
+        {"grey8 fractal x2", kScaleFormatGray8, 1, 15, 530, 600, 1060, 1200},
+        {"grey16 fast fractal x3", kScaleFormatGray16, 2, 32, 520, 560, 1560, 1680},
+        {"grey8 reduction", kScaleFormatGray8, 1, 0, 1400, 900, 700, 450},
+    };
+    for (const ScaleGlobalOptions& options : {stng::DefaultScaleOptions(), Sharpened()})
+        for (const TileCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(options.sharpenOn ? "sharpen and grain" : "defaults");
+            const std::vector<uint8_t> in = Pattern(c.sw, c.sh, c.bytes);
+            const int32_t ss = c.sw * c.bytes, ds = c.dw * c.bytes;
+            std::vector<uint8_t> out[3];
+            int32_t tileRows[3] = {};
+            for (int tiled = 0; tiled < 3; ++tiled) {
+                ScaleParameterRecord p;
+                std::memset(&p, 0, sizeof p);
+                p.size = sizeof p;
+                p.srcWidth = c.sw;
+                p.srcHeight = c.sh;
+                p.dstWidth = c.dw;
+                p.dstHeight = c.dh;
+                p.mode = c.format | kScaleRowsTopDown | kScaleLayoutPlanar;
+                p.quality = c.quality;
+                p.tiled = tiled;
+                out[tiled].assign(size_t(ds) * c.dh, 0);
+                ScaleJob job;
+                ASSERT_EQ(job.Setup(options, &p, 4), 0);
+                tileRows[tiled] = p.maxDstTileHeight;
+                ASSERT_EQ(job.RunWhole(in.data(), ss, c.bytes, out[tiled].data(), ds, c.bytes), 0);
+            }
+            EXPECT_TRUE(out[2] == out[1]) << "one-cell tiles differ from square tiles";
+            EXPECT_TRUE(out[2] == out[0]) << "one-cell tiles differ from the whole picture";
+            // A row of one-cell tiles: 256 source rows (and the margins).
+            EXPECT_LE(tileRows[2], int32_t(std::ceil(256.0 * c.dh / c.sh)) + 64) << tileRows[2];
+        }
 }
