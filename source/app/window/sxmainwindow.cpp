@@ -3542,6 +3542,18 @@ QStringList SXMainWindow::filmstripMenuOffEntries() const {
     return entries;
 }
 
+bool SXMainWindow::triggerFilmstripMenuEntry(const QString& text) {
+    if (!mAppFilmstrip || !mFilmstrip || !mFilmstrip->widget()->isVisibleTo(this)) return false;
+    std::unique_ptr<QMenu> menu(mAppFilmstrip->createContextMenu());
+    if (!menu) return false;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator() && !action->menu() && action->isEnabled() && action->text() == text) {
+            action->trigger();
+            return true;
+        }
+    return false;
+}
+
 double SXMainWindow::viewMagnification() const {
     VXCoreViewController* view = const_cast<SXMainWindow*>(this)->viewController();
     return view ? double(view->effectiveMag()) : 0.0;

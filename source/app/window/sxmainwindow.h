@@ -247,6 +247,9 @@ public:
     // Its entries that are off: "text|tooltip", the reason the menu shows
     // (empty without one).
     Q_INVOKABLE QStringList filmstripMenuOffEntries() const;
+    // Chooses the enabled top-level entry of that menu with this text, as a
+    // click on it does; false when there is none.
+    Q_INVOKABLE bool triggerFilmstripMenuEntry(const QString& text);
 
     // ---- The window as the plug-in manager sees it (SXPluginWindow) --------------------------
     bool isClosing() const override { return mClosing; }

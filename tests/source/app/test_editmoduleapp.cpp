@@ -45,6 +45,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <utility>
 #include <vector>
@@ -224,6 +225,117 @@ TEST(EditModule, SyncCopiesTheOpenPhotosSettingsToThePhotosSelectedInTheFilmstri
                 "true", 60000))
         << AppHost::logText().toStdString();
     EXPECT_EQ(ask("PCPlugin.effectsPanes().join(',')"), "PCBundleFilmGrain");
+    quit(app);
+}
+
+// The filmstrip's Settings entries while the edit module is current act on
+// the open photo: Reset All Retouching Tools, Reset Crop and Reset Text each
+// take back their own kind of edit and nothing else, as one undo step named
+// as the entry, which Edit > Undo takes back; an entry with nothing to reset
+// is off and says why. Reset Develop Settings and Copy Settings answer too
+// (they did nothing: the module took none of the strip's commands).
+TEST(EditModule, TheFilmstripsResetsTakeBackTheirOwnKindOfEditAsOneStep) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-strip-resets");
+    const QString jpeg = photos + "/coffee.jpg";
+    ASSERT_TRUE(QFile::copy(
+        qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/sky_coffee.jpg", jpeg));
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+    ask("PCMenus.refreshMenu(6)");
+    ASSERT_EQ(ask("PCMenus.triggerItem(51)"), "true"); // View > Filmstrip
+    ASSERT_TRUE(waitFor("SXMainWindow.filmstripCells().length", "1"));
+    const QString dir = folderUnderTmp("edit-strip-resets-grabs");
+    auto aspect = [&] {
+        const QString file = dir + "/view.png";
+        EXPECT_EQ(ask("PCPlugin.grabView(" + quoted(file) + ")"), "true");
+        const QImage view(file);
+        return view.isNull() ? 0.0 : double(view.width()) / view.height();
+    };
+    auto offReason = [](const QString& entry) {
+        for (const QString& row : ask("SXMainWindow.filmstripMenuOffEntries().join('\\n')").split('\n'))
+            if (row.section('|', 0, 0) == entry) return row.section('|', 1);
+        return QString("(on)");
+    };
+    // What each kind left on the photo: strokes, boxes, the view's shape.
+    auto strokes = [] {
+        return QJsonDocument::fromJson(ask("SXTools.retouchBundles()").toUtf8()).array().size();
+    };
+    auto boxes = [] {
+        return QJsonDocument::fromJson(ask("SXTools.textBoxes()").toUtf8())
+            .object()["boxes"]
+            .toArray()
+            .size();
+    };
+    const double whole = aspect();
+    ASSERT_GT(whole, 1.2);
+
+    // Nothing of the three yet: off, each with its reason.
+    for (const char* entry : {"Reset All Retouching Tools", "Reset Crop", "Reset Text"})
+        EXPECT_FALSE(offReason(entry).isEmpty()) << entry;
+    EXPECT_EQ(offReason("Reset Crop"), "The photo is not cropped, straightened or turned");
+
+    // One of each kind.
+    ASSERT_EQ(ask("SXTools.selectTool(16)"), "true"); // blemish
+    ASSERT_EQ(ask("SXTools.drag([200, 130, 201, 130], '')"), "true");
+    ASSERT_EQ(strokes(), 1) << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("SXTools.selectTool(36)"), "true"); // text
+    ASSERT_TRUE(waitFor("JSON.parse(SXTools.textBoxes()).state", "4"));
+    ASSERT_EQ(ask("SXTools.typeText('Espresso')"), "true");
+    ASSERT_EQ(ask("SXTools.acceptEdit()"), "true");
+    ASSERT_EQ(boxes(), 1);
+    ASSERT_EQ(ask("SXTools.selectTool(18)"), "true"); // crop: the right third off
+    const QJsonArray frame =
+        QJsonDocument::fromJson(ask("SXTools.toolState()").toUtf8()).object()["cropRect"].toArray();
+    ASSERT_EQ(frame.size(), 4) << ask("SXTools.toolState()").toStdString();
+    const double right = frame[2].toDouble() - 0.5, middle = frame[3].toDouble() / 2;
+    ASSERT_EQ(ask(QString("SXTools.drag([%1, %2, %3, %2], '')").arg(right).arg(middle).arg(right * 2 / 3)),
+              "true");
+    ASSERT_EQ(ask("SXTools.selectTool(9)"), "true");
+    const double cropped = aspect();
+    ASSERT_LT(cropped, whole - 0.2) << AppHost::logText().toStdString();
+
+    struct Row {
+        const char* entry;
+        std::function<bool()> gone;
+    };
+    const std::vector<Row> rows = {
+        {"Reset All Retouching Tools", [&] { return strokes() == 0 && boxes() == 1; }},
+        {"Reset Text", [&] { return boxes() == 0 && strokes() == 1; }},
+        {"Reset Crop", [&] { return std::abs(aspect() - whole) < 0.03 && strokes() == 1 && boxes() == 1; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.entry);
+        EXPECT_EQ(offReason(row.entry), "(on)");
+        const int steps = ask("PCPlugin.undoCount()").toInt();
+        ASSERT_EQ(ask("SXMainWindow.triggerFilmstripMenuEntry(" + quoted(row.entry) + ")"), "true");
+        ASSERT_TRUE(waitFor("PCPlugin.undoCount()", QString::number(steps + 1)))
+            << AppHost::logText().toStdString();
+        EXPECT_EQ(ask("SXTools.undoTexts().pop()"), row.entry);
+        EXPECT_TRUE(row.gone()) << strokes() << " strokes, " << boxes() << " boxes, " << aspect();
+        EXPECT_FALSE(offReason(row.entry).isEmpty()) << "nothing left to reset";
+        // Edit > Undo brings the kind back, and only it changes.
+        ask("PCMenus.refreshMenu(1)");
+        ASSERT_EQ(ask("PCMenus.triggerItem(14)"), "true");
+        EXPECT_EQ(strokes(), 1);
+        EXPECT_EQ(boxes(), 1);
+        EXPECT_NEAR(aspect(), cropped, 0.03);
+        ASSERT_EQ(ask("SXTools.selectTool(9)"), "true");
+    }
+
+    // The strip's other settings entries reach the module as well.
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleFilmGrain')"), "0");
+    const int steps = ask("PCPlugin.undoCount()").toInt();
+    ASSERT_EQ(ask("SXMainWindow.triggerFilmstripMenuEntry('Reset Effects Settings')"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.undoCount()", QString::number(steps + 1)))
+        << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.effectsPanes().join(',')"), "");
+    ASSERT_EQ(ask("SXMainWindow.triggerFilmstripMenuEntry('Copy Settings')"), "true");
+    EXPECT_EQ(offReason("Paste Settings"), "(on)");
+    backToBrowse();
+    ask("answerDialog(null)");
     quit(app);
 }
 

@@ -388,6 +388,19 @@ void PCController::resetLocalAdjustments() {
     resetKind(5, tr("Reset Local Adjustments"));
 }
 
+bool PCController::holdsKind(PCStackCtrlr* stack, int32_t kind) {
+    if (!stack) return false;
+    // The crop shares the develop group with the develop settings: only a
+    // frame, a straightening or a turn of its own counts.
+    constexpr int32_t kCrop = 7;
+    if (kind == kCrop) {
+        const VXCoreStackBundleCrop* crop = stack->cropBundle();
+        return crop && !crop->isDefault();
+    }
+    const int32_t part = PCUndoCmdResetPhotoSettings::partForKind(kind);
+    return part != 0 && holdsSettings(stack, PCStackDocCtrlr::groupIDsForPart(part));
+}
+
 bool PCController::holdsSettings(VXCoreStackCtrlr* stack, const QStringList& groupClassIDs) {
     if (!stack) return false;
     for (int32_t g = 0; g < stack->groupCount(); ++g) {
@@ -435,9 +448,8 @@ void PCController::pushOnOpenPhoto(PCUndoCmdPhotoSettings* cmd) {
 VXResult PCController::resetKind(int32_t kind, const QString& text) {
     PCStackCtrlr* stack = targetStack();
     if (!stack || mLoading || !mDocumentEnabled) return kVXErrNullObject;
-    const int32_t part = PCUndoCmdResetPhotoSettings::partForKind(kind);
-    if (part == 0) return kVXErrBadArgument;
-    if (!holdsSettings(stack, PCStackDocCtrlr::groupIDsForPart(part))) return kVXNoErr; // nothing to reset
+    if (PCUndoCmdResetPhotoSettings::partForKind(kind) == 0) return kVXErrBadArgument;
+    if (!holdsKind(stack, kind)) return kVXNoErr; // nothing to reset
     auto* cmd = new PCUndoCmdResetPhotoSettings(kind, {});
     if (!text.isEmpty()) cmd->setText(text);
     pushOnOpenPhoto(cmd);
@@ -613,6 +625,18 @@ void PCController::menuItemStates(VXNDMenuItemStates& states) {
         case IVXNDPluginMenuContext::kItemResetLocalAdjustments:
             enabled = usable && holds({QString::fromLatin1(PCModel::kGroupAdjustment)});
             state->whyOff = why(tr("The photo has no local adjustments to reset"));
+            break;
+        case IVXNDPluginMenuContext::kItemResetRetouching:
+            enabled = usable && holdsKind(stack, 4);
+            state->whyOff = why(tr("The photo has no retouching strokes to reset"));
+            break;
+        case IVXNDPluginMenuContext::kItemResetCrop:
+            enabled = usable && holdsKind(stack, 7);
+            state->whyOff = why(tr("The photo is not cropped, straightened or turned"));
+            break;
+        case IVXNDPluginMenuContext::kItemResetText:
+            enabled = usable && holdsKind(stack, 8);
+            state->whyOff = why(tr("The photo has no text to reset"));
             break;
         case IVXNDPluginMenuContext::kItemCopySettings:
         case IVXNDPluginMenuContext::kItemSaveAsPreset:
@@ -1107,12 +1131,13 @@ VXResult PCController::resetSettings(int32_t type, const QString& itemName) {
         return resetKind(type, named(tr("Reset Local Adjustments")));
     case 6:
         return resetKind(type, named(tr("Reset %1 Settings").arg(tr("Visara"))));
+    case 7:
+        return resetKind(type, named(tr("Reset Crop")));
     case 8:
         return resetKind(type, named(tr("Reset %1 Settings").arg(tr("Text"))));
     case 11:
         return resetKind(type, named(tr("Reset %1 Settings").arg(tr("Sky"))));
     default:
-        // 7, the crop: the crop tool resets its own frame (its Reset).
         return VX_LOG_EVENT(kVXErrBadArgument);
     }
 }

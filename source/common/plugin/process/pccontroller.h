@@ -119,6 +119,10 @@ public:
     // Whether the listed groups (empty: all) of a stack hold anything a
     // reset takes away: a bundle, or a fixed one switched on or masked.
     static bool holdsSettings(VXCoreStackCtrlr* stack, const QStringList& groupClassIDs);
+    // Whether a stack holds anything a reset of the kind (resetKind's
+    // numbers) takes away; the crop (7) only when it frames, straightens or
+    // turns the photo.
+    static bool holdsKind(PCStackCtrlr* stack, int32_t kind);
     // The copied settings (Copy Settings, here or in browse) onto the
     // target layer, one undo step: the groups the copy holds take the
     // place of the layer's own (with the dialog: the groups chosen there,
@@ -354,8 +358,8 @@ public:
     PCPersona* personaWithID(const QString& personaId) const;
     // A settings reset by kind, one undo step: 1 all of the target layer,
     // 2 develop, 3 effects, 4 retouching, 5 local adjustments, 6 portrait,
-    // 8 text, 9 the layer, 11 sky; `itemName`, when given, is the step's
-    // text. Other kinds (7, the crop: its tool resets it) are refused (1005).
+    // 7 the crop, 8 text, 9 the layer, 11 sky; `itemName`, when given, is
+    // the step's text. Other kinds are refused (1005).
     VXResult resetSettings(int32_t type, const QString& itemName);
     // Stores the photo's settings in the catalog under the edit-settings
     // identifier when they differ from those it opened with. Unchanged

@@ -86,6 +86,15 @@ IVXNDPluginMenuContext::Command PCNDMenuContext::itemFunction(int32_t item) {
     case kItemResetLocalAdjustments:
         if (config && !config->offersLocalAdjustmentsReset()) return {};
         return on([](PCController* c) { c->resetLocalAdjustments(); });
+    case kItemResetRetouching:
+        if (config && !config->offersRetouchingReset()) return {};
+        return resetTab(4, "Reset All Retouching Tools");
+    case kItemResetCrop:
+        if (config && !config->offersCropReset()) return {};
+        return resetTab(7, "Reset Crop");
+    case kItemResetText:
+        if (config && !config->offersTextReset()) return {};
+        return resetTab(8, "Reset Text");
     case kItemCopySettings:
         return on([](PCController* c) { c->copySettings(); });
     case kItemPasteSettings:

@@ -3,7 +3,8 @@
 // menu works on the open photo (its target layer), its commands go onto
 // the module's undo stack, and the controller says which entries are
 // enabled. The module offers Reset All Settings, the resets of the tabs
-// the product has (Develop, Effects, Sky, Portrait, Local Adjustments),
+// the product has (Develop, Effects, Sky, Portrait, Local Adjustments,
+// All Retouching Tools, Crop, Text),
 // Copy Settings, Paste Settings (with the paste dialog), Paste Settings
 // from Previous Edit, Save Settings as Preset, and the preset selected in
 // its presets browser for the menu's Export Preset.

@@ -25,6 +25,8 @@
 #include "pcpersona.h"
 #include "pcdocloadjob.h"
 #include "pcdocmgr.h"
+#include "pcmenus.h"
+#include "pcndmenucontext.h"
 #include "pcprocessswitches.h"
 #include "pcpixelcreator.h"
 #include "pctoolcontroller.h"
@@ -691,6 +693,61 @@ void PCPlugin::deletePhotos() {
 void PCPlugin::syncPhotoSettings() {
     const VXResult err = mController->syncSettings(false);
     if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
+}
+
+void PCPlugin::runSettingsItem(int32_t item) {
+    PCMenuController* menus = mController ? mController->menuController() : nullptr;
+    PCNDMenuContext* context = menus ? menus->menuContext() : nullptr;
+    if (!context) return;
+    if (const IVXNDPluginMenuContext::Command command = context->itemFunction(item)) command(context);
+}
+
+void PCPlugin::resetAllPhotoSettings() {
+    runSettingsItem(IVXNDPluginMenuContext::kItemResetAll);
+}
+
+void PCPlugin::resetDevelopPhotoSettings() {
+    runSettingsItem(IVXNDPluginMenuContext::kItemResetDevelop);
+}
+
+void PCPlugin::resetEffectsPhotoSettings() {
+    runSettingsItem(IVXNDPluginMenuContext::kItemResetEffects);
+}
+
+void PCPlugin::resetSkyPhotoSettings() {
+    runSettingsItem(IVXNDPluginMenuContext::kItemResetSky);
+}
+
+void PCPlugin::resetPortraitPhotoSettings() {
+    runSettingsItem(IVXNDPluginMenuContext::kItemResetPortrait);
+}
+
+void PCPlugin::resetRetouchingPhotoSettings() {
+    runSettingsItem(IVXNDPluginMenuContext::kItemResetRetouching);
+}
+
+void PCPlugin::resetLocalAdjustments() {
+    runSettingsItem(IVXNDPluginMenuContext::kItemResetLocalAdjustments);
+}
+
+void PCPlugin::resetCrop() {
+    runSettingsItem(IVXNDPluginMenuContext::kItemResetCrop);
+}
+
+void PCPlugin::resetText() {
+    runSettingsItem(IVXNDPluginMenuContext::kItemResetText);
+}
+
+void PCPlugin::copyPhotoSettings() {
+    runSettingsItem(IVXNDPluginMenuContext::kItemCopySettings);
+}
+
+void PCPlugin::pastePhotoSettings() {
+    runSettingsItem(IVXNDPluginMenuContext::kItemPasteSettings);
+}
+
+void PCPlugin::syncAllPhotoSettings() {
+    runSettingsItem(IVXNDPluginMenuContext::kItemSyncAllSettings);
 }
 
 void PCPlugin::pastePhotoSettingsFromPrevious() {

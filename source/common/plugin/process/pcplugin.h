@@ -95,6 +95,21 @@ public:
     void deletePhotos() override;
     void syncPhotoSettings() override;
     void pastePhotoSettingsFromPrevious() override;
+    // The filmstrip's other Settings entries run what the Settings menu's
+    // entry of the same number runs, on the open photo (one undo step
+    // each); an entry the module does not offer is off in the strip.
+    void resetAllPhotoSettings() override;
+    void resetDevelopPhotoSettings() override;
+    void resetEffectsPhotoSettings() override;
+    void resetSkyPhotoSettings() override;
+    void resetPortraitPhotoSettings() override;
+    void resetRetouchingPhotoSettings() override;
+    void resetLocalAdjustments() override;
+    void resetCrop() override;
+    void resetText() override;
+    void copyPhotoSettings() override;
+    void pastePhotoSettings() override;
+    void syncAllPhotoSettings() override;
     // The filmstrip's and browse's turns while the module is current.
     void rotate90CW() override;
     void rotate90CCW() override;
@@ -409,6 +424,9 @@ private:
     std::vector<IVXPresetBrowser*> presetBrowsers() const;
 
     PCDocMgr* mDocMgr = nullptr;
+    // Runs the Settings menu's command for the item (nothing when the
+    // module does not offer it).
+    void runSettingsItem(int32_t item);
     PCController* mController = nullptr;
     KMFUndoStack* mUndoStack = nullptr;
     SXDoc* mDoc = nullptr; // the window's document being edited, one reference
