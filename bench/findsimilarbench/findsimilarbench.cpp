@@ -8,15 +8,22 @@
 //  - wall time and peak RSS of an appearance search at 2,000 and 10,000
 //    photos (descriptors in the cache, so the pair stage is what grows);
 //  - consolidation and sort of 1,000, 5,000 and 10,000 groups;
-//  - precision and recall per transformation and matching level.
+//  - precision and recall per transformation and matching level;
+//  - the window's default time gap (60 s) against none: the pair stage's
+//    time and what it finds, on photos shot as a sequence (the takes of a
+//    scene a second apart, scenes 30 s apart), and at 2,000 and 10,000
+//    photos one every 5 s.
 //
 //   findsimilarbench [--photos 200] [--scale 0|1]
 #include <QApplication>
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMutexLocker>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTime>
 
 #include <functional>
 
@@ -52,6 +59,16 @@ struct Photo {
     int kind; // index into kKinds
 };
 
+// The capture time of a take: a sequence that starts at 10:00, the takes
+// of a scene a second apart and the scenes 30 s apart, so that under the
+// window's 60 s time gap a photo is compared with its own scene's takes
+// and those of two scenes either side.
+constexpr int kSceneSeconds = 30;
+std::string shotAt(int scene, int kind) {
+    const QDateTime start(QDate(2026, 6, 1), QTime(10, 0, 0));
+    return start.addSecs(qint64(scene) * kSceneSeconds + kind).toString("yyyy:MM:dd HH:mm:ss").toStdString();
+}
+
 std::vector<Photo> makePhotos(const QString& root, int count) {
     std::vector<Photo> photos;
     for (int i = 0; (int)photos.size() < count; ++i) {
@@ -67,7 +84,7 @@ std::vector<Photo> makePhotos(const QString& root, int count) {
             if (kind == 5) px = scalora_test::transformScene(base, 0, 0, 0, 35);
             const QString path =
                 QString("%1/s%2_%3.jpg").arg(root).arg(scene, 4, 10, QChar('0')).arg(kKinds[kind]);
-            benchsimilar::writePhoto(path, px, quality);
+            benchsimilar::writePhoto(path, px, quality, shotAt(scene, kind));
             photos.push_back({path, scene, kind});
         }
     }
@@ -227,12 +244,7 @@ int main(int argc, char** argv) {
 
         // 4. Precision and recall per transformation and level: a photo of
         // a kind is found when it shares a group with its scene's original.
-        for (int level = 1; level <= 4; ++level) {
-            p.threadCount = cores;
-            p.match_level = level;
-            auto* r = new BRFindSimilarResults();
-            algorithm->compareKeypoints(p, items, nullptr, cache, r);
-            r->consolidateGroups(nullptr);
+        auto printFinds = [&](BRFindSimilarResults* r) {
             std::map<QString, int> groupOf;
             int g = 0;
             for (BRFindSimilarResultsGroup* group : r->groups()) {
@@ -263,14 +275,58 @@ int main(int argc, char** argv) {
                 const QString& o = original[photo->scene];
                 if (groupOf.count(guid) && groupOf.count(o) && groupOf[guid] == groupOf[o]) ++f.first;
             }
-            std::printf(
-                "level %d: precision %.0f %% (%d of %d grouped photos with no photo of another scene)", level,
-                grouped ? 100.0 * (grouped - wrong) / grouped : 100.0, grouped - wrong, grouped);
+            std::printf("precision %.0f %% (%d of %d grouped photos with no photo of another scene)",
+                        grouped ? 100.0 * (grouped - wrong) / grouped : 100.0, grouped - wrong, grouped);
             for (const auto& [kind, f] : found)
                 std::printf(", %s %d/%d", kKinds[kind], f.first, f.second);
             std::printf("\n");
+        };
+        for (int level = 1; level <= 4; ++level) {
+            p.threadCount = cores;
+            p.match_level = level;
+            auto* r = new BRFindSimilarResults();
+            algorithm->compareKeypoints(p, items, nullptr, cache, r);
+            r->consolidateGroups(nullptr);
+            std::printf("level %d: ", level);
+            printFinds(r);
             r->Release();
         }
+
+        // 4b. The window's default time gap (60 s) against none, at the
+        // window's level 2 on every processor (medians of 5): a photo is
+        // compared with its own scene's takes and those of the scenes
+        // within a minute of it.
+        int64_t withinGap = 0;
+        for (size_t i = 0; i < photos.size(); ++i)
+            for (size_t j = i + 1; j < photos.size(); ++j) {
+                const int ti = photos[i].scene * kSceneSeconds + photos[i].kind;
+                const int tj = photos[j].scene * kSceneSeconds + photos[j].kind;
+                withinGap += std::abs(ti - tj) <= 60;
+            }
+        for (int gap : {0, 60}) {
+            p.threadCount = cores;
+            p.match_level = 2;
+            p.time_gap = gap;
+            std::vector<double> times;
+            BRFindSimilarResults* r = nullptr;
+            for (int run = 0; run < 5; ++run) {
+                if (r) r->Release();
+                r = new BRFindSimilarResults();
+                const auto t0 = benchstats::Clock::now();
+                algorithm->compareKeypoints(p, items, nullptr, cache, r);
+                r->consolidateGroups(nullptr);
+                times.push_back(benchstats::ms(t0));
+            }
+            const int64_t n = int64_t(items.size());
+            std::printf(
+                "time gap %d s, level 2: pair stage %.2f ms on %d threads (%lld of %lld pairs within the "
+                "gap); ",
+                gap, benchstats::median(times), cores, (long long)(gap ? withinGap : n * (n - 1) / 2),
+                (long long)(n * (n - 1) / 2));
+            printFinds(r);
+            r->Release();
+        }
+        p.time_gap = 0;
         results->Release();
         algorithm->Release();
     }
@@ -314,6 +370,20 @@ int main(int argc, char** argv) {
                 s, cores, double(algorithm->counters().pairs.load()), benchstats::peakKiB() / 1024.0,
                 before / 1024.0);
             r->Release();
+            // The window's default gap over a shoot of one photo every 5 s:
+            // each photo meets the dozen either side of it.
+            for (int i = 0; i < manyItems.size(); ++i)
+                big->captureTimes.insert(manyItems[i]->key(), int64_t(1780000000000) + int64_t(i) * 5000);
+            p.time_gap = 60;
+            auto* gapped = new BRFindSimilarApproximateAlgorithm();
+            r = new BRFindSimilarResults();
+            const auto t1 = benchstats::Clock::now();
+            gapped->compareKeypoints(p, manyItems, nullptr, big, r);
+            r->consolidateGroups(nullptr);
+            std::printf("%d photos, time gap 60 s (one photo every 5 s): pair stage %.3f s on %d threads\n",
+                        n, benchstats::seconds(t1), cores);
+            r->Release();
+            gapped->Release();
             algorithm->Release();
             big->Release();
             benchsimilar::releaseAll(manyItems);

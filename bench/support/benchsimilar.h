@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 #include <opencv2/core.hpp>
 
@@ -20,14 +21,16 @@
 
 namespace benchsimilar {
 
-// `px` as a JPEG of `quality` at `path`, its EXIF giving its size and one
-// capture date for the whole set (no time test tells the photos apart).
-inline void writePhoto(const QString& path, const cv::Mat& px, int quality) {
+// `px` as a JPEG of `quality` at `path`, its EXIF giving its size and a
+// capture date: by default one for the whole set (no time test tells the
+// photos apart).
+inline void writePhoto(const QString& path, const cv::Mat& px, int quality,
+                       const std::string& date = "2026:06:01 10:00:00") {
     scalora_test::writeSimilarJpeg(path, px, quality);
     scalora_test::SimilarExif e;
     e.width = px.cols;
     e.height = px.rows;
-    e.date = "2026:06:01 10:00:00";
+    e.date = date;
     scalora_test::writeSimilarExif(path, e);
 }
 
