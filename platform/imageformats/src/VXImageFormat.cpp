@@ -537,10 +537,12 @@ VXResult VXImageFormatRowWriterWrite(VXImageFormatRowWriterRef writer, VXImageRe
     if (writer->failed) return writer->failed;
     const RowLayout& l = writer->layout;
     // A transparency the file does not take goes as the whole picture's
-    // write takes it out (over white), band by band; one it takes and the
-    // rows lack is opaque.
+    // write takes it out (over white), band by band, and samples of another
+    // depth are brought to the file's as it brings them; a transparency it
+    // takes and the rows lack is opaque.
     VXImageOwner flat;
-    if (VXImageGetTransparency(rows) > l.alpha || VXImageGetDataSourceType(rows) == kVXImagePlanar) {
+    if (VXImageGetTransparency(rows) > l.alpha || VXImageGetDataSourceType(rows) == kVXImagePlanar ||
+        VXImageGetDepth(rows) != l.depth) {
         if (VXResult err = conformImage(rows, l.depth == 8, l.depth == 16, l.alpha, flat.out()))
             return writer->failed = err;
         rows = flat.get();

@@ -166,17 +166,20 @@ Taps makeTaps(int32_t srcSize, int32_t dstSize, bool linearEnlarge) {
     return t;
 }
 
-VXResult scaleFiltered(VXImageRef src, const VXRect& s, VXImageRef dst, const VXRect& d, bool linearEnlarge) {
+// Rows first ... end - 1 of the destination (all of them when end is 0).
+VXResult scaleFiltered(VXImageRef src, const VXRect& s, VXImageRef dst, const VXRect& d, bool linearEnlarge,
+                       int32_t firstRow = 0, int32_t endRow = 0) {
+    if (endRow <= 0) endRow = d.height;
     const PlaneMap m = mapPlanes(src, dst);
     const Taps tx = makeTaps(s.width, d.width, linearEnlarge);
     const Taps ty = makeTaps(s.height, d.height, linearEnlarge);
     const int32_t planes = m.copied;
     const float outMax = dst->depth == 16 ? 65535.0f : 255.0f;
     const float toOut = src->depth == dst->depth ? 1.0f : (dst->depth == 16 ? 257.0f : 1.0f / 257.0f);
-    parallelRows(d.height, 0, 16, [&](int32_t first, int32_t end) {
+    parallelRows(endRow - firstRow, 0, 16, [&](int32_t firstPart, int32_t endPart) {
         std::vector<float> acc(size_t(d.width) * size_t(planes));
         std::vector<float> line(size_t(d.width) * size_t(planes));
-        for (int32_t row = first; row < end; ++row) {
+        for (int32_t row = firstRow + firstPart; row < firstRow + endPart; ++row) {
             std::fill(acc.begin(), acc.end(), 0.0f);
             const size_t yo = ty.offset[size_t(row)];
             for (int32_t k = 0; k < ty.count[size_t(row)]; ++k) {
@@ -253,6 +256,22 @@ bool halveFast(VXImageRef src, const VXRect& s, VXImageRef dst, const VXRect& d)
 }
 
 } // namespace
+
+VXResult VXImageBlitPart(VXImageRef src, const VXRect& srcRect, const VXRect& dstRect, VXImageRef dst,
+                         const VXRect& part, int32_t mode) {
+    if (!src || !dst) return VX_LOG_EVENT(kVXErrNullObject);
+    if (VXRectEmpty(srcRect) || VXRectEmpty(part)) return kVXNoErr;
+    if (!VXRectContains(src->bounds, srcRect) || !VXRectContains(dst->bounds, part) ||
+        !VXRectContains(dstRect, part) || part.x != dstRect.x || part.width != dstRect.width || src == dst)
+        return VX_LOG_EVENT(kVXErrInternal);
+    const int32_t first = part.y - dstRect.y, end = first + part.height;
+    if (srcRect.width == dstRect.width && srcRect.height == dstRect.height)
+        return copySameSize(src, VXRect{srcRect.x, srcRect.y + first, srcRect.width, part.height}, dst, part);
+    if (mode != kVXBlitSmooth) return kVXErrNotSupported;
+    // The destination's rows are addressed from dstRect's top: `dst` holds
+    // only the part's rows, so the rows are written at their own places.
+    return scaleFiltered(src, srcRect, dst, dstRect, true, first, end);
+}
 
 VXResult VXImageBlit(VXImageRef src, const VXRect& srcRect, VXImageRef dst, const VXRect& dstRect,
                      int32_t mode) {

@@ -456,3 +456,76 @@ TEST(VXImage, FreedBlocksComeBackOnlyUnclearedAndAtTheirSize) {
     EXPECT_TRUE(std::all_of(px.begin(), px.end(), [](uint16_t v) { return v == 0; }))
         << "a cleared image starts at zero whatever was freed before it";
 }
+
+// A blit made band by band (VXImageBlitPart into images that hold only a
+// band's rows) has the very samples of the whole blit: enlarging, reducing
+// and at the same size, 8 and 16 bits, into a transparency the source
+// lacks (opaque), bands of odd heights.
+TEST(VXImage, ABlitMadeInBandsHasTheWholeBlitsSamples) {
+    const struct {
+        const char* name;
+        int32_t depth, planes, alpha, dw, dh;
+    } rows[] = {
+        {"enlarge 8-bit", 8, 3, 0, 331, 277},
+        {"reduce 16-bit", 16, 3, 0, 61, 45},
+        {"same size, opaque transparency added", 8, 3, 0, 120, 90},
+        {"enlarge 16-bit with transparency", 16, 4, 1, 250, 301},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        VXImageOwner src;
+        ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, 120, 90}, row.depth, row.planes - row.alpha,
+                                           kVXColorSpaceRGB, 0, kVXImageInterleaved, src.out()),
+                  kVXNoErr);
+        for (int32_t y = 0; y < 90; ++y)
+            for (int32_t x = 0; x < 120; ++x)
+                for (int32_t p = 0; p < row.planes - row.alpha; ++p) {
+                    uint8_t* s = VXImageGetSamplePointer(src.get(), x, y, p);
+                    const uint32_t v = uint32_t(x * 37 + y * 101 + p * 59) * 97u;
+                    if (row.depth == 16)
+                        std::memcpy(s, &v, 2);
+                    else
+                        *s = uint8_t(v);
+                }
+        const VXRect whole{0, 0, row.dw, row.dh};
+        VXImageOwner all;
+        ASSERT_EQ(VXImageCreateWithParams2(whole, row.depth, row.planes, kVXColorSpaceRGB, row.alpha,
+                                           kVXImageInterleaved, all.out()),
+                  kVXNoErr);
+        const int32_t mode = row.dw == 120 ? kVXBlitCopy : kVXBlitSmooth;
+        ASSERT_EQ(VXImageBlit(src.get(), VXImageGetBounds(src.get()), all.get(), whole, mode), kVXNoErr);
+        int32_t top = 0;
+        for (int32_t height : {1, 17, 40, 1000}) {
+            const VXRect part{0, top, row.dw, std::min(height, row.dh - top)};
+            if (part.height <= 0) break;
+            VXImageOwner band;
+            ASSERT_EQ(VXImageCreateWithParams2(part, row.depth, row.planes, kVXColorSpaceRGB, row.alpha,
+                                               kVXImageInterleaved, band.out()),
+                      kVXNoErr);
+            ASSERT_EQ(VXImageBlitPart(src.get(), VXImageGetBounds(src.get()), whole, band.get(), part,
+                                      kVXBlitSmooth),
+                      kVXNoErr);
+            const size_t bytes = size_t(row.dw) * size_t(row.planes) * size_t(row.depth / 8);
+            for (int32_t y = part.y; y < part.y + part.height; ++y)
+                ASSERT_EQ(0, std::memcmp(VXImageGetSamplePointer(band.get(), 0, y, 0),
+                                         VXImageGetSamplePointer(all.get(), 0, y, 0), bytes))
+                    << "row " << y;
+            top += part.height;
+        }
+        EXPECT_EQ(top, row.dh);
+    }
+    // Nearest-neighbour bands are not made; a part outside the blit is refused.
+    VXImageOwner src, band;
+    ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, 10, 10}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                       src.out()),
+              kVXNoErr);
+    ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, 20, 5}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                       band.out()),
+              kVXNoErr);
+    EXPECT_EQ(VXImageBlitPart(src.get(), VXRect{0, 0, 10, 10}, VXRect{0, 0, 20, 20}, band.get(),
+                              VXRect{0, 0, 20, 5}, kVXBlitNearest),
+              kVXErrNotSupported);
+    EXPECT_NE(VXImageBlitPart(src.get(), VXRect{0, 0, 10, 10}, VXRect{0, 0, 20, 20}, band.get(),
+                              VXRect{0, 0, 10, 5}, kVXBlitSmooth),
+              kVXNoErr);
+}

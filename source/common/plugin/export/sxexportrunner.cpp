@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 #include <cerrno>
 #include <cmath>
@@ -63,6 +64,7 @@ constexpr int32_t kMaxNameLength = 250;
 
 QMutex gWriterLock;
 SXExportRunner::DocWriter gWriter;
+std::atomic<int32_t> gBandRows{0}; // SXExportSetBandRows
 
 VXResult defaultWriter(const QString& path, int32_t fileType, VXImageFormatOptionsRef options, VXDocRef doc,
                        VXProgress* progress) {
@@ -311,6 +313,8 @@ SXExportRunner::~SXExportRunner() {
     if (mSourceDoc) VXDocRelease(mSourceDoc);
     if (mOutputDoc) VXDocRelease(mOutputDoc);
     if (mSourceMetaData) VXMetaDataRelease(mSourceMetaData);
+    if (mBandFrom) VXColorProfileRelease(mBandFrom);
+    if (mBandTo) VXColorProfileRelease(mBandTo);
 }
 
 void SXExportRunner::setUserLog(QIODevice* device) {
@@ -1094,7 +1098,10 @@ VXResult SXExportRunner::buildOutputDoc(SXExportPhoto* photo, SXExportParams2* p
     if (!mRenderedFromEditCache)
         if (VXResult err = renderDoc(photo, preset, progress)) return err;
     if (VXResult err = VXProgressCheck(progress)) return err;
-    if (preset->resizeParams()->mEnabled)
+    // A huge flat output is resized, converted and written band by band
+    // (saveDoc); the render above is the only whole picture.
+    mBanded = preset->resizeParams()->mEnabled && planBands(preset);
+    if (preset->resizeParams()->mEnabled && !mBanded)
         if (VXResult err = resizeDoc(photo, preset, progress)) return err;
     if (VXResult err = VXProgressCheck(progress)) return err;
     if (!preset->mColorProfile.isEmpty())
@@ -1305,10 +1312,24 @@ VXResult SXExportRunner::resizeImage(SXExportParams2* preset, VXImageRef image, 
                                      VXProgress* progress) {
     *out = nullptr;
     if (VXResult err = VXProgressCheck(progress)) return err;
+    VXRect target{0, 0, 0, 0};
+    bool honour = false;
+    const VXResult err = resizeTarget(preset, image, &target, &honour);
+    if (err == kResizeFixedDimensions) return resizeToFixedDimensions(preset, image, out);
+    if (err == kResizeKept) {
+        *out = VXImageRetain(image);
+        return kVXNoErr;
+    }
+    if (err) return err;
+    return scaleImage(image, target, honour, preset->resizeParams()->mDontEnlarge, out);
+}
+
+VXResult SXExportRunner::resizeTarget(SXExportParams2* preset, VXImageRef image, VXRect* outTarget,
+                                      bool* honourDontEnlarge, bool log) {
     SXExportResizeParams* rp = preset->resizeParams();
     static const char* const kNames[] = {"Unknown", "Fixed Dimensions", "Long Edge",  "Short Edge",
                                          "Width",   "Height",           "Megapixels", "Percentage"};
-    if (rp->mType >= 0 && rp->mType <= 7)
+    if (log && rp->mType >= 0 && rp->mType <= 7)
         logf(1, "Export: Resizing method is: %1.\n", QString::fromLatin1(kNames[rp->mType]));
     const VXRect bounds = VXImageGetBounds(image);
     // A stored rendering smaller than the photo is sized by the photo's
@@ -1320,11 +1341,12 @@ VXResult SXExportRunner::resizeImage(SXExportParams2* preset, VXImageRef image, 
     VXResult err = kVXNoErr;
     switch (rp->mType) {
     case SXExportResizeParams::kRuleNone:
-        VXLogUTF8(
-            QStringLiteral("Export: Unknown resizing method: %1.\n").arg(rp->mType).toUtf8().constData());
+        if (log)
+            VXLogUTF8(
+                QStringLiteral("Export: Unknown resizing method: %1.\n").arg(rp->mType).toUtf8().constData());
         return VX_LOG_EVENT(kVXErrNotSupported);
     case SXExportResizeParams::kRuleDimensions:
-        return resizeToFixedDimensions(preset, image, out);
+        return kResizeFixedDimensions;
     case SXExportResizeParams::kRuleLongEdge:
     case SXExportResizeParams::kRuleShortEdge:
         if (!(rp->mResolution > 0)) return VX_LOG_EVENT(kVXErrBadArgument);
@@ -1336,21 +1358,26 @@ VXResult SXExportRunner::resizeImage(SXExportParams2* preset, VXImageRef image, 
         err = rp->sizeForWidthOrHeight(photo, rp->mType == SXExportResizeParams::kRuleWidth, &target);
         break;
     case SXExportResizeParams::kRuleMegapixels:
-        logf(1, "Export: Going to resize to %1 megapixels.\n", QString::number(rp->mMegapixels));
+        if (log) logf(1, "Export: Going to resize to %1 megapixels.\n", QString::number(rp->mMegapixels));
         err = rp->sizeForMegapixels(photo, &target);
         break;
     case SXExportResizeParams::kRulePercentage:
         if (!(rp->mPercentage > 0 && rp->mPercentage <= 400)) return VX_LOG_EVENT(kVXErrBadArgument);
-        logf(1, "Export: Going to resize by %1 percent.\n", QString::number(rp->mPercentage));
+        if (log) logf(1, "Export: Going to resize by %1 percent.\n", QString::number(rp->mPercentage));
         err = rp->sizeForPercentage(photo, &target);
-        if (!err) return scaleImage(image, target, false, false, out);
+        if (!err) {
+            *outTarget = target;
+            *honourDontEnlarge = false;
+            return kVXNoErr;
+        }
         break;
     default:
-        *out = VXImageRetain(image);
-        return kVXNoErr;
+        return kResizeKept;
     }
     if (err) return VX_LOG_EVENT(err);
-    return scaleImage(image, target, true, rp->mDontEnlarge, out);
+    *outTarget = target;
+    *honourDontEnlarge = true;
+    return kVXNoErr;
 }
 
 VXResult SXExportRunner::resizeDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress) {
@@ -1398,6 +1425,14 @@ VXResult SXExportRunner::convertColorProfile(SXExportPhoto* photo, SXExportParam
                            .compare(QString::fromStdString(VXColorProfileGetDisplayName(target.get())),
                                     Qt::CaseInsensitive) != 0) {
         logf(1, "Export: Transforming image to color profile %1.\n", preset->mColorProfile);
+        if (mBanded) {
+            // Each band is converted as it is made (writeInBands).
+            mBandFrom = VXColorProfileRetain(current);
+            mBandTo = VXColorProfileRetain(target.get());
+            VXDocSetColorProfile(mOutputDoc, target.get());
+            mColorProfileMs = timer.elapsed();
+            return kVXNoErr;
+        }
         VXColorProfileOwner from(VXColorProfileRetain(current));
         // Into new images: the output may share its pixels with the loaded
         // photo that later presets of the run still use.
@@ -1707,7 +1742,9 @@ VXResult SXExportRunner::makeFileMetadata(SXExportPhoto* photo, SXExportParams2*
     std::string stamped;
     if (VXResult err = VXMetaDataMergeXMP(stampPacket, meta.get(), &stamped)) return err;
     VXMetaDataSetRawXMP(meta.get(), stamped, 4);
-    const VXRect bounds = VXImageGetBounds(VXDocGetCompositeOrFirstLayerImage(mOutputDoc));
+    // A picture written in bands is not in the document: its size is the plan's.
+    const VXRect bounds =
+        mBanded ? mBandTarget : VXImageGetBounds(VXDocGetCompositeOrFirstLayerImage(mOutputDoc));
     VXMetaDataSetDimensions(meta.get(), bounds.width, bounds.height);
     VXMetaDataSetOrientation(meta.get(), 1);
     SXExportResizeParams* rp = preset->resizeParams();
@@ -1805,6 +1842,141 @@ void SXExportRunner::takePlacingTurn() {
     if (mTurns) mTurns->waitFinishing(mStep);
 }
 
+void SXExportSetBandRows(int32_t rows) {
+    gBandRows.store(std::max(0, rows));
+}
+
+bool SXExportRunner::planBands(SXExportParams2* preset) {
+    mBandTarget = VXRect{0, 0, 0, 0};
+    const int32_t type = preset->mFileType;
+    if (!mOutputDoc || (type != SXExportMgr::kFileTypeJPEG && type != SXExportMgr::kFileTypeTIFF &&
+                        type != SXExportMgr::kFileTypePNG))
+        return false;
+    // Steps that need the whole picture keep the whole road.
+    if (preset->watermarkParams()->mEnabled || preset->sharpeningParams()->mEnabled) return false;
+    const DocImages images = imagesOf(mOutputDoc);
+    VXImageRef composite = images.composite;
+    if (!composite) return false;
+    for (VXLayerRef layer : images.layers)
+        if (VXLayerGetImage(layer) != composite || VXLayerGetLayerMask(layer)) return false;
+    const int32_t cs = VXImageGetColorSpaceType(composite);
+    const int32_t colour = VXImageGetNumPlanes(composite) - VXImageGetTransparency(composite);
+    if (!((cs == kVXColorSpaceRGB && colour == 3) || (cs == kVXColorSpaceGray && colour == 1))) return false;
+    // Rules that give a size (the fixed dimensions crop and place: whole);
+    // arguments the whole road refuses are refused there, in its words.
+    const SXExportResizeParams* rp = preset->resizeParams();
+    switch (rp->mType) {
+    case SXExportResizeParams::kRuleLongEdge:
+    case SXExportResizeParams::kRuleShortEdge:
+    case SXExportResizeParams::kRuleWidth:
+    case SXExportResizeParams::kRuleHeight:
+        if (!(rp->mResolution > 0)) return false;
+        break;
+    case SXExportResizeParams::kRuleMegapixels:
+        break;
+    case SXExportResizeParams::kRulePercentage:
+        if (!(rp->mPercentage > 0 && rp->mPercentage <= 400)) return false;
+        break;
+    default:
+        return false;
+    }
+    VXRect target{0, 0, 0, 0};
+    bool honour = false;
+    if (resizeTarget(preset, composite, &target, &honour, false) != kVXNoErr) return false;
+    const VXRect src = VXImageGetBounds(composite);
+    if (target.width <= 0 || target.height <= 0 ||
+        (honour && preset->resizeParams()->mDontEnlarge && src.width < target.width &&
+         src.height < target.height))
+        return false; // the whole road says why, or keeps the photo's size
+    // The file's layout as saveDoc and the writer would make it of the
+    // resized picture (its transparency is opaque where the photo's is).
+    const bool sixteen = preset->mSaveTo16Bit && type != SXExportMgr::kFileTypeJPEG;
+    const int32_t depth = VXImageGetDepth(composite) == 16 && sixteen ? 16 : 8;
+    int32_t alpha = 0;
+    if (type != SXExportMgr::kFileTypeJPEG && VXImageGetTransparency(composite) > 0)
+        alpha = preset->mPreserveTransparency && !transparencyIsOpaque(composite) ? 1 : 0;
+    // A TIFF of 4 GiB of samples goes out as PSB (saveDoc): the whole road.
+    const uint64_t bytes = uint64_t(target.width) * uint64_t(target.height) *
+                           uint64_t(VXImageGetPlaneBytes(composite)) * uint64_t(colour + alpha);
+    if (type == SXExportMgr::kFileTypeTIFF && bytes >= (uint64_t(1) << 32)) return false;
+    if (!VXImageFormatWritesRowsInBands(type, target.width, target.height, colour + alpha, cs, depth, alpha))
+        return false;
+    mBandTarget = target;
+    logf(1, "Export: Writing %1 band by band.\n", mPhotoName);
+    return true;
+}
+
+VXResult SXExportRunner::writeInBands(SXExportParams2* preset, int32_t fileType,
+                                      VXImageFormatOptionsRef options, const QString& path,
+                                      VXProgress* progress) {
+    VXImageRef composite = mOutputDoc ? imagesOf(mOutputDoc).composite : nullptr;
+    if (!composite) return VX_LOG_EVENT(kVXErrNullObject);
+    const VXRect src = VXImageGetBounds(composite), whole = mBandTarget;
+    if (mLogLevel > 0)
+        VXLogUTF8(QStringLiteral("Export: Resizing photo %1 from %2,%3 to %4,%5.\n")
+                      .arg(mPhotoName)
+                      .arg(src.width)
+                      .arg(src.height)
+                      .arg(whole.width)
+                      .arg(whole.height)
+                      .toUtf8()
+                      .constData());
+    // The same layout planBands chose (its transparency kept only where
+    // it is not all opaque and the preset preserves it).
+    const int32_t cs = VXImageGetColorSpaceType(composite);
+    const int32_t colour = VXImageGetNumPlanes(composite) - VXImageGetTransparency(composite);
+    const bool sixteen = preset->mSaveTo16Bit && fileType != SXExportMgr::kFileTypeJPEG;
+    const int32_t depth = VXImageGetDepth(composite) == 16 && sixteen ? 16 : 8;
+    const bool keepAlpha = fileType != SXExportMgr::kFileTypeJPEG && VXImageGetTransparency(composite) > 0 &&
+                           preset->mPreserveTransparency && !transparencyIsOpaque(composite);
+    const int32_t alpha = keepAlpha ? 1 : 0;
+    // The document of the file without its pixels: its metadata, profile
+    // and densities at the output's size.
+    VXDocOwner shell;
+    if (VXResult err = VXDocCreateEmptyLayerDoc(mOutputDoc, shell.out())) return VX_LOG_EVENT(err);
+    VXDocSetBounds(shell.get(), whole);
+    VXImageFormatRowWriterOwner writer;
+    if (VXResult err = VXImageFormatRowWriterCreate2(QFile::encodeName(path).constData(), fileType, options,
+                                                     shell.get(), whole.width, whole.height, colour + alpha,
+                                                     cs, depth, alpha, writer.out()))
+        return err; // logged by the writer
+    // Bands of about 32 MB of the resized picture: far below the picture,
+    // tall enough for every processor's share of the scaling.
+    const size_t rowBytes = size_t(whole.width) * size_t(VXImageGetNumPlanes(composite)) *
+                            size_t(VXImageGetPlaneBytes(composite));
+    const int32_t chosen = gBandRows.load();
+    const int32_t bandRows =
+        chosen > 0 ? chosen
+                   : int32_t(std::clamp<size_t>((size_t(32) << 20) / std::max<size_t>(1, rowBytes), 16,
+                                                size_t(whole.height)));
+    for (int32_t top = 0; top < whole.height; top += bandRows) {
+        if (VXResult err = VXProgressCheck(progress)) return err;
+        const VXRect rows{whole.x, whole.y + top, whole.width, std::min(bandRows, whole.height - top)};
+        VXImageOwner band;
+        if (VXResult err = newImageLike(composite, rows, band.out())) return VX_LOG_EVENT(err);
+        if (VXResult err = VXImageBlitPart(composite, src, whole, band.get(), rows, kVXBlitSmooth))
+            return VX_LOG_EVENT(err);
+        if (mBandFrom && mBandTo) {
+            // Into an image of its own, as the whole road converts.
+            VXImageOwner made;
+            if (VXResult err = newImageLike(band.get(), rows, made.out())) return VX_LOG_EVENT(err);
+            if (VXResult err = VXColorProfileConvertProfile2(mBandFrom, mBandTo, band.get(), made.get(), rows,
+                                                             preset->mThreads, 2))
+                return VX_LOG_EVENT(err);
+            band = std::move(made);
+        }
+        if (!keepAlpha && fileType != SXExportMgr::kFileTypeJPEG && VXImageGetTransparency(band.get()) > 0) {
+            // As saveDoc takes an opaque or unwanted transparency out.
+            VXImageOwner opaque;
+            if (VXResult err = VXImageCreateCopyRemoveTransparency(band.get(), opaque.out()))
+                return VX_LOG_EVENT(err);
+            band = std::move(opaque);
+        }
+        if (VXResult err = VXImageFormatRowWriterWrite(writer.get(), band.get())) return err;
+    }
+    return VXImageFormatRowWriterFinish(writer.get()); // logged by the writer
+}
+
 VXResult SXExportRunner::saveDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress,
                                  SXExportResult* result) {
     QElapsedTimer timer;
@@ -1831,8 +2003,8 @@ VXResult SXExportRunner::saveDoc(SXExportPhoto* photo, SXExportParams2* preset, 
     // steps may make pixels transparent). Where nothing is transparent in
     // the end, a photo without transparency of its own (a JPEG) goes out
     // without an alpha channel; "Preserve Transparency" keeps only what
-    // there is to keep.
-    if (fileType == SXExportMgr::kFileTypeTIFF || fileType == SXExportMgr::kFileTypePNG) {
+    // there is to keep. (A picture written in bands decided it in planBands.)
+    if (!mBanded && (fileType == SXExportMgr::kFileTypeTIFF || fileType == SXExportMgr::kFileTypePNG)) {
         const DocImages images = imagesOf(mOutputDoc);
         if (images.composite && VXImageGetTransparency(images.composite) > 0 &&
             (!preset->mPreserveTransparency || transparencyIsOpaque(images.composite))) {
@@ -1846,7 +2018,7 @@ VXResult SXExportRunner::saveDoc(SXExportPhoto* photo, SXExportParams2* preset, 
     }
     // Too large for its format: this photo goes out as PSB. The decision is
     // this photo's alone; the preset keeps its own type for the next one.
-    if ((fileType == SXExportMgr::kFileTypePSD || fileType == SXExportMgr::kFileTypeTIFF) &&
+    if (!mBanded && (fileType == SXExportMgr::kFileTypePSD || fileType == SXExportMgr::kFileTypeTIFF) &&
         VXCoreDocExporter::needsLargeDocumentFormat(fileType, mOutputDoc)) {
         fileType = SXExportMgr::kFileTypePSB;
         mIsPSB = true;
@@ -1865,7 +2037,8 @@ VXResult SXExportRunner::saveDoc(SXExportPhoto* photo, SXExportParams2* preset, 
         return VX_LOG_EVENT(err);
     }
     logf(1, "Export: Using temporary path %1.\n", temp.fileName());
-    VXResult err = currentWriter()(temp.fileName(), fileType, options.get(), mOutputDoc, progress);
+    VXResult err = mBanded ? writeInBands(preset, fileType, options.get(), temp.fileName(), progress)
+                           : currentWriter()(temp.fileName(), fileType, options.get(), mOutputDoc, progress);
     err = spaceAwareCode(err, folder);
     if (err) {
         if (!isOutOfSpace(err) && err != kVXErrCancelled) VX_LOG_EVENT(err);

@@ -43,6 +43,7 @@
 #include "vx/document/VXMetaData.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/imageformats/VXImageFormat.h"
+#include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
 
 class QIODevice;
@@ -109,6 +110,10 @@ private:
     std::map<int64_t, QString> mClaims; // step -> the path it will write
 };
 
+// For tests: the rows of each band of a picture written band by band (0:
+// bands of about 32 MB, the default), so small pictures show several.
+void SXExportSetBandRows(int32_t rows);
+
 class SXExportRunner {
 public:
     // Writes a document to a file of a type (the image-format layer by
@@ -164,6 +169,22 @@ public:
                             SXExportResult* result);
     VXResult resizeDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress);
     VXResult resizeImage(SXExportParams2* preset, VXImageRef image, VXImageRef* out, VXProgress* progress);
+    // The size the preset's rule gives `image` and whether the rule keeps
+    // "Don't Enlarge" (logged as the resize logs it); kResizeFixedDimensions
+    // for the fixed-dimensions rule (its own road), kResizeKept for a rule
+    // that leaves the size, else a failure.
+    static constexpr VXResult kResizeFixedDimensions = -1, kResizeKept = -2;
+    VXResult resizeTarget(SXExportParams2* preset, VXImageRef image, VXRect* outTarget,
+                          bool* honourDontEnlarge, bool log = true);
+    // Whether this photo's output goes to its file band by band (planBands
+    // decided it after the render): a flat JPEG, TIFF or PNG whose resized
+    // picture the writer takes in bands, without watermark or sharpening.
+    // Its resize and colour conversion are then made one band at a time as
+    // the file is written (writeInBands), so the enlarged picture is never
+    // whole in memory.
+    bool planBands(SXExportParams2* preset);
+    VXResult writeInBands(SXExportParams2* preset, int32_t fileType, VXImageFormatOptionsRef options,
+                          const QString& path, VXProgress* progress);
     VXResult convertColorProfile(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress);
     VXResult watermarkDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress);
     VXResult sharpenDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress);
@@ -281,9 +302,14 @@ private:
     std::unique_ptr<QTextStream> mUserLog;
     VXExploreMetadataProperties mMetadata; // this step's copy
     bool mIsPSB = false;                   // this photo is written as PSB
-    bool mKeepExisting = false;            // this step met a file Replace must keep
-    VXQtPath mKeptPath;                    // the first such file
-    SXExportStepTurns* mTurns = nullptr;   // not owned; null: a step alone
+    // planBands: the output's size, the rule's "Don't Enlarge", the
+    // conversion each band takes (none when both are null).
+    bool mBanded = false;
+    VXRect mBandTarget{0, 0, 0, 0};
+    VXColorProfileRef mBandFrom = nullptr, mBandTo = nullptr; // one reference each
+    bool mKeepExisting = false;                               // this step met a file Replace must keep
+    VXQtPath mKeptPath;                                       // the first such file
+    SXExportStepTurns* mTurns = nullptr;                      // not owned; null: a step alone
     int64_t mStep = 0;
     int64_t mOwner = 0;
 };

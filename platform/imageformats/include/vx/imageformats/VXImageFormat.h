@@ -147,10 +147,11 @@ VXResult VXImageFormatRowWriterCreate2(const char* path, int32_t type, VXImageFo
                                        VXDocRef doc, int32_t width, int32_t height, int32_t planes,
                                        int32_t colorSpace, int32_t depth, int32_t transparency,
                                        VXImageFormatRowWriterRef* outWriter);
-// The next rows: an image of the writer's width, depth and colour space
-// whose bounds start at the first row not yet written. A transparency the
-// writer does not take is composited over white, as the whole picture's
-// write does; one it takes and the rows lack is opaque (as the exporter's
+// The next rows: an image of the writer's width and colour space whose
+// bounds start at the first row not yet written. A transparency the writer
+// does not take is composited over white and samples of another depth
+// brought to the writer's, as the whole picture's write does; a
+// transparency it takes and the rows lack is opaque (as the exporter's
 // forced transparency).
 VXResult VXImageFormatRowWriterWrite(VXImageFormatRowWriterRef writer, VXImageRef rows);
 // After the last row: the encoder's end, the metadata, the file put in place.

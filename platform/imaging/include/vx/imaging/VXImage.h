@@ -101,6 +101,13 @@ VXResult VXImageWrite2(VXImageRef image, const VXRect& rect, int32_t firstPlane,
 enum : int32_t { kVXBlitCopy = 0, kVXBlitNearest = 1, kVXBlitAverage = 2, kVXBlitSmooth = 3 };
 VXResult VXImageBlit(VXImageRef src, const VXRect& srcRect, VXImageRef dst, const VXRect& dstRect,
                      int32_t mode);
+// Rows `part` of the blit of srcRect onto dstRect (`part` inside dstRect and
+// as wide), written into `dst`, which holds those rows (its bounds contain
+// `part`, not necessarily dstRect): the very samples VXImageBlit writes
+// there, so a picture too large to hold whole is made band by band. Copy
+// (same sizes) and smooth scaling; other modes answer kVXErrNotSupported.
+VXResult VXImageBlitPart(VXImageRef src, const VXRect& srcRect, const VXRect& dstRect, VXImageRef dst,
+                         const VXRect& part, int32_t mode);
 
 // Fills every sample of every plane (or of `rect` when given) with the byte
 // value (255 gives white and opaque in 8 and 16 bits).

@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <deque>
@@ -820,3 +821,73 @@ TEST_F(ExportRun, PhotosSideBySideWriteWhatOneAtATimeWrites) {
 }
 
 } // namespace
+
+// Browse's batch export (File > Export with Preset over several photos) of
+// an output the writer takes in bands: the resize, the colour conversion
+// and the write go band by band, and every file is the one the whole
+// picture's road writes, byte for byte (pixels, size, profile, resolution,
+// metadata): a JPEG, a 16-bit TIFF converted to Adobe RGB, a PNG keeping a
+// transparency. Small photos take the banded road through the writers'
+// size seam and show several bands through the runner's.
+TEST_F(ExportRun, ABatchOfHugeOutputsIsWrittenInBandsAsTheWholeRoadWritesIt) {
+    writePhoto(dir + "/photos/a.png", 120, 90);
+    writePhoto(dir + "/photos/b.png", 90, 140, kVXImageFormatPNG, 128);
+    const struct {
+        const char* name;
+        int32_t type;
+        double percent;
+        bool sixteen, adobe, preserve;
+    } rows[] = {
+        {"jpeg 250 %", SXExportMgr::kFileTypeJPEG, 250, false, false, false},
+        {"tiff 16-bit Adobe RGB 300 %", SXExportMgr::kFileTypeTIFF, 300, true, true, false},
+        {"png with transparency 220 %", SXExportMgr::kFileTypePNG, 220, false, false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto exportTo = [&](const QString& folder, bool banded) {
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder);
+            SXExportOwner<SXExportParams2> p(preset(row.type));
+            p.get()->mDestFolder = VXQtPath(folder, true);
+            p.get()->mQuality = 90;
+            p.get()->mSaveTo16Bit = row.sixteen;
+            p.get()->mPreserveTransparency = row.preserve;
+            if (row.adobe)
+                p.get()->mColorProfile = QString::fromLatin1(kVXColorProfileDisplayNameAdobeRGB1998);
+            p.get()->resizeParams()->mEnabled = true;
+            p.get()->resizeParams()->mType = SXExportResizeParams::kRulePercentage;
+            p.get()->resizeParams()->mPercentage = row.percent;
+            p.get()->resizeParams()->mResolution = 200;
+            SXExportOwner<SXExportJobData> j(new SXExportJobData());
+            SXExportOwner<SXExportPhotoList> list(new SXExportPhotoList());
+            for (const char* name : {"a.png", "b.png"}) {
+                SXExportOwner<SXExportPhoto> photo(photoAt(dir + "/photos/" + name));
+                list.get()->append(photo.get());
+            }
+            j.get()->setPhotoList(list.get());
+            j.get()->addPresets({p.get()});
+            VXImageFormatSetRowsInBandsFrom(banded ? 1 : 0);
+            SXExportSetBandRows(banded ? 37 : 0);
+            EXPECT_EQ(SXExportMgr::instance()->startExport(j.get()), kVXNoErr);
+            VXImageFormatSetRowsInBandsFrom(0);
+            SXExportSetBandRows(0);
+            return QDir(folder).entryList(QDir::Files, QDir::Name);
+        };
+        const QStringList whole = exportTo(dir + "/whole", false);
+        const QStringList banded = exportTo(dir + "/banded", true);
+        ASSERT_EQ(whole.size(), 2) << whole.join(' ').toStdString();
+        EXPECT_EQ(banded, whole);
+        for (const QString& name : whole) {
+            SCOPED_TRACE(name.toStdString());
+            QFile a(dir + "/whole/" + name), b(dir + "/banded/" + name);
+            ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+            const QByteArray x = a.readAll(), y = b.readAll();
+            EXPECT_GT(x.size(), 1000);
+            EXPECT_TRUE(x == y) << "the files differ: " << x.size() << " and " << y.size() << " bytes";
+        }
+        VXDocOwner back(readBack(dir + "/banded/" + whole.last()));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(VXDocGetBounds(back.get()).width, int32_t(std::lround(90 * row.percent / 100)));
+        EXPECT_NEAR(VXDocGetDensityX(back.get()), 200.0, 0.01);
+    }
+}
