@@ -28,6 +28,7 @@
 #include "vx/framework/VXCoreViewTransformLayer.h"
 #include "vx/framework/VXQtImageUtils.h"
 #include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/TessolMenus.h"
 #include "vx/widgets/TessolTextToolEdit.h"
 #include "sxsettings.h"
 
@@ -713,23 +714,63 @@ QString SXTextToolCtrlr2::hitBox(const QPointF& image) const {
     return QString();
 }
 
+std::vector<SXTextToolCtrlr2::MenuEntry> SXTextToolCtrlr2::contextEntries(const QString& id) {
+    // Every entry acts on the box that was right-clicked, selected or not.
+    const bool usable = mState == kReady || mState == kSelected;
+    const QString busy = usable ? QString() : tr("Finish the text being edited first");
+    auto reorder = [&](bool forward) {
+        if (!busy.isEmpty()) return busy;
+        if (mBoxes.elements.size() < 2)
+            return tr("The photo has one text box: there is nothing to move it past");
+        return forward ? tr("The box is in front of every other box already")
+                       : tr("The box is behind every other box already");
+    };
+    std::vector<MenuEntry> entries;
+    entries.push_back({tr("Delete"), busy, [this, id] { return deleteBox(id); }});
+    entries.push_back({tr("Duplicate"), busy, [this, id] { return duplicateBox(id); }});
+    entries.push_back({tr("Bring Forward"), canBringForward(id) ? QString() : reorder(true),
+                       [this, id] { return bringForward(id); }});
+    entries.push_back({tr("Send Backward"), canSendBackward(id) ? QString() : reorder(false),
+                       [this, id] { return sendBackward(id); }});
+    return entries;
+}
+
+QString SXTextToolCtrlr2::hitBoxAt(const QPointF& local) const {
+    return mState == kOff ? QString() : hitBox(toImage(local));
+}
+
+QStringList SXTextToolCtrlr2::contextMenuEntries(const QPointF& local) {
+    const QString id = hitBoxAt(local);
+    QStringList texts;
+    if (id.isEmpty()) return texts;
+    for (const MenuEntry& e : contextEntries(id))
+        texts << (e.whyOff.isEmpty() ? e.text : e.text + QLatin1Char('|') + e.whyOff);
+    return texts;
+}
+
+bool SXTextToolCtrlr2::triggerContextEntry(const QPointF& local, const QString& text) {
+    const QString id = hitBoxAt(local);
+    if (id.isEmpty()) return false;
+    for (const MenuEntry& e : contextEntries(id))
+        if (e.text == text && e.whyOff.isEmpty()) return e.run();
+    return false;
+}
+
 void SXTextToolCtrlr2::showContextMenu(const QString& id, const QPoint& global) {
-    QMenu menu;
-    QAction* del = menu.addAction(tr("Delete"));
-    QAction* dup = menu.addAction(tr("Duplicate"));
-    QAction* forward = menu.addAction(tr("Bring Forward"));
-    QAction* backward = menu.addAction(tr("Send Backward"));
-    forward->setEnabled(canBringForward(id));
-    backward->setEnabled(canSendBackward(id));
-    QAction* chosen = menu.exec(global);
-    if (chosen == del)
-        deleteBox(id);
-    else if (chosen == dup)
-        duplicateBox(id);
-    else if (chosen == forward)
-        bringForward(id);
-    else if (chosen == backward)
-        sendBackward(id);
+    std::unique_ptr<QMenu> menu(VXWidgetsCreateStyledMenu(QString(), nullptr));
+    // An entry that is off says why when the pointer rests on it.
+    menu->setToolTipsVisible(true);
+    const std::vector<MenuEntry> entries = contextEntries(id);
+    std::vector<QAction*> actions;
+    for (const MenuEntry& e : entries) {
+        QAction* action = menu->addAction(e.text);
+        action->setEnabled(e.whyOff.isEmpty());
+        if (!e.whyOff.isEmpty()) action->setToolTip(e.whyOff);
+        actions.push_back(action);
+    }
+    QAction* chosen = menu->exec(global);
+    for (size_t i = 0; i < actions.size(); ++i)
+        if (chosen && chosen == actions[i]) entries[i].run();
 }
 
 void SXTextToolCtrlr2::onMouse(QMouseEvent* event) {

@@ -28,7 +28,10 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
+#include <QString>
+#include <QStringList>
 #include <functional>
+#include <vector>
 
 #include "SXToolCtrlr2.h"
 #include "vx/framework/VXCoreStackText.h"
@@ -88,6 +91,12 @@ public:
     bool sendBackward(const QString& id);
     bool canBringForward(const QString& id) const;
     bool canSendBackward(const QString& id) const;
+    // The right-click menu of the box under `local` (view coordinates),
+    // as it shows: "text" for an entry that is on, "text|reason" for one
+    // that is off; empty where no box is. The trigger chooses an entry
+    // that is on (false when there is none of that text).
+    QStringList contextMenuEntries(const QPointF& local);
+    bool triggerContextEntry(const QPointF& local, const QString& text);
     // A new box at `centre` (image pixels; the image's centre when not
     // finite) opened for editing.
     bool addBox(const QPointF& centre);
@@ -138,6 +147,15 @@ private:
                          int32_t changed) const;
     double editorScale() const;
     void showContextMenu(const QString& id, const QPoint& global);
+    // The box's menu entries: text, the reason when off (empty: on) and
+    // what a choice does, all on the box `id`.
+    struct MenuEntry {
+        QString text;
+        QString whyOff;
+        std::function<bool()> run;
+    };
+    std::vector<MenuEntry> contextEntries(const QString& id);
+    QString hitBoxAt(const QPointF& local) const;
 
     int32_t mState = kOff;
     VXCoreTextSettingsCollection mBoxes;

@@ -2688,6 +2688,233 @@ TEST(EditModule, PhotosDroppedOnALayerRowComeInAboveItAndItsMenuRunsTheLayerComm
     quit(app);
 }
 
+// The layers panel's right-click menu and the view's (the text tool's, on a
+// box) tried as a user would, with several rows: every entry that is on acts
+// on its row as one undo step that Edit > Undo takes back, and every entry
+// that is off says why, in the menu and on the strip's buttons. The layer
+// menu acts on the target layer whatever row was right-clicked; the box menu
+// on the box under the pointer, selected or not.
+TEST(EditModule, EveryLayerAndTextBoxMenuEntryActsOnItsRowOrSaysWhyItIsOff) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-row-menus");
+    const QString coffee = photos + "/coffee.jpg", palace = photos + "/palace.jpg";
+    const QString images = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/";
+    ASSERT_TRUE(QFile::copy(images + "sky_coffee.jpg", coffee));
+    ASSERT_TRUE(QFile::copy(images + "sky_palace.jpg", palace));
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(coffee);
+    auto rows = [] { return ask("PCPlugin.layerRows().join('|')"); };
+    // The rows without the target's mark.
+    auto names = [&rows] { return rows().remove(QChar('*')); };
+    auto offReason = [](const QString& entry) {
+        for (const QString& row : ask("PCPlugin.layerMenuOffEntries().join('\\n')").split('\n'))
+            if (row.section('|', 0, 0) == entry) return row.section('|', 1);
+        return QString("(on)");
+    };
+
+    // One layer: each entry that cannot run says why, and so do the
+    // strip's buttons.
+    for (const char* entry : {"Edit Color Fill...", "Delete Layer", "Reset Layer Properties", "Merge Layer",
+                              "Merge Visible", "New Stamped Layer", "Align Visible Layers"})
+        EXPECT_FALSE(offReason(entry).isEmpty()) << entry << ": " << offReason(entry).toStdString();
+    EXPECT_EQ(offReason("Delete Layer"), "A photo keeps at least one layer");
+    EXPECT_TRUE(ask("PCPlugin.layerButtonTip('delete')").endsWith("\nA photo keeps at least one layer"))
+        << ask("PCPlugin.layerButtonTip('delete')").toStdString();
+    EXPECT_EQ(offReason("Duplicate Layer"), "(on)");
+
+    // Three layers, named; the middle one the target and the bottom row
+    // right-clicked.
+    ask("answerDialog({button: 'Add Layer'})");
+    ASSERT_EQ(ask("PCPlugin.runLayerMenu('Duplicate Layer')"), "true");
+    ASSERT_EQ(ask("PCPlugin.runLayerMenu('Duplicate Layer')"), "true");
+    ask("answerDialog(null)");
+    ASSERT_EQ(ask("PCPlugin.layerRows().length"), "3") << rows().toStdString();
+    const char* const kNames[] = {"Top", "Middle", "Bottom"};
+    for (int row = 0; row < 3; ++row)
+        ASSERT_EQ(ask(QString("PCPlugin.renameLayerRow(%1, '%2')").arg(row).arg(kNames[row])), "true");
+    ASSERT_EQ(ask("PCPlugin.clickLayerRow(1)"), "true");
+    const QString three = "Top|*Middle|Bottom";
+    ASSERT_EQ(rows(), three);
+    ASSERT_EQ(ask("PCPlugin.rightPressLayerRow(2)"), "true");
+    EXPECT_EQ(rows(), three) << "a right click leaves the target where it is";
+
+    struct Row {
+        const char* entry;
+        QString prepare; // a script the entry needs first (its result not read)
+        bool prepared;   // that script made an undo step of its own
+        QString after;   // the rows after it, unmarked ("" : checked otherwise)
+        int count;       // the rows after it
+        bool above;      // a new row right above the target's
+        QString answers; // the value dialog's answers
+    };
+    const std::vector<Row> table = {
+        {"Duplicate Layer", {}, false, "Top|Middle copy|Middle|Bottom", 4, true, {}},
+        {"Delete Layer", {}, false, "Top|Bottom", 2, false, {}},
+        {"Merge Layer", {}, false, "Top|Middle", 2, false, {}},
+        {"Merge Visible", {}, false, {}, 1, false, {}},
+        {"New Stamped Layer", {}, false, {}, 4, true, {}},
+        {"Align Visible Layers", {}, false, "Top|Middle|Bottom", 3, false, {}},
+        {"Add Color Fill Layer...", {}, false, "Top|Color Fill|Middle|Bottom", 4, true, "['#3060c0']"},
+        {"Add Layer from File...", "answerChooser(['palace.jpg'], true)", false, {}, 4, true, {}},
+        {"Reset Layer Properties",
+         "PCPlugin.dragLayerOpacity([40])",
+         true,
+         "Top|Middle|Bottom",
+         3,
+         false,
+         {}},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.entry);
+        if (!row.prepare.isEmpty()) ask(row.prepare);
+        const int steps = ask("PCPlugin.undoCount()").toInt();
+        EXPECT_EQ(offReason(row.entry).toStdString(), "(on)");
+        if (!row.answers.isEmpty()) ask("SXMainWindow.files.answerValueDialogs(" + row.answers + ")");
+        ASSERT_EQ(ask("PCPlugin.runLayerMenu(" + quoted(row.entry) + ")"), "true");
+        ask("SXMainWindow.files.answerValueDialogs([])");
+        EXPECT_TRUE(waitFor("PCPlugin.undoCount()", QString::number(steps + 1)))
+            << AppHost::logText().toStdString();
+        EXPECT_TRUE(waitFor("PCPlugin.layerRows().length", QString::number(row.count), 30000))
+            << rows().toStdString();
+        if (!row.after.isEmpty()) EXPECT_EQ(names(), row.after);
+        if (row.above) {
+            EXPECT_TRUE(names().startsWith("Top|")) << rows().toStdString();
+            EXPECT_TRUE(names().endsWith("|Middle|Bottom")) << rows().toStdString();
+        }
+        if (std::string(row.entry) == "Reset Layer Properties")
+            EXPECT_EQ(ask("PCPlugin.layerOpacityShown()"), "100");
+        if (std::string(row.entry) == "Add Color Fill Layer...") {
+            // Now the target, the fill's colour is editable: one more step.
+            EXPECT_EQ(offReason("Edit Color Fill...").toStdString(), "(on)");
+            ask("SXMainWindow.files.answerValueDialogs(['#c03030'])");
+            ASSERT_EQ(ask("PCPlugin.runLayerMenu('Edit Color Fill...')"), "true");
+            ask("SXMainWindow.files.answerValueDialogs([])");
+            EXPECT_TRUE(waitFor("PCPlugin.undoCount()", QString::number(steps + 2)));
+            ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+        }
+        ask("PCMenus.refreshMenu(1)");
+        ASSERT_EQ(ask("PCMenus.triggerItem(14)"), "true"); // Edit > Undo
+        if (row.prepared) ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+        EXPECT_EQ(names(), "Top|Middle|Bottom");
+        ASSERT_EQ(ask("PCPlugin.clickLayerRow(1)"), "true");
+    }
+    // Blending Options opens the target layer's options in its pane and
+    // closes them again (no step).
+    const QString closed = ask("JSON.stringify(PCPlugin.layersPanelLayout())");
+    const int steps = ask("PCPlugin.undoCount()").toInt();
+    ASSERT_EQ(ask("PCPlugin.runLayerMenu('Blending Options')"), "true");
+    EXPECT_TRUE(waitFor("JSON.stringify(PCPlugin.layersPanelLayout()) != " + quoted(closed), "true"));
+    ASSERT_EQ(ask("PCPlugin.runLayerMenu('Blending Options')"), "true");
+    EXPECT_TRUE(waitFor("JSON.stringify(PCPlugin.layersPanelLayout())", closed));
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps);
+
+    // The bottom layer hidden: Merge Layer would lose it and New Stamped
+    // Layer has nothing below to stamp, and they say so; the two shown
+    // layers still merge and align.
+    ASSERT_EQ(ask("PCPlugin.clickLayerEye(2)"), "true");
+    ASSERT_EQ(ask("PCPlugin.clickLayerRow(1)"), "true");
+    EXPECT_EQ(offReason("Merge Layer"),
+              "The selected layer or the one below it is hidden: show both to merge them");
+    EXPECT_TRUE(ask("PCPlugin.layerButtonTip('merge')").contains("hidden"))
+        << ask("PCPlugin.layerButtonTip('merge')").toStdString();
+    EXPECT_EQ(offReason("New Stamped Layer").toStdString(), "No layer below the selected one is shown");
+    for (const char* entry : {"Merge Visible", "Align Visible Layers"})
+        EXPECT_EQ(offReason(entry).toStdString(), "(on)") << entry;
+    ASSERT_EQ(ask("PCPlugin.clickLayerRow(2)"), "true");
+    EXPECT_EQ(offReason("New Stamped Layer"), "The selected layer is hidden: show it first");
+    EXPECT_EQ(offReason("Merge Layer"),
+              "The selected layer is the bottom layer: there is none below to merge it into");
+
+    // The view's menu: three text boxes, each a step above the last.
+    ASSERT_EQ(ask("PCPlugin.clickLayerRow(0)"), "true");
+    ASSERT_EQ(ask("SXTools.selectTool(36)"), "true");
+    ASSERT_TRUE(waitFor("JSON.parse(SXTools.textBoxes()).state", "4"));
+    ASSERT_EQ(ask("SXTools.typeText('Espresso')"), "true");
+    ASSERT_EQ(ask("SXTools.acceptEdit()"), "true");
+    auto boxes = [] {
+        return QJsonDocument::fromJson(ask("SXTools.textBoxes()").toUtf8()).object()["boxes"].toArray();
+    };
+    auto menuAt = [](const QPointF& p) {
+        return ask(QString("SXTools.contextMenuEntries(%1, %2).join('/')").arg(p.x()).arg(p.y()));
+    };
+    auto trigger = [](const QPointF& p, const QString& entry) {
+        return ask(
+            QString("SXTools.triggerContextEntry(%1, %2, %3)").arg(p.x()).arg(p.y()).arg(quoted(entry)));
+    };
+    ASSERT_EQ(boxes().size(), 1);
+    const QJsonArray first = boxes()[0].toObject()["frame"].toArray();
+    const QRectF one(first[0].toDouble(), first[1].toDouble(), first[2].toDouble(), first[3].toDouble());
+    EXPECT_EQ(menuAt(one.center()),
+              "Delete/Duplicate/Bring Forward|The photo has one text box: there is nothing to move it past/"
+              "Send Backward|The photo has one text box: there is nothing to move it past");
+    EXPECT_EQ(menuAt(one.bottomRight() + QPointF(30, 30)), "") << "no box there, no menu";
+    ASSERT_EQ(trigger(one.center(), "Duplicate"), "true");
+    ASSERT_EQ(trigger(one.center() + QPointF(20, 20), "Duplicate"), "true");
+    ASSERT_EQ(boxes().size(), 3);
+    // Bottom to top: a point of each where it is the topmost box.
+    QStringList ids;
+    for (const QJsonValue& v : boxes())
+        ids << v.toObject()["id"].toString();
+    const QPointF bottom = one.topLeft() + QPointF(5, 5);
+    const QPointF middle = one.bottomLeft() + QPointF(25, 15);
+    const QPointF top = one.center() + QPointF(40, 40);
+    EXPECT_EQ(menuAt(bottom),
+              "Delete/Duplicate/Bring Forward/Send Backward|The box is behind every other box already");
+    EXPECT_EQ(menuAt(middle), "Delete/Duplicate/Bring Forward/Send Backward");
+    EXPECT_EQ(menuAt(top),
+              "Delete/Duplicate/Bring Forward|The box is in front of every other box already/Send Backward");
+    auto order = [&boxes] {
+        QStringList list;
+        for (const QJsonValue& v : boxes())
+            list << v.toObject()["id"].toString();
+        return list;
+    };
+    struct BoxRow {
+        const char* entry;
+        QPointF at;
+        QStringList after; // the boxes bottom to top
+    };
+    const std::vector<BoxRow> boxTable = {
+        {"Bring Forward", bottom, {ids[1], ids[0], ids[2]}},
+        {"Send Backward", top, {ids[0], ids[2], ids[1]}},
+        {"Delete", middle, {ids[0], ids[2]}},
+        {"Duplicate", bottom, {}},
+    };
+    for (const BoxRow& row : boxTable) {
+        SCOPED_TRACE(row.entry);
+        const int steps = ask("SXTools.undoTexts().length").toInt();
+        ASSERT_EQ(trigger(row.at, row.entry), "true");
+        EXPECT_EQ(ask("SXTools.undoTexts().length").toInt(), steps + 1);
+        if (!row.after.isEmpty())
+            EXPECT_EQ(order(), row.after);
+        else
+            EXPECT_EQ(order().size(), 4);
+        ASSERT_EQ(ask("SXTools.undo()"), "true");
+        EXPECT_EQ(order(), ids);
+    }
+    ASSERT_EQ(ask("SXTools.selectTool(9)"), "true");
+    backToBrowse();
+    ask("answerDialog(null)");
+
+    // Two shown layers of different sizes: nothing to align, and it says so
+    // (it was on, and did nothing).
+    enterEdit(palace);
+    ask("answerDialog({button: 'Add Layer'})");
+    ASSERT_EQ(ask("PCPlugin.dropPhotosOnLayerRow(0, [" + quoted(coffee) + "])"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.layerRows().length", "2", 30000)) << AppHost::logText().toStdString();
+    ask("answerDialog(null)");
+    EXPECT_EQ(offReason("Align Visible Layers"),
+              "The shown layers differ in size: only layers of one size can be aligned");
+    ask("PCMenus.refreshMenu(11)");
+    EXPECT_TRUE(ask("PCMenus.itemState(34)").startsWith('-')) << ask("PCMenus.itemState(34)").toStdString();
+    EXPECT_EQ(ask("PCMenus.itemToolTip(34)"),
+              "The shown layers differ in size: only layers of one size can be aligned");
+    backToBrowse();
+    ask("answerDialog(null)");
+    quit(app);
+}
+
 // A sideways portrait (stored lying on its side, its EXIF turning it
 // upright) opened in the edit module: showing the Portrait tab finds its
 // face as the photo shows and puts the retouch on the face where it shows,

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QString>
+#include <QVariant>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -128,6 +130,8 @@ VXCoreStackPaneLayerButtonsWidget::VXCoreStackPaneLayerButtonsWidget(QWidget* pa
         r.button->setObjectName(QString::fromLatin1(r.name));
         r.button->setText(stripText(r.text));
         r.button->setToolTip(stripText(r.tip));
+        // The button's own tip, which a reason follows while it is off.
+        r.button->setProperty("buttonTip", r.button->toolTip());
         r.button->setMinimumHeight(22);
         // Six controls share the panel's width: with the usual padding
         // "Duplicate" and "Delete" were cut to "uplica" and "elete".
@@ -185,14 +189,21 @@ void VXCoreStackPaneLayerButtonsWidget::updateState() {
     auto offers = [ctrlr](Command c) { return ctrlr && ctrlr->offers(c); };
     auto can = [ctrlr](Command c) { return ctrlr && ctrlr->canRun(c); };
     if (VXCoreStackPaneLayer* pane = targetPane()) mBlendMenu->setBlendMode(pane->blendMode());
+    // A button that is off says why in its tip.
+    auto enable = [ctrlr, &can](TessolButton* button, Command c) {
+        button->setEnabled(can(c));
+        const QString tip = button->property("buttonTip").toString();
+        const QString why = ctrlr && !button->isEnabled() ? ctrlr->whyOff(c) : QString();
+        button->setToolTip(why.isEmpty() ? tip : tip + QLatin1Char('\n') + why);
+    };
     mAdd->setVisible(offers(Command::AddFromFiles));
-    mAdd->setEnabled(can(Command::AddFromFiles));
-    mDuplicate->setEnabled(can(Command::Duplicate));
+    enable(mAdd, Command::AddFromFiles);
+    enable(mDuplicate, Command::Duplicate);
     mColorFill->setVisible(offers(Command::AddColorFill));
-    mColorFill->setEnabled(can(Command::AddColorFill));
+    enable(mColorFill, Command::AddColorFill);
     mMerge->setVisible(offers(Command::Merge));
-    mMerge->setEnabled(can(Command::Merge));
-    mDelete->setEnabled(can(Command::Delete));
+    enable(mMerge, Command::Merge);
+    enable(mDelete, Command::Delete);
     mBlending->setEnabled(ctrlr && ctrlr->isBound() && ctrlr->canEditLayerOpacity() && targetPane());
 }
 

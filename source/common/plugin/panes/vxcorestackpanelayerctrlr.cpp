@@ -272,8 +272,16 @@ VXResult VXCoreStackPaneLayerCtrlr::run(Command command) {
     return kVXErrInternal;
 }
 
+QString VXCoreStackPaneLayerCtrlr::whyOff(Command command) const {
+    if (!mCommands || !offers(command) || canRun(command)) return QString();
+    const QString why = mCommands->whyLayerCommandOff(command);
+    return !why.isEmpty() ? why : ctrlrText("Not possible for the selected layer now");
+}
+
 QMenu* VXCoreStackPaneLayerCtrlr::createContextMenu(QWidget* parent) {
     QMenu* menu = VXWidgetsCreateStyledMenu(QString(), parent);
+    // An entry that is off says why when the pointer rests on it.
+    menu->setToolTipsVisible(true);
     struct Entry {
         Command command;
         const char* text;
@@ -298,6 +306,7 @@ QMenu* VXCoreStackPaneLayerCtrlr::createContextMenu(QWidget* parent) {
         QAction* action = menu->addAction(ctrlrText(e.text));
         action->setShortcut(QKeySequence());
         action->setEnabled(canRun(e.command));
+        if (!action->isEnabled()) action->setToolTip(whyOff(e.command));
         const Command command = e.command;
         connect(action, &QAction::triggered, this, [this, command] {
             const VXResult err = run(command);

@@ -21,6 +21,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QSize>
+#include <QString>
 
 #include <functional>
 
@@ -41,11 +42,31 @@ class VXCoreStackPaneLayer;
 struct VXCoreStackLayerProperties;
 struct VXCoreStackPaneBindInfo;
 
+// The commands of the layers panel's strip and context menu.
+enum class VXCoreStackLayerCommand {
+    AddFromFiles,
+    AddColorFill,
+    EditColorFill,
+    Duplicate,
+    Delete,
+    ResetProperties,
+    Merge,
+    MergeVisible,
+    NewStamped,
+    AlignVisible,
+};
+
 // The layer operations a module offers its layers panel. Every change is
 // one undoable step on the module's undo stack.
 class IVXCoreStackLayerCommands {
 public:
     virtual ~IVXCoreStackLayerCommands() = default;
+    // Why a command cannot run now, in the user's words (the menu shows it
+    // on the entry that is off); empty when the module has no words for it.
+    virtual QString whyLayerCommandOff(VXCoreStackLayerCommand command) {
+        (void)command;
+        return QString();
+    }
     virtual VXCoreStackDocCtrlr* layersDocCtrlr() = 0;
     virtual bool canAddLayer() = 0;
     virtual bool canDuplicateLayer() = 0;
@@ -106,19 +127,7 @@ public:
 class VXCoreStackPaneLayerCtrlr : public QObject {
     Q_OBJECT
 public:
-    // The commands of the strip and the context menu.
-    enum class Command {
-        AddFromFiles,
-        AddColorFill,
-        EditColorFill,
-        Duplicate,
-        Delete,
-        ResetProperties,
-        Merge,
-        MergeVisible,
-        NewStamped,
-        AlignVisible,
-    };
+    using Command = VXCoreStackLayerCommand;
 
     explicit VXCoreStackPaneLayerCtrlr(QObject* parent = nullptr);
     ~VXCoreStackPaneLayerCtrlr() override;
@@ -247,9 +256,13 @@ public:
     bool canRun(Command command) const;
     // 1026 unbound, 1006 when it cannot run now; else the module's answer.
     VXResult run(Command command);
+    // Why a command the product offers cannot run now (the module's words,
+    // else general ones); empty when it can.
+    QString whyOff(Command command) const;
 
     // The header's context menu: the entries the product offers, each
-    // enabled as its command can run when the menu is made. The caller
+    // enabled as its command can run when the menu is made, an entry that
+    // is off with its reason as its tip (the menu shows tips). The caller
     // owns it; a chosen entry runs its command (on the target layer).
     QMenu* createContextMenu(QWidget* parent = nullptr);
     // Drops: only catalog keys are taken.

@@ -1443,9 +1443,48 @@ bool PCController::canDeleteLayer() {
 }
 
 bool PCController::canMergeLayer() {
-    // Merge Down: the target layer into the one below it.
+    // Merge Down: the target layer into the one below it, both shown (a
+    // hidden one would vanish in the merge).
     VXCoreStackLayer* target = mDocCtrlr ? mDocCtrlr->targetLayer() : nullptr;
-    return target && mDocumentEnabled && !mLoading && mDocCtrlr->indexOfLayer(target) >= 1;
+    const int32_t index = target ? mDocCtrlr->indexOfLayer(target) : -1;
+    VXCoreStackLayer* below = index >= 1 ? mDocCtrlr->layerAtIndex(index - 1) : nullptr;
+    return below && mDocumentEnabled && !mLoading && target->enabled() && below->enabled();
+}
+
+QString PCController::whyLayerCommandOff(VXCoreStackLayerCommand command) {
+    using C = VXCoreStackLayerCommand;
+    if (!mDocCtrlr) return tr("Open a photo first");
+    if (mLoading || !mDocumentEnabled) return tr("The photo is still opening");
+    VXCoreStackLayer* target = mDocCtrlr->targetLayer();
+    const bool adds = command == C::AddFromFiles || command == C::AddColorFill || command == C::Duplicate;
+    if (adds && hostForbidsLayers(mConduitHostKind))
+        return tr("The program that handed over this photo takes one layer back: none can be added");
+    const int32_t index = target ? mDocCtrlr->indexOfLayer(target) : -1;
+    switch (command) {
+    case C::Delete:
+        return tr("A photo keeps at least one layer");
+    case C::EditColorFill:
+        return tr("The selected layer is no color fill layer");
+    case C::ResetProperties:
+        return tr("The selected layer is shown at full opacity in Normal mode already");
+    case C::Merge:
+        if (index < 1)
+            return tr("The selected layer is the bottom layer: there is none below to merge it into");
+        return tr("The selected layer or the one below it is hidden: show both to merge them");
+    case C::MergeVisible:
+        return tr("Fewer than two layers are shown: show at least two to merge them");
+    case C::NewStamped:
+        if (target && !target->enabled()) return tr("The selected layer is hidden: show it first");
+        return tr("No layer below the selected one is shown");
+    case C::AlignVisible:
+        if (visibleLayers(-1).size() < 2)
+            return tr("Fewer than two layers are shown: show at least two to align them");
+        return tr("The shown layers differ in size: only layers of one size can be aligned");
+    default:
+        break;
+    }
+    if (!target) return tr("Select a layer first");
+    return QString();
 }
 
 void PCController::layersChanged() {
@@ -1865,7 +1904,9 @@ QList<VXCoreStackLayer*> PCController::alignableLayers() const {
 }
 
 bool PCController::canAlignVisibleLayers() {
-    return mDocCtrlr && mDocumentEnabled && !mLoading && visibleLayers(-1).size() > 1;
+    // Only layers of one size line up: two shown layers of different sizes
+    // leave nothing to align.
+    return mDocCtrlr && mDocumentEnabled && !mLoading && alignableLayers().size() > 1;
 }
 
 VXResult PCController::alignVisibleLayers() {

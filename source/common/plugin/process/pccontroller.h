@@ -25,6 +25,7 @@
 #include "vx/framework/IVXNDPluginMenuContext.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vxcorestacklayerwidgets.h"
+#include "vxcorestackpanelayerctrlr.h"
 #include "vx/widgets/TessolPresetBrowserInterfaces.h"
 #include "vxmodulectrlr.h"
 
@@ -192,6 +193,8 @@ public:
     // Enabled means a document that is not loading; hosts of kinds 2, 4 and
     // 5 hand over one layer to edit and forbid adding any.
     VXCoreStackDocCtrlr* layersDocCtrlr() override { return docCtrlr(); }
+    // What a layer command that cannot run now lacks, in words.
+    QString whyLayerCommandOff(VXCoreStackLayerCommand command) override;
     bool canAddLayer() override;
     bool canDuplicateLayer() override;
     bool canDeleteLayer() override;
@@ -311,8 +314,8 @@ public:
     bool canNewStampedLayer() override;
     VXResult newStampedLayer() override;
     // Align Visible Layers: the visible layers of the size most of them
-    // have move to lie on the lowest of them (one undo step); more than one
-    // visible layer needed.
+    // have move to lie on the lowest of them (one undo step); at least two
+    // visible layers of one size needed.
     bool canAlignVisibleLayers() override;
     VXResult alignVisibleLayers() override;
     QList<VXCoreStackLayer*> alignableLayers() const;

@@ -13,6 +13,7 @@
 
 #include "PCPhotoshopPluginMgr.h"
 #include "pccontroller.h"
+#include "vxcorestackpanelayerctrlr.h"
 #include "pcemitter.h"
 #include "pcndmenucontext.h"
 #include "pcprocessswitches.h"
@@ -1168,29 +1169,24 @@ void PCMenuView::validateLayerMenu() {
     // layers lack.
     const QString busy = documentEnabled() ? QString() : documentBusyReason();
     const auto why = [&busy](const QString& reason) { return busy.isEmpty() ? reason : busy; };
-    setEnabled(kPCEntryDuplicateLayer, c->canDuplicateLayer(),
-               why(pcTr("The program that sent the photo takes no layers back")));
+    // The reasons are the layers panel's, from the controller.
+    using Command = VXCoreStackLayerCommand;
+    const auto off = [&why, c](Command command) { return why(c->whyLayerCommandOff(command)); };
+    setEnabled(kPCEntryDuplicateLayer, c->canDuplicateLayer(), off(Command::Duplicate));
     if (mProducts.suiteHDRNoiseOrEffects()) {
-        setEnabled(kPCEntryMergeLayer, c->canMergeLayer(),
-                   why(pcTr("There is no layer below this one to merge into")));
-        const QString twoVisible = why(pcTr("It needs two visible layers"));
-        setEnabled(kPCEntryMergeVisible, c->canMergeVisible(), twoVisible);
-        setEnabled(kPCEntryNewStampedLayer, c->canNewStampedLayer(),
-                   why(pcTr("It needs the selected layer visible and another visible layer below it")));
-        setEnabled(kPCEntryAlignVisibleLayers, c->canAlignVisibleLayers(), twoVisible);
+        setEnabled(kPCEntryMergeLayer, c->canMergeLayer(), off(Command::Merge));
+        setEnabled(kPCEntryMergeVisible, c->canMergeVisible(), off(Command::MergeVisible));
+        setEnabled(kPCEntryNewStampedLayer, c->canNewStampedLayer(), off(Command::NewStamped));
+        setEnabled(kPCEntryAlignVisibleLayers, c->canAlignVisibleLayers(), off(Command::AlignVisible));
     }
     if (mProducts.suiteHDROrEffects())
-        setEnabled(kPCEntryAddLayerFromFile, c->canAddLayersFromFiles(),
-                   why(pcTr("The program that sent the photo takes no layers back")));
-    setEnabled(kPCEntryDeleteLayer, c->canDeleteLayer(),
-               why(pcTr("The photo's only layer cannot be deleted")));
-    setEnabled(kPCEntryResetLayerProperties, c->canResetLayerProperties(),
-               why(pcTr("The layer is shown at full opacity in Normal mode already")));
+        setEnabled(kPCEntryAddLayerFromFile, c->canAddLayersFromFiles(), off(Command::AddFromFiles));
+    setEnabled(kPCEntryDeleteLayer, c->canDeleteLayer(), off(Command::Delete));
+    setEnabled(kPCEntryResetLayerProperties, c->canResetLayerProperties(), off(Command::ResetProperties));
     if (mProducts.suiteOrHDR()) {
-        setEnabled(kPCEntryEditColorFill, c->canEditColorFill(),
-                   why(pcTr("Select a colour fill layer first (Layer > Add Color Fill Layer)")));
+        setEnabled(kPCEntryEditColorFill, c->canEditColorFill(), off(Command::EditColorFill));
         setEnabled(kPCEntryAddColorFillLayer, c->canAddLayer() && c->canAddColorFillLayer(),
-                   why(pcTr("The program that sent the photo takes no layers back")));
+                   off(Command::AddColorFill));
     }
     keepMissingDisabled();
 }

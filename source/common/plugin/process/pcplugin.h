@@ -317,6 +317,12 @@ public:
     // as the user picks it (false when absent or disabled).
     Q_INVOKABLE QStringList layerMenu() const;
     Q_INVOKABLE bool runLayerMenu(const QString& entry);
+    // Its entries that are off, "text|tip" with the reason the menu shows
+    // (an empty tip when it shows none).
+    Q_INVOKABLE QStringList layerMenuOffEntries() const;
+    // The strip button's tip ("add", "duplicate", "fill", "merge",
+    // "delete"), with its reason while it is off.
+    Q_INVOKABLE QString layerButtonTip(const QString& name) const;
     // A press and release of the right button on a row (top first), as the
     // row gets them before its context menu; false without such a row.
     Q_INVOKABLE bool rightPressLayerRow(int row);

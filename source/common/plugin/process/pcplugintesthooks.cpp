@@ -423,16 +423,38 @@ bool PCPlugin::scrollPanes(int value) {
     return true;
 }
 
-bool PCPlugin::clickLayerButton(const QString& name) {
-    PCViewLayers* panel = mController->moduleView()->layersPanel();
+static TessolButton* layerButton(PCViewLayers* panel, const QString& name) {
     VXCoreStackPaneLayerButtonsWidget* strip = panel ? panel->buttons() : nullptr;
-    if (!strip) return false;
-    TessolButton* button = name == QLatin1String("add")         ? strip->addButton()
-                           : name == QLatin1String("duplicate") ? strip->duplicateButton()
-                           : name == QLatin1String("delete")    ? strip->deleteButton()
-                           : name == QLatin1String("colorfill") ? strip->colorFillButton()
-                           : name == QLatin1String("merge")     ? strip->mergeButton()
-                                                                : nullptr;
+    if (!strip) return nullptr;
+    return name == QLatin1String("add")         ? strip->addButton()
+           : name == QLatin1String("duplicate") ? strip->duplicateButton()
+           : name == QLatin1String("delete")    ? strip->deleteButton()
+           : name == QLatin1String("colorfill") ? strip->colorFillButton()
+           : name == QLatin1String("merge")     ? strip->mergeButton()
+                                                : nullptr;
+}
+
+QString PCPlugin::layerButtonTip(const QString& name) const {
+    TessolButton* button = layerButton(mController->moduleView()->layersPanel(), name);
+    return button ? button->toolTip() : QString();
+}
+
+QStringList PCPlugin::layerMenuOffEntries() const {
+    PCViewLayers* panel = mController->moduleView()->layersPanel();
+    QStringList entries;
+    if (!panel) return entries;
+    std::unique_ptr<QMenu> menu(panel->layerCtrlr()->createContextMenu());
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || a->isEnabled()) continue;
+        // Only a reason the menu shows counts.
+        const bool own = menu->toolTipsVisible() && a->toolTip() != QAction(a->text()).toolTip();
+        entries << a->text() + QLatin1Char('|') + (own ? a->toolTip() : QString());
+    }
+    return entries;
+}
+
+bool PCPlugin::clickLayerButton(const QString& name) {
+    TessolButton* button = layerButton(mController->moduleView()->layersPanel(), name);
     if (!button || !button->isEnabled()) return false;
     button->click();
     return true;

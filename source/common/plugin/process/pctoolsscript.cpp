@@ -382,22 +382,39 @@ QString PCToolsScript::retouchBundles() const {
     return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
 }
 
+namespace {
+SXTextToolCtrlr2* textToolOf(PCToolController* p) {
+    return p ? dynamic_cast<SXTextToolCtrlr2*>(p->textTool()) : nullptr;
+}
+} // namespace
+
 QStringList PCToolsScript::contextMenuEntries(double x, double y) const {
     PCController* ctrlr = mPlugin ? mPlugin->controller() : nullptr;
     VXCoreViewController* view = ctrlr ? ctrlr->coreViewController() : nullptr;
     PCToolController* tools = palette();
-    auto* tool = tools ? dynamic_cast<SXLineMaskToolCtrlr*>(tools->lineMaskTool()) : nullptr;
-    if (!view || !tool || tools->currentTool() != PCToolController::kToolLineMask) return {};
-    return tool->contextMenuEntries(view->riToLocal(QPointF(x, y)));
+    if (!view || !tools) return {};
+    const QPointF local = view->riToLocal(QPointF(x, y));
+    if (tools->currentTool() == PCToolController::kToolLineMask)
+        if (auto* tool = dynamic_cast<SXLineMaskToolCtrlr*>(tools->lineMaskTool()))
+            return tool->contextMenuEntries(local);
+    if (SXTextToolCtrlr2* text = textToolOf(tools);
+        text && tools->currentTool() == PCToolController::kToolText)
+        return text->contextMenuEntries(local);
+    return {};
 }
 
 bool PCToolsScript::triggerContextEntry(double x, double y, const QString& text) {
     PCController* ctrlr = mPlugin ? mPlugin->controller() : nullptr;
     VXCoreViewController* view = ctrlr ? ctrlr->coreViewController() : nullptr;
     PCToolController* tools = palette();
-    auto* tool = tools ? dynamic_cast<SXLineMaskToolCtrlr*>(tools->lineMaskTool()) : nullptr;
-    if (!view || !tool || tools->currentTool() != PCToolController::kToolLineMask) return false;
-    return tool->triggerContextEntry(view->riToLocal(QPointF(x, y)), text);
+    if (!view || !tools) return false;
+    const QPointF local = view->riToLocal(QPointF(x, y));
+    if (tools->currentTool() == PCToolController::kToolLineMask)
+        if (auto* tool = dynamic_cast<SXLineMaskToolCtrlr*>(tools->lineMaskTool()))
+            return tool->triggerContextEntry(local, text);
+    if (SXTextToolCtrlr2* box = textToolOf(tools); box && tools->currentTool() == PCToolController::kToolText)
+        return box->triggerContextEntry(local, text);
+    return false;
 }
 
 QString PCToolsScript::layerOrientation() const {
@@ -454,12 +471,6 @@ bool PCToolsScript::barChecked(const QString& objectName) const {
     QAbstractButton* button = barButton(objectName);
     return button && button->isChecked();
 }
-
-namespace {
-SXTextToolCtrlr2* textToolOf(PCToolController* p) {
-    return p ? dynamic_cast<SXTextToolCtrlr2*>(p->textTool()) : nullptr;
-}
-} // namespace
 
 QString PCToolsScript::textBoxes() const {
     SXTextToolCtrlr2* text = textToolOf(palette());

@@ -82,8 +82,10 @@ public:
     // and the line-mask tool's "state" and outline: {"state", "outline"
     // [[x, y] ...], "outlineClosed", "lines"}.
     Q_INVOKABLE QString lineMasks() const;
-    // The current tool's context menu at (x, y) in image pixels at 100 %:
-    // its entries, and one run by its text (false when not offered there).
+    // The current tool's context menu at (x, y) in image pixels at 100 %
+    // (the line-mask tool's, or the text tool's on the box there): its
+    // entries ("text|reason" for one that is off, the text tool's), and
+    // one run by its text (false when not offered there or off).
     Q_INVOKABLE QStringList contextMenuEntries(double x, double y) const;
     // The healing brush's strokes, oldest first: [{"destination" [x, y],
     // "source" [x, y] (the first dab's centres, layer pixels; null for a
