@@ -635,6 +635,8 @@ VXResult VXExploreService::searchAdvancedSync(VXExploreSearchNode* node, const V
 VXResult VXExploreService::searchRows(VXExploreSearchNode* node, const VXExploreSortParams& sort,
                                       VXProgress* progress, VXExploreSearchRows* rows) {
     *rows = VXExploreSearchRows();
+    noteSearchFailure(QString());
+    if (VXResult err = injectedFault("searchRows", QString())) return err;
     Compiler c(this);
     c.compile(node, sort);
     if (c.error) return c.error;
@@ -654,7 +656,10 @@ VXResult VXExploreService::searchRows(VXExploreSearchNode* node, const VXExplore
         rows->guids.reserve(most * 36); // the length of the catalog's GUIDs
     }
     VXSQLiteStatement s = db->prepare(sql.constData());
-    if (!s.isValid()) return VX_LOG_EVENT(kVXErrInternal);
+    if (!s.isValid()) {
+        noteSearchFailure(s.errorText());
+        return VX_LOG_EVENT(kVXErrInternal);
+    }
     for (int i = 0; i < values.size(); ++i)
         s.bind(i + 1, values[i]);
     int n = 0;
@@ -663,7 +668,10 @@ VXResult VXExploreService::searchRows(VXExploreSearchNode* node, const VXExplore
             if (VXResult err = VXProgressCheck(progress)) return err;
         if (!rowOfStatement(s, rows)) return VX_LOG_EVENT(kVXErrDatabaseCorrupt);
     }
-    if (s.error()) return s.error();
+    if (s.error()) {
+        noteSearchFailure(s.errorText());
+        return s.error();
+    }
     if (VXResult err = VXProgressCheck(progress)) return err;
     appendVirtualChildren(node, rows);
     if (rows->rows.capacity() > 2 * rows->rows.size() + 1024) rows->rows.shrink_to_fit();
@@ -805,6 +813,9 @@ VXResult VXExploreService::matchesSearchNode(VXExploreSearchNode* node, const VX
     if (!node) return VX_LOG_EVENT(kVXErrNullObject);
     QString guid;
     if (VXResult err = guidForKey(key, &guid)) return err;
+    // A failure says its own words, never those of one before.
+    noteSearchFailure(QString());
+    if (VXResult err = injectedFault("matchesSearchNode", guid)) return err;
     Compiler c(this);
     const VXExploreSortParams sort;
     c.compile(node, sort);
@@ -816,12 +827,16 @@ VXResult VXExploreService::matchesSearchNode(VXExploreSearchNode* node, const VX
     if (VXResult err = lockDatabase(&lock, &db)) return err;
     if (VXResult err = registerSearchFunctions(db)) return err;
     VXSQLiteStatement s = db->prepare(sql.constData());
-    if (!s.isValid()) return VX_LOG_EVENT(kVXErrInternal);
+    if (!s.isValid()) {
+        noteSearchFailure(s.errorText());
+        return VX_LOG_EVENT(kVXErrInternal);
+    }
     int i = 0;
     for (; i < values.size(); ++i)
         s.bind(i + 1, values[i]);
     s.bind(i + 1, guid);
     *matches = s.next();
+    if (s.error()) noteSearchFailure(s.errorText());
     return s.error();
 }
 

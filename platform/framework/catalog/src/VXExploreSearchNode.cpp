@@ -1073,13 +1073,24 @@ std::vector<VXExploreResultRow> VXExploreResultView::rows() const {
 
 bool VXExploreFilter::matchAdvanced(VXExploreSearchNode* node, VXExploreBaseItem* item, bool checkScope,
                                     bool checkCriteria, IVXExploreToolsForFilter* tools) {
+    return matchAdvanced(node, item, checkScope, checkCriteria, tools, nullptr);
+}
+
+bool VXExploreFilter::matchAdvanced(VXExploreSearchNode* node, VXExploreBaseItem* item, bool checkScope,
+                                    bool checkCriteria, IVXExploreToolsForFilter* tools, VXResult* error) {
     (void)checkScope;
     (void)checkCriteria;
     (void)tools;
+    if (error) *error = kVXNoErr;
     if (!node || !item) return false;
     VXExploreService* service = VXExploreService::sharedInstance();
-    if (!service) return false;
     bool matches = false;
-    if (service->matchesSearchNode(node, item->key(), &matches)) return false;
+    const VXResult err =
+        service ? service->matchesSearchNode(node, item->key(), &matches) : kVXErrCatalogUnavailable;
+    if (err) {
+        VX_LOG_EVENT(err);
+        if (error) *error = err;
+        return false;
+    }
     return matches;
 }

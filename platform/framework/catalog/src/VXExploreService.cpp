@@ -316,6 +316,9 @@ struct VXExploreService::Impl {
     QHash<QString, VirtualSmartAlbum> virtualSmartAlbums;
     std::mutex faultLock;
     VXExploreService::FaultHook faultHook;
+    // The database's words for the last search statement that failed.
+    mutable std::mutex searchFailureLock;
+    QString searchFailure;
     QHash<QString, QString> alternateNames;
     mutable std::mutex virtualLock;
     // Scan progress, pausing and the cataloger's queue (VXExploreBrowse.cpp).
@@ -3327,6 +3330,16 @@ void VXExploreService::postChanges(const VXExploreServiceChanges& records) {
         watch = d->catalogWatch;
     }
     if (watch) watch->refresh();
+}
+
+void VXExploreService::noteSearchFailure(const QString& text) {
+    std::lock_guard<std::mutex> lock(d->searchFailureLock);
+    d->searchFailure = text;
+}
+
+QString VXExploreService::lastSearchFailure() const {
+    std::lock_guard<std::mutex> lock(d->searchFailureLock);
+    return d->searchFailure;
 }
 
 void VXExploreService::postMetadataReread(const VXExploreKey& key, const QString& context) {

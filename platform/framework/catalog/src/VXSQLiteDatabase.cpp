@@ -483,7 +483,8 @@ struct VXSQLiteStatementCache {
 };
 
 VXSQLiteStatement::VXSQLiteStatement(VXSQLiteStatement&& other) noexcept
-    : mStmt(other.mStmt), mDb(other.mDb), mCache(std::move(other.mCache)), mError(other.mError) {
+    : mStmt(other.mStmt), mDb(other.mDb), mCache(std::move(other.mCache)), mError(other.mError),
+      mErrorText(std::move(other.mErrorText)) {
     other.mStmt = nullptr;
 }
 
@@ -494,6 +495,7 @@ VXSQLiteStatement& VXSQLiteStatement::operator=(VXSQLiteStatement&& other) noexc
         mDb = other.mDb;
         mCache = std::move(other.mCache);
         mError = other.mError;
+        mErrorText = std::move(other.mErrorText);
         other.mStmt = nullptr;
     }
     return *this;
@@ -547,6 +549,7 @@ VXSQLiteStatement& VXSQLiteStatement::bind(int index, const QVariant& value) {
     if (rc != SQLITE_OK && mError == kVXNoErr) {
         // Logged here, once: the statement's callers pass its error up as it is.
         mError = codeOf(rc);
+        mErrorText = QString::fromUtf8(sqlite3_errstr(rc));
         VXLogWithParams(kVXLogError, "SQLite", mError, "SQLite cannot bind parameter %d: %s", index,
                         sqlite3_errstr(rc));
     }
@@ -559,6 +562,7 @@ bool VXSQLiteStatement::next() {
     if (rc == SQLITE_ROW) return true;
     if (rc != SQLITE_DONE) {
         mError = codeOf(rc);
+        mErrorText = QString::fromUtf8(sqlite3_errmsg(mDb));
         VXLogWithParams(kVXLogError, "SQLite", mError, "SQLite: %s", sqlite3_errmsg(mDb));
     }
     return false;
@@ -662,6 +666,7 @@ void VXSQLiteStatement::reset() {
     sqlite3_reset(mStmt);
     sqlite3_clear_bindings(mStmt);
     mError = kVXNoErr;
+    mErrorText.clear();
 }
 
 // ---------------------------------------------------------------- database
@@ -992,6 +997,7 @@ VXSQLiteStatement VXSQLiteDatabase::prepare(const char* sql) {
     const int rc = sqlite3_prepare_v3(s.mDb, sql, -1, SQLITE_PREPARE_PERSISTENT, &s.mStmt, nullptr);
     if (rc != SQLITE_OK) {
         s.mError = codeOf(rc);
+        s.mErrorText = QString::fromUtf8(sqlite3_errmsg(s.mDb));
         VXLogWithParams(kVXLogError, "SQLite", s.mError, "SQLite cannot prepare \"%s\": %s", sql,
                         sqlite3_errmsg(s.mDb));
     }

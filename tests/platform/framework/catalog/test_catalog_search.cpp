@@ -17,6 +17,8 @@
 #include <functional>
 #include <random>
 
+#include <sqlite3.h>
+
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreService.h"
@@ -1158,4 +1160,69 @@ TEST_F(CatalogSearch, SmartAlbumsAreSavedByTheirGuidDeletedAndSavedBackAsTheyWer
     copy->Release();
     album->Release();
     ASSERT_EQ(sService->deleteSmartAlbum(key), kVXNoErr);
+}
+
+// A search whose statement the database cannot run (here its full-text
+// table is gone, as in a damaged catalog) fails with a code and the
+// database's own words, for the list and for the membership test of one
+// photo alike; never an empty answer. The words go with the next search that
+// runs.
+TEST(CatalogSearchFailure, AStatementTheDatabaseCannotRunFailsWithItsWordsNeverAsNoMatch) {
+    const QString dir = testfiles::tempRoot("catalog-search-failure-");
+    QDir().mkpath(dir + "/store");
+    testfiles::touch(dir + "/photos/harbour.jpg");
+    auto* service = new VXExploreService();
+    bool upgrade = false;
+    ASSERT_EQ(service->open(VXQtPath(dir + "/store", true), &upgrade), kVXNoErr);
+    ASSERT_EQ(service->addPhotos({VXQtPath(dir + "/photos/harbour.jpg")}, nullptr, false), kVXNoErr);
+    VXExploreKey photo;
+    ASSERT_EQ(service->keyFromPath(VXQtPath(dir + "/photos/harbour.jpg"), &photo), kVXNoErr);
+    VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+    node.get()->leftParams().everything = "harbour";
+    {
+        VXExploreResultView* view = nullptr;
+        ASSERT_EQ(service->searchAdvancedSync(node.get(), VXExploreSortParams(), &view), kVXNoErr);
+        VXExploreResultViewOwner owner(view);
+        ASSERT_EQ(view->keys().size(), 1);
+    }
+    EXPECT_EQ(service->lastSearchFailure(), "");
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((dir + "/store/ExploreService.db").toUtf8().constData(), &db,
+                              SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    const int rc =
+        sqlite3_exec(db, "ALTER TABLE search_text RENAME TO search_text_gone", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK);
+    {
+        scalora_test::LogCapture log;
+        VXExploreResultView* view = nullptr;
+        EXPECT_NE(service->searchAdvancedSync(node.get(), VXExploreSortParams(), &view), kVXNoErr);
+        EXPECT_EQ(view, nullptr);
+        EXPECT_TRUE(service->lastSearchFailure().contains("no such table: search_text"))
+            << service->lastSearchFailure().toStdString();
+        bool matches = true;
+        EXPECT_NE(service->matchesSearchNode(node.get(), photo, &matches), kVXNoErr);
+        EXPECT_FALSE(matches);
+        EXPECT_TRUE(service->lastSearchFailure().contains("no such table: search_text"));
+        VXExploreBaseItem* item = nullptr;
+        ASSERT_EQ(service->readCopy(photo, 0, &item), kVXNoErr);
+        VXResult failed = kVXNoErr;
+        VXExploreService::setSharedInstance(service);
+        EXPECT_FALSE(VXExploreFilter::matchAdvanced(node.get(), item, true, true, nullptr, &failed));
+        VXExploreService::setSharedInstance(nullptr);
+        EXPECT_NE(failed, kVXNoErr);
+        item->Release();
+    }
+    // A search that runs clears the words.
+    VXExploreSearchNodeOwner byName(new VXExploreSearchNode());
+    byName.get()->leftParams().addName("harbour", kVXExploreMatchContains);
+    VXExploreResultView* view = nullptr;
+    ASSERT_EQ(service->searchAdvancedSync(byName.get(), VXExploreSortParams(), &view), kVXNoErr);
+    VXExploreResultViewOwner owner(view);
+    EXPECT_EQ(view->keys().size(), 1);
+    EXPECT_EQ(service->lastSearchFailure(), "");
+    service->shutdown();
+    service->Release();
 }

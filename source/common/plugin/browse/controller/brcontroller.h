@@ -212,7 +212,9 @@ public:
                                     bool refresh) override;
     VXResult searchForKey(const VXExploreKey& key, bool& matches) override;
     // Whether each item (read already) belongs to the search shown now.
-    void matchShownSearch(const QList<VXExploreBaseItem*>& items, QList<bool>* matches);
+    // When the search cannot be checked, the failure's code (the items
+    // that could not be checked answer false, and the grid says why).
+    VXResult matchShownSearch(const QList<VXExploreBaseItem*>& items, QList<bool>* matches);
     void resort(int32_t sortType) override;
     void onDetailSelectionChanged() override;
     IBRViewStrategy* currentViewStrategy() override;
@@ -1160,8 +1162,13 @@ private:
     // The filter pane's criteria into a node (nothing while it is off).
     void fillFromFilterPane(VXExploreSearchNode* node) const;
     QPointer<BRFilterPane> mFilterPane;
-    // The grid shows the sentence of an empty filtered grid.
-    bool mFilterMessageShown = false;
+    // The grid's one sentence, from what there is to say (see
+    // refreshGridMessage): a shown folder that cannot be read.
+    QString mFolderMessage;
+    // Puts the sentence that matters most into the grid: a folder that
+    // cannot be read, else a search that could not be run or checked, else
+    // the rules that left a filtered grid empty; none clears it.
+    void refreshGridMessage();
     QPointer<QWidget> mFilterPaneFrame; // its header frame in the host's column
     // While a location opens, the pane's reset runs no search of its own:
     // the open runs the source's search right after.

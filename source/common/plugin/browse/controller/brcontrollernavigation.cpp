@@ -641,7 +641,8 @@ void BRController::showFolderReadability(const VXQtPath& folder) {
             }
         }
     }
-    if (mGridView) mGridView->setMessage(message);
+    mFolderMessage = message;
+    refreshGridMessage();
 }
 
 QString BRController::gridMessage() const {

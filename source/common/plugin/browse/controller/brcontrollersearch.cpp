@@ -12,6 +12,7 @@
 // GUI thread only.
 #include <algorithm>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -245,14 +246,22 @@ VXResult BRController::searchForKey(const VXExploreKey& key, bool& matches) {
     if (VXResult err = mCatalog->readCopy(key, 0, item.out())) return VX_LOG_EVENT(err);
     if (!item) return kVXNoErr;
     QList<bool> answers;
-    matchShownSearch({item.get()}, &answers);
+    const VXResult err = matchShownSearch({item.get()}, &answers);
     matches = answers.value(0, true);
-    return kVXNoErr;
+    return err;
 }
 
-void BRController::matchShownSearch(const QList<VXExploreBaseItem*>& items, QList<bool>* matches) {
+VXResult BRController::matchShownSearch(const QList<VXExploreBaseItem*>& items, QList<bool>* matches) {
     matches->clear();
-    if (items.isEmpty()) return;
+    if (items.isEmpty()) return kVXNoErr;
+    // A search that cannot be checked answers no "no": the grid says why
+    // the photos were left as they were.
+    VXResult failed = kVXNoErr;
+    const auto noteFailure = qScopeGuard([&] {
+        if (failed == kVXNoErr || !mGridController) return;
+        mGridController->noteSearchCheckFailed(failed);
+        refreshGridMessage();
+    });
     IVXExploreToolsForFilter* tools = nullptr;
     if (IVXExploreToolsForFilterFactory* factory = mCatalog ? mCatalog->toolsForFilterFactory() : nullptr)
         tools = factory->create(mCatalog, false);
@@ -267,21 +276,28 @@ void BRController::matchShownSearch(const QList<VXExploreBaseItem*>& items, QLis
             const VXResult err = mCatalog ? mCatalog->readSmartAlbumCopy(location->key(), album.out())
                                           : kVXErrCatalogUnavailable;
             if (err) {
-                VX_LOG_EVENT(err);
+                failed = VX_LOG_EVENT(err);
                 for (qsizetype i = 0; i < items.size(); ++i)
                     matches->append(false);
-                return;
+                return failed;
             }
         }
         VXRefOwner<VXExploreSearchNode> albumNode(album ? album->searchNode() : nullptr);
-        for (VXExploreBaseItem* item : items)
-            matches->append(VXExploreFilter::matchAdvanced(albumNode.get(), item, true, true, nullptr));
-        return;
+        for (VXExploreBaseItem* item : items) {
+            VXResult err = kVXNoErr;
+            matches->append(VXExploreFilter::matchAdvanced(albumNode.get(), item, true, true, nullptr, &err));
+            if (err && !failed) failed = err;
+        }
+        return failed;
     }
     VXExploreSearchNode* node =
         mViewStrategyType == kBRViewStrategySearch && mFilterNode ? mFilterNode : currentSearchNode();
-    for (VXExploreBaseItem* item : items)
-        matches->append(VXExploreFilter::matchAdvanced(node, item, true, true, tools));
+    for (VXExploreBaseItem* item : items) {
+        VXResult err = kVXNoErr;
+        matches->append(VXExploreFilter::matchAdvanced(node, item, true, true, tools, &err));
+        if (err && !failed) failed = err;
+    }
+    return failed;
 }
 
 VXResult BRController::queueAddResult(const VXExploreKey& key, bool refreshGrid) {
@@ -380,7 +396,8 @@ void BRController::drainQueuedAdds() {
     for (VXExploreBaseItem* item : read)
         owned.emplace_back(item);
     QList<bool> matches;
-    matchShownSearch(read, &matches);
+    // Those that could not be checked stay out (the grid says why).
+    if (VXResult err = matchShownSearch(read, &matches)) VX_LOG_EVENT(err);
     for (const bool refresh : {true, false}) {
         QList<VXExploreBaseItem*> items;
         for (qsizetype i = 0; i < read.size(); ++i)

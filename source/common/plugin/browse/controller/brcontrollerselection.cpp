@@ -97,23 +97,28 @@ void BRController::onImageSelectionChanged() {
 void BRController::onGridViewItemsInitialzied(int count) {
     mGridItemCount = count;
     updateStatusText();
-    // An empty grid under a filter says which rules emptied it (the pane
-    // may be out of sight); the sentence goes with the next grid that shows
-    // photos or no filter.
-    const QString rules = mFilterPane ? mFilterPane->activeRulesText() : QString();
-    if (mGridView && count == 0 && !rules.isEmpty()) {
-        mGridView->setMessage(tr("No photos match the filter: %1.").arg(rules));
-        mFilterMessageShown = true;
-    } else if (mGridView && mFilterMessageShown) {
-        mGridView->setMessage(QString());
-        mFilterMessageShown = false;
-    }
+    refreshGridMessage();
     if (mKeywordsPane && mGridController) {
         mKeywordsPane->startStatsTask(mGridController->sortedKeys(), selectedKeys(true));
         // Photos catalogued for this view bring their keywords to the list
         // without a change of their own.
         mKeywordsPane->updateKeywordModel();
     }
+}
+
+void BRController::refreshGridMessage() {
+    if (!mGridView) return;
+    QString text = mFolderMessage;
+    // A search that failed says so: its empty grid is no empty result.
+    if (text.isEmpty() && mGridController) text = mGridController->searchErrorText();
+    // An empty grid under a filter says which rules emptied it (the pane
+    // may be out of sight); the sentence goes with the next grid that shows
+    // photos or no filter.
+    if (text.isEmpty() && mGridItemCount == 0) {
+        const QString rules = mFilterPane ? mFilterPane->activeRulesText() : QString();
+        if (!rules.isEmpty()) text = tr("No photos match the filter: %1.").arg(rules);
+    }
+    mGridView->setMessage(text);
 }
 
 void BRController::updateForSelection() {

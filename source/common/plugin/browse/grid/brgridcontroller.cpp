@@ -476,6 +476,7 @@ VXResult BRGridController::search(VXExploreSearchNode* node, VXExploreSearchNode
     VXResult err = runSearch(node, found, &superseded);
     if (err != kVXNoErr) {
         if (found) found->Release();
+        showSearchFailure(err);
         return VX_LOG_EVENT(err);
     }
     // A newer search ran meanwhile and shows its set.
@@ -487,6 +488,7 @@ VXResult BRGridController::search(VXExploreSearchNode* node, VXExploreSearchNode
         found = nullptr;
         if (err != kVXNoErr) {
             if (filtered) filtered->Release();
+            showSearchFailure(err);
             return VX_LOG_EVENT(err);
         }
         {
@@ -502,6 +504,8 @@ VXResult BRGridController::search(VXExploreSearchNode* node, VXExploreSearchNode
     // read before the change (a rating that took a photo out of a smart
     // album would come back with it), so they pass the search again before
     // the set is shown.
+    mSearchError = kVXNoErr;
+    mSearchRunFailed = false;
     dropStaleResults(std::exchange(mRetestAfterSearch, {}));
     const bool hadSelection = browserSelectionCount() > 0;
     const QList<VXExploreKey> kept = keepSelection ? selectionKeys() : QList<VXExploreKey>();
@@ -642,8 +646,13 @@ VXResult BRGridController::searchInResults(VXExploreSearchNode* node, VXExploreR
         const VXResult err = catalog->readCopy(key, 0, &item);
         if (err != kVXNoErr) return VX_LOG_EVENT(err);
         if (!item) continue;
-        if (VXExploreFilter::matchAdvanced(node, item, false, true, nullptr)) kept.append(key);
+        // A photo that cannot be checked is no photo that does not match:
+        // the narrowing fails, and says why.
+        VXResult failed = kVXNoErr;
+        const bool matches = VXExploreFilter::matchAdvanced(node, item, false, true, nullptr, &failed);
         item->Release();
+        if (failed) return failed;
+        if (matches) kept.append(key);
     }
     auto* view = new VXExploreResultView();
     view->setSortedResultList(kept);
@@ -658,8 +667,11 @@ void BRGridController::showSearch(VXExploreSearchNode* node) {
     const VXResult err = searchInResults(node, narrowed);
     if (err != kVXNoErr || !narrowed) {
         if (narrowed) narrowed->Release();
+        if (err != kVXNoErr) showSearchFailure(err);
         return;
     }
+    mSearchError = kVXNoErr;
+    mSearchRunFailed = false;
     TessolBrowserControllerScene* scene = nullptr;
     sceneFromKeys(narrowed->keys(), &scene);
     const bool hadSelection = browserSelectionCount() > 0;
@@ -670,6 +682,77 @@ void BRGridController::showSearch(VXExploreSearchNode* node) {
     setFilmstripResultView(narrowed);
     refreshFilmstrip();
     narrowed->Release();
+}
+
+void BRGridController::showSearchFailure(VXResult err) {
+    // A cancelled search is the user's choice, and a busy grid runs it
+    // later: neither failed.
+    if (err == kVXNoErr || err == kVXErrCancelled || err == kBRGridBusy) return;
+    mSearchError = err;
+    mSearchRunFailed = true;
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    mSearchErrorWords = catalog ? catalog->lastSearchFailure() : QString();
+    VXLogWithParams(kVXLogError, "BRGridController", err, "%s", qUtf8Printable(searchErrorText()));
+    // The photos of the search before are not this one's result.
+    auto* none = new VXExploreResultView();
+    {
+        QWriteLocker lock(&mResultsLock);
+        if (mResultView) mResultView->Release();
+        mResultView = none; // our reference
+    }
+    setFilmstripResultView(none);
+    TessolBrowserControllerScene* scene = nullptr;
+    sceneFromKeys({}, &scene);
+    const bool hadSelection = browserSelectionCount() > 0;
+    attachScene(scene, true);
+    scene->Release();
+    if (hadSelection) emitSelectionChanged();
+    refreshFilmstrip();
+}
+
+void BRGridController::noteSearchCheckFailed(VXResult err) {
+    if (err == kVXNoErr || err == kVXErrCancelled || mSearchRunFailed) return;
+    const bool first = mSearchError == kVXNoErr;
+    mSearchError = err;
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    mSearchErrorWords = catalog ? catalog->lastSearchFailure() : QString();
+    if (first) VXLogWithParams(kVXLogError, "BRGridController", err, "%s", qUtf8Printable(searchErrorText()));
+}
+
+QString BRGridController::searchErrorText() const {
+    if (mSearchError == kVXNoErr) return QString();
+    QString why;
+    switch (mSearchError) {
+    case kVXErrNotFound:
+        why = tr("a folder or album it names is no longer in the catalog");
+        break;
+    case kVXErrBadArgument:
+        why = tr("one of its rules cannot be read");
+        break;
+    case kVXErrCatalogUnavailable:
+    case kVXErrNoCatalogService:
+        why = tr("the catalog is not available");
+        break;
+    case kVXErrDatabaseCorrupt:
+        why = tr("the catalog file is damaged");
+        break;
+    case kVXErrNoMemory:
+        why = tr("there was not enough memory");
+        break;
+    default:
+        why = tr("the catalog reported an error");
+        break;
+    }
+    // The database's own words say what went wrong in it.
+    if (!mSearchErrorWords.isEmpty()) why = tr("the catalog answered \u201C%1\u201D").arg(mSearchErrorWords);
+    if (mSearchRunFailed)
+        return tr("The search could not be run: %1 (error %2). No photos are shown for it.")
+            .arg(why)
+            .arg(mSearchError);
+    return tr("Photos could not be checked against the search: %1 (error %2). The grid may lack some "
+              "photos or show some that no longer match until the search runs again.")
+        .arg(why)
+        .arg(mSearchError);
 }
 
 void BRGridController::setSearchNodeAndRefresh(VXExploreSearchNode* node, int32_t reason) {

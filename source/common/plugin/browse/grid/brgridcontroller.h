@@ -235,6 +235,17 @@ public:
     // One catalog change record; handled is set when the grid took it.
     void onCatalogItemChanged(const VXExploreServiceChange& change, bool& handled);
     void showSearch(VXExploreSearchNode* node);
+    // Why the shown search could not be run or checked (0: it could). A
+    // search that fails leaves the grid empty rather than showing another
+    // search's photos as its result; the sentence of searchErrorText says
+    // so in the grid. The next search that runs clears it.
+    VXResult searchError() const { return mSearchError; }
+    // The search ran, but photos since could not be checked against it (a
+    // photo added to the shown folder, a rating changed): they are left as
+    // they were, and the grid says why.
+    void noteSearchCheckFailed(VXResult err);
+    // The grid's sentence for searchError (empty for 0).
+    QString searchErrorText() const;
     // Runs a search into the grid. 1066 while a modal progress runs: the
     // scene and the set stay, and the search runs again once it ends.
     // keepSelection (a re-read of the shown set): the photos still in it
@@ -412,6 +423,14 @@ private:
     int32_t mPreflightFrom = -1;
     // Keys that left the search, removed at the next relayout (GUI thread).
     QList<VXExploreKey> mPendingRemovals;
+    // What the last search or check failed with, and whether the search
+    // itself failed (the grid was emptied) or only a check since.
+    VXResult mSearchError = 0;
+    bool mSearchRunFailed = false;
+    // The catalog's words for it, when it had any.
+    QString mSearchErrorWords;
+    // The failed search shown as no result, with its sentence.
+    void showSearchFailure(VXResult err);
     // Keys whose data changed while the grid's search ran: the set that
     // search shows may have been read before the change.
     QList<VXExploreKey> mRetestAfterSearch;

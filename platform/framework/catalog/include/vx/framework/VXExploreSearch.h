@@ -531,4 +531,11 @@ public:
     // for callers that pass them; the answer comes from the catalog.
     static bool matchAdvanced(VXExploreSearchNode* node, VXExploreBaseItem* item, bool checkScope,
                               bool checkCriteria, IVXExploreToolsForFilter* tools);
+    // The same, with why no answer could be had: a search that cannot be
+    // checked (a rule naming a folder or album the catalog no longer has,
+    // a database error) is no "no match". *error is 0 when the answer is
+    // one, else the failure's code; the answer is then false. Both forms log
+    // the failure.
+    static bool matchAdvanced(VXExploreSearchNode* node, VXExploreBaseItem* item, bool checkScope,
+                              bool checkCriteria, IVXExploreToolsForFilter* tools, VXResult* error);
 };

@@ -440,6 +440,11 @@ public:
     // Whether one item belongs to a node's search: the same statement as
     // searchAdvancedSync, for the one item.
     VXResult matchesSearchNode(VXExploreSearchNode* node, const VXExploreKey& key, bool* matches);
+    // The database's own words ("no such table: search_text", "database
+    // disk image is malformed") for the most recent search or membership
+    // test whose statement failed, so a window can say more than a code;
+    // empty when the last failure had none to give. Any thread.
+    QString lastSearchFailure() const;
     // The option lists of the criteria rows: aperture, ISO and shutter-speed
     // texts as the catalog stores them.
     static QStringList apertureOptions();
@@ -457,10 +462,11 @@ public:
     // A session handle for a series of calls (one reference for the caller).
     VXExploreServiceSession* makeSession();
     // Tests: asked before every update ("update"), single readCopy
-    // ("readCopy"), removal ("remove") and the write of what a photo's file
-    // or sidecar gave once it is read ("storeFileRead", where a test may
-    // change the photo as a user would meanwhile) with the item's GUID; a
-    // non-zero
+    // ("readCopy"), removal ("remove"), membership test of a search
+    // ("matchesSearchNode") and the write of what a photo's file or sidecar
+    // gave once it is read ("storeFileRead", where a test may change the
+    // photo as a user would meanwhile) with the item's GUID, and before a
+    // search's statement runs ("searchRows", no GUID); a non-zero
     // answer is the operation's result (logged) and nothing is done. Null
     // removes it. Called on the caller's thread.
     using FaultHook = std::function<VXResult(const char* operation, const QString& guid)>;
@@ -809,6 +815,7 @@ private:
     void postMetadataReread(const VXExploreKey& key, const QString& context);
     bool isReadOnly() const;
     VXResult injectedFault(const char* operation, const QString& guid);
+    void noteSearchFailure(const QString& text);
     // Something went from disk: a gone record for it, then it leaves the
     // catalog (with what it holds). A cataloged folder, or a folder that
     // holds one, stays (shown as missing until located or removed).

@@ -55,6 +55,9 @@ public:
     // Runs to the end; 0 or the failure's code.
     VXResult exec();
     VXResult error() const { return mError; }
+    // SQLite's own words for error() ("no such table: ..."); empty without
+    // one.
+    const QString& errorText() const { return mErrorText; }
     qint64 int64(int column) const;
     int32_t int32(int column) const { return static_cast<int32_t>(int64(column)); }
     double real(int column) const;
@@ -75,6 +78,7 @@ private:
     sqlite3* mDb = nullptr;
     std::weak_ptr<VXSQLiteStatementCache> mCache;
     VXResult mError = kVXNoErr;
+    QString mErrorText;
 };
 
 class VXSQLiteDatabase {

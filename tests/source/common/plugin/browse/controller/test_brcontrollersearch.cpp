@@ -21,8 +21,10 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "../../../../../../bench/support/benchphoto.h"
 #include "brboundsearcheditwidgets.h"
@@ -289,6 +291,102 @@ TEST_F(BrowseSearch, TheSearchFieldAppliesOnlyWhatShowsAndAnEmptyFilteredGridSay
         scalora_test::pumpUntil([&] { return controller->searchRuns() > runs && !shownNames().isEmpty(); }));
     EXPECT_EQ(sortedPhotoNames(), QStringList{"harbour_2.jpg"});
     EXPECT_EQ(controller->gridMessage(), "");
+}
+
+// A search the catalog cannot answer (a damaged catalog file, a rule
+// naming a folder gone) is no search that matched nothing: the grid shows
+// none of the photos of the search before, and says in words that the
+// search could not be run, never that no photos match. The next search that
+// runs shows its photos and the sentence goes.
+TEST_F(BrowseSearch, ASearchThatCannotBeRunSaysSoInsteadOfShowingNoMatch) {
+    const struct {
+        VXResult code;
+        const char* why;
+    } rows[] = {
+        {kVXErrDatabaseCorrupt, "the catalog file is damaged (error 1070)"},
+        {kVXErrNotFound, "a folder or album it names is no longer in the catalog (error 1016)"},
+    };
+    switchPaneOn();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code);
+        pane()->resetFilters(false, true);
+        ASSERT_TRUE(scalora_test::pumpUntil([&] { return shownNames().size() == kCellCount; }));
+        ASSERT_EQ(controller->gridMessage(), "");
+        std::atomic<bool> failing{true};
+        std::atomic<int> failed{0};
+        catalog()->setFaultHookForTesting([&](const char* operation, const QString&) -> VXResult {
+            if (!failing || std::string(operation) != "searchRows") return kVXNoErr;
+            ++failed;
+            return row.code;
+        });
+        const int runs = controller->searchRuns();
+        click("star3Button");
+        ASSERT_TRUE(scalora_test::pumpUntil([&] { return controller->searchRuns() > runs && failed > 0; }));
+        ASSERT_TRUE(scalora_test::pumpUntil([&] { return !controller->gridMessage().isEmpty(); }))
+            << "an empty grid and no word: " << shownNames().join(",").toStdString();
+        EXPECT_EQ(controller->gridMessage().toStdString(),
+                  std::string("The search could not be run: ") + row.why + ". No photos are shown for it.");
+        EXPECT_EQ(shownNames(), QStringList()) << "the photos of the search before are not its result";
+        // Mended: the next search shows its photos and no sentence.
+        failing = false;
+        const int again = controller->searchRuns();
+        click("star4Button");
+        ASSERT_TRUE(scalora_test::pumpUntil([&] { return controller->searchRuns() > again; }));
+        ASSERT_TRUE(scalora_test::pumpUntil([&] { return !shownNames().isEmpty(); }));
+        EXPECT_EQ(sortedPhotoNames(), (QStringList{"forest_5.jpg", "harbour_2.jpg"}));
+        EXPECT_EQ(controller->gridMessage(), "");
+        catalog()->setFaultHookForTesting(nullptr);
+    }
+}
+
+// The shown search asked again about a photo whose rating changed, and
+// about a photo added to the shown folder, and the catalog cannot answer:
+// the rated photo stays (it left the grid as if it no longer matched), the
+// added one stays out, and the grid says that photos could not be checked.
+TEST_F(BrowseSearch, APhotoThatCannotBeCheckedAgainstTheSearchStaysAsItWasAndTheGridSaysWhy) {
+    switchPaneOn();
+    click("star3Button");
+    ASSERT_EQ(sortedPhotoNames(), (QStringList{"forest_5.jpg", "harbour_1.jpg", "harbour_2.jpg"}));
+    std::atomic<int> checks{0};
+    catalog()->setFaultHookForTesting([&](const char* operation, const QString&) -> VXResult {
+        if (std::string(operation) != "matchesSearchNode") return kVXNoErr;
+        ++checks;
+        return kVXErrDatabaseCorrupt;
+    });
+    const std::string sentence =
+        "Photos could not be checked against the search: the catalog file is damaged (error 1070). "
+        "The grid may lack some photos or show some that no longer match until the search runs again.";
+    ASSERT_TRUE(controller->setRating(keyOf("harbour_1.jpg"), 4));
+    catalog()->flushMessages();
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return checks > 0 && !controller->gridMessage().isEmpty(); }))
+        << sortedPhotoNames().join(",").toStdString();
+    EXPECT_EQ(controller->gridMessage().toStdString(), sentence);
+    scalora_test::pumpFor(100);
+    EXPECT_EQ(sortedPhotoNames(), (QStringList{"forest_5.jpg", "harbour_1.jpg", "harbour_2.jpg"}));
+
+    ASSERT_TRUE(benchphoto::writeJpeg(folderPath() + "/new_five.jpg", 48, 32));
+    VXExploreMetadataProperties five;
+    five.width = 48;
+    five.height = 32;
+    five.setRating(5);
+    const int before = checks;
+    QList<VXExploreKey> added;
+    ASSERT_EQ(catalog()->addPhotosWithMetadata({{VXQtPath(folderPath() + "/new_five.jpg"), five}},
+                                               QStringLiteral("test"), &added),
+              kVXNoErr);
+    catalog()->flushMessages();
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return checks > before; }));
+    scalora_test::pumpFor(100);
+    EXPECT_EQ(controller->gridMessage().toStdString(), sentence);
+    EXPECT_EQ(sortedPhotoNames(), (QStringList{"forest_5.jpg", "harbour_1.jpg", "harbour_2.jpg"}));
+    catalog()->setFaultHookForTesting(nullptr);
+    // The next search runs: the new photo joins and the sentence goes.
+    const int runs = controller->searchRuns();
+    click("star4Button");
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return controller->searchRuns() > runs; }));
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return controller->gridMessage().isEmpty(); }));
+    EXPECT_EQ(sortedPhotoNames(),
+              (QStringList{"forest_5.jpg", "harbour_1.jpg", "harbour_2.jpg", "new_five.jpg"}));
 }
 
 TEST_F(BrowseSearch, ACriteriaRowSearchesOnceItsTextSettles) {
