@@ -17,7 +17,10 @@
 //  - the whole search and its analysis stage at 1, 4 and all threads;
 //  - per kind of copy, the copies found with their original.
 //
-//   similarphotosbench [--runs 3]
+//   similarphotosbench [--runs 3] [--profile N]
+//
+// With --profile N only N whole searches on every processor run after the
+// set is made (nothing printed but their times), for a profiler's record.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -28,6 +31,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -274,6 +278,18 @@ int main(int argc, char** argv) {
     std::map<QString, int> indexOfKey;
     const QList<VXExploreKey> keys = benchsimilar::cataloguePhotos(
         catalog, paths, [&](size_t i, VXExploreBaseItem* item) { indexOfKey[item->key().value()] = int(i); });
+    if (const int profile = benchstats::argValue(argc, argv, "--profile", 0); profile > 0) {
+        for (int r = 0; r < profile; ++r) {
+            const double c0 = benchstats::processCpuSeconds();
+            const double s = search(windowParams(keys, benchstats::argValue(argc, argv, "--threads", cores)),
+                                    indexOfKey, photos.size(), nullptr);
+            std::printf("search %d: %.3f s, %.3f s of processor time\n", r + 1, s,
+                        benchstats::processCpuSeconds() - c0);
+        }
+        catalog->shutdown();
+        VXExploreService::setSharedInstance(nullptr);
+        return 0;
+    }
     double load[1] = {0};
     getloadavg(load, 1);
     std::printf("similarphotosbench: %zu photos (%d unrelated pictures from the fixtures' real photos, %zu "
@@ -398,11 +414,22 @@ int main(int argc, char** argv) {
     }
 
     // 3. Where one photo's analysis goes, on one thread: the reduced decode
-    // (with its turn upright and fit), the key points, the signature.
+    // (the file's decode, with and without the look for an embedded preview
+    // that would stand in for it, then its turn upright and fit), the key
+    // points, the signature. Over every photo.
     {
-        double decode = 0, points = 0, signature = 0;
-        const size_t n = std::min<size_t>(photos.size(), 300);
+        double decode = 0, points = 0, signature = 0, fileDecode = 0, plainDecode = 0;
+        const size_t n = photos.size();
         for (size_t i = 0; i < n; ++i) {
+            for (int mode : {kVXThumbDecodeEmbeddedIfCovers, kVXThumbDecodeAccurate}) {
+                const auto t = benchstats::Clock::now();
+                VXImageOwner decoded;
+                VXColorProfileOwner profile;
+                VXImageFormatThumbInfo info;
+                VXImageFormatDecodeForThumbnail(QFile::encodeName(photos[i].path).constData(), 160, mode, 1,
+                                                decoded.out(), profile.out(), &info);
+                (mode == kVXThumbDecodeAccurate ? plainDecode : fileDecode) += benchstats::seconds(t);
+            }
             auto t0 = benchstats::Clock::now();
             VXImageOwner image;
             BRFindSimilarDecodedAnalysisImage(VXQtPath(photos[i].path), image.out());
@@ -419,8 +446,49 @@ int main(int argc, char** argv) {
             BRFindSimilarComputeSignature(m, &sig);
             signature += benchstats::seconds(t0);
         }
-        std::printf("one photo on 1 thread: reduced decode %.3f ms, key points %.3f ms, signature %.3f ms\n",
-                    1000 * decode / n, 1000 * points / n, 1000 * signature / n);
+        std::printf(
+            "one photo on 1 thread: reduced decode %.3f ms (the file %.3f ms, %.3f without the look for "
+            "an embedded preview; turned and fitted %.3f ms), key points %.3f ms, signature %.3f ms\n",
+            1000 * decode / n, 1000 * fileDecode / n, 1000 * plainDecode / n,
+            1000 * (decode - fileDecode) / n, 1000 * points / n, 1000 * signature / n);
+    }
+
+    // 3b. The search's stages on every processor, each on its own (a new
+    // cache): wall and processor time of the catalog read, the analysis,
+    // the pair stage and the grouping (consolidation and sort).
+    {
+        const BRFindSimilarParams p = windowParams(keys, cores);
+        std::vector<double> wall[4], cpu[4];
+        for (int r = 0; r < runs; ++r) {
+            auto* algorithm = new BRFindSimilarApproximateAlgorithm();
+            auto* cache = new BRFindSimilarAlgorithmApproximateCache();
+            auto* results = new BRFindSimilarResults();
+            QList<VXExploreBaseItem*> items;
+            auto stage = [&](int i, const std::function<void()>& work) {
+                const double c0 = benchstats::processCpuSeconds();
+                const auto t0 = benchstats::Clock::now();
+                work();
+                wall[i].push_back(benchstats::seconds(t0));
+                cpu[i].push_back(benchstats::processCpuSeconds() - c0);
+            };
+            stage(0, [&] { BRFindSimilarAlgorithm::loadPhotos(p, nullptr, &items); });
+            stage(1, [&] { algorithm->computeKeypoints(p, items, cache, nullptr); });
+            stage(2, [&] { algorithm->compareKeypoints(p, items, nullptr, cache, results); });
+            stage(3, [&] {
+                results->consolidateGroups(nullptr);
+                results->sortGroups(nullptr);
+            });
+            benchsimilar::releaseAll(items);
+            results->Release();
+            cache->Release();
+            algorithm->Release();
+        }
+        const char* names[4] = {"catalog read", "analysis", "pair stage", "grouping"};
+        std::printf("stages on %d threads (wall / processor ms):", cores);
+        for (int i = 0; i < 4; ++i)
+            std::printf("%s %s %.1f / %.1f", i ? "," : "", names[i], 1000 * benchstats::median(wall[i]),
+                        1000 * benchstats::median(cpu[i]));
+        std::printf("\n");
     }
 
     // 4. The whole search and the analysis alone at 1, 4 and all threads.

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <numeric>
+#include <utility>
 #include <vector>
 
 #include "vx/core/VXLog.h"
@@ -103,6 +105,63 @@ std::vector<PhotoFacts> collectFacts(const QList<VXExploreBaseItem*>& photos,
     }
     return facts;
 }
+
+// Photos joined by the pairs that passed, by their index in the run's
+// facts. Each pair job keeps its own, so the jobs share no lock while they
+// test; the run joins them after. A job's few links are kept as pairs; past
+// half as many as there are photos they become a union-find over the
+// photos (the lower index the root), so a job holds at most about one
+// entry a photo however many of its pairs pass.
+class PhotoLinks {
+public:
+    explicit PhotoLinks(int32_t photos) : mPhotos(photos) {}
+    bool empty() const { return mPairs.empty() && mParent.empty(); }
+    void link(int32_t a, int32_t b) {
+        if (mParent.empty()) {
+            mPairs.emplace_back(a, b);
+            if (mPairs.size() > size_t(mPhotos) / 2 + 16) makeForest();
+            return;
+        }
+        unite(a, b);
+    }
+    // Each link (a photo and another of its set), in no particular order.
+    template <typename Each> void forEachLink(Each&& each) {
+        if (mParent.empty()) {
+            for (const auto& [a, b] : mPairs)
+                each(a, b);
+            return;
+        }
+        for (int32_t i = 0; i < mPhotos; ++i)
+            if (const int32_t r = root(i); r != i) each(i, r);
+    }
+    // The lowest index of the photo's set (the photo itself when alone).
+    int32_t root(int32_t i) {
+        if (mParent.empty()) makeForest();
+        while (mParent[size_t(i)] != i) {
+            mParent[size_t(i)] = mParent[size_t(mParent[size_t(i)])];
+            i = mParent[size_t(i)];
+        }
+        return i;
+    }
+
+private:
+    void makeForest() {
+        mParent.resize(size_t(mPhotos));
+        std::iota(mParent.begin(), mParent.end(), 0);
+        std::vector<std::pair<int32_t, int32_t>> pairs;
+        pairs.swap(mPairs);
+        for (const auto& [a, b] : pairs)
+            unite(a, b);
+    }
+    void unite(int32_t a, int32_t b) {
+        const int32_t ra = root(a), rb = root(b);
+        if (ra != rb) mParent[size_t(std::max(ra, rb))] = std::min(ra, rb);
+    }
+
+    int32_t mPhotos;
+    std::vector<std::pair<int32_t, int32_t>> mPairs;
+    std::vector<int32_t> mParent;
+};
 
 // Rows [first, last) of the upper triangle: each job tests the pairs (i, j)
 // with first <= i < last and j > i. Ranges are cut so that each holds about
@@ -202,11 +261,12 @@ private:
 // Tests every pair of a range of rows.
 class PairRangeTask : public FindSimilarJob {
 public:
-    PairRangeTask(VXProgress* progress, BRFindSimilarResults* results, const BRFindSimilarParams& params,
-                  std::atomic<int64_t>* tested, const std::vector<PhotoFacts>* facts, int32_t first,
-                  int32_t last)
-        : mProgress(progress), mResults(results), mParams(params), mTested(tested), mFacts(facts),
-          mFirst(first), mLast(last) {}
+    PairRangeTask(VXProgress* progress, const BRFindSimilarParams& params, std::atomic<int64_t>* tested,
+                  const std::vector<PhotoFacts>* facts, int32_t first, int32_t last)
+        : mProgress(progress), mParams(params), mTested(tested), mFacts(facts), mFirst(first), mLast(last),
+          mLinks(int32_t(facts->size())) {}
+    // The photos the job's pairs joined (read once the job ended).
+    PhotoLinks& links() { return mLinks; }
 
 protected:
     // Whether the pair passes its mode's cheap filters (on the run's copy
@@ -247,16 +307,16 @@ protected:
     void group(const PhotoFacts& a, const PhotoFacts& b) {
         if (mParams.loggin_level > 1)
             VXLog("Grouping %s and %s\n", nameOf(a.item).constData(), nameOf(b.item).constData());
-        BRFindSimilarGroupPair(mResults, a.key, b.key);
+        mLinks.link(int32_t(&a - mFacts->data()), int32_t(&b - mFacts->data()));
     }
 
     VXProgress* mProgress;
-    BRFindSimilarResults* mResults;
     const BRFindSimilarParams mParams;
     std::atomic<int64_t>* mTested;
     const std::vector<PhotoFacts>* mFacts;
     const int32_t mFirst;
     const int32_t mLast;
+    PhotoLinks mLinks;
 };
 
 class CompareKeypointsTask : public PairRangeTask {
@@ -349,15 +409,49 @@ protected:
     }
 };
 
-// Starts the jobs on a private pool, waits for all and deletes them.
-void runJobs(std::vector<std::unique_ptr<FindSimilarJob>>& jobs, int32_t threads) {
+// Starts the jobs on a private pool and waits for all.
+template <typename Job> void runJobs(const std::vector<std::unique_ptr<Job>>& jobs, int32_t threads) {
     QThreadPool pool;
     pool.setMaxThreadCount(std::max(1, threads));
     pool.setExpiryTimeout(-1);
-    for (auto& job : jobs)
+    for (const auto& job : jobs)
         pool.start(job.get());
     pool.waitForDone();
-    jobs.clear();
+}
+
+// The groups of the photos the pair jobs joined: photos linked through any
+// chain of passing pairs share one group, its photos in the run's order,
+// the groups in the order of their first photos. Into results that hold
+// groups already, each link goes as a pair (BRFindSimilarGroupPair) and the
+// consolidation joins what they share.
+void groupLinkedPhotos(const std::vector<std::unique_ptr<PairRangeTask>>& jobs,
+                       const std::vector<PhotoFacts>& facts, BRFindSimilarResults* results) {
+    const int32_t n = int32_t(facts.size());
+    PhotoLinks all(n);
+    for (const auto& job : jobs)
+        job->links().forEachLink([&all](int32_t a, int32_t b) { all.link(a, b); });
+    if (all.empty()) return;
+    if (results->countGroups() > 0) {
+        for (int32_t i = 0; i < n; ++i)
+            if (const int32_t r = all.root(i); r != i)
+                BRFindSimilarGroupPair(results, facts[size_t(r)].key, facts[size_t(i)].key);
+        return;
+    }
+    std::vector<BRFindSimilarResultsGroup*> groupOf(size_t(n), nullptr);
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t r = all.root(i);
+        if (r == i) continue;
+        // A root is the lowest index of its photos: its group is made when
+        // its first linked photo comes.
+        BRFindSimilarResultsGroup*& group = groupOf[size_t(r)];
+        if (!group) {
+            group = new BRFindSimilarResultsGroup();
+            group->addKey(facts[size_t(r)].key);
+            results->appendGroup(group);
+            group->Release(); // the results hold it
+        }
+        group->addKey(facts[size_t(i)].key);
+    }
 }
 
 } // namespace
@@ -513,13 +607,15 @@ VXResult BRFindSimilarApproximateAlgorithm::compareKeypoints(const BRFindSimilar
             std::count_if(facts.begin(), facts.end(), [](const PhotoFacts& f) { return f.time == 0; })));
     // A few ranges per thread, so threads that finish early take more.
     const int32_t threads = std::max(1, params.threadCount);
-    std::vector<std::unique_ptr<FindSimilarJob>> jobs;
+    std::vector<std::unique_ptr<PairRangeTask>> jobs;
     for (const auto& [first, last] : pairRanges(int32_t(facts.size()), threads * 4))
-        jobs.push_back(std::make_unique<CompareKeypointsTask>(progress, results, params, &mCounters.pairs,
-                                                              &facts, first, last));
+        jobs.push_back(
+            std::make_unique<CompareKeypointsTask>(progress, params, &mCounters.pairs, &facts, first, last));
     const int32_t jobCount = int32_t(jobs.size());
     mCounters.jobs += jobCount;
     runJobs(jobs, threads);
+    groupLinkedPhotos(jobs, facts, results);
+    jobs.clear();
     VXLog("BRFindSimilarApproximateAlgorithm::compareKeypoints() time %d over %d jobs.\n",
           int(timer.elapsed()), jobCount);
     return VXProgressGetCancel(progress) ? kVXErrCancelled : kVXNoErr;
@@ -616,12 +712,14 @@ VXResult BRFindSimilarDuplicatesAlgorithm::run(const BRFindSimilarParams& params
     if (VXProgressGetCancel(progress)) return kVXErrCancelled;
     const std::vector<PhotoFacts> facts = collectFacts(photos, cache);
     const int32_t threads = std::max(1, params.threadCount);
-    std::vector<std::unique_ptr<FindSimilarJob>> jobs;
+    std::vector<std::unique_ptr<PairRangeTask>> jobs;
     for (const auto& [first, last] : pairRanges(n, threads * 16))
-        jobs.push_back(std::make_unique<DuplicatesTask>(progress, results, params, &mCounters.pairs, &facts,
-                                                        first, last));
+        jobs.push_back(
+            std::make_unique<DuplicatesTask>(progress, params, &mCounters.pairs, &facts, first, last));
     mCounters.jobs += int32_t(jobs.size());
     runJobs(jobs, threads);
+    groupLinkedPhotos(jobs, facts, results);
+    jobs.clear();
     if (VXProgressGetCancel(progress)) return kVXErrCancelled;
     results->consolidateGroups(progress);
     if (VXProgressGetCancel(progress)) return kVXErrCancelled;
