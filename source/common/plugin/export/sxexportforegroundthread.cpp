@@ -103,8 +103,11 @@ int32_t SXExportPhotosInFlight(SXExportJobData* job, int32_t processors, uint64_
     if (photos <= 1 || processors <= 1) return 1;
     // The largest photo: its pixels at 16 bits with transparency, held as
     // loaded and as rendered, and each preset's output twice (resized and
-    // sharpened). A photo whose size cannot be read counts as 24 MP.
+    // sharpened); an output written band by band a few bands (about 32 MB
+    // each, see SXExportRunner::writeInBands). A photo whose size cannot be
+    // read counts as 24 MP.
     constexpr uint64_t kSampleBytes = 4 * 2;
+    constexpr uint64_t kBandedOutputBytes = uint64_t(128) << 20;
     uint64_t largest = 0;
     for (int32_t k = 0; k < photos; ++k) {
         SXExportPhoto* photo = list->at(k);
@@ -127,16 +130,20 @@ int32_t SXExportPhotosInFlight(SXExportJobData* job, int32_t processors, uint64_
             w = 6000;
             h = 4000;
         }
-        uint64_t out = 0;
+        uint64_t out = 0; // bytes
         for (int32_t i = 0; i < job->presetCount(); ++i) {
             VXRect target{0, 0, int32_t(w), int32_t(h)};
             SXExportResizeParams* resize = job->presetAt(i)->resizeParams();
             if (resize->mEnabled &&
                 resize->targetSize(VXRect{0, 0, int32_t(w), int32_t(h)}, &target) != kVXNoErr)
                 target = VXRect{0, 0, int32_t(w), int32_t(h)};
-            out = std::max(out, uint64_t(std::max(target.width, 1)) * uint64_t(std::max(target.height, 1)));
+            const uint64_t whole =
+                2 * uint64_t(std::max(target.width, 1)) * uint64_t(std::max(target.height, 1)) * kSampleBytes;
+            const bool banded =
+                SXExportRunner::presetWritesInBands(job->presetAt(i), target.width, target.height);
+            out = std::max(out, banded ? std::min(whole, kBandedOutputBytes) : whole);
         }
-        largest = std::max(largest, (2 * uint64_t(w) * uint64_t(h) + 2 * out) * kSampleBytes);
+        largest = std::max(largest, 2 * uint64_t(w) * uint64_t(h) * kSampleBytes + out);
     }
     // Half of what is available, for the photos in flight; the rest stays
     // for the program and the system.

@@ -1846,25 +1846,18 @@ void SXExportSetBandRows(int32_t rows) {
     gBandRows.store(std::max(0, rows));
 }
 
-bool SXExportRunner::planBands(SXExportParams2* preset) {
-    mBandTarget = VXRect{0, 0, 0, 0};
-    const int32_t type = preset->mFileType;
-    if (!mOutputDoc || (type != SXExportMgr::kFileTypeJPEG && type != SXExportMgr::kFileTypeTIFF &&
-                        type != SXExportMgr::kFileTypePNG))
+bool SXExportRunner::presetWritesInBands(const SXExportParams2* preset, int32_t width, int32_t height) {
+    auto* p = const_cast<SXExportParams2*>(preset);
+    const int32_t type = p->mFileType;
+    if (type != SXExportMgr::kFileTypeJPEG && type != SXExportMgr::kFileTypeTIFF &&
+        type != SXExportMgr::kFileTypePNG)
         return false;
     // Steps that need the whole picture keep the whole road.
-    if (preset->watermarkParams()->mEnabled || preset->sharpeningParams()->mEnabled) return false;
-    const DocImages images = imagesOf(mOutputDoc);
-    VXImageRef composite = images.composite;
-    if (!composite) return false;
-    for (VXLayerRef layer : images.layers)
-        if (VXLayerGetImage(layer) != composite || VXLayerGetLayerMask(layer)) return false;
-    const int32_t cs = VXImageGetColorSpaceType(composite);
-    const int32_t colour = VXImageGetNumPlanes(composite) - VXImageGetTransparency(composite);
-    if (!((cs == kVXColorSpaceRGB && colour == 3) || (cs == kVXColorSpaceGray && colour == 1))) return false;
+    if (p->watermarkParams()->mEnabled || p->sharpeningParams()->mEnabled) return false;
     // Rules that give a size (the fixed dimensions crop and place: whole);
     // arguments the whole road refuses are refused there, in its words.
-    const SXExportResizeParams* rp = preset->resizeParams();
+    const SXExportResizeParams* rp = p->resizeParams();
+    if (!rp->mEnabled) return false;
     switch (rp->mType) {
     case SXExportResizeParams::kRuleLongEdge:
     case SXExportResizeParams::kRuleShortEdge:
@@ -1880,6 +1873,22 @@ bool SXExportRunner::planBands(SXExportParams2* preset) {
     default:
         return false;
     }
+    return width <= 0 || height <= 0 ||
+           VXImageFormatWritesRowsInBands(type, width, height, 3, kVXColorSpaceRGB, 8, 0);
+}
+
+bool SXExportRunner::planBands(SXExportParams2* preset) {
+    mBandTarget = VXRect{0, 0, 0, 0};
+    const int32_t type = preset->mFileType;
+    if (!mOutputDoc || !presetWritesInBands(preset)) return false;
+    const DocImages images = imagesOf(mOutputDoc);
+    VXImageRef composite = images.composite;
+    if (!composite) return false;
+    for (VXLayerRef layer : images.layers)
+        if (VXLayerGetImage(layer) != composite || VXLayerGetLayerMask(layer)) return false;
+    const int32_t cs = VXImageGetColorSpaceType(composite);
+    const int32_t colour = VXImageGetNumPlanes(composite) - VXImageGetTransparency(composite);
+    if (!((cs == kVXColorSpaceRGB && colour == 3) || (cs == kVXColorSpaceGray && colour == 1))) return false;
     VXRect target{0, 0, 0, 0};
     bool honour = false;
     if (resizeTarget(preset, composite, &target, &honour, false) != kVXNoErr) return false;

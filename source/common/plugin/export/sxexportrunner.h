@@ -183,6 +183,12 @@ public:
     // the file is written (writeInBands), so the enlarged picture is never
     // whole in memory.
     bool planBands(SXExportParams2* preset);
+    // The preset's side of planBands: a flat JPEG, TIFF or PNG, no
+    // watermark or sharpening, a resize rule that gives a size with
+    // arguments the whole road takes. With a size: whether an output of
+    // width x height (at least 8-bit RGB) is large enough for the writers'
+    // bands (the memory it takes while it is made is then a few bands).
+    static bool presetWritesInBands(const SXExportParams2* preset, int32_t width = 0, int32_t height = 0);
     VXResult writeInBands(SXExportParams2* preset, int32_t fileType, VXImageFormatOptionsRef options,
                           const QString& path, VXProgress* progress);
     VXResult convertColorProfile(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress);

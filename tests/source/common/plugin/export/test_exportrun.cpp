@@ -891,3 +891,37 @@ TEST_F(ExportRun, ABatchOfHugeOutputsIsWrittenInBandsAsTheWholeRoadWritesIt) {
         EXPECT_NEAR(VXDocGetDensityX(back.get()), 200.0, 0.01);
     }
 }
+
+// Photos whose huge outputs are written in bands take a few bands' memory,
+// not the output's: four 24 MP photos at 400 % (1.15 GB of 8-bit pixels
+// each, 6 GB in the whole road's reckoning) go side by side where 20 GB
+// are available, as they did not before; with sharpening (the whole road)
+// one at a time still.
+TEST_F(ExportRun, PhotosWhoseHugeOutputsAreWrittenInBandsGoSideBySide) {
+    SXExportOwner<SXExportPhotoList> list(new SXExportPhotoList());
+    for (int i = 0; i < 4; ++i) {
+        // The header of a 6000 x 4000 PNG: its size is all the choice reads.
+        const QString path = dir + QStringLiteral("/photos/big%1.png").arg(i);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const unsigned char header[] = {0x89, 'P',  'N', 'G', '\r', '\n', 0x1a, '\n', 0,    0, 0,
+                                        13,   'I',  'H', 'D', 'R',  0,    0,    0x17, 0x70, 0, 0,
+                                        0x0f, 0xa0, 8,   2,   0,    0,    0,    0,    0,    0, 0};
+        f.write(reinterpret_cast<const char*>(header), sizeof header);
+        f.close();
+        SXExportOwner<SXExportPhoto> photo(photoAt(path));
+        list.get()->append(photo.get());
+    }
+    for (const bool sharpen : {false, true}) {
+        SCOPED_TRACE(sharpen ? "sharpened" : "plain");
+        SXExportOwner<SXExportParams2> p(preset(SXExportMgr::kFileTypeJPEG));
+        p.get()->resizeParams()->mEnabled = true;
+        p.get()->resizeParams()->mType = SXExportResizeParams::kRulePercentage;
+        p.get()->resizeParams()->mPercentage = 400;
+        p.get()->sharpeningParams()->mEnabled = sharpen;
+        SXExportOwner<SXExportJobData> j(new SXExportJobData());
+        j.get()->setPhotoList(list.get());
+        j.get()->addPresets({p.get()});
+        EXPECT_EQ(SXExportPhotosInFlight(j.get(), 15, uint64_t(20) << 30), sharpen ? 1 : 4);
+    }
+}
