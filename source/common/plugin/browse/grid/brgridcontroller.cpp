@@ -463,6 +463,8 @@ VXResult BRGridController::search(VXExploreSearchNode* node, VXExploreSearchNode
         mPendingSearch = keep;
         mPendingFilter = keepFilter;
         mPendingKeepsSelection = keepSelection;
+        mPendingSelection = selectionKeys();
+        mPendingCurrent = mostSelectedKey();
         mPendingSearchTimer.start();
         return kBRGridBusy;
     }
@@ -553,6 +555,8 @@ void BRGridController::dropPendingSearch() {
     if (mPendingSearch) std::exchange(mPendingSearch, nullptr)->Release();
     if (mPendingFilter) std::exchange(mPendingFilter, nullptr)->Release();
     mPendingKeepsSelection = false;
+    mPendingSelection.clear();
+    mPendingCurrent = VXExploreKey();
 }
 
 void BRGridController::onPendingSearchTimer() {
@@ -561,7 +565,13 @@ void BRGridController::onPendingSearchTimer() {
     mPendingSearchTimer.stop();
     VXExploreSearchNode* node = std::exchange(mPendingSearch, nullptr);
     VXExploreSearchNode* filter = std::exchange(mPendingFilter, nullptr);
-    const bool keepSelection = std::exchange(mPendingKeepsSelection, false);
+    // The grid kept its scene while the search waited, and a photo chosen
+    // there since (an open clears the selection before its search) is no
+    // older selection for the search to drop.
+    const QList<VXExploreKey> selectedThen = std::exchange(mPendingSelection, {});
+    const VXExploreKey currentThen = std::exchange(mPendingCurrent, VXExploreKey());
+    const bool chosenSince = selectionKeys() != selectedThen || mostSelectedKey() != currentThen;
+    const bool keepSelection = std::exchange(mPendingKeepsSelection, false) || chosenSince;
     if (node) {
         const VXResult err = search(node, filter, keepSelection);
         if (err != kBRGridBusy) VX_LOG_EVENT(err);

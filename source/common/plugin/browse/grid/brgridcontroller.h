@@ -411,6 +411,10 @@ private:
     VXExploreSearchNode* mPendingSearch = nullptr;
     VXExploreSearchNode* mPendingFilter = nullptr;
     bool mPendingKeepsSelection = false;
+    // The selection when that search was asked for: one made while it
+    // waited is the user's (or a restore's) newer choice, and stays.
+    QList<VXExploreKey> mPendingSelection;
+    VXExploreKey mPendingCurrent;
     QTimer mPendingSearchTimer;
     // Counts the searches begun; GUI thread.
     uint64_t mSearchGeneration = 0;

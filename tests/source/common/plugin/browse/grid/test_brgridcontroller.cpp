@@ -243,6 +243,48 @@ TEST_F(GridController, ASearchKeptDuringAProgressGivesWayToANewerOne) {
     EXPECT_TRUE(grid->gridKeysContains(keyOf(2)));
 }
 
+// A folder opened while a modal progress runs keeps its scene until its
+// search can run; a photo the user picks there meanwhile stays selected
+// when the search shows the folder (it was dropped, and the Edit in Resize
+// or the turn that followed found nothing to work on). A selection older
+// than the search's request still goes as that search asks.
+TEST_F(GridController, APhotoPickedWhileAnOpensSearchWaitsStaysSelected) {
+    struct Case {
+        const char* name;
+        bool pickAfterRequest;
+    };
+    for (const Case& c :
+         {Case{"picked while the search waits", true}, Case{"selected before the request", false}}) {
+        SCOPED_TRACE(c.name);
+        openFolder();
+        grid->clearSelectedBrowseItems(false);
+        if (!c.pickAfterRequest) grid->selectBrowseItem(keyOf(4), true, 1);
+        TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+        progress->beginProgress(nullptr, 0);
+        ASSERT_TRUE(progress->progressRunning());
+        if (c.pickAfterRequest) {
+            // The folder opened again: its selection goes, its search waits.
+            EXPECT_EQ(grid->openContainer(mFolder), kBRGridBusy);
+            ASSERT_TRUE(grid->gridKeysContains(keyOf(3)));
+            grid->selectBrowseItem(keyOf(3), true, 1);
+        } else {
+            VXExploreSearchNode* node = nameNode("");
+            EXPECT_EQ(grid->search(node, nullptr), kBRGridBusy);
+            node->Release();
+        }
+        ASSERT_TRUE(grid->searchPending());
+        progress->endProgress();
+        ASSERT_TRUE(pumpUntil([&] { return !grid->searchPending(); }, 5000));
+        EXPECT_EQ(grid->gridKeysCount(), kPhotos);
+        if (c.pickAfterRequest) {
+            EXPECT_EQ(grid->selectionKeys(), QList<VXExploreKey>{keyOf(3)});
+            EXPECT_EQ(grid->mostSelectedKey(), keyOf(3));
+        } else {
+            EXPECT_EQ(grid->browserSelectionCount(), 0);
+        }
+    }
+}
+
 // A search waits for the catalog under the modal progress with events
 // running. A newer search served there once the progress has ended (a click
 // the loop delivered) runs to its end first; the older one, returning after
