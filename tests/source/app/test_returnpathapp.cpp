@@ -95,11 +95,17 @@ QString fromCommandLine(const QString&, const QString& photo) {
 
 QString fromFocusStack(const QString& folder, const QString&) {
     if (!waitFor("BRController.isControllerActive()", "true")) return "no browse";
-    if (!waitFor("BRController.openFolderInGrid(" + quoted(folder) + ")", "3", 60000)) return "no folder";
+    // Opened as the user opens a folder, so browse's location names it: the
+    // grid alone showing it (the location still the first source) sent the
+    // return to that source whenever the merge's result had reached the
+    // grid before the return.
+    if (ask("BRController.navigateToPath(" + quoted(folder) + ")") != "0") return "no folder";
+    if (!waitFor("BRController.currentFolder()", folder)) return "browse never showed " + folder;
     QStringList frames;
     for (const QString& name : QDir(folder).entryList({"frame*.jpg"}))
         frames << quoted(folder + "/" + name);
-    if (ask("BRController.selectPaths([" + frames.join(",") + "])") != "3") return "no selection";
+    // The folder shows before its grid holds the photos on a busy machine.
+    if (!waitFor("BRController.selectPaths([" + frames.join(",") + "])", "3", 60000)) return "no selection";
     const int item = fileMenuItem("createFocusStack");
     if (!waitFor(QString("(BRMenus.refreshMenu(0), BRMenus.itemState(%1))").arg(item), "e v"))
         return "Create Focus Stack disabled";
