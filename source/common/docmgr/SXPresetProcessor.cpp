@@ -80,6 +80,9 @@ VXResult renderWithSettings(VXNDApplyParams* params, VXImageRef image, VXColorPr
     exportParams.get()->lensCorrection = params->lensCorrection;
     // The service is handed pixels as its caller means them to be shown.
     exportParams.get()->orientAsShown = false;
+    // The pixels come without their file: the camera's picture the caller
+    // read from it is what a matched tone follows.
+    exportParams.get()->setMatchReference(params->matchReference, params->matchReferenceProfile);
     VXDocOwner rendered;
     if (VXResult err = VXCoreDocExporter::createDocWithSettings(source.get(), settings.get(), VXExploreKey(),
                                                                 exportParams.get(), false, params->progress,

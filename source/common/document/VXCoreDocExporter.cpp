@@ -251,6 +251,17 @@ VXCoreDocExportParams::VXCoreDocExportParams() : threads(VXProcessGetNumProcesso
 VXCoreDocExportParams::~VXCoreDocExportParams() {
     VXColorProfileRelease(colorProfile);
     VXMetaDataRelease(metaData);
+    if (matchReference) VXImageRelease(matchReference);
+    if (matchReferenceProfile) VXColorProfileRelease(matchReferenceProfile);
+}
+
+void VXCoreDocExportParams::setMatchReference(VXImageRef picture, VXColorProfileRef profile) {
+    VXImageRef oldPicture = matchReference;
+    VXColorProfileRef oldProfile = matchReferenceProfile;
+    matchReference = picture ? VXImageRetain(picture) : nullptr;
+    matchReferenceProfile = picture && profile ? VXColorProfileRetain(profile) : nullptr;
+    if (oldPicture) VXImageRelease(oldPicture);
+    if (oldProfile) VXColorProfileRelease(oldProfile);
 }
 
 void VXCoreDocExportParams::setColorProfile(VXColorProfileRef profile) {
@@ -392,6 +403,7 @@ VXResult VXCoreDocExporter::createDocCtrlrWithSettings(VXDocRef source, CFDataRe
     builder.get()->mThreadCount = params->threads;
     builder.get()->mMergedComposite = !layered;
     builder.get()->mLensCorrectionRaw = params->lensCorrection;
+    builder.get()->setMatchReference(params->matchReference, params->matchReferenceProfile);
     builder.get()->setCancelProgress(progress);
     PCStackDocCtrlr* made = nullptr;
     VXResult err = builder.get()->createDocCtrlr(&made);

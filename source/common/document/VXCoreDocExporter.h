@@ -147,6 +147,10 @@ public:
     void setColorProfile(VXColorProfileRef profile);
     void setMetaData(VXMetaDataRef metaData);
     void setRawXMP(const std::string& xmp) { rawXMP = xmp; }
+    // The camera's picture of the photo (in `profile`), which a render of
+    // settings whose tone follows a match reference matches (retained;
+    // null: the one the source document's file embeds, if any).
+    void setMatchReference(VXImageRef picture, VXColorProfileRef profile);
 
     int32_t fileType = 0;
     int32_t jpegQuality = 80;
@@ -166,6 +170,8 @@ public:
     // stores them) the way the edit module shows the photo. Off only for
     // pixels that are upright already.
     bool orientAsShown = true;
+    VXImageRef matchReference = nullptr;               // owned
+    VXColorProfileRef matchReferenceProfile = nullptr; // owned
 };
 
 class VXCoreDocExporter : public CBaseCore {

@@ -160,13 +160,16 @@ VXResult VXCoreStackDocBuilder::loadStack(PCStackCtrlr* ctrlr, VXImageRef image,
         ctrlr->clearAsShotWhite();
     // A raw file's embedded picture (the camera's rendering), which
     // automatic tone's matched mode follows; read once, at a small size.
+    // One handed over (the caller read it from the file) comes first.
     VXDocOwner previews;
     const std::string path =
         mDoc && ctrlr->asShotWhite(nullptr, nullptr) ? VXDocGetPath(mDoc) : std::string();
-    if (!path.empty() &&
-        VXImageFormatGetPreviews(path.c_str(), 1024, kVXPreviewTypeEmbeddedOnly, nullptr, previews.out()) ==
-            kVXNoErr &&
-        previews.get())
+    if (mMatchReference)
+        ctrlr->setMatchPreview(mMatchReference.get(), mMatchReferenceProfile.get());
+    else if (!path.empty() &&
+             VXImageFormatGetPreviews(path.c_str(), 1024, kVXPreviewTypeEmbeddedOnly, nullptr,
+                                      previews.out()) == kVXNoErr &&
+             previews.get())
         ctrlr->setMatchPreview(VXDocGetCompositeOrFirstLayerImage(previews.get()),
                                VXDocGetColorProfile(previews.get()));
     else
@@ -174,6 +177,11 @@ VXResult VXCoreStackDocBuilder::loadStack(PCStackCtrlr* ctrlr, VXImageRef image,
     if (VXResult err = ctrlr->loadImage(&params)) return err;
     if (VXResult err = ctrlr->configure()) return err;
     return checkCancel();
+}
+
+void VXCoreStackDocBuilder::setMatchReference(VXImageRef picture, VXColorProfileRef profile) {
+    mMatchReference.reset(picture ? VXImageRetain(picture) : nullptr);
+    mMatchReferenceProfile.reset(picture && profile ? VXColorProfileRetain(profile) : nullptr);
 }
 
 VXResult VXCoreStackDocBuilder::addComposite(PCStackDocCtrlr* docCtrlr) {

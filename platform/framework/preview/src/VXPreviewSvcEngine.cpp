@@ -87,7 +87,7 @@ VXImageOwner flattenedLayersLike(const QString& path, VXImageRef like) {
 } // namespace
 
 void VXPreviewSvcApplySavedSettings(const QString& guid, VXColorProfileRef profile, const QString& path,
-                                    const QByteArray& lens, VXImageOwner& thumbnail) {
+                                    const QByteArray& lens, bool useMatchRef, VXImageOwner& thumbnail) {
     if (guid.isEmpty() || !thumbnail) return;
     VXNDService* settings = VXNDService::sharedInstanceAddRef();
     if (!settings) return;
@@ -117,6 +117,21 @@ void VXPreviewSvcApplySavedSettings(const QString& guid, VXColorProfileRef profi
     if (apply.lensCorrection) {
         apply.sourcePath = QFile::encodeName(path).toStdString();
         apply.lensData = lens;
+    }
+    // The match reference the edit module reads for a raw photo (its
+    // embedded picture, at the same small size): only when the request's
+    // settings follow one, and only of a raw file, as the edit module does.
+    VXDocOwner reference;
+    if (useMatchRef) {
+        const QByteArray file = QFile::encodeName(path);
+        const int32_t type = VXImageFormatGetTypeFromPath(file.constData());
+        if ((type == kVXImageFormatCameraRaw || type == kVXImageFormatDNG) &&
+            VXImageFormatGetPreviews(file.constData(), 1024, kVXPreviewTypeEmbeddedOnly, nullptr,
+                                     reference.out()) == kVXNoErr &&
+            reference) {
+            apply.matchReference = VXDocGetCompositeOrFirstLayerImage(reference.get());
+            apply.matchReferenceProfile = VXDocGetColorProfile(reference.get());
+        }
     }
     VXImageOwner rendered;
     if (settings->applySync(&apply, rendered.out()) == kVXNoErr && rendered) thumbnail = std::move(rendered);
@@ -1000,7 +1015,7 @@ void VXPreviewSvcEngine::runJob(VXPreviewSvcEngineJob* job) {
             }
             if (!err)
                 VXPreviewSvcApplySavedSettings(params.photoGUID(), profile.get(), params.url().toString(),
-                                               params.lensCorrection(), thumbnail);
+                                               params.lensCorrection(), params.useMatchRef(), thumbnail);
             if (!err) err = convertInPlace(thumbnail, profile, srgbProfile());
             if (!err) {
                 std::lock_guard<std::mutex> guard(entry->mLock);

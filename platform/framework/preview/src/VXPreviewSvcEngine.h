@@ -29,9 +29,12 @@ struct VXPreviewSvcEngineJob;
 // (the renderer logs why). `path` is the photo's file: its metadata names
 // the lens the settings correct while the service applies lens corrections;
 // `lens` is the request's lens-correction record (the catalog's, for a file
-// whose own metadata names no lens; empty: none).
+// whose own metadata names no lens; empty: none). `useMatchRef` is the
+// request's match-reference switch: on, a raw file's embedded picture (the
+// camera's rendering) is read and handed to the render, so settings whose
+// tone follows it show as the edit module shows them; off, it is not read.
 void VXPreviewSvcApplySavedSettings(const QString& guid, VXColorProfileRef profile, const QString& path,
-                                    const QByteArray& lens, VXImageOwner& preview);
+                                    const QByteArray& lens, bool useMatchRef, VXImageOwner& preview);
 
 struct VXPreviewSvcEngine : std::enable_shared_from_this<VXPreviewSvcEngine> {
     explicit VXPreviewSvcEngine(int32_t fsmClientID);

@@ -302,7 +302,7 @@ VXResult renderJob(const VXPreviewSvcParams& params, VXProgress* progress, VXIma
     // unless its caller renders them itself.
     if (!params.photoGUID().isEmpty() && params.applySavedSettings())
         VXPreviewSvcApplySavedSettings(params.photoGUID(), sourceProfile, params.url().toString(),
-                                       params.lensCorrection(), fitted);
+                                       params.lensCorrection(), params.useMatchRef(), fitted);
     VXColorProfileOwner inProfile;
     if (VXResult err = applyDisplayTransform(fitted, sourceProfile, params.displayTransforms(),
                                              params.threads(), inProfile.out(), outDisplay))

@@ -3,8 +3,10 @@
 // the job names it), cancelled, and reported exactly once with their
 // document.
 
+#include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -546,6 +548,120 @@ TEST_F(PreviewJobs, JobsHandBackTheirDocumentAndShowSavedSettings) {
     EXPECT_TRUE(o.cancelled);
     EXPECT_EQ(o.result, kVXErrCancelled);
     EXPECT_EQ(o.calls, 1);
+    VXNDService::sharedInstance()->shutdown();
+    VXNDService::setSharedInstance(nullptr);
+    processor->Release();
+}
+
+namespace {
+
+// Stands in for the application's renderer of saved settings and notes the
+// match reference it was handed (its size; empty: none).
+class MatchRecorder : public IVXNDPresetProcessor {
+public:
+    VXResult createRenderedImage(VXNDApplyParams* params, VXImageRef* outImage) override {
+        {
+            std::lock_guard<std::mutex> guard(mLock);
+            mSeen = params->matchReference ? QSize(VXImageGetWidth(params->matchReference),
+                                                   VXImageGetHeight(params->matchReference))
+                                           : QSize();
+            ++mRenders;
+        }
+        if (!params->sourceImage) return kVXErrNotFound;
+        return VXImageCreateCopy(params->sourceImage, outImage);
+    }
+    QSize seen() const {
+        std::lock_guard<std::mutex> guard(mLock);
+        return mSeen;
+    }
+    int renders() const {
+        std::lock_guard<std::mutex> guard(mLock);
+        return mRenders;
+    }
+
+private:
+    mutable std::mutex mLock;
+    QSize mSeen;
+    int mRenders = 0;
+};
+
+// A JPEG of `size` in one colour (Qt's writer).
+QByteArray solidJpeg(const QSize& size) {
+    QImage image(size, QImage::Format_RGB888);
+    image.fill(QColor(200, 120, 40));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    return bytes;
+}
+
+bool embedJpeg(const QString& path, const QByteArray& jpeg) {
+    try {
+        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        image->readMetadata();
+        Exiv2::ExifThumb thumb(image->exifData());
+        thumb.setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), long(jpeg.size()));
+        image->writeMetadata();
+    } catch (const Exiv2::AnyError&) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// A request whose settings follow a match reference (its switch on) has the
+// render of those settings handed the raw photo's embedded picture, the
+// camera's rendering that the edit module matches the tone to; with the
+// switch off nothing is read, and a photo that is no raw has none to give.
+TEST_F(PreviewJobs, TheRenderOfSavedSettingsGetsTheRawsEmbeddedPictureWhenTheRequestFollowsIt) {
+    const QString folder = testfiles::tempRoot("matchref");
+    auto* ndParams = new VXNDServiceParams();
+    ndParams->setDatabaseLocation(VXQtPath(folder + "/settings", true));
+    auto* processor = new MatchRecorder();
+    ndParams->setPresetProcessor(processor);
+    ASSERT_EQ(VXNDService::initialize(ndParams), kVXNoErr);
+    ndParams->Release();
+    ASSERT_EQ(
+        VXNDService::sharedInstance()->setSettingForPhoto("edited", QByteArray("look"), "Process", "test"),
+        kVXNoErr);
+
+    const QString raw = folder + "/shot.dng";
+    stng::testing::RawBracketSpec spec;
+    spec.width = 64;
+    spec.height = 48;
+    spec.light = [](int x, int, int) { return 0.1 + 0.8 * x / 64.0; };
+    ASSERT_TRUE(stng::testing::writeCfaDng(raw.toStdString(), spec));
+    ASSERT_TRUE(embedJpeg(raw, solidJpeg(QSize(40, 30))));
+    const QString jpeg = folder + "/photo.jpg";
+    ASSERT_TRUE(QFile::copy(testfiles::imageFixture("cat.jpg"), jpeg));
+    ASSERT_TRUE(embedJpeg(jpeg, solidJpeg(QSize(24, 16))));
+
+    const struct {
+        QString path;
+        bool follows;
+        QSize handed;
+    } rows[] = {
+        {raw, true, QSize(40, 30)},
+        {raw, false, QSize()},
+        {jpeg, true, QSize()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path.toStdString() + (row.follows ? " follows" : " does not follow"));
+        const int before = processor->renders();
+        auto* p = new VXPreviewSvcParams;
+        p->setUrl(VXQtPath(row.path));
+        p->setFlags(kVXPreviewJobRenderPhoto | kVXPreviewJobHighQuality);
+        p->setHighQualityThumbnailSize(QSize(100, 100));
+        p->setPhotoGUID(QStringLiteral("edited"));
+        p->setUseMatchRef(row.follows);
+        p->setJobDoneCallback(collector.callback());
+        const Outcome o = collector.wait(queue(p));
+        EXPECT_EQ(o.result, kVXNoErr);
+        ASSERT_EQ(processor->renders(), before + 1) << "the saved settings were rendered";
+        EXPECT_EQ(processor->seen(), row.handed);
+    }
     VXNDService::sharedInstance()->shutdown();
     VXNDService::setSharedInstance(nullptr);
     processor->Release();

@@ -275,6 +275,88 @@ int32_t largestDifference(const std::vector<uint16_t>& a, const std::vector<uint
 
 } // namespace
 
+namespace {
+
+// The mean of the first plane of a 16-bit render.
+double meanRed(const std::vector<uint16_t>& rgb) {
+    double sum = 0;
+    for (size_t i = 0; i < rgb.size(); i += 3)
+        sum += rgb[i];
+    return rgb.empty() ? 0.0 : sum / double(rgb.size() / 3);
+}
+
+} // namespace
+
+// Settings whose tone follows a match reference (automatic tone, matched)
+// render matched to the camera's picture handed with the pixels, as the edit
+// module matches them to a raw's embedded picture: a brighter picture gives
+// a brighter render. Without one the automatic exposure renders; settings
+// that do not follow a reference ignore a picture handed over.
+TEST(SXPresetProcessorTest, AMatchedToneFollowsTheCamerasPictureHandedWithThePixels) {
+    ASSERT_NE(SXHostConfig::sharedInstance(), nullptr);
+    VXDocOwner doc(makeGradientDoc(48, 32, 16));
+    VXImageRef source = VXDocGetCompositeOrFirstLayerImage(doc.get());
+    ASSERT_TRUE(source);
+    const auto settingsWithTone = [&](int32_t mode) {
+        PCStackDocCtrlr* made = nullptr;
+        EXPECT_EQ(VXCoreStackDocBuilder::makeDocCtrlr(doc.get(), nullptr, VXExploreKey(), 2, false, true,
+                                                      true, nullptr, &made),
+                  kVXNoErr);
+        PCStackDocCtrlrOwner ctrlr(made);
+        VXCoreStackBundle* bundle = nullptr;
+        EXPECT_EQ(made->targetPCStackCtrlr()->insertBundle(PCModel::kGroupDevelop, PCModel::kBundleColorTone,
+                                                           -1, &bundle),
+                  kVXNoErr);
+        auto* tone = dynamic_cast<VXCoreStackBundleColorTone*>(bundle);
+        // The edit module offers the matched mode while it holds a picture.
+        made->targetPCStackCtrlr()->setMatchPreview(source);
+        if (tone) tone->setAutoTone(mode);
+        EXPECT_TRUE(tone && tone->autoTone() == mode);
+        CFDataRef archive = nullptr;
+        EXPECT_EQ(made->createArchive(nullptr, archive), kVXNoErr);
+        CFRef<CFDataRef> held(archive);
+        return archive ? QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(archive)),
+                                    int(CFDataGetLength(archive)))
+                       : QByteArray();
+    };
+    // The camera's pictures: the gradient's shape, darker or brighter.
+    const auto picture = [](double gain, int lift) {
+        VXDocOwner made(makeGradientDoc(24, 16));
+        VXImageOwner flat;
+        EXPECT_EQ(VXImageCreateCopy(VXDocGetCompositeOrFirstLayerImage(made.get()), flat.out()), kVXNoErr);
+        const VXRect b = VXImageGetBounds(flat.get());
+        std::vector<uint8_t> px(size_t(b.width) * b.height * 3);
+        EXPECT_EQ(VXImageRead2(flat.get(), b, 0, 2, px.data(), 0, 0), kVXNoErr);
+        for (uint8_t& v : px)
+            v = uint8_t(std::clamp(int(v * gain) + lift, 0, 255));
+        EXPECT_EQ(VXImageWrite2(flat.get(), b, 0, 2, px.data(), 0, 0), kVXNoErr);
+        return flat;
+    };
+    const VXImageOwner dark = picture(0.3, 0), bright = picture(0.6, 100);
+    Processor processor;
+    const auto render = [&](const QByteArray& settings, VXImageRef reference) {
+        VXNDApplyParams apply;
+        apply.sourceImage = source;
+        apply.colorProfile = VXDocGetColorProfile(doc.get());
+        apply.photoSettings = {settings, 1};
+        apply.depth = 16;
+        apply.matchReference = reference;
+        VXImageRef out = nullptr;
+        EXPECT_EQ(processor.p->createRenderedImage(&apply, &out), kVXNoErr);
+        VXImageOwner owned(out);
+        return owned ? samples16(owned.get()) : std::vector<uint16_t>();
+    };
+    const QByteArray matched = settingsWithTone(2);
+    const std::vector<uint16_t> toDark = render(matched, dark.get()),
+                                toBright = render(matched, bright.get()), without = render(matched, nullptr);
+    ASSERT_FALSE(toDark.empty());
+    EXPECT_GT(meanRed(toBright), meanRed(toDark) + 2000.0);
+    EXPECT_NE(toBright, without);
+    // Automatic tone (not matched) takes no picture.
+    const QByteArray automatic = settingsWithTone(1);
+    EXPECT_EQ(render(automatic, bright.get()), render(automatic, nullptr));
+}
+
 // Previews of a photo edited in Develop (the grid's, the detail and compare
 // views') correct the lens its file names, as the edit module and the
 // saved photo do; with lens correction switched off, or no lens to be read,

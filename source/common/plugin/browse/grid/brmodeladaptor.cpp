@@ -15,6 +15,9 @@
 
 #include "brmodeladapterpreviewthread.h"
 #include "brsearchadvancedcmd.h"
+#include "SXPhotoBuilder.h"
+#include "SXStackDocBuilder.h"
+#include "vx/corefoundation/CFRef.h"
 #include "vx/framework/IVXExploreWatcher.h"
 #include "vx/framework/VXConfig.h"
 #include "vx/core/VXLog.h"
@@ -725,6 +728,20 @@ VXImageRef BRModelAdaptor::loadThumbnail(const VXExploreKey& key, const QSize& s
     return image;
 }
 
+VXResult BRModelAdaptor::followsMatchReference(const QString& guid, bool* out) {
+    *out = false;
+    CFDataRef settings = nullptr;
+    if (VXResult err = SXStackDocBuilder::editSettingsForGuid(guid, &settings)) return err; // logged there
+    if (!settings) return kVXNoErr;
+    CFRef<CFDataRef> held(settings);
+    bool follows = true;
+    const VXResult err = SXPhotoBuilder::loadStackDocCtrlr(settings, &follows); // logged there
+    // Settings that are no edit-stack archive follow no reference of its.
+    if (err == kVXErrUnreadable) return kVXNoErr;
+    if (!err) *out = follows;
+    return err;
+}
+
 VXResult BRModelAdaptor::lensCorrectionFor(VXExploreBaseItem* item, QByteArray* out) const {
     out->clear();
     // The preview service keeps the "ApplyLensCorrectionToRaw" setting.
@@ -807,6 +824,15 @@ VXResult BRModelAdaptor::queuePreviewImpl(const VXExploreKey& key, const QSize&,
     params->setNoiseReductionEnabled(false);
     params->setSharpeningEnabled(false);
     params->setPhotoGUID(item->guid());
+    bool follows = false;
+    if (VXResult matchErr = followsMatchReference(item->guid(), &follows);
+        matchErr && matchErr != kVXErrCancelled) {
+        params->Release();
+        if (collection) collection->Release();
+        item->Release();
+        return matchErr;
+    }
+    params->setUseMatchRef(follows);
     // A photo handed over with develop settings shows them converted.
     VXPreviewSvc::prepareJob(params);
 
@@ -918,6 +944,13 @@ VXResult BRModelAdaptor::processPreview(VXExploreBaseItem* item, const QSet<QStr
     params->setNoiseReductionEnabled(false);
     params->setSharpeningEnabled(false);
     params->setPhotoGUID(item->guid());
+    bool follows = false;
+    if (VXResult err = followsMatchReference(item->guid(), &follows); err && err != kVXErrCancelled) {
+        params->Release();
+        if (collection) collection->Release();
+        return err;
+    }
+    params->setUseMatchRef(follows);
     VXPreviewSvc::prepareJob(params);
     params->setJobFlags(4);
     params->setPriority(100);

@@ -255,6 +255,12 @@ public:
     // preview service corrects lenses (empty otherwise, or when the catalog
     // names no lens); a request carries it to the render of the settings.
     VXResult lensCorrectionFor(VXExploreBaseItem* item, QByteArray* out) const;
+    // Whether the edit settings saved for the photo follow a match
+    // reference (their tone matched to a raw's embedded picture, read by
+    // loading them into an edit stack): a request carries it, and the
+    // render of the settings then reads that picture. False without
+    // settings; a failure to read them is logged and ends the request.
+    static VXResult followsMatchReference(const QString& guid, bool* out);
     // The fetch thread's work for one request.
     VXResult queuePreviewImpl(const VXExploreKey& key, const QSize& size, const QSet<QString>& transforms,
                               TessolBrowserRenderContext* renderContext, bool forFolder, const QString& ref,

@@ -108,6 +108,12 @@ public:
     // photo itself.
     void setLensData(const QByteArray& data) { mLensData = data; }
     const QByteArray& lensData() const { return mLensData; }
+    // The picture the photo's camera made (a raw's embedded preview, in
+    // `profile`; null: sRGB), which the tone of settings that follow a match
+    // reference matches. Given, it stands for the one the builder reads from
+    // the document's file: a document made from a preview's pixels has no
+    // file to read it from. Null: the file's own, as before. Retained.
+    void setMatchReference(VXImageRef picture, VXColorProfileRef profile);
 
     // ---- what the loader reports ----
     // The loader moved migrated settings straight into the given controller.
@@ -202,6 +208,8 @@ private:
     CFRef<CFDataRef> mPhotoSettings;
     VXMetaDataOwner mMetaData;
     QByteArray mLensData;
+    VXImageOwner mMatchReference;
+    VXColorProfileOwner mMatchReferenceProfile;
     VXQtPath mPath;
     VXExploreKey mKey;
     VXRectF mCanvasRect;

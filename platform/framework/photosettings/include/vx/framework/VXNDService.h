@@ -254,6 +254,12 @@ struct VXNDApplyParams {
     // Correct the lens from the lens database (the "ApplyLensCorrectionToRaw"
     // setting, as the edit module and the output renders follow it).
     bool lensCorrection = true;
+    // The picture the photo's camera made (a raw's embedded preview, in
+    // its profile; borrowed for the call), which settings whose tone
+    // follows a match reference match, as the edit module matches them.
+    // Null: none; such settings then render their automatic tone.
+    VXImageRef matchReference = nullptr;
+    VXColorProfileRef matchReferenceProfile = nullptr;
     // Reported back: the rendered rectangle at 100 %.
     VXRect filteredRectAt100{0, 0, 0, 0};
     void setFilteredRectAt100(const VXRect& rect) { filteredRectAt100 = rect; }

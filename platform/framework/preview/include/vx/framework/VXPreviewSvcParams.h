@@ -166,6 +166,9 @@ public:
     // The preset (saved photo settings) the preview is filed under.
     void setPreset(const QString& uuid) { mPreset = uuid; }
     const QString& preset() const { return mPreset; }
+    // The photo's saved settings follow a match reference (automatic tone
+    // matched to the camera's picture): the render of them reads a raw
+    // file's embedded picture to match. Off by default (nothing read).
     void setUseMatchRef(bool use) { mUseMatchRef = use; }
     bool useMatchRef() const { return mUseMatchRef; }
     // The photo waits for its develop settings from the catalog application

@@ -13,11 +13,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <atomic>
+#include <map>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -27,8 +29,17 @@
 #include "brmodeladapterpreviewthread.h"
 #include "brmodeladaptor.h"
 #include "brpendingkeystack.h"
+#include "SXStackDocBuilder.h"
 #include "qt_pump.h"
 #include "vx/core/VXProgress.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/framework/PCModel.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackBundlesDevelop.h"
+#include "vx/framework/VXCoreStackDocBuilder.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/imageformats/VXImageFormat.h"
 #include "vx/framework/VXConfig.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreLensCorrection.h"
@@ -457,6 +468,105 @@ TEST_F(ModelAdaptor, PreviewRequestsCarryTheCataloguedLensWhileLensesAreCorrecte
     VXPreviewSvc::setApplyLensCorrection(true);
     VXPreviewSvc::setJobPreparation(nullptr);
     model->shutdown();
+}
+
+namespace {
+
+// Whether the last preview request for each photo followed a match
+// reference, by file name, as the preview service's job preparation sees it.
+std::mutex sMatchLock;
+std::map<QString, bool> sMatchSeen;
+void noteMatch(VXPreviewSvcParams* params) {
+    std::lock_guard<std::mutex> guard(sMatchLock);
+    sMatchSeen[params->url().filename()] = params->useMatchRef();
+}
+std::optional<bool> matchSeen(const QString& name) {
+    std::lock_guard<std::mutex> guard(sMatchLock);
+    auto it = sMatchSeen.find(name);
+    return it == sMatchSeen.end() ? std::nullopt : std::optional<bool>(it->second);
+}
+
+// Edit settings of a photo whose tone is automatic in `mode` (2: matched to
+// the camera's picture), as an archive.
+QByteArray toneSettings(const QString& photo, int32_t mode) {
+    VXDocOwner doc;
+    if (VXImageFormatCreateDocFromFile(QFile::encodeName(photo).constData(), nullptr, nullptr, doc.out()) !=
+        kVXNoErr)
+        return {};
+    PCStackDocCtrlr* made = nullptr;
+    if (VXCoreStackDocBuilder::makeDocCtrlr(doc.get(), nullptr, VXExploreKey(), 1, false, true, true, nullptr,
+                                            &made) != kVXNoErr)
+        return {};
+    PCStackDocCtrlrOwner ctrlr(made);
+    PCStackCtrlr* stack = made->targetPCStackCtrlr();
+    VXCoreStackBundle* bundle = nullptr;
+    if (!stack || stack->insertBundle(PCModel::kGroupDevelop, PCModel::kBundleColorTone, -1, &bundle))
+        return {};
+    // The edit module offers the matched mode while it holds a picture.
+    stack->setMatchPreview(VXDocGetCompositeOrFirstLayerImage(doc.get()));
+    if (auto* tone = dynamic_cast<VXCoreStackBundleColorTone*>(bundle)) tone->setAutoTone(mode);
+    CFDataRef archive = nullptr;
+    if (made->createArchive(nullptr, archive) != kVXNoErr || !archive) return {};
+    CFRef<CFDataRef> held(archive);
+    return QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(archive)),
+                      int(CFDataGetLength(archive)));
+}
+
+} // namespace
+
+// A cell's preview request and a reprocess follow a match reference exactly
+// when the photo's edit settings do (their tone matched to the camera's
+// picture), so the render of the settings reads that picture as the edit
+// module does; a photo without settings, or with another tone, does not.
+TEST_F(ModelAdaptor, PreviewRequestsFollowAMatchReferenceOnlyWhenThePhotosSettingsDo) {
+    auto* ndParams = new VXNDServiceParams();
+    ndParams->setDatabaseLocation(VXQtPath(mDir.path() + "/settings", true));
+    ASSERT_EQ(VXNDService::initialize(ndParams), kVXNoErr);
+    ndParams->Release();
+    const struct {
+        int photo;
+        int32_t mode; // -1: no settings
+        bool follows;
+    } rows[] = {{0, -1, false}, {1, 2, true}, {2, 1, false}};
+    for (const auto& row : rows) {
+        if (row.mode < 0) continue;
+        const QByteArray settings = toneSettings(photoPath(row.photo), row.mode);
+        ASSERT_FALSE(settings.isEmpty());
+        ASSERT_EQ(
+            VXNDService::sharedInstance()->setSettingForPhoto(guidOf(keyOf(photoPath(row.photo))), settings,
+                                                              SXStackDocBuilder::editSettingsKey(), "edit"),
+            kVXNoErr);
+    }
+    auto model = makeModel();
+    VXPreviewSvc::setJobPreparation(&noteMatch);
+    ASSERT_EQ(svc->resume(), kVXNoErr);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.photo);
+        const QString name = QFileInfo(photoPath(row.photo)).fileName();
+        const VXExploreKey key = keyOf(photoPath(row.photo));
+        ASSERT_TRUE(key.isValid());
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                model->imageForItem(key, &rc, QSize(160, 120), false);
+                return matchSeen(name).has_value();
+            },
+            20000));
+        EXPECT_EQ(*matchSeen(name), row.follows) << "the cell's request";
+        {
+            std::lock_guard<std::mutex> guard(sMatchLock);
+            sMatchSeen.clear();
+        }
+        VXExploreBaseItem* item = nullptr;
+        ASSERT_EQ(catalog()->readCopy(key, 64, &item), kVXNoErr);
+        EXPECT_EQ(model->processPreview(item, {}, {}), kVXNoErr);
+        item->Release();
+        ASSERT_TRUE(matchSeen(name).has_value());
+        EXPECT_EQ(*matchSeen(name), row.follows) << "the reprocess";
+    }
+    VXPreviewSvc::setJobPreparation(nullptr);
+    model->shutdown();
+    VXNDService::sharedInstance()->shutdown();
+    VXNDService::setSharedInstance(nullptr);
 }
 
 // Reprocessing a photo raises its serial and makes a new preview at once;
