@@ -12,8 +12,10 @@
 
 #include "VXExploreMessages.h"
 #include "vx/core/VXLog.h"
-#include "vx/framework/VXSQLiteDatabase.h"
 #include "vx/core/VXThreads.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXSQLiteDatabase.h"
+#include "vx/imageformats/VXMetaDataIO.h"
 
 namespace {
 
@@ -189,6 +191,8 @@ VXResult VXExploreService::catalogFileAsync(const VXQtPath& file, uint32_t flags
     if (flags & kVXExploreCatalogReread) state.rereads.insert(file.toString());
     if ((flags & kVXExploreCatalogReread) && (flags & kVXExploreCatalogForce))
         state.forced.insert(file.toString());
+    if ((flags & kVXExploreCatalogReread) && (flags & kVXExploreCatalogWriteSidecar))
+        state.sidecars.insert(file.toString());
     ++state.queued;
     if (!state.worker.joinable()) {
         const bool started = VXThreads::tryStart(&state.worker, "the cataloguer", [this] { runCataloger(); });
@@ -197,6 +201,7 @@ VXResult VXExploreService::catalogFileAsync(const VXQtPath& file, uint32_t flags
             state.files.pop_back();
             state.rereads.remove(file.toString());
             state.forced.remove(file.toString());
+            state.sidecars.remove(file.toString());
             --state.queued;
             return VXLogEvent(kVXErrSystemObject, __FILE__, __LINE__);
         }
@@ -261,6 +266,32 @@ VXResult VXExploreService::upgradePhoto(const VXExploreKey& key) {
     return kVXNoErr;
 }
 
+VXResult VXExploreService::rewriteSidecar(const VXExploreKey& key) {
+    VXExploreBaseItem* item = nullptr;
+    if (VXResult err = readCopy(key, kVXExploreReadWithoutChildren, &item)) return err;
+    if (!item) return kVXErrNotFound;
+    VXExploreMetadataProperties record;
+    bool has = false;
+    QString image;
+    {
+        VXExploreItemLocker lock(item);
+        has = item->hasMetadata();
+        record = item->metadata();
+        // A version's path is its source photo's file: that photo's
+        // sidecar is not the version's to write.
+        if (item->type() == kVXExploreItemPhoto) image = item->path().toString();
+    }
+    item->Release();
+    if (!has || image.isEmpty() || !QFileInfo(image).isFile()) return kVXNoErr;
+    if (isReadOnly()) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+    const std::string imagePath = image.toStdString();
+    // No earlier record is given: nothing counts as cleared, so what the
+    // sidecar holds beyond the record stays.
+    if (VXResult err = VXExploreMetadataWriteSidecar(imagePath, record, nullptr)) return err;
+    const QString sidecar = QString::fromStdString(VXMetaDataSidecarPathForImage(imagePath));
+    return fastForwardMetafiles(VXQtPath(sidecar), QFileInfo(sidecar).lastModified());
+}
+
 namespace {
 
 // Queued metadata reads taken at once: the reads of a slice run on several
@@ -309,6 +340,7 @@ void VXExploreService::runCataloger() {
         state.files.pop_front();
         const bool reread = state.rereads.remove(path);
         const bool forced = state.forced.remove(path);
+        const bool sidecar = state.sidecars.remove(path);
         lock.unlock();
         // A photo known already is read again when asked: its file
         // was rewritten (a new one was read as it was catalogued).
@@ -328,7 +360,10 @@ void VXExploreService::runCataloger() {
                 if (!forced && lockDatabase(&dbLock, &db) == kVXNoErr)
                     unchanged = sameAsCatalogued(db, known.value(), file);
             }
-            const VXResult err = unchanged ? kVXNoErr : readMetadataFromFile(known);
+            VXResult err = unchanged ? kVXNoErr : readMetadataFromFile(known);
+            // The sidecar only from a record read whole: a failed read
+            // would hand the sidecar what the catalog held before.
+            if (!err && sidecar) err = rewriteSidecar(known);
             if (err && err != kVXErrNotFound && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
         } else {
             bool found = false;

@@ -41,6 +41,8 @@ struct VXExploreService::BrowseState {
     QSet<QString> rereads;
     // Of those, the files read again even when they are unchanged.
     QSet<QString> forced;
+    // Of the rereads, those whose sidecar is rewritten afterwards.
+    QSet<QString> sidecars;
     // Photos catalogued without their file's metadata (GUID, path), read
     // once no file waits, a slice at a time; the GUIDs queued.
     std::deque<QPair<QString, QString>> metadataLater;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SXPhotoBuilder.h"
+#include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/effects/VXHistogram.h"
 #include "vx/framework/IExplorePreviewBridge.h"
@@ -200,10 +201,16 @@ VXResult BRSelectableFavoriteStrategy::generatePreview(const BRFavoritePreviewCo
             VXExploreItemLocker lock(item.get());
             undated = !item->hasMetadata() || item->metadata().captureDateEmpty();
         }
+        // With metadata kept in sidecars, the date found goes into the
+        // photo's sidecar too, where other programs read a raw photo's.
+        SXSettings* settings = SXSettings::sharedInstance();
+        const uint32_t flags = VXExploreService::kVXExploreCatalogReread |
+                               VXExploreService::kVXExploreCatalogForce |
+                               (settings && settings->writeNonDestructiveSidecars()
+                                    ? VXExploreService::kVXExploreCatalogWriteSidecar
+                                    : 0);
         if (undated)
-            if (VXResult err = mCatalog->catalogFileAsync(key, VXExploreService::kVXExploreCatalogReread |
-                                                                   VXExploreService::kVXExploreCatalogForce))
-                return favoriteLogged(err, __LINE__);
+            if (VXResult err = mCatalog->catalogFileAsync(key, flags)) return favoriteLogged(err, __LINE__);
         return kVXNoErr;
     }
     if (modified.isValid() && modified != item->fileModified()) {

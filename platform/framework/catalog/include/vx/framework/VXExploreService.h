@@ -756,6 +756,14 @@ public:
     // With kVXExploreCatalogForce as well, it is read again even when it is
     // still the file the catalog took (a reader that gave less before).
     static constexpr uint32_t kVXExploreCatalogForce = 8192;
+    // With kVXExploreCatalogWriteSidecar as well (the user keeps metadata in
+    // sidecars), the photo's XMP sidecar is rewritten from the record once
+    // it is read: the read takes the sidecar's values over the file's, the
+    // record then goes back into the sidecar, which keeps what the catalog
+    // does not hold, and the sidecar's new time is noted so that the watch
+    // does not read the catalog's own write back as a change from outside.
+    // A photo without a file of its own (a version) is left alone.
+    static constexpr uint32_t kVXExploreCatalogWriteSidecar = 16384;
     VXResult catalogFileAsync(const VXQtPath& file, uint32_t flags = 0);
     // The same for a catalogued photo by its key; 1016 for a key without a
     // file.
@@ -877,6 +885,9 @@ private:
     void runCataloger();
     // One slice of queued metadata reads: stored, marked read, told.
     void readQueuedMetadata(const QList<QPair<QString, QString>>& photos);
+    // The sidecar rewrite of kVXExploreCatalogWriteSidecar for a photo just
+    // read again.
+    VXResult rewriteSidecar(const VXExploreKey& key);
     struct BrowseState; // VXExploreBrowse.cpp
     BrowseState& browseState() const;
     // Ends the cataloger's thread (shutdown and destruction).

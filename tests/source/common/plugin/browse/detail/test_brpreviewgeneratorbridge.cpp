@@ -18,8 +18,11 @@
 #include "brpreviewgeneratorbridge.h"
 #include "brselectablefavoritestrategy.h"
 #include "catalogphotos.h"
+#include "file_fixture.h"
 #include "photo_fixture.h"
+#include "sxsettings.h"
 #include "vx/framework/VXConfig.h"
+#include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXImageCache.h"
 #include "vx/framework/VXImageCacheDisk.h"
 #include "vx/framework/VXPreviewSvc.h"
@@ -373,6 +376,60 @@ TEST_F(PreviewGeneratorBridge, ACachedRawPhotoWithoutACaptureDateIsReadAgain) {
     EXPECT_TRUE(cached);
     catalog()->flushCataloger();
     EXPECT_FALSE(captureDate(keyOf(0)).isValid());
+}
+
+// The same read again while the user keeps metadata in sidecars (the
+// setting WriteNonDestructiveSidecars): the date found goes into the raw
+// photo's XMP sidecar too, where other programs read a raw photo's
+// metadata, and the sidecar keeps what another program wrote there (a
+// rating the catalog took from it, a field the catalog does not hold); the
+// rewrite is the catalog's own, no change from outside. With the setting
+// off the sidecar is left as it was.
+TEST_F(PreviewGeneratorBridge, ARawPhotoReadAgainForItsDateHandsItToItsSidecarWhenSidecarsAreKept) {
+    install();
+    for (const bool sidecars : {true, false}) {
+        SCOPED_TRACE(sidecars ? "sidecars kept" : "no sidecars");
+        const QString stem = folderPath() + (sidecars ? "/kept" : "/plain");
+        const QString path = stem + ".dng";
+        ASSERT_EQ(scalora_test::writePhotoFixture("jpg", path,
+                                                  {{"Exif.Photo.DateTimeOriginal", "2022:08:09 10:11:12"}}),
+                  "");
+        QFile other(stem + ".xmp");
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write(
+            R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">
+<rdf:Description rdf:about="" xmlns:xmp="http://ns.adobe.com/xap/1.0/" xmp:Rating="3" xmp:CreatorTool="Other Program"/>
+</rdf:RDF></x:xmpmeta>)");
+        other.close();
+        const QByteArray written = testfiles::read(stem + ".xmp");
+        ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(folderPath(), true), false, nullptr), kVXNoErr);
+        const VXExploreKey raw = keyOfPath(path);
+        ASSERT_TRUE(raw.isValid());
+        ASSERT_EQ(catalog()->readMetadataFromFile(raw), kVXNoErr);
+        ASSERT_EQ(catalog()->requestPreview(raw), kVXNoErr);
+        ASSERT_TRUE(runJobs());
+        setCaptureDate(raw, QDateTime());
+
+        SXSettings::sharedInstance()->setWriteNonDestructiveSidecars(sidecars);
+        bool cached = false;
+        ASSERT_EQ(catalog()->requestPreview(raw, &cached), kVXNoErr);
+        EXPECT_TRUE(cached);
+        catalog()->flushCataloger();
+        SXSettings::sharedInstance()->setWriteNonDestructiveSidecars(true);
+        EXPECT_EQ(captureDate(raw).date(), QDate(2022, 8, 9));
+        if (!sidecars) {
+            EXPECT_EQ(testfiles::read(stem + ".xmp"), written);
+            continue;
+        }
+        VXExploreMetadata sidecar;
+        ASSERT_EQ(VXExploreMetadataReadSidecar(path.toStdString(), &sidecar), kVXNoErr);
+        EXPECT_EQ(sidecar.captureDate.date(), QDate(2022, 8, 9));
+        EXPECT_EQ(sidecar.rating, 3);
+        EXPECT_TRUE(testfiles::read(stem + ".xmp").contains("Other Program"));
+        bool conflict = true;
+        ASSERT_EQ(catalog()->checkSidecarConflict(raw, &conflict), kVXNoErr);
+        EXPECT_FALSE(conflict) << "the catalog's own rewrite is no change from outside";
+    }
 }
 
 TEST_F(PreviewGeneratorBridge, WaitingJobsRunByVisibilityThenRecency) {
