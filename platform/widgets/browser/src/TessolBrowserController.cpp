@@ -231,6 +231,7 @@ bool TessolBrowserController::addKey(const VXExploreKey& key, int32_t index) {
     mLayout.setCount(int32_t(mKeys.size()));
     releaseAllItems();
     relayout(false);
+    emit keyCountChanged(int32_t(mKeys.size()));
     return true;
 }
 
@@ -253,6 +254,7 @@ int32_t TessolBrowserController::addKeys(const QList<VXExploreKey>& keys,
     mLayout.setCount(int32_t(mKeys.size()));
     releaseAllItems();
     relayout(false);
+    emit keyCountChanged(int32_t(mKeys.size()));
     return added;
 }
 
@@ -278,6 +280,7 @@ void TessolBrowserController::removeKeysFromView(const QList<VXExploreKey>& keys
     releaseAllItems();
     relayout(false);
     if (selectionTouched) emit browseItemSelectionChanged();
+    emit keyCountChanged(int32_t(mKeys.size()));
 }
 
 VXResult TessolBrowserController::rename(const VXExploreKey& oldKey, const VXExploreKey& newKey, bool flag) {

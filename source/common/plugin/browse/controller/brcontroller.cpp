@@ -554,6 +554,12 @@ void BRController::startupGridControllerAndView(QGraphicsView* gridView) {
             &BRController::onSelectionChanged);
     connect(mGridController.get(), &TessolBrowserController::itemsInitialized, this,
             &BRController::onGridViewItemsInitialzied);
+    // An update that drops photos from the grid or adds some: the total,
+    // and the sentence of a filtered grid it left empty.
+    connect(mGridController.get(), &TessolBrowserController::keyCountChanged, this, [this] {
+        updateStatusText();
+        refreshGridMessage();
+    });
     mGridLink = mGridController.get();
     if (neighbours().gridMade) neighbours().gridMade(mGridController.get());
     if (auto* browseView = qobject_cast<BRGridView*>(gridView)) {

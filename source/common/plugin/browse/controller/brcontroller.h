@@ -499,7 +499,8 @@ public:
     };
     static QString statusTextFor(const StatusTextState& state);
     // The "Total" of the status text (the grid's item count).
-    int32_t gridItemCount() const { return mGridItemCount; }
+    // The grid's shown items, as the options bar counts them.
+    int32_t gridItemCount() const;
     // The views the selection refreshes: the flags the view switches set.
     void setCompareViewShown(bool shown) { mCompareViewShown = shown; }
     void setMapViewShown(bool shown) { mMapViewShown = shown; }
@@ -1285,7 +1286,6 @@ private:
     void startupNavigation();
 
     // ---- Selection and tags
-    int32_t mGridItemCount = 0;
     // True while a rating, label or like menu handler runs.
     bool mAutoAdvance = false;
     // Like-menu texts and like-shortcut keys -> like state, built on first

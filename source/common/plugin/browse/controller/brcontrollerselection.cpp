@@ -94,8 +94,13 @@ void BRController::onImageSelectionChanged() {
     onCurrentKeyChanged();
 }
 
+int32_t BRController::gridItemCount() const {
+    // The grid's own count, never a copy: updates that take photos out of
+    // the grid or bring them in change it without a new set of keys.
+    return mGridController ? mGridController->gridKeysCount() : 0;
+}
+
 void BRController::onGridViewItemsInitialzied(int count) {
-    mGridItemCount = count;
     updateStatusText();
     refreshGridMessage();
     if (mKeywordsPane && mGridController) {
@@ -114,7 +119,7 @@ void BRController::refreshGridMessage() {
     // An empty grid under a filter says which rules emptied it (the pane
     // may be out of sight); the sentence goes with the next grid that shows
     // photos or no filter.
-    if (text.isEmpty() && mGridItemCount == 0) {
+    if (text.isEmpty() && gridItemCount() == 0) {
         const QString rules = mFilterPane ? mFilterPane->activeRulesText() : QString();
         if (!rules.isEmpty()) text = tr("No photos match the filter: %1.").arg(rules);
     }
@@ -320,7 +325,7 @@ void BRController::updateStatusText() {
                      : mDetailViewShown  ? kViewModeDetail
                                          : kViewModeGrid;
     state.selected = mGridController ? mGridController->browserSelectionCount() : 0;
-    state.total = mGridItemCount;
+    state.total = gridItemCount();
     // The detail view counts the photos it walks (the whole grid, or the
     // selection) and names the place of the one it shows among them.
     VXExploreKey current;

@@ -231,6 +231,8 @@ void BRSecondaryWindowController::createGridController() {
             &BRSecondaryWindowController::onGridViewDoubleClick);
     connect(mGridController, &TessolBrowserController::itemsInitialized, this,
             &BRSecondaryWindowController::onGridViewItemsInitialzied);
+    // Photos the main grid's updates drop from this grid, or bring in.
+    connect(mGridController, &TessolBrowserController::keyCountChanged, this, [this] { updateStatusText(); });
     connect(mGridController, &TessolBrowserController::updateNumColsSignal, this,
             [this](int32_t columns) { onUpdateZoomSliderValues(columns, -1); });
     connect(mGridController, &TessolBrowserController::rightClickSignal, this,

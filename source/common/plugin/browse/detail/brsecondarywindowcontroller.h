@@ -129,7 +129,9 @@ public:
     int viewMode() const { return mViewMode; }
     int viewModeBeforeSwitch() const { return mViewModeBeforeSwitch; }
     bool wasVisibleBeforeSwitch() const { return mWasVisibleBeforeSwitch; }
-    int numberOfItems() const { return mNumberOfItems; }
+    // The secondary grid's shown items (its own count, which updates change
+    // without a new set of keys).
+    int numberOfItems() const;
     // The display profile the views were last given.
     QString displayProfileName() const { return mDisplayProfile; }
 
@@ -180,7 +182,6 @@ private:
     QPointer<QAbstractButton> mDualModeButton;
     BRSecondaryGridController* mGridController = nullptr;
     BRBreadcrumbMgr* mBreadcrumbMgr = nullptr;
-    int mNumberOfItems = 0;
     VXCoreViewController* mCoreViewController = nullptr;
     BRSecondaryDetailController* mDetailController = nullptr;
     BRSecondaryCompareController* mCompareController = nullptr;

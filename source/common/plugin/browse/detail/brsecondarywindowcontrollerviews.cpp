@@ -128,15 +128,18 @@ void BRSecondaryWindowController::onGridViewDoubleClick(VXExploreKey key) {
 }
 
 void BRSecondaryWindowController::onGridViewItemsInitialzied(int count) {
-    mNumberOfItems = count;
     updateStatusText();
+}
+
+int BRSecondaryWindowController::numberOfItems() const {
+    return mGridController ? mGridController->gridKeysCount() : 0;
 }
 
 void BRSecondaryWindowController::updateStatusText() {
     if (!mWindow || !mWindow->optionsBar()) return;
     const int selected = mGridController ? mGridController->browserSelectionCount() : 0;
     mWindow->optionsBar()->setNumberOfItemsText(
-        tr("%1 Selected - %2 Total").arg(selected).arg(mNumberOfItems));
+        tr("%1 Selected - %2 Total").arg(selected).arg(numberOfItems()));
 }
 
 void BRSecondaryWindowController::updateBreadcrumbs() {

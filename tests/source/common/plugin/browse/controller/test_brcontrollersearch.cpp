@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -387,6 +388,68 @@ TEST_F(BrowseSearch, APhotoThatCannotBeCheckedAgainstTheSearchStaysAsItWasAndThe
     ASSERT_TRUE(scalora_test::pumpUntil([&] { return controller->gridMessage().isEmpty(); }));
     EXPECT_EQ(sortedPhotoNames(),
               (QStringList{"forest_5.jpg", "harbour_1.jpg", "harbour_2.jpg", "new_five.jpg"}));
+}
+
+// The options bar's total is the grid's own count after each update that
+// drops photos from the filtered grid or brings one in: a photo's rating
+// lowered below the filter (as the rating keys, or Find Similar's, set it)
+// leaves, a matching photo catalogued into the folder joins, two lowered
+// at once leave, the last one leaves and the empty grid says why. The bar
+// kept the count of the last search ("3 Items" over two photos).
+TEST_F(BrowseSearch, TheTotalFollowsThePhotosAnUpdateDropsOrBringsIn) {
+    switchPaneOn();
+    click("star3Button");
+    ASSERT_EQ(sortedPhotoNames(), (QStringList{"forest_5.jpg", "harbour_1.jpg", "harbour_2.jpg"}));
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return controller->statusText() == "3 Items"; }))
+        << controller->statusText().toStdString();
+    struct Step {
+        const char* what;
+        std::function<void()> update;
+        QStringList shown;
+        const char* status;
+    };
+    const Step steps[] = {
+        {"harbour_1 lowered to one star",
+         [&] { ASSERT_TRUE(controller->setRating(keyOf("harbour_1.jpg"), 1)); },
+         {"forest_5.jpg", "harbour_2.jpg"},
+         "2 Items"},
+        {"a five-star photo catalogued into the folder",
+         [&] {
+             ASSERT_TRUE(benchphoto::writeJpeg(folderPath() + "/new_five.jpg", 48, 32));
+             VXExploreMetadataProperties five;
+             five.width = 48;
+             five.height = 32;
+             five.setRating(5);
+             QList<VXExploreKey> added;
+             ASSERT_EQ(catalog()->addPhotosWithMetadata({{VXQtPath(folderPath() + "/new_five.jpg"), five}},
+                                                        QStringLiteral("test"), &added),
+                       kVXNoErr);
+         },
+         {"forest_5.jpg", "harbour_2.jpg", "new_five.jpg"},
+         "3 Items"},
+        {"forest_5 and new_five lowered to no stars",
+         [&] {
+             ASSERT_TRUE(controller->setRating(keyOf("forest_5.jpg"), 0));
+             ASSERT_TRUE(controller->setRating(keyOf("new_five.jpg"), 0));
+         },
+         {"harbour_2.jpg"},
+         "1 Item"},
+        {"the last one lowered",
+         [&] { ASSERT_TRUE(controller->setRating(keyOf("harbour_2.jpg"), 2)); },
+         {},
+         "0 Items"},
+    };
+    for (const Step& step : steps) {
+        step.update();
+        catalog()->flushMessages();
+        ASSERT_TRUE(scalora_test::pumpUntil([&] { return sortedPhotoNames() == step.shown; }))
+            << step.what << ": " << sortedPhotoNames().join(",").toStdString();
+        EXPECT_TRUE(scalora_test::pumpUntil([&] { return controller->statusText() == step.status; }))
+            << step.what << ": " << controller->statusText().toStdString();
+        EXPECT_EQ(grid()->gridKeysCount(), step.shown.size()) << step.what;
+    }
+    // The grid the last update emptied says why.
+    EXPECT_EQ(controller->gridMessage().toStdString(), "No photos match the filter: 3 stars or more.");
 }
 
 TEST_F(BrowseSearch, ACriteriaRowSearchesOnceItsTextSettles) {

@@ -472,6 +472,10 @@ signals:
     void doubleClickPreviewSignal(const VXExploreKey& key);
     // Items were bound after contents changed (their count).
     void itemsInitialized(int32_t count);
+    // The shown keys grew or shrank in place (addKey, addKeys,
+    // removeKeysFromView: an update brought photos in or took them out);
+    // their count now. A new set of keys tells itemsInitialized instead.
+    void keyCountChanged(int32_t count);
     void browseItemSelectionChanged();
     // The user opened an item (double click, Return).
     void itemActivated(const VXExploreKey& key);
