@@ -2,7 +2,7 @@
 // application, as a new user (single-edit mode: Done saves a new file through
 // the save dialog, answered with a name and JPEG quality 95).
 //
-//   resizedonebench [--photo FILE] [--size WxH] [--percent P] [--keep FILE] [--timeline]
+//   resizedonebench [--photo FILE] [--size WxH] [--percent P] [--name done.jpg] [--keep FILE] [--timeline]
 //
 // Without --photo a photo of WxH (default 6000 x 4000, 24 MP) is made with
 // ImageMagick from a real photo of tests/fixtures. The module opens it, the
@@ -12,7 +12,8 @@
 // process has settled, the seconds from Done to the whole file, and the file's
 // size and pixel size. Goal for the 24 MP x 4: peak under 2.5 GB, settled
 // within 150 MB of before. --keep copies the written file (to compare two
-// builds' outputs pixel for pixel).
+// builds' outputs pixel for pixel). --name gives the file Done writes (its
+// extension its type: done.tif, done.png).
 
 #include <QCoreApplication>
 #include <QDir>
@@ -71,12 +72,13 @@ long settledRss(qint64 pid, int timeoutMs = 30000) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    QString photoArg, keep;
+    QString photoArg, keep, name = QStringLiteral("done.jpg");
     bool timeline = false;
     int width = 6000, height = 4000, percent = 400;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--photo") && i + 1 < argc) photoArg = QString::fromLocal8Bit(argv[++i]);
         if (!std::strcmp(argv[i], "--keep") && i + 1 < argc) keep = QString::fromLocal8Bit(argv[++i]);
+        if (!std::strcmp(argv[i], "--name") && i + 1 < argc) name = QString::fromLocal8Bit(argv[++i]);
         if (!std::strcmp(argv[i], "--timeline")) timeline = true;
         if (!std::strcmp(argv[i], "--percent") && i + 1 < argc) percent = std::atoi(argv[++i]);
         if (!std::strcmp(argv[i], "--size") && i + 1 < argc) std::sscanf(argv[++i], "%dx%d", &width, &height);
@@ -144,7 +146,7 @@ int main(int argc, char** argv) {
     });
     run(QStringLiteral(
             "SXMainWindow.files.answerSaveDialogs([%1]); SXMainWindow.files.answerValueDialogs([95]);")
-            .arg("'" + shoot + "/done.jpg'"));
+            .arg("'" + shoot + "/" + name + "'"));
     run("GXPlugin.OnApply();");
     // The writers write a temporary file and rename it over the target once
     // it is whole: the file's arrival is the end of the write.
