@@ -2915,6 +2915,88 @@ TEST(EditModule, EveryLayerAndTextBoxMenuEntryActsOnItsRowOrSaysWhyItIsOff) {
     quit(app);
 }
 
+// Three filters in the Effects list: the menu a right click on a filter's
+// masking options opens acts on that filter (it becomes the target), not on
+// the one targeted before or its neighbours; each command that is on is one
+// undo step, and each that is off says why.
+TEST(EditModule, AFiltersMaskingMenuActsOnThatFilterAmongSeveral) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-mask-menus");
+    ASSERT_TRUE(
+        QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/sky_coffee.jpg",
+                    photos + "/coffee.jpg"));
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(photos + "/coffee.jpg");
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+    const QStringList filters = {"PCBundleFilmGrain", "PCBundleEffectsBlackAndWhite", "PCBundleGlow"};
+    for (const QString& f : filters)
+        ASSERT_EQ(ask("PCPlugin.insertBundle(" + quoted(f) + ")"), "0") << f.toStdString();
+    ASSERT_EQ(ask("PCPlugin.effectsPanes().length"), "3")
+        << ask("PCPlugin.effectsPanes().join(',')").toStdString();
+    // The three filters' masks; an empty one (which masks nothing, as a
+    // luminosity mask's undo leaves it) reads as none.
+    auto masks = [&] {
+        QStringList states;
+        for (const QString& f : filters) {
+            const QString state = ask("PCPlugin.maskState(" + quoted(f) + ")");
+            states << (state == "mask" ? QString("none") : state);
+        }
+        return states.join('|');
+    };
+    auto entries = [](const QString& f) {
+        return ask("PCPlugin.maskingMenuEntries(" + quoted(f) + ").join('\\n')");
+    };
+    // The first filter targeted; the middle one's menu opened.
+    ASSERT_EQ(ask("PCPlugin.targetBundle('PCBundleFilmGrain')"), "true");
+    const QString middle = filters[1];
+    const QStringList opened = entries(middle).split('\n');
+    ASSERT_GE(opened.size(), 5) << opened.join(", ").toStdString();
+    for (const QString& row : opened)
+        if (row.section('|', 1, 1) == "d")
+            EXPECT_FALSE(row.section('|', 2).isEmpty()) << "off without a reason: " << row.toStdString();
+    EXPECT_TRUE(opened.contains("Invert Mask|e")) << opened.join(", ").toStdString();
+
+    struct Row {
+        QString filter;
+        const char* entry;
+        QString after; // the three filters' masks after it
+        bool step;
+    };
+    const std::vector<Row> rows = {
+        {middle, "Invert Mask", "none|mask inverted|none", true},
+        {middle, "Create Luminosity Mask", "none|mask luminosity|none", true},
+        {filters[2], "Invert Mask", "none|none|mask inverted", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.entry) + " on " + row.filter.toStdString());
+        const int steps = ask("PCPlugin.undoCount()").toInt();
+        ASSERT_EQ(ask("PCPlugin.runMaskingMenu(" + quoted(row.filter) + ", " + quoted(row.entry) + ")"),
+                  "true")
+            << entries(row.filter).toStdString();
+        EXPECT_EQ(masks(), row.after);
+        EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + (row.step ? 1 : 0));
+        ask("PCMenus.refreshMenu(1)");
+        ASSERT_EQ(ask("PCMenus.triggerItem(14)"), "true"); // Edit > Undo
+        EXPECT_EQ(masks(), "none|none|none") << "back as it was";
+    }
+    // Copy from the middle filter, paste onto the last from its own menu.
+    ASSERT_EQ(ask("PCPlugin.runMaskingMenu(" + quoted(middle) + ", 'Invert Mask')"), "true");
+    EXPECT_TRUE(entries(filters[2]).contains("Paste Mask|d|")) << "nothing copied yet";
+    ASSERT_EQ(ask("PCPlugin.runMaskingMenu(" + quoted(middle) + ", 'Copy Mask')"), "true");
+    const int steps = ask("PCPlugin.undoCount()").toInt();
+    ASSERT_EQ(ask("PCPlugin.runMaskingMenu(" + quoted(filters[2]) + ", 'Paste Mask')"), "true")
+        << entries(filters[2]).toStdString();
+    EXPECT_EQ(ask("PCPlugin.undoCount()").toInt(), steps + 1);
+    // The copy comes over as a mask of the last filter's own; the first
+    // has none.
+    EXPECT_TRUE(ask("PCPlugin.maskState(" + quoted(filters[2]) + ")").startsWith("mask"));
+    EXPECT_EQ(ask("PCPlugin.maskState(" + quoted(filters[0]) + ")"), "none");
+    backToBrowse();
+    ask("answerDialog(null)");
+    quit(app);
+}
+
 // A sideways portrait (stored lying on its side, its EXIF turning it
 // upright) opened in the edit module: showing the Portrait tab finds its
 // face as the photo shows and puts the retouch on the face where it shows,

@@ -317,6 +317,12 @@ public slots:
     void onMaskingContextMenu(const QPoint& globalPos);
     void onMaskingOrBlendingOptionsClicked();
 
+public:
+    // The menu a right click on the masking options opens (the module's
+    // Mask menu; null when it offers none): this pane's filter is made the
+    // target first, so its entries act on this filter. Borrowed.
+    QMenu* maskingMenu();
+
 protected:
     ~VXCoreStackPane() override;
     void showEvent(QShowEvent* event) override;

@@ -487,10 +487,14 @@ void VXCoreStackPane::updatePasteMaskEnabled() {
     if (mOptionsWidget) mOptionsWidget->setPasteEnabled(mHost && mHost->canPasteMask(mBundle));
 }
 
-void VXCoreStackPane::onMaskingContextMenu(const QPoint& globalPos) {
+QMenu* VXCoreStackPane::maskingMenu() {
     // The menu's commands act on the target: this pane's filter.
     if (mHost) mHost->setTargetBundle(mBundle);
-    QMenu* menu = mHost ? mHost->menuControllerAction(globalPos) : nullptr;
+    return mHost ? mHost->menuControllerAction(QPoint()) : nullptr;
+}
+
+void VXCoreStackPane::onMaskingContextMenu(const QPoint& globalPos) {
+    QMenu* menu = maskingMenu();
     if (menu) {
         QStyle* style = menu->style();
         const QString sheet = menu->styleSheet();

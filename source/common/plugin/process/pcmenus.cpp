@@ -1231,7 +1231,11 @@ void PCMenuView::validateMaskMenu() {
     // Show Mask also shows the target layer's own mask (a layered file's).
     setEnabled(kPCEntryShowMask, maskable || layerMask, chooseMaskable);
     setChecked(kPCEntryShowMask, maskShown);
-    if (QMenu* modes = mMenus.value(kPCMenuMaskViewMode)) modes->setEnabled(hasMask);
+    if (QMenu* modes = mMenus.value(kPCMenuMaskViewMode)) {
+        // Its entry in the Mask menu says why it is off, as the others do.
+        modes->setEnabled(hasMask);
+        modes->menuAction()->setToolTip(hasMask ? QString() : noMask);
+    }
     keepMissingDisabled();
 }
 

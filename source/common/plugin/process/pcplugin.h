@@ -320,6 +320,12 @@ public:
     // Its entries that are off, "text|tip" with the reason the menu shows
     // (an empty tip when it shows none).
     Q_INVOKABLE QStringList layerMenuOffEntries() const;
+    // The menu a right click on the masking options of the Effects tab's
+    // filter of that class opens, as it opens (its filter made the
+    // target): "text|e", or "text|d|tip" for an entry that is off; and
+    // choosing one of its entries that is on (false when there is none).
+    Q_INVOKABLE QStringList maskingMenuEntries(const QString& classID);
+    Q_INVOKABLE bool runMaskingMenu(const QString& classID, const QString& entry);
     // The strip button's tip ("add", "duplicate", "fill", "merge",
     // "delete"), with its reason while it is off.
     Q_INVOKABLE QString layerButtonTip(const QString& name) const;

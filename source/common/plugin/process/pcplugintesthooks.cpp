@@ -43,6 +43,7 @@
 #include "vx/widgets/TessolBlendMode.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vxcorestacklayerwidgets.h"
+#include "vxcorestackpane.h"
 #include "vxcorestackpanelayer.h"
 #include "vxcorestackpanelayerctrlr.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
@@ -451,6 +452,44 @@ QStringList PCPlugin::layerMenuOffEntries() const {
         entries << a->text() + QLatin1Char('|') + (own ? a->toolTip() : QString());
     }
     return entries;
+}
+
+// The masking menu of a filter's pane as it opens: its entries brought up
+// to date as the menu's own opening does.
+static QMenu* openedMaskingMenu(PCView* view, const QString& classID) {
+    VXCoreStackPane* pane = view ? view->effectsPane(classID) : nullptr;
+    QMenu* menu = pane ? pane->maskingMenu() : nullptr;
+    if (menu) emit menu->aboutToShow();
+    return menu;
+}
+
+QStringList PCPlugin::maskingMenuEntries(const QString& classID) {
+    QStringList entries;
+    QMenu* menu = openedMaskingMenu(mController->moduleView(), classID);
+    if (!menu) return entries;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || !a->isVisible()) continue;
+        const QString text = a->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+        if (a->isEnabled()) {
+            entries << text + QStringLiteral("|e");
+            continue;
+        }
+        const bool own = menu->toolTipsVisible() && a->toolTip() != QAction(a->text()).toolTip();
+        entries << text + QStringLiteral("|d|") + (own ? a->toolTip() : QString());
+    }
+    return entries;
+}
+
+bool PCPlugin::runMaskingMenu(const QString& classID, const QString& entry) {
+    QMenu* menu = openedMaskingMenu(mController->moduleView(), classID);
+    if (!menu) return false;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator() && a->isVisible() && a->isEnabled() &&
+            a->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0) == entry) {
+            a->trigger();
+            return true;
+        }
+    return false;
 }
 
 bool PCPlugin::clickLayerButton(const QString& name) {

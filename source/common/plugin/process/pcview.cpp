@@ -62,6 +62,7 @@
 #include "vxcorestackpanecolortone.h"
 #include "vxcorestackpanecrossprocess.h"
 #include "vxcorestackpanecurves.h"
+#include "vxcorestackpane.h"
 #include "vxcorestackpanectrlr.h"
 #include "vxcorestackpanedetails.h"
 #include "vxcorestackpanedynamiccontrast.h"
@@ -991,6 +992,16 @@ bool PCView::clippingKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepe
 QWidget* PCView::personaPage(const QString& personaId) const {
     auto it = mSubViews.find(personaId);
     return it == mSubViews.end() ? nullptr : it->second->panes();
+}
+
+VXCoreStackPane* PCView::effectsPane(const QString& bundleClassID) const {
+    auto it = mSubViews.find(VXQtStringFromCF(kVXKMFPluginIDChromix));
+    if (it == mSubViews.end()) return nullptr;
+    VXCoreStackPaneCtrlr* panes = it->second->paneCtrlr();
+    for (int32_t i = 0; i < panes->paneCount(); ++i)
+        if (VXCoreStackPane* pane = panes->paneAtIndex(i); pane && pane->bundleClassID() == bundleClassID)
+            return pane;
+    return nullptr;
 }
 
 QStringList PCView::effectsPaneClasses() const {

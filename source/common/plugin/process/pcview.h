@@ -27,6 +27,7 @@ class IVXModuleCtrlr;
 class KMFHost;
 class PCStackCtrlr;
 class PCStackDocCtrlr;
+class VXCoreStackPane;
 class VXCoreStackPaneCtrlr;
 class VXCoreStackPaneOverallSettings;
 class PCSubView;
@@ -113,6 +114,8 @@ public:
     QImage shownImage() const { return mShown; }
     // The Effects tab's pane titles.
     QStringList effectsPaneClasses() const;
+    // The Effects tab's pane of the filter of that class (null: none).
+    VXCoreStackPane* effectsPane(const QString& bundleClassID) const;
     // The panel the tabs and their panes live in (tests find panes there).
     QWidget* container() const; // out of line: QWidget is only declared here
     // The tab widget of a persona's panes, or null.
