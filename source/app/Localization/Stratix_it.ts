@@ -11,6 +11,10 @@
         <source>Open Photo</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>HDR Batch</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BLPlugin</name>
@@ -806,13 +810,6 @@
         <source>The metadata could not be read from the selected photos.</source>
         <translation type="unfinished"></translation>
     </message>
-    <message numerus="yes">
-        <source>The metadata of %n photo(s) could not be read; they were left as they were.</source>
-        <translation>
-            <numerusform>Impossibile leggere i metadati di %n foto; è rimasta invariata.</numerusform>
-            <numerusform>Impossibile leggere i metadati di %n foto; sono rimaste invariate.</numerusform>
-        </translation>
-    </message>
     <message>
         <source>You do not have permission to read it.</source>
         <translation type="unfinished"></translation>
@@ -920,6 +917,13 @@
     <message>
         <source>Select the photos or videos to send first</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>The metadata of %n photos could not be read; they were left as they were.</source>
+        <translation>
+            <numerusform>Impossibile leggere i metadati di %n foto; è rimasta invariata.</numerusform>
+            <numerusform>Impossibile leggere i metadati di %n foto; sono rimaste invariate.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1441,6 +1445,14 @@
     <message>
         <source>None</source>
         <translation>Nessuno</translation>
+    </message>
+    <message>
+        <source>1 photo has no capture date and was not compared. Set Advanced &gt; Time Gap to 0 to compare photos without one.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 photos have no capture date and were not compared. Set Advanced &gt; Time Gap to 0 to compare photos without one.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -3109,13 +3121,6 @@ Folder %2 of %3</source>
         <translation>Elimina</translation>
     </message>
     <message>
-        <source>Are you sure you want to delete these keyword(s) from all photos? This cannot be undone.
-
-Keywords to Delete:
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Failed to save Keywords</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3151,6 +3156,24 @@ Keywords to Delete:
         <source>Select one keyword to edit</source>
         <translation>Seleziona una parola chiave da modificare</translation>
     </message>
+    <message numerus="yes">
+        <source>Are you sure you want to delete %n keywords from all photos? This cannot be undone.</source>
+        <translation>
+            <numerusform>Eliminare %n parola chiave da tutte le foto? L&apos;operazione non può essere annullata.</numerusform>
+            <numerusform>Eliminare %n parole chiave da tutte le foto? L&apos;operazione non può essere annullata.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Keywords to Delete:</source>
+        <translation>Parole chiave da eliminare:</translation>
+    </message>
+    <message numerus="yes">
+        <source>Plus %n more...</source>
+        <translation>
+            <numerusform>E altri %n...</numerusform>
+            <numerusform>E altri %n...</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>BRMapView</name>
@@ -3161,13 +3184,6 @@ Keywords to Delete:
 </context>
 <context>
     <name>BRMapViewController</name>
-    <message numerus="yes">
-        <source>Set the location of %n photo(s) from their GPS coordinates</source>
-        <translation>
-            <numerusform>Luogo di %n foto impostato dalle coordinate GPS</numerusform>
-            <numerusform>Luogo di %n foto impostato dalle coordinate GPS</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Set the location of %1 of %2 photos from their GPS coordinates; see the log for the others</source>
         <translation type="unfinished"></translation>
@@ -3223,6 +3239,13 @@ Keywords to Delete:
     <message>
         <source>The geocoding service&apos;s host or access token in the settings cannot be used.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Set the location of %n photos from their GPS coordinates</source>
+        <translation>
+            <numerusform>Luogo di %n foto impostato dalle coordinate GPS</numerusform>
+            <numerusform>Luogo di %n foto impostato dalle coordinate GPS</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3928,7 +3951,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Version</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Versione</translation>
     </message>
     <message>
         <source>No Recent Files or Folders</source>
@@ -5305,13 +5328,6 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <source>Preset Import</source>
         <translation type="unfinished"></translation>
     </message>
-    <message numerus="yes">
-        <source>Imported %n resize preset(s).</source>
-        <translation>
-            <numerusform>Importato %n predefinito di ridimensionamento.</numerusform>
-            <numerusform>Importati %n predefiniti di ridimensionamento.</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Imported %1 resize presets. These files are not resize presets or could not be read: %2</source>
         <translation type="unfinished"></translation>
@@ -5323,6 +5339,13 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <message>
         <source>Resize</source>
         <translation>Resize</translation>
+    </message>
+    <message numerus="yes">
+        <source>Imported %n resize presets.</source>
+        <translation>
+            <numerusform>Importato %n predefinito di ridimensionamento.</numerusform>
+            <numerusform>Importati %n predefiniti di ridimensionamento.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -6676,6 +6699,10 @@ Layer Groups
         <source>Lumora</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Not offered in the edit module</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PCStackCmdResetDetails</name>
@@ -7132,13 +7159,6 @@ Photo %2 of %3</source>
         <source>Auto Advance off</source>
         <translation type="unfinished"></translation>
     </message>
-    <message numerus="yes">
-        <source>Refreshing the preview of %n photo(s)</source>
-        <translation>
-            <numerusform>Aggiornamento dell&apos;anteprima di %n foto</numerusform>
-            <numerusform>Aggiornamento dell&apos;anteprima di %n foto</numerusform>
-        </translation>
-    </message>
     <message>
         <source>“%1” is not available in this build.</source>
         <translation type="unfinished"></translation>
@@ -7397,6 +7417,13 @@ Photo %2 of %3</source>
     <message>
         <source>A name cannot hold control characters (such as Tab or Escape).</source>
         <translation>Un nome non può contenere caratteri di controllo (come Tab o Esc).</translation>
+    </message>
+    <message numerus="yes">
+        <source>Refreshing the preview of %n photos</source>
+        <translation>
+            <numerusform>Aggiornamento dell&apos;anteprima di %n foto</numerusform>
+            <numerusform>Aggiornamento dell&apos;anteprima di %n foto</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -8126,10 +8153,6 @@ Photo %2 of %3</source>
         <translation>Elimina</translation>
     </message>
     <message>
-        <source>Delete Preset(s)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>New Category</source>
         <translation type="unfinished"></translation>
     </message>
@@ -8178,10 +8201,6 @@ Photo %2 of %3</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Delete Item(s)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>These extras lie in the kind&apos;s own folder: delete them one by one.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -8211,12 +8230,6 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Importing...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The import job has processed %1 item(s).
-
-</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -8261,6 +8274,21 @@ Press the Show Log button to see the errors.</source>
     <message>
         <source>presets</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Presets</source>
+        <translation>Elimina predefiniti</translation>
+    </message>
+    <message>
+        <source>Delete Items</source>
+        <translation>Elimina elementi</translation>
+    </message>
+    <message numerus="yes">
+        <source>The import job has processed %n items.</source>
+        <translation>
+            <numerusform>L&apos;importazione ha elaborato %n elemento.</numerusform>
+            <numerusform>L&apos;importazione ha elaborato %n elementi.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -8726,11 +8754,11 @@ Please choose diffent renaming rules.</source>
     <name>SXDocMgr</name>
     <message>
         <source>%1 GB</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 GB</translation>
     </message>
     <message>
         <source>%1 MB</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 MB</translation>
     </message>
     <message>
         <source>There are %1 photos selected. Are you sure you want to work with all of them?</source>
@@ -9624,23 +9652,7 @@ Please choose diffent renaming rules.</source>
 <context>
     <name>SXFileOp</name>
     <message>
-        <source>Copy Item(s)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Move Item(s)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Delete Item(s)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Create Folder</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Rename Item(s)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -9649,10 +9661,6 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Move</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Newer items already exist in this location. Do you want to replace it with the older one(s) you&apos;re moving?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -9690,6 +9698,26 @@ Please choose diffent renaming rules.</source>
     <message>
         <source>File Operation Error</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy Items</source>
+        <translation>Copia elementi</translation>
+    </message>
+    <message>
+        <source>Move Items</source>
+        <translation>Sposta elementi</translation>
+    </message>
+    <message>
+        <source>Delete Items</source>
+        <translation>Elimina elementi</translation>
+    </message>
+    <message>
+        <source>Rename Items</source>
+        <translation>Rinomina elementi</translation>
+    </message>
+    <message>
+        <source>Newer items already exist in this location. Do you want to replace them with the older ones you&apos;re moving?</source>
+        <translation>In questa posizione esistono già elementi più recenti. Sostituirli con quelli più vecchi che si stanno spostando?</translation>
     </message>
 </context>
 <context>
@@ -9783,10 +9811,6 @@ To modify them use the Extras Manager.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Trash</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Remove Files</source>
         <translation type="unfinished"></translation>
     </message>
@@ -9796,14 +9820,6 @@ To modify them use the Extras Manager.</source>
     </message>
     <message>
         <source>Delete Versions</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Are you sure you want to move %1 item(s) to the %2? Any associated versions will be moved as well.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Are you sure you want to permanently delete %1 items(s)?  You can not undo this operation.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -9823,6 +9839,20 @@ To modify them use the Extras Manager.</source>
 
 Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Are you sure you want to move %n items to the Trash? Any associated versions will be moved as well.</source>
+        <translation>
+            <numerusform>Spostare %n elemento nel Cestino? Verranno spostate anche le versioni associate.</numerusform>
+            <numerusform>Spostare %n elementi nel Cestino? Verranno spostate anche le versioni associate.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Are you sure you want to permanently delete %n items? You cannot undo this operation.</source>
+        <translation>
+            <numerusform>Eliminare definitivamente %n elemento? L&apos;operazione non può essere annullata.</numerusform>
+            <numerusform>Eliminare definitivamente %n elementi? L&apos;operazione non può essere annullata.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -9864,6 +9894,18 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Rotate CCW</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select photos only (no folders) first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the photos in the filmstrip first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photoshop files turn in the program that made them</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -10070,44 +10112,24 @@ Please choose only folders or only files and try again.</source>
         <source>Show Log</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
+    </message>
 </context>
 <context>
     <name>SXInfoNavigator</name>
     <message>
-        <source>GB</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>MB</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>bytes</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>KB</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> (%1-bit)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1 Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>Anteprima %1</translation>
     </message>
     <message>
         <source>Version</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>Versione</translation>
     </message>
     <message>
         <source>Original Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Foto originale</translation>
     </message>
     <message>
         <source>ProPhoto RGB</source>
@@ -10135,6 +10157,41 @@ Please choose only folders or only files and try again.</source>
             <numerusform>%n foto</numerusform>
             <numerusform>%n foto</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>%1 GB</source>
+        <translation>%1 GB</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n bytes</source>
+        <translation>
+            <numerusform>%n byte</numerusform>
+            <numerusform>%n byte</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 KB</source>
+        <translation>%1 KB</translation>
+    </message>
+    <message>
+        <source>%1 (%2-bit)</source>
+        <translation>%1 (%2 bit)</translation>
+    </message>
+    <message>
+        <source>%1 Preview Version</source>
+        <translation>Versione anteprima %1</translation>
+    </message>
+    <message>
+        <source>%1 Preview Version (%2)</source>
+        <translation>Versione anteprima %1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 Preview (%2)</source>
+        <translation>Anteprima %1 (%2)</translation>
     </message>
 </context>
 <context>
@@ -10617,7 +10674,7 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Open the next one when you are done with this one (File &gt; Open...).</source>
+        <source>Press Done when you have finished with it, then open the next one from the start page.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -12612,8 +12669,8 @@ Any work will be lost.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Unable to share the following image(s): </source>
-        <translation type="unfinished"></translation>
+        <source>Unable to share the following images:</source>
+        <translation>Impossibile condividere le immagini seguenti:</translation>
     </message>
 </context>
 <context>
@@ -13202,14 +13259,6 @@ Any work will be lost.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Duplicate the selected items(s)?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The selected items are located in a read-only location and cannot be edited. You can make a duplicate(s) instead.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Duplicate</source>
         <translation>Duplica</translation>
     </message>
@@ -13272,6 +13321,14 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <message>
         <source>Do you want to use Sync Preview Data?</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Duplicate the selected items?</source>
+        <translation>Duplicare gli elementi selezionati?</translation>
+    </message>
+    <message>
+        <source>The selected items are located in a read-only location and cannot be edited. You can make a duplicate instead.</source>
+        <translation>Gli elementi selezionati si trovano in una posizione di sola lettura e non possono essere modificati. È possibile crearne un duplicato.</translation>
     </message>
 </context>
 <context>
@@ -16901,7 +16958,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Version</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Versione</translation>
     </message>
     <message>
         <source>Luminance</source>

@@ -11,6 +11,10 @@
         <source>Open Photo</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>HDR Batch</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BLPlugin</name>
@@ -806,14 +810,6 @@
         <source>The metadata could not be read from the selected photos.</source>
         <translation type="unfinished"></translation>
     </message>
-    <message numerus="yes">
-        <source>The metadata of %n photo(s) could not be read; they were left as they were.</source>
-        <translation>
-            <numerusform>Не удалось прочитать метаданные %n фото; оно оставлено без изменений.</numerusform>
-            <numerusform>Не удалось прочитать метаданные %n фото; они оставлены без изменений.</numerusform>
-            <numerusform>Не удалось прочитать метаданные %n фото; они оставлены без изменений.</numerusform>
-        </translation>
-    </message>
     <message>
         <source>You do not have permission to read it.</source>
         <translation type="unfinished"></translation>
@@ -921,6 +917,14 @@
     <message>
         <source>Select the photos or videos to send first</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>The metadata of %n photos could not be read; they were left as they were.</source>
+        <translation>
+            <numerusform>Не удалось прочитать метаданные %n фото; оно оставлено без изменений.</numerusform>
+            <numerusform>Не удалось прочитать метаданные %n фото; они оставлены без изменений.</numerusform>
+            <numerusform>Не удалось прочитать метаданные %n фото; они оставлены без изменений.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1442,6 +1446,14 @@
     <message>
         <source>None</source>
         <translation>Нет</translation>
+    </message>
+    <message>
+        <source>1 photo has no capture date and was not compared. Set Advanced &gt; Time Gap to 0 to compare photos without one.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 photos have no capture date and were not compared. Set Advanced &gt; Time Gap to 0 to compare photos without one.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -3110,13 +3122,6 @@ Folder %2 of %3</source>
         <translation>Удалить</translation>
     </message>
     <message>
-        <source>Are you sure you want to delete these keyword(s) from all photos? This cannot be undone.
-
-Keywords to Delete:
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Failed to save Keywords</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3152,6 +3157,26 @@ Keywords to Delete:
         <source>Select one keyword to edit</source>
         <translation>Выберите одно ключевое слово для изменения</translation>
     </message>
+    <message numerus="yes">
+        <source>Are you sure you want to delete %n keywords from all photos? This cannot be undone.</source>
+        <translation>
+            <numerusform>Удалить %n ключевое слово из всех фото? Это действие нельзя отменить.</numerusform>
+            <numerusform>Удалить %n ключевых слова из всех фото? Это действие нельзя отменить.</numerusform>
+            <numerusform>Удалить %n ключевых слов из всех фото? Это действие нельзя отменить.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Keywords to Delete:</source>
+        <translation>Удаляемые ключевые слова:</translation>
+    </message>
+    <message numerus="yes">
+        <source>Plus %n more...</source>
+        <translation>
+            <numerusform>И еще %n...</numerusform>
+            <numerusform>И еще %n...</numerusform>
+            <numerusform>И еще %n...</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>BRMapView</name>
@@ -3162,14 +3187,6 @@ Keywords to Delete:
 </context>
 <context>
     <name>BRMapViewController</name>
-    <message numerus="yes">
-        <source>Set the location of %n photo(s) from their GPS coordinates</source>
-        <translation>
-            <numerusform>Место задано по координатам GPS для %n фото</numerusform>
-            <numerusform>Место задано по координатам GPS для %n фото</numerusform>
-            <numerusform>Место задано по координатам GPS для %n фото</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Set the location of %1 of %2 photos from their GPS coordinates; see the log for the others</source>
         <translation type="unfinished"></translation>
@@ -3225,6 +3242,14 @@ Keywords to Delete:
     <message>
         <source>The geocoding service&apos;s host or access token in the settings cannot be used.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Set the location of %n photos from their GPS coordinates</source>
+        <translation>
+            <numerusform>Место задано по координатам GPS для %n фото</numerusform>
+            <numerusform>Место задано по координатам GPS для %n фото</numerusform>
+            <numerusform>Место задано по координатам GPS для %n фото</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3930,7 +3955,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Version</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Версия</translation>
     </message>
     <message>
         <source>No Recent Files or Folders</source>
@@ -5307,14 +5332,6 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <source>Preset Import</source>
         <translation type="unfinished"></translation>
     </message>
-    <message numerus="yes">
-        <source>Imported %n resize preset(s).</source>
-        <translation>
-            <numerusform>Импортирован %n шаблон изменения размера.</numerusform>
-            <numerusform>Импортировано %n шаблона изменения размера.</numerusform>
-            <numerusform>Импортировано %n шаблонов изменения размера.</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Imported %1 resize presets. These files are not resize presets or could not be read: %2</source>
         <translation type="unfinished"></translation>
@@ -5326,6 +5343,14 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <message>
         <source>Resize</source>
         <translation>Resize</translation>
+    </message>
+    <message numerus="yes">
+        <source>Imported %n resize presets.</source>
+        <translation>
+            <numerusform>Импортирован %n шаблон изменения размера.</numerusform>
+            <numerusform>Импортировано %n шаблона изменения размера.</numerusform>
+            <numerusform>Импортировано %n шаблонов изменения размера.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -6679,6 +6704,10 @@ Layer Groups
         <source>Lumora</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Not offered in the edit module</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PCStackCmdResetDetails</name>
@@ -7135,14 +7164,6 @@ Photo %2 of %3</source>
         <source>Auto Advance off</source>
         <translation type="unfinished"></translation>
     </message>
-    <message numerus="yes">
-        <source>Refreshing the preview of %n photo(s)</source>
-        <translation>
-            <numerusform>Обновление просмотра %n фото</numerusform>
-            <numerusform>Обновление просмотра %n фото</numerusform>
-            <numerusform>Обновление просмотра %n фото</numerusform>
-        </translation>
-    </message>
     <message>
         <source>“%1” is not available in this build.</source>
         <translation type="unfinished"></translation>
@@ -7401,6 +7422,14 @@ Photo %2 of %3</source>
     <message>
         <source>A name cannot hold control characters (such as Tab or Escape).</source>
         <translation>Имя не может содержать управляющие символы (например, Tab или Escape).</translation>
+    </message>
+    <message numerus="yes">
+        <source>Refreshing the preview of %n photos</source>
+        <translation>
+            <numerusform>Обновление просмотра %n фото</numerusform>
+            <numerusform>Обновление просмотра %n фото</numerusform>
+            <numerusform>Обновление просмотра %n фото</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -8130,10 +8159,6 @@ Photo %2 of %3</source>
         <translation>Удалить</translation>
     </message>
     <message>
-        <source>Delete Preset(s)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>New Category</source>
         <translation type="unfinished"></translation>
     </message>
@@ -8182,10 +8207,6 @@ Photo %2 of %3</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Delete Item(s)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>These extras lie in the kind&apos;s own folder: delete them one by one.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -8215,12 +8236,6 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Importing...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The import job has processed %1 item(s).
-
-</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -8265,6 +8280,22 @@ Press the Show Log button to see the errors.</source>
     <message>
         <source>presets</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Presets</source>
+        <translation>Удалить шаблоны</translation>
+    </message>
+    <message>
+        <source>Delete Items</source>
+        <translation>Удалить объекты</translation>
+    </message>
+    <message numerus="yes">
+        <source>The import job has processed %n items.</source>
+        <translation>
+            <numerusform>Импорт обработал %n объект.</numerusform>
+            <numerusform>Импорт обработал %n объекта.</numerusform>
+            <numerusform>Импорт обработал %n объектов.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -8730,11 +8761,11 @@ Please choose diffent renaming rules.</source>
     <name>SXDocMgr</name>
     <message>
         <source>%1 GB</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ГБ</translation>
     </message>
     <message>
         <source>%1 MB</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 МБ</translation>
     </message>
     <message>
         <source>There are %1 photos selected. Are you sure you want to work with all of them?</source>
@@ -9628,23 +9659,7 @@ Please choose diffent renaming rules.</source>
 <context>
     <name>SXFileOp</name>
     <message>
-        <source>Copy Item(s)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Move Item(s)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Delete Item(s)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Create Folder</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Rename Item(s)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -9653,10 +9668,6 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Move</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Newer items already exist in this location. Do you want to replace it with the older one(s) you&apos;re moving?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -9694,6 +9705,26 @@ Please choose diffent renaming rules.</source>
     <message>
         <source>File Operation Error</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy Items</source>
+        <translation>Копировать объекты</translation>
+    </message>
+    <message>
+        <source>Move Items</source>
+        <translation>Переместить объекты</translation>
+    </message>
+    <message>
+        <source>Delete Items</source>
+        <translation>Удалить объекты</translation>
+    </message>
+    <message>
+        <source>Rename Items</source>
+        <translation>Переименовать объекты</translation>
+    </message>
+    <message>
+        <source>Newer items already exist in this location. Do you want to replace them with the older ones you&apos;re moving?</source>
+        <translation>В этом месте уже есть более новые объекты. Заменить их более старыми, которые вы перемещаете?</translation>
     </message>
 </context>
 <context>
@@ -9787,10 +9818,6 @@ To modify them use the Extras Manager.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Trash</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Remove Files</source>
         <translation type="unfinished"></translation>
     </message>
@@ -9800,14 +9827,6 @@ To modify them use the Extras Manager.</source>
     </message>
     <message>
         <source>Delete Versions</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Are you sure you want to move %1 item(s) to the %2? Any associated versions will be moved as well.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Are you sure you want to permanently delete %1 items(s)?  You can not undo this operation.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -9827,6 +9846,22 @@ To modify them use the Extras Manager.</source>
 
 Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Are you sure you want to move %n items to the Trash? Any associated versions will be moved as well.</source>
+        <translation>
+            <numerusform>Переместить %n объект в корзину? Связанные версии также будут перемещены.</numerusform>
+            <numerusform>Переместить %n объекта в корзину? Связанные версии также будут перемещены.</numerusform>
+            <numerusform>Переместить %n объектов в корзину? Связанные версии также будут перемещены.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Are you sure you want to permanently delete %n items? You cannot undo this operation.</source>
+        <translation>
+            <numerusform>Удалить %n объект безвозвратно? Это действие нельзя отменить.</numerusform>
+            <numerusform>Удалить %n объекта безвозвратно? Это действие нельзя отменить.</numerusform>
+            <numerusform>Удалить %n объектов безвозвратно? Это действие нельзя отменить.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -9868,6 +9903,18 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Rotate CCW</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select photos only (no folders) first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the photos in the filmstrip first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photoshop files turn in the program that made them</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -10074,44 +10121,24 @@ Please choose only folders or only files and try again.</source>
         <source>Show Log</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 МБ</translation>
+    </message>
 </context>
 <context>
     <name>SXInfoNavigator</name>
     <message>
-        <source>GB</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>MB</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>bytes</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>KB</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> (%1-bit)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1 Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>Просмотр %1</translation>
     </message>
     <message>
         <source>Version</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>Версия</translation>
     </message>
     <message>
         <source>Original Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Исходное фото</translation>
     </message>
     <message>
         <source>ProPhoto RGB</source>
@@ -10140,6 +10167,42 @@ Please choose only folders or only files and try again.</source>
             <numerusform>%n фото</numerusform>
             <numerusform>%n фото</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>%1 GB</source>
+        <translation>%1 ГБ</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 МБ</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n bytes</source>
+        <translation>
+            <numerusform>%n байт</numerusform>
+            <numerusform>%n байта</numerusform>
+            <numerusform>%n байт</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 KB</source>
+        <translation>%1 КБ</translation>
+    </message>
+    <message>
+        <source>%1 (%2-bit)</source>
+        <translation>%1 (%2 бит)</translation>
+    </message>
+    <message>
+        <source>%1 Preview Version</source>
+        <translation>Версия просмотра %1</translation>
+    </message>
+    <message>
+        <source>%1 Preview Version (%2)</source>
+        <translation>Версия просмотра %1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 Preview (%2)</source>
+        <translation>Просмотр %1 (%2)</translation>
     </message>
 </context>
 <context>
@@ -10622,7 +10685,7 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Open the next one when you are done with this one (File &gt; Open...).</source>
+        <source>Press Done when you have finished with it, then open the next one from the start page.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -12617,8 +12680,8 @@ Any work will be lost.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Unable to share the following image(s): </source>
-        <translation type="unfinished"></translation>
+        <source>Unable to share the following images:</source>
+        <translation>Не удалось поделиться следующими изображениями:</translation>
     </message>
 </context>
 <context>
@@ -13207,14 +13270,6 @@ Any work will be lost.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Duplicate the selected items(s)?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The selected items are located in a read-only location and cannot be edited. You can make a duplicate(s) instead.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Duplicate</source>
         <translation>Дублировать</translation>
     </message>
@@ -13277,6 +13332,14 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <message>
         <source>Do you want to use Sync Preview Data?</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Duplicate the selected items?</source>
+        <translation>Дублировать выбранные объекты?</translation>
+    </message>
+    <message>
+        <source>The selected items are located in a read-only location and cannot be edited. You can make a duplicate instead.</source>
+        <translation>Выбранные объекты находятся в папке только для чтения и не могут быть изменены. Вместо этого можно создать дубликат.</translation>
     </message>
 </context>
 <context>
@@ -16906,7 +16969,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Version</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Версия</translation>
     </message>
     <message>
         <source>Luminance</source>

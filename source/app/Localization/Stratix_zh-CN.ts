@@ -11,6 +11,10 @@
         <source>Open Photo</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>HDR Batch</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BLPlugin</name>
@@ -806,12 +810,6 @@
         <source>The metadata could not be read from the selected photos.</source>
         <translation type="unfinished"></translation>
     </message>
-    <message numerus="yes">
-        <source>The metadata of %n photo(s) could not be read; they were left as they were.</source>
-        <translation>
-            <numerusform>无法读取 %n 张照片的元数据；照片保持原样。</numerusform>
-        </translation>
-    </message>
     <message>
         <source>You do not have permission to read it.</source>
         <translation type="unfinished"></translation>
@@ -919,6 +917,12 @@
     <message>
         <source>Select the photos or videos to send first</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>The metadata of %n photos could not be read; they were left as they were.</source>
+        <translation>
+            <numerusform>无法读取 %n 张照片的元数据；照片保持原样。</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1440,6 +1444,14 @@
     <message>
         <source>None</source>
         <translation>无</translation>
+    </message>
+    <message>
+        <source>1 photo has no capture date and was not compared. Set Advanced &gt; Time Gap to 0 to compare photos without one.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 photos have no capture date and were not compared. Set Advanced &gt; Time Gap to 0 to compare photos without one.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -3108,13 +3120,6 @@ Folder %2 of %3</source>
         <translation>删除</translation>
     </message>
     <message>
-        <source>Are you sure you want to delete these keyword(s) from all photos? This cannot be undone.
-
-Keywords to Delete:
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Failed to save Keywords</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3150,6 +3155,22 @@ Keywords to Delete:
         <source>Select one keyword to edit</source>
         <translation>请选择一个要编辑的关键字</translation>
     </message>
+    <message numerus="yes">
+        <source>Are you sure you want to delete %n keywords from all photos? This cannot be undone.</source>
+        <translation>
+            <numerusform>确定要从所有照片中删除 %n 个关键字吗?此操作无法撤消。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Keywords to Delete:</source>
+        <translation>要删除的关键字:</translation>
+    </message>
+    <message numerus="yes">
+        <source>Plus %n more...</source>
+        <translation>
+            <numerusform>另外 %n 个...</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>BRMapView</name>
@@ -3160,12 +3181,6 @@ Keywords to Delete:
 </context>
 <context>
     <name>BRMapViewController</name>
-    <message numerus="yes">
-        <source>Set the location of %n photo(s) from their GPS coordinates</source>
-        <translation>
-            <numerusform>已根据 GPS 坐标设置 %n 张照片的位置</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Set the location of %1 of %2 photos from their GPS coordinates; see the log for the others</source>
         <translation type="unfinished"></translation>
@@ -3221,6 +3236,12 @@ Keywords to Delete:
     <message>
         <source>The geocoding service&apos;s host or access token in the settings cannot be used.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Set the location of %n photos from their GPS coordinates</source>
+        <translation>
+            <numerusform>已根据 GPS 坐标设置 %n 张照片的位置</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3926,7 +3947,7 @@ Keywords to Delete:
     </message>
     <message>
         <source>Version</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">版本</translation>
     </message>
     <message>
         <source>No Recent Files or Folders</source>
@@ -5303,12 +5324,6 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <source>Preset Import</source>
         <translation type="unfinished"></translation>
     </message>
-    <message numerus="yes">
-        <source>Imported %n resize preset(s).</source>
-        <translation>
-            <numerusform>已导入 %n 个调整大小预设。</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Imported %1 resize presets. These files are not resize presets or could not be read: %2</source>
         <translation type="unfinished"></translation>
@@ -5320,6 +5335,12 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <message>
         <source>Resize</source>
         <translation>Resize</translation>
+    </message>
+    <message numerus="yes">
+        <source>Imported %n resize presets.</source>
+        <translation>
+            <numerusform>已导入 %n 个调整大小预设。</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -6673,6 +6694,10 @@ Layer Groups
         <source>Lumora</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Not offered in the edit module</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PCStackCmdResetDetails</name>
@@ -7129,12 +7154,6 @@ Photo %2 of %3</source>
         <source>Auto Advance off</source>
         <translation type="unfinished"></translation>
     </message>
-    <message numerus="yes">
-        <source>Refreshing the preview of %n photo(s)</source>
-        <translation>
-            <numerusform>正在刷新 %n 张照片的预览</numerusform>
-        </translation>
-    </message>
     <message>
         <source>“%1” is not available in this build.</source>
         <translation type="unfinished"></translation>
@@ -7393,6 +7412,12 @@ Photo %2 of %3</source>
     <message>
         <source>A name cannot hold control characters (such as Tab or Escape).</source>
         <translation>名称不能包含控制字符（如 Tab 或 Escape）。</translation>
+    </message>
+    <message numerus="yes">
+        <source>Refreshing the preview of %n photos</source>
+        <translation>
+            <numerusform>正在刷新 %n 张照片的预览</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -8122,10 +8147,6 @@ Photo %2 of %3</source>
         <translation>删除</translation>
     </message>
     <message>
-        <source>Delete Preset(s)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>New Category</source>
         <translation type="unfinished"></translation>
     </message>
@@ -8174,10 +8195,6 @@ Photo %2 of %3</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Delete Item(s)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>These extras lie in the kind&apos;s own folder: delete them one by one.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -8207,12 +8224,6 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Importing...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The import job has processed %1 item(s).
-
-</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -8257,6 +8268,20 @@ Press the Show Log button to see the errors.</source>
     <message>
         <source>presets</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Presets</source>
+        <translation>删除预设</translation>
+    </message>
+    <message>
+        <source>Delete Items</source>
+        <translation>删除项目</translation>
+    </message>
+    <message numerus="yes">
+        <source>The import job has processed %n items.</source>
+        <translation>
+            <numerusform>导入作业已处理 %n 个项目。</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -8722,11 +8747,11 @@ Please choose diffent renaming rules.</source>
     <name>SXDocMgr</name>
     <message>
         <source>%1 GB</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 GB</translation>
     </message>
     <message>
         <source>%1 MB</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 MB</translation>
     </message>
     <message>
         <source>There are %1 photos selected. Are you sure you want to work with all of them?</source>
@@ -9620,23 +9645,7 @@ Please choose diffent renaming rules.</source>
 <context>
     <name>SXFileOp</name>
     <message>
-        <source>Copy Item(s)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Move Item(s)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Delete Item(s)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Create Folder</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Rename Item(s)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -9645,10 +9654,6 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Move</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Newer items already exist in this location. Do you want to replace it with the older one(s) you&apos;re moving?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -9686,6 +9691,26 @@ Please choose diffent renaming rules.</source>
     <message>
         <source>File Operation Error</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy Items</source>
+        <translation>复制项目</translation>
+    </message>
+    <message>
+        <source>Move Items</source>
+        <translation>移动项目</translation>
+    </message>
+    <message>
+        <source>Delete Items</source>
+        <translation>删除项目</translation>
+    </message>
+    <message>
+        <source>Rename Items</source>
+        <translation>重命名项目</translation>
+    </message>
+    <message>
+        <source>Newer items already exist in this location. Do you want to replace them with the older ones you&apos;re moving?</source>
+        <translation>此位置已存在较新的项目。是否要用正在移动的较旧项目替换它们?</translation>
     </message>
 </context>
 <context>
@@ -9779,10 +9804,6 @@ To modify them use the Extras Manager.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Trash</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Remove Files</source>
         <translation type="unfinished"></translation>
     </message>
@@ -9792,14 +9813,6 @@ To modify them use the Extras Manager.</source>
     </message>
     <message>
         <source>Delete Versions</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Are you sure you want to move %1 item(s) to the %2? Any associated versions will be moved as well.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Are you sure you want to permanently delete %1 items(s)?  You can not undo this operation.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -9819,6 +9832,18 @@ To modify them use the Extras Manager.</source>
 
 Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Are you sure you want to move %n items to the Trash? Any associated versions will be moved as well.</source>
+        <translation>
+            <numerusform>确定要将 %n 个项目移到废纸篓吗?关联的版本也会一并移动。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Are you sure you want to permanently delete %n items? You cannot undo this operation.</source>
+        <translation>
+            <numerusform>确定要永久删除 %n 个项目吗?此操作无法撤消。</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -9860,6 +9885,18 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Rotate CCW</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select photos only (no folders) first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the photos in the filmstrip first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photoshop files turn in the program that made them</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -10066,44 +10103,24 @@ Please choose only folders or only files and try again.</source>
         <source>Show Log</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
+    </message>
 </context>
 <context>
     <name>SXInfoNavigator</name>
     <message>
-        <source>GB</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>MB</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>bytes</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>KB</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> (%1-bit)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1 Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 预览</translation>
     </message>
     <message>
         <source>Version</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>版本</translation>
     </message>
     <message>
         <source>Original Photo</source>
-        <translation type="unfinished"></translation>
+        <translation>原始照片</translation>
     </message>
     <message>
         <source>ProPhoto RGB</source>
@@ -10130,6 +10147,40 @@ Please choose only folders or only files and try again.</source>
         <translation>
             <numerusform>%n 张照片</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>%1 GB</source>
+        <translation>%1 GB</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n bytes</source>
+        <translation>
+            <numerusform>%n 字节</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 KB</source>
+        <translation>%1 KB</translation>
+    </message>
+    <message>
+        <source>%1 (%2-bit)</source>
+        <translation>%1（%2 位）</translation>
+    </message>
+    <message>
+        <source>%1 Preview Version</source>
+        <translation>%1 预览版本</translation>
+    </message>
+    <message>
+        <source>%1 Preview Version (%2)</source>
+        <translation>%1 预览版本 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 Preview (%2)</source>
+        <translation>%1 预览 (%2)</translation>
     </message>
 </context>
 <context>
@@ -10612,7 +10663,7 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Open the next one when you are done with this one (File &gt; Open...).</source>
+        <source>Press Done when you have finished with it, then open the next one from the start page.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -12607,8 +12658,8 @@ Any work will be lost.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Unable to share the following image(s): </source>
-        <translation type="unfinished"></translation>
+        <source>Unable to share the following images:</source>
+        <translation>无法共享以下图像:</translation>
     </message>
 </context>
 <context>
@@ -13197,14 +13248,6 @@ Any work will be lost.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Duplicate the selected items(s)?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The selected items are located in a read-only location and cannot be edited. You can make a duplicate(s) instead.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Duplicate</source>
         <translation>复制</translation>
     </message>
@@ -13267,6 +13310,14 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <message>
         <source>Do you want to use Sync Preview Data?</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Duplicate the selected items?</source>
+        <translation>复制所选项目?</translation>
+    </message>
+    <message>
+        <source>The selected items are located in a read-only location and cannot be edited. You can make a duplicate instead.</source>
+        <translation>所选项目位于只读位置，无法编辑。您可以改为创建副本。</translation>
     </message>
 </context>
 <context>
@@ -16896,7 +16947,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Version</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">版本</translation>
     </message>
     <message>
         <source>Luminance</source>

@@ -276,7 +276,8 @@ QScriptValue scriptModalDialog(QScriptContext*, QScriptEngine*) {
 
 // infoPanel(): what the info panel of the main window shows, as
 // {fileName, fileType, dimensions, colorProfile, fileSize, exposure,
-// exposureCaption, rating}; an empty object when no panel is shown.
+// exposureCaption, status, statusCaption, rating}; an empty object when no
+// panel is shown.
 QScriptValue scriptInfoPanel(QScriptContext*, QScriptEngine* engine) {
     QScriptValue out = engine->newObject();
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -290,6 +291,8 @@ QScriptValue scriptInfoPanel(QScriptContext*, QScriptEngine* engine) {
             out.setProperty("fileType", panel->lineText(TessolInfoNavigator::kLineFileType));
             out.setProperty("exposure", panel->lineText(TessolInfoNavigator::kLineExposure));
             out.setProperty("exposureCaption", panel->lineCaption(TessolInfoNavigator::kLineExposure));
+            out.setProperty("status", panel->lineText(TessolInfoNavigator::kLineStatus));
+            out.setProperty("statusCaption", panel->lineCaption(TessolInfoNavigator::kLineStatus));
             out.setProperty("rating", panel->userRating());
             return out;
         }

@@ -446,7 +446,17 @@ void SXApplication::initializeLocale() {
     const QLocale::Language current = QLocale().language();
     const char* qtResource = nullptr;
     const char* appResource = nullptr;
-    if (current != QLocale::English) {
+    if (current == QLocale::English) {
+        // English takes only the plural forms of the texts with a count
+        // ("1 photo", "2 photos"): the sources say "%n photos" and leave
+        // the singular to this file.
+        auto* plurals = new QTranslator(this);
+        if (plurals->load(QStringLiteral(":Localization/Stratix_en")))
+            installTranslator(plurals);
+        else
+            VXLogWithParams(kVXLogInitFailure, "SXApplication::initialize", -1,
+                            "Translator failed to load the English plural forms.");
+    } else {
         int index = -1;
         for (int i = 0; i < kLanguageCount; ++i)
             if (kLanguages[i] == current) index = i;

@@ -56,16 +56,16 @@ SXFileOp::~SXFileOp() {
 QString SXFileOp::titleForType(int32_t type) {
     switch (type) {
     case kSXFileOpCopy:
-        return tr("Copy Item(s)");
+        return tr("Copy Items");
     case kSXFileOpMove:
-        return tr("Move Item(s)");
+        return tr("Move Items");
     case kSXFileOpRecycle:
     case kSXFileOpDelete:
-        return tr("Delete Item(s)");
+        return tr("Delete Items");
     case kSXFileOpCreateFolder:
         return tr("Create Folder");
     case kSXFileOpRename:
-        return tr("Rename Item(s)");
+        return tr("Rename Items");
     default:
         return QString();
     }
@@ -273,7 +273,7 @@ bool SXFileOp::askReplace(int conflicts, SXFileOpItemGroup& group, bool* applyTo
     TessolMessageBox box(TessolApplication::dialogParent());
     box.setWindowTitle(mType == kSXFileOpCopy ? tr("Copy") : tr("Move"));
     box.setText(
-        tr("Newer items already exist in this location. Do you want to replace it with the older one(s) "
+        tr("Newer items already exist in this location. Do you want to replace them with the older ones "
            "you're moving?"));
     QCheckBox* all = nullptr;
     if (conflicts > 1) {

@@ -505,7 +505,6 @@ VXResult SXFileOpService::deleteGroups(const SXFileOpItemGroups& groups, const S
         VXLogWithParams(kVXLogError, "sxfileopservice.qt", -1, "Nothing to delete");
         return -1;
     }
-    const QString bin = tr("Trash");
     QString title = tr("Remove Files");
     QString text;
     bool toBin = recyclable;
@@ -515,14 +514,12 @@ VXResult SXFileOpService::deleteGroups(const SXFileOpItemGroups& groups, const S
         toBin = true;
     } else if (recyclable) {
         text =
-            tr("Are you sure you want to move %1 item(s) to the %2? Any associated versions will be moved as "
-               "well.")
-                .arg(primaries)
-                .arg(bin);
+            tr("Are you sure you want to move %n items to the Trash? Any associated versions will be moved "
+               "as well.",
+               nullptr, int(primaries));
     } else {
-        text =
-            tr("Are you sure you want to permanently delete %1 items(s)?  You can not undo this operation.")
-                .arg(primaries);
+        text = tr("Are you sure you want to permanently delete %n items? You cannot undo this operation.",
+                  nullptr, int(primaries));
     }
     TessolMessageBox box(TessolApplication::dialogParent());
     box.setWindowTitle(title);

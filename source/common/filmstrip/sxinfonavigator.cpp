@@ -145,22 +145,12 @@ int64_t SXInfoNavigator::estimatedSize(int32_t width, int32_t height, int32_t bi
 
 QString SXInfoNavigator::byteSizeText(int64_t bytes) {
     const QLocale locale;
-    QString number;
-    QString unit;
-    if (bytes > 1073741824) {
-        number = locale.toString(double(bytes) / 1073741824.0, 'f', 1);
-        unit = tr("GB");
-    } else if (bytes > 1048576) {
-        number = locale.toString(double(bytes) / 1048576.0, 'f', 1);
-        unit = tr("MB");
-    } else if (bytes <= 1024) {
-        number = QString::number(bytes);
-        unit = tr("bytes");
-    } else {
-        number = locale.toString(double(bytes) / 1024.0, 'f', 1);
-        unit = tr("KB");
-    }
-    return QStringLiteral("%1 %2").arg(number, unit);
+    // The number and its unit in one text: a language may part them its
+    // own way (French "Mo", no space in Japanese).
+    if (bytes > 1073741824) return tr("%1 GB").arg(locale.toString(double(bytes) / 1073741824.0, 'f', 1));
+    if (bytes > 1048576) return tr("%1 MB").arg(locale.toString(double(bytes) / 1048576.0, 'f', 1));
+    if (bytes <= 1024) return tr("%n bytes", nullptr, int(bytes));
+    return tr("%1 KB").arg(locale.toString(double(bytes) / 1024.0, 'f', 1));
 }
 
 QString SXInfoNavigator::estimatedSizeText(int32_t width, int32_t height, int32_t bitDepth,
@@ -169,8 +159,8 @@ QString SXInfoNavigator::estimatedSizeText(int32_t width, int32_t height, int32_
     const int64_t size = estimatedSize(width, height, bitDepth, samplesPerPixel, planes, planeBytes);
     trace(traceOn, "   fileSize:   ", QString::number(size));
     if (size < 0) return QString();
-    QString text = byteSizeText(size);
-    if (bitDepth != -1) text += tr(" (%1-bit)").arg(bitDepth);
+    const QString text =
+        bitDepth != -1 ? tr("%1 (%2-bit)").arg(byteSizeText(size)).arg(bitDepth) : byteSizeText(size);
     trace(traceOn, "   FileSize:   ", text);
     return text;
 }
@@ -179,11 +169,13 @@ QString SXInfoNavigator::statusText(VXExploreBaseItem* item) {
     if (!item) return QString();
     const bool version = item->type() == kVXExploreItemVersion;
     if (item->isNimbrelObject()) {
-        QString text = tr("%1 Preview").arg(VXNimbrel::displayName());
-        if (version) text += QLatin1Char(' ') + tr("Version");
+        // Whole sentences, so that a language may order the words its way.
+        const QString service = VXNimbrel::displayName();
         const QString client = cleanText(cloudClientName(item->nimbrelClientGUID()));
-        if (!client.isEmpty()) text += tr(" (%1)").arg(client);
-        return text;
+        if (client.isEmpty())
+            return version ? tr("%1 Preview Version").arg(service) : tr("%1 Preview").arg(service);
+        return version ? tr("%1 Preview Version (%2)").arg(service, client)
+                       : tr("%1 Preview (%2)").arg(service, client);
     }
     return version ? tr("Version") : tr("Original Photo");
 }

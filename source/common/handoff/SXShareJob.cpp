@@ -326,9 +326,10 @@ void SXShareJob::start() {
     wait();
     const QStringList failed = failedNames();
     if (!failed.isEmpty()) {
-        QString text = tr("Unable to share the following image(s): ");
+        // A list of names below a whole sentence, not a sentence built of them.
+        QString text = tr("Unable to share the following images:") + QLatin1Char('\n');
         for (const QString& name : failed)
-            text += name + '\n';
+            text += name + QLatin1Char('\n');
         KMFShareManager::sharedInstance()->reportFailure(text);
     }
     // Announced on the GUI thread, where the window hands the files over.

@@ -4,6 +4,7 @@
 #include "vxassetmodelcategory.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
@@ -51,7 +52,8 @@ SXImportPresetCmd::~SXImportPresetCmd() {
 
 QString SXImportPresetCmd::formatMegabytes(qint64 bytes) {
     const double mb = double(bytes) / double(1 << 20);
-    return QStringLiteral("%1 %2").arg(QLocale().toString(mb, 'f', 1), QStringLiteral("MB"));
+    // The number and its unit in one text (French "Mo", Russian "МБ").
+    return QCoreApplication::translate("SXImportPresetCmd", "%1 MB").arg(QLocale().toString(mb, 'f', 1));
 }
 
 void SXImportPresetCmd::undo() {

@@ -402,12 +402,12 @@ QList<VXRect> SXUtils::tilesForRect(const VXRect& rect, const VXRect& bounds, in
 
 bool SXUtils::askDuplicateReadOnlyItems(QWidget* parent) {
     TessolMessageBox box(QMessageBox::Question, QString(),
-                         QCoreApplication::translate("SXUtils", "Duplicate the selected items(s)?"),
+                         QCoreApplication::translate("SXUtils", "Duplicate the selected items?"),
                          QMessageBox::NoButton, parent);
     box.setInformativeText(QCoreApplication::translate("SXUtils",
                                                        "The selected items are located in a read-only "
                                                        "location and cannot be edited. You can make a "
-                                                       "duplicate(s) instead."));
+                                                       "duplicate instead."));
     QPushButton* duplicate =
         box.addButton(QCoreApplication::translate("SXUtils", "Duplicate"), QMessageBox::AcceptRole);
     QPushButton* cancel =

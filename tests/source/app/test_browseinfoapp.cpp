@@ -298,6 +298,43 @@ TEST(ScaloraBrowseInfo, TwoPhotosAreCountedInTheStartsLanguage) {
     apptest::freshProfile();
 }
 
+// One photo in another language: its status and its estimated size are
+// whole texts of that language. Before, the status read "Original Photo" in
+// every language, and the size kept the English unit (Russian "0,0 MB").
+TEST(ScaloraBrowseInfo, OnePhotosStatusAndSizeSpeakTheStartsLanguage) {
+    const QString dir = apptest::folderUnderTmp("browse-info-status");
+    writeTaggedJpeg(dir + "/photo.jpg", 60, 40, kVXColorProfileSRGB);
+    const struct {
+        const char* option; // none: English
+        const char* statusCaption;
+        const char* status;
+        const char* fileSize;
+    } rows[] = {
+        {"", "Status", "Original Photo", "0.0 MB"},
+        {"--german", "Status", "Originalfoto", "0,0 MB"},
+        {"--japanese", "状態", "元の写真", "0.0 MB"},
+        {"--russian", "Состояние", "Исходное фото", "0,0 МБ"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.option);
+        newUserSettings();
+        AppHost app(*row.option ? QStringList{QString::fromLatin1(row.option)} : QStringList{});
+        ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+        ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
+        ASSERT_TRUE(waitFor("BRController.openFolderInGrid(" + quoted(dir) + ")", "1"))
+            << AppHost::logText().toStdString();
+        ASSERT_EQ(selectOnly(dir + "/photo.jpg"), "1");
+        ASSERT_TRUE(waitFor("infoPanel().fileName", "photo.jpg"));
+        EXPECT_TRUE(waitFor("infoPanel().status", QString::fromUtf8(row.status)))
+            << ask("infoPanel().status").toStdString();
+        EXPECT_EQ(ask("infoPanel().statusCaption").toStdString(), row.statusCaption);
+        EXPECT_TRUE(waitFor("infoPanel().fileSize", QString::fromUtf8(row.fileSize)))
+            << ask("infoPanel().fileSize").toStdString();
+        apptest::quit(app);
+    }
+    apptest::freshProfile();
+}
+
 // The metadata pane's EXIF, IPTC, Location and None buttons leave the
 // keyboard with the grid: after a click on one, the arrow keys step photos.
 // Before, the buttons took no focus themselves, but the click gave it to

@@ -274,6 +274,9 @@ TEST(ScaloraBrowseMenus, ItemsWithoutAVisibleAnswerNowAnswerInTheWindow) {
         ASSERT_EQ(trigger(row.item), "true");
         EXPECT_TRUE(ask("notice()").startsWith(row.notice)) << ask("notice()").toStdString();
     }
+    // One photo is counted in the singular, from the English plural forms
+    // (it read "1 photo(s)").
+    EXPECT_EQ(ask("notice()"), "Refreshing the preview of 1 photo");
 
     // Copy says what the clipboard holds; Window > Info folds the Info pane
     // under its tabs and unfolds it.

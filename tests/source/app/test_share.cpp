@@ -128,7 +128,7 @@ TEST(Share, SaveToFolderWritesDistinctJpegsAndCleansUp) {
     }
     // The photo that could not be read is named in the one failure message.
     ASSERT_EQ(1, seam.messages.size());
-    EXPECT_TRUE(seam.messages[0].startsWith("Unable to share the following image(s): broken.jpg\n"));
+    EXPECT_TRUE(seam.messages[0].startsWith("Unable to share the following images:\nbroken.jpg\n"));
     EXPECT_FALSE(TessolProgressMgr::sharedInstance()->progressRunning());
     // The job and its temporary files go once the delay has passed.
     ASSERT_TRUE(scalora_test::pumpUntil([] { return window()->shareJob() == nullptr; }));

@@ -275,9 +275,9 @@ SXAssetMgrDlg::Page* SXAssetMgrDlg::makePage(const QString& prefix, const QStrin
     page->rightBottom->setObjectName(prefix + QStringLiteral("RightBottomWidget"));
     auto* rightBottomLayout = new QHBoxLayout(page->rightBottom);
     rightBottomLayout->setContentsMargins(0, 0, 0, 0);
-    page->deleteItem = toolButton(page->rightBottom, prefix + QStringLiteral("BtnDeleteItem"),
-                                  presets ? QStringLiteral("-") : tr("Delete"),
-                                  presets ? tr("Delete Preset(s)") : QString());
+    page->deleteItem =
+        toolButton(page->rightBottom, prefix + QStringLiteral("BtnDeleteItem"),
+                   presets ? QStringLiteral("-") : tr("Delete"), presets ? tr("Delete Presets") : QString());
     rightBottomLayout->addWidget(page->deleteItem);
     page->label = new QLabel(page->rightBottom);
     const bool plain = prefix == QLatin1String("backgrounds");
@@ -542,8 +542,8 @@ bool SXAssetMgrDlg::confirmExtrasDelete(Page* page) {
                              ? tr("The selected items may be currently in use by other presets, are you sure "
                                   "you want to delete them?")
                              : tr("Are you sure you want to delete the selected items?");
-    return TessolMessageBox::warning(this, tr("Delete Item(s)"), text,
-                                     QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    return TessolMessageBox::warning(this, tr("Delete Items"), text, QMessageBox::Ok | QMessageBox::Cancel) ==
+           QMessageBox::Ok;
 }
 
 void SXAssetMgrDlg::post(int kind, int type, const QString& path, bool user) {
@@ -561,7 +561,7 @@ void SXAssetMgrDlg::deleteExtrasCategory(Page* page) {
     if (!category || page->assets->isKindNode(category)) return;
     if (category->isLooseFiles()) {
         TessolMessageBox::information(
-            this, tr("Delete Item(s)"),
+            this, tr("Delete Items"),
             tr("These extras lie in the kind's own folder: delete them one by one."));
         return;
     }
@@ -592,7 +592,7 @@ void SXAssetMgrDlg::deleteExtrasCategory(Page* page) {
             showCategoryItems(page, category);
             category->Release();
             TessolMessageBox::warning(
-                this, tr("Delete Item(s)"),
+                this, tr("Delete Items"),
                 tr("The category could not be deleted completely. See the log for details."),
                 QMessageBox::Ok);
             updateButtons();
@@ -638,7 +638,7 @@ void SXAssetMgrDlg::deleteExtras(Page* page) {
     if (!removed.isEmpty()) mChanged = true;
     if (failed)
         TessolMessageBox::warning(
-            this, tr("Delete Item(s)"),
+            this, tr("Delete Items"),
             tr("Some of the selected items could not be deleted. See the log for details."), QMessageBox::Ok);
     updateButtons();
 }
@@ -771,7 +771,8 @@ void SXAssetMgrDlg::startImportJob(Page* page, const QStringList& files, KMFAsse
 }
 
 void SXAssetMgrDlg::showImportReport(SXAssetImportJob* job) {
-    QString text = tr("The import job has processed %1 item(s).\n\n").arg(job->filesDone());
+    QString text =
+        tr("The import job has processed %n items.", nullptr, int(job->filesDone())) + QStringLiteral("\n\n");
     if (job->failures() > 0) {
         // What went wrong, file by file, in the box itself (the first few;
         // the log has them all).

@@ -1073,7 +1073,7 @@ void GXPlugin::importPresets(const QList<VXQtPath>& paths) {
     QWidget* parent = host() ? host()->mainWindow() : nullptr;
     if (failed.isEmpty())
         TessolMessageBox::information(parent, tr("Preset Import"),
-                                      tr("Imported %n resize preset(s).", nullptr, int(imported.size())),
+                                      tr("Imported %n resize presets.", nullptr, int(imported.size())),
                                       QMessageBox::Ok);
     else
         TessolMessageBox::warning(parent, tr("Preset Import"),

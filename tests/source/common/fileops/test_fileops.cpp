@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QTranslator>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -227,8 +229,8 @@ TEST_F(FileOps, TheConflictQuestionDecidesAndNothingIsOverwrittenUnasked) {
         ASSERT_EQ(answers.asked.size(), 1);
         EXPECT_EQ(answers.asked[0].title, "Move");
         EXPECT_EQ(answers.asked[0].text,
-                  "Newer items already exist in this location. Do you want to replace it "
-                  "with the older one(s) you're moving?");
+                  "Newer items already exist in this location. Do you want to replace them "
+                  "with the older ones you're moving?");
         EXPECT_TRUE(answers.asked[0].customButtons.contains("Keep Both"));
         EXPECT_FALSE(answers.asked[0].customButtons.contains("Don't Replace"));
         EXPECT_EQ(names(p("dest")), c.dest);
@@ -247,14 +249,19 @@ TEST_F(FileOps, TrashAsksFirstLeavesTheCatalogAndUndoRestoresBytesAndEntry) {
     const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash";
     SXFileOpService* service = SXFileOpService::instance();
     {
+        // The application's English plural forms, as a start in English
+        // loads them: the question counts "1 item", never "1 item(s)".
+        QTranslator plurals;
+        ASSERT_TRUE(plurals.load(QStringLiteral(SCALORA_ENGLISH_PLURALS)));
+        QCoreApplication::installTranslator(&plurals);
         Answers answers;
         answers.button = "Cancel";
         EXPECT_EQ(service->deleteGroups(groupsOf({rawGroup("shoot")})), kVXErrCancelled);
+        QCoreApplication::removeTranslator(&plurals);
         ASSERT_EQ(answers.asked.size(), 1);
         EXPECT_EQ(answers.asked[0].title, "Remove Files");
-        EXPECT_EQ(answers.asked[0].text,
-                  "Are you sure you want to move 1 item(s) to the Trash? Any associated "
-                  "versions will be moved as well.");
+        EXPECT_EQ(answers.asked[0].text, "Are you sure you want to move 1 item to the Trash? Any associated "
+                                         "versions will be moved as well.");
         EXPECT_EQ(names(p("shoot")).size(), 4);
     }
     Answers answers;
@@ -418,7 +425,7 @@ TEST_F(FileOps, UndoFailuresAreReportedAndDropTheCommand) {
     scalora_test::pumpUntil([&] { return !service->canUndo(); });
     EXPECT_FALSE(service->canUndo());
     EXPECT_EQ(answers.asked.last().text,
-              "Cannot undo Move Item(s)\n\n The files or folders cannot be found, they "
+              "Cannot undo Move Items\n\n The files or folders cannot be found, they "
               "may have been moved or deleted.");
     EXPECT_EQ(names(p("shoot")), (QStringList{"IMG_1.CR2", "IMG_1.varnel", "IMG_1.xmp", "a.jpg"}));
 

@@ -325,7 +325,7 @@ TEST(ExternalEditors, ReadOnlyPhotosAreDuplicatedAndHandedOver) {
         }
         releaseAll(photos);
         ASSERT_EQ(1, answers.asked.size()) << c.what;
-        EXPECT_EQ(QStringLiteral("Duplicate the selected items(s)?"), answers.asked[0].text);
+        EXPECT_EQ(QStringLiteral("Duplicate the selected items?"), answers.asked[0].text);
         if (!c.starts) {
             scalora_test::pumpFor(50);
             EXPECT_FALSE(QFileInfo::exists(d.record)) << c.what;

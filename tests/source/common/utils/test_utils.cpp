@@ -568,7 +568,7 @@ TEST(SXUtilsSmall, ToolButtonStyleTilesAndTheDuplicateQuestion) {
         return answer;
     });
     EXPECT_TRUE(SXUtils::askDuplicateReadOnlyItems(nullptr));
-    EXPECT_EQ(asked.text, QStringLiteral("Duplicate the selected items(s)?"));
+    EXPECT_EQ(asked.text, QStringLiteral("Duplicate the selected items?"));
     EXPECT_TRUE(
         asked.informativeText.startsWith(QStringLiteral("The selected items are located in a read-only")));
     EXPECT_EQ(asked.customButtons, (QStringList{"Duplicate", "Cancel"}));

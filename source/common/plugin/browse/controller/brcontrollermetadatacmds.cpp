@@ -53,7 +53,7 @@ int BRController::readMetadataOfSelection() {
     if (err)
         problem = tr("The metadata could not be read from the selected photos.");
     else if (command.skippedCount() > 0)
-        problem = tr("The metadata of %n photo(s) could not be read; they were left as they were.", nullptr,
+        problem = tr("The metadata of %n photos could not be read; they were left as they were.", nullptr,
                      command.skippedCount());
     if (!problem.isEmpty())
         TessolMessageBox::warning(mHost ? mHost->mainWindow() : nullptr, tr("Read Metadata from Photo"),

@@ -122,7 +122,7 @@ BRMapViewController::BRMapViewController(IBRMapViewToController* mapView, BRCont
         const int failed = std::min(asked, int(errors.size()));
         const QString text =
             failed == 0
-                ? tr("Set the location of %n photo(s) from their GPS coordinates", nullptr, asked)
+                ? tr("Set the location of %n photos from their GPS coordinates", nullptr, asked)
                 : tr("Set the location of %1 of %2 photos from their GPS coordinates; see the log for the "
                      "others")
                       .arg(asked - failed)

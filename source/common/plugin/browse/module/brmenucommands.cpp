@@ -373,7 +373,7 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
              BRController* controller = controllerOf(c);
              if (!controller) return kVXErrNotSupported;
              const int count = controller->refreshSelectedPreviews();
-             tell(c, QObject::tr("Refreshing the preview of %n photo(s)", nullptr, count));
+             tell(c, QObject::tr("Refreshing the preview of %n photos", nullptr, count));
              return kVXNoErr;
          }},
         // View

@@ -792,14 +792,15 @@ void BRKeywordsPane::confirmAndDeleteKeywords(const QStringList& paths) {
     box.setStandardButtons(QMessageBox::Cancel);
     QPushButton* remove = box.addButton(tr("Delete"), QMessageBox::AcceptRole);
     box.setDefaultButton(remove);
-    QString info =
-        tr("Are you sure you want to delete these keyword(s) from all photos? This cannot be undone.\n\n"
-           "Keywords to Delete:\n");
+    // Whole sentences with their counts; the keywords are a list below them.
+    QString info = tr("Are you sure you want to delete %n keywords from all photos? This cannot be undone.",
+                      nullptr, int(unique.size())) +
+                   QStringLiteral("\n\n") + tr("Keywords to Delete:") + QStringLiteral("\n");
     for (int i = 0; i < std::min<int>(10, unique.size()); ++i)
         info +=
             QStringLiteral("\n") + VXExploreHierarchicalKeywordsModel::formatHierarchicalKeyword(unique[i]);
     if (unique.size() > 10)
-        info += QStringLiteral("\n") + QStringLiteral("Plus %1 additional...").arg(unique.size() - 10);
+        info += QStringLiteral("\n") + tr("Plus %n more...", nullptr, int(unique.size() - 10));
     box.setInformativeText(info);
     box.exec();
     if (box.clickedButton() != remove) return;
