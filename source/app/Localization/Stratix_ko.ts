@@ -32,7 +32,7 @@
     </message>
     <message>
         <source>Lernix...</source>
-        <translation type="unfinished"></translation>
+        <translation>Lernix...</translation>
     </message>
     <message>
         <source>%1 Online Help...</source>
@@ -3344,7 +3344,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Lernix...</source>
-        <translation type="unfinished"></translation>
+        <translation>Lernix...</translation>
     </message>
     <message>
         <source>%1 Online Help...</source>
@@ -4880,7 +4880,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Lernix...</source>
-        <translation type="unfinished"></translation>
+        <translation>Lernix...</translation>
     </message>
     <message>
         <source>Video Tutorials</source>
@@ -6279,7 +6279,7 @@ Layer Groups
     </message>
     <message>
         <source>Lernix...</source>
-        <translation type="unfinished"></translation>
+        <translation>Lernix...</translation>
     </message>
     <message>
         <source>Video Tutorials</source>
@@ -10194,11 +10194,11 @@ Please choose only folders or only files and try again.</source>
     <name>SXLernixDialog</name>
     <message>
         <source>Lernix</source>
-        <translation type="unfinished"></translation>
+        <translation>Lernix</translation>
     </message>
     <message>
         <source>Show at Launch</source>
-        <translation type="unfinished"></translation>
+        <translation>시작 시 표시</translation>
     </message>
     <message>
         <source>Close</source>
@@ -10328,7 +10328,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Open the Lernix</source>
-        <translation type="unfinished"></translation>
+        <translation>Lernix 열기</translation>
     </message>
     <message>
         <source>Quit Confirmation</source>
@@ -13154,6 +13154,14 @@ Any work will be lost.</source>
     <message>
         <source>%1%2</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pages/lernix.html</source>
+        <translation>Pages/lernix.ko.html</translation>
+    </message>
+    <message>
+        <source>Pages/lernix-suite.html</source>
+        <translation>Pages/lernix-suite.ko.html</translation>
     </message>
 </context>
 <context>

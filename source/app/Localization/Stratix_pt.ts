@@ -32,7 +32,7 @@
     </message>
     <message>
         <source>Lernix...</source>
-        <translation type="unfinished"></translation>
+        <translation>Lernix...</translation>
     </message>
     <message>
         <source>%1 Online Help...</source>
@@ -3348,7 +3348,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Lernix...</source>
-        <translation type="unfinished"></translation>
+        <translation>Lernix...</translation>
     </message>
     <message>
         <source>%1 Online Help...</source>
@@ -4884,7 +4884,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Lernix...</source>
-        <translation type="unfinished"></translation>
+        <translation>Lernix...</translation>
     </message>
     <message>
         <source>Video Tutorials</source>
@@ -6284,7 +6284,7 @@ Layer Groups
     </message>
     <message>
         <source>Lernix...</source>
-        <translation type="unfinished"></translation>
+        <translation>Lernix...</translation>
     </message>
     <message>
         <source>Video Tutorials</source>
@@ -10205,11 +10205,11 @@ Please choose only folders or only files and try again.</source>
     <name>SXLernixDialog</name>
     <message>
         <source>Lernix</source>
-        <translation type="unfinished"></translation>
+        <translation>Lernix</translation>
     </message>
     <message>
         <source>Show at Launch</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar ao iniciar</translation>
     </message>
     <message>
         <source>Close</source>
@@ -10339,7 +10339,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Open the Lernix</source>
-        <translation type="unfinished"></translation>
+        <translation>Abrir o Lernix</translation>
     </message>
     <message>
         <source>Quit Confirmation</source>
@@ -13165,6 +13165,14 @@ Any work will be lost.</source>
     <message>
         <source>%1%2</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pages/lernix.html</source>
+        <translation>Pages/lernix.pt.html</translation>
+    </message>
+    <message>
+        <source>Pages/lernix-suite.html</source>
+        <translation>Pages/lernix-suite.pt.html</translation>
     </message>
 </context>
 <context>

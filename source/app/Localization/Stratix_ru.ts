@@ -32,7 +32,7 @@
     </message>
     <message>
         <source>Lernix...</source>
-        <translation type="unfinished"></translation>
+        <translation>Lernix...</translation>
     </message>
     <message>
         <source>%1 Online Help...</source>
@@ -3352,7 +3352,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Lernix...</source>
-        <translation type="unfinished"></translation>
+        <translation>Lernix...</translation>
     </message>
     <message>
         <source>%1 Online Help...</source>
@@ -4888,7 +4888,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Lernix...</source>
-        <translation type="unfinished"></translation>
+        <translation>Lernix...</translation>
     </message>
     <message>
         <source>Video Tutorials</source>
@@ -6289,7 +6289,7 @@ Layer Groups
     </message>
     <message>
         <source>Lernix...</source>
-        <translation type="unfinished"></translation>
+        <translation>Lernix...</translation>
     </message>
     <message>
         <source>Video Tutorials</source>
@@ -10216,11 +10216,11 @@ Please choose only folders or only files and try again.</source>
     <name>SXLernixDialog</name>
     <message>
         <source>Lernix</source>
-        <translation type="unfinished"></translation>
+        <translation>Lernix</translation>
     </message>
     <message>
         <source>Show at Launch</source>
-        <translation type="unfinished"></translation>
+        <translation>Показывать при запуске</translation>
     </message>
     <message>
         <source>Close</source>
@@ -10350,7 +10350,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Open the Lernix</source>
-        <translation type="unfinished"></translation>
+        <translation>Открыть Lernix</translation>
     </message>
     <message>
         <source>Quit Confirmation</source>
@@ -13176,6 +13176,14 @@ Any work will be lost.</source>
     <message>
         <source>%1%2</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pages/lernix.html</source>
+        <translation>Pages/lernix.ru.html</translation>
+    </message>
+    <message>
+        <source>Pages/lernix-suite.html</source>
+        <translation>Pages/lernix-suite.ru.html</translation>
     </message>
 </context>
 <context>

@@ -18,6 +18,7 @@
 #include "brplugin.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -300,6 +301,20 @@ QScriptValue scriptInfoPanel(QScriptContext*, QScriptEngine* engine) {
     return out;
 }
 
+// translate(context, text): the text in the start's language, as the
+// application's translators give it.
+QScriptValue scriptTranslate(QScriptContext* ctx, QScriptEngine*) {
+    return QScriptValue(
+        QCoreApplication::translate(text(ctx, 0).toUtf8().constData(), text(ctx, 1).toUtf8().constData()));
+}
+
+// nativeKeys(keys): a shortcut in the portable form ("Ctrl+B") as the
+// start's language shows it in menus ("Strg+B" in German).
+QScriptValue scriptNativeKeys(QScriptContext* ctx, QScriptEngine*) {
+    return QScriptValue(QKeySequence::fromString(text(ctx, 0), QKeySequence::PortableText)
+                            .toString(QKeySequence::NativeText));
+}
+
 // catalogDimensions(path): the pixel size the catalog holds for the photo at
 // `path` as "width x height", or an empty text when the catalog does not
 // know the photo (or there is no catalog).
@@ -450,6 +465,8 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     global.setProperty("crash", engine->newFunction(scriptCrash));
     global.setProperty("crashWhileDecoding", engine->newFunction(scriptCrashWhileDecoding));
     global.setProperty("infoPanel", engine->newFunction(scriptInfoPanel));
+    global.setProperty("translate", engine->newFunction(scriptTranslate));
+    global.setProperty("nativeKeys", engine->newFunction(scriptNativeKeys));
     global.setProperty("catalogDimensions", engine->newFunction(scriptCatalogDimensions));
     global.setProperty("catalogCaptureDate", engine->newFunction(scriptCatalogCaptureDate));
     global.setProperty("grabWindow", engine->newFunction(scriptGrabWindow));

@@ -1,6 +1,7 @@
 #include "sxtoolbox.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
@@ -83,9 +84,11 @@ SXToolbox::Hooks defaultHooks() {
 
 // Our own pages, below the pages folder.
 // The lessons teach what the configuration's own menus offer: the suite's
-// modules are not the product's.
-constexpr const char* kLernixPage = "Pages/lernix.html";
-constexpr const char* kSuiteLernixPage = "Pages/lernix-suite.html";
+// modules are not the product's. Each language has its own page, written
+// whole (a lesson names the menu items and keys as that language's menus
+// show them); the translation of the English page's name names it.
+constexpr const char* kLernixPage = QT_TRANSLATE_NOOP("SXToolbox", "Pages/lernix.html");
+constexpr const char* kSuiteLernixPage = QT_TRANSLATE_NOOP("SXToolbox", "Pages/lernix-suite.html");
 constexpr const char* kWelcomeMessage = "Pages/welcome.json";
 
 } // namespace
@@ -318,7 +321,7 @@ bool SXToolbox::isOwnPage(const QUrl& url) const {
 }
 
 QString SXToolbox::lernixPage(bool suite) {
-    return QString::fromLatin1(suite ? kSuiteLernixPage : kLernixPage);
+    return QCoreApplication::translate("SXToolbox", suite ? kSuiteLernixPage : kLernixPage);
 }
 
 QUrl SXToolbox::lernixUrl() const {
@@ -326,7 +329,11 @@ QUrl SXToolbox::lernixUrl() const {
     if (!test.isEmpty()) return QUrl(test);
     if (mSiteUrl.isEmpty()) {
         const SXHostConfig* config = SXHostConfig::sharedInstance();
-        return ownPageUrl(lernixPage(config && config->isSuiteProduct()));
+        const bool suite = config && config->isSuiteProduct();
+        const QUrl translated = ownPageUrl(lernixPage(suite));
+        // A language whose page is not installed reads the English one.
+        return translated.isEmpty() ? ownPageUrl(QString::fromLatin1(suite ? kSuiteLernixPage : kLernixPage))
+                                    : translated;
     }
     const QUrl url(mSiteUrl.toString(QUrl::StripTrailingSlash) + QStringLiteral("/lernix/"));
     if (url.isValid())

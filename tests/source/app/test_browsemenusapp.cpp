@@ -645,6 +645,14 @@ TEST(ScaloraBrowseMenus, EveryMenuPathAndKeyTheLessonsNameIsTheProducts) {
         << QStringList(offered.paths.values()).join("\n").toStdString();
 }
 
+// The learning window in each of the ten languages: its own page, every
+// lesson of the English one, naming the product's menu items and keys as
+// that language's menus show them ("Datei > Drucken...", "Strg+B"). Before,
+// the page and the window's Show at Launch box were English in every language.
+TEST(ScaloraBrowseMenus, TheLessonsSpeakEachLanguageAndNameItsMenus) {
+    lernix::expectEveryLanguagesLessons("Pages/lernix.html");
+}
+
 // Edit > Keyboard Shortcuts lists the module buttons, whose keys the user
 // may choose like a menu item's (before, no module button was registered
 // with the shortcut editor, so none was listed).

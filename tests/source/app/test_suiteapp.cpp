@@ -269,6 +269,13 @@ TEST(ScaloraSuite, EveryMenuPathAndKeyTheLessonsNameIsTheSuites) {
     quit(app);
 }
 
+// The suite's learning window in each of the ten languages: its own page,
+// every lesson of the English one, naming the suite's menu items and keys as
+// that language's menus show them. Before, it was English in every language.
+TEST(ScaloraSuite, TheLessonsSpeakEachLanguageAndNameItsMenus) {
+    lernix::expectEveryLanguagesLessons("Pages/lernix-suite.html");
+}
+
 // Edit > Keyboard Shortcuts lists the suite's module buttons, the edit
 // module's "Edit" button among them (before, the Edit button, which holds
 // the edit module's personas, was never registered with the shortcut
