@@ -233,7 +233,7 @@
     </message>
     <message>
         <source>Move</source>
-        <translation type="unfinished"></translation>
+        <translation>Mover</translation>
     </message>
     <message>
         <source>Please select a catalog location</source>
@@ -512,7 +512,7 @@
     <name>BRCommonMetadataController</name>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Color</translation>
     </message>
 </context>
 <context>
@@ -539,11 +539,247 @@
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Color</translation>
     </message>
 </context>
 <context>
     <name>BRController</name>
+    <message>
+        <source>Wait until the work under way ends</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the photos first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A layered photo&apos;s settings are its layers&apos;: change them in the edit module</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rating</source>
+        <translation>Valoración</translation>
+    </message>
+    <message>
+        <source>Labels are not set here</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rotate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photoshop files turn in the program that made them</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rotate CW</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rotate CCW</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select photos only (no folders) first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset Settings</source>
+        <translation>Restablecer ajustes</translation>
+    </message>
+    <message>
+        <source>Select the photo whose settings to copy first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo has no settings to copy: edit it first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No settings have been copied yet: choose Copy Settings first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No photo has been edited yet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Versions are made of photos, not of videos or layered photos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not offered for what this view shows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the photos or folders first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Extras are copied with the Extras Manager</source>
+        <translation>Los extras se copian con el administrador de extras</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no files: copy some first</source>
+        <translation>El portapapeles no contiene archivos: copie alguno primero</translation>
+    </message>
+    <message>
+        <source>Add Subfolder</source>
+        <translation>Añadir subcarpeta</translation>
+    </message>
+    <message>
+        <source>Subfolders are added inside a folder: open one first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy to my Catalogs...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no cataloged folder yet: add one first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Make Cataloged Folder</source>
+        <translation>Convertir en carpeta catalogada</translation>
+    </message>
+    <message>
+        <source>Select one folder first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add to Favorites</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the folders to add first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unpublish from %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Refresh Sync with %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 Debug Dialog...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download Original...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set Album Preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set Directory Preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select one photo or folder first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reveal in Folders</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show in File Manager</source>
+        <translation>Mostrar en el gestor de archivos</translation>
+    </message>
+    <message>
+        <source>Add to Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Albums are not put into albums</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Folders are not put into albums: select photos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Albums</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no album yet: create one in the albums pane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove from Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open an album and select its photos first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit in %1</source>
+        <translation>Editar en %1</translation>
+    </message>
+    <message>
+        <source>The photo&apos;s settings are still loading</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select two photos or more first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open As Layers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select two photos or more, or a folder, first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create HDR...</source>
+        <translation>Crear HDR...</translation>
+    </message>
+    <message>
+        <source>Create Focus Stack...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create Time-Lapse...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Publish to SmugMug...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the photos or videos to publish first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quick Export...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quick Export takes one photo: select one</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print...</source>
+        <translation>Imprimir...</translation>
+    </message>
+    <message>
+        <source>Select the photos to print first (no folders)</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Fast</source>
         <translation>Rápida</translation>
@@ -1027,7 +1263,7 @@
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Color</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is %2 x %3 pixels: too large to show at 100 % here (its pixels alone need %4 of memory). It is shown enlarged from a smaller picture; open it in the resize module to work on it at full size.</source>
@@ -1854,11 +2090,11 @@
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Develop</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Effects</translation>
     </message>
     <message>
         <source>Return to Browse</source>
@@ -1960,7 +2196,7 @@
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Color</translation>
     </message>
     <message>
         <source>Copy</source>
@@ -2342,11 +2578,11 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Develop</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Effects</translation>
     </message>
     <message>
         <source>None</source>
@@ -3202,7 +3438,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Color</translation>
     </message>
     <message>
         <source>Click Here To Set Location</source>
@@ -3736,6 +3972,54 @@ Folder %2 of %3</source>
 </context>
 <context>
     <name>BRPlugin</name>
+    <message>
+        <source>No metadata found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MetaData for </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MetaData</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save MetaData Dump...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The metadata could not be written to %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save MetaData Database...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The catalog database could not be written to %1: error %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Cloud Database...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The cloud database could not be written to %1: error %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Directory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>VXExploreService::catalog() currently needs an already scanned folder.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>VXExploreService::catalog() error: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Browse</source>
         <translation type="unfinished"></translation>
@@ -4511,6 +4795,14 @@ Folder %2 of %3</source>
 <context>
     <name>BRUndoCmdDeleteAlbum</name>
     <message>
+        <source>Deleting this album is not undoable. Do you want to continue?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Deleting Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Delete Album</source>
         <translation>Eliminar álbum</translation>
     </message>
@@ -4653,6 +4945,10 @@ Folder %2 of %3</source>
 </context>
 <context>
     <name>BRUndoCmdRenameAlbum</name>
+    <message>
+        <source>The album could not be renamed to &quot;%1&quot; (error %2).</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Rename Album</source>
         <translation>Cambiar nombre del álbum</translation>
@@ -5750,16 +6046,28 @@ To learn more and enroll in the public preview, press Enroll...</source>
 <context>
     <name>PCController</name>
     <message>
+        <source>Edit Brushes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit Develop Sliders</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit View</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Crop</source>
         <translation>Recortar</translation>
     </message>
     <message>
         <source>Transform</source>
-        <translation type="unfinished"></translation>
+        <translation>Transformar</translation>
     </message>
     <message>
         <source>Local</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Local</translation>
     </message>
     <message>
         <source>Mask</source>
@@ -5831,11 +6139,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Develop</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Effects</translation>
     </message>
     <message>
         <source>Retouching</source>
@@ -5843,11 +6151,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Visara</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Visara</translation>
     </message>
     <message>
         <source>Sky</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Sky</translation>
     </message>
     <message>
         <source>Creating Layered Photo</source>
@@ -6048,43 +6356,43 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Contraste</translation>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>Iluminaciones</translation>
     </message>
     <message>
         <source>Midtones</source>
-        <translation type="unfinished"></translation>
+        <translation>Medios tonos</translation>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>Sombras</translation>
     </message>
     <message>
         <source>Whites</source>
-        <translation type="unfinished"></translation>
+        <translation>Blancos</translation>
     </message>
     <message>
         <source>Blacks</source>
-        <translation type="unfinished"></translation>
+        <translation>Negros</translation>
     </message>
     <message>
         <source>Temperature</source>
-        <translation type="unfinished"></translation>
+        <translation>Temperatura</translation>
     </message>
     <message>
         <source>Tint</source>
-        <translation type="unfinished"></translation>
+        <translation>Matiz</translation>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Saturación</translation>
     </message>
     <message>
         <source>Vibrance</source>
-        <translation type="unfinished"></translation>
+        <translation>Intensidad</translation>
     </message>
     <message>
         <source>The photo is still opening</source>
@@ -6454,12 +6762,68 @@ Layer Groups
         <source>Gallery Wrap</source>
         <translation>Borde de galería</translation>
     </message>
+    <message>
+        <source>Layer</source>
+        <translation>Capa</translation>
+    </message>
+    <message>
+        <source>Healing Stroke</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blemish</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erase</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tone &amp; Color</source>
+        <translation>Tono y color</translation>
+    </message>
+    <message>
+        <source>Transform</source>
+        <translation>Transformar</translation>
+    </message>
+    <message>
+        <source>Lens Correction</source>
+        <translation>Corrección de lente</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Texto</translation>
+    </message>
+    <message>
+        <source>HDR Look</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tone Enhancer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Curves</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sky</source>
+        <translation type="unfinished">Sky</translation>
+    </message>
+    <message>
+        <source>Face</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PCOptionsBarLineMask</name>
     <message>
         <source>Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Modo</translation>
     </message>
     <message>
         <source>Change the brush mode (Shift X)</source>
@@ -6475,7 +6839,7 @@ Layer Groups
     </message>
     <message>
         <source>Feather</source>
-        <translation type="unfinished"></translation>
+        <translation>Desvanecer</translation>
     </message>
     <message>
         <source>Set the brush feather or hardness (shift [ ])</source>
@@ -6506,7 +6870,7 @@ Layer Groups
     </message>
     <message>
         <source>Feather</source>
-        <translation type="unfinished"></translation>
+        <translation>Desvanecer</translation>
     </message>
     <message>
         <source>Set the feather or hardness (shift [ ])</source>
@@ -6522,7 +6886,7 @@ Layer Groups
     </message>
     <message>
         <source>Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Modo</translation>
     </message>
     <message>
         <source>Set the healing stroke mode</source>
@@ -6538,7 +6902,7 @@ Layer Groups
     </message>
     <message>
         <source>Overlay</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Superponer</translation>
     </message>
     <message>
         <source>Auto</source>
@@ -6561,15 +6925,15 @@ Layer Groups
     <name>PCPersona</name>
     <message>
         <source>Effects</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Effects</translation>
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Develop</translation>
     </message>
     <message>
         <source>Local</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Local</translation>
     </message>
     <message>
         <source>Local Adjustments</source>
@@ -6581,11 +6945,11 @@ Layer Groups
     </message>
     <message>
         <source>Sky</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Sky</translation>
     </message>
     <message>
         <source>Visara</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Visara</translation>
     </message>
 </context>
 <context>
@@ -6625,7 +6989,7 @@ Layer Groups
     <name>PCPlugin</name>
     <message>
         <source>Develop</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Develop</translation>
     </message>
     <message>
         <source>Local Adjustments</source>
@@ -6633,15 +6997,15 @@ Layer Groups
     </message>
     <message>
         <source>Local</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Local</translation>
     </message>
     <message>
         <source>Visara</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Visara</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Effects</translation>
     </message>
     <message>
         <source>Sky Replacement</source>
@@ -6649,7 +7013,7 @@ Layer Groups
     </message>
     <message>
         <source>Sky</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Sky</translation>
     </message>
     <message>
         <source>Switch to %1 (%2)</source>
@@ -6777,7 +7141,7 @@ Layer Groups
     <name>PCView</name>
     <message>
         <source>Details</source>
-        <translation type="unfinished"></translation>
+        <translation>Detalles</translation>
     </message>
     <message>
         <source>Local Adjustment</source>
@@ -6785,23 +7149,23 @@ Layer Groups
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished"></translation>
+        <translation>Develop</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished"></translation>
+        <translation>Effects</translation>
     </message>
     <message>
         <source>Sky</source>
-        <translation type="unfinished"></translation>
+        <translation>Sky</translation>
     </message>
     <message>
         <source>Visara</source>
-        <translation type="unfinished"></translation>
+        <translation>Visara</translation>
     </message>
     <message>
         <source>Local</source>
-        <translation type="unfinished"></translation>
+        <translation>Local</translation>
     </message>
     <message>
         <source>Swapping Sky...</source>
@@ -6814,6 +7178,18 @@ Layer Groups
     <message>
         <source>Portrait</source>
         <translation>Retrato</translation>
+    </message>
+    <message>
+        <source>Tone &amp; Color</source>
+        <translation>Tono y color</translation>
+    </message>
+    <message>
+        <source>Lens Correction</source>
+        <translation>Corrección de lente</translation>
+    </message>
+    <message>
+        <source>Transform</source>
+        <translation>Transformar</translation>
     </message>
 </context>
 <context>
@@ -9661,7 +10037,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Move</source>
-        <translation type="unfinished"></translation>
+        <translation>Mover</translation>
     </message>
     <message>
         <source>Apply to all</source>
@@ -11149,11 +11525,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Develop</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Effects</translation>
     </message>
     <message>
         <source>Add Panoramic Metadata</source>
@@ -12738,7 +13114,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Darken</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Oscurecer</translation>
     </message>
     <message>
         <source>Green</source>
@@ -12746,7 +13122,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Lighten</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Aclarar</translation>
     </message>
     <message>
         <source>Magenta</source>
@@ -13179,11 +13555,11 @@ Any work will be lost.</source>
     <name>SXTransformOptionsBar2</name>
     <message>
         <source>Scale</source>
-        <translation type="unfinished"></translation>
+        <translation>Escala</translation>
     </message>
     <message>
         <source>Rotation</source>
-        <translation type="unfinished"></translation>
+        <translation>Rotación</translation>
     </message>
     <message>
         <source>W</source>
@@ -13219,7 +13595,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Fill</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Relleno</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -13254,6 +13630,14 @@ Any work will be lost.</source>
 </context>
 <context>
     <name>SXUtils</name>
+    <message>
+        <source>No Export Presets</source>
+        <translation>No hay preajustes de exportación</translation>
+    </message>
+    <message>
+        <source>Export with Preset</source>
+        <translation>Exportar con preajuste</translation>
+    </message>
     <message>
         <source>The editable preview for one or more photos is not yet available.</source>
         <translation type="unfinished"></translation>
@@ -13436,87 +13820,87 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <name>TessolBlendMode</name>
     <message>
         <source>Normal</source>
-        <translation type="unfinished"></translation>
+        <translation>Normal</translation>
     </message>
     <message>
         <source>Darken</source>
-        <translation type="unfinished"></translation>
+        <translation>Oscurecer</translation>
     </message>
     <message>
         <source>Multiply</source>
-        <translation type="unfinished"></translation>
+        <translation>Multiplicar</translation>
     </message>
     <message>
         <source>Color Burn</source>
-        <translation type="unfinished"></translation>
+        <translation>Subexponer color</translation>
     </message>
     <message>
         <source>Linear Burn</source>
-        <translation type="unfinished"></translation>
+        <translation>Subexposición lineal</translation>
     </message>
     <message>
         <source>Lighten</source>
-        <translation type="unfinished"></translation>
+        <translation>Aclarar</translation>
     </message>
     <message>
         <source>Screen</source>
-        <translation type="unfinished"></translation>
+        <translation>Trama</translation>
     </message>
     <message>
         <source>Color Dodge</source>
-        <translation type="unfinished"></translation>
+        <translation>Sobreexponer color</translation>
     </message>
     <message>
         <source>Linear Dodge</source>
-        <translation type="unfinished"></translation>
+        <translation>Sobreexposición lineal</translation>
     </message>
     <message>
         <source>Overlay</source>
-        <translation type="unfinished"></translation>
+        <translation>Superponer</translation>
     </message>
     <message>
         <source>Soft Light</source>
-        <translation type="unfinished"></translation>
+        <translation>Luz suave</translation>
     </message>
     <message>
         <source>Hard Light</source>
-        <translation type="unfinished"></translation>
+        <translation>Luz fuerte</translation>
     </message>
     <message>
         <source>Vivid Light</source>
-        <translation type="unfinished"></translation>
+        <translation>Luz intensa</translation>
     </message>
     <message>
         <source>Linear Light</source>
-        <translation type="unfinished"></translation>
+        <translation>Luz lineal</translation>
     </message>
     <message>
         <source>Pin Light</source>
-        <translation type="unfinished"></translation>
+        <translation>Luz focal</translation>
     </message>
     <message>
         <source>Difference</source>
-        <translation type="unfinished"></translation>
+        <translation>Diferencia</translation>
     </message>
     <message>
         <source>Exclusion</source>
-        <translation type="unfinished"></translation>
+        <translation>Exclusión</translation>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished"></translation>
+        <translation>Tono</translation>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Saturación</translation>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Color</translation>
     </message>
     <message>
         <source>Luminosity</source>
-        <translation type="unfinished"></translation>
+        <translation>Luminosidad</translation>
     </message>
 </context>
 <context>
@@ -13646,7 +14030,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Normal</translation>
     </message>
 </context>
 <context>
@@ -13703,7 +14087,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Level</source>
-        <translation type="unfinished"></translation>
+        <translation>Nivelar</translation>
     </message>
     <message>
         <source>Straighten angle</source>
@@ -14026,7 +14410,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Feather</source>
-        <translation type="unfinished"></translation>
+        <translation>Desvanecer</translation>
     </message>
     <message>
         <source>Opacity</source>
@@ -14070,7 +14454,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Invert</source>
-        <translation type="unfinished"></translation>
+        <translation>Invertir</translation>
     </message>
     <message>
         <source>Reset</source>
@@ -14144,11 +14528,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Feather</source>
-        <translation type="unfinished"></translation>
+        <translation>Desvanecer</translation>
     </message>
     <message>
         <source>Color Range</source>
-        <translation type="unfinished"></translation>
+        <translation>Gama de colores</translation>
     </message>
     <message>
         <source>Add</source>
@@ -14182,7 +14566,7 @@ Error: %2</source>
     <name>TessolMergeToolButton</name>
     <message>
         <source>Merge</source>
-        <translation type="unfinished"></translation>
+        <translation>Combinar</translation>
     </message>
 </context>
 <context>
@@ -14566,7 +14950,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Overlay</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Superponer</translation>
     </message>
     <message>
         <source>Reset</source>
@@ -14633,7 +15017,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Feather</source>
-        <translation type="unfinished"></translation>
+        <translation>Desvanecer</translation>
     </message>
     <message>
         <source>Opacity</source>
@@ -14871,7 +15255,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>Detalle</translation>
     </message>
     <message>
         <source>Filmstrip</source>
@@ -14990,7 +15374,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Style</source>
-        <translation type="unfinished"></translation>
+        <translation>Estilo</translation>
     </message>
     <message>
         <source> - Select Style to Delete - </source>
@@ -15013,7 +15397,7 @@ Error: %2</source>
     <name>VXCoreSaveStyleDialog</name>
     <message>
         <source>Style</source>
-        <translation type="unfinished"></translation>
+        <translation>Estilo</translation>
     </message>
     <message>
         <source>Save Style</source>
@@ -15072,7 +15456,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Style</source>
-        <translation type="unfinished"></translation>
+        <translation>Estilo</translation>
     </message>
     <message>
         <source>Composite Curve</source>
@@ -15257,11 +15641,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Blending Options:</source>
-        <translation type="unfinished"></translation>
+        <translation>Opciones de fusión:</translation>
     </message>
     <message>
         <source>Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Modo</translation>
     </message>
     <message>
         <source>Set the layer blending mode</source>
@@ -15273,7 +15657,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Apply To:</source>
-        <translation type="unfinished"></translation>
+        <translation>Aplicar a:</translation>
     </message>
     <message>
         <source>Limit the filter to certain color or tonal ranges</source>
@@ -15281,59 +15665,59 @@ Error: %2</source>
     </message>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>Todo</translation>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>Iluminaciones</translation>
     </message>
     <message>
         <source>Midtones</source>
-        <translation type="unfinished"></translation>
+        <translation>Medios tonos</translation>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>Sombras</translation>
     </message>
     <message>
         <source>Reds</source>
-        <translation type="unfinished"></translation>
+        <translation>Rojos</translation>
     </message>
     <message>
         <source>Greens</source>
-        <translation type="unfinished"></translation>
+        <translation>Verdes</translation>
     </message>
     <message>
         <source>Blues</source>
-        <translation type="unfinished"></translation>
+        <translation>Azules</translation>
     </message>
     <message>
         <source>Magentas</source>
-        <translation type="unfinished"></translation>
+        <translation>Magentas</translation>
     </message>
     <message>
         <source>Cyans</source>
-        <translation type="unfinished"></translation>
+        <translation>Cianes</translation>
     </message>
     <message>
         <source>Yellows</source>
-        <translation type="unfinished"></translation>
+        <translation>Amarillos</translation>
     </message>
     <message>
         <source>Flesh Colors</source>
-        <translation type="unfinished"></translation>
+        <translation>Tonos de piel</translation>
     </message>
     <message>
         <source>Vivid Colors</source>
-        <translation type="unfinished"></translation>
+        <translation>Colores intensos</translation>
     </message>
     <message>
         <source>Neutrals</source>
-        <translation type="unfinished"></translation>
+        <translation>Neutros</translation>
     </message>
     <message>
         <source>Range</source>
-        <translation type="unfinished"></translation>
+        <translation>Rango</translation>
     </message>
     <message>
         <source>Adjust the range of the color or tone to apply to</source>
@@ -15349,7 +15733,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Skin</source>
-        <translation type="unfinished"></translation>
+        <translation>Piel</translation>
     </message>
     <message>
         <source>Reduce the filter effect from the skin colors</source>
@@ -15365,7 +15749,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Invert</source>
-        <translation type="unfinished"></translation>
+        <translation>Invertir</translation>
     </message>
     <message>
         <source>Copy</source>
@@ -15373,7 +15757,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Lumen</source>
-        <translation type="unfinished"></translation>
+        <translation>Lumen</translation>
     </message>
     <message>
         <source>View</source>
@@ -15385,7 +15769,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Density</source>
-        <translation type="unfinished"></translation>
+        <translation>Densidad</translation>
     </message>
     <message>
         <source>Adjust the density or darkness of the mask</source>
@@ -15393,7 +15777,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Feather</source>
-        <translation type="unfinished"></translation>
+        <translation>Desvanecer</translation>
     </message>
     <message>
         <source>Adjust the softness of the mask</source>
@@ -15401,7 +15785,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Levels</source>
-        <translation type="unfinished"></translation>
+        <translation>Niveles</translation>
     </message>
     <message>
         <source>Adjust the levels of the mask</source>
@@ -15417,7 +15801,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color Range</source>
-        <translation type="unfinished"></translation>
+        <translation>Gama de colores</translation>
     </message>
     <message>
         <source>Allows you to adjust color range selection</source>
@@ -15587,19 +15971,19 @@ Error: %2</source>
     </message>
     <message>
         <source>Lighten</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Aclarar</translation>
     </message>
     <message>
         <source>Darken</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Oscurecer</translation>
     </message>
     <message>
         <source>Vibrance</source>
-        <translation type="unfinished"></translation>
+        <translation>Intensidad</translation>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>Detalle</translation>
     </message>
     <message>
         <source>More</source>
@@ -15611,7 +15995,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Tone:</source>
-        <translation type="unfinished"></translation>
+        <translation>Tono:</translation>
     </message>
     <message>
         <source>Exposure</source>
@@ -15623,7 +16007,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Contraste</translation>
     </message>
     <message>
         <source>Adjust the overall contrast</source>
@@ -15631,7 +16015,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>Iluminaciones</translation>
     </message>
     <message>
         <source>Recover details in bright highlights like clouds</source>
@@ -15639,7 +16023,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>Sombras</translation>
     </message>
     <message>
         <source>Reveal the details in the deep shadows</source>
@@ -15647,11 +16031,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Color:</source>
-        <translation type="unfinished"></translation>
+        <translation>Color:</translation>
     </message>
     <message>
         <source>Temperature</source>
-        <translation type="unfinished"></translation>
+        <translation>Temperatura</translation>
     </message>
     <message>
         <source>Adjust the warmth or coolness</source>
@@ -15659,7 +16043,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Tint</source>
-        <translation type="unfinished"></translation>
+        <translation>Matiz</translation>
     </message>
     <message>
         <source>Adjust the green to magenta tint</source>
@@ -15667,7 +16051,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Saturación</translation>
     </message>
     <message>
         <source>Adjust the saturation</source>
@@ -15715,7 +16099,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Structure</source>
-        <translation type="unfinished"></translation>
+        <translation>Estructura</translation>
     </message>
     <message>
         <source>Increase the small details or local contrast</source>
@@ -15742,19 +16126,19 @@ Error: %2</source>
     </message>
     <message>
         <source>Lighten</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Aclarar</translation>
     </message>
     <message>
         <source>Darken</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Oscurecer</translation>
     </message>
     <message>
         <source>Vibrance</source>
-        <translation type="unfinished"></translation>
+        <translation>Intensidad</translation>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>Detalle</translation>
     </message>
     <message>
         <source>More</source>
@@ -15766,7 +16150,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Tone:</source>
-        <translation type="unfinished"></translation>
+        <translation>Tono:</translation>
     </message>
     <message>
         <source>Exposure</source>
@@ -15778,7 +16162,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Contraste</translation>
     </message>
     <message>
         <source>Increase or decrease the global contrast</source>
@@ -15786,7 +16170,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>Iluminaciones</translation>
     </message>
     <message>
         <source>Darkens the highlights to recover detail</source>
@@ -15794,7 +16178,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Midtones</source>
-        <translation type="unfinished"></translation>
+        <translation>Medios tonos</translation>
     </message>
     <message>
         <source>Increase or decrease the midtones</source>
@@ -15802,7 +16186,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>Sombras</translation>
     </message>
     <message>
         <source>Lightens the shadows to reveal detail</source>
@@ -15810,7 +16194,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Whites</source>
-        <translation type="unfinished"></translation>
+        <translation>Blancos</translation>
     </message>
     <message>
         <source>Adjust the white point to increase highlights </source>
@@ -15818,7 +16202,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Blacks</source>
-        <translation type="unfinished"></translation>
+        <translation>Negros</translation>
     </message>
     <message>
         <source>Adjust the black point to increase shadows</source>
@@ -15826,7 +16210,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Structure</source>
-        <translation type="unfinished"></translation>
+        <translation>Estructura</translation>
     </message>
     <message>
         <source>Adjust small details or local contrast</source>
@@ -15834,7 +16218,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Haze</source>
-        <translation type="unfinished"></translation>
+        <translation>Neblina</translation>
     </message>
     <message>
         <source>Reduces or enhances haze and fog</source>
@@ -15850,11 +16234,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Color:</source>
-        <translation type="unfinished"></translation>
+        <translation>Color:</translation>
     </message>
     <message>
         <source>Temperature</source>
-        <translation type="unfinished"></translation>
+        <translation>Temperatura</translation>
     </message>
     <message>
         <source>Adjust the warmth or coolness</source>
@@ -15862,7 +16246,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Tint</source>
-        <translation type="unfinished"></translation>
+        <translation>Matiz</translation>
     </message>
     <message>
         <source>Adjust the green to magenta tint</source>
@@ -15870,7 +16254,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Saturación</translation>
     </message>
     <message>
         <source>Adjust the saturation</source>
@@ -15906,7 +16290,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Classic</source>
-        <translation type="unfinished"></translation>
+        <translation>Clásico</translation>
     </message>
     <message>
         <source>Paint Color</source>
@@ -15945,7 +16329,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Color</translation>
     </message>
     <message>
         <source>Select the color</source>
@@ -15973,7 +16357,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Saturación</translation>
     </message>
     <message>
         <source>Adjusts the underlying saturation</source>
@@ -16052,7 +16436,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Contraste</translation>
     </message>
     <message>
         <source>Increases or decreases the contrast</source>
@@ -16060,7 +16444,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>Detalle</translation>
     </message>
     <message>
         <source>Brings out the fine detail</source>
@@ -16068,7 +16452,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Saturación</translation>
     </message>
     <message>
         <source>Adds or removes colour</source>
@@ -16076,7 +16460,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Tint</source>
-        <translation type="unfinished"></translation>
+        <translation>Matiz</translation>
     </message>
     <message>
         <source>The colour the photo is tinted with</source>
@@ -16092,7 +16476,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Tono</translation>
     </message>
     <message>
         <source>Turns the tint&apos;s hue</source>
@@ -16357,7 +16741,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Range</source>
-        <translation type="unfinished"></translation>
+        <translation>Rango</translation>
     </message>
     <message>
         <source>Fine-tune the selected color&apos;s range</source>
@@ -16365,7 +16749,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Tono</translation>
     </message>
     <message>
         <source>Adjust the hue shift of the selected color</source>
@@ -16373,7 +16757,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Saturación</translation>
     </message>
     <message>
         <source>Adjust the intensity of the selected color</source>
@@ -16420,15 +16804,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>Sombras</translation>
     </message>
     <message>
         <source>Midtones</source>
-        <translation type="unfinished"></translation>
+        <translation>Medios tonos</translation>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>Iluminaciones</translation>
     </message>
     <message>
         <source>The tint of the range</source>
@@ -16436,7 +16820,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Tono</translation>
     </message>
     <message>
         <source>The hue of the tint</source>
@@ -16470,8 +16854,128 @@ Error: %2</source>
 <context>
     <name>VXCoreStackPaneColorEnhancer</name>
     <message>
-        <source>As Shot</source>
+        <source>Color Enhancer</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fall Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sky Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Desert Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Foliage Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More Styles...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click on an area that should be gray to remove a color cast</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select a white balance preset to reduce a color cast</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Temperature</source>
+        <translation>Temperatura</translation>
+    </message>
+    <message>
+        <source>Adjust the warmth or coolness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tint</source>
+        <translation>Matiz</translation>
+    </message>
+    <message>
+        <source>Adjust the green to magenta tint</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation>Saturación</translation>
+    </message>
+    <message>
+        <source>Adjust the saturation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vibrance</source>
+        <translation>Intensidad</translation>
+    </message>
+    <message>
+        <source>Adjust the vibrance of the selected color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reduce Vibrance on Skin</source>
+        <translation>Reducir intensidad en la piel</translation>
+    </message>
+    <message>
+        <source>Reduce the effect of vibrance on the skin</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Purity:</source>
+        <translation>Pureza:</translation>
+    </message>
+    <message>
+        <source>Highlights</source>
+        <translation>Iluminaciones</translation>
+    </message>
+    <message>
+        <source>Reduce the color in the highlights</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shadows</source>
+        <translation>Sombras</translation>
+    </message>
+    <message>
+        <source>Reduce the color in the shadows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color Range:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>WB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto On</source>
+        <translation>Auto activado</translation>
+    </message>
+    <message>
+        <source>Auto Off</source>
+        <translation>Auto desactivado</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <source>As Shot</source>
+        <translation>Como se tomó</translation>
     </message>
     <message>
         <source>Auto</source>
@@ -16479,27 +16983,27 @@ Error: %2</source>
     </message>
     <message>
         <source>Daylight</source>
-        <translation type="unfinished"></translation>
+        <translation>Luz de día</translation>
     </message>
     <message>
         <source>Cloudy</source>
-        <translation type="unfinished"></translation>
+        <translation>Nublado</translation>
     </message>
     <message>
         <source>Shade</source>
-        <translation type="unfinished"></translation>
+        <translation>Sombra</translation>
     </message>
     <message>
         <source>Tungsten</source>
-        <translation type="unfinished"></translation>
+        <translation>Tungsteno</translation>
     </message>
     <message>
         <source>Fluorescent</source>
-        <translation type="unfinished"></translation>
+        <translation>Fluorescente</translation>
     </message>
     <message>
         <source>Flash</source>
-        <translation type="unfinished"></translation>
+        <translation>Flash</translation>
     </message>
     <message>
         <source>Custom</source>
@@ -16570,7 +17074,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Contraste</translation>
     </message>
     <message>
         <source>Adjust the overall contrast</source>
@@ -16578,7 +17082,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Saturación</translation>
     </message>
     <message>
         <source>Adjust the saturation</source>
@@ -16589,15 +17093,15 @@ Error: %2</source>
     <name>VXCoreStackPaneColorTone</name>
     <message>
         <source>Tone &amp; Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Tono y color</translation>
     </message>
     <message>
         <source>Camera Profile:</source>
-        <translation type="unfinished"></translation>
+        <translation>Perfil de cámara:</translation>
     </message>
     <message>
         <source>Varnel Standard</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel Standard</translation>
     </message>
     <message>
         <source>Applies camera looks/profiles to adjust your photo for different genres or film simulations based on your camera</source>
@@ -16605,7 +17109,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Tone:</source>
-        <translation type="unfinished"></translation>
+        <translation>Tono:</translation>
     </message>
     <message>
         <source>Manual</source>
@@ -16613,7 +17117,7 @@ Error: %2</source>
     </message>
     <message>
         <source>AI Match</source>
-        <translation type="unfinished"></translation>
+        <translation>Coincidencia IA</translation>
     </message>
     <message>
         <source>Looks like the back of the camera by matching the embedded preview</source>
@@ -16621,7 +17125,7 @@ Error: %2</source>
     </message>
     <message>
         <source>AI Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto IA</translation>
     </message>
     <message>
         <source>Intelligently adjusts the Tone controls for a pleasant appearance</source>
@@ -16645,7 +17149,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Contraste</translation>
     </message>
     <message>
         <source>Increase or decrease the global contrast</source>
@@ -16653,7 +17157,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>Iluminaciones</translation>
     </message>
     <message>
         <source>Darkens the highlights to recover detail</source>
@@ -16661,7 +17165,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Midtones</source>
-        <translation type="unfinished"></translation>
+        <translation>Medios tonos</translation>
     </message>
     <message>
         <source>Increase or decrease the midtones</source>
@@ -16669,7 +17173,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>Sombras</translation>
     </message>
     <message>
         <source>Lightens the shadows to reveal detail</source>
@@ -16677,7 +17181,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Whites</source>
-        <translation type="unfinished"></translation>
+        <translation>Blancos</translation>
     </message>
     <message>
         <source>Adjust the white point to increase highlights </source>
@@ -16685,7 +17189,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Blacks</source>
-        <translation type="unfinished"></translation>
+        <translation>Negros</translation>
     </message>
     <message>
         <source>Adjust the black point to increase shadows</source>
@@ -16693,7 +17197,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Recover Highlight Hue</source>
-        <translation type="unfinished"></translation>
+        <translation>Recuperar tono de iluminaciones</translation>
     </message>
     <message>
         <source>Attempts to bring the color back in overexposed highlights when you reduce the highlights slider</source>
@@ -16701,7 +17205,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Structure</source>
-        <translation type="unfinished"></translation>
+        <translation>Estructura</translation>
     </message>
     <message>
         <source>Adjust small details or local contrast</source>
@@ -16709,7 +17213,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Haze</source>
-        <translation type="unfinished"></translation>
+        <translation>Neblina</translation>
     </message>
     <message>
         <source>Reduces or enhances haze and fog</source>
@@ -16721,7 +17225,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color:</source>
-        <translation type="unfinished"></translation>
+        <translation>Color:</translation>
     </message>
     <message>
         <source>°K</source>
@@ -16733,7 +17237,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Temperature</source>
-        <translation type="unfinished"></translation>
+        <translation>Temperatura</translation>
     </message>
     <message>
         <source>Adjust the warmth or coolness</source>
@@ -16741,7 +17245,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Tint</source>
-        <translation type="unfinished"></translation>
+        <translation>Matiz</translation>
     </message>
     <message>
         <source>Adjust the green to magenta tint</source>
@@ -16749,7 +17253,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Saturación</translation>
     </message>
     <message>
         <source>Adjust the saturation</source>
@@ -16757,7 +17261,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Vibrance</source>
-        <translation type="unfinished"></translation>
+        <translation>Intensidad</translation>
     </message>
     <message>
         <source>Adjust the vibrance of the selected color</source>
@@ -16765,7 +17269,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reduce Vibrance on Skin</source>
-        <translation type="unfinished"></translation>
+        <translation>Reducir intensidad en la piel</translation>
     </message>
     <message>
         <source>Reduce the effect of vibrance on the skin</source>
@@ -16773,7 +17277,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Purity:</source>
-        <translation type="unfinished"></translation>
+        <translation>Pureza:</translation>
     </message>
     <message>
         <source>Reduces the color saturation of the highlights to remove a color cast</source>
@@ -16801,19 +17305,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Auto On</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto activado</translation>
     </message>
     <message>
         <source>Auto Off</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Camera </source>
-        <translation type="unfinished"></translation>
+        <translation>Auto desactivado</translation>
     </message>
     <message>
         <source>Linear Raw</source>
-        <translation type="unfinished"></translation>
+        <translation>Raw lineal</translation>
     </message>
     <message>
         <source>Color Profiles (*.icc *.icm)</source>
@@ -16851,6 +17351,62 @@ Error: %2</source>
         <source>Import...</source>
         <translation>Importar...</translation>
     </message>
+    <message>
+        <source>Neutral</source>
+        <translation>Neutro</translation>
+    </message>
+    <message>
+        <source>Vivid</source>
+        <translation>Intenso</translation>
+    </message>
+    <message>
+        <source>Landscape</source>
+        <translation>Paisaje</translation>
+    </message>
+    <message>
+        <source>Portrait</source>
+        <translation>Retrato</translation>
+    </message>
+    <message>
+        <source>Monochrome</source>
+        <translation>Monocromo</translation>
+    </message>
+    <message>
+        <source>Camera %1</source>
+        <translation>Cámara %1</translation>
+    </message>
+    <message>
+        <source>As Shot</source>
+        <translation>Como se tomó</translation>
+    </message>
+    <message>
+        <source>Daylight</source>
+        <translation>Luz de día</translation>
+    </message>
+    <message>
+        <source>Cloudy</source>
+        <translation>Nublado</translation>
+    </message>
+    <message>
+        <source>Shade</source>
+        <translation>Sombra</translation>
+    </message>
+    <message>
+        <source>Tungsten</source>
+        <translation>Tungsteno</translation>
+    </message>
+    <message>
+        <source>Fluorescent</source>
+        <translation>Fluorescente</translation>
+    </message>
+    <message>
+        <source>Flash</source>
+        <translation>Flash</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Personalizado</translation>
+    </message>
 </context>
 <context>
     <name>VXCoreStackPaneCrossProcess</name>
@@ -16880,7 +17436,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Color</translation>
     </message>
     <message>
         <source>Select the color style</source>
@@ -16904,7 +17460,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Contraste</translation>
     </message>
     <message>
         <source>Adjust the overall contrast of the photo</source>
@@ -16912,7 +17468,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Saturación</translation>
     </message>
     <message>
         <source>Adjust the underlying saturation</source>
@@ -16931,7 +17487,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Style</source>
-        <translation type="unfinished"></translation>
+        <translation>Estilo</translation>
     </message>
     <message>
         <source>Default</source>
@@ -16946,11 +17502,11 @@ Error: %2</source>
     <name>VXCoreStackPaneDetails</name>
     <message>
         <source>Details</source>
-        <translation type="unfinished"></translation>
+        <translation>Detalles</translation>
     </message>
     <message>
         <source>Classic</source>
-        <translation type="unfinished"></translation>
+        <translation>Clásico</translation>
     </message>
     <message>
         <source>Classic noise reduction and sharpening from the original Lumora</source>
@@ -16962,7 +17518,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Noise Reduction:</source>
-        <translation type="unfinished"></translation>
+        <translation>Reducción de ruido:</translation>
     </message>
     <message>
         <source>Version</source>
@@ -16970,7 +17526,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Luminance</source>
-        <translation type="unfinished"></translation>
+        <translation>Luminancia</translation>
     </message>
     <message>
         <source>Adjusts the amount of noise reduction to the luminance or detail.</source>
@@ -16978,7 +17534,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>Detalle</translation>
     </message>
     <message>
         <source>Adjusts the radius of noise reduction in the luminance.</source>
@@ -16986,7 +17542,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Color</translation>
     </message>
     <message>
         <source>Adjusts the amount of noise reduction to the colors.</source>
@@ -16998,11 +17554,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Remove Hot Pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>Eliminar píxeles calientes</translation>
     </message>
     <message>
         <source>Sharpening:</source>
-        <translation type="unfinished"></translation>
+        <translation>Enfoque:</translation>
     </message>
     <message>
         <source>Amount</source>
@@ -17022,11 +17578,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Adjust</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajustar</translation>
     </message>
     <message>
         <source>Auto On</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto activado</translation>
     </message>
     <message>
         <source>Adjusts the amount of noise reduction in the luminance or detail. Adjust until smooth areas show no noise.</source>
@@ -17034,7 +17590,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Enhance Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>Mejorar detalle</translation>
     </message>
     <message>
         <source>Adjusts the amount of detail. Adjust to personal taste.</source>
@@ -17046,7 +17602,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Retouching will not be visible while adjusting</source>
-        <translation type="unfinished"></translation>
+        <translation>El retoque no será visible mientras ajusta</translation>
     </message>
     <message>
         <source>Set the sharpening amount</source>
@@ -17070,7 +17626,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Auto Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto desactivado</translation>
     </message>
     <message>
         <source>Apply</source>
@@ -17113,7 +17669,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Tone:</source>
-        <translation type="unfinished"></translation>
+        <translation>Tono:</translation>
     </message>
     <message>
         <source>Small</source>
@@ -17141,7 +17697,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>Iluminaciones</translation>
     </message>
     <message>
         <source>Recover details in the bright highlights like clouds</source>
@@ -17149,7 +17705,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>Sombras</translation>
     </message>
     <message>
         <source>Reveal details in the deep shadows</source>
@@ -17157,7 +17713,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Whites</source>
-        <translation type="unfinished"></translation>
+        <translation>Blancos</translation>
     </message>
     <message>
         <source>Set the amount of pure white</source>
@@ -17165,7 +17721,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Blacks</source>
-        <translation type="unfinished"></translation>
+        <translation>Negros</translation>
     </message>
     <message>
         <source>Set the amount of pure black</source>
@@ -17173,7 +17729,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Vibrance</source>
-        <translation type="unfinished"></translation>
+        <translation>Intensidad</translation>
     </message>
     <message>
         <source>Adjusts the vibrance of muted colors</source>
@@ -17246,7 +17802,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Normal</translation>
     </message>
     <message>
         <source>Lighter</source>
@@ -17282,7 +17838,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Modo</translation>
     </message>
     <message>
         <source>Set the glow mode</source>
@@ -17290,23 +17846,23 @@ Error: %2</source>
     </message>
     <message>
         <source>Lighten</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Aclarar</translation>
     </message>
     <message>
         <source>Darken</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Oscurecer</translation>
     </message>
     <message>
         <source>Multiply</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Multiplicar</translation>
     </message>
     <message>
         <source>Screen</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Trama</translation>
     </message>
     <message>
         <source>Overlay</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Superponer</translation>
     </message>
     <message>
         <source>Overlay Strong</source>
@@ -17329,7 +17885,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Normal</translation>
     </message>
     <message>
         <source>Lighter</source>
@@ -17369,7 +17925,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Saturación</translation>
     </message>
     <message>
         <source>Adjusts the underlying saturation</source>
@@ -17377,7 +17933,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>Detalle</translation>
     </message>
     <message>
         <source>Adjust the amount of detail enhancement</source>
@@ -17393,7 +17949,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Modo</translation>
     </message>
     <message>
         <source>Set the style or blending mode of the glow</source>
@@ -17452,7 +18008,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>Detalle</translation>
     </message>
     <message>
         <source>Enhances the small details by increasing the micro contrast</source>
@@ -17468,7 +18024,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>Iluminaciones</translation>
     </message>
     <message>
         <source>Recover details in the bright highlights like clouds</source>
@@ -17476,7 +18032,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>Sombras</translation>
     </message>
     <message>
         <source>Reveal details in the deep shadows</source>
@@ -17484,7 +18040,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Vibrance</source>
-        <translation type="unfinished"></translation>
+        <translation>Intensidad</translation>
     </message>
     <message>
         <source>Adjusts the vibrance of muted colors</source>
@@ -17523,7 +18079,62 @@ Error: %2</source>
     </message>
 </context>
 <context>
+    <name>VXCoreStackPaneLayerButtonsWidget</name>
+    <message>
+        <source>Form</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blending Options</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Añadir</translation>
+    </message>
+    <message>
+        <source>Add layer</source>
+        <translation>Añadir capa</translation>
+    </message>
+    <message>
+        <source>Duplicate</source>
+        <translation>Duplicar</translation>
+    </message>
+    <message>
+        <source>Duplicate layer</source>
+        <translation>Duplicar capa</translation>
+    </message>
+    <message>
+        <source>Fill</source>
+        <translation>Relleno</translation>
+    </message>
+    <message>
+        <source>Add Color Fill Layer</source>
+        <translation>Añadir capa de relleno de color</translation>
+    </message>
+    <message>
+        <source>Merge</source>
+        <translation>Combinar</translation>
+    </message>
+    <message>
+        <source>Merge layer</source>
+        <translation>Combinar capa</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message>
+        <source>Delete layer (delete)</source>
+        <translation>Eliminar capa (Supr)</translation>
+    </message>
+</context>
+<context>
     <name>VXCoreStackPaneLayerCtrlr</name>
+    <message>
+        <source>Blending Options</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Layer</source>
         <translation>Capa</translation>
@@ -17605,7 +18216,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Contraste</translation>
     </message>
     <message>
         <source>Adjusts the overall contrast of the image</source>
@@ -17700,7 +18311,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Color</translation>
     </message>
     <message>
         <source>Select a color style to change the color</source>
@@ -17712,7 +18323,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Vibrance</source>
-        <translation type="unfinished"></translation>
+        <translation>Intensidad</translation>
     </message>
     <message>
         <source>Makes the image more or less vibrant or saturated</source>
@@ -17743,55 +18354,55 @@ Error: %2</source>
     <name>VXCoreStackPaneNoiseReduction</name>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>Todo</translation>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>Iluminaciones</translation>
     </message>
     <message>
         <source>Midtones</source>
-        <translation type="unfinished"></translation>
+        <translation>Medios tonos</translation>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>Sombras</translation>
     </message>
     <message>
         <source>Reds</source>
-        <translation type="unfinished"></translation>
+        <translation>Rojos</translation>
     </message>
     <message>
         <source>Greens</source>
-        <translation type="unfinished"></translation>
+        <translation>Verdes</translation>
     </message>
     <message>
         <source>Blues</source>
-        <translation type="unfinished"></translation>
+        <translation>Azules</translation>
     </message>
     <message>
         <source>Magentas</source>
-        <translation type="unfinished"></translation>
+        <translation>Magentas</translation>
     </message>
     <message>
         <source>Cyans</source>
-        <translation type="unfinished"></translation>
+        <translation>Cianes</translation>
     </message>
     <message>
         <source>Yellows</source>
-        <translation type="unfinished"></translation>
+        <translation>Amarillos</translation>
     </message>
     <message>
         <source>Flesh Colors</source>
-        <translation type="unfinished"></translation>
+        <translation>Tonos de piel</translation>
     </message>
     <message>
         <source>Vivid Colors</source>
-        <translation type="unfinished"></translation>
+        <translation>Colores intensos</translation>
     </message>
     <message>
         <source>Neutrals</source>
-        <translation type="unfinished"></translation>
+        <translation>Neutros</translation>
     </message>
     <message>
         <source>Noise Reduction</source>
@@ -17823,7 +18434,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Luminance</source>
-        <translation type="unfinished"></translation>
+        <translation>Luminancia</translation>
     </message>
     <message>
         <source>Adjust the amount of noise reduction</source>
@@ -17831,7 +18442,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Color</translation>
     </message>
     <message>
         <source>Adjust the amount of color smoothing</source>
@@ -17839,7 +18450,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>Detalle</translation>
     </message>
     <message>
         <source>Adjust the detail preservation</source>
@@ -17847,7 +18458,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Range</source>
-        <translation type="unfinished"></translation>
+        <translation>Rango</translation>
     </message>
     <message>
         <source>Adjust the range or fuzziness of the selection.</source>
@@ -17864,6 +18475,161 @@ Error: %2</source>
     <message>
         <source>Apply to Custom</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPaneOverallSettings</name>
+    <message>
+        <source>Overall Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation>Opacidad</translation>
+    </message>
+    <message>
+        <source>Adjusts the opacity of the combined filter stack</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Preset</source>
+        <translation>Guardar preajuste</translation>
+    </message>
+    <message>
+        <source>Add Adjustment</source>
+        <translation>Añadir ajuste</translation>
+    </message>
+    <message>
+        <source>Filters</source>
+        <translation>Filtros</translation>
+    </message>
+    <message>
+        <source>Reset All</source>
+        <translation>Restablecer todo</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>Modo</translation>
+    </message>
+    <message>
+        <source>Set the layer blending mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click to select a color you wish to limit the filter to</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Apply To:</source>
+        <translation>Aplicar a:</translation>
+    </message>
+    <message>
+        <source>Limit the filter to certain color or tonal ranges</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Rango</translation>
+    </message>
+    <message>
+        <source>Adjust the range of the color or tone to apply to</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reduce the filter effect from the highlights</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reduce the filter effect from the shadows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Skin</source>
+        <translation>Piel</translation>
+    </message>
+    <message>
+        <source>Reduce the filter effect from the skin colors</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Restablecer</translation>
+    </message>
+    <message>
+        <source>Reset the Blending Options</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copiar</translation>
+    </message>
+    <message>
+        <source>Invert</source>
+        <translation>Invertir</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Pegar</translation>
+    </message>
+    <message>
+        <source>Add Filter</source>
+        <translation>Añadir filtro</translation>
+    </message>
+    <message>
+        <source>Reset </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Highlights</source>
+        <translation>Iluminaciones</translation>
+    </message>
+    <message>
+        <source>Shadows</source>
+        <translation>Sombras</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Todo</translation>
+    </message>
+    <message>
+        <source>Midtones</source>
+        <translation>Medios tonos</translation>
+    </message>
+    <message>
+        <source>Reds</source>
+        <translation>Rojos</translation>
+    </message>
+    <message>
+        <source>Greens</source>
+        <translation>Verdes</translation>
+    </message>
+    <message>
+        <source>Blues</source>
+        <translation>Azules</translation>
+    </message>
+    <message>
+        <source>Magentas</source>
+        <translation>Magentas</translation>
+    </message>
+    <message>
+        <source>Cyans</source>
+        <translation>Cianes</translation>
+    </message>
+    <message>
+        <source>Yellows</source>
+        <translation>Amarillos</translation>
+    </message>
+    <message>
+        <source>Flesh Colors</source>
+        <translation>Tonos de piel</translation>
+    </message>
+    <message>
+        <source>Vivid Colors</source>
+        <translation>Colores intensos</translation>
+    </message>
+    <message>
+        <source>Neutrals</source>
+        <translation>Neutros</translation>
     </message>
 </context>
 <context>
@@ -17906,7 +18672,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Color</translation>
     </message>
     <message>
         <source>Select the filter color</source>
@@ -17926,7 +18692,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Tono</translation>
     </message>
     <message>
         <source>Set the color hue angle</source>
@@ -17954,7 +18720,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Saturación</translation>
     </message>
     <message>
         <source>Adjust the saturation of the selected color range</source>
@@ -17970,7 +18736,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Modo</translation>
     </message>
     <message>
         <source>Set the filter mode</source>
@@ -17990,7 +18756,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Rotation</source>
-        <translation type="unfinished"></translation>
+        <translation>Rotación</translation>
     </message>
     <message>
         <source>Adjust the filter rotation</source>
@@ -18030,14 +18796,14 @@ Error: %2</source>
     </message>
     <message>
         <source>Color:</source>
-        <translation type="unfinished"></translation>
+        <translation>Color:</translation>
     </message>
 </context>
 <context>
     <name>VXCoreStackPanePositionData</name>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>Todo</translation>
     </message>
     <message>
         <source>Bottom Half Fast</source>
@@ -18180,7 +18946,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Range</source>
-        <translation type="unfinished"></translation>
+        <translation>Rango</translation>
     </message>
     <message>
         <source>Adjusts the range of similar colors to change</source>
@@ -18200,7 +18966,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Tono</translation>
     </message>
     <message>
         <source>Adjust the hue or color to replace with</source>
@@ -18208,7 +18974,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Saturación</translation>
     </message>
     <message>
         <source>Adjust the saturation of the color to replace with</source>
@@ -18315,7 +19081,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>Detalle</translation>
     </message>
     <message>
         <source>Controls the amount of small details</source>
@@ -18335,7 +19101,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>Iluminaciones</translation>
     </message>
     <message>
         <source>Removes the sharpening from the highlights</source>
@@ -18343,7 +19109,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>Sombras</translation>
     </message>
     <message>
         <source>Removes the sharpening from the shadows</source>
@@ -18351,7 +19117,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Skin</source>
-        <translation type="unfinished"></translation>
+        <translation>Piel</translation>
     </message>
     <message>
         <source>Removes the sharpening from the skin color ranges</source>
@@ -18434,7 +19200,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Range</source>
-        <translation type="unfinished"></translation>
+        <translation>Rango</translation>
     </message>
     <message>
         <source>Adjust the range of the skin color selection</source>
@@ -18493,7 +19259,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Tono</translation>
     </message>
     <message>
         <source>Set the highlights hue angle</source>
@@ -18537,7 +19303,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Modo</translation>
     </message>
     <message>
         <source>Set the Split Tone blending mode</source>
@@ -18550,6 +19316,134 @@ Error: %2</source>
 </context>
 <context>
     <name>VXCoreStackPaneSunFlare</name>
+    <message>
+        <source>Sun Flare</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bokeh Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sun Flare Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sun Star Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Más</translation>
+    </message>
+    <message>
+        <source>More Styles...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Select the texture category</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Texture</source>
+        <translation>Textura</translation>
+    </message>
+    <message>
+        <source>Select the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>Cantidad</translation>
+    </message>
+    <message>
+        <source>Set the strength or opacity of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tone &amp; Color:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the brightness of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation>Saturación</translation>
+    </message>
+    <message>
+        <source>Adjust the saturation of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hue Shift</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the hue of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the position of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>Escala</translation>
+    </message>
+    <message>
+        <source>Adjust the size of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit to Canvas</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit the border to canvas, not layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sunshine:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the amount of sunshine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Warmth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change the warmth of the sunshine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Makes the photo more or less vibrant or saturated</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fade</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust fade</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Rotate 90</source>
         <translation type="unfinished"></translation>
@@ -18611,7 +19505,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Saturación</translation>
     </message>
     <message>
         <source>Makes the photo more or less vibrant or saturated</source>
@@ -18650,7 +19544,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Tone:</source>
-        <translation type="unfinished"></translation>
+        <translation>Tono:</translation>
     </message>
     <message>
         <source>Auto</source>
@@ -18670,7 +19564,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Contraste</translation>
     </message>
     <message>
         <source>Adjust the overall contrast</source>
@@ -18678,7 +19572,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>Iluminaciones</translation>
     </message>
     <message>
         <source>Recover details in the bright highlights like clouds</source>
@@ -18686,7 +19580,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>Sombras</translation>
     </message>
     <message>
         <source>Reveal the details in the deep shadows</source>
@@ -18694,7 +19588,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Whites</source>
-        <translation type="unfinished"></translation>
+        <translation>Blancos</translation>
     </message>
     <message>
         <source>Set the amount of pure white</source>
@@ -18702,7 +19596,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Blacks</source>
-        <translation type="unfinished"></translation>
+        <translation>Negros</translation>
     </message>
     <message>
         <source>Set the amount of pure black</source>
@@ -18726,7 +19620,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>Detalle</translation>
     </message>
     <message>
         <source>Increase the small details or local contrast</source>
@@ -18746,11 +19640,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Auto On</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto activado</translation>
     </message>
     <message>
         <source>Auto Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto desactivado</translation>
     </message>
 </context>
 <context>
@@ -18797,7 +19691,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Feather</source>
-        <translation type="unfinished"></translation>
+        <translation>Desvanecer</translation>
     </message>
     <message>
         <source>Set the hardness or feather</source>
@@ -18813,7 +19707,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>Iluminaciones</translation>
     </message>
     <message>
         <source>Lightens the highlights in the vignette region</source>
@@ -18829,7 +19723,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Normal</translation>
     </message>
     <message>
         <source>Subtle</source>
@@ -18908,7 +19802,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Color</translation>
     </message>
     <message>
         <source>Select a vintage style</source>
@@ -18924,7 +19818,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Saturación</translation>
     </message>
     <message>
         <source>Adjust the color saturation of the original photo</source>
@@ -18949,6 +19843,110 @@ Error: %2</source>
 </context>
 <context>
     <name>VXCoreStackPaneWeather</name>
+    <message>
+        <source>Weather</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Foghorn Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Eugene Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blizzard Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Más</translation>
+    </message>
+    <message>
+        <source>More Styles...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Precipitation:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Texture</source>
+        <translation>Textura</translation>
+    </message>
+    <message>
+        <source>Select the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation>Opacidad</translation>
+    </message>
+    <message>
+        <source>Set the strength or opacity of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>Escala</translation>
+    </message>
+    <message>
+        <source>Adjust the size of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit to Canvas</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit the border to canvas, not layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fog:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>Cantidad</translation>
+    </message>
+    <message>
+        <source>Adjust the amount</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Distance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the distance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rotation</source>
+        <translation>Rotación</translation>
+    </message>
+    <message>
+        <source>Adjust the rotation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transition</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the transition hardness</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Rotate 90</source>
         <translation type="unfinished"></translation>
@@ -20218,7 +21216,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Fill</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Relleno</translation>
     </message>
 </context>
 <context>
@@ -20285,7 +21283,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color:</source>
-        <translation type="unfinished"></translation>
+        <translation>Color:</translation>
     </message>
     <message>
         <source>Profile</source>
@@ -20331,7 +21329,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Style</source>
-        <translation type="unfinished"></translation>
+        <translation>Estilo</translation>
     </message>
     <message>
         <source>Default</source>
@@ -20567,6 +21565,1977 @@ Error: %2</source>
     <message>
         <source>Update</source>
         <translation>Actualizar</translation>
+    </message>
+</context>
+<context>
+    <name>BREmbedMetaData</name>
+    <message>
+        <source>Photo Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Show Log</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photo</source>
+        <translation>Foto</translation>
+    </message>
+    <message>
+        <source>Photos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Embed Metadata in %1 %2?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Embed Metadata</source>
+        <translation>Incrustar metadatos</translation>
+    </message>
+    <message>
+        <source>Embed Metadata Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A photo contains unsupported elements. These could include:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unsupported Blending Modes
+Unsupported Masks
+Layer Groups
+
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BRFoldersPaneUtils</name>
+    <message>
+        <source>Cannot Index Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be added because it is not a folder.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot add new Cataloged Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The Cataloged Folder could not be added because it already exists.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BRImportMgr</name>
+    <message>
+        <source>Import %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show Log</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BRLegacyAlbumImportCmd</name>
+    <message>
+        <source>Importing Albums of the Earlier Version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Importing Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BRMetaDataPaneBase</name>
+    <message>
+        <source>Edit Metadata</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Ninguno</translation>
+    </message>
+    <message>
+        <source>Update Preset</source>
+        <translation>Actualizar preajuste</translation>
+    </message>
+    <message>
+        <source>Update Preset?</source>
+        <translation>¿Actualizar preajuste?</translation>
+    </message>
+    <message>
+        <source>Would you like to update the %1 preset with the current settings?</source>
+        <translation>¿Desea actualizar el preajuste %1 con los ajustes actuales?</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Actualizar</translation>
+    </message>
+</context>
+<context>
+    <name>BRMetaDataPresets</name>
+    <message>
+        <source>None</source>
+        <translation>Ninguno</translation>
+    </message>
+</context>
+<context>
+    <name>BRNimbrelPublishCmd</name>
+    <message>
+        <source>Duplicate Album Name</source>
+        <translation>Nombre de álbum duplicado</translation>
+    </message>
+    <message>
+        <source>This album cannot be published because there is already an album with that name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Publish to %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unpublish</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BRNimbrelResetCmd</name>
+    <message>
+        <source>Reset %1</source>
+        <translation>Restablecer %1</translation>
+    </message>
+    <message>
+        <source>Reset of %1 failed. Error: %2. See log for more information.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BRUndoCmdReadMetadata</name>
+    <message>
+        <source>Reading Metadata</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BRUndoCmdSmartAlbum</name>
+    <message>
+        <source>Create Smart Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saving Smart Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit Smart Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saving the Smart Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Smart Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PCModalFilters</name>
+    <message>
+        <source>No Results</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Filters</source>
+        <translation>Filtros</translation>
+    </message>
+</context>
+<context>
+    <name>PCViewLayers</name>
+    <message>
+        <source>Layers</source>
+        <translation>Capas</translation>
+    </message>
+</context>
+<context>
+    <name>SXAutoMarkRulesPane</name>
+    <message>
+        <source>Form</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move Up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move Down</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SXBatchJob</name>
+    <message>
+        <source>Canceling...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SXBatchMgr</name>
+    <message>
+        <source>Export</source>
+        <translation>Exportar</translation>
+    </message>
+    <message>
+        <source>Export Report</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Show Log</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SXExportSharpeningParams</name>
+    <message>
+        <source>Preset</source>
+        <translation>Preajuste</translation>
+    </message>
+    <message>
+        <source>Save Preset</source>
+        <translation>Guardar preajuste</translation>
+    </message>
+    <message>
+        <source>Style</source>
+        <translation>Estilo</translation>
+    </message>
+    <message>
+        <source>Rename Preset</source>
+        <translation>Cambiar nombre del preajuste</translation>
+    </message>
+</context>
+<context>
+    <name>SXExportStyles</name>
+    <message>
+        <source>Update Preset With Current Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename Preset...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save New Preset...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Preset...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preset</source>
+        <translation>Preajuste</translation>
+    </message>
+</context>
+<context>
+    <name>SXExportWatermarkParams</name>
+    <message>
+        <source>Preset</source>
+        <translation>Preajuste</translation>
+    </message>
+    <message>
+        <source>Save Preset</source>
+        <translation>Guardar preajuste</translation>
+    </message>
+    <message>
+        <source>Style</source>
+        <translation>Estilo</translation>
+    </message>
+    <message>
+        <source>Rename Preset</source>
+        <translation>Cambiar nombre del preajuste</translation>
+    </message>
+</context>
+<context>
+    <name>SXFaceToolCtrlr2</name>
+    <message>
+        <source>Add Eyes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Mouth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Face Box</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Eye</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SXHealingBrushToolCtrlr</name>
+    <message>
+        <source>Healing Stamp</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Healing Stroke</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 Change</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 Stroke</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Healing Brush Stroke</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SXLineMaskToolCtrlr</name>
+    <message>
+        <source>Delete Point</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Point</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Line Mask</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SXNimbrelConfig</name>
+    <message>
+        <source>Signed in to %1 as %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Internet connection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 requires an internet connection for this operation.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SXRenameRules</name>
+    <message>
+        <source>Preset</source>
+        <translation>Preajuste</translation>
+    </message>
+    <message>
+        <source>Save Preset</source>
+        <translation>Guardar preajuste</translation>
+    </message>
+    <message>
+        <source>Style</source>
+        <translation>Estilo</translation>
+    </message>
+    <message>
+        <source>Rename Preset</source>
+        <translation>Cambiar nombre del preajuste</translation>
+    </message>
+</context>
+<context>
+    <name>SXUndoCmdCreateVersion</name>
+    <message>
+        <source>Create Version</source>
+        <translation>Crear versión</translation>
+    </message>
+    <message>
+        <source>Versions cannot be created from multi-layer VarnelPhoto files.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Some %1 photos are not ready and those versions will not be created.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create versions</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TXSubView</name>
+    <message>
+        <source>Add Face</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Finding Faces...</source>
+        <translation>Buscando caras...</translation>
+    </message>
+    <message>
+        <source>Delete Face</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change %1 - Add Face</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TessolPortraitHUD</name>
+    <message>
+        <source>Done</source>
+        <translation>Listo</translation>
+    </message>
+    <message>
+        <source>Teeth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Uncheck when the mouth is closed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click on the center of each eye</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click on the corners of the mouth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please adjust the face box, so only the face is in the box</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TessolQuickMaskHUD</name>
+    <message>
+        <source>Don&apos;t show again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Build the mask from the strokes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Listo</translation>
+    </message>
+    <message>
+        <source>Use the mask and refine it with the Refine Brush</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackLayerCmd</name>
+    <message>
+        <source>Add Layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Layer</source>
+        <translation>Eliminar capa</translation>
+    </message>
+    <message>
+        <source>Move Layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit Color Fill</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform Layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mask Brush Stroke</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layer Opacity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show Layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hide Layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layer Blend Mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename Layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layer Properties</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset Layer Properties</source>
+        <translation>Restablecer propiedades de capa</translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPaneBlackAndWhite</name>
+    <message>
+        <source>Black &amp; White</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Verde</translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation>Amarillo</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>Rojo</translation>
+    </message>
+    <message>
+        <source>Infrared</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Más</translation>
+    </message>
+    <message>
+        <source>More Styles...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the brightness of the area</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color Response:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Automatically set the color response</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Film Grain:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Film</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select a film type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>Cantidad</translation>
+    </message>
+    <message>
+        <source>Set the amount of the film grain</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Tamaño</translation>
+    </message>
+    <message>
+        <source>Set the size of the film grain</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Target</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color Response</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto On</source>
+        <translation>Auto activado</translation>
+    </message>
+    <message>
+        <source>Auto Off</source>
+        <translation>Auto desactivado</translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPaneBorders</name>
+    <message>
+        <source>Borders</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>White Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sloppy Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Instant Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Emulsion Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Más</translation>
+    </message>
+    <message>
+        <source>More Styles...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Border:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Extras Manager</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the border category</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Border</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the border</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>Modo</translation>
+    </message>
+    <message>
+        <source>Set the border mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation>Opacidad</translation>
+    </message>
+    <message>
+        <source>Set the strength or opacity of the border, normally 100</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tone &amp; Color:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the brightness of the border</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation>Saturación</translation>
+    </message>
+    <message>
+        <source>Adjust the saturation of the border</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hue Shift</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the hue shift of the border</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invert</source>
+        <translation>Invertir</translation>
+    </message>
+    <message>
+        <source>Invert the border color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Colorize</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Colorize the border</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Capture colorize color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color:</source>
+        <translation>Color:</translation>
+    </message>
+    <message>
+        <source>Adjust the colorize color selection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Colorize Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hue Fill</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the colorize hue fill of the border</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>Cantidad</translation>
+    </message>
+    <message>
+        <source>Adjust the colorize amount of the border</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>Escala</translation>
+    </message>
+    <message>
+        <source>Adjust the size of the border to make it thinner</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit Image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the size of the image under the border</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rotate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Turn the border a quarter clockwise</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flip H</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mirror the border left to right</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flip V</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mirror the border top to bottom</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit to Canvas</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit the border to canvas, not layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPaneEffectsBlackAndWhite</name>
+    <message>
+        <source>Black &amp; White</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Green Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Yellow Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Red Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Infrared Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More Styles...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Más</translation>
+    </message>
+    <message>
+        <source>Color Response</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Channel Mixer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select a conversion method</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Conversion:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the brightness of the area</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Target</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Automatically set the color response</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filtro</translation>
+    </message>
+    <message>
+        <source>Adjust the color prefilter to simulate colored filters over the lens</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Automatically set the black and white points for proper contrast</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Detail</source>
+        <translation>Detalle</translation>
+    </message>
+    <message>
+        <source>Increase the clarity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Select a toner type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Personalizado</translation>
+    </message>
+    <message>
+        <source>Highlights:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the highlight toner color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Highlight Toner Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Swap</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Swap the toner colors</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set the highlights toner hue angle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>Cantidad</translation>
+    </message>
+    <message>
+        <source>Set the highlight toner amount</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Balance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the highlight and shadows toner color balance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shadows:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the shadow toner color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shadow Toner Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set the shadow toner hue angle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set the shadow toner amount</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preserve Whites &amp;&amp; Blacks</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Removes the toner from the blacks and whites</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Film</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select a film type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set the amount of the film grain</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Tamaño</translation>
+    </message>
+    <message>
+        <source>Set the size of the film grain</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Toner</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Film Grain</source>
+        <translation>Grano de película</translation>
+    </message>
+    <message>
+        <source>Toner Highlights Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Toner Shadows Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto On</source>
+        <translation>Auto activado</translation>
+    </message>
+    <message>
+        <source>Auto Off</source>
+        <translation>Auto desactivado</translation>
+    </message>
+    <message>
+        <source>Conversion Color Response</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Conversion Channel Mixer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Swap Toner Colors</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPaneLayerOptionsWidget</name>
+    <message>
+        <source>Form</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the layer opacity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation>Opacidad</translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPaneLensCorrection</name>
+    <message>
+        <source>%1%2%3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Info</source>
+        <translation>Sin información</translation>
+    </message>
+    <message>
+        <source>Lens Correction</source>
+        <translation>Corrección de lente</translation>
+    </message>
+    <message>
+        <source>Style</source>
+        <translation>Estilo</translation>
+    </message>
+    <message>
+        <source>Select a saved lens style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Predeterminado</translation>
+    </message>
+    <message>
+        <source>Lens Profile:</source>
+        <translation>Perfil de lente:</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Find the matching lens profile if available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Make</source>
+        <translation>Marca</translation>
+    </message>
+    <message>
+        <source>Select the lens make</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lens</source>
+        <translation>Objetivo</translation>
+    </message>
+    <message>
+        <source>Select the lens profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>Distortion</source>
+        <translation>Distorsión</translation>
+    </message>
+    <message>
+        <source>Correct for barrel and pincushion distortion</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Verde</translation>
+    </message>
+    <message>
+        <source>Reduce green color fringing in the highlights</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>Cantidad</translation>
+    </message>
+    <message>
+        <source>Adjust the amount of vignette removal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Midpoint</source>
+        <translation>Punto medio</translation>
+    </message>
+    <message>
+        <source>Controls the midpoint of the vignette removal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>Morado</translation>
+    </message>
+    <message>
+        <source>Reduce purple color fringing in the highlights</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color Fringe:</source>
+        <translation>Franja de color:</translation>
+    </message>
+    <message>
+        <source>Fall-Off:</source>
+        <translation>Atenuación:</translation>
+    </message>
+    <message>
+        <source>Lens Info</source>
+        <translation>Información de lente</translation>
+    </message>
+    <message>
+        <source>&lt;lens info&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Match</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPanePortrait</name>
+    <message>
+        <source>Portrait</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Style</source>
+        <translation>Estilo</translation>
+    </message>
+    <message>
+        <source>Set the style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Predeterminado</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Skin:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Retouching</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the amount of skin retouching</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Detalles</translation>
+    </message>
+    <message>
+        <source>Surface Blur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Frequency Separation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blemishes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reduces blemishes like acne, pores and fine lines like concealer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Detail</source>
+        <translation>Detalle</translation>
+    </message>
+    <message>
+        <source>Add detail to skin texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Smoothing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Smoothes the skin like foundation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Texture</source>
+        <translation>Textura</translation>
+    </message>
+    <message>
+        <source>Adjust the amount of skin texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reduces shine like powder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Evenness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Evens out the hue of the skin to reduce red blotches or green shadows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Rango</translation>
+    </message>
+    <message>
+        <source>Adjust the range of the skin color selection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Face:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lighten or darken the face</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Slim Face</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Slim the face</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Left Eye Size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enlarge the right eye</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Right Eye Size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enlarge the left eye</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Eyes:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Face Box</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the face box</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Eye</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Eye Tool</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the amount of eye brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Whitening</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the amount of eye whitening</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the amount of iris detail</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dark Circles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reduce dark circles under the eyes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brow Enhance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enhance eye brows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto Red Eye Removal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reduce the amount of red in the pupil</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mouth:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mouth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mouth Tool</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Teeth Whitening</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the amount of teeth whitening</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lip Vibrance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the amount of lip vibrance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lip Brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the amount of lip brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lip Hue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the lip hue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Method</source>
+        <translation>Método</translation>
+    </message>
+    <message>
+        <source>%1%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto On</source>
+        <translation>Auto activado</translation>
+    </message>
+    <message>
+        <source>Auto Off</source>
+        <translation>Auto desactivado</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Restablecer</translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPaneSky</name>
+    <message>
+        <source>Sky</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Night Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Storm Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clouds Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sunset Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More Styles...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Más</translation>
+    </message>
+    <message>
+        <source>Sky:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Extras Manager</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Restablecer</translation>
+    </message>
+    <message>
+        <source>Reset Sky</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the sky category</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the sky</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Position:</source>
+        <translation>Posición:</translation>
+    </message>
+    <message>
+        <source>Shift Horizon</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation>Opacidad</translation>
+    </message>
+    <message>
+        <source>Set the strength or opacity of the sky</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fade Edge</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shift Edge</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>Escala</translation>
+    </message>
+    <message>
+        <source>Adjust the size of the sky</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Appearance:</source>
+        <translation>Aspecto:</translation>
+    </message>
+    <message>
+        <source>Warmth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the warmth of the sky</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the brightness of the sky</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Haze</source>
+        <translation>Neblina</translation>
+    </message>
+    <message>
+        <source>Adjust the haze of the sky</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blur Amount</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the blur amount</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blur Angle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the blur angle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Foreground:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset Foreground</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lighting:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>Modo</translation>
+    </message>
+    <message>
+        <source>Set the lighting mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Multiply</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Screen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the lighting color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>Cantidad</translation>
+    </message>
+    <message>
+        <source>Distance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reflection:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set the reflection mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shift Vertical</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPaneTextures</name>
+    <message>
+        <source>Textures</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bokeh Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Grunge Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Leak Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Postcard Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Más</translation>
+    </message>
+    <message>
+        <source>More Styles...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Texture:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the texture category</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Texture</source>
+        <translation>Textura</translation>
+    </message>
+    <message>
+        <source>Select the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>Modo</translation>
+    </message>
+    <message>
+        <source>Set the texture mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation>Opacidad</translation>
+    </message>
+    <message>
+        <source>Set the strength or opacity of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tone &amp; Color:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the brightness of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation>Saturación</translation>
+    </message>
+    <message>
+        <source>Adjust the saturation of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hue Shift</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the hue of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invert</source>
+        <translation>Invertir</translation>
+    </message>
+    <message>
+        <source>Invert the texture color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Colorize</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Colorize the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color:</source>
+        <translation>Color:</translation>
+    </message>
+    <message>
+        <source>Capture colorize color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the colorize color selection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Colorize Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hue Fill</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the colorize hue fill of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>Cantidad</translation>
+    </message>
+    <message>
+        <source>Adjust the colorize amount of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>Escala</translation>
+    </message>
+    <message>
+        <source>Adjust the size of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import...</source>
+        <translation>Importar...</translation>
+    </message>
+    <message>
+        <source>Import new textures through the Extras Manager</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit to Canvas</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit the border to canvas, not layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rotate Texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flip Texture Horizontal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flip Texture Vertical</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPaneTransform</name>
+    <message>
+        <source>Transform</source>
+        <translation>Transformar</translation>
+    </message>
+    <message>
+        <source>Rise</source>
+        <translation>Elevar</translation>
+    </message>
+    <message>
+        <source>Translates the image up or down</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vertical</source>
+        <translation>Vertical</translation>
+    </message>
+    <message>
+        <source>Adjusts the vertical perspective</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Horizontal</source>
+        <translation>Horizontal</translation>
+    </message>
+    <message>
+        <source>Adjusts the horizontal perspective</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rotation</source>
+        <translation>Rotación</translation>
+    </message>
+    <message>
+        <source>Levels the photo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>Escala</translation>
+    </message>
+    <message>
+        <source>Increases the zoom of the photo to maintain the crop after other adjustments</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aspect Ratio</source>
+        <translation>Relación de aspecto</translation>
+    </message>
+    <message>
+        <source>Stretches the image horizontally or vertically, changing the image&apos;s aspect ratio</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shift</source>
+        <translation>Desplazar</translation>
+    </message>
+    <message>
+        <source>Translates the image left or right</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keystone</source>
+        <translation>Corrección trapezoidal</translation>
+    </message>
+    <message>
+        <source>Click and drag corner elements to horizontally or vertically adjust the photo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <translation>Nivelar</translation>
+    </message>
+    <message>
+        <source>Click and drag across a horizontal or vertical element to straighten the photo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Mover</translation>
+    </message>
+    <message>
+        <source>Click and drag to adjust the shift &amp; rise of the photo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Grid</source>
+        <translation>Sin cuadrícula</translation>
+    </message>
+    <message>
+        <source>10% Grid</source>
+        <translation>Cuadrícula del 10%</translation>
+    </message>
+    <message>
+        <source>5% Grid</source>
+        <translation>Cuadrícula del 5%</translation>
+    </message>
+    <message>
+        <source>1% Grid</source>
+        <translation>Cuadrícula del 1%</translation>
+    </message>
+    <message>
+        <source>Optionally overlay a grid while any transform slider is in play</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform Scale</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform Aspect</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform Shift &amp; Rise</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform Shift</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform Rise</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>

@@ -233,7 +233,7 @@
     </message>
     <message>
         <source>Move</source>
-        <translation type="unfinished"></translation>
+        <translation>移動</translation>
     </message>
     <message>
         <source>Please select a catalog location</source>
@@ -512,7 +512,7 @@
     <name>BRCommonMetadataController</name>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>カラー</translation>
     </message>
 </context>
 <context>
@@ -539,11 +539,247 @@
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>カラー</translation>
     </message>
 </context>
 <context>
     <name>BRController</name>
+    <message>
+        <source>Wait until the work under way ends</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the photos first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A layered photo&apos;s settings are its layers&apos;: change them in the edit module</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rating</source>
+        <translation>レーティング</translation>
+    </message>
+    <message>
+        <source>Labels are not set here</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rotate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photoshop files turn in the program that made them</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rotate CW</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rotate CCW</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select photos only (no folders) first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset Settings</source>
+        <translation>設定をリセット</translation>
+    </message>
+    <message>
+        <source>Select the photo whose settings to copy first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo has no settings to copy: edit it first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No settings have been copied yet: choose Copy Settings first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No photo has been edited yet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Versions are made of photos, not of videos or layered photos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not offered for what this view shows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the photos or folders first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Extras are copied with the Extras Manager</source>
+        <translation>エクストラはエクストラマネージャーでコピーします</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no files: copy some first</source>
+        <translation>クリップボードにファイルがありません。先にコピーしてください</translation>
+    </message>
+    <message>
+        <source>Add Subfolder</source>
+        <translation>サブフォルダーを追加</translation>
+    </message>
+    <message>
+        <source>Subfolders are added inside a folder: open one first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy to my Catalogs...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no cataloged folder yet: add one first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Make Cataloged Folder</source>
+        <translation>カタログフォルダーにする</translation>
+    </message>
+    <message>
+        <source>Select one folder first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add to Favorites</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the folders to add first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unpublish from %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Refresh Sync with %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 Debug Dialog...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download Original...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set Album Preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set Directory Preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select one photo or folder first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reveal in Folders</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show in File Manager</source>
+        <translation>ファイルマネージャーで表示</translation>
+    </message>
+    <message>
+        <source>Add to Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Albums are not put into albums</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Folders are not put into albums: select photos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Albums</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no album yet: create one in the albums pane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove from Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open an album and select its photos first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit in %1</source>
+        <translation>%1 で編集</translation>
+    </message>
+    <message>
+        <source>The photo&apos;s settings are still loading</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select two photos or more first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open As Layers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select two photos or more, or a folder, first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create HDR...</source>
+        <translation>HDR を作成...</translation>
+    </message>
+    <message>
+        <source>Create Focus Stack...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create Time-Lapse...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Publish to SmugMug...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the photos or videos to publish first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quick Export...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quick Export takes one photo: select one</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print...</source>
+        <translation>プリント...</translation>
+    </message>
+    <message>
+        <source>Select the photos to print first (no folders)</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Fast</source>
         <translation>高速</translation>
@@ -1026,7 +1262,7 @@
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>カラー</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is %2 x %3 pixels: too large to show at 100 % here (its pixels alone need %4 of memory). It is shown enlarged from a smaller picture; open it in the resize module to work on it at full size.</source>
@@ -1853,11 +2089,11 @@
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Develop</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Effects</translation>
     </message>
     <message>
         <source>Return to Browse</source>
@@ -1959,7 +2195,7 @@
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>カラー</translation>
     </message>
     <message>
         <source>Copy</source>
@@ -2341,11 +2577,11 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Develop</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Effects</translation>
     </message>
     <message>
         <source>None</source>
@@ -3199,7 +3435,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>カラー</translation>
     </message>
     <message>
         <source>Click Here To Set Location</source>
@@ -3732,6 +3968,54 @@ Folder %2 of %3</source>
 </context>
 <context>
     <name>BRPlugin</name>
+    <message>
+        <source>No metadata found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MetaData for </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MetaData</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save MetaData Dump...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The metadata could not be written to %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save MetaData Database...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The catalog database could not be written to %1: error %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Cloud Database...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The cloud database could not be written to %1: error %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Directory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>VXExploreService::catalog() currently needs an already scanned folder.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>VXExploreService::catalog() error: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Browse</source>
         <translation type="unfinished"></translation>
@@ -4507,6 +4791,14 @@ Folder %2 of %3</source>
 <context>
     <name>BRUndoCmdDeleteAlbum</name>
     <message>
+        <source>Deleting this album is not undoable. Do you want to continue?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Deleting Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Delete Album</source>
         <translation>アルバムを削除</translation>
     </message>
@@ -4649,6 +4941,10 @@ Folder %2 of %3</source>
 </context>
 <context>
     <name>BRUndoCmdRenameAlbum</name>
+    <message>
+        <source>The album could not be renamed to &quot;%1&quot; (error %2).</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Rename Album</source>
         <translation>アルバム名を変更</translation>
@@ -5745,16 +6041,28 @@ To learn more and enroll in the public preview, press Enroll...</source>
 <context>
     <name>PCController</name>
     <message>
+        <source>Edit Brushes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit Develop Sliders</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit View</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Crop</source>
         <translation>切り抜き</translation>
     </message>
     <message>
         <source>Transform</source>
-        <translation type="unfinished"></translation>
+        <translation>変形</translation>
     </message>
     <message>
         <source>Local</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Local</translation>
     </message>
     <message>
         <source>Mask</source>
@@ -5826,11 +6134,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Develop</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Effects</translation>
     </message>
     <message>
         <source>Retouching</source>
@@ -5838,11 +6146,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Visara</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Visara</translation>
     </message>
     <message>
         <source>Sky</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Sky</translation>
     </message>
     <message>
         <source>Creating Layered Photo</source>
@@ -6043,43 +6351,43 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>コントラスト</translation>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>ハイライト</translation>
     </message>
     <message>
         <source>Midtones</source>
-        <translation type="unfinished"></translation>
+        <translation>中間調</translation>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>シャドウ</translation>
     </message>
     <message>
         <source>Whites</source>
-        <translation type="unfinished"></translation>
+        <translation>白レベル</translation>
     </message>
     <message>
         <source>Blacks</source>
-        <translation type="unfinished"></translation>
+        <translation>黒レベル</translation>
     </message>
     <message>
         <source>Temperature</source>
-        <translation type="unfinished"></translation>
+        <translation>色温度</translation>
     </message>
     <message>
         <source>Tint</source>
-        <translation type="unfinished"></translation>
+        <translation>色かぶり補正</translation>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>彩度</translation>
     </message>
     <message>
         <source>Vibrance</source>
-        <translation type="unfinished"></translation>
+        <translation>自然な彩度</translation>
     </message>
     <message>
         <source>The photo is still opening</source>
@@ -6449,12 +6757,68 @@ Layer Groups
         <source>Gallery Wrap</source>
         <translation>ギャラリーラップ</translation>
     </message>
+    <message>
+        <source>Layer</source>
+        <translation>レイヤー</translation>
+    </message>
+    <message>
+        <source>Healing Stroke</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blemish</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erase</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tone &amp; Color</source>
+        <translation>トーンとカラー</translation>
+    </message>
+    <message>
+        <source>Transform</source>
+        <translation>変形</translation>
+    </message>
+    <message>
+        <source>Lens Correction</source>
+        <translation>レンズ補正</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>テキスト</translation>
+    </message>
+    <message>
+        <source>HDR Look</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tone Enhancer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Curves</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sky</source>
+        <translation type="unfinished">Sky</translation>
+    </message>
+    <message>
+        <source>Face</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PCOptionsBarLineMask</name>
     <message>
         <source>Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>モード</translation>
     </message>
     <message>
         <source>Change the brush mode (Shift X)</source>
@@ -6470,7 +6834,7 @@ Layer Groups
     </message>
     <message>
         <source>Feather</source>
-        <translation type="unfinished"></translation>
+        <translation>ぼかし</translation>
     </message>
     <message>
         <source>Set the brush feather or hardness (shift [ ])</source>
@@ -6501,7 +6865,7 @@ Layer Groups
     </message>
     <message>
         <source>Feather</source>
-        <translation type="unfinished"></translation>
+        <translation>ぼかし</translation>
     </message>
     <message>
         <source>Set the feather or hardness (shift [ ])</source>
@@ -6517,7 +6881,7 @@ Layer Groups
     </message>
     <message>
         <source>Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>モード</translation>
     </message>
     <message>
         <source>Set the healing stroke mode</source>
@@ -6533,7 +6897,7 @@ Layer Groups
     </message>
     <message>
         <source>Overlay</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">オーバーレイ</translation>
     </message>
     <message>
         <source>Auto</source>
@@ -6556,15 +6920,15 @@ Layer Groups
     <name>PCPersona</name>
     <message>
         <source>Effects</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Effects</translation>
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Develop</translation>
     </message>
     <message>
         <source>Local</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Local</translation>
     </message>
     <message>
         <source>Local Adjustments</source>
@@ -6576,11 +6940,11 @@ Layer Groups
     </message>
     <message>
         <source>Sky</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Sky</translation>
     </message>
     <message>
         <source>Visara</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Visara</translation>
     </message>
 </context>
 <context>
@@ -6620,7 +6984,7 @@ Layer Groups
     <name>PCPlugin</name>
     <message>
         <source>Develop</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Develop</translation>
     </message>
     <message>
         <source>Local Adjustments</source>
@@ -6628,15 +6992,15 @@ Layer Groups
     </message>
     <message>
         <source>Local</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Local</translation>
     </message>
     <message>
         <source>Visara</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Visara</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Effects</translation>
     </message>
     <message>
         <source>Sky Replacement</source>
@@ -6644,7 +7008,7 @@ Layer Groups
     </message>
     <message>
         <source>Sky</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Sky</translation>
     </message>
     <message>
         <source>Switch to %1 (%2)</source>
@@ -6772,7 +7136,7 @@ Layer Groups
     <name>PCView</name>
     <message>
         <source>Details</source>
-        <translation type="unfinished"></translation>
+        <translation>ディテール</translation>
     </message>
     <message>
         <source>Local Adjustment</source>
@@ -6780,23 +7144,23 @@ Layer Groups
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished"></translation>
+        <translation>Develop</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished"></translation>
+        <translation>Effects</translation>
     </message>
     <message>
         <source>Sky</source>
-        <translation type="unfinished"></translation>
+        <translation>Sky</translation>
     </message>
     <message>
         <source>Visara</source>
-        <translation type="unfinished"></translation>
+        <translation>Visara</translation>
     </message>
     <message>
         <source>Local</source>
-        <translation type="unfinished"></translation>
+        <translation>Local</translation>
     </message>
     <message>
         <source>Swapping Sky...</source>
@@ -6809,6 +7173,18 @@ Layer Groups
     <message>
         <source>Portrait</source>
         <translation>ポートレート</translation>
+    </message>
+    <message>
+        <source>Tone &amp; Color</source>
+        <translation>トーンとカラー</translation>
+    </message>
+    <message>
+        <source>Lens Correction</source>
+        <translation>レンズ補正</translation>
+    </message>
+    <message>
+        <source>Transform</source>
+        <translation>変形</translation>
     </message>
 </context>
 <context>
@@ -9654,7 +10030,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Move</source>
-        <translation type="unfinished"></translation>
+        <translation>移動</translation>
     </message>
     <message>
         <source>Apply to all</source>
@@ -11138,11 +11514,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Develop</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Effects</translation>
     </message>
     <message>
         <source>Add Panoramic Metadata</source>
@@ -12727,7 +13103,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Darken</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">比較（暗）</translation>
     </message>
     <message>
         <source>Green</source>
@@ -12735,7 +13111,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Lighten</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">比較（明）</translation>
     </message>
     <message>
         <source>Magenta</source>
@@ -13168,11 +13544,11 @@ Any work will be lost.</source>
     <name>SXTransformOptionsBar2</name>
     <message>
         <source>Scale</source>
-        <translation type="unfinished"></translation>
+        <translation>拡大・縮小</translation>
     </message>
     <message>
         <source>Rotation</source>
-        <translation type="unfinished"></translation>
+        <translation>回転</translation>
     </message>
     <message>
         <source>W</source>
@@ -13208,7 +13584,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Fill</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">塗りつぶし</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -13243,6 +13619,14 @@ Any work will be lost.</source>
 </context>
 <context>
     <name>SXUtils</name>
+    <message>
+        <source>No Export Presets</source>
+        <translation>書き出しプリセットなし</translation>
+    </message>
+    <message>
+        <source>Export with Preset</source>
+        <translation>プリセットで書き出し</translation>
+    </message>
     <message>
         <source>The editable preview for one or more photos is not yet available.</source>
         <translation type="unfinished"></translation>
@@ -13425,87 +13809,87 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <name>TessolBlendMode</name>
     <message>
         <source>Normal</source>
-        <translation type="unfinished"></translation>
+        <translation>通常</translation>
     </message>
     <message>
         <source>Darken</source>
-        <translation type="unfinished"></translation>
+        <translation>比較（暗）</translation>
     </message>
     <message>
         <source>Multiply</source>
-        <translation type="unfinished"></translation>
+        <translation>乗算</translation>
     </message>
     <message>
         <source>Color Burn</source>
-        <translation type="unfinished"></translation>
+        <translation>焼き込みカラー</translation>
     </message>
     <message>
         <source>Linear Burn</source>
-        <translation type="unfinished"></translation>
+        <translation>焼き込み（リニア）</translation>
     </message>
     <message>
         <source>Lighten</source>
-        <translation type="unfinished"></translation>
+        <translation>比較（明）</translation>
     </message>
     <message>
         <source>Screen</source>
-        <translation type="unfinished"></translation>
+        <translation>スクリーン</translation>
     </message>
     <message>
         <source>Color Dodge</source>
-        <translation type="unfinished"></translation>
+        <translation>覆い焼きカラー</translation>
     </message>
     <message>
         <source>Linear Dodge</source>
-        <translation type="unfinished"></translation>
+        <translation>覆い焼き（リニア）</translation>
     </message>
     <message>
         <source>Overlay</source>
-        <translation type="unfinished"></translation>
+        <translation>オーバーレイ</translation>
     </message>
     <message>
         <source>Soft Light</source>
-        <translation type="unfinished"></translation>
+        <translation>ソフトライト</translation>
     </message>
     <message>
         <source>Hard Light</source>
-        <translation type="unfinished"></translation>
+        <translation>ハードライト</translation>
     </message>
     <message>
         <source>Vivid Light</source>
-        <translation type="unfinished"></translation>
+        <translation>ビビッドライト</translation>
     </message>
     <message>
         <source>Linear Light</source>
-        <translation type="unfinished"></translation>
+        <translation>リニアライト</translation>
     </message>
     <message>
         <source>Pin Light</source>
-        <translation type="unfinished"></translation>
+        <translation>ピンライト</translation>
     </message>
     <message>
         <source>Difference</source>
-        <translation type="unfinished"></translation>
+        <translation>差の絶対値</translation>
     </message>
     <message>
         <source>Exclusion</source>
-        <translation type="unfinished"></translation>
+        <translation>除外</translation>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished"></translation>
+        <translation>色相</translation>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>彩度</translation>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>カラー</translation>
     </message>
     <message>
         <source>Luminosity</source>
-        <translation type="unfinished"></translation>
+        <translation>輝度</translation>
     </message>
 </context>
 <context>
@@ -13635,7 +14019,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">通常</translation>
     </message>
 </context>
 <context>
@@ -13692,7 +14076,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Level</source>
-        <translation type="unfinished"></translation>
+        <translation>水平補正</translation>
     </message>
     <message>
         <source>Straighten angle</source>
@@ -14015,7 +14399,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Feather</source>
-        <translation type="unfinished"></translation>
+        <translation>ぼかし</translation>
     </message>
     <message>
         <source>Opacity</source>
@@ -14059,7 +14443,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Invert</source>
-        <translation type="unfinished"></translation>
+        <translation>反転</translation>
     </message>
     <message>
         <source>Reset</source>
@@ -14133,11 +14517,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Feather</source>
-        <translation type="unfinished"></translation>
+        <translation>ぼかし</translation>
     </message>
     <message>
         <source>Color Range</source>
-        <translation type="unfinished"></translation>
+        <translation>色域指定</translation>
     </message>
     <message>
         <source>Add</source>
@@ -14171,7 +14555,7 @@ Error: %2</source>
     <name>TessolMergeToolButton</name>
     <message>
         <source>Merge</source>
-        <translation type="unfinished"></translation>
+        <translation>結合</translation>
     </message>
 </context>
 <context>
@@ -14555,7 +14939,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Overlay</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">オーバーレイ</translation>
     </message>
     <message>
         <source>Reset</source>
@@ -14622,7 +15006,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Feather</source>
-        <translation type="unfinished"></translation>
+        <translation>ぼかし</translation>
     </message>
     <message>
         <source>Opacity</source>
@@ -14860,7 +15244,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>ディテール</translation>
     </message>
     <message>
         <source>Filmstrip</source>
@@ -14979,7 +15363,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Style</source>
-        <translation type="unfinished"></translation>
+        <translation>スタイル</translation>
     </message>
     <message>
         <source> - Select Style to Delete - </source>
@@ -15002,7 +15386,7 @@ Error: %2</source>
     <name>VXCoreSaveStyleDialog</name>
     <message>
         <source>Style</source>
-        <translation type="unfinished"></translation>
+        <translation>スタイル</translation>
     </message>
     <message>
         <source>Save Style</source>
@@ -15061,7 +15445,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Style</source>
-        <translation type="unfinished"></translation>
+        <translation>スタイル</translation>
     </message>
     <message>
         <source>Composite Curve</source>
@@ -15246,11 +15630,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Blending Options:</source>
-        <translation type="unfinished"></translation>
+        <translation>描画オプション:</translation>
     </message>
     <message>
         <source>Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>モード</translation>
     </message>
     <message>
         <source>Set the layer blending mode</source>
@@ -15262,7 +15646,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Apply To:</source>
-        <translation type="unfinished"></translation>
+        <translation>適用先:</translation>
     </message>
     <message>
         <source>Limit the filter to certain color or tonal ranges</source>
@@ -15270,59 +15654,59 @@ Error: %2</source>
     </message>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>すべて</translation>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>ハイライト</translation>
     </message>
     <message>
         <source>Midtones</source>
-        <translation type="unfinished"></translation>
+        <translation>中間調</translation>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>シャドウ</translation>
     </message>
     <message>
         <source>Reds</source>
-        <translation type="unfinished"></translation>
+        <translation>レッド系</translation>
     </message>
     <message>
         <source>Greens</source>
-        <translation type="unfinished"></translation>
+        <translation>グリーン系</translation>
     </message>
     <message>
         <source>Blues</source>
-        <translation type="unfinished"></translation>
+        <translation>ブルー系</translation>
     </message>
     <message>
         <source>Magentas</source>
-        <translation type="unfinished"></translation>
+        <translation>マゼンタ系</translation>
     </message>
     <message>
         <source>Cyans</source>
-        <translation type="unfinished"></translation>
+        <translation>シアン系</translation>
     </message>
     <message>
         <source>Yellows</source>
-        <translation type="unfinished"></translation>
+        <translation>イエロー系</translation>
     </message>
     <message>
         <source>Flesh Colors</source>
-        <translation type="unfinished"></translation>
+        <translation>肌色</translation>
     </message>
     <message>
         <source>Vivid Colors</source>
-        <translation type="unfinished"></translation>
+        <translation>鮮やかな色</translation>
     </message>
     <message>
         <source>Neutrals</source>
-        <translation type="unfinished"></translation>
+        <translation>ニュートラル系</translation>
     </message>
     <message>
         <source>Range</source>
-        <translation type="unfinished"></translation>
+        <translation>範囲</translation>
     </message>
     <message>
         <source>Adjust the range of the color or tone to apply to</source>
@@ -15338,7 +15722,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Skin</source>
-        <translation type="unfinished"></translation>
+        <translation>肌</translation>
     </message>
     <message>
         <source>Reduce the filter effect from the skin colors</source>
@@ -15354,7 +15738,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Invert</source>
-        <translation type="unfinished"></translation>
+        <translation>反転</translation>
     </message>
     <message>
         <source>Copy</source>
@@ -15362,7 +15746,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Lumen</source>
-        <translation type="unfinished"></translation>
+        <translation>Lumen</translation>
     </message>
     <message>
         <source>View</source>
@@ -15374,7 +15758,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Density</source>
-        <translation type="unfinished"></translation>
+        <translation>濃度</translation>
     </message>
     <message>
         <source>Adjust the density or darkness of the mask</source>
@@ -15382,7 +15766,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Feather</source>
-        <translation type="unfinished"></translation>
+        <translation>ぼかし</translation>
     </message>
     <message>
         <source>Adjust the softness of the mask</source>
@@ -15390,7 +15774,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Levels</source>
-        <translation type="unfinished"></translation>
+        <translation>レベル補正</translation>
     </message>
     <message>
         <source>Adjust the levels of the mask</source>
@@ -15406,7 +15790,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color Range</source>
-        <translation type="unfinished"></translation>
+        <translation>色域指定</translation>
     </message>
     <message>
         <source>Allows you to adjust color range selection</source>
@@ -15576,19 +15960,19 @@ Error: %2</source>
     </message>
     <message>
         <source>Lighten</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">比較（明）</translation>
     </message>
     <message>
         <source>Darken</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">比較（暗）</translation>
     </message>
     <message>
         <source>Vibrance</source>
-        <translation type="unfinished"></translation>
+        <translation>自然な彩度</translation>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>ディテール</translation>
     </message>
     <message>
         <source>More</source>
@@ -15600,7 +15984,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Tone:</source>
-        <translation type="unfinished"></translation>
+        <translation>トーン:</translation>
     </message>
     <message>
         <source>Exposure</source>
@@ -15612,7 +15996,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>コントラスト</translation>
     </message>
     <message>
         <source>Adjust the overall contrast</source>
@@ -15620,7 +16004,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>ハイライト</translation>
     </message>
     <message>
         <source>Recover details in bright highlights like clouds</source>
@@ -15628,7 +16012,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>シャドウ</translation>
     </message>
     <message>
         <source>Reveal the details in the deep shadows</source>
@@ -15636,11 +16020,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Color:</source>
-        <translation type="unfinished"></translation>
+        <translation>カラー:</translation>
     </message>
     <message>
         <source>Temperature</source>
-        <translation type="unfinished"></translation>
+        <translation>色温度</translation>
     </message>
     <message>
         <source>Adjust the warmth or coolness</source>
@@ -15648,7 +16032,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Tint</source>
-        <translation type="unfinished"></translation>
+        <translation>色かぶり補正</translation>
     </message>
     <message>
         <source>Adjust the green to magenta tint</source>
@@ -15656,7 +16040,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>彩度</translation>
     </message>
     <message>
         <source>Adjust the saturation</source>
@@ -15704,7 +16088,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Structure</source>
-        <translation type="unfinished"></translation>
+        <translation>ストラクチャ</translation>
     </message>
     <message>
         <source>Increase the small details or local contrast</source>
@@ -15731,19 +16115,19 @@ Error: %2</source>
     </message>
     <message>
         <source>Lighten</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">比較（明）</translation>
     </message>
     <message>
         <source>Darken</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">比較（暗）</translation>
     </message>
     <message>
         <source>Vibrance</source>
-        <translation type="unfinished"></translation>
+        <translation>自然な彩度</translation>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>ディテール</translation>
     </message>
     <message>
         <source>More</source>
@@ -15755,7 +16139,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Tone:</source>
-        <translation type="unfinished"></translation>
+        <translation>トーン:</translation>
     </message>
     <message>
         <source>Exposure</source>
@@ -15767,7 +16151,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>コントラスト</translation>
     </message>
     <message>
         <source>Increase or decrease the global contrast</source>
@@ -15775,7 +16159,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>ハイライト</translation>
     </message>
     <message>
         <source>Darkens the highlights to recover detail</source>
@@ -15783,7 +16167,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Midtones</source>
-        <translation type="unfinished"></translation>
+        <translation>中間調</translation>
     </message>
     <message>
         <source>Increase or decrease the midtones</source>
@@ -15791,7 +16175,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>シャドウ</translation>
     </message>
     <message>
         <source>Lightens the shadows to reveal detail</source>
@@ -15799,7 +16183,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Whites</source>
-        <translation type="unfinished"></translation>
+        <translation>白レベル</translation>
     </message>
     <message>
         <source>Adjust the white point to increase highlights </source>
@@ -15807,7 +16191,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Blacks</source>
-        <translation type="unfinished"></translation>
+        <translation>黒レベル</translation>
     </message>
     <message>
         <source>Adjust the black point to increase shadows</source>
@@ -15815,7 +16199,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Structure</source>
-        <translation type="unfinished"></translation>
+        <translation>ストラクチャ</translation>
     </message>
     <message>
         <source>Adjust small details or local contrast</source>
@@ -15823,7 +16207,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Haze</source>
-        <translation type="unfinished"></translation>
+        <translation>かすみ</translation>
     </message>
     <message>
         <source>Reduces or enhances haze and fog</source>
@@ -15839,11 +16223,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Color:</source>
-        <translation type="unfinished"></translation>
+        <translation>カラー:</translation>
     </message>
     <message>
         <source>Temperature</source>
-        <translation type="unfinished"></translation>
+        <translation>色温度</translation>
     </message>
     <message>
         <source>Adjust the warmth or coolness</source>
@@ -15851,7 +16235,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Tint</source>
-        <translation type="unfinished"></translation>
+        <translation>色かぶり補正</translation>
     </message>
     <message>
         <source>Adjust the green to magenta tint</source>
@@ -15859,7 +16243,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>彩度</translation>
     </message>
     <message>
         <source>Adjust the saturation</source>
@@ -15895,7 +16279,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Classic</source>
-        <translation type="unfinished"></translation>
+        <translation>クラシック</translation>
     </message>
     <message>
         <source>Paint Color</source>
@@ -15934,7 +16318,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>カラー</translation>
     </message>
     <message>
         <source>Select the color</source>
@@ -15962,7 +16346,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>彩度</translation>
     </message>
     <message>
         <source>Adjusts the underlying saturation</source>
@@ -16041,7 +16425,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>コントラスト</translation>
     </message>
     <message>
         <source>Increases or decreases the contrast</source>
@@ -16049,7 +16433,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>ディテール</translation>
     </message>
     <message>
         <source>Brings out the fine detail</source>
@@ -16057,7 +16441,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>彩度</translation>
     </message>
     <message>
         <source>Adds or removes colour</source>
@@ -16065,7 +16449,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Tint</source>
-        <translation type="unfinished"></translation>
+        <translation>色かぶり補正</translation>
     </message>
     <message>
         <source>The colour the photo is tinted with</source>
@@ -16081,7 +16465,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">色相</translation>
     </message>
     <message>
         <source>Turns the tint&apos;s hue</source>
@@ -16346,7 +16730,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Range</source>
-        <translation type="unfinished"></translation>
+        <translation>範囲</translation>
     </message>
     <message>
         <source>Fine-tune the selected color&apos;s range</source>
@@ -16354,7 +16738,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">色相</translation>
     </message>
     <message>
         <source>Adjust the hue shift of the selected color</source>
@@ -16362,7 +16746,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>彩度</translation>
     </message>
     <message>
         <source>Adjust the intensity of the selected color</source>
@@ -16409,15 +16793,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>シャドウ</translation>
     </message>
     <message>
         <source>Midtones</source>
-        <translation type="unfinished"></translation>
+        <translation>中間調</translation>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>ハイライト</translation>
     </message>
     <message>
         <source>The tint of the range</source>
@@ -16425,7 +16809,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">色相</translation>
     </message>
     <message>
         <source>The hue of the tint</source>
@@ -16459,8 +16843,128 @@ Error: %2</source>
 <context>
     <name>VXCoreStackPaneColorEnhancer</name>
     <message>
-        <source>As Shot</source>
+        <source>Color Enhancer</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fall Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sky Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Desert Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Foliage Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More Styles...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click on an area that should be gray to remove a color cast</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select a white balance preset to reduce a color cast</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Temperature</source>
+        <translation>色温度</translation>
+    </message>
+    <message>
+        <source>Adjust the warmth or coolness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tint</source>
+        <translation>色かぶり補正</translation>
+    </message>
+    <message>
+        <source>Adjust the green to magenta tint</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation>彩度</translation>
+    </message>
+    <message>
+        <source>Adjust the saturation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vibrance</source>
+        <translation>自然な彩度</translation>
+    </message>
+    <message>
+        <source>Adjust the vibrance of the selected color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reduce Vibrance on Skin</source>
+        <translation>肌の自然な彩度を下げる</translation>
+    </message>
+    <message>
+        <source>Reduce the effect of vibrance on the skin</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Purity:</source>
+        <translation>純度:</translation>
+    </message>
+    <message>
+        <source>Highlights</source>
+        <translation>ハイライト</translation>
+    </message>
+    <message>
+        <source>Reduce the color in the highlights</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shadows</source>
+        <translation>シャドウ</translation>
+    </message>
+    <message>
+        <source>Reduce the color in the shadows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color Range:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>WB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto On</source>
+        <translation>自動オン</translation>
+    </message>
+    <message>
+        <source>Auto Off</source>
+        <translation>自動オフ</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>カラー</translation>
+    </message>
+    <message>
+        <source>As Shot</source>
+        <translation>撮影時の設定</translation>
     </message>
     <message>
         <source>Auto</source>
@@ -16468,27 +16972,27 @@ Error: %2</source>
     </message>
     <message>
         <source>Daylight</source>
-        <translation type="unfinished"></translation>
+        <translation>昼光</translation>
     </message>
     <message>
         <source>Cloudy</source>
-        <translation type="unfinished"></translation>
+        <translation>曇天</translation>
     </message>
     <message>
         <source>Shade</source>
-        <translation type="unfinished"></translation>
+        <translation>日陰</translation>
     </message>
     <message>
         <source>Tungsten</source>
-        <translation type="unfinished"></translation>
+        <translation>白熱灯</translation>
     </message>
     <message>
         <source>Fluorescent</source>
-        <translation type="unfinished"></translation>
+        <translation>蛍光灯</translation>
     </message>
     <message>
         <source>Flash</source>
-        <translation type="unfinished"></translation>
+        <translation>フラッシュ</translation>
     </message>
     <message>
         <source>Custom</source>
@@ -16559,7 +17063,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>コントラスト</translation>
     </message>
     <message>
         <source>Adjust the overall contrast</source>
@@ -16567,7 +17071,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>彩度</translation>
     </message>
     <message>
         <source>Adjust the saturation</source>
@@ -16578,15 +17082,15 @@ Error: %2</source>
     <name>VXCoreStackPaneColorTone</name>
     <message>
         <source>Tone &amp; Color</source>
-        <translation type="unfinished"></translation>
+        <translation>トーンとカラー</translation>
     </message>
     <message>
         <source>Camera Profile:</source>
-        <translation type="unfinished"></translation>
+        <translation>カメラプロファイル:</translation>
     </message>
     <message>
         <source>Varnel Standard</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel Standard</translation>
     </message>
     <message>
         <source>Applies camera looks/profiles to adjust your photo for different genres or film simulations based on your camera</source>
@@ -16594,7 +17098,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Tone:</source>
-        <translation type="unfinished"></translation>
+        <translation>トーン:</translation>
     </message>
     <message>
         <source>Manual</source>
@@ -16602,7 +17106,7 @@ Error: %2</source>
     </message>
     <message>
         <source>AI Match</source>
-        <translation type="unfinished"></translation>
+        <translation>AI マッチ</translation>
     </message>
     <message>
         <source>Looks like the back of the camera by matching the embedded preview</source>
@@ -16610,7 +17114,7 @@ Error: %2</source>
     </message>
     <message>
         <source>AI Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>AI 自動</translation>
     </message>
     <message>
         <source>Intelligently adjusts the Tone controls for a pleasant appearance</source>
@@ -16634,7 +17138,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>コントラスト</translation>
     </message>
     <message>
         <source>Increase or decrease the global contrast</source>
@@ -16642,7 +17146,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>ハイライト</translation>
     </message>
     <message>
         <source>Darkens the highlights to recover detail</source>
@@ -16650,7 +17154,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Midtones</source>
-        <translation type="unfinished"></translation>
+        <translation>中間調</translation>
     </message>
     <message>
         <source>Increase or decrease the midtones</source>
@@ -16658,7 +17162,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>シャドウ</translation>
     </message>
     <message>
         <source>Lightens the shadows to reveal detail</source>
@@ -16666,7 +17170,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Whites</source>
-        <translation type="unfinished"></translation>
+        <translation>白レベル</translation>
     </message>
     <message>
         <source>Adjust the white point to increase highlights </source>
@@ -16674,7 +17178,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Blacks</source>
-        <translation type="unfinished"></translation>
+        <translation>黒レベル</translation>
     </message>
     <message>
         <source>Adjust the black point to increase shadows</source>
@@ -16682,7 +17186,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Recover Highlight Hue</source>
-        <translation type="unfinished"></translation>
+        <translation>ハイライトの色相を復元</translation>
     </message>
     <message>
         <source>Attempts to bring the color back in overexposed highlights when you reduce the highlights slider</source>
@@ -16690,7 +17194,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Structure</source>
-        <translation type="unfinished"></translation>
+        <translation>ストラクチャ</translation>
     </message>
     <message>
         <source>Adjust small details or local contrast</source>
@@ -16698,7 +17202,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Haze</source>
-        <translation type="unfinished"></translation>
+        <translation>かすみ</translation>
     </message>
     <message>
         <source>Reduces or enhances haze and fog</source>
@@ -16710,7 +17214,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color:</source>
-        <translation type="unfinished"></translation>
+        <translation>カラー:</translation>
     </message>
     <message>
         <source>°K</source>
@@ -16722,7 +17226,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Temperature</source>
-        <translation type="unfinished"></translation>
+        <translation>色温度</translation>
     </message>
     <message>
         <source>Adjust the warmth or coolness</source>
@@ -16730,7 +17234,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Tint</source>
-        <translation type="unfinished"></translation>
+        <translation>色かぶり補正</translation>
     </message>
     <message>
         <source>Adjust the green to magenta tint</source>
@@ -16738,7 +17242,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>彩度</translation>
     </message>
     <message>
         <source>Adjust the saturation</source>
@@ -16746,7 +17250,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Vibrance</source>
-        <translation type="unfinished"></translation>
+        <translation>自然な彩度</translation>
     </message>
     <message>
         <source>Adjust the vibrance of the selected color</source>
@@ -16754,7 +17258,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reduce Vibrance on Skin</source>
-        <translation type="unfinished"></translation>
+        <translation>肌の自然な彩度を下げる</translation>
     </message>
     <message>
         <source>Reduce the effect of vibrance on the skin</source>
@@ -16762,7 +17266,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Purity:</source>
-        <translation type="unfinished"></translation>
+        <translation>純度:</translation>
     </message>
     <message>
         <source>Reduces the color saturation of the highlights to remove a color cast</source>
@@ -16790,19 +17294,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Auto On</source>
-        <translation type="unfinished"></translation>
+        <translation>自動オン</translation>
     </message>
     <message>
         <source>Auto Off</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Camera </source>
-        <translation type="unfinished"></translation>
+        <translation>自動オフ</translation>
     </message>
     <message>
         <source>Linear Raw</source>
-        <translation type="unfinished"></translation>
+        <translation>リニア RAW</translation>
     </message>
     <message>
         <source>Color Profiles (*.icc *.icm)</source>
@@ -16840,6 +17340,62 @@ Error: %2</source>
         <source>Import...</source>
         <translation>読み込み...</translation>
     </message>
+    <message>
+        <source>Neutral</source>
+        <translation>ニュートラル</translation>
+    </message>
+    <message>
+        <source>Vivid</source>
+        <translation>ビビッド</translation>
+    </message>
+    <message>
+        <source>Landscape</source>
+        <translation>風景</translation>
+    </message>
+    <message>
+        <source>Portrait</source>
+        <translation>ポートレート</translation>
+    </message>
+    <message>
+        <source>Monochrome</source>
+        <translation>モノクロ</translation>
+    </message>
+    <message>
+        <source>Camera %1</source>
+        <translation>カメラ %1</translation>
+    </message>
+    <message>
+        <source>As Shot</source>
+        <translation>撮影時の設定</translation>
+    </message>
+    <message>
+        <source>Daylight</source>
+        <translation>昼光</translation>
+    </message>
+    <message>
+        <source>Cloudy</source>
+        <translation>曇天</translation>
+    </message>
+    <message>
+        <source>Shade</source>
+        <translation>日陰</translation>
+    </message>
+    <message>
+        <source>Tungsten</source>
+        <translation>白熱灯</translation>
+    </message>
+    <message>
+        <source>Fluorescent</source>
+        <translation>蛍光灯</translation>
+    </message>
+    <message>
+        <source>Flash</source>
+        <translation>フラッシュ</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>カスタム</translation>
+    </message>
 </context>
 <context>
     <name>VXCoreStackPaneCrossProcess</name>
@@ -16869,7 +17425,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>カラー</translation>
     </message>
     <message>
         <source>Select the color style</source>
@@ -16893,7 +17449,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>コントラスト</translation>
     </message>
     <message>
         <source>Adjust the overall contrast of the photo</source>
@@ -16901,7 +17457,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>彩度</translation>
     </message>
     <message>
         <source>Adjust the underlying saturation</source>
@@ -16920,7 +17476,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Style</source>
-        <translation type="unfinished"></translation>
+        <translation>スタイル</translation>
     </message>
     <message>
         <source>Default</source>
@@ -16935,11 +17491,11 @@ Error: %2</source>
     <name>VXCoreStackPaneDetails</name>
     <message>
         <source>Details</source>
-        <translation type="unfinished"></translation>
+        <translation>ディテール</translation>
     </message>
     <message>
         <source>Classic</source>
-        <translation type="unfinished"></translation>
+        <translation>クラシック</translation>
     </message>
     <message>
         <source>Classic noise reduction and sharpening from the original Lumora</source>
@@ -16951,7 +17507,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Noise Reduction:</source>
-        <translation type="unfinished"></translation>
+        <translation>ノイズ軽減:</translation>
     </message>
     <message>
         <source>Version</source>
@@ -16959,7 +17515,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Luminance</source>
-        <translation type="unfinished"></translation>
+        <translation>輝度</translation>
     </message>
     <message>
         <source>Adjusts the amount of noise reduction to the luminance or detail.</source>
@@ -16967,7 +17523,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>ディテール</translation>
     </message>
     <message>
         <source>Adjusts the radius of noise reduction in the luminance.</source>
@@ -16975,7 +17531,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>カラー</translation>
     </message>
     <message>
         <source>Adjusts the amount of noise reduction to the colors.</source>
@@ -16987,11 +17543,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Remove Hot Pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>ホットピクセルを除去</translation>
     </message>
     <message>
         <source>Sharpening:</source>
-        <translation type="unfinished"></translation>
+        <translation>シャープ:</translation>
     </message>
     <message>
         <source>Amount</source>
@@ -17011,11 +17567,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Adjust</source>
-        <translation type="unfinished"></translation>
+        <translation>調整</translation>
     </message>
     <message>
         <source>Auto On</source>
-        <translation type="unfinished"></translation>
+        <translation>自動オン</translation>
     </message>
     <message>
         <source>Adjusts the amount of noise reduction in the luminance or detail. Adjust until smooth areas show no noise.</source>
@@ -17023,7 +17579,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Enhance Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>ディテールを強調</translation>
     </message>
     <message>
         <source>Adjusts the amount of detail. Adjust to personal taste.</source>
@@ -17035,7 +17591,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Retouching will not be visible while adjusting</source>
-        <translation type="unfinished"></translation>
+        <translation>調整中はレタッチが表示されません</translation>
     </message>
     <message>
         <source>Set the sharpening amount</source>
@@ -17059,7 +17615,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Auto Off</source>
-        <translation type="unfinished"></translation>
+        <translation>自動オフ</translation>
     </message>
     <message>
         <source>Apply</source>
@@ -17102,7 +17658,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Tone:</source>
-        <translation type="unfinished"></translation>
+        <translation>トーン:</translation>
     </message>
     <message>
         <source>Small</source>
@@ -17130,7 +17686,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>ハイライト</translation>
     </message>
     <message>
         <source>Recover details in the bright highlights like clouds</source>
@@ -17138,7 +17694,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>シャドウ</translation>
     </message>
     <message>
         <source>Reveal details in the deep shadows</source>
@@ -17146,7 +17702,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Whites</source>
-        <translation type="unfinished"></translation>
+        <translation>白レベル</translation>
     </message>
     <message>
         <source>Set the amount of pure white</source>
@@ -17154,7 +17710,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Blacks</source>
-        <translation type="unfinished"></translation>
+        <translation>黒レベル</translation>
     </message>
     <message>
         <source>Set the amount of pure black</source>
@@ -17162,7 +17718,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Vibrance</source>
-        <translation type="unfinished"></translation>
+        <translation>自然な彩度</translation>
     </message>
     <message>
         <source>Adjusts the vibrance of muted colors</source>
@@ -17235,7 +17791,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">通常</translation>
     </message>
     <message>
         <source>Lighter</source>
@@ -17271,7 +17827,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>モード</translation>
     </message>
     <message>
         <source>Set the glow mode</source>
@@ -17279,23 +17835,23 @@ Error: %2</source>
     </message>
     <message>
         <source>Lighten</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">比較（明）</translation>
     </message>
     <message>
         <source>Darken</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">比較（暗）</translation>
     </message>
     <message>
         <source>Multiply</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">乗算</translation>
     </message>
     <message>
         <source>Screen</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">スクリーン</translation>
     </message>
     <message>
         <source>Overlay</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">オーバーレイ</translation>
     </message>
     <message>
         <source>Overlay Strong</source>
@@ -17318,7 +17874,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">通常</translation>
     </message>
     <message>
         <source>Lighter</source>
@@ -17358,7 +17914,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>彩度</translation>
     </message>
     <message>
         <source>Adjusts the underlying saturation</source>
@@ -17366,7 +17922,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>ディテール</translation>
     </message>
     <message>
         <source>Adjust the amount of detail enhancement</source>
@@ -17382,7 +17938,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>モード</translation>
     </message>
     <message>
         <source>Set the style or blending mode of the glow</source>
@@ -17441,7 +17997,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>ディテール</translation>
     </message>
     <message>
         <source>Enhances the small details by increasing the micro contrast</source>
@@ -17457,7 +18013,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>ハイライト</translation>
     </message>
     <message>
         <source>Recover details in the bright highlights like clouds</source>
@@ -17465,7 +18021,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>シャドウ</translation>
     </message>
     <message>
         <source>Reveal details in the deep shadows</source>
@@ -17473,7 +18029,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Vibrance</source>
-        <translation type="unfinished"></translation>
+        <translation>自然な彩度</translation>
     </message>
     <message>
         <source>Adjusts the vibrance of muted colors</source>
@@ -17512,7 +18068,62 @@ Error: %2</source>
     </message>
 </context>
 <context>
+    <name>VXCoreStackPaneLayerButtonsWidget</name>
+    <message>
+        <source>Form</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blending Options</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>追加</translation>
+    </message>
+    <message>
+        <source>Add layer</source>
+        <translation>レイヤーを追加</translation>
+    </message>
+    <message>
+        <source>Duplicate</source>
+        <translation>複製</translation>
+    </message>
+    <message>
+        <source>Duplicate layer</source>
+        <translation>レイヤーを複製</translation>
+    </message>
+    <message>
+        <source>Fill</source>
+        <translation>塗りつぶし</translation>
+    </message>
+    <message>
+        <source>Add Color Fill Layer</source>
+        <translation>べた塗りレイヤーを追加</translation>
+    </message>
+    <message>
+        <source>Merge</source>
+        <translation>結合</translation>
+    </message>
+    <message>
+        <source>Merge layer</source>
+        <translation>レイヤーを結合</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>削除</translation>
+    </message>
+    <message>
+        <source>Delete layer (delete)</source>
+        <translation>レイヤーを削除 (Delete)</translation>
+    </message>
+</context>
+<context>
     <name>VXCoreStackPaneLayerCtrlr</name>
+    <message>
+        <source>Blending Options</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Layer</source>
         <translation>レイヤー</translation>
@@ -17594,7 +18205,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>コントラスト</translation>
     </message>
     <message>
         <source>Adjusts the overall contrast of the image</source>
@@ -17689,7 +18300,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>カラー</translation>
     </message>
     <message>
         <source>Select a color style to change the color</source>
@@ -17701,7 +18312,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Vibrance</source>
-        <translation type="unfinished"></translation>
+        <translation>自然な彩度</translation>
     </message>
     <message>
         <source>Makes the image more or less vibrant or saturated</source>
@@ -17732,55 +18343,55 @@ Error: %2</source>
     <name>VXCoreStackPaneNoiseReduction</name>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>すべて</translation>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>ハイライト</translation>
     </message>
     <message>
         <source>Midtones</source>
-        <translation type="unfinished"></translation>
+        <translation>中間調</translation>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>シャドウ</translation>
     </message>
     <message>
         <source>Reds</source>
-        <translation type="unfinished"></translation>
+        <translation>レッド系</translation>
     </message>
     <message>
         <source>Greens</source>
-        <translation type="unfinished"></translation>
+        <translation>グリーン系</translation>
     </message>
     <message>
         <source>Blues</source>
-        <translation type="unfinished"></translation>
+        <translation>ブルー系</translation>
     </message>
     <message>
         <source>Magentas</source>
-        <translation type="unfinished"></translation>
+        <translation>マゼンタ系</translation>
     </message>
     <message>
         <source>Cyans</source>
-        <translation type="unfinished"></translation>
+        <translation>シアン系</translation>
     </message>
     <message>
         <source>Yellows</source>
-        <translation type="unfinished"></translation>
+        <translation>イエロー系</translation>
     </message>
     <message>
         <source>Flesh Colors</source>
-        <translation type="unfinished"></translation>
+        <translation>肌色</translation>
     </message>
     <message>
         <source>Vivid Colors</source>
-        <translation type="unfinished"></translation>
+        <translation>鮮やかな色</translation>
     </message>
     <message>
         <source>Neutrals</source>
-        <translation type="unfinished"></translation>
+        <translation>ニュートラル系</translation>
     </message>
     <message>
         <source>Noise Reduction</source>
@@ -17812,7 +18423,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Luminance</source>
-        <translation type="unfinished"></translation>
+        <translation>輝度</translation>
     </message>
     <message>
         <source>Adjust the amount of noise reduction</source>
@@ -17820,7 +18431,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>カラー</translation>
     </message>
     <message>
         <source>Adjust the amount of color smoothing</source>
@@ -17828,7 +18439,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>ディテール</translation>
     </message>
     <message>
         <source>Adjust the detail preservation</source>
@@ -17836,7 +18447,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Range</source>
-        <translation type="unfinished"></translation>
+        <translation>範囲</translation>
     </message>
     <message>
         <source>Adjust the range or fuzziness of the selection.</source>
@@ -17853,6 +18464,161 @@ Error: %2</source>
     <message>
         <source>Apply to Custom</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPaneOverallSettings</name>
+    <message>
+        <source>Overall Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation>不透明度</translation>
+    </message>
+    <message>
+        <source>Adjusts the opacity of the combined filter stack</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Preset</source>
+        <translation>プリセットを保存</translation>
+    </message>
+    <message>
+        <source>Add Adjustment</source>
+        <translation>補正を追加</translation>
+    </message>
+    <message>
+        <source>Filters</source>
+        <translation>フィルター</translation>
+    </message>
+    <message>
+        <source>Reset All</source>
+        <translation>すべてリセット</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>モード</translation>
+    </message>
+    <message>
+        <source>Set the layer blending mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click to select a color you wish to limit the filter to</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Apply To:</source>
+        <translation>適用先:</translation>
+    </message>
+    <message>
+        <source>Limit the filter to certain color or tonal ranges</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>範囲</translation>
+    </message>
+    <message>
+        <source>Adjust the range of the color or tone to apply to</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reduce the filter effect from the highlights</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reduce the filter effect from the shadows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Skin</source>
+        <translation>肌</translation>
+    </message>
+    <message>
+        <source>Reduce the filter effect from the skin colors</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>リセット</translation>
+    </message>
+    <message>
+        <source>Reset the Blending Options</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>コピー</translation>
+    </message>
+    <message>
+        <source>Invert</source>
+        <translation>反転</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>ペースト</translation>
+    </message>
+    <message>
+        <source>Add Filter</source>
+        <translation>フィルターを追加</translation>
+    </message>
+    <message>
+        <source>Reset </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Highlights</source>
+        <translation>ハイライト</translation>
+    </message>
+    <message>
+        <source>Shadows</source>
+        <translation>シャドウ</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>すべて</translation>
+    </message>
+    <message>
+        <source>Midtones</source>
+        <translation>中間調</translation>
+    </message>
+    <message>
+        <source>Reds</source>
+        <translation>レッド系</translation>
+    </message>
+    <message>
+        <source>Greens</source>
+        <translation>グリーン系</translation>
+    </message>
+    <message>
+        <source>Blues</source>
+        <translation>ブルー系</translation>
+    </message>
+    <message>
+        <source>Magentas</source>
+        <translation>マゼンタ系</translation>
+    </message>
+    <message>
+        <source>Cyans</source>
+        <translation>シアン系</translation>
+    </message>
+    <message>
+        <source>Yellows</source>
+        <translation>イエロー系</translation>
+    </message>
+    <message>
+        <source>Flesh Colors</source>
+        <translation>肌色</translation>
+    </message>
+    <message>
+        <source>Vivid Colors</source>
+        <translation>鮮やかな色</translation>
+    </message>
+    <message>
+        <source>Neutrals</source>
+        <translation>ニュートラル系</translation>
     </message>
 </context>
 <context>
@@ -17895,7 +18661,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>カラー</translation>
     </message>
     <message>
         <source>Select the filter color</source>
@@ -17915,7 +18681,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">色相</translation>
     </message>
     <message>
         <source>Set the color hue angle</source>
@@ -17943,7 +18709,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>彩度</translation>
     </message>
     <message>
         <source>Adjust the saturation of the selected color range</source>
@@ -17959,7 +18725,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>モード</translation>
     </message>
     <message>
         <source>Set the filter mode</source>
@@ -17979,7 +18745,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Rotation</source>
-        <translation type="unfinished"></translation>
+        <translation>回転</translation>
     </message>
     <message>
         <source>Adjust the filter rotation</source>
@@ -18019,14 +18785,14 @@ Error: %2</source>
     </message>
     <message>
         <source>Color:</source>
-        <translation type="unfinished"></translation>
+        <translation>カラー:</translation>
     </message>
 </context>
 <context>
     <name>VXCoreStackPanePositionData</name>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>すべて</translation>
     </message>
     <message>
         <source>Bottom Half Fast</source>
@@ -18169,7 +18935,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Range</source>
-        <translation type="unfinished"></translation>
+        <translation>範囲</translation>
     </message>
     <message>
         <source>Adjusts the range of similar colors to change</source>
@@ -18189,7 +18955,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">色相</translation>
     </message>
     <message>
         <source>Adjust the hue or color to replace with</source>
@@ -18197,7 +18963,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>彩度</translation>
     </message>
     <message>
         <source>Adjust the saturation of the color to replace with</source>
@@ -18304,7 +19070,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>ディテール</translation>
     </message>
     <message>
         <source>Controls the amount of small details</source>
@@ -18324,7 +19090,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>ハイライト</translation>
     </message>
     <message>
         <source>Removes the sharpening from the highlights</source>
@@ -18332,7 +19098,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>シャドウ</translation>
     </message>
     <message>
         <source>Removes the sharpening from the shadows</source>
@@ -18340,7 +19106,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Skin</source>
-        <translation type="unfinished"></translation>
+        <translation>肌</translation>
     </message>
     <message>
         <source>Removes the sharpening from the skin color ranges</source>
@@ -18423,7 +19189,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Range</source>
-        <translation type="unfinished"></translation>
+        <translation>範囲</translation>
     </message>
     <message>
         <source>Adjust the range of the skin color selection</source>
@@ -18482,7 +19248,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">色相</translation>
     </message>
     <message>
         <source>Set the highlights hue angle</source>
@@ -18526,7 +19292,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>モード</translation>
     </message>
     <message>
         <source>Set the Split Tone blending mode</source>
@@ -18539,6 +19305,134 @@ Error: %2</source>
 </context>
 <context>
     <name>VXCoreStackPaneSunFlare</name>
+    <message>
+        <source>Sun Flare</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bokeh Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sun Flare Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sun Star Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>その他</translation>
+    </message>
+    <message>
+        <source>More Styles...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>種類</translation>
+    </message>
+    <message>
+        <source>Select the texture category</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Texture</source>
+        <translation>テクスチャ</translation>
+    </message>
+    <message>
+        <source>Select the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>量</translation>
+    </message>
+    <message>
+        <source>Set the strength or opacity of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tone &amp; Color:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the brightness of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation>彩度</translation>
+    </message>
+    <message>
+        <source>Adjust the saturation of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hue Shift</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the hue of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the position of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>拡大・縮小</translation>
+    </message>
+    <message>
+        <source>Adjust the size of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit to Canvas</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit the border to canvas, not layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sunshine:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the amount of sunshine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Warmth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change the warmth of the sunshine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Makes the photo more or less vibrant or saturated</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fade</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust fade</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Rotate 90</source>
         <translation type="unfinished"></translation>
@@ -18600,7 +19494,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>彩度</translation>
     </message>
     <message>
         <source>Makes the photo more or less vibrant or saturated</source>
@@ -18639,7 +19533,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Tone:</source>
-        <translation type="unfinished"></translation>
+        <translation>トーン:</translation>
     </message>
     <message>
         <source>Auto</source>
@@ -18659,7 +19553,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>コントラスト</translation>
     </message>
     <message>
         <source>Adjust the overall contrast</source>
@@ -18667,7 +19561,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>ハイライト</translation>
     </message>
     <message>
         <source>Recover details in the bright highlights like clouds</source>
@@ -18675,7 +19569,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>シャドウ</translation>
     </message>
     <message>
         <source>Reveal the details in the deep shadows</source>
@@ -18683,7 +19577,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Whites</source>
-        <translation type="unfinished"></translation>
+        <translation>白レベル</translation>
     </message>
     <message>
         <source>Set the amount of pure white</source>
@@ -18691,7 +19585,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Blacks</source>
-        <translation type="unfinished"></translation>
+        <translation>黒レベル</translation>
     </message>
     <message>
         <source>Set the amount of pure black</source>
@@ -18715,7 +19609,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>ディテール</translation>
     </message>
     <message>
         <source>Increase the small details or local contrast</source>
@@ -18735,11 +19629,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Auto On</source>
-        <translation type="unfinished"></translation>
+        <translation>自動オン</translation>
     </message>
     <message>
         <source>Auto Off</source>
-        <translation type="unfinished"></translation>
+        <translation>自動オフ</translation>
     </message>
 </context>
 <context>
@@ -18786,7 +19680,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Feather</source>
-        <translation type="unfinished"></translation>
+        <translation>ぼかし</translation>
     </message>
     <message>
         <source>Set the hardness or feather</source>
@@ -18802,7 +19696,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>ハイライト</translation>
     </message>
     <message>
         <source>Lightens the highlights in the vignette region</source>
@@ -18818,7 +19712,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">通常</translation>
     </message>
     <message>
         <source>Subtle</source>
@@ -18897,7 +19791,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>カラー</translation>
     </message>
     <message>
         <source>Select a vintage style</source>
@@ -18913,7 +19807,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>彩度</translation>
     </message>
     <message>
         <source>Adjust the color saturation of the original photo</source>
@@ -18938,6 +19832,110 @@ Error: %2</source>
 </context>
 <context>
     <name>VXCoreStackPaneWeather</name>
+    <message>
+        <source>Weather</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Foghorn Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Eugene Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blizzard Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>その他</translation>
+    </message>
+    <message>
+        <source>More Styles...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Precipitation:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Texture</source>
+        <translation>テクスチャ</translation>
+    </message>
+    <message>
+        <source>Select the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation>不透明度</translation>
+    </message>
+    <message>
+        <source>Set the strength or opacity of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>拡大・縮小</translation>
+    </message>
+    <message>
+        <source>Adjust the size of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit to Canvas</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit the border to canvas, not layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fog:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>量</translation>
+    </message>
+    <message>
+        <source>Adjust the amount</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Distance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the distance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rotation</source>
+        <translation>回転</translation>
+    </message>
+    <message>
+        <source>Adjust the rotation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transition</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the transition hardness</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Rotate 90</source>
         <translation type="unfinished"></translation>
@@ -20207,7 +21205,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Fill</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">塗りつぶし</translation>
     </message>
 </context>
 <context>
@@ -20274,7 +21272,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color:</source>
-        <translation type="unfinished"></translation>
+        <translation>カラー:</translation>
     </message>
     <message>
         <source>Profile</source>
@@ -20320,7 +21318,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Style</source>
-        <translation type="unfinished"></translation>
+        <translation>スタイル</translation>
     </message>
     <message>
         <source>Default</source>
@@ -20556,6 +21554,1977 @@ Error: %2</source>
     <message>
         <source>Update</source>
         <translation>更新</translation>
+    </message>
+</context>
+<context>
+    <name>BREmbedMetaData</name>
+    <message>
+        <source>Photo Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>閉じる</translation>
+    </message>
+    <message>
+        <source>Show Log</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photo</source>
+        <translation>写真</translation>
+    </message>
+    <message>
+        <source>Photos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Embed Metadata in %1 %2?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Embed Metadata</source>
+        <translation>メタデータを埋め込み</translation>
+    </message>
+    <message>
+        <source>Embed Metadata Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A photo contains unsupported elements. These could include:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unsupported Blending Modes
+Unsupported Masks
+Layer Groups
+
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BRFoldersPaneUtils</name>
+    <message>
+        <source>Cannot Index Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be added because it is not a folder.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot add new Cataloged Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The Cataloged Folder could not be added because it already exists.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BRImportMgr</name>
+    <message>
+        <source>Import %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show Log</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BRLegacyAlbumImportCmd</name>
+    <message>
+        <source>Importing Albums of the Earlier Version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Importing Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BRMetaDataPaneBase</name>
+    <message>
+        <source>Edit Metadata</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>なし</translation>
+    </message>
+    <message>
+        <source>Update Preset</source>
+        <translation>プリセットを更新</translation>
+    </message>
+    <message>
+        <source>Update Preset?</source>
+        <translation>プリセットを更新しますか？</translation>
+    </message>
+    <message>
+        <source>Would you like to update the %1 preset with the current settings?</source>
+        <translation>プリセット %1 を現在の設定で更新しますか？</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>更新</translation>
+    </message>
+</context>
+<context>
+    <name>BRMetaDataPresets</name>
+    <message>
+        <source>None</source>
+        <translation>なし</translation>
+    </message>
+</context>
+<context>
+    <name>BRNimbrelPublishCmd</name>
+    <message>
+        <source>Duplicate Album Name</source>
+        <translation>アルバム名の重複</translation>
+    </message>
+    <message>
+        <source>This album cannot be published because there is already an album with that name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Publish to %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unpublish</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BRNimbrelResetCmd</name>
+    <message>
+        <source>Reset %1</source>
+        <translation>%1 をリセット</translation>
+    </message>
+    <message>
+        <source>Reset of %1 failed. Error: %2. See log for more information.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BRUndoCmdReadMetadata</name>
+    <message>
+        <source>Reading Metadata</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BRUndoCmdSmartAlbum</name>
+    <message>
+        <source>Create Smart Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saving Smart Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit Smart Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saving the Smart Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Smart Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PCModalFilters</name>
+    <message>
+        <source>No Results</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Filters</source>
+        <translation>フィルター</translation>
+    </message>
+</context>
+<context>
+    <name>PCViewLayers</name>
+    <message>
+        <source>Layers</source>
+        <translation>レイヤー</translation>
+    </message>
+</context>
+<context>
+    <name>SXAutoMarkRulesPane</name>
+    <message>
+        <source>Form</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move Up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move Down</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SXBatchJob</name>
+    <message>
+        <source>Canceling...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SXBatchMgr</name>
+    <message>
+        <source>Export</source>
+        <translation>書き出し</translation>
+    </message>
+    <message>
+        <source>Export Report</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>閉じる</translation>
+    </message>
+    <message>
+        <source>Show Log</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SXExportSharpeningParams</name>
+    <message>
+        <source>Preset</source>
+        <translation>プリセット</translation>
+    </message>
+    <message>
+        <source>Save Preset</source>
+        <translation>プリセットを保存</translation>
+    </message>
+    <message>
+        <source>Style</source>
+        <translation>スタイル</translation>
+    </message>
+    <message>
+        <source>Rename Preset</source>
+        <translation>プリセット名を変更</translation>
+    </message>
+</context>
+<context>
+    <name>SXExportStyles</name>
+    <message>
+        <source>Update Preset With Current Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename Preset...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save New Preset...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Preset...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preset</source>
+        <translation>プリセット</translation>
+    </message>
+</context>
+<context>
+    <name>SXExportWatermarkParams</name>
+    <message>
+        <source>Preset</source>
+        <translation>プリセット</translation>
+    </message>
+    <message>
+        <source>Save Preset</source>
+        <translation>プリセットを保存</translation>
+    </message>
+    <message>
+        <source>Style</source>
+        <translation>スタイル</translation>
+    </message>
+    <message>
+        <source>Rename Preset</source>
+        <translation>プリセット名を変更</translation>
+    </message>
+</context>
+<context>
+    <name>SXFaceToolCtrlr2</name>
+    <message>
+        <source>Add Eyes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Mouth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Face Box</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Eye</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SXHealingBrushToolCtrlr</name>
+    <message>
+        <source>Healing Stamp</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Healing Stroke</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 Change</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 Stroke</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Healing Brush Stroke</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SXLineMaskToolCtrlr</name>
+    <message>
+        <source>Delete Point</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Point</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Line Mask</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SXNimbrelConfig</name>
+    <message>
+        <source>Signed in to %1 as %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Internet connection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 requires an internet connection for this operation.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SXRenameRules</name>
+    <message>
+        <source>Preset</source>
+        <translation>プリセット</translation>
+    </message>
+    <message>
+        <source>Save Preset</source>
+        <translation>プリセットを保存</translation>
+    </message>
+    <message>
+        <source>Style</source>
+        <translation>スタイル</translation>
+    </message>
+    <message>
+        <source>Rename Preset</source>
+        <translation>プリセット名を変更</translation>
+    </message>
+</context>
+<context>
+    <name>SXUndoCmdCreateVersion</name>
+    <message>
+        <source>Create Version</source>
+        <translation>バージョンを作成</translation>
+    </message>
+    <message>
+        <source>Versions cannot be created from multi-layer VarnelPhoto files.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Some %1 photos are not ready and those versions will not be created.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create versions</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TXSubView</name>
+    <message>
+        <source>Add Face</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Finding Faces...</source>
+        <translation>顔を検出中...</translation>
+    </message>
+    <message>
+        <source>Delete Face</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change %1 - Add Face</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TessolPortraitHUD</name>
+    <message>
+        <source>Done</source>
+        <translation>完了</translation>
+    </message>
+    <message>
+        <source>Teeth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Uncheck when the mouth is closed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click on the center of each eye</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click on the corners of the mouth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please adjust the face box, so only the face is in the box</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TessolQuickMaskHUD</name>
+    <message>
+        <source>Don&apos;t show again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Build the mask from the strokes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>完了</translation>
+    </message>
+    <message>
+        <source>Use the mask and refine it with the Refine Brush</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackLayerCmd</name>
+    <message>
+        <source>Add Layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Layer</source>
+        <translation>レイヤーを削除</translation>
+    </message>
+    <message>
+        <source>Move Layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit Color Fill</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform Layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mask Brush Stroke</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layer Opacity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show Layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hide Layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layer Blend Mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename Layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layer Properties</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset Layer Properties</source>
+        <translation>レイヤープロパティをリセット</translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPaneBlackAndWhite</name>
+    <message>
+        <source>Black &amp; White</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>グリーン</translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation>イエロー</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>レッド</translation>
+    </message>
+    <message>
+        <source>Infrared</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>その他</translation>
+    </message>
+    <message>
+        <source>More Styles...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the brightness of the area</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color Response:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>自動</translation>
+    </message>
+    <message>
+        <source>Automatically set the color response</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Film Grain:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Film</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select a film type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>量</translation>
+    </message>
+    <message>
+        <source>Set the amount of the film grain</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>サイズ</translation>
+    </message>
+    <message>
+        <source>Set the size of the film grain</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Target</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color Response</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto On</source>
+        <translation>自動オン</translation>
+    </message>
+    <message>
+        <source>Auto Off</source>
+        <translation>自動オフ</translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPaneBorders</name>
+    <message>
+        <source>Borders</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>White Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sloppy Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Instant Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Emulsion Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>その他</translation>
+    </message>
+    <message>
+        <source>More Styles...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Border:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Extras Manager</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the border category</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Border</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the border</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>モード</translation>
+    </message>
+    <message>
+        <source>Set the border mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation>不透明度</translation>
+    </message>
+    <message>
+        <source>Set the strength or opacity of the border, normally 100</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tone &amp; Color:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the brightness of the border</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation>彩度</translation>
+    </message>
+    <message>
+        <source>Adjust the saturation of the border</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hue Shift</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the hue shift of the border</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invert</source>
+        <translation>反転</translation>
+    </message>
+    <message>
+        <source>Invert the border color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Colorize</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Colorize the border</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Capture colorize color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color:</source>
+        <translation>カラー:</translation>
+    </message>
+    <message>
+        <source>Adjust the colorize color selection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Colorize Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hue Fill</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the colorize hue fill of the border</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>量</translation>
+    </message>
+    <message>
+        <source>Adjust the colorize amount of the border</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>拡大・縮小</translation>
+    </message>
+    <message>
+        <source>Adjust the size of the border to make it thinner</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit Image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the size of the image under the border</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rotate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Turn the border a quarter clockwise</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flip H</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mirror the border left to right</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flip V</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mirror the border top to bottom</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit to Canvas</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit the border to canvas, not layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPaneEffectsBlackAndWhite</name>
+    <message>
+        <source>Black &amp; White</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Green Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Yellow Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Red Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Infrared Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More Styles...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>その他</translation>
+    </message>
+    <message>
+        <source>Color Response</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Channel Mixer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select a conversion method</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Conversion:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the brightness of the area</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Target</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>自動</translation>
+    </message>
+    <message>
+        <source>Automatically set the color response</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>フィルター</translation>
+    </message>
+    <message>
+        <source>Adjust the color prefilter to simulate colored filters over the lens</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Automatically set the black and white points for proper contrast</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Detail</source>
+        <translation>ディテール</translation>
+    </message>
+    <message>
+        <source>Increase the clarity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>種類</translation>
+    </message>
+    <message>
+        <source>Select a toner type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>カスタム</translation>
+    </message>
+    <message>
+        <source>Highlights:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the highlight toner color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Highlight Toner Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Swap</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Swap the toner colors</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set the highlights toner hue angle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>量</translation>
+    </message>
+    <message>
+        <source>Set the highlight toner amount</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Balance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the highlight and shadows toner color balance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shadows:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the shadow toner color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shadow Toner Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set the shadow toner hue angle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set the shadow toner amount</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preserve Whites &amp;&amp; Blacks</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Removes the toner from the blacks and whites</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Film</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select a film type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set the amount of the film grain</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>サイズ</translation>
+    </message>
+    <message>
+        <source>Set the size of the film grain</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Toner</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Film Grain</source>
+        <translation>フィルム粒子</translation>
+    </message>
+    <message>
+        <source>Toner Highlights Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Toner Shadows Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto On</source>
+        <translation>自動オン</translation>
+    </message>
+    <message>
+        <source>Auto Off</source>
+        <translation>自動オフ</translation>
+    </message>
+    <message>
+        <source>Conversion Color Response</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Conversion Channel Mixer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Swap Toner Colors</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPaneLayerOptionsWidget</name>
+    <message>
+        <source>Form</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the layer opacity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation>不透明度</translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPaneLensCorrection</name>
+    <message>
+        <source>%1%2%3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Info</source>
+        <translation>情報なし</translation>
+    </message>
+    <message>
+        <source>Lens Correction</source>
+        <translation>レンズ補正</translation>
+    </message>
+    <message>
+        <source>Style</source>
+        <translation>スタイル</translation>
+    </message>
+    <message>
+        <source>Select a saved lens style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>既定</translation>
+    </message>
+    <message>
+        <source>Lens Profile:</source>
+        <translation>レンズプロファイル:</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>自動</translation>
+    </message>
+    <message>
+        <source>Find the matching lens profile if available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Make</source>
+        <translation>メーカー</translation>
+    </message>
+    <message>
+        <source>Select the lens make</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lens</source>
+        <translation>レンズ</translation>
+    </message>
+    <message>
+        <source>Select the lens profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>マニュアル</translation>
+    </message>
+    <message>
+        <source>Distortion</source>
+        <translation>ゆがみ</translation>
+    </message>
+    <message>
+        <source>Correct for barrel and pincushion distortion</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>グリーン</translation>
+    </message>
+    <message>
+        <source>Reduce green color fringing in the highlights</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>量</translation>
+    </message>
+    <message>
+        <source>Adjust the amount of vignette removal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Midpoint</source>
+        <translation>中心点</translation>
+    </message>
+    <message>
+        <source>Controls the midpoint of the vignette removal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>パープル</translation>
+    </message>
+    <message>
+        <source>Reduce purple color fringing in the highlights</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color Fringe:</source>
+        <translation>フリンジ:</translation>
+    </message>
+    <message>
+        <source>Fall-Off:</source>
+        <translation>周辺減光:</translation>
+    </message>
+    <message>
+        <source>Lens Info</source>
+        <translation>レンズ情報</translation>
+    </message>
+    <message>
+        <source>&lt;lens info&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Match</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPanePortrait</name>
+    <message>
+        <source>Portrait</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Style</source>
+        <translation>スタイル</translation>
+    </message>
+    <message>
+        <source>Set the style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>既定</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>自動</translation>
+    </message>
+    <message>
+        <source>Skin:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Retouching</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the amount of skin retouching</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>ディテール</translation>
+    </message>
+    <message>
+        <source>Surface Blur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Frequency Separation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blemishes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reduces blemishes like acne, pores and fine lines like concealer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Detail</source>
+        <translation>ディテール</translation>
+    </message>
+    <message>
+        <source>Add detail to skin texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Smoothing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Smoothes the skin like foundation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Texture</source>
+        <translation>テクスチャ</translation>
+    </message>
+    <message>
+        <source>Adjust the amount of skin texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reduces shine like powder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Evenness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Evens out the hue of the skin to reduce red blotches or green shadows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>範囲</translation>
+    </message>
+    <message>
+        <source>Adjust the range of the skin color selection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Face:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lighten or darken the face</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Slim Face</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Slim the face</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Left Eye Size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enlarge the right eye</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Right Eye Size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enlarge the left eye</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Eyes:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Face Box</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the face box</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Eye</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Eye Tool</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the amount of eye brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Whitening</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the amount of eye whitening</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the amount of iris detail</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dark Circles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reduce dark circles under the eyes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brow Enhance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enhance eye brows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto Red Eye Removal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reduce the amount of red in the pupil</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mouth:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mouth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mouth Tool</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Teeth Whitening</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the amount of teeth whitening</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lip Vibrance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the amount of lip vibrance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lip Brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the amount of lip brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lip Hue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the lip hue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Method</source>
+        <translation>方式</translation>
+    </message>
+    <message>
+        <source>%1%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto On</source>
+        <translation>自動オン</translation>
+    </message>
+    <message>
+        <source>Auto Off</source>
+        <translation>自動オフ</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>リセット</translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPaneSky</name>
+    <message>
+        <source>Sky</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Night Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Storm Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clouds Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sunset Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More Styles...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>その他</translation>
+    </message>
+    <message>
+        <source>Sky:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Extras Manager</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>リセット</translation>
+    </message>
+    <message>
+        <source>Reset Sky</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the sky category</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the sky</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Position:</source>
+        <translation>位置：</translation>
+    </message>
+    <message>
+        <source>Shift Horizon</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation>不透明度</translation>
+    </message>
+    <message>
+        <source>Set the strength or opacity of the sky</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fade Edge</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shift Edge</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>拡大・縮小</translation>
+    </message>
+    <message>
+        <source>Adjust the size of the sky</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Appearance:</source>
+        <translation>外観：</translation>
+    </message>
+    <message>
+        <source>Warmth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the warmth of the sky</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the brightness of the sky</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Haze</source>
+        <translation>かすみ</translation>
+    </message>
+    <message>
+        <source>Adjust the haze of the sky</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blur Amount</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the blur amount</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blur Angle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the blur angle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Foreground:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset Foreground</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lighting:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>モード</translation>
+    </message>
+    <message>
+        <source>Set the lighting mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Multiply</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Screen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the lighting color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>量</translation>
+    </message>
+    <message>
+        <source>Distance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reflection:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set the reflection mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shift Vertical</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPaneTextures</name>
+    <message>
+        <source>Textures</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bokeh Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Grunge Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Leak Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Postcard Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>その他</translation>
+    </message>
+    <message>
+        <source>More Styles...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Texture:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the texture category</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Texture</source>
+        <translation>テクスチャ</translation>
+    </message>
+    <message>
+        <source>Select the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>モード</translation>
+    </message>
+    <message>
+        <source>Set the texture mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation>不透明度</translation>
+    </message>
+    <message>
+        <source>Set the strength or opacity of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tone &amp; Color:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the brightness of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation>彩度</translation>
+    </message>
+    <message>
+        <source>Adjust the saturation of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hue Shift</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the hue of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invert</source>
+        <translation>反転</translation>
+    </message>
+    <message>
+        <source>Invert the texture color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Colorize</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Colorize the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color:</source>
+        <translation>カラー:</translation>
+    </message>
+    <message>
+        <source>Capture colorize color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the colorize color selection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Colorize Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hue Fill</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the colorize hue fill of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>量</translation>
+    </message>
+    <message>
+        <source>Adjust the colorize amount of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>拡大・縮小</translation>
+    </message>
+    <message>
+        <source>Adjust the size of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import...</source>
+        <translation>読み込み...</translation>
+    </message>
+    <message>
+        <source>Import new textures through the Extras Manager</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit to Canvas</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit the border to canvas, not layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rotate Texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flip Texture Horizontal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flip Texture Vertical</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPaneTransform</name>
+    <message>
+        <source>Transform</source>
+        <translation>変形</translation>
+    </message>
+    <message>
+        <source>Rise</source>
+        <translation>上昇</translation>
+    </message>
+    <message>
+        <source>Translates the image up or down</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vertical</source>
+        <translation>垂直方向</translation>
+    </message>
+    <message>
+        <source>Adjusts the vertical perspective</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Horizontal</source>
+        <translation>水平方向</translation>
+    </message>
+    <message>
+        <source>Adjusts the horizontal perspective</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rotation</source>
+        <translation>回転</translation>
+    </message>
+    <message>
+        <source>Levels the photo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>拡大・縮小</translation>
+    </message>
+    <message>
+        <source>Increases the zoom of the photo to maintain the crop after other adjustments</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aspect Ratio</source>
+        <translation>縦横比</translation>
+    </message>
+    <message>
+        <source>Stretches the image horizontally or vertically, changing the image&apos;s aspect ratio</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shift</source>
+        <translation>シフト</translation>
+    </message>
+    <message>
+        <source>Translates the image left or right</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keystone</source>
+        <translation>台形補正</translation>
+    </message>
+    <message>
+        <source>Click and drag corner elements to horizontally or vertically adjust the photo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <translation>水平補正</translation>
+    </message>
+    <message>
+        <source>Click and drag across a horizontal or vertical element to straighten the photo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>移動</translation>
+    </message>
+    <message>
+        <source>Click and drag to adjust the shift &amp; rise of the photo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Grid</source>
+        <translation>グリッドなし</translation>
+    </message>
+    <message>
+        <source>10% Grid</source>
+        <translation>10% グリッド</translation>
+    </message>
+    <message>
+        <source>5% Grid</source>
+        <translation>5% グリッド</translation>
+    </message>
+    <message>
+        <source>1% Grid</source>
+        <translation>1% グリッド</translation>
+    </message>
+    <message>
+        <source>Optionally overlay a grid while any transform slider is in play</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform Scale</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform Aspect</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform Shift &amp; Rise</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform Shift</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform Rise</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>

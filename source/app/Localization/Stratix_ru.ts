@@ -233,7 +233,7 @@
     </message>
     <message>
         <source>Move</source>
-        <translation type="unfinished"></translation>
+        <translation>Переместить</translation>
     </message>
     <message>
         <source>Please select a catalog location</source>
@@ -512,7 +512,7 @@
     <name>BRCommonMetadataController</name>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Цвет</translation>
     </message>
 </context>
 <context>
@@ -539,11 +539,247 @@
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Цвет</translation>
     </message>
 </context>
 <context>
     <name>BRController</name>
+    <message>
+        <source>Wait until the work under way ends</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the photos first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A layered photo&apos;s settings are its layers&apos;: change them in the edit module</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rating</source>
+        <translation>Рейтинг</translation>
+    </message>
+    <message>
+        <source>Labels are not set here</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rotate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photoshop files turn in the program that made them</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rotate CW</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rotate CCW</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select photos only (no folders) first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset Settings</source>
+        <translation>Сбросить настройки</translation>
+    </message>
+    <message>
+        <source>Select the photo whose settings to copy first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo has no settings to copy: edit it first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No settings have been copied yet: choose Copy Settings first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No photo has been edited yet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Versions are made of photos, not of videos or layered photos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not offered for what this view shows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the photos or folders first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Extras are copied with the Extras Manager</source>
+        <translation>Дополнения копируются в диспетчере дополнений</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no files: copy some first</source>
+        <translation>В буфере обмена нет файлов: сначала скопируйте их</translation>
+    </message>
+    <message>
+        <source>Add Subfolder</source>
+        <translation>Добавить вложенную папку</translation>
+    </message>
+    <message>
+        <source>Subfolders are added inside a folder: open one first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy to my Catalogs...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no cataloged folder yet: add one first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Make Cataloged Folder</source>
+        <translation>Сделать папкой каталога</translation>
+    </message>
+    <message>
+        <source>Select one folder first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add to Favorites</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the folders to add first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unpublish from %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Refresh Sync with %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 Debug Dialog...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download Original...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set Album Preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set Directory Preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select one photo or folder first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reveal in Folders</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show in File Manager</source>
+        <translation>Показать в файловом менеджере</translation>
+    </message>
+    <message>
+        <source>Add to Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Albums are not put into albums</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Folders are not put into albums: select photos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Albums</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no album yet: create one in the albums pane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove from Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open an album and select its photos first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit in %1</source>
+        <translation>Редактировать в %1</translation>
+    </message>
+    <message>
+        <source>The photo&apos;s settings are still loading</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select two photos or more first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open As Layers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select two photos or more, or a folder, first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create HDR...</source>
+        <translation>Создать HDR...</translation>
+    </message>
+    <message>
+        <source>Create Focus Stack...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create Time-Lapse...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Publish to SmugMug...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the photos or videos to publish first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quick Export...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quick Export takes one photo: select one</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print...</source>
+        <translation>Печать...</translation>
+    </message>
+    <message>
+        <source>Select the photos to print first (no folders)</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Fast</source>
         <translation>Быстро</translation>
@@ -1028,7 +1264,7 @@
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Цвет</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is %2 x %3 pixels: too large to show at 100 % here (its pixels alone need %4 of memory). It is shown enlarged from a smaller picture; open it in the resize module to work on it at full size.</source>
@@ -1855,11 +2091,11 @@
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Develop</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Effects</translation>
     </message>
     <message>
         <source>Return to Browse</source>
@@ -1961,7 +2197,7 @@
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Цвет</translation>
     </message>
     <message>
         <source>Copy</source>
@@ -2343,11 +2579,11 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Develop</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Effects</translation>
     </message>
     <message>
         <source>None</source>
@@ -3205,7 +3441,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Цвет</translation>
     </message>
     <message>
         <source>Click Here To Set Location</source>
@@ -3740,6 +3976,54 @@ Folder %2 of %3</source>
 </context>
 <context>
     <name>BRPlugin</name>
+    <message>
+        <source>No metadata found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MetaData for </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MetaData</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save MetaData Dump...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The metadata could not be written to %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save MetaData Database...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The catalog database could not be written to %1: error %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Cloud Database...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The cloud database could not be written to %1: error %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Directory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>VXExploreService::catalog() currently needs an already scanned folder.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>VXExploreService::catalog() error: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Browse</source>
         <translation type="unfinished"></translation>
@@ -4515,6 +4799,14 @@ Folder %2 of %3</source>
 <context>
     <name>BRUndoCmdDeleteAlbum</name>
     <message>
+        <source>Deleting this album is not undoable. Do you want to continue?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Deleting Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Delete Album</source>
         <translation>Удалить альбом</translation>
     </message>
@@ -4657,6 +4949,10 @@ Folder %2 of %3</source>
 </context>
 <context>
     <name>BRUndoCmdRenameAlbum</name>
+    <message>
+        <source>The album could not be renamed to &quot;%1&quot; (error %2).</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Rename Album</source>
         <translation>Переименовать альбом</translation>
@@ -5755,16 +6051,28 @@ To learn more and enroll in the public preview, press Enroll...</source>
 <context>
     <name>PCController</name>
     <message>
+        <source>Edit Brushes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit Develop Sliders</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit View</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Crop</source>
         <translation>Кадрирование</translation>
     </message>
     <message>
         <source>Transform</source>
-        <translation type="unfinished"></translation>
+        <translation>Трансформация</translation>
     </message>
     <message>
         <source>Local</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Local</translation>
     </message>
     <message>
         <source>Mask</source>
@@ -5836,11 +6144,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Develop</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Effects</translation>
     </message>
     <message>
         <source>Retouching</source>
@@ -5848,11 +6156,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Visara</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Visara</translation>
     </message>
     <message>
         <source>Sky</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Sky</translation>
     </message>
     <message>
         <source>Creating Layered Photo</source>
@@ -6053,43 +6361,43 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Контраст</translation>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>Светлые участки</translation>
     </message>
     <message>
         <source>Midtones</source>
-        <translation type="unfinished"></translation>
+        <translation>Средние тона</translation>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>Тени</translation>
     </message>
     <message>
         <source>Whites</source>
-        <translation type="unfinished"></translation>
+        <translation>Белые</translation>
     </message>
     <message>
         <source>Blacks</source>
-        <translation type="unfinished"></translation>
+        <translation>Черные</translation>
     </message>
     <message>
         <source>Temperature</source>
-        <translation type="unfinished"></translation>
+        <translation>Температура</translation>
     </message>
     <message>
         <source>Tint</source>
-        <translation type="unfinished"></translation>
+        <translation>Оттенок</translation>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Насыщенность</translation>
     </message>
     <message>
         <source>Vibrance</source>
-        <translation type="unfinished"></translation>
+        <translation>Сочность</translation>
     </message>
     <message>
         <source>The photo is still opening</source>
@@ -6459,12 +6767,68 @@ Layer Groups
         <source>Gallery Wrap</source>
         <translation>Галерейная натяжка</translation>
     </message>
+    <message>
+        <source>Layer</source>
+        <translation>Слой</translation>
+    </message>
+    <message>
+        <source>Healing Stroke</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blemish</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erase</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tone &amp; Color</source>
+        <translation>Тон и цвет</translation>
+    </message>
+    <message>
+        <source>Transform</source>
+        <translation>Трансформация</translation>
+    </message>
+    <message>
+        <source>Lens Correction</source>
+        <translation>Коррекция объектива</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Текст</translation>
+    </message>
+    <message>
+        <source>HDR Look</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tone Enhancer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Curves</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sky</source>
+        <translation type="unfinished">Sky</translation>
+    </message>
+    <message>
+        <source>Face</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PCOptionsBarLineMask</name>
     <message>
         <source>Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Режим</translation>
     </message>
     <message>
         <source>Change the brush mode (Shift X)</source>
@@ -6480,7 +6844,7 @@ Layer Groups
     </message>
     <message>
         <source>Feather</source>
-        <translation type="unfinished"></translation>
+        <translation>Растушевка</translation>
     </message>
     <message>
         <source>Set the brush feather or hardness (shift [ ])</source>
@@ -6511,7 +6875,7 @@ Layer Groups
     </message>
     <message>
         <source>Feather</source>
-        <translation type="unfinished"></translation>
+        <translation>Растушевка</translation>
     </message>
     <message>
         <source>Set the feather or hardness (shift [ ])</source>
@@ -6527,7 +6891,7 @@ Layer Groups
     </message>
     <message>
         <source>Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Режим</translation>
     </message>
     <message>
         <source>Set the healing stroke mode</source>
@@ -6543,7 +6907,7 @@ Layer Groups
     </message>
     <message>
         <source>Overlay</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Перекрытие</translation>
     </message>
     <message>
         <source>Auto</source>
@@ -6566,15 +6930,15 @@ Layer Groups
     <name>PCPersona</name>
     <message>
         <source>Effects</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Effects</translation>
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Develop</translation>
     </message>
     <message>
         <source>Local</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Local</translation>
     </message>
     <message>
         <source>Local Adjustments</source>
@@ -6586,11 +6950,11 @@ Layer Groups
     </message>
     <message>
         <source>Sky</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Sky</translation>
     </message>
     <message>
         <source>Visara</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Visara</translation>
     </message>
 </context>
 <context>
@@ -6630,7 +6994,7 @@ Layer Groups
     <name>PCPlugin</name>
     <message>
         <source>Develop</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Develop</translation>
     </message>
     <message>
         <source>Local Adjustments</source>
@@ -6638,15 +7002,15 @@ Layer Groups
     </message>
     <message>
         <source>Local</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Local</translation>
     </message>
     <message>
         <source>Visara</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Visara</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Effects</translation>
     </message>
     <message>
         <source>Sky Replacement</source>
@@ -6654,7 +7018,7 @@ Layer Groups
     </message>
     <message>
         <source>Sky</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Sky</translation>
     </message>
     <message>
         <source>Switch to %1 (%2)</source>
@@ -6782,7 +7146,7 @@ Layer Groups
     <name>PCView</name>
     <message>
         <source>Details</source>
-        <translation type="unfinished"></translation>
+        <translation>Детали</translation>
     </message>
     <message>
         <source>Local Adjustment</source>
@@ -6790,23 +7154,23 @@ Layer Groups
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished"></translation>
+        <translation>Develop</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished"></translation>
+        <translation>Effects</translation>
     </message>
     <message>
         <source>Sky</source>
-        <translation type="unfinished"></translation>
+        <translation>Sky</translation>
     </message>
     <message>
         <source>Visara</source>
-        <translation type="unfinished"></translation>
+        <translation>Visara</translation>
     </message>
     <message>
         <source>Local</source>
-        <translation type="unfinished"></translation>
+        <translation>Local</translation>
     </message>
     <message>
         <source>Swapping Sky...</source>
@@ -6819,6 +7183,18 @@ Layer Groups
     <message>
         <source>Portrait</source>
         <translation>Портрет</translation>
+    </message>
+    <message>
+        <source>Tone &amp; Color</source>
+        <translation>Тон и цвет</translation>
+    </message>
+    <message>
+        <source>Lens Correction</source>
+        <translation>Коррекция объектива</translation>
+    </message>
+    <message>
+        <source>Transform</source>
+        <translation>Трансформация</translation>
     </message>
 </context>
 <context>
@@ -9668,7 +10044,7 @@ Please choose diffent renaming rules.</source>
     </message>
     <message>
         <source>Move</source>
-        <translation type="unfinished"></translation>
+        <translation>Переместить</translation>
     </message>
     <message>
         <source>Apply to all</source>
@@ -11160,11 +11536,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Develop</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Effects</translation>
     </message>
     <message>
         <source>Add Panoramic Metadata</source>
@@ -12749,7 +13125,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Darken</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Затемнение</translation>
     </message>
     <message>
         <source>Green</source>
@@ -12757,7 +13133,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Lighten</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Замена светлым</translation>
     </message>
     <message>
         <source>Magenta</source>
@@ -13190,11 +13566,11 @@ Any work will be lost.</source>
     <name>SXTransformOptionsBar2</name>
     <message>
         <source>Scale</source>
-        <translation type="unfinished"></translation>
+        <translation>Масштаб</translation>
     </message>
     <message>
         <source>Rotation</source>
-        <translation type="unfinished"></translation>
+        <translation>Поворот</translation>
     </message>
     <message>
         <source>W</source>
@@ -13230,7 +13606,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Fill</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Заливка</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -13265,6 +13641,14 @@ Any work will be lost.</source>
 </context>
 <context>
     <name>SXUtils</name>
+    <message>
+        <source>No Export Presets</source>
+        <translation>Нет шаблонов экспорта</translation>
+    </message>
+    <message>
+        <source>Export with Preset</source>
+        <translation>Экспорт по шаблону</translation>
+    </message>
     <message>
         <source>The editable preview for one or more photos is not yet available.</source>
         <translation type="unfinished"></translation>
@@ -13447,87 +13831,87 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <name>TessolBlendMode</name>
     <message>
         <source>Normal</source>
-        <translation type="unfinished"></translation>
+        <translation>Обычный</translation>
     </message>
     <message>
         <source>Darken</source>
-        <translation type="unfinished"></translation>
+        <translation>Затемнение</translation>
     </message>
     <message>
         <source>Multiply</source>
-        <translation type="unfinished"></translation>
+        <translation>Умножение</translation>
     </message>
     <message>
         <source>Color Burn</source>
-        <translation type="unfinished"></translation>
+        <translation>Затемнение основы</translation>
     </message>
     <message>
         <source>Linear Burn</source>
-        <translation type="unfinished"></translation>
+        <translation>Линейный затемнитель</translation>
     </message>
     <message>
         <source>Lighten</source>
-        <translation type="unfinished"></translation>
+        <translation>Замена светлым</translation>
     </message>
     <message>
         <source>Screen</source>
-        <translation type="unfinished"></translation>
+        <translation>Экран</translation>
     </message>
     <message>
         <source>Color Dodge</source>
-        <translation type="unfinished"></translation>
+        <translation>Осветление основы</translation>
     </message>
     <message>
         <source>Linear Dodge</source>
-        <translation type="unfinished"></translation>
+        <translation>Линейный осветлитель</translation>
     </message>
     <message>
         <source>Overlay</source>
-        <translation type="unfinished"></translation>
+        <translation>Перекрытие</translation>
     </message>
     <message>
         <source>Soft Light</source>
-        <translation type="unfinished"></translation>
+        <translation>Мягкий свет</translation>
     </message>
     <message>
         <source>Hard Light</source>
-        <translation type="unfinished"></translation>
+        <translation>Жесткий свет</translation>
     </message>
     <message>
         <source>Vivid Light</source>
-        <translation type="unfinished"></translation>
+        <translation>Яркий свет</translation>
     </message>
     <message>
         <source>Linear Light</source>
-        <translation type="unfinished"></translation>
+        <translation>Линейный свет</translation>
     </message>
     <message>
         <source>Pin Light</source>
-        <translation type="unfinished"></translation>
+        <translation>Точечный свет</translation>
     </message>
     <message>
         <source>Difference</source>
-        <translation type="unfinished"></translation>
+        <translation>Разница</translation>
     </message>
     <message>
         <source>Exclusion</source>
-        <translation type="unfinished"></translation>
+        <translation>Исключение</translation>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished"></translation>
+        <translation>Цветовой тон</translation>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Насыщенность</translation>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Цветность</translation>
     </message>
     <message>
         <source>Luminosity</source>
-        <translation type="unfinished"></translation>
+        <translation>Яркость</translation>
     </message>
 </context>
 <context>
@@ -13657,7 +14041,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Обычный</translation>
     </message>
 </context>
 <context>
@@ -13714,7 +14098,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Level</source>
-        <translation type="unfinished"></translation>
+        <translation>Выровнять</translation>
     </message>
     <message>
         <source>Straighten angle</source>
@@ -14037,7 +14421,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Feather</source>
-        <translation type="unfinished"></translation>
+        <translation>Растушевка</translation>
     </message>
     <message>
         <source>Opacity</source>
@@ -14081,7 +14465,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Invert</source>
-        <translation type="unfinished"></translation>
+        <translation>Инвертировать</translation>
     </message>
     <message>
         <source>Reset</source>
@@ -14155,11 +14539,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Feather</source>
-        <translation type="unfinished"></translation>
+        <translation>Растушевка</translation>
     </message>
     <message>
         <source>Color Range</source>
-        <translation type="unfinished"></translation>
+        <translation>Цветовой диапазон</translation>
     </message>
     <message>
         <source>Add</source>
@@ -14193,7 +14577,7 @@ Error: %2</source>
     <name>TessolMergeToolButton</name>
     <message>
         <source>Merge</source>
-        <translation type="unfinished"></translation>
+        <translation>Объединить</translation>
     </message>
 </context>
 <context>
@@ -14577,7 +14961,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Overlay</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Перекрытие</translation>
     </message>
     <message>
         <source>Reset</source>
@@ -14644,7 +15028,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Feather</source>
-        <translation type="unfinished"></translation>
+        <translation>Растушевка</translation>
     </message>
     <message>
         <source>Opacity</source>
@@ -14882,7 +15266,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>Детализация</translation>
     </message>
     <message>
         <source>Filmstrip</source>
@@ -15001,7 +15385,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Style</source>
-        <translation type="unfinished"></translation>
+        <translation>Стиль</translation>
     </message>
     <message>
         <source> - Select Style to Delete - </source>
@@ -15024,7 +15408,7 @@ Error: %2</source>
     <name>VXCoreSaveStyleDialog</name>
     <message>
         <source>Style</source>
-        <translation type="unfinished"></translation>
+        <translation>Стиль</translation>
     </message>
     <message>
         <source>Save Style</source>
@@ -15083,7 +15467,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Style</source>
-        <translation type="unfinished"></translation>
+        <translation>Стиль</translation>
     </message>
     <message>
         <source>Composite Curve</source>
@@ -15268,11 +15652,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Blending Options:</source>
-        <translation type="unfinished"></translation>
+        <translation>Параметры наложения:</translation>
     </message>
     <message>
         <source>Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Режим</translation>
     </message>
     <message>
         <source>Set the layer blending mode</source>
@@ -15284,7 +15668,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Apply To:</source>
-        <translation type="unfinished"></translation>
+        <translation>Применить к:</translation>
     </message>
     <message>
         <source>Limit the filter to certain color or tonal ranges</source>
@@ -15292,59 +15676,59 @@ Error: %2</source>
     </message>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>Все</translation>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>Светлые участки</translation>
     </message>
     <message>
         <source>Midtones</source>
-        <translation type="unfinished"></translation>
+        <translation>Средние тона</translation>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>Тени</translation>
     </message>
     <message>
         <source>Reds</source>
-        <translation type="unfinished"></translation>
+        <translation>Красные</translation>
     </message>
     <message>
         <source>Greens</source>
-        <translation type="unfinished"></translation>
+        <translation>Зеленые</translation>
     </message>
     <message>
         <source>Blues</source>
-        <translation type="unfinished"></translation>
+        <translation>Синие</translation>
     </message>
     <message>
         <source>Magentas</source>
-        <translation type="unfinished"></translation>
+        <translation>Пурпурные</translation>
     </message>
     <message>
         <source>Cyans</source>
-        <translation type="unfinished"></translation>
+        <translation>Голубые</translation>
     </message>
     <message>
         <source>Yellows</source>
-        <translation type="unfinished"></translation>
+        <translation>Желтые</translation>
     </message>
     <message>
         <source>Flesh Colors</source>
-        <translation type="unfinished"></translation>
+        <translation>Телесные</translation>
     </message>
     <message>
         <source>Vivid Colors</source>
-        <translation type="unfinished"></translation>
+        <translation>Насыщенные цвета</translation>
     </message>
     <message>
         <source>Neutrals</source>
-        <translation type="unfinished"></translation>
+        <translation>Нейтральные</translation>
     </message>
     <message>
         <source>Range</source>
-        <translation type="unfinished"></translation>
+        <translation>Диапазон</translation>
     </message>
     <message>
         <source>Adjust the range of the color or tone to apply to</source>
@@ -15360,7 +15744,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Skin</source>
-        <translation type="unfinished"></translation>
+        <translation>Кожа</translation>
     </message>
     <message>
         <source>Reduce the filter effect from the skin colors</source>
@@ -15376,7 +15760,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Invert</source>
-        <translation type="unfinished"></translation>
+        <translation>Инвертировать</translation>
     </message>
     <message>
         <source>Copy</source>
@@ -15384,7 +15768,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Lumen</source>
-        <translation type="unfinished"></translation>
+        <translation>Lumen</translation>
     </message>
     <message>
         <source>View</source>
@@ -15396,7 +15780,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Density</source>
-        <translation type="unfinished"></translation>
+        <translation>Плотность</translation>
     </message>
     <message>
         <source>Adjust the density or darkness of the mask</source>
@@ -15404,7 +15788,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Feather</source>
-        <translation type="unfinished"></translation>
+        <translation>Растушевка</translation>
     </message>
     <message>
         <source>Adjust the softness of the mask</source>
@@ -15412,7 +15796,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Levels</source>
-        <translation type="unfinished"></translation>
+        <translation>Уровни</translation>
     </message>
     <message>
         <source>Adjust the levels of the mask</source>
@@ -15428,7 +15812,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color Range</source>
-        <translation type="unfinished"></translation>
+        <translation>Цветовой диапазон</translation>
     </message>
     <message>
         <source>Allows you to adjust color range selection</source>
@@ -15598,19 +15982,19 @@ Error: %2</source>
     </message>
     <message>
         <source>Lighten</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Замена светлым</translation>
     </message>
     <message>
         <source>Darken</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Затемнение</translation>
     </message>
     <message>
         <source>Vibrance</source>
-        <translation type="unfinished"></translation>
+        <translation>Сочность</translation>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>Детализация</translation>
     </message>
     <message>
         <source>More</source>
@@ -15622,7 +16006,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Tone:</source>
-        <translation type="unfinished"></translation>
+        <translation>Тон:</translation>
     </message>
     <message>
         <source>Exposure</source>
@@ -15634,7 +16018,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Контраст</translation>
     </message>
     <message>
         <source>Adjust the overall contrast</source>
@@ -15642,7 +16026,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>Светлые участки</translation>
     </message>
     <message>
         <source>Recover details in bright highlights like clouds</source>
@@ -15650,7 +16034,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>Тени</translation>
     </message>
     <message>
         <source>Reveal the details in the deep shadows</source>
@@ -15658,11 +16042,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Color:</source>
-        <translation type="unfinished"></translation>
+        <translation>Цвет:</translation>
     </message>
     <message>
         <source>Temperature</source>
-        <translation type="unfinished"></translation>
+        <translation>Температура</translation>
     </message>
     <message>
         <source>Adjust the warmth or coolness</source>
@@ -15670,7 +16054,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Tint</source>
-        <translation type="unfinished"></translation>
+        <translation>Оттенок</translation>
     </message>
     <message>
         <source>Adjust the green to magenta tint</source>
@@ -15678,7 +16062,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Насыщенность</translation>
     </message>
     <message>
         <source>Adjust the saturation</source>
@@ -15726,7 +16110,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Structure</source>
-        <translation type="unfinished"></translation>
+        <translation>Структура</translation>
     </message>
     <message>
         <source>Increase the small details or local contrast</source>
@@ -15753,19 +16137,19 @@ Error: %2</source>
     </message>
     <message>
         <source>Lighten</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Замена светлым</translation>
     </message>
     <message>
         <source>Darken</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Затемнение</translation>
     </message>
     <message>
         <source>Vibrance</source>
-        <translation type="unfinished"></translation>
+        <translation>Сочность</translation>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>Детализация</translation>
     </message>
     <message>
         <source>More</source>
@@ -15777,7 +16161,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Tone:</source>
-        <translation type="unfinished"></translation>
+        <translation>Тон:</translation>
     </message>
     <message>
         <source>Exposure</source>
@@ -15789,7 +16173,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Контраст</translation>
     </message>
     <message>
         <source>Increase or decrease the global contrast</source>
@@ -15797,7 +16181,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>Светлые участки</translation>
     </message>
     <message>
         <source>Darkens the highlights to recover detail</source>
@@ -15805,7 +16189,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Midtones</source>
-        <translation type="unfinished"></translation>
+        <translation>Средние тона</translation>
     </message>
     <message>
         <source>Increase or decrease the midtones</source>
@@ -15813,7 +16197,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>Тени</translation>
     </message>
     <message>
         <source>Lightens the shadows to reveal detail</source>
@@ -15821,7 +16205,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Whites</source>
-        <translation type="unfinished"></translation>
+        <translation>Белые</translation>
     </message>
     <message>
         <source>Adjust the white point to increase highlights </source>
@@ -15829,7 +16213,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Blacks</source>
-        <translation type="unfinished"></translation>
+        <translation>Черные</translation>
     </message>
     <message>
         <source>Adjust the black point to increase shadows</source>
@@ -15837,7 +16221,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Structure</source>
-        <translation type="unfinished"></translation>
+        <translation>Структура</translation>
     </message>
     <message>
         <source>Adjust small details or local contrast</source>
@@ -15845,7 +16229,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Haze</source>
-        <translation type="unfinished"></translation>
+        <translation>Дымка</translation>
     </message>
     <message>
         <source>Reduces or enhances haze and fog</source>
@@ -15861,11 +16245,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Color:</source>
-        <translation type="unfinished"></translation>
+        <translation>Цвет:</translation>
     </message>
     <message>
         <source>Temperature</source>
-        <translation type="unfinished"></translation>
+        <translation>Температура</translation>
     </message>
     <message>
         <source>Adjust the warmth or coolness</source>
@@ -15873,7 +16257,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Tint</source>
-        <translation type="unfinished"></translation>
+        <translation>Оттенок</translation>
     </message>
     <message>
         <source>Adjust the green to magenta tint</source>
@@ -15881,7 +16265,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Насыщенность</translation>
     </message>
     <message>
         <source>Adjust the saturation</source>
@@ -15917,7 +16301,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Classic</source>
-        <translation type="unfinished"></translation>
+        <translation>Классический</translation>
     </message>
     <message>
         <source>Paint Color</source>
@@ -15956,7 +16340,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Цвет</translation>
     </message>
     <message>
         <source>Select the color</source>
@@ -15984,7 +16368,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Насыщенность</translation>
     </message>
     <message>
         <source>Adjusts the underlying saturation</source>
@@ -16063,7 +16447,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Контраст</translation>
     </message>
     <message>
         <source>Increases or decreases the contrast</source>
@@ -16071,7 +16455,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>Детализация</translation>
     </message>
     <message>
         <source>Brings out the fine detail</source>
@@ -16079,7 +16463,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Насыщенность</translation>
     </message>
     <message>
         <source>Adds or removes colour</source>
@@ -16087,7 +16471,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Tint</source>
-        <translation type="unfinished"></translation>
+        <translation>Оттенок</translation>
     </message>
     <message>
         <source>The colour the photo is tinted with</source>
@@ -16103,7 +16487,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Цветовой тон</translation>
     </message>
     <message>
         <source>Turns the tint&apos;s hue</source>
@@ -16368,7 +16752,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Range</source>
-        <translation type="unfinished"></translation>
+        <translation>Диапазон</translation>
     </message>
     <message>
         <source>Fine-tune the selected color&apos;s range</source>
@@ -16376,7 +16760,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Цветовой тон</translation>
     </message>
     <message>
         <source>Adjust the hue shift of the selected color</source>
@@ -16384,7 +16768,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Насыщенность</translation>
     </message>
     <message>
         <source>Adjust the intensity of the selected color</source>
@@ -16431,15 +16815,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>Тени</translation>
     </message>
     <message>
         <source>Midtones</source>
-        <translation type="unfinished"></translation>
+        <translation>Средние тона</translation>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>Светлые участки</translation>
     </message>
     <message>
         <source>The tint of the range</source>
@@ -16447,7 +16831,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Цветовой тон</translation>
     </message>
     <message>
         <source>The hue of the tint</source>
@@ -16481,8 +16865,128 @@ Error: %2</source>
 <context>
     <name>VXCoreStackPaneColorEnhancer</name>
     <message>
-        <source>As Shot</source>
+        <source>Color Enhancer</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fall Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sky Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Desert Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Foliage Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More Styles...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click on an area that should be gray to remove a color cast</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select a white balance preset to reduce a color cast</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Temperature</source>
+        <translation>Температура</translation>
+    </message>
+    <message>
+        <source>Adjust the warmth or coolness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tint</source>
+        <translation>Оттенок</translation>
+    </message>
+    <message>
+        <source>Adjust the green to magenta tint</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation>Насыщенность</translation>
+    </message>
+    <message>
+        <source>Adjust the saturation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vibrance</source>
+        <translation>Сочность</translation>
+    </message>
+    <message>
+        <source>Adjust the vibrance of the selected color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reduce Vibrance on Skin</source>
+        <translation>Снизить сочность кожи</translation>
+    </message>
+    <message>
+        <source>Reduce the effect of vibrance on the skin</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Purity:</source>
+        <translation>Чистота:</translation>
+    </message>
+    <message>
+        <source>Highlights</source>
+        <translation>Светлые участки</translation>
+    </message>
+    <message>
+        <source>Reduce the color in the highlights</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shadows</source>
+        <translation>Тени</translation>
+    </message>
+    <message>
+        <source>Reduce the color in the shadows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color Range:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>WB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto On</source>
+        <translation>Авто вкл.</translation>
+    </message>
+    <message>
+        <source>Auto Off</source>
+        <translation>Авто выкл.</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>Цвет</translation>
+    </message>
+    <message>
+        <source>As Shot</source>
+        <translation>Как снято</translation>
     </message>
     <message>
         <source>Auto</source>
@@ -16490,27 +16994,27 @@ Error: %2</source>
     </message>
     <message>
         <source>Daylight</source>
-        <translation type="unfinished"></translation>
+        <translation>Дневной свет</translation>
     </message>
     <message>
         <source>Cloudy</source>
-        <translation type="unfinished"></translation>
+        <translation>Облачно</translation>
     </message>
     <message>
         <source>Shade</source>
-        <translation type="unfinished"></translation>
+        <translation>Тень</translation>
     </message>
     <message>
         <source>Tungsten</source>
-        <translation type="unfinished"></translation>
+        <translation>Лампа накаливания</translation>
     </message>
     <message>
         <source>Fluorescent</source>
-        <translation type="unfinished"></translation>
+        <translation>Флуоресцентная лампа</translation>
     </message>
     <message>
         <source>Flash</source>
-        <translation type="unfinished"></translation>
+        <translation>Вспышка</translation>
     </message>
     <message>
         <source>Custom</source>
@@ -16581,7 +17085,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Контраст</translation>
     </message>
     <message>
         <source>Adjust the overall contrast</source>
@@ -16589,7 +17093,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Насыщенность</translation>
     </message>
     <message>
         <source>Adjust the saturation</source>
@@ -16600,15 +17104,15 @@ Error: %2</source>
     <name>VXCoreStackPaneColorTone</name>
     <message>
         <source>Tone &amp; Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Тон и цвет</translation>
     </message>
     <message>
         <source>Camera Profile:</source>
-        <translation type="unfinished"></translation>
+        <translation>Профиль камеры:</translation>
     </message>
     <message>
         <source>Varnel Standard</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnel Standard</translation>
     </message>
     <message>
         <source>Applies camera looks/profiles to adjust your photo for different genres or film simulations based on your camera</source>
@@ -16616,7 +17120,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Tone:</source>
-        <translation type="unfinished"></translation>
+        <translation>Тон:</translation>
     </message>
     <message>
         <source>Manual</source>
@@ -16624,7 +17128,7 @@ Error: %2</source>
     </message>
     <message>
         <source>AI Match</source>
-        <translation type="unfinished"></translation>
+        <translation>Подбор ИИ</translation>
     </message>
     <message>
         <source>Looks like the back of the camera by matching the embedded preview</source>
@@ -16632,7 +17136,7 @@ Error: %2</source>
     </message>
     <message>
         <source>AI Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>Авто ИИ</translation>
     </message>
     <message>
         <source>Intelligently adjusts the Tone controls for a pleasant appearance</source>
@@ -16656,7 +17160,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Контраст</translation>
     </message>
     <message>
         <source>Increase or decrease the global contrast</source>
@@ -16664,7 +17168,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>Светлые участки</translation>
     </message>
     <message>
         <source>Darkens the highlights to recover detail</source>
@@ -16672,7 +17176,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Midtones</source>
-        <translation type="unfinished"></translation>
+        <translation>Средние тона</translation>
     </message>
     <message>
         <source>Increase or decrease the midtones</source>
@@ -16680,7 +17184,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>Тени</translation>
     </message>
     <message>
         <source>Lightens the shadows to reveal detail</source>
@@ -16688,7 +17192,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Whites</source>
-        <translation type="unfinished"></translation>
+        <translation>Белые</translation>
     </message>
     <message>
         <source>Adjust the white point to increase highlights </source>
@@ -16696,7 +17200,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Blacks</source>
-        <translation type="unfinished"></translation>
+        <translation>Черные</translation>
     </message>
     <message>
         <source>Adjust the black point to increase shadows</source>
@@ -16704,7 +17208,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Recover Highlight Hue</source>
-        <translation type="unfinished"></translation>
+        <translation>Восстановить оттенок светлых участков</translation>
     </message>
     <message>
         <source>Attempts to bring the color back in overexposed highlights when you reduce the highlights slider</source>
@@ -16712,7 +17216,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Structure</source>
-        <translation type="unfinished"></translation>
+        <translation>Структура</translation>
     </message>
     <message>
         <source>Adjust small details or local contrast</source>
@@ -16720,7 +17224,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Haze</source>
-        <translation type="unfinished"></translation>
+        <translation>Дымка</translation>
     </message>
     <message>
         <source>Reduces or enhances haze and fog</source>
@@ -16732,7 +17236,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color:</source>
-        <translation type="unfinished"></translation>
+        <translation>Цвет:</translation>
     </message>
     <message>
         <source>°K</source>
@@ -16744,7 +17248,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Temperature</source>
-        <translation type="unfinished"></translation>
+        <translation>Температура</translation>
     </message>
     <message>
         <source>Adjust the warmth or coolness</source>
@@ -16752,7 +17256,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Tint</source>
-        <translation type="unfinished"></translation>
+        <translation>Оттенок</translation>
     </message>
     <message>
         <source>Adjust the green to magenta tint</source>
@@ -16760,7 +17264,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Насыщенность</translation>
     </message>
     <message>
         <source>Adjust the saturation</source>
@@ -16768,7 +17272,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Vibrance</source>
-        <translation type="unfinished"></translation>
+        <translation>Сочность</translation>
     </message>
     <message>
         <source>Adjust the vibrance of the selected color</source>
@@ -16776,7 +17280,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Reduce Vibrance on Skin</source>
-        <translation type="unfinished"></translation>
+        <translation>Снизить сочность кожи</translation>
     </message>
     <message>
         <source>Reduce the effect of vibrance on the skin</source>
@@ -16784,7 +17288,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Purity:</source>
-        <translation type="unfinished"></translation>
+        <translation>Чистота:</translation>
     </message>
     <message>
         <source>Reduces the color saturation of the highlights to remove a color cast</source>
@@ -16812,19 +17316,15 @@ Error: %2</source>
     </message>
     <message>
         <source>Auto On</source>
-        <translation type="unfinished"></translation>
+        <translation>Авто вкл.</translation>
     </message>
     <message>
         <source>Auto Off</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Camera </source>
-        <translation type="unfinished"></translation>
+        <translation>Авто выкл.</translation>
     </message>
     <message>
         <source>Linear Raw</source>
-        <translation type="unfinished"></translation>
+        <translation>Линейный RAW</translation>
     </message>
     <message>
         <source>Color Profiles (*.icc *.icm)</source>
@@ -16862,6 +17362,62 @@ Error: %2</source>
         <source>Import...</source>
         <translation>Импорт...</translation>
     </message>
+    <message>
+        <source>Neutral</source>
+        <translation>Нейтральный</translation>
+    </message>
+    <message>
+        <source>Vivid</source>
+        <translation>Яркий</translation>
+    </message>
+    <message>
+        <source>Landscape</source>
+        <translation>Пейзаж</translation>
+    </message>
+    <message>
+        <source>Portrait</source>
+        <translation>Портрет</translation>
+    </message>
+    <message>
+        <source>Monochrome</source>
+        <translation>Монохромный</translation>
+    </message>
+    <message>
+        <source>Camera %1</source>
+        <translation>Камера %1</translation>
+    </message>
+    <message>
+        <source>As Shot</source>
+        <translation>Как снято</translation>
+    </message>
+    <message>
+        <source>Daylight</source>
+        <translation>Дневной свет</translation>
+    </message>
+    <message>
+        <source>Cloudy</source>
+        <translation>Облачно</translation>
+    </message>
+    <message>
+        <source>Shade</source>
+        <translation>Тень</translation>
+    </message>
+    <message>
+        <source>Tungsten</source>
+        <translation>Лампа накаливания</translation>
+    </message>
+    <message>
+        <source>Fluorescent</source>
+        <translation>Флуоресцентная лампа</translation>
+    </message>
+    <message>
+        <source>Flash</source>
+        <translation>Вспышка</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Пользовательский</translation>
+    </message>
 </context>
 <context>
     <name>VXCoreStackPaneCrossProcess</name>
@@ -16891,7 +17447,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Цвет</translation>
     </message>
     <message>
         <source>Select the color style</source>
@@ -16915,7 +17471,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Контраст</translation>
     </message>
     <message>
         <source>Adjust the overall contrast of the photo</source>
@@ -16923,7 +17479,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Насыщенность</translation>
     </message>
     <message>
         <source>Adjust the underlying saturation</source>
@@ -16942,7 +17498,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Style</source>
-        <translation type="unfinished"></translation>
+        <translation>Стиль</translation>
     </message>
     <message>
         <source>Default</source>
@@ -16957,11 +17513,11 @@ Error: %2</source>
     <name>VXCoreStackPaneDetails</name>
     <message>
         <source>Details</source>
-        <translation type="unfinished"></translation>
+        <translation>Детали</translation>
     </message>
     <message>
         <source>Classic</source>
-        <translation type="unfinished"></translation>
+        <translation>Классический</translation>
     </message>
     <message>
         <source>Classic noise reduction and sharpening from the original Lumora</source>
@@ -16973,7 +17529,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Noise Reduction:</source>
-        <translation type="unfinished"></translation>
+        <translation>Шумоподавление:</translation>
     </message>
     <message>
         <source>Version</source>
@@ -16981,7 +17537,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Luminance</source>
-        <translation type="unfinished"></translation>
+        <translation>Яркость</translation>
     </message>
     <message>
         <source>Adjusts the amount of noise reduction to the luminance or detail.</source>
@@ -16989,7 +17545,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>Детализация</translation>
     </message>
     <message>
         <source>Adjusts the radius of noise reduction in the luminance.</source>
@@ -16997,7 +17553,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Цвет</translation>
     </message>
     <message>
         <source>Adjusts the amount of noise reduction to the colors.</source>
@@ -17009,11 +17565,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Remove Hot Pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить горячие пиксели</translation>
     </message>
     <message>
         <source>Sharpening:</source>
-        <translation type="unfinished"></translation>
+        <translation>Резкость:</translation>
     </message>
     <message>
         <source>Amount</source>
@@ -17033,11 +17589,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Adjust</source>
-        <translation type="unfinished"></translation>
+        <translation>Настроить</translation>
     </message>
     <message>
         <source>Auto On</source>
-        <translation type="unfinished"></translation>
+        <translation>Авто вкл.</translation>
     </message>
     <message>
         <source>Adjusts the amount of noise reduction in the luminance or detail. Adjust until smooth areas show no noise.</source>
@@ -17045,7 +17601,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Enhance Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>Улучшить детали</translation>
     </message>
     <message>
         <source>Adjusts the amount of detail. Adjust to personal taste.</source>
@@ -17057,7 +17613,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Retouching will not be visible while adjusting</source>
-        <translation type="unfinished"></translation>
+        <translation>Ретушь не видна во время настройки</translation>
     </message>
     <message>
         <source>Set the sharpening amount</source>
@@ -17081,7 +17637,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Auto Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Авто выкл.</translation>
     </message>
     <message>
         <source>Apply</source>
@@ -17124,7 +17680,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Tone:</source>
-        <translation type="unfinished"></translation>
+        <translation>Тон:</translation>
     </message>
     <message>
         <source>Small</source>
@@ -17152,7 +17708,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>Светлые участки</translation>
     </message>
     <message>
         <source>Recover details in the bright highlights like clouds</source>
@@ -17160,7 +17716,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>Тени</translation>
     </message>
     <message>
         <source>Reveal details in the deep shadows</source>
@@ -17168,7 +17724,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Whites</source>
-        <translation type="unfinished"></translation>
+        <translation>Белые</translation>
     </message>
     <message>
         <source>Set the amount of pure white</source>
@@ -17176,7 +17732,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Blacks</source>
-        <translation type="unfinished"></translation>
+        <translation>Черные</translation>
     </message>
     <message>
         <source>Set the amount of pure black</source>
@@ -17184,7 +17740,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Vibrance</source>
-        <translation type="unfinished"></translation>
+        <translation>Сочность</translation>
     </message>
     <message>
         <source>Adjusts the vibrance of muted colors</source>
@@ -17257,7 +17813,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Обычный</translation>
     </message>
     <message>
         <source>Lighter</source>
@@ -17293,7 +17849,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Режим</translation>
     </message>
     <message>
         <source>Set the glow mode</source>
@@ -17301,23 +17857,23 @@ Error: %2</source>
     </message>
     <message>
         <source>Lighten</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Замена светлым</translation>
     </message>
     <message>
         <source>Darken</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Затемнение</translation>
     </message>
     <message>
         <source>Multiply</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Умножение</translation>
     </message>
     <message>
         <source>Screen</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Экран</translation>
     </message>
     <message>
         <source>Overlay</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Перекрытие</translation>
     </message>
     <message>
         <source>Overlay Strong</source>
@@ -17340,7 +17896,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Обычный</translation>
     </message>
     <message>
         <source>Lighter</source>
@@ -17380,7 +17936,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Насыщенность</translation>
     </message>
     <message>
         <source>Adjusts the underlying saturation</source>
@@ -17388,7 +17944,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>Детализация</translation>
     </message>
     <message>
         <source>Adjust the amount of detail enhancement</source>
@@ -17404,7 +17960,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Режим</translation>
     </message>
     <message>
         <source>Set the style or blending mode of the glow</source>
@@ -17463,7 +18019,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>Детализация</translation>
     </message>
     <message>
         <source>Enhances the small details by increasing the micro contrast</source>
@@ -17479,7 +18035,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>Светлые участки</translation>
     </message>
     <message>
         <source>Recover details in the bright highlights like clouds</source>
@@ -17487,7 +18043,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>Тени</translation>
     </message>
     <message>
         <source>Reveal details in the deep shadows</source>
@@ -17495,7 +18051,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Vibrance</source>
-        <translation type="unfinished"></translation>
+        <translation>Сочность</translation>
     </message>
     <message>
         <source>Adjusts the vibrance of muted colors</source>
@@ -17534,7 +18090,62 @@ Error: %2</source>
     </message>
 </context>
 <context>
+    <name>VXCoreStackPaneLayerButtonsWidget</name>
+    <message>
+        <source>Form</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blending Options</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Добавить</translation>
+    </message>
+    <message>
+        <source>Add layer</source>
+        <translation>Добавить слой</translation>
+    </message>
+    <message>
+        <source>Duplicate</source>
+        <translation>Дублировать</translation>
+    </message>
+    <message>
+        <source>Duplicate layer</source>
+        <translation>Дублировать слой</translation>
+    </message>
+    <message>
+        <source>Fill</source>
+        <translation>Заливка</translation>
+    </message>
+    <message>
+        <source>Add Color Fill Layer</source>
+        <translation>Добавить слой-заливку цветом</translation>
+    </message>
+    <message>
+        <source>Merge</source>
+        <translation>Объединить</translation>
+    </message>
+    <message>
+        <source>Merge layer</source>
+        <translation>Объединить слой</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Delete layer (delete)</source>
+        <translation>Удалить слой (Delete)</translation>
+    </message>
+</context>
+<context>
     <name>VXCoreStackPaneLayerCtrlr</name>
+    <message>
+        <source>Blending Options</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Layer</source>
         <translation>Слой</translation>
@@ -17616,7 +18227,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Контраст</translation>
     </message>
     <message>
         <source>Adjusts the overall contrast of the image</source>
@@ -17711,7 +18322,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Цвет</translation>
     </message>
     <message>
         <source>Select a color style to change the color</source>
@@ -17723,7 +18334,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Vibrance</source>
-        <translation type="unfinished"></translation>
+        <translation>Сочность</translation>
     </message>
     <message>
         <source>Makes the image more or less vibrant or saturated</source>
@@ -17754,55 +18365,55 @@ Error: %2</source>
     <name>VXCoreStackPaneNoiseReduction</name>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>Все</translation>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>Светлые участки</translation>
     </message>
     <message>
         <source>Midtones</source>
-        <translation type="unfinished"></translation>
+        <translation>Средние тона</translation>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>Тени</translation>
     </message>
     <message>
         <source>Reds</source>
-        <translation type="unfinished"></translation>
+        <translation>Красные</translation>
     </message>
     <message>
         <source>Greens</source>
-        <translation type="unfinished"></translation>
+        <translation>Зеленые</translation>
     </message>
     <message>
         <source>Blues</source>
-        <translation type="unfinished"></translation>
+        <translation>Синие</translation>
     </message>
     <message>
         <source>Magentas</source>
-        <translation type="unfinished"></translation>
+        <translation>Пурпурные</translation>
     </message>
     <message>
         <source>Cyans</source>
-        <translation type="unfinished"></translation>
+        <translation>Голубые</translation>
     </message>
     <message>
         <source>Yellows</source>
-        <translation type="unfinished"></translation>
+        <translation>Желтые</translation>
     </message>
     <message>
         <source>Flesh Colors</source>
-        <translation type="unfinished"></translation>
+        <translation>Телесные</translation>
     </message>
     <message>
         <source>Vivid Colors</source>
-        <translation type="unfinished"></translation>
+        <translation>Насыщенные цвета</translation>
     </message>
     <message>
         <source>Neutrals</source>
-        <translation type="unfinished"></translation>
+        <translation>Нейтральные</translation>
     </message>
     <message>
         <source>Noise Reduction</source>
@@ -17834,7 +18445,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Luminance</source>
-        <translation type="unfinished"></translation>
+        <translation>Яркость</translation>
     </message>
     <message>
         <source>Adjust the amount of noise reduction</source>
@@ -17842,7 +18453,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Цвет</translation>
     </message>
     <message>
         <source>Adjust the amount of color smoothing</source>
@@ -17850,7 +18461,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>Детализация</translation>
     </message>
     <message>
         <source>Adjust the detail preservation</source>
@@ -17858,7 +18469,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Range</source>
-        <translation type="unfinished"></translation>
+        <translation>Диапазон</translation>
     </message>
     <message>
         <source>Adjust the range or fuzziness of the selection.</source>
@@ -17875,6 +18486,161 @@ Error: %2</source>
     <message>
         <source>Apply to Custom</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPaneOverallSettings</name>
+    <message>
+        <source>Overall Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation>Непрозрачность</translation>
+    </message>
+    <message>
+        <source>Adjusts the opacity of the combined filter stack</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Preset</source>
+        <translation>Сохранить шаблон</translation>
+    </message>
+    <message>
+        <source>Add Adjustment</source>
+        <translation>Добавить коррекцию</translation>
+    </message>
+    <message>
+        <source>Filters</source>
+        <translation>Фильтры</translation>
+    </message>
+    <message>
+        <source>Reset All</source>
+        <translation>Сбросить все</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>Режим</translation>
+    </message>
+    <message>
+        <source>Set the layer blending mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click to select a color you wish to limit the filter to</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Apply To:</source>
+        <translation>Применить к:</translation>
+    </message>
+    <message>
+        <source>Limit the filter to certain color or tonal ranges</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Диапазон</translation>
+    </message>
+    <message>
+        <source>Adjust the range of the color or tone to apply to</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reduce the filter effect from the highlights</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reduce the filter effect from the shadows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Skin</source>
+        <translation>Кожа</translation>
+    </message>
+    <message>
+        <source>Reduce the filter effect from the skin colors</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Сбросить</translation>
+    </message>
+    <message>
+        <source>Reset the Blending Options</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Копировать</translation>
+    </message>
+    <message>
+        <source>Invert</source>
+        <translation>Инвертировать</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Вставить</translation>
+    </message>
+    <message>
+        <source>Add Filter</source>
+        <translation>Добавить фильтр</translation>
+    </message>
+    <message>
+        <source>Reset </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Highlights</source>
+        <translation>Светлые участки</translation>
+    </message>
+    <message>
+        <source>Shadows</source>
+        <translation>Тени</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Все</translation>
+    </message>
+    <message>
+        <source>Midtones</source>
+        <translation>Средние тона</translation>
+    </message>
+    <message>
+        <source>Reds</source>
+        <translation>Красные</translation>
+    </message>
+    <message>
+        <source>Greens</source>
+        <translation>Зеленые</translation>
+    </message>
+    <message>
+        <source>Blues</source>
+        <translation>Синие</translation>
+    </message>
+    <message>
+        <source>Magentas</source>
+        <translation>Пурпурные</translation>
+    </message>
+    <message>
+        <source>Cyans</source>
+        <translation>Голубые</translation>
+    </message>
+    <message>
+        <source>Yellows</source>
+        <translation>Желтые</translation>
+    </message>
+    <message>
+        <source>Flesh Colors</source>
+        <translation>Телесные</translation>
+    </message>
+    <message>
+        <source>Vivid Colors</source>
+        <translation>Насыщенные цвета</translation>
+    </message>
+    <message>
+        <source>Neutrals</source>
+        <translation>Нейтральные</translation>
     </message>
 </context>
 <context>
@@ -17917,7 +18683,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Цвет</translation>
     </message>
     <message>
         <source>Select the filter color</source>
@@ -17937,7 +18703,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Цветовой тон</translation>
     </message>
     <message>
         <source>Set the color hue angle</source>
@@ -17965,7 +18731,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Насыщенность</translation>
     </message>
     <message>
         <source>Adjust the saturation of the selected color range</source>
@@ -17981,7 +18747,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Режим</translation>
     </message>
     <message>
         <source>Set the filter mode</source>
@@ -18001,7 +18767,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Rotation</source>
-        <translation type="unfinished"></translation>
+        <translation>Поворот</translation>
     </message>
     <message>
         <source>Adjust the filter rotation</source>
@@ -18041,14 +18807,14 @@ Error: %2</source>
     </message>
     <message>
         <source>Color:</source>
-        <translation type="unfinished"></translation>
+        <translation>Цвет:</translation>
     </message>
 </context>
 <context>
     <name>VXCoreStackPanePositionData</name>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>Все</translation>
     </message>
     <message>
         <source>Bottom Half Fast</source>
@@ -18191,7 +18957,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Range</source>
-        <translation type="unfinished"></translation>
+        <translation>Диапазон</translation>
     </message>
     <message>
         <source>Adjusts the range of similar colors to change</source>
@@ -18211,7 +18977,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Цветовой тон</translation>
     </message>
     <message>
         <source>Adjust the hue or color to replace with</source>
@@ -18219,7 +18985,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Насыщенность</translation>
     </message>
     <message>
         <source>Adjust the saturation of the color to replace with</source>
@@ -18326,7 +19092,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>Детализация</translation>
     </message>
     <message>
         <source>Controls the amount of small details</source>
@@ -18346,7 +19112,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>Светлые участки</translation>
     </message>
     <message>
         <source>Removes the sharpening from the highlights</source>
@@ -18354,7 +19120,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>Тени</translation>
     </message>
     <message>
         <source>Removes the sharpening from the shadows</source>
@@ -18362,7 +19128,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Skin</source>
-        <translation type="unfinished"></translation>
+        <translation>Кожа</translation>
     </message>
     <message>
         <source>Removes the sharpening from the skin color ranges</source>
@@ -18445,7 +19211,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Range</source>
-        <translation type="unfinished"></translation>
+        <translation>Диапазон</translation>
     </message>
     <message>
         <source>Adjust the range of the skin color selection</source>
@@ -18504,7 +19270,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Цветовой тон</translation>
     </message>
     <message>
         <source>Set the highlights hue angle</source>
@@ -18548,7 +19314,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Режим</translation>
     </message>
     <message>
         <source>Set the Split Tone blending mode</source>
@@ -18561,6 +19327,134 @@ Error: %2</source>
 </context>
 <context>
     <name>VXCoreStackPaneSunFlare</name>
+    <message>
+        <source>Sun Flare</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bokeh Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sun Flare Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sun Star Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Еще</translation>
+    </message>
+    <message>
+        <source>More Styles...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Тип</translation>
+    </message>
+    <message>
+        <source>Select the texture category</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Texture</source>
+        <translation>Текстура</translation>
+    </message>
+    <message>
+        <source>Select the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>Эффект</translation>
+    </message>
+    <message>
+        <source>Set the strength or opacity of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tone &amp; Color:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the brightness of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation>Насыщенность</translation>
+    </message>
+    <message>
+        <source>Adjust the saturation of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hue Shift</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the hue of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the position of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>Масштаб</translation>
+    </message>
+    <message>
+        <source>Adjust the size of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit to Canvas</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit the border to canvas, not layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sunshine:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the amount of sunshine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Warmth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change the warmth of the sunshine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Makes the photo more or less vibrant or saturated</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fade</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust fade</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Rotate 90</source>
         <translation type="unfinished"></translation>
@@ -18622,7 +19516,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Насыщенность</translation>
     </message>
     <message>
         <source>Makes the photo more or less vibrant or saturated</source>
@@ -18661,7 +19555,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Tone:</source>
-        <translation type="unfinished"></translation>
+        <translation>Тон:</translation>
     </message>
     <message>
         <source>Auto</source>
@@ -18681,7 +19575,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Контраст</translation>
     </message>
     <message>
         <source>Adjust the overall contrast</source>
@@ -18689,7 +19583,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>Светлые участки</translation>
     </message>
     <message>
         <source>Recover details in the bright highlights like clouds</source>
@@ -18697,7 +19591,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>Тени</translation>
     </message>
     <message>
         <source>Reveal the details in the deep shadows</source>
@@ -18705,7 +19599,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Whites</source>
-        <translation type="unfinished"></translation>
+        <translation>Белые</translation>
     </message>
     <message>
         <source>Set the amount of pure white</source>
@@ -18713,7 +19607,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Blacks</source>
-        <translation type="unfinished"></translation>
+        <translation>Черные</translation>
     </message>
     <message>
         <source>Set the amount of pure black</source>
@@ -18737,7 +19631,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>Детализация</translation>
     </message>
     <message>
         <source>Increase the small details or local contrast</source>
@@ -18757,11 +19651,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Auto On</source>
-        <translation type="unfinished"></translation>
+        <translation>Авто вкл.</translation>
     </message>
     <message>
         <source>Auto Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Авто выкл.</translation>
     </message>
 </context>
 <context>
@@ -18808,7 +19702,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Feather</source>
-        <translation type="unfinished"></translation>
+        <translation>Растушевка</translation>
     </message>
     <message>
         <source>Set the hardness or feather</source>
@@ -18824,7 +19718,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>Светлые участки</translation>
     </message>
     <message>
         <source>Lightens the highlights in the vignette region</source>
@@ -18840,7 +19734,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Обычный</translation>
     </message>
     <message>
         <source>Subtle</source>
@@ -18919,7 +19813,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Цвет</translation>
     </message>
     <message>
         <source>Select a vintage style</source>
@@ -18935,7 +19829,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Насыщенность</translation>
     </message>
     <message>
         <source>Adjust the color saturation of the original photo</source>
@@ -18960,6 +19854,110 @@ Error: %2</source>
 </context>
 <context>
     <name>VXCoreStackPaneWeather</name>
+    <message>
+        <source>Weather</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Foghorn Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Eugene Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blizzard Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Еще</translation>
+    </message>
+    <message>
+        <source>More Styles...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Precipitation:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Texture</source>
+        <translation>Текстура</translation>
+    </message>
+    <message>
+        <source>Select the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation>Непрозрачность</translation>
+    </message>
+    <message>
+        <source>Set the strength or opacity of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>Масштаб</translation>
+    </message>
+    <message>
+        <source>Adjust the size of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit to Canvas</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit the border to canvas, not layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fog:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>Эффект</translation>
+    </message>
+    <message>
+        <source>Adjust the amount</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Distance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the distance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rotation</source>
+        <translation>Поворот</translation>
+    </message>
+    <message>
+        <source>Adjust the rotation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transition</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the transition hardness</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Rotate 90</source>
         <translation type="unfinished"></translation>
@@ -20229,7 +21227,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Fill</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Заливка</translation>
     </message>
 </context>
 <context>
@@ -20296,7 +21294,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Color:</source>
-        <translation type="unfinished"></translation>
+        <translation>Цвет:</translation>
     </message>
     <message>
         <source>Profile</source>
@@ -20342,7 +21340,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Style</source>
-        <translation type="unfinished"></translation>
+        <translation>Стиль</translation>
     </message>
     <message>
         <source>Default</source>
@@ -20578,6 +21576,1977 @@ Error: %2</source>
     <message>
         <source>Update</source>
         <translation>Обновить</translation>
+    </message>
+</context>
+<context>
+    <name>BREmbedMetaData</name>
+    <message>
+        <source>Photo Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>Show Log</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photo</source>
+        <translation>Фото</translation>
+    </message>
+    <message>
+        <source>Photos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Embed Metadata in %1 %2?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Embed Metadata</source>
+        <translation>Встроить метаданные</translation>
+    </message>
+    <message>
+        <source>Embed Metadata Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A photo contains unsupported elements. These could include:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unsupported Blending Modes
+Unsupported Masks
+Layer Groups
+
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BRFoldersPaneUtils</name>
+    <message>
+        <source>Cannot Index Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be added because it is not a folder.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot add new Cataloged Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The Cataloged Folder could not be added because it already exists.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BRImportMgr</name>
+    <message>
+        <source>Import %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show Log</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BRLegacyAlbumImportCmd</name>
+    <message>
+        <source>Importing Albums of the Earlier Version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Importing Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BRMetaDataPaneBase</name>
+    <message>
+        <source>Edit Metadata</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>Update Preset</source>
+        <translation>Обновить шаблон</translation>
+    </message>
+    <message>
+        <source>Update Preset?</source>
+        <translation>Обновить шаблон?</translation>
+    </message>
+    <message>
+        <source>Would you like to update the %1 preset with the current settings?</source>
+        <translation>Обновить шаблон %1 текущими настройками?</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Обновить</translation>
+    </message>
+</context>
+<context>
+    <name>BRMetaDataPresets</name>
+    <message>
+        <source>None</source>
+        <translation>Нет</translation>
+    </message>
+</context>
+<context>
+    <name>BRNimbrelPublishCmd</name>
+    <message>
+        <source>Duplicate Album Name</source>
+        <translation>Повторяющееся имя альбома</translation>
+    </message>
+    <message>
+        <source>This album cannot be published because there is already an album with that name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Publish to %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unpublish</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BRNimbrelResetCmd</name>
+    <message>
+        <source>Reset %1</source>
+        <translation>Сбросить %1</translation>
+    </message>
+    <message>
+        <source>Reset of %1 failed. Error: %2. See log for more information.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BRUndoCmdReadMetadata</name>
+    <message>
+        <source>Reading Metadata</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BRUndoCmdSmartAlbum</name>
+    <message>
+        <source>Create Smart Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saving Smart Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit Smart Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saving the Smart Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Smart Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PCModalFilters</name>
+    <message>
+        <source>No Results</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Filters</source>
+        <translation>Фильтры</translation>
+    </message>
+</context>
+<context>
+    <name>PCViewLayers</name>
+    <message>
+        <source>Layers</source>
+        <translation>Слои</translation>
+    </message>
+</context>
+<context>
+    <name>SXAutoMarkRulesPane</name>
+    <message>
+        <source>Form</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move Up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move Down</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SXBatchJob</name>
+    <message>
+        <source>Canceling...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SXBatchMgr</name>
+    <message>
+        <source>Export</source>
+        <translation>Экспорт</translation>
+    </message>
+    <message>
+        <source>Export Report</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>Show Log</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SXExportSharpeningParams</name>
+    <message>
+        <source>Preset</source>
+        <translation>Шаблон</translation>
+    </message>
+    <message>
+        <source>Save Preset</source>
+        <translation>Сохранить шаблон</translation>
+    </message>
+    <message>
+        <source>Style</source>
+        <translation>Стиль</translation>
+    </message>
+    <message>
+        <source>Rename Preset</source>
+        <translation>Переименовать шаблон</translation>
+    </message>
+</context>
+<context>
+    <name>SXExportStyles</name>
+    <message>
+        <source>Update Preset With Current Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename Preset...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save New Preset...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Preset...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preset</source>
+        <translation>Шаблон</translation>
+    </message>
+</context>
+<context>
+    <name>SXExportWatermarkParams</name>
+    <message>
+        <source>Preset</source>
+        <translation>Шаблон</translation>
+    </message>
+    <message>
+        <source>Save Preset</source>
+        <translation>Сохранить шаблон</translation>
+    </message>
+    <message>
+        <source>Style</source>
+        <translation>Стиль</translation>
+    </message>
+    <message>
+        <source>Rename Preset</source>
+        <translation>Переименовать шаблон</translation>
+    </message>
+</context>
+<context>
+    <name>SXFaceToolCtrlr2</name>
+    <message>
+        <source>Add Eyes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Mouth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Face Box</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Eye</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SXHealingBrushToolCtrlr</name>
+    <message>
+        <source>Healing Stamp</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Healing Stroke</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 Change</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 Stroke</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Healing Brush Stroke</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SXLineMaskToolCtrlr</name>
+    <message>
+        <source>Delete Point</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Point</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Line Mask</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SXNimbrelConfig</name>
+    <message>
+        <source>Signed in to %1 as %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Internet connection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 requires an internet connection for this operation.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SXRenameRules</name>
+    <message>
+        <source>Preset</source>
+        <translation>Шаблон</translation>
+    </message>
+    <message>
+        <source>Save Preset</source>
+        <translation>Сохранить шаблон</translation>
+    </message>
+    <message>
+        <source>Style</source>
+        <translation>Стиль</translation>
+    </message>
+    <message>
+        <source>Rename Preset</source>
+        <translation>Переименовать шаблон</translation>
+    </message>
+</context>
+<context>
+    <name>SXUndoCmdCreateVersion</name>
+    <message>
+        <source>Create Version</source>
+        <translation>Создать версию</translation>
+    </message>
+    <message>
+        <source>Versions cannot be created from multi-layer VarnelPhoto files.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Some %1 photos are not ready and those versions will not be created.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create versions</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TXSubView</name>
+    <message>
+        <source>Add Face</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Finding Faces...</source>
+        <translation>Поиск лиц...</translation>
+    </message>
+    <message>
+        <source>Delete Face</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change %1 - Add Face</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TessolPortraitHUD</name>
+    <message>
+        <source>Done</source>
+        <translation>Готово</translation>
+    </message>
+    <message>
+        <source>Teeth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Uncheck when the mouth is closed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click on the center of each eye</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click on the corners of the mouth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please adjust the face box, so only the face is in the box</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TessolQuickMaskHUD</name>
+    <message>
+        <source>Don&apos;t show again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Build the mask from the strokes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Готово</translation>
+    </message>
+    <message>
+        <source>Use the mask and refine it with the Refine Brush</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackLayerCmd</name>
+    <message>
+        <source>Add Layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Layer</source>
+        <translation>Удалить слой</translation>
+    </message>
+    <message>
+        <source>Move Layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit Color Fill</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform Layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mask Brush Stroke</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layer Opacity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show Layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hide Layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layer Blend Mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename Layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layer Properties</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset Layer Properties</source>
+        <translation>Сбросить свойства слоя</translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPaneBlackAndWhite</name>
+    <message>
+        <source>Black &amp; White</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Зеленый</translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation>Желтый</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>Красный</translation>
+    </message>
+    <message>
+        <source>Infrared</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Еще</translation>
+    </message>
+    <message>
+        <source>More Styles...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the brightness of the area</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color Response:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Авто</translation>
+    </message>
+    <message>
+        <source>Automatically set the color response</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Film Grain:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Film</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select a film type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>Эффект</translation>
+    </message>
+    <message>
+        <source>Set the amount of the film grain</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Размер</translation>
+    </message>
+    <message>
+        <source>Set the size of the film grain</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Target</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color Response</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto On</source>
+        <translation>Авто вкл.</translation>
+    </message>
+    <message>
+        <source>Auto Off</source>
+        <translation>Авто выкл.</translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPaneBorders</name>
+    <message>
+        <source>Borders</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>White Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sloppy Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Instant Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Emulsion Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Еще</translation>
+    </message>
+    <message>
+        <source>More Styles...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Border:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Extras Manager</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the border category</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Border</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the border</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>Режим</translation>
+    </message>
+    <message>
+        <source>Set the border mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation>Непрозрачность</translation>
+    </message>
+    <message>
+        <source>Set the strength or opacity of the border, normally 100</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tone &amp; Color:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the brightness of the border</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation>Насыщенность</translation>
+    </message>
+    <message>
+        <source>Adjust the saturation of the border</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hue Shift</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the hue shift of the border</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invert</source>
+        <translation>Инвертировать</translation>
+    </message>
+    <message>
+        <source>Invert the border color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Colorize</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Colorize the border</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Capture colorize color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color:</source>
+        <translation>Цвет:</translation>
+    </message>
+    <message>
+        <source>Adjust the colorize color selection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Colorize Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hue Fill</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the colorize hue fill of the border</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>Эффект</translation>
+    </message>
+    <message>
+        <source>Adjust the colorize amount of the border</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>Масштаб</translation>
+    </message>
+    <message>
+        <source>Adjust the size of the border to make it thinner</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit Image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the size of the image under the border</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rotate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Turn the border a quarter clockwise</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flip H</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mirror the border left to right</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flip V</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mirror the border top to bottom</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit to Canvas</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit the border to canvas, not layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPaneEffectsBlackAndWhite</name>
+    <message>
+        <source>Black &amp; White</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Green Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Yellow Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Red Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Infrared Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More Styles...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Еще</translation>
+    </message>
+    <message>
+        <source>Color Response</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Channel Mixer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select a conversion method</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Conversion:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the brightness of the area</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Target</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Авто</translation>
+    </message>
+    <message>
+        <source>Automatically set the color response</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Фильтр</translation>
+    </message>
+    <message>
+        <source>Adjust the color prefilter to simulate colored filters over the lens</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Automatically set the black and white points for proper contrast</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Detail</source>
+        <translation>Детализация</translation>
+    </message>
+    <message>
+        <source>Increase the clarity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Тип</translation>
+    </message>
+    <message>
+        <source>Select a toner type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Пользовательский</translation>
+    </message>
+    <message>
+        <source>Highlights:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the highlight toner color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Highlight Toner Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Swap</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Swap the toner colors</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set the highlights toner hue angle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>Эффект</translation>
+    </message>
+    <message>
+        <source>Set the highlight toner amount</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Balance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the highlight and shadows toner color balance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shadows:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the shadow toner color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shadow Toner Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set the shadow toner hue angle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set the shadow toner amount</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preserve Whites &amp;&amp; Blacks</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Removes the toner from the blacks and whites</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Film</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select a film type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set the amount of the film grain</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Размер</translation>
+    </message>
+    <message>
+        <source>Set the size of the film grain</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Toner</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Film Grain</source>
+        <translation>Зернистость пленки</translation>
+    </message>
+    <message>
+        <source>Toner Highlights Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Toner Shadows Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto On</source>
+        <translation>Авто вкл.</translation>
+    </message>
+    <message>
+        <source>Auto Off</source>
+        <translation>Авто выкл.</translation>
+    </message>
+    <message>
+        <source>Conversion Color Response</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Conversion Channel Mixer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Swap Toner Colors</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPaneLayerOptionsWidget</name>
+    <message>
+        <source>Form</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the layer opacity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation>Непрозрачность</translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPaneLensCorrection</name>
+    <message>
+        <source>%1%2%3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Info</source>
+        <translation>Нет данных</translation>
+    </message>
+    <message>
+        <source>Lens Correction</source>
+        <translation>Коррекция объектива</translation>
+    </message>
+    <message>
+        <source>Style</source>
+        <translation>Стиль</translation>
+    </message>
+    <message>
+        <source>Select a saved lens style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>По умолчанию</translation>
+    </message>
+    <message>
+        <source>Lens Profile:</source>
+        <translation>Профиль объектива:</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Авто</translation>
+    </message>
+    <message>
+        <source>Find the matching lens profile if available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Make</source>
+        <translation>Производитель</translation>
+    </message>
+    <message>
+        <source>Select the lens make</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lens</source>
+        <translation>Объектив</translation>
+    </message>
+    <message>
+        <source>Select the lens profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>Ручной</translation>
+    </message>
+    <message>
+        <source>Distortion</source>
+        <translation>Дисторсия</translation>
+    </message>
+    <message>
+        <source>Correct for barrel and pincushion distortion</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Зеленый</translation>
+    </message>
+    <message>
+        <source>Reduce green color fringing in the highlights</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>Эффект</translation>
+    </message>
+    <message>
+        <source>Adjust the amount of vignette removal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Midpoint</source>
+        <translation>Средняя точка</translation>
+    </message>
+    <message>
+        <source>Controls the midpoint of the vignette removal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>Фиолетовый</translation>
+    </message>
+    <message>
+        <source>Reduce purple color fringing in the highlights</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color Fringe:</source>
+        <translation>Цветная кайма:</translation>
+    </message>
+    <message>
+        <source>Fall-Off:</source>
+        <translation>Спад:</translation>
+    </message>
+    <message>
+        <source>Lens Info</source>
+        <translation>Данные объектива</translation>
+    </message>
+    <message>
+        <source>&lt;lens info&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Match</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPanePortrait</name>
+    <message>
+        <source>Portrait</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Style</source>
+        <translation>Стиль</translation>
+    </message>
+    <message>
+        <source>Set the style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>По умолчанию</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Авто</translation>
+    </message>
+    <message>
+        <source>Skin:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Retouching</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the amount of skin retouching</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Детали</translation>
+    </message>
+    <message>
+        <source>Surface Blur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Frequency Separation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blemishes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reduces blemishes like acne, pores and fine lines like concealer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Detail</source>
+        <translation>Детализация</translation>
+    </message>
+    <message>
+        <source>Add detail to skin texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Smoothing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Smoothes the skin like foundation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Texture</source>
+        <translation>Текстура</translation>
+    </message>
+    <message>
+        <source>Adjust the amount of skin texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reduces shine like powder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Evenness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Evens out the hue of the skin to reduce red blotches or green shadows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Диапазон</translation>
+    </message>
+    <message>
+        <source>Adjust the range of the skin color selection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Face:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lighten or darken the face</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Slim Face</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Slim the face</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Left Eye Size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enlarge the right eye</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Right Eye Size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enlarge the left eye</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Eyes:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Face Box</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the face box</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Eye</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Eye Tool</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the amount of eye brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Whitening</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the amount of eye whitening</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the amount of iris detail</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dark Circles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reduce dark circles under the eyes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brow Enhance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enhance eye brows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto Red Eye Removal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reduce the amount of red in the pupil</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mouth:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mouth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mouth Tool</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Teeth Whitening</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the amount of teeth whitening</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lip Vibrance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the amount of lip vibrance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lip Brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the amount of lip brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lip Hue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the lip hue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Method</source>
+        <translation>Метод</translation>
+    </message>
+    <message>
+        <source>%1%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto On</source>
+        <translation>Авто вкл.</translation>
+    </message>
+    <message>
+        <source>Auto Off</source>
+        <translation>Авто выкл.</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Сбросить</translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPaneSky</name>
+    <message>
+        <source>Sky</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Night Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Storm Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clouds Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sunset Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More Styles...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Еще</translation>
+    </message>
+    <message>
+        <source>Sky:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Extras Manager</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Сбросить</translation>
+    </message>
+    <message>
+        <source>Reset Sky</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the sky category</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the sky</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Position:</source>
+        <translation>Положение:</translation>
+    </message>
+    <message>
+        <source>Shift Horizon</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation>Непрозрачность</translation>
+    </message>
+    <message>
+        <source>Set the strength or opacity of the sky</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fade Edge</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shift Edge</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>Масштаб</translation>
+    </message>
+    <message>
+        <source>Adjust the size of the sky</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Appearance:</source>
+        <translation>Вид:</translation>
+    </message>
+    <message>
+        <source>Warmth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the warmth of the sky</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the brightness of the sky</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Haze</source>
+        <translation>Дымка</translation>
+    </message>
+    <message>
+        <source>Adjust the haze of the sky</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blur Amount</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the blur amount</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blur Angle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the blur angle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Foreground:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset Foreground</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lighting:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>Режим</translation>
+    </message>
+    <message>
+        <source>Set the lighting mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Multiply</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Screen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the lighting color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>Эффект</translation>
+    </message>
+    <message>
+        <source>Distance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reflection:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set the reflection mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shift Vertical</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPaneTextures</name>
+    <message>
+        <source>Textures</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bokeh Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Grunge Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Leak Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Postcard Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Еще</translation>
+    </message>
+    <message>
+        <source>More Styles...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Texture:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the texture category</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Texture</source>
+        <translation>Текстура</translation>
+    </message>
+    <message>
+        <source>Select the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>Режим</translation>
+    </message>
+    <message>
+        <source>Set the texture mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation>Непрозрачность</translation>
+    </message>
+    <message>
+        <source>Set the strength or opacity of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tone &amp; Color:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the brightness of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation>Насыщенность</translation>
+    </message>
+    <message>
+        <source>Adjust the saturation of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hue Shift</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the hue of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invert</source>
+        <translation>Инвертировать</translation>
+    </message>
+    <message>
+        <source>Invert the texture color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Colorize</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Colorize the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color:</source>
+        <translation>Цвет:</translation>
+    </message>
+    <message>
+        <source>Capture colorize color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the colorize color selection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Colorize Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hue Fill</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust the colorize hue fill of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>Эффект</translation>
+    </message>
+    <message>
+        <source>Adjust the colorize amount of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>Масштаб</translation>
+    </message>
+    <message>
+        <source>Adjust the size of the texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import...</source>
+        <translation>Импорт...</translation>
+    </message>
+    <message>
+        <source>Import new textures through the Extras Manager</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit to Canvas</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit the border to canvas, not layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rotate Texture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flip Texture Horizontal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flip Texture Vertical</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VXCoreStackPaneTransform</name>
+    <message>
+        <source>Transform</source>
+        <translation>Трансформация</translation>
+    </message>
+    <message>
+        <source>Rise</source>
+        <translation>Подъем</translation>
+    </message>
+    <message>
+        <source>Translates the image up or down</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vertical</source>
+        <translation>По вертикали</translation>
+    </message>
+    <message>
+        <source>Adjusts the vertical perspective</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Horizontal</source>
+        <translation>По горизонтали</translation>
+    </message>
+    <message>
+        <source>Adjusts the horizontal perspective</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rotation</source>
+        <translation>Поворот</translation>
+    </message>
+    <message>
+        <source>Levels the photo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>Масштаб</translation>
+    </message>
+    <message>
+        <source>Increases the zoom of the photo to maintain the crop after other adjustments</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aspect Ratio</source>
+        <translation>Соотношение сторон</translation>
+    </message>
+    <message>
+        <source>Stretches the image horizontally or vertically, changing the image&apos;s aspect ratio</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shift</source>
+        <translation>Сдвиг</translation>
+    </message>
+    <message>
+        <source>Translates the image left or right</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keystone</source>
+        <translation>Трапеция</translation>
+    </message>
+    <message>
+        <source>Click and drag corner elements to horizontally or vertically adjust the photo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <translation>Выровнять</translation>
+    </message>
+    <message>
+        <source>Click and drag across a horizontal or vertical element to straighten the photo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Переместить</translation>
+    </message>
+    <message>
+        <source>Click and drag to adjust the shift &amp; rise of the photo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Grid</source>
+        <translation>Без сетки</translation>
+    </message>
+    <message>
+        <source>10% Grid</source>
+        <translation>Сетка 10%</translation>
+    </message>
+    <message>
+        <source>5% Grid</source>
+        <translation>Сетка 5%</translation>
+    </message>
+    <message>
+        <source>1% Grid</source>
+        <translation>Сетка 1%</translation>
+    </message>
+    <message>
+        <source>Optionally overlay a grid while any transform slider is in play</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform Scale</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform Aspect</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform Shift &amp; Rise</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform Shift</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform Rise</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>

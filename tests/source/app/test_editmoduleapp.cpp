@@ -4037,6 +4037,100 @@ TEST(EditModule, ItsMenuBarSpeaksTheStartsLanguage) {
     freshProfile();
 }
 
+namespace {
+
+// Every text the persona tabs' panes hold, by where it stands: tab index,
+// then the language-independent place the test route names.
+QMap<QString, QString> allPaneTexts() {
+    QMap<QString, QString> texts;
+    const int tabs = ask("PCPanes.tabNames().length").toInt();
+    for (int tab = 0; tab < tabs; ++tab) {
+        // A tab's panes are made when it is first shown.
+        EXPECT_EQ(ask(QStringLiteral("PCPlugin.selectTab(PCPanes.tabNames()[%1])").arg(tab)), "true") << tab;
+        for (const QString& row : ask(QStringLiteral("PCPanes.paneTexts(%1).join('\\n')").arg(tab))
+                                      .split('\n', Qt::SkipEmptyParts)) {
+            const int bar = row.indexOf('|');
+            texts.insert(QString::number(tab) + "/" + row.left(bar), row.mid(bar + 1));
+        }
+    }
+    // The whole column once every tab was shown: the layers, the tab bar.
+    for (const QString& row : ask("PCPanes.paneTexts(-1).join('\\n')").split('\n', Qt::SkipEmptyParts)) {
+        const int bar = row.indexOf('|');
+        texts.insert("column/" + row.left(bar), row.mid(bar + 1));
+    }
+    return texts;
+}
+
+// The texts a language's translation file keeps as they are on purpose
+// (names such as Develop, words such as "Status" that German shares).
+QSet<QString> keptAsTheyAre(const QString& code) {
+    QSet<QString> kept;
+    QFile file(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/source/app/Localization/Stratix_" + code +
+               ".ts");
+    if (!file.open(QIODevice::ReadOnly)) return kept;
+    const QString ts = QString::fromUtf8(file.readAll());
+    const QRegularExpression message("<source>([^<]*)</source>\\s*<translation>([^<]*)</translation>");
+    const auto unescape = [](QString t) {
+        return t.replace("&lt;", "<")
+            .replace("&gt;", ">")
+            .replace("&quot;", "\"")
+            .replace("&apos;", "'")
+            .replace("&amp;", "&");
+    };
+    for (auto it = message.globalMatch(ts); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(1) == m.captured(2)) kept.insert(unescape(m.captured(1)).remove('&').simplified());
+    }
+    return kept;
+}
+
+} // namespace
+
+// The edit module's panes in another language hold no English text: every
+// label, button, group, tab and choice of every persona tab's panes, shown or
+// folded, differs from the English start's text in the same place, unless
+// the language's translation keeps it as it is (a name, a word the languages
+// share) or it holds no word (numbers, units). Before, the panes (Tone &
+// Color, Camera Profile:, Detail, ...) were English in every language.
+TEST(EditModule, ItsPanesHoldNoEnglishInAnotherLanguage) {
+    const QString photos = folderUnderTmp("edit-panes-language");
+    copyPhotos(photos, 1);
+    const auto textsIn = [&](const QString& option) {
+        freshProfile();
+        AppHost app(option.isEmpty() ? QStringList{photos} : QStringList{option, photos});
+        [&] { ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos)); }();
+        [&] { ASSERT_NO_FATAL_FAILURE(enterEdit(photos + "/photo 000.jpg")); }();
+        [&] { ASSERT_TRUE(waitFor("typeof PCPanes", "object")); }();
+        QMap<QString, QString> texts = allPaneTexts();
+        quit(app);
+        return texts;
+    };
+    const QMap<QString, QString> english = textsIn(QString());
+    ASSERT_GT(english.size(), 100) << "the panes' texts are read";
+    const QRegularExpression word("[A-Za-z]{2,}");
+    // The lens database's makers and lenses are names, not texts; so is the
+    // noise method's product name.
+    const QRegularExpression names("/(makeComboBox|modelComboBox|lensComboBox)#|/highNoiseButton#");
+    for (const auto& [option, code] : {std::pair{"--german", "de"}, std::pair{"--japanese", "ja"}}) {
+        SCOPED_TRACE(option);
+        const QSet<QString> kept = keptAsTheyAre(code);
+        const QMap<QString, QString> shown = textsIn(option);
+        EXPECT_EQ(QSet<QString>(shown.keyBegin(), shown.keyEnd()),
+                  QSet<QString>(english.keyBegin(), english.keyEnd()))
+            << "the same places in both languages";
+        QStringList left;
+        for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+            if (english.value(it.key()) == it.value() && word.match(it.value()).hasMatch() &&
+                !kept.contains(it.value()) && !names.match(it.key()).hasMatch())
+                left << it.value() + "    (" + it.key() + ")";
+        left.removeDuplicates();
+        left.sort();
+        EXPECT_TRUE(left.isEmpty()) << left.size() << " English texts left:\n"
+                                    << left.join("\n").toStdString();
+    }
+    freshProfile();
+}
+
 // The edit module's menus stand in the menu bar while it is current and
 // leave with it; every enabled entry does its work or says which part of
 // the module it waits for; Photo > Rotate turns the open photo in the

@@ -219,22 +219,25 @@ VXResult registerEditNodes() {
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupLayer))
             infos.get()->addInfo(VXCoreStackBundleInfo{
                 QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleLayer),
-                QStringLiteral("Layer"), true, kVXCoreStackFlagFixed | kVXCoreStackFlagResettable});
+                QString::fromLatin1(QT_TRANSLATE_NOOP("PCModel", "Layer")), true,
+                kVXCoreStackFlagFixed | kVXCoreStackFlagResettable});
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupHealingBrush))
-            infos.get()->addInfo(VXCoreStackBundleInfo{QString::fromLatin1(row.classID),
-                                                       QString::fromLatin1(PCModel::kBundleHealingStroke),
-                                                       QStringLiteral("Healing Stroke"), true, 0});
+            infos.get()->addInfo(VXCoreStackBundleInfo{
+                QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleHealingStroke),
+                QString::fromLatin1(QT_TRANSLATE_NOOP("PCModel", "Healing Stroke")), true, 0});
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupRetouch))
-            for (const auto& [classID, name] : {std::pair{PCModel::kBundleRetouchBlemish, "Blemish"},
-                                                std::pair{PCModel::kBundleRetouchClone, "Clone"},
-                                                std::pair{PCModel::kBundleRetouchErase, "Erase"}})
+            for (const auto& [classID, name] :
+                 {std::pair{PCModel::kBundleRetouchBlemish, QT_TRANSLATE_NOOP("PCModel", "Blemish")},
+                  std::pair{PCModel::kBundleRetouchClone, QT_TRANSLATE_NOOP("PCModel", "Clone")},
+                  std::pair{PCModel::kBundleRetouchErase, QT_TRANSLATE_NOOP("PCModel", "Erase")}})
                 infos.get()->addInfo(VXCoreStackBundleInfo{QString::fromLatin1(row.classID),
                                                            QString::fromLatin1(classID),
                                                            QString::fromLatin1(name), true, 0});
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupDevelop))
             infos.get()->addInfo(VXCoreStackBundleInfo{
                 QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleColorTone),
-                QStringLiteral("Tone & Color"), true, kVXCoreStackFlagResettable});
+                QString::fromLatin1(QT_TRANSLATE_NOOP("PCModel", "Tone & Color")), true,
+                kVXCoreStackFlagResettable});
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupDevelop))
             infos.get()->addInfo(VXCoreStackBundleInfo{
                 QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleDenoiseAI),
@@ -243,15 +246,18 @@ VXResult registerEditNodes() {
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupDevelop))
             infos.get()->addInfo(VXCoreStackBundleInfo{
                 QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleTransform),
-                QStringLiteral("Transform"), true, kVXCoreStackFlagResettable});
+                QString::fromLatin1(QT_TRANSLATE_NOOP("PCModel", "Transform")), true,
+                kVXCoreStackFlagResettable});
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupDevelop))
             infos.get()->addInfo(VXCoreStackBundleInfo{
                 QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleLensCorrection),
-                QStringLiteral("Lens Correction"), true, kVXCoreStackFlagResettable});
+                QString::fromLatin1(QT_TRANSLATE_NOOP("PCModel", "Lens Correction")), true,
+                kVXCoreStackFlagResettable});
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupDevelop))
             infos.get()->addInfo(VXCoreStackBundleInfo{
                 QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleCrop),
-                QStringLiteral("Crop"), true, kVXCoreStackFlagFixed | kVXCoreStackFlagResettable});
+                QString::fromLatin1(QT_TRANSLATE_NOOP("PCModel", "Crop")), true,
+                kVXCoreStackFlagFixed | kVXCoreStackFlagResettable});
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupAdjustment))
             for (const CreativeRow& local : kLocal)
                 infos.get()->addInfo(VXCoreStackBundleInfo{
@@ -260,7 +266,7 @@ VXResult registerEditNodes() {
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupText))
             infos.get()->addInfo(VXCoreStackBundleInfo{
                 QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleText),
-                QStringLiteral("Text"), true, kVXCoreStackFlagResettable});
+                QString::fromLatin1(QT_TRANSLATE_NOOP("PCModel", "Text")), true, kVXCoreStackFlagResettable});
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupEffects)) {
             const QString group = QString::fromLatin1(row.classID);
             // Every filter of the Effects tab blends and masks: its pane's
@@ -269,21 +275,26 @@ VXResult registerEditNodes() {
             // carries blending options. (The placeholder filter does
             // nothing to blend; the resize stack's sharpening and film grain
             // have none.)
-            infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleFilmGrain),
-                                                       QStringLiteral("Film Grain"), true,
-                                                       kVXCoreStackFlagResettable, true});
-            infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleSharpening),
-                                                       QStringLiteral("Sharpening"), true,
-                                                       kVXCoreStackFlagResettable, true});
-            infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleHDRLook),
-                                                       QStringLiteral("HDR Look"), true,
-                                                       kVXCoreStackFlagResettable, true});
-            infos.get()->addInfo(VXCoreStackBundleInfo{
-                group, QString::fromLatin1(PCModel::kBundleToneEnhancer), QStringLiteral("Tone Enhancer"),
-                true, kVXCoreStackFlagResettable, true});
-            infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleCurves),
-                                                       QStringLiteral("Curves"), true,
-                                                       kVXCoreStackFlagResettable, true});
+            infos.get()->addInfo(
+                VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleFilmGrain),
+                                      QString::fromLatin1(QT_TRANSLATE_NOOP("PCModel", "Film Grain")), true,
+                                      kVXCoreStackFlagResettable, true});
+            infos.get()->addInfo(
+                VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleSharpening),
+                                      QString::fromLatin1(QT_TRANSLATE_NOOP("PCModel", "Sharpening")), true,
+                                      kVXCoreStackFlagResettable, true});
+            infos.get()->addInfo(
+                VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleHDRLook),
+                                      QString::fromLatin1(QT_TRANSLATE_NOOP("PCModel", "HDR Look")), true,
+                                      kVXCoreStackFlagResettable, true});
+            infos.get()->addInfo(
+                VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleToneEnhancer),
+                                      QString::fromLatin1(QT_TRANSLATE_NOOP("PCModel", "Tone Enhancer")),
+                                      true, kVXCoreStackFlagResettable, true});
+            infos.get()->addInfo(
+                VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleCurves),
+                                      QString::fromLatin1(QT_TRANSLATE_NOOP("PCModel", "Curves")), true,
+                                      kVXCoreStackFlagResettable, true});
             for (const CreativeRow& creative : kCreative)
                 if (QLatin1String(creative.classID) != QLatin1String(PCModel::kBundleFaceRetouch) &&
                     QLatin1String(creative.classID) != QLatin1String(PCModel::kBundleSky))
@@ -295,11 +306,11 @@ VXResult registerEditNodes() {
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupSky))
             infos.get()->addInfo(VXCoreStackBundleInfo{
                 QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleSky),
-                QStringLiteral("Sky"), true, kVXCoreStackFlagResettable});
+                QString::fromLatin1(QT_TRANSLATE_NOOP("PCModel", "Sky")), true, kVXCoreStackFlagResettable});
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupPortrait))
             infos.get()->addInfo(VXCoreStackBundleInfo{
                 QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleFaceRetouch),
-                QStringLiteral("Face"), true, kVXCoreStackFlagResettable});
+                QString::fromLatin1(QT_TRANSLATE_NOOP("PCModel", "Face")), true, kVXCoreStackFlagResettable});
         if (VXResult err =
                 VXCoreStackCtrlr::registerBundleInfoMgr(QString::fromLatin1(row.classID), infos.get()))
             return err;

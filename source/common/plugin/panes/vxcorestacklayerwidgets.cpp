@@ -120,11 +120,18 @@ VXCoreStackPaneLayerButtonsWidget::VXCoreStackPaneLayerButtonsWidget(QWidget* pa
         const char* text;
         const char* tip;
     } rows[] = {
-        {mAdd, "addLayerButton", "Add", "Add layer"},
-        {mDuplicate, "duplicateLayerButton", "Duplicate", "Duplicate layer"},
-        {mColorFill, "addColorFillLayerButton", "Fill", "Add Color Fill Layer"},
-        {mMerge, "mergeLayersButton", "Merge", "Merge layer"},
-        {mDelete, "deleteLayerButton", "Delete", "Delete layer (delete)"},
+        {mAdd, "addLayerButton", QT_TRANSLATE_NOOP("VXCoreStackPaneLayerButtonsWidget", "Add"),
+         QT_TRANSLATE_NOOP("VXCoreStackPaneLayerButtonsWidget", "Add layer")},
+        {mDuplicate, "duplicateLayerButton",
+         QT_TRANSLATE_NOOP("VXCoreStackPaneLayerButtonsWidget", "Duplicate"),
+         QT_TRANSLATE_NOOP("VXCoreStackPaneLayerButtonsWidget", "Duplicate layer")},
+        {mColorFill, "addColorFillLayerButton",
+         QT_TRANSLATE_NOOP("VXCoreStackPaneLayerButtonsWidget", "Fill"),
+         QT_TRANSLATE_NOOP("VXCoreStackPaneLayerButtonsWidget", "Add Color Fill Layer")},
+        {mMerge, "mergeLayersButton", QT_TRANSLATE_NOOP("VXCoreStackPaneLayerButtonsWidget", "Merge"),
+         QT_TRANSLATE_NOOP("VXCoreStackPaneLayerButtonsWidget", "Merge layer")},
+        {mDelete, "deleteLayerButton", QT_TRANSLATE_NOOP("VXCoreStackPaneLayerButtonsWidget", "Delete"),
+         QT_TRANSLATE_NOOP("VXCoreStackPaneLayerButtonsWidget", "Delete layer (delete)")},
     };
     for (const auto& r : rows) {
         r.button->setObjectName(QString::fromLatin1(r.name));

@@ -247,8 +247,22 @@ void VXCoreStackPaneOverallSettings::Form::retranslateUi(VXCoreStackPane* pane) 
         applyLabel->setToolTip(headerText("Limit the filter to certain color or tonal ranges"));
     }
     blendingOptionsApplyToComboBox->clear();
-    for (const char* entry : {"All", "Highlights", "Midtones", "Shadows", "Reds", "Greens", "Blues",
-                              "Magentas", "Cyans", "Yellows", "Flesh Colors", "Vivid Colors", "Neutrals"})
+    static const char* const kApplyTo[] = {
+        QT_TRANSLATE_NOOP("VXCoreStackPaneOverallSettings", "All"),
+        QT_TRANSLATE_NOOP("VXCoreStackPaneOverallSettings", "Highlights"),
+        QT_TRANSLATE_NOOP("VXCoreStackPaneOverallSettings", "Midtones"),
+        QT_TRANSLATE_NOOP("VXCoreStackPaneOverallSettings", "Shadows"),
+        QT_TRANSLATE_NOOP("VXCoreStackPaneOverallSettings", "Reds"),
+        QT_TRANSLATE_NOOP("VXCoreStackPaneOverallSettings", "Greens"),
+        QT_TRANSLATE_NOOP("VXCoreStackPaneOverallSettings", "Blues"),
+        QT_TRANSLATE_NOOP("VXCoreStackPaneOverallSettings", "Magentas"),
+        QT_TRANSLATE_NOOP("VXCoreStackPaneOverallSettings", "Cyans"),
+        QT_TRANSLATE_NOOP("VXCoreStackPaneOverallSettings", "Yellows"),
+        QT_TRANSLATE_NOOP("VXCoreStackPaneOverallSettings", "Flesh Colors"),
+        QT_TRANSLATE_NOOP("VXCoreStackPaneOverallSettings", "Vivid Colors"),
+        QT_TRANSLATE_NOOP("VXCoreStackPaneOverallSettings", "Neutrals"),
+    };
+    for (const char* entry : kApplyTo)
         blendingOptionsApplyToComboBox->addItem(headerText(entry));
     blendingOptionsApplyToComboBox->setToolTip(
         headerText("Limit the filter to certain color or tonal ranges"));

@@ -5,6 +5,10 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTextDocument>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMetaObject>
@@ -13,6 +17,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "PCMagicDropperToolCtrlr.h"
@@ -34,6 +39,7 @@
 #include "vx/widgets/TessolCurvesWidget.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolMenus.h"
+#include "vx/widgets/TessolPanes.h"
 #include "vx/widgets/TessolToolButton.h"
 #include "vx/widgets/TessolToolButtonGroup.h"
 #include "vxcorestackpane.h"
@@ -58,6 +64,55 @@ QStringList PCPanesScript::shownPanes(const QString& tab) const {
             list << pane->objectName() + QLatin1Char(':') + pane->bundleClassID();
     }
     return list;
+}
+
+QStringList PCPanesScript::tabNames() const {
+    QStringList names;
+    for (const PCView::Tab& t : PCView::tabs())
+        names << t.name;
+    return names;
+}
+
+QStringList PCPanesScript::paneTexts(int tab) const {
+    QStringList rows;
+    PCView* view = mPlugin && mPlugin->controller() ? mPlugin->controller()->moduleView() : nullptr;
+    const QList<PCView::Tab> tabs = PCView::tabs();
+    if (!view || tab < -1 || tab >= tabs.size()) return rows;
+    QWidget* page = tab < 0 ? view->container() : view->personaPage(tabs[tab].personaId);
+    if (!page) return rows;
+    const auto add = [&rows](const QString& where, QString text) {
+        text.remove(QLatin1Char('&'));
+        text = text.simplified();
+        if (!text.isEmpty()) rows << where + QLatin1Char('|') + text;
+    };
+    std::function<void(QWidget*, const QString&)> walk = [&](QWidget* w, const QString& where) {
+        // A pane's name, which its header bar paints.
+        if (auto* pane = qobject_cast<TessolPaneControlsWidget*>(w))
+            add(where + QStringLiteral("/name"), pane->headerName());
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            // Rich text as the user reads it.
+            QString text = label->text();
+            if (Qt::mightBeRichText(text)) text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+            add(where, text);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            add(where, button->text());
+        } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+            add(where, group->title());
+        } else if (auto* bar = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < bar->count(); ++i)
+                add(where + QStringLiteral("/tab%1").arg(i), bar->tabText(i));
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            for (int i = 0; i < combo->count(); ++i)
+                add(where + QStringLiteral("/item%1").arg(i), combo->itemText(i));
+        }
+        int index = 0;
+        for (QObject* child : w->children())
+            if (auto* c = qobject_cast<QWidget*>(child); c && !c->isWindow())
+                walk(c, where + QLatin1Char('/') + c->objectName() + QLatin1Char('#') +
+                            QString::number(index++));
+    };
+    walk(page, page->objectName());
+    return rows;
 }
 
 VXCoreStackPane* PCPanesScript::findPane(const QString& name) const {

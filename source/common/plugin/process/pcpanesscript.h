@@ -24,6 +24,16 @@ public:
     // "PaneClass:BundleClass" of each pane the persona's tab shows
     // ("Develop", "Effects", "Local" ...), in their order.
     Q_INVOKABLE QStringList shownPanes(const QString& tab) const;
+    // Every text the panes of the persona tab at `tab` (0 Develop, 1 Effects,
+    // ... in the tab bar's order; -1 the whole column: the layers, the
+    // tabs, every tab's panes) hold for the user, shown or folded away:
+    // the labels, buttons, group titles, tab names and combo-box items, one
+    // "where|text" row each, where a path of object names and child
+    // positions that does not depend on the language; for a check that a
+    // language shows no English left.
+    Q_INVOKABLE QStringList paneTexts(int tab) const;
+    // The persona tabs' names, in the tab bar's order.
+    Q_INVOKABLE QStringList tabNames() const;
     // A slider's live steps, then the release at the last one; false for an
     // unknown pane or control or no steps.
     Q_INVOKABLE bool slide(const QString& pane, const QString& control, const QVariantList& steps);

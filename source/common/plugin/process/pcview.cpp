@@ -142,9 +142,12 @@ public:
             VXCoreStackPaneInfo::Factory factory;
             const char* name;
         } developPanes[] = {
-            {PCModel::kBundleColorTone, factoryOf<VXCoreStackPaneColorTone>(), "Tone & Color"},
-            {PCModel::kBundleLensCorrection, factoryOf<VXCoreStackPaneLensCorrection>(), "Lens Correction"},
-            {PCModel::kBundleTransform, factoryOf<VXCoreStackPaneTransform>(), "Transform"},
+            {PCModel::kBundleColorTone, factoryOf<VXCoreStackPaneColorTone>(),
+             QT_TRANSLATE_NOOP("PCView", "Tone & Color")},
+            {PCModel::kBundleLensCorrection, factoryOf<VXCoreStackPaneLensCorrection>(),
+             QT_TRANSLATE_NOOP("PCView", "Lens Correction")},
+            {PCModel::kBundleTransform, factoryOf<VXCoreStackPaneTransform>(),
+             QT_TRANSLATE_NOOP("PCView", "Transform")},
         };
         for (const auto& p : developPanes)
             if (VXCoreStackPaneInfo* info =

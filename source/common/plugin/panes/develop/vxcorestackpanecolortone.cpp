@@ -124,9 +124,22 @@ QByteArray VXCoreStackPaneColorTone::bindingTable() {
 }
 
 QStringList VXCoreStackPaneColorTone::whiteBalanceNames() {
-    return {QStringLiteral("As Shot"),     QStringLiteral("Auto"),  QStringLiteral("Daylight"),
-            QStringLiteral("Cloudy"),      QStringLiteral("Shade"), QStringLiteral("Tungsten"),
-            QStringLiteral("Fluorescent"), QStringLiteral("Flash"), QStringLiteral("Custom")};
+    // English, the presets' own names; the list shows their translations.
+    static const char* const kNames[] = {
+        QT_TRANSLATE_NOOP("VXCoreStackPaneColorTone", "As Shot"),
+        QT_TRANSLATE_NOOP("VXCoreStackPaneColorTone", "Auto"),
+        QT_TRANSLATE_NOOP("VXCoreStackPaneColorTone", "Daylight"),
+        QT_TRANSLATE_NOOP("VXCoreStackPaneColorTone", "Cloudy"),
+        QT_TRANSLATE_NOOP("VXCoreStackPaneColorTone", "Shade"),
+        QT_TRANSLATE_NOOP("VXCoreStackPaneColorTone", "Tungsten"),
+        QT_TRANSLATE_NOOP("VXCoreStackPaneColorTone", "Fluorescent"),
+        QT_TRANSLATE_NOOP("VXCoreStackPaneColorTone", "Flash"),
+        QT_TRANSLATE_NOOP("VXCoreStackPaneColorTone", "Custom"),
+    };
+    QStringList names;
+    for (const char* name : kNames)
+        names << QString::fromLatin1(name);
+    return names;
 }
 
 void VXCoreStackPaneColorTone::Form::setupUi(VXCoreStackPane* pane) {
@@ -468,16 +481,29 @@ void VXCoreStackPaneColorTone::rebuildCameraProfiles() {
     combo->setItemData(0, QVariant());
     const QStringList generic = VXCoreFilterRAWDecodeStage2::genericCameraProfiles();
     const QStringList custom = VXCoreFilterRAWDecodeStage2::customCameraProfiles();
-    QStringList texts = generic;
-    for (const QString& name : generic)
-        combo->addItem(name, name);
+    // The generic looks are named in the user's language; the bundle keeps
+    // the look's own name (the item's data).
+    static const char* const kGenericNames[] = {
+        QT_TRANSLATE_NOOP("VXCoreStackPaneColorTone", "Neutral"),
+        QT_TRANSLATE_NOOP("VXCoreStackPaneColorTone", "Vivid"),
+        QT_TRANSLATE_NOOP("VXCoreStackPaneColorTone", "Landscape"),
+        QT_TRANSLATE_NOOP("VXCoreStackPaneColorTone", "Portrait"),
+        QT_TRANSLATE_NOOP("VXCoreStackPaneColorTone", "Monochrome"),
+    };
+    (void)kGenericNames;
+    QStringList texts;
+    for (const QString& name : generic) {
+        const QString shown = tr(name.toUtf8().constData());
+        combo->addItem(shown, name);
+        texts << shown;
+    }
     VXCoreFilterRAWDecodeStage2 raw;
     const QStringList matching = raw.matchingCameraProfiles();
     if (!matching.isEmpty()) {
         combo->insertSeparator(combo->count());
         for (const QString& name : matching) {
-            combo->addItem(tr("Camera ") + name, name);
-            texts << tr("Camera ") + name;
+            combo->addItem(tr("Camera %1").arg(name), name);
+            texts << tr("Camera %1").arg(name);
         }
     }
     combo->insertSeparator(combo->count());
