@@ -6917,6 +6917,33 @@ Layer Groups
     </message>
 </context>
 <context>
+    <name>PCPanAndZoomOptionsBar</name>
+    <message>
+        <source>Fit</source>
+        <translation>全体表示</translation>
+    </message>
+    <message>
+        <source>100%</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>50%</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>25%</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Actual Pixels</source>
+        <translation>100% 表示</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>その他</translation>
+    </message>
+</context>
+<context>
     <name>PCPersona</name>
     <message>
         <source>Effects</source>
@@ -14788,7 +14815,7 @@ Error: %2</source>
     </message>
     <message>
         <source>History</source>
-        <translation type="unfinished"></translation>
+        <translation>ヒストリー</translation>
     </message>
     <message>
         <source>Revert</source>

@@ -1,11 +1,15 @@
 #include "vxcorestacklayerwidgets.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QString>
 #include <QVariant>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "vx/framework/VXCoreStackDocCtrlr.h"
@@ -109,11 +113,18 @@ VXCoreStackPaneLayerButtonsWidget::VXCoreStackPaneLayerButtonsWidget(QWidget* pa
       mBlending(new TessolSmartLayerToolButton(this)), mBlendMenu(new TessolBlendModeMenu(this)) {
     if (objectName().isEmpty()) setObjectName(QStringLiteral("VXCoreStackPaneLayerButtonsWidget"));
     setWindowTitle(stripText("Form"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setObjectName(QStringLiteral("buttonsWidgetLayout"));
-    layout->setContentsMargins(1, 2, 1, 2);
-    layout->setSpacing(1);
-    layout->addStretch(1);
+    auto* rowsLayout = new QVBoxLayout(this);
+    rowsLayout->setObjectName(QStringLiteral("buttonsWidgetRows"));
+    rowsLayout->setContentsMargins(1, 2, 1, 2);
+    rowsLayout->setSpacing(2);
+    auto* first = new QHBoxLayout();
+    first->setObjectName(QStringLiteral("buttonsWidgetLayout"));
+    first->setContentsMargins(0, 0, 0, 0);
+    first->setSpacing(1);
+    first->addStretch(1);
+    rowsLayout->addLayout(first);
+    mRows << first;
+    QHBoxLayout* layout = mRows[0];
     const struct {
         TessolButton* button;
         const char* name;
@@ -177,6 +188,63 @@ VXCoreStackPaneLayerButtonsWidget::VXCoreStackPaneLayerButtonsWidget(QWidget* pa
         if (mCtrlr && mCtrlr->isBound()) mCtrlr->endBlendModePreview();
     });
     updateState();
+}
+
+void VXCoreStackPaneLayerButtonsWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    reflow();
+}
+
+bool VXCoreStackPaneLayerButtonsWidget::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // A control shown or hidden (the product's offer), a text or a font
+    // changed: the words may fit another way.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::FontChange) reflow();
+    return handled;
+}
+
+void VXCoreStackPaneLayerButtonsWidget::reflow() {
+    QWidget* const controls[] = {mAdd, mDuplicate, mColorFill, mMerge, mDelete, mBlending};
+    const QMargins m = layout()->contentsMargins();
+    const int room = width() - m.left() - m.right();
+    const int spacing = mRows.first()->spacing();
+    QList<int> rowOf;
+    int row = 0;
+    int used = 0;
+    for (QWidget* w : controls) {
+        if (!w->isVisibleTo(this)) {
+            rowOf << row;
+            continue;
+        }
+        const int need = w->sizeHint().width();
+        if (used > 0 && used + spacing + need > room) {
+            ++row;
+            used = 0;
+        }
+        used += (used > 0 ? spacing : 0) + need;
+        rowOf << row;
+    }
+    if (rowOf == mRowOf) return;
+    mRowOf = rowOf;
+    mRowsUsed = row + 1;
+    auto* rows = static_cast<QVBoxLayout*>(layout());
+    while (mRows.size() < mRowsUsed) {
+        auto* next = new QHBoxLayout();
+        next->setContentsMargins(0, 0, 0, 0);
+        next->setSpacing(spacing);
+        next->addStretch(1);
+        next->addStretch(1);
+        rows->addLayout(next);
+        mRows << next;
+    }
+    // Each row: a stretch, its controls, a stretch.
+    for (QHBoxLayout* r : std::as_const(mRows))
+        for (QWidget* w : controls)
+            r->removeWidget(w);
+    for (int i = 0; i < int(std::size(controls)); ++i) {
+        QHBoxLayout* r = mRows[rowOf[i]];
+        r->insertWidget(r->count() - 1, controls[i]);
+    }
 }
 
 VXCoreStackPaneLayer* VXCoreStackPaneLayerButtonsWidget::targetPane() const {

@@ -10,11 +10,14 @@
 //
 // GUI thread only.
 
+#include <QList>
 #include <QWidget>
 
 #include "vx/core/VXResult.h"
 #include "vxcorestackpanelayerctrlr.h"
 
+class QHBoxLayout;
+class QResizeEvent;
 class TessolBlendModeMenu;
 class TessolHSliderEditWidget;
 class TessolButton;
@@ -64,9 +67,23 @@ public:
     // sets it (one undo step), closing without a choice puts the mode back.
     TessolToolButton* blendingOptionsButton() const { return mBlending; }
     TessolBlendModeMenu* blendModeMenu() const { return mBlendMenu; }
+    // How many rows the strip stands on: more than one where its words do
+    // not fit one row of its width (German "Hinzufügen", "Duplizieren",
+    // "Zusammenfügen").
+    int rowCount() const { return mRowsUsed; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     VXCoreStackPaneLayer* targetPane() const;
+    // The shown controls in their order, as many on a row as fit whole at
+    // their size hints, the next on a new row: never a cut word.
+    void reflow();
+    QList<QHBoxLayout*> mRows;
+    QList<int> mRowOf; // each control's row, as last laid out
+    int mRowsUsed = 1;
 
     TessolButton* mAdd;
     TessolButton* mDuplicate;

@@ -21,8 +21,12 @@ struct StopEntry {
 };
 // The choices of the stop menu, in menu order.
 const StopEntry kStops[] = {
-    {"Fit", KMFToolCode("zFit")}, {"100%", KMFToolCode("z100")},          {"50%", KMFToolCode("z50p")},
-    {"25%", KMFToolCode("z25p")}, {"Actual Pixels", KMFToolCode("zAct")}, {"Other", KMFToolCode("zOth")},
+    {QT_TRANSLATE_NOOP("PCPanAndZoomOptionsBar", "Fit"), KMFToolCode("zFit")},
+    {QT_TRANSLATE_NOOP("PCPanAndZoomOptionsBar", "100%"), KMFToolCode("z100")},
+    {QT_TRANSLATE_NOOP("PCPanAndZoomOptionsBar", "50%"), KMFToolCode("z50p")},
+    {QT_TRANSLATE_NOOP("PCPanAndZoomOptionsBar", "25%"), KMFToolCode("z25p")},
+    {QT_TRANSLATE_NOOP("PCPanAndZoomOptionsBar", "Actual Pixels"), KMFToolCode("zAct")},
+    {QT_TRANSLATE_NOOP("PCPanAndZoomOptionsBar", "Other"), KMFToolCode("zOth")},
 };
 
 bool videoZoomsSmoothly() {

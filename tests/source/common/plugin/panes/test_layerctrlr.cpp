@@ -660,3 +660,53 @@ TEST(LayerPanes, HoldingTheOpacityLabelShowsTheLayerAtFullOpacityUntilTheRelease
     options.updateFromLayer();
     EXPECT_FALSE(options.isEnabled());
 }
+
+// The strip never cuts a word: where the texts of a language do not fit one
+// row of the column (German "Hinzufügen", "Duplizieren", "Zusammenfügen" in
+// the width the English words take), the strip takes more rows and each
+// button is as wide as its text; the English words keep one row. Before,
+// German showed "inzufüge", "uplizieren" and "ammenfü".
+TEST(LayerPanes, TheStripsWordsAreNeverCutTheyTakeMoreRows) {
+    const struct {
+        const char* language;
+        const char* texts[5]; // add, duplicate, fill, merge, delete
+        bool oneRow;
+    } rows[] = {
+        {"English", {"Add", "Duplicate", "Fill", "Merge", "Delete"}, true},
+        {"German", {"Hinzufügen", "Duplizieren", "Füllen", "Zusammenfügen", "Löschen"}, false},
+        {"Russian", {"Добавить", "Дублировать", "Заливка", "Объединить", "Удалить"}, false},
+    };
+    int width = 0; // the room the English words take on one row
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.language);
+        // Bound to a module that offers every button.
+        ThreeLayers three;
+        RecordingCommands commands;
+        commands.doc = three.doc;
+        VXCoreStackPaneLayerCtrlr ctrlr;
+        VXCoreStackPaneLayerButtonsWidget strip;
+        strip.setLayerCtrlr(&ctrlr);
+        ctrlr.bind(&commands);
+        strip.updateState();
+        TessolButton* buttons[] = {strip.addButton(), strip.duplicateButton(), strip.colorFillButton(),
+                                   strip.mergeButton(), strip.deleteButton()};
+        for (int i = 0; i < 5; ++i)
+            buttons[i]->setText(QString::fromUtf8(row.texts[i]));
+        if (!width) {
+            width = strip.blendingOptionsButton()->sizeHint().width() + 2 + 5;
+            for (TessolButton* b : buttons)
+                width += b->sizeHint().width() + 1;
+        }
+        strip.resize(width, 60);
+        strip.show();
+        QApplication::processEvents();
+        strip.resize(width, strip.sizeHint().height());
+        QApplication::processEvents();
+        strip.layout()->activate();
+        EXPECT_EQ(strip.rowCount() == 1, row.oneRow) << strip.rowCount();
+        for (TessolButton* b : buttons) {
+            EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+            EXPECT_LE(b->geometry().right(), strip.width()) << b->text().toStdString();
+        }
+    }
+}
