@@ -2090,11 +2090,11 @@
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished">Develop</translation>
+        <translation>Develop</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished">Effects</translation>
+        <translation>Effects</translation>
     </message>
     <message>
         <source>Return to Browse</source>
@@ -2416,6 +2416,45 @@
     </message>
 </context>
 <context>
+    <name>BRGridController</name>
+    <message>
+        <source>a folder or album it names is no longer in the catalog</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>one of its rules cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the catalog is not available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the catalog file is damaged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there was not enough memory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the catalog reported an error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the catalog answered “%1”</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The search could not be run: %1 (error %2). No photos are shown for it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photos could not be checked against the search: %1 (error %2). The grid may lack some photos or show some that no longer match until the search runs again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>BRHDRBatchMgr</name>
     <message>
         <source>HDR Batch</source>
@@ -2578,11 +2617,11 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished">Develop</translation>
+        <translation>Develop</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished">Effects</translation>
+        <translation>Effects</translation>
     </message>
     <message>
         <source>None</source>
@@ -6067,7 +6106,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Local</source>
-        <translation type="unfinished">Local</translation>
+        <translation>Local</translation>
     </message>
     <message>
         <source>Mask</source>
@@ -6139,11 +6178,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished">Develop</translation>
+        <translation>Develop</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished">Effects</translation>
+        <translation>Effects</translation>
     </message>
     <message>
         <source>Retouching</source>
@@ -6151,11 +6190,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Visara</source>
-        <translation type="unfinished">Visara</translation>
+        <translation>Visara</translation>
     </message>
     <message>
         <source>Sky</source>
-        <translation type="unfinished">Sky</translation>
+        <translation>Sky</translation>
     </message>
     <message>
         <source>Creating Layered Photo</source>
@@ -6458,6 +6497,74 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <source>Photos of the cloud sync are deleted in browse</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The photo has no retouching strokes to reset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo is not cropped, straightened or turned</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo has no text to reset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset Crop</source>
+        <translation>Reimposta ritaglio</translation>
+    </message>
+    <message>
+        <source>Open a photo first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The program that handed over this photo takes one layer back: none can be added</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A photo keeps at least one layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected layer is no color fill layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected layer is shown at full opacity in Normal mode already</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected layer is the bottom layer: there is none below to merge it into</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected layer or the one below it is hidden: show both to merge them</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fewer than two layers are shown: show at least two to merge them</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected layer is hidden: show it first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No layer below the selected one is shown</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fewer than two layers are shown: show at least two to align them</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The shown layers differ in size: only layers of one size can be aligned</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select a layer first</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PCDocLoader</name>
@@ -6652,34 +6759,6 @@ Layer Groups
         <translation>La foto non ha modifiche da ripristinare</translation>
     </message>
     <message>
-        <source>The program that sent the photo takes no layers back</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>There is no layer below this one to merge into</source>
-        <translation>Non c&apos;è un livello sottostante con cui unire</translation>
-    </message>
-    <message>
-        <source>It needs two visible layers</source>
-        <translation>Servono due livelli visibili</translation>
-    </message>
-    <message>
-        <source>It needs the selected layer visible and another visible layer below it</source>
-        <translation>Servono il livello selezionato visibile e un altro livello visibile sotto</translation>
-    </message>
-    <message>
-        <source>The photo&apos;s only layer cannot be deleted</source>
-        <translation>L&apos;unico livello della foto non può essere eliminato</translation>
-    </message>
-    <message>
-        <source>The layer is shown at full opacity in Normal mode already</source>
-        <translation>Il livello è già mostrato con opacità piena in modalità Normale</translation>
-    </message>
-    <message>
-        <source>Select a colour fill layer first (Layer &gt; Add Color Fill Layer)</source>
-        <translation>Seleziona prima un livello di riempimento colore (Livello &gt; Aggiungi livello di riempimento colore)</translation>
-    </message>
-    <message>
         <source>Only a photo of the catalog turns here; the program that sent this one turns it</source>
         <translation type="unfinished"></translation>
     </message>
@@ -6812,7 +6891,7 @@ Layer Groups
     </message>
     <message>
         <source>Sky</source>
-        <translation type="unfinished">Sky</translation>
+        <translation>Sky</translation>
     </message>
     <message>
         <source>Face</source>
@@ -6902,7 +6981,7 @@ Layer Groups
     </message>
     <message>
         <source>Overlay</source>
-        <translation type="unfinished">Sovrapponi</translation>
+        <translation>Sovrapposizione</translation>
     </message>
     <message>
         <source>Auto</source>
@@ -6952,15 +7031,15 @@ Layer Groups
     <name>PCPersona</name>
     <message>
         <source>Effects</source>
-        <translation type="unfinished">Effects</translation>
+        <translation>Effects</translation>
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished">Develop</translation>
+        <translation>Develop</translation>
     </message>
     <message>
         <source>Local</source>
-        <translation type="unfinished">Local</translation>
+        <translation>Local</translation>
     </message>
     <message>
         <source>Local Adjustments</source>
@@ -6972,11 +7051,11 @@ Layer Groups
     </message>
     <message>
         <source>Sky</source>
-        <translation type="unfinished">Sky</translation>
+        <translation>Sky</translation>
     </message>
     <message>
         <source>Visara</source>
-        <translation type="unfinished">Visara</translation>
+        <translation>Visara</translation>
     </message>
 </context>
 <context>
@@ -7016,7 +7095,7 @@ Layer Groups
     <name>PCPlugin</name>
     <message>
         <source>Develop</source>
-        <translation type="unfinished">Develop</translation>
+        <translation>Develop</translation>
     </message>
     <message>
         <source>Local Adjustments</source>
@@ -7024,15 +7103,15 @@ Layer Groups
     </message>
     <message>
         <source>Local</source>
-        <translation type="unfinished">Local</translation>
+        <translation>Local</translation>
     </message>
     <message>
         <source>Visara</source>
-        <translation type="unfinished">Visara</translation>
+        <translation>Visara</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished">Effects</translation>
+        <translation>Effects</translation>
     </message>
     <message>
         <source>Sky Replacement</source>
@@ -7040,7 +7119,7 @@ Layer Groups
     </message>
     <message>
         <source>Sky</source>
-        <translation type="unfinished">Sky</translation>
+        <translation>Sky</translation>
     </message>
     <message>
         <source>Switch to %1 (%2)</source>
@@ -11552,11 +11631,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished">Develop</translation>
+        <translation>Develop</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished">Effects</translation>
+        <translation>Effects</translation>
     </message>
     <message>
         <source>Add Panoramic Metadata</source>
@@ -13141,7 +13220,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Darken</source>
-        <translation type="unfinished">Scurisci</translation>
+        <translation>Scurisci</translation>
     </message>
     <message>
         <source>Green</source>
@@ -13149,7 +13228,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Lighten</source>
-        <translation type="unfinished">Schiarisci</translation>
+        <translation>Schiarisci</translation>
     </message>
     <message>
         <source>Magenta</source>
@@ -13347,6 +13426,22 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Send Backward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Finish the text being edited first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo has one text box: there is nothing to move it past</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The box is in front of every other box already</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The box is behind every other box already</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -13622,7 +13717,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Fill</source>
-        <translation type="unfinished">Riempi</translation>
+        <translation>Riempi</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -14057,7 +14152,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished">Normale</translation>
+        <translation>Normale</translation>
     </message>
 </context>
 <context>
@@ -14977,7 +15072,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Overlay</source>
-        <translation type="unfinished">Sovrapponi</translation>
+        <translation>Sovrapposizione</translation>
     </message>
     <message>
         <source>Reset</source>
@@ -15998,11 +16093,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Lighten</source>
-        <translation type="unfinished">Schiarisci</translation>
+        <translation>Schiarisci</translation>
     </message>
     <message>
         <source>Darken</source>
-        <translation type="unfinished">Scurisci</translation>
+        <translation>Scurisci</translation>
     </message>
     <message>
         <source>Vibrance</source>
@@ -16153,11 +16248,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Lighten</source>
-        <translation type="unfinished">Schiarisci</translation>
+        <translation>Schiarisci</translation>
     </message>
     <message>
         <source>Darken</source>
-        <translation type="unfinished">Scurisci</translation>
+        <translation>Scurisci</translation>
     </message>
     <message>
         <source>Vibrance</source>
@@ -16503,7 +16598,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished">Tonalità</translation>
+        <translation>Tonalità</translation>
     </message>
     <message>
         <source>Turns the tint&apos;s hue</source>
@@ -16776,7 +16871,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished">Tonalità</translation>
+        <translation>Tonalità</translation>
     </message>
     <message>
         <source>Adjust the hue shift of the selected color</source>
@@ -16847,7 +16942,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished">Tonalità</translation>
+        <translation>Tonalità</translation>
     </message>
     <message>
         <source>The hue of the tint</source>
@@ -17829,7 +17924,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished">Normale</translation>
+        <translation>Normale</translation>
     </message>
     <message>
         <source>Lighter</source>
@@ -17873,23 +17968,23 @@ Error: %2</source>
     </message>
     <message>
         <source>Lighten</source>
-        <translation type="unfinished">Schiarisci</translation>
+        <translation>Schiarisci</translation>
     </message>
     <message>
         <source>Darken</source>
-        <translation type="unfinished">Scurisci</translation>
+        <translation>Scurisci</translation>
     </message>
     <message>
         <source>Multiply</source>
-        <translation type="unfinished">Moltiplica</translation>
+        <translation>Moltiplica</translation>
     </message>
     <message>
         <source>Screen</source>
-        <translation type="unfinished">Scolora</translation>
+        <translation>Scolora</translation>
     </message>
     <message>
         <source>Overlay</source>
-        <translation type="unfinished">Sovrapponi</translation>
+        <translation>Sovrapponi</translation>
     </message>
     <message>
         <source>Overlay Strong</source>
@@ -17912,7 +18007,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished">Normale</translation>
+        <translation>Normale</translation>
     </message>
     <message>
         <source>Lighter</source>
@@ -18158,6 +18253,10 @@ Error: %2</source>
 </context>
 <context>
     <name>VXCoreStackPaneLayerCtrlr</name>
+    <message>
+        <source>Not possible for the selected layer now</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Blending Options</source>
         <translation type="unfinished"></translation>
@@ -18719,7 +18818,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished">Tonalità</translation>
+        <translation>Tonalità</translation>
     </message>
     <message>
         <source>Set the color hue angle</source>
@@ -18993,7 +19092,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished">Tonalità</translation>
+        <translation>Tonalità</translation>
     </message>
     <message>
         <source>Adjust the hue or color to replace with</source>
@@ -19286,7 +19385,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished">Tonalità</translation>
+        <translation>Tonalità</translation>
     </message>
     <message>
         <source>Set the highlights hue angle</source>
@@ -19750,7 +19849,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished">Normale</translation>
+        <translation>Normale</translation>
     </message>
     <message>
         <source>Subtle</source>
@@ -21243,7 +21342,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Fill</source>
-        <translation type="unfinished">Riempi</translation>
+        <translation>Riempi</translation>
     </message>
 </context>
 <context>
@@ -22552,7 +22651,7 @@ Layer Groups
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished"></translation>
+        <translation>Tonalità</translation>
     </message>
     <message>
         <source>Set the highlights toner hue angle</source>
@@ -22805,7 +22904,7 @@ Layer Groups
     <name>VXCoreStackPanePortrait</name>
     <message>
         <source>Portrait</source>
-        <translation type="unfinished"></translation>
+        <translation>Ritratto</translation>
     </message>
     <message>
         <source>Style</source>
@@ -23068,7 +23167,7 @@ Layer Groups
     <name>VXCoreStackPaneSky</name>
     <message>
         <source>Sky</source>
-        <translation type="unfinished"></translation>
+        <translation>Sky</translation>
     </message>
     <message>
         <source>Night Style</source>
@@ -23224,11 +23323,11 @@ Layer Groups
     </message>
     <message>
         <source>Multiply</source>
-        <translation type="unfinished"></translation>
+        <translation>Moltiplica</translation>
     </message>
     <message>
         <source>Screen</source>
-        <translation type="unfinished"></translation>
+        <translation>Scolora</translation>
     </message>
     <message>
         <source>Select the lighting color</source>

@@ -2091,11 +2091,11 @@
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished">Develop</translation>
+        <translation>Develop</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished">Effects</translation>
+        <translation>Effects</translation>
     </message>
     <message>
         <source>Return to Browse</source>
@@ -2417,6 +2417,45 @@
     </message>
 </context>
 <context>
+    <name>BRGridController</name>
+    <message>
+        <source>a folder or album it names is no longer in the catalog</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>one of its rules cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the catalog is not available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the catalog file is damaged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there was not enough memory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the catalog reported an error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the catalog answered “%1”</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The search could not be run: %1 (error %2). No photos are shown for it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photos could not be checked against the search: %1 (error %2). The grid may lack some photos or show some that no longer match until the search runs again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>BRHDRBatchMgr</name>
     <message>
         <source>HDR Batch</source>
@@ -2579,11 +2618,11 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished">Develop</translation>
+        <translation>Develop</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished">Effects</translation>
+        <translation>Effects</translation>
     </message>
     <message>
         <source>None</source>
@@ -6072,7 +6111,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Local</source>
-        <translation type="unfinished">Local</translation>
+        <translation>Local</translation>
     </message>
     <message>
         <source>Mask</source>
@@ -6144,11 +6183,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished">Develop</translation>
+        <translation>Develop</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished">Effects</translation>
+        <translation>Effects</translation>
     </message>
     <message>
         <source>Retouching</source>
@@ -6156,11 +6195,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Visara</source>
-        <translation type="unfinished">Visara</translation>
+        <translation>Visara</translation>
     </message>
     <message>
         <source>Sky</source>
-        <translation type="unfinished">Sky</translation>
+        <translation>Sky</translation>
     </message>
     <message>
         <source>Creating Layered Photo</source>
@@ -6463,6 +6502,74 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <source>Photos of the cloud sync are deleted in browse</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The photo has no retouching strokes to reset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo is not cropped, straightened or turned</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo has no text to reset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset Crop</source>
+        <translation>Сбросить кадрирование</translation>
+    </message>
+    <message>
+        <source>Open a photo first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The program that handed over this photo takes one layer back: none can be added</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A photo keeps at least one layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected layer is no color fill layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected layer is shown at full opacity in Normal mode already</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected layer is the bottom layer: there is none below to merge it into</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected layer or the one below it is hidden: show both to merge them</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fewer than two layers are shown: show at least two to merge them</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected layer is hidden: show it first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No layer below the selected one is shown</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fewer than two layers are shown: show at least two to align them</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The shown layers differ in size: only layers of one size can be aligned</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select a layer first</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PCDocLoader</name>
@@ -6657,34 +6764,6 @@ Layer Groups
         <translation>У фото нет изменений для отката</translation>
     </message>
     <message>
-        <source>The program that sent the photo takes no layers back</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>There is no layer below this one to merge into</source>
-        <translation>Под этим слоем нет слоя для объединения</translation>
-    </message>
-    <message>
-        <source>It needs two visible layers</source>
-        <translation>Нужны два видимых слоя</translation>
-    </message>
-    <message>
-        <source>It needs the selected layer visible and another visible layer below it</source>
-        <translation>Выбранный слой должен быть видимым, и под ним должен быть еще один видимый слой</translation>
-    </message>
-    <message>
-        <source>The photo&apos;s only layer cannot be deleted</source>
-        <translation>Единственный слой фото удалить нельзя</translation>
-    </message>
-    <message>
-        <source>The layer is shown at full opacity in Normal mode already</source>
-        <translation>Слой уже показан с полной непрозрачностью в режиме «Обычный»</translation>
-    </message>
-    <message>
-        <source>Select a colour fill layer first (Layer &gt; Add Color Fill Layer)</source>
-        <translation>Сначала выберите слой-заливку цветом (Слой &gt; Добавить слой-заливку цветом)</translation>
-    </message>
-    <message>
         <source>Only a photo of the catalog turns here; the program that sent this one turns it</source>
         <translation type="unfinished"></translation>
     </message>
@@ -6817,7 +6896,7 @@ Layer Groups
     </message>
     <message>
         <source>Sky</source>
-        <translation type="unfinished">Sky</translation>
+        <translation>Sky</translation>
     </message>
     <message>
         <source>Face</source>
@@ -6907,7 +6986,7 @@ Layer Groups
     </message>
     <message>
         <source>Overlay</source>
-        <translation type="unfinished">Перекрытие</translation>
+        <translation>Наложение</translation>
     </message>
     <message>
         <source>Auto</source>
@@ -6957,15 +7036,15 @@ Layer Groups
     <name>PCPersona</name>
     <message>
         <source>Effects</source>
-        <translation type="unfinished">Effects</translation>
+        <translation>Effects</translation>
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished">Develop</translation>
+        <translation>Develop</translation>
     </message>
     <message>
         <source>Local</source>
-        <translation type="unfinished">Local</translation>
+        <translation>Local</translation>
     </message>
     <message>
         <source>Local Adjustments</source>
@@ -6977,11 +7056,11 @@ Layer Groups
     </message>
     <message>
         <source>Sky</source>
-        <translation type="unfinished">Sky</translation>
+        <translation>Sky</translation>
     </message>
     <message>
         <source>Visara</source>
-        <translation type="unfinished">Visara</translation>
+        <translation>Visara</translation>
     </message>
 </context>
 <context>
@@ -7021,7 +7100,7 @@ Layer Groups
     <name>PCPlugin</name>
     <message>
         <source>Develop</source>
-        <translation type="unfinished">Develop</translation>
+        <translation>Develop</translation>
     </message>
     <message>
         <source>Local Adjustments</source>
@@ -7029,15 +7108,15 @@ Layer Groups
     </message>
     <message>
         <source>Local</source>
-        <translation type="unfinished">Local</translation>
+        <translation>Local</translation>
     </message>
     <message>
         <source>Visara</source>
-        <translation type="unfinished">Visara</translation>
+        <translation>Visara</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished">Effects</translation>
+        <translation>Effects</translation>
     </message>
     <message>
         <source>Sky Replacement</source>
@@ -7045,7 +7124,7 @@ Layer Groups
     </message>
     <message>
         <source>Sky</source>
-        <translation type="unfinished">Sky</translation>
+        <translation>Sky</translation>
     </message>
     <message>
         <source>Switch to %1 (%2)</source>
@@ -11563,11 +11642,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished">Develop</translation>
+        <translation>Develop</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished">Effects</translation>
+        <translation>Effects</translation>
     </message>
     <message>
         <source>Add Panoramic Metadata</source>
@@ -13152,7 +13231,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Darken</source>
-        <translation type="unfinished">Затемнение</translation>
+        <translation>Затемнение</translation>
     </message>
     <message>
         <source>Green</source>
@@ -13160,7 +13239,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Lighten</source>
-        <translation type="unfinished">Замена светлым</translation>
+        <translation>Замена светлым</translation>
     </message>
     <message>
         <source>Magenta</source>
@@ -13358,6 +13437,22 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Send Backward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Finish the text being edited first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo has one text box: there is nothing to move it past</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The box is in front of every other box already</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The box is behind every other box already</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -13633,7 +13728,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Fill</source>
-        <translation type="unfinished">Заливка</translation>
+        <translation>Заливка</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -14068,7 +14163,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished">Обычный</translation>
+        <translation>Обычный</translation>
     </message>
 </context>
 <context>
@@ -14988,7 +15083,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Overlay</source>
-        <translation type="unfinished">Перекрытие</translation>
+        <translation>Наложение</translation>
     </message>
     <message>
         <source>Reset</source>
@@ -16009,11 +16104,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Lighten</source>
-        <translation type="unfinished">Замена светлым</translation>
+        <translation>Замена светлым</translation>
     </message>
     <message>
         <source>Darken</source>
-        <translation type="unfinished">Затемнение</translation>
+        <translation>Затемнение</translation>
     </message>
     <message>
         <source>Vibrance</source>
@@ -16164,11 +16259,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Lighten</source>
-        <translation type="unfinished">Замена светлым</translation>
+        <translation>Замена светлым</translation>
     </message>
     <message>
         <source>Darken</source>
-        <translation type="unfinished">Затемнение</translation>
+        <translation>Затемнение</translation>
     </message>
     <message>
         <source>Vibrance</source>
@@ -16514,7 +16609,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished">Цветовой тон</translation>
+        <translation>Цветовой тон</translation>
     </message>
     <message>
         <source>Turns the tint&apos;s hue</source>
@@ -16787,7 +16882,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished">Цветовой тон</translation>
+        <translation>Цветовой тон</translation>
     </message>
     <message>
         <source>Adjust the hue shift of the selected color</source>
@@ -16858,7 +16953,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished">Цветовой тон</translation>
+        <translation>Цветовой тон</translation>
     </message>
     <message>
         <source>The hue of the tint</source>
@@ -17840,7 +17935,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished">Обычный</translation>
+        <translation>Обычный</translation>
     </message>
     <message>
         <source>Lighter</source>
@@ -17884,23 +17979,23 @@ Error: %2</source>
     </message>
     <message>
         <source>Lighten</source>
-        <translation type="unfinished">Замена светлым</translation>
+        <translation>Замена светлым</translation>
     </message>
     <message>
         <source>Darken</source>
-        <translation type="unfinished">Затемнение</translation>
+        <translation>Затемнение</translation>
     </message>
     <message>
         <source>Multiply</source>
-        <translation type="unfinished">Умножение</translation>
+        <translation>Умножение</translation>
     </message>
     <message>
         <source>Screen</source>
-        <translation type="unfinished">Экран</translation>
+        <translation>Экран</translation>
     </message>
     <message>
         <source>Overlay</source>
-        <translation type="unfinished">Перекрытие</translation>
+        <translation>Перекрытие</translation>
     </message>
     <message>
         <source>Overlay Strong</source>
@@ -17923,7 +18018,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished">Обычный</translation>
+        <translation>Обычный</translation>
     </message>
     <message>
         <source>Lighter</source>
@@ -18169,6 +18264,10 @@ Error: %2</source>
 </context>
 <context>
     <name>VXCoreStackPaneLayerCtrlr</name>
+    <message>
+        <source>Not possible for the selected layer now</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Blending Options</source>
         <translation type="unfinished"></translation>
@@ -18730,7 +18829,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished">Цветовой тон</translation>
+        <translation>Цветовой тон</translation>
     </message>
     <message>
         <source>Set the color hue angle</source>
@@ -19004,7 +19103,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished">Цветовой тон</translation>
+        <translation>Цветовой тон</translation>
     </message>
     <message>
         <source>Adjust the hue or color to replace with</source>
@@ -19297,7 +19396,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished">Цветовой тон</translation>
+        <translation>Цветовой тон</translation>
     </message>
     <message>
         <source>Set the highlights hue angle</source>
@@ -19761,7 +19860,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished">Обычный</translation>
+        <translation>Обычный</translation>
     </message>
     <message>
         <source>Subtle</source>
@@ -21254,7 +21353,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Fill</source>
-        <translation type="unfinished">Заливка</translation>
+        <translation>Заливка</translation>
     </message>
 </context>
 <context>
@@ -22563,7 +22662,7 @@ Layer Groups
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished"></translation>
+        <translation>Цветовой тон</translation>
     </message>
     <message>
         <source>Set the highlights toner hue angle</source>
@@ -22816,7 +22915,7 @@ Layer Groups
     <name>VXCoreStackPanePortrait</name>
     <message>
         <source>Portrait</source>
-        <translation type="unfinished"></translation>
+        <translation>Портрет</translation>
     </message>
     <message>
         <source>Style</source>
@@ -23079,7 +23178,7 @@ Layer Groups
     <name>VXCoreStackPaneSky</name>
     <message>
         <source>Sky</source>
-        <translation type="unfinished"></translation>
+        <translation>Sky</translation>
     </message>
     <message>
         <source>Night Style</source>
@@ -23235,11 +23334,11 @@ Layer Groups
     </message>
     <message>
         <source>Multiply</source>
-        <translation type="unfinished"></translation>
+        <translation>Умножение</translation>
     </message>
     <message>
         <source>Screen</source>
-        <translation type="unfinished"></translation>
+        <translation>Экран</translation>
     </message>
     <message>
         <source>Select the lighting color</source>

@@ -2089,11 +2089,11 @@
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished">Develop</translation>
+        <translation>Develop</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished">Effects</translation>
+        <translation>Effects</translation>
     </message>
     <message>
         <source>Return to Browse</source>
@@ -2415,6 +2415,45 @@
     </message>
 </context>
 <context>
+    <name>BRGridController</name>
+    <message>
+        <source>a folder or album it names is no longer in the catalog</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>one of its rules cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the catalog is not available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the catalog file is damaged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there was not enough memory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the catalog reported an error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the catalog answered “%1”</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The search could not be run: %1 (error %2). No photos are shown for it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photos could not be checked against the search: %1 (error %2). The grid may lack some photos or show some that no longer match until the search runs again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>BRHDRBatchMgr</name>
     <message>
         <source>HDR Batch</source>
@@ -2577,11 +2616,11 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished">Develop</translation>
+        <translation>Develop</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished">Effects</translation>
+        <translation>Effects</translation>
     </message>
     <message>
         <source>None</source>
@@ -6062,7 +6101,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Local</source>
-        <translation type="unfinished">Local</translation>
+        <translation>Local</translation>
     </message>
     <message>
         <source>Mask</source>
@@ -6134,11 +6173,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished">Develop</translation>
+        <translation>Develop</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished">Effects</translation>
+        <translation>Effects</translation>
     </message>
     <message>
         <source>Retouching</source>
@@ -6146,11 +6185,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Visara</source>
-        <translation type="unfinished">Visara</translation>
+        <translation>Visara</translation>
     </message>
     <message>
         <source>Sky</source>
-        <translation type="unfinished">Sky</translation>
+        <translation>Sky</translation>
     </message>
     <message>
         <source>Creating Layered Photo</source>
@@ -6453,6 +6492,74 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <source>Photos of the cloud sync are deleted in browse</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The photo has no retouching strokes to reset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo is not cropped, straightened or turned</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo has no text to reset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset Crop</source>
+        <translation>重置裁剪</translation>
+    </message>
+    <message>
+        <source>Open a photo first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The program that handed over this photo takes one layer back: none can be added</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A photo keeps at least one layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected layer is no color fill layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected layer is shown at full opacity in Normal mode already</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected layer is the bottom layer: there is none below to merge it into</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected layer or the one below it is hidden: show both to merge them</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fewer than two layers are shown: show at least two to merge them</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected layer is hidden: show it first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No layer below the selected one is shown</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fewer than two layers are shown: show at least two to align them</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The shown layers differ in size: only layers of one size can be aligned</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select a layer first</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PCDocLoader</name>
@@ -6647,34 +6754,6 @@ Layer Groups
         <translation>照片没有可还原的更改</translation>
     </message>
     <message>
-        <source>The program that sent the photo takes no layers back</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>There is no layer below this one to merge into</source>
-        <translation>下方没有可合并的图层</translation>
-    </message>
-    <message>
-        <source>It needs two visible layers</source>
-        <translation>需要两个可见图层</translation>
-    </message>
-    <message>
-        <source>It needs the selected layer visible and another visible layer below it</source>
-        <translation>需要所选图层可见且其下方还有一个可见图层</translation>
-    </message>
-    <message>
-        <source>The photo&apos;s only layer cannot be deleted</source>
-        <translation>无法删除照片的唯一图层</translation>
-    </message>
-    <message>
-        <source>The layer is shown at full opacity in Normal mode already</source>
-        <translation>图层已在正常模式下以完全不透明度显示</translation>
-    </message>
-    <message>
-        <source>Select a colour fill layer first (Layer &gt; Add Color Fill Layer)</source>
-        <translation>请先选择纯色填充图层（图层 &gt; 添加纯色填充图层）</translation>
-    </message>
-    <message>
         <source>Only a photo of the catalog turns here; the program that sent this one turns it</source>
         <translation type="unfinished"></translation>
     </message>
@@ -6807,7 +6886,7 @@ Layer Groups
     </message>
     <message>
         <source>Sky</source>
-        <translation type="unfinished">Sky</translation>
+        <translation>Sky</translation>
     </message>
     <message>
         <source>Face</source>
@@ -6897,7 +6976,7 @@ Layer Groups
     </message>
     <message>
         <source>Overlay</source>
-        <translation type="unfinished">叠加</translation>
+        <translation>叠加</translation>
     </message>
     <message>
         <source>Auto</source>
@@ -6947,15 +7026,15 @@ Layer Groups
     <name>PCPersona</name>
     <message>
         <source>Effects</source>
-        <translation type="unfinished">Effects</translation>
+        <translation>Effects</translation>
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished">Develop</translation>
+        <translation>Develop</translation>
     </message>
     <message>
         <source>Local</source>
-        <translation type="unfinished">Local</translation>
+        <translation>Local</translation>
     </message>
     <message>
         <source>Local Adjustments</source>
@@ -6967,11 +7046,11 @@ Layer Groups
     </message>
     <message>
         <source>Sky</source>
-        <translation type="unfinished">Sky</translation>
+        <translation>Sky</translation>
     </message>
     <message>
         <source>Visara</source>
-        <translation type="unfinished">Visara</translation>
+        <translation>Visara</translation>
     </message>
 </context>
 <context>
@@ -7011,7 +7090,7 @@ Layer Groups
     <name>PCPlugin</name>
     <message>
         <source>Develop</source>
-        <translation type="unfinished">Develop</translation>
+        <translation>Develop</translation>
     </message>
     <message>
         <source>Local Adjustments</source>
@@ -7019,15 +7098,15 @@ Layer Groups
     </message>
     <message>
         <source>Local</source>
-        <translation type="unfinished">Local</translation>
+        <translation>Local</translation>
     </message>
     <message>
         <source>Visara</source>
-        <translation type="unfinished">Visara</translation>
+        <translation>Visara</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished">Effects</translation>
+        <translation>Effects</translation>
     </message>
     <message>
         <source>Sky Replacement</source>
@@ -7035,7 +7114,7 @@ Layer Groups
     </message>
     <message>
         <source>Sky</source>
-        <translation type="unfinished">Sky</translation>
+        <translation>Sky</translation>
     </message>
     <message>
         <source>Switch to %1 (%2)</source>
@@ -11541,11 +11620,11 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Develop</source>
-        <translation type="unfinished">Develop</translation>
+        <translation>Develop</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished">Effects</translation>
+        <translation>Effects</translation>
     </message>
     <message>
         <source>Add Panoramic Metadata</source>
@@ -13130,7 +13209,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Darken</source>
-        <translation type="unfinished">变暗</translation>
+        <translation>变暗</translation>
     </message>
     <message>
         <source>Green</source>
@@ -13138,7 +13217,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Lighten</source>
-        <translation type="unfinished">变亮</translation>
+        <translation>变亮</translation>
     </message>
     <message>
         <source>Magenta</source>
@@ -13336,6 +13415,22 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Send Backward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Finish the text being edited first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The photo has one text box: there is nothing to move it past</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The box is in front of every other box already</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The box is behind every other box already</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -13611,7 +13706,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Fill</source>
-        <translation type="unfinished">填充</translation>
+        <translation>填充</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -14046,7 +14141,7 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished">正常</translation>
+        <translation>正常</translation>
     </message>
 </context>
 <context>
@@ -14966,7 +15061,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Overlay</source>
-        <translation type="unfinished">叠加</translation>
+        <translation>叠加</translation>
     </message>
     <message>
         <source>Reset</source>
@@ -15987,11 +16082,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Lighten</source>
-        <translation type="unfinished">变亮</translation>
+        <translation>变亮</translation>
     </message>
     <message>
         <source>Darken</source>
-        <translation type="unfinished">变暗</translation>
+        <translation>变暗</translation>
     </message>
     <message>
         <source>Vibrance</source>
@@ -16142,11 +16237,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Lighten</source>
-        <translation type="unfinished">变亮</translation>
+        <translation>变亮</translation>
     </message>
     <message>
         <source>Darken</source>
-        <translation type="unfinished">变暗</translation>
+        <translation>变暗</translation>
     </message>
     <message>
         <source>Vibrance</source>
@@ -16492,7 +16587,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished">色相</translation>
+        <translation>色相</translation>
     </message>
     <message>
         <source>Turns the tint&apos;s hue</source>
@@ -16765,7 +16860,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished">色相</translation>
+        <translation>色相</translation>
     </message>
     <message>
         <source>Adjust the hue shift of the selected color</source>
@@ -16836,7 +16931,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished">色相</translation>
+        <translation>色相</translation>
     </message>
     <message>
         <source>The hue of the tint</source>
@@ -17818,7 +17913,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished">正常</translation>
+        <translation>正常</translation>
     </message>
     <message>
         <source>Lighter</source>
@@ -17862,23 +17957,23 @@ Error: %2</source>
     </message>
     <message>
         <source>Lighten</source>
-        <translation type="unfinished">变亮</translation>
+        <translation>变亮</translation>
     </message>
     <message>
         <source>Darken</source>
-        <translation type="unfinished">变暗</translation>
+        <translation>变暗</translation>
     </message>
     <message>
         <source>Multiply</source>
-        <translation type="unfinished">正片叠底</translation>
+        <translation>正片叠底</translation>
     </message>
     <message>
         <source>Screen</source>
-        <translation type="unfinished">滤色</translation>
+        <translation>滤色</translation>
     </message>
     <message>
         <source>Overlay</source>
-        <translation type="unfinished">叠加</translation>
+        <translation>叠加</translation>
     </message>
     <message>
         <source>Overlay Strong</source>
@@ -17901,7 +17996,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished">正常</translation>
+        <translation>正常</translation>
     </message>
     <message>
         <source>Lighter</source>
@@ -18147,6 +18242,10 @@ Error: %2</source>
 </context>
 <context>
     <name>VXCoreStackPaneLayerCtrlr</name>
+    <message>
+        <source>Not possible for the selected layer now</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Blending Options</source>
         <translation type="unfinished"></translation>
@@ -18708,7 +18807,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished">色相</translation>
+        <translation>色相</translation>
     </message>
     <message>
         <source>Set the color hue angle</source>
@@ -18982,7 +19081,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished">色相</translation>
+        <translation>色相</translation>
     </message>
     <message>
         <source>Adjust the hue or color to replace with</source>
@@ -19275,7 +19374,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished">色相</translation>
+        <translation>色相</translation>
     </message>
     <message>
         <source>Set the highlights hue angle</source>
@@ -19739,7 +19838,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished">正常</translation>
+        <translation>正常</translation>
     </message>
     <message>
         <source>Subtle</source>
@@ -21232,7 +21331,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Fill</source>
-        <translation type="unfinished">填充</translation>
+        <translation>填充</translation>
     </message>
 </context>
 <context>
@@ -22541,7 +22640,7 @@ Layer Groups
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished"></translation>
+        <translation>色相</translation>
     </message>
     <message>
         <source>Set the highlights toner hue angle</source>
@@ -22794,7 +22893,7 @@ Layer Groups
     <name>VXCoreStackPanePortrait</name>
     <message>
         <source>Portrait</source>
-        <translation type="unfinished"></translation>
+        <translation>人像</translation>
     </message>
     <message>
         <source>Style</source>
@@ -23057,7 +23156,7 @@ Layer Groups
     <name>VXCoreStackPaneSky</name>
     <message>
         <source>Sky</source>
-        <translation type="unfinished"></translation>
+        <translation>Sky</translation>
     </message>
     <message>
         <source>Night Style</source>
@@ -23213,11 +23312,11 @@ Layer Groups
     </message>
     <message>
         <source>Multiply</source>
-        <translation type="unfinished"></translation>
+        <translation>正片叠底</translation>
     </message>
     <message>
         <source>Screen</source>
-        <translation type="unfinished"></translation>
+        <translation>滤色</translation>
     </message>
     <message>
         <source>Select the lighting color</source>
