@@ -325,6 +325,21 @@ TEST(EditModule, TheFilmstripsResetsTakeBackTheirOwnKindOfEditAsOneStep) {
         ASSERT_EQ(ask("SXTools.selectTool(9)"), "true");
     }
 
+    // With the crop tool in use, its frame follows the reset: the whole
+    // photo.
+    ASSERT_EQ(ask("SXTools.selectTool(18)"), "true");
+    ASSERT_EQ(ask("SXMainWindow.triggerFilmstripMenuEntry('Reset Crop')"), "true");
+    {
+        const QJsonArray shown =
+            QJsonDocument::fromJson(ask("SXTools.toolState()").toUtf8()).object()["cropRect"].toArray();
+        ASSERT_EQ(shown.size(), 4) << ask("SXTools.toolState()").toStdString();
+        EXPECT_NEAR(shown[2].toDouble(), frame[2].toDouble(), 1.0)
+            << ask("SXTools.toolState()").toStdString();
+        EXPECT_NEAR(shown[3].toDouble(), frame[3].toDouble(), 1.0);
+    }
+    ASSERT_EQ(ask("SXTools.selectTool(9)"), "true");
+    EXPECT_NEAR(aspect(), whole, 0.03);
+
     // The strip's other settings entries reach the module as well.
     ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleFilmGrain')"), "0");
     const int steps = ask("PCPlugin.undoCount()").toInt();
