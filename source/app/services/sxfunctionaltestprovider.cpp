@@ -190,7 +190,8 @@ QScriptValue scriptGrabWindow(QScriptContext* ctx, QScriptEngine*) {
 
 // pressKey(keys): a key pressed in the main window as the keyboard presses
 // it: the window's shortcuts (its menu items' keys) take it unless the
-// focus widget claims it. Answers "shortcut" when a shortcut took it, else
+// focus widget claims it; while a modal dialog stands over the window the
+// dialog gets it. Answers "shortcut" when a shortcut took it, else
 // the class of the widget the key went to ("" with no window).
 QScriptValue scriptPressKey(QScriptContext* ctx, QScriptEngine*) {
     const QKeySequence sequence = QKeySequence::fromString(text(ctx, 0), QKeySequence::PortableText);
@@ -207,6 +208,10 @@ QScriptValue scriptPressKey(QScriptContext* ctx, QScriptEngine*) {
     if (!(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && key < Qt::Key_Escape)
         typed = QString(QChar(key)).toLower();
     QWidget* focus = window->focusWidget() ? window->focusWidget() : window;
+    // A modal dialog over the window (a progress still showing) takes the
+    // keyboard: the key goes to it, as the window system hands it over.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->window() != window)
+        focus = modal->focusWidget() ? modal->focusWidget() : modal;
     if (qt_sendShortcutOverrideEvent(focus, 0, key, modifiers, typed, false, 1))
         return QScriptValue(QStringLiteral("shortcut"));
     QPointer<QWidget> target(focus);

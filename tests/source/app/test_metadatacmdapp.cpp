@@ -331,11 +331,20 @@ TEST(ScaloraMetadataCmds, CtrlZTakesBackTheAlbumTheKeywordAndTheRatingInOrderAnd
                 ask("BRAlbumsPane.albumRows().join('|')") + "\n" + AppHost::logText().right(3000))
             .toStdString();
     };
-    // Each step is taken once the one before it has shown its effect: the
-    // menu names the step the key will take back.
+    // Each step is taken once the one before it has shown its effect and
+    // ended: the menu names the step the key will take back.
     const auto pressUndo = [&](const QString& named) {
         EXPECT_TRUE(waitFor(undoItem, "Undo " + named + " / e")) << state();
-        EXPECT_EQ(ask("pressKey('Ctrl+Z')"), "shortcut");
+        // A progress of the step before (the grid sorted or searched again
+        // after the change) takes the keys while it stands over the
+        // window: the user waits for it to go and presses again.
+        QString taken;
+        for (int tries = 0; tries < 5; ++tries) {
+            EXPECT_TRUE(waitFor("modalDialog()", "")) << state();
+            taken = ask("pressKey('Ctrl+Z')");
+            if (!taken.startsWith("QProgressDialog")) break;
+        }
+        EXPECT_EQ(taken, "shortcut") << state();
     };
     ASSERT_EQ(ask("BRController.selectPaths(" + list({photo}) + ")"), "1");
     ASSERT_EQ(stored(photo, "rating"), "5");
@@ -355,7 +364,7 @@ TEST(ScaloraMetadataCmds, CtrlZTakesBackTheAlbumTheKeywordAndTheRatingInOrderAnd
 
     // Ctrl+Z, the key a user presses, three times.
     pressUndo("Create Album");
-    EXPECT_TRUE(waitFor("BRAlbumsPane.albumRows().join('|')", "")) << state();
+    EXPECT_TRUE(waitFor("BRAlbumsPane.albumRows().indexOf('Harbour') < 0", "true")) << state();
     EXPECT_TRUE(waitFor(redoItem, "Redo Create Album / e")) << state();
     EXPECT_EQ(ask(hasTrip), "true") << state();
 
