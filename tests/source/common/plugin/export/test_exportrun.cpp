@@ -881,9 +881,56 @@ TEST_F(ExportRun, ABatchOfHugeOutputsIsWrittenInBandsAsTheWholeRoadWritesIt) {
             SCOPED_TRACE(name.toStdString());
             QFile a(dir + "/whole/" + name), b(dir + "/banded/" + name);
             ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
-            const QByteArray x = a.readAll(), y = b.readAll();
+            QByteArray x = a.readAll(), y = b.readAll();
             EXPECT_GT(x.size(), 1000);
-            EXPECT_TRUE(x == y) << "the files differ: " << x.size() << " and " << y.size() << " bytes";
+            EXPECT_EQ(x.size(), y.size());
+            // The export stamp holds the second it was made: left out.
+            // (A PNG's chunk checksum covers it: its samples and metadata
+            // are compared below.)
+            for (QByteArray* bytes : {&x, &y}) {
+                const int at = bytes->indexOf("ExportData=\"");
+                const int end = at < 0 ? -1 : bytes->indexOf('"', at + 12);
+                if (end > at) bytes->replace(at, end - at, QByteArray(end - at, 'x'));
+            }
+            if (row.type != SXExportMgr::kFileTypePNG)
+                EXPECT_TRUE(x == y) << "the files differ beside the export stamp";
+            VXDocOwner u(readBack(dir + "/whole/" + name)), v(readBack(dir + "/banded/" + name));
+            ASSERT_TRUE(u && v);
+            VXImageRef ui = VXDocGetCompositeOrFirstLayerImage(u.get());
+            VXImageRef vi = VXDocGetCompositeOrFirstLayerImage(v.get());
+            ASSERT_TRUE(ui && vi);
+            ASSERT_TRUE(VXRectEqual(VXImageGetBounds(ui), VXImageGetBounds(vi)));
+            ASSERT_EQ(VXImageGetNumPlanes(ui), VXImageGetNumPlanes(vi));
+            ASSERT_EQ(VXImageGetDepth(ui), VXImageGetDepth(vi));
+            const VXRect ib = VXImageGetBounds(ui);
+            const size_t rowBytes =
+                size_t(ib.width) * size_t(VXImageGetNumPlanes(ui)) * size_t(VXImageGetPlaneBytes(ui));
+            std::vector<uint8_t> su(rowBytes * size_t(ib.height)), sv(su.size());
+            ASSERT_EQ(VXImageRead2(ui, ib, 0, VXImageGetNumPlanes(ui) - 1, su.data(), 0, 0), kVXNoErr);
+            ASSERT_EQ(VXImageRead2(vi, ib, 0, VXImageGetNumPlanes(vi) - 1, sv.data(), 0, 0), kVXNoErr);
+            EXPECT_TRUE(su == sv) << "the samples differ";
+            ASSERT_TRUE(VXDocGetColorProfile(u.get()) && VXDocGetColorProfile(v.get()));
+            EXPECT_TRUE(VXColorProfileEqual(VXDocGetColorProfile(u.get()), VXDocGetColorProfile(v.get())));
+            EXPECT_EQ(VXDocGetDensityX(u.get()), VXDocGetDensityX(v.get()));
+            VXMetaDataRef mu = VXDocGetMetaData(u.get()), mv = VXDocGetMetaData(v.get());
+            ASSERT_TRUE(mu && mv);
+            int32_t uw = 0, uh = 0, vw = 0, vh = 0;
+            VXMetaDataGetDimensions(mu, &uw, &uh);
+            VXMetaDataGetDimensions(mv, &vw, &vh);
+            EXPECT_EQ(uw, ib.width);
+            EXPECT_EQ(uh, ib.height);
+            EXPECT_EQ(vw, uw);
+            EXPECT_EQ(vh, uh);
+            // The XMP (the copyright, the stamp) alike but for the stamp's second.
+            QByteArray xu = QByteArray::fromStdString(VXMetaDataGetRawXMP(mu)),
+                       xv = QByteArray::fromStdString(VXMetaDataGetRawXMP(mv));
+            EXPECT_TRUE(xu.contains("(c) Test"));
+            for (QByteArray* bytes : {&xu, &xv}) {
+                const int at = bytes->indexOf("ExportData=\"");
+                const int end = at < 0 ? -1 : bytes->indexOf('"', at + 12);
+                if (end > at) bytes->replace(at, end - at, QByteArray(end - at, 'x'));
+            }
+            EXPECT_TRUE(xu == xv) << "the XMP differs beside the export stamp";
         }
         VXDocOwner back(readBack(dir + "/banded/" + whole.last()));
         ASSERT_TRUE(back);
