@@ -651,6 +651,9 @@ VXResult VXCoreDocExporter::saveDocument(VXCoreDocExportParams* params, VXDocRef
     VXImageFormatOptionsOwner options;
     if (VXResult err = VXImageFormatOptionsCreate(options.out())) return err;
     VXImageFormatOptionsSetJpegQuality(options, std::max(1, std::min(100, params->jpegQuality)));
+    // A TIFF's strips are compressed on the export's workers: the same
+    // bytes as one after another (each strip is coded on its own).
+    VXImageFormatOptionsSetThreadCount(options, std::max(1, params->threads));
     const QString target = params->path.toString();
     VXFileMgr::TempFile temp(
         VXFileMgr::folderOf(QFile::encodeName(QFileInfo(target).absoluteFilePath()).toStdString()));
@@ -678,6 +681,9 @@ VXCoreDocExporter::saveDocumentInRows(VXCoreDocExportParams* params, VXDocRef do
     VXImageFormatOptionsOwner options;
     if (VXResult err = VXImageFormatOptionsCreate(options.out())) return err;
     VXImageFormatOptionsSetJpegQuality(options, std::max(1, std::min(100, params->jpegQuality)));
+    // A TIFF's strips are compressed on the export's workers: the same
+    // bytes as one after another (each strip is coded on its own).
+    VXImageFormatOptionsSetThreadCount(options, std::max(1, params->threads));
     const QString target = params->path.toString();
     VXFileMgr::TempFile temp(
         VXFileMgr::folderOf(QFile::encodeName(QFileInfo(target).absoluteFilePath()).toStdString()));

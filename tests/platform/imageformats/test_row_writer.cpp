@@ -263,5 +263,11 @@ TEST(RowWriter, TiffAndPngInBandsAreTheWholeWritesFile) {
         const std::string a = fileBytes(whole), b = fileBytes(banded);
         EXPECT_GT(a.size(), 1000u);
         EXPECT_TRUE(a == b) << "the files differ: " << a.size() << " and " << b.size() << " bytes";
+        // Workers change nothing in the file: the whole write on one thread.
+        const std::string single = folder + "/single";
+        VXImageFormatOptionsSetThreadCount(options.get(), 1);
+        ASSERT_EQ(VXImageFormatSaveDoc(single.c_str(), row.type, options.get(), doc.get(), nullptr),
+                  kVXNoErr);
+        EXPECT_TRUE(fileBytes(single) == a) << "workers changed the file";
     }
 }
