@@ -414,21 +414,22 @@ int main(int argc, char** argv) {
     }
 
     // 3. Where one photo's analysis goes, on one thread: the reduced decode
-    // (the file's decode, with and without the look for an embedded preview
-    // that would stand in for it, then its turn upright and fit), the key
-    // points, the signature. Over every photo.
+    // (the file's decode as the analysis does it, the JPEG's own pixels,
+    // then its turn upright and fit; beside it the decode with the look for
+    // an embedded preview that the grid's thumbnails make), the key points,
+    // the signature. Over every photo.
     {
-        double decode = 0, points = 0, signature = 0, fileDecode = 0, plainDecode = 0;
+        double decode = 0, points = 0, signature = 0, fileDecode = 0, lookDecode = 0;
         const size_t n = photos.size();
         for (size_t i = 0; i < n; ++i) {
-            for (int mode : {kVXThumbDecodeEmbeddedIfCovers, kVXThumbDecodeAccurate}) {
+            for (int mode : {kVXThumbDecodeEmbeddedIfCovers, kVXThumbDecodeEmbeddedIfRaw}) {
                 const auto t = benchstats::Clock::now();
                 VXImageOwner decoded;
                 VXColorProfileOwner profile;
                 VXImageFormatThumbInfo info;
                 VXImageFormatDecodeForThumbnail(QFile::encodeName(photos[i].path).constData(), 160, mode, 1,
                                                 decoded.out(), profile.out(), &info);
-                (mode == kVXThumbDecodeAccurate ? plainDecode : fileDecode) += benchstats::seconds(t);
+                (mode == kVXThumbDecodeEmbeddedIfRaw ? fileDecode : lookDecode) += benchstats::seconds(t);
             }
             auto t0 = benchstats::Clock::now();
             VXImageOwner image;
@@ -447,10 +448,10 @@ int main(int argc, char** argv) {
             signature += benchstats::seconds(t0);
         }
         std::printf(
-            "one photo on 1 thread: reduced decode %.3f ms (the file %.3f ms, %.3f without the look for "
-            "an embedded preview; turned and fitted %.3f ms), key points %.3f ms, signature %.3f ms\n",
-            1000 * decode / n, 1000 * fileDecode / n, 1000 * plainDecode / n,
-            1000 * (decode - fileDecode) / n, 1000 * points / n, 1000 * signature / n);
+            "one photo on 1 thread: reduced decode %.3f ms (the file %.3f ms, %.3f with a look for an "
+            "embedded preview; turned and fitted %.3f ms), key points %.3f ms, signature %.3f ms\n",
+            1000 * decode / n, 1000 * fileDecode / n, 1000 * lookDecode / n, 1000 * (decode - fileDecode) / n,
+            1000 * points / n, 1000 * signature / n);
     }
 
     // 3b. The search's stages on every processor, each on its own (a new

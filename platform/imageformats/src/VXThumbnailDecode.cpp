@@ -332,7 +332,9 @@ VXResult VXImageFormatDecodeForThumbnail(const char* path, int32_t minLongSide, 
     }
 
     VXResult err = kVXNoErr;
-    if ((mode == kVXThumbDecodeEmbedded || mode == kVXThumbDecodeEmbeddedIfCovers) &&
+    const bool coversOnly = mode == kVXThumbDecodeEmbeddedIfCovers || mode == kVXThumbDecodeEmbeddedIfRaw;
+    if ((mode == kVXThumbDecodeEmbedded || mode == kVXThumbDecodeEmbeddedIfCovers ||
+         (mode == kVXThumbDecodeEmbeddedIfRaw && raw)) &&
         found.type != kVXImageFormatPNG) {
         VXDocOwner doc;
         if (previewFromData(data, size, 0, kVXPreviewTypeEmbeddedOnly, threads, doc.out()) == kVXNoErr) {
@@ -348,7 +350,7 @@ VXResult VXImageFormatDecodeForThumbnail(const char* path, int32_t minLongSide, 
                     if (!*outProfile) *outProfile = own.release();
                 }
             }
-            if (err == kVXNoErr && mode == kVXThumbDecodeEmbeddedIfCovers &&
+            if (err == kVXNoErr && coversOnly &&
                 !previewCovers(*outImage, found.fullWidth, found.fullHeight, minLongSide))
                 err = kVXErrNotFound; // too small or not the photo's shape: decode the file
             if (err == kVXNoErr) {

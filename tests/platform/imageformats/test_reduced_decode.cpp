@@ -207,7 +207,8 @@ TEST(ReducedDecode, InterlacedPngEqualsItsNonInterlacedTwin) {
 }
 
 // The modes that prefer a preview the file embeds: the plain one takes any,
-// the covering one only a preview at least as large as asked.
+// the covering one only a preview at least as large as asked, the raw one
+// never a JPEG's (its pixels are decoded however well the thumbnail fits).
 TEST(ReducedDecode, AnEmbeddedPreviewIsTakenOnlyWhenItCoversTheSizeAsked) {
     const std::string path = tempPath("reduced-exif.jpg");
     // A 1600 x 1200 photo with a 160 x 120 EXIF thumbnail.
@@ -227,7 +228,8 @@ TEST(ReducedDecode, AnEmbeddedPreviewIsTakenOnlyWhenItCoversTheSizeAsked) {
     } rows[] = {
         {kVXThumbDecodeAccurate, 100, false},        {kVXThumbDecodeEmbedded, 1000, true},
         {kVXThumbDecodeEmbeddedIfCovers, 100, true}, {kVXThumbDecodeEmbeddedIfCovers, 1000, false},
-        {kVXThumbDecodeEmbeddedIfCovers, 120, true},
+        {kVXThumbDecodeEmbeddedIfCovers, 120, true}, {kVXThumbDecodeEmbeddedIfRaw, 120, false},
+        {kVXThumbDecodeEmbeddedIfRaw, 160, false},
     };
     VXImageRef image = nullptr;
     VXColorProfileRef profile = nullptr;
@@ -243,6 +245,46 @@ TEST(ReducedDecode, AnEmbeddedPreviewIsTakenOnlyWhenItCoversTheSizeAsked) {
         EXPECT_EQ(info.fullWidth, 1600);
         EXPECT_EQ(info.fullHeight, 1200);
         if (!r.embedded) EXPECT_GE(std::max(VXImageGetWidth(image), VXImageGetHeight(image)), r.asked);
+        VXImageRelease(image);
+        VXColorProfileRelease(profile);
+    }
+}
+
+// A raw file's embedded preview is what the raw mode takes when it covers
+// the size asked (the camera's rendering, where developing is the slow
+// road), as the covering mode does; below that the raw is decoded.
+TEST(ReducedDecode, TheRawModeTakesARawFilesPreviewWhereItCovers) {
+    VXImageRef pixels = makeImage(320, 240, 16, kVXColorSpaceRGB, 0);
+    DocPtr doc = makeDoc(pixels, kVXColorProfileSRGB);
+    VXImageRelease(pixels);
+    const std::string path = tempPath("reduced-raw.dng");
+    ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatDNG, nullptr, doc.get(), nullptr), kVXNoErr);
+    const std::string thumbPath = path + ".thumb.jpg";
+    ASSERT_EQ(run(std::string(SCALORA_IMAGEMAGICK) + " -size 160x120 gradient:red-blue " + thumbPath), 0);
+    {
+        auto file = Exiv2::ImageFactory::open(path);
+        file->readMetadata();
+        Exiv2::ExifThumb thumb(file->exifData());
+        thumb.setJpegThumbnail(thumbPath);
+        file->writeMetadata();
+    }
+    const struct {
+        int32_t mode, asked;
+        bool embedded;
+    } rows[] = {
+        {kVXThumbDecodeEmbeddedIfRaw, 120, true},
+        {kVXThumbDecodeEmbeddedIfCovers, 120, true},
+        {kVXThumbDecodeEmbeddedIfRaw, 200, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.mode << " " << r.asked);
+        VXImageFormatThumbInfo info;
+        VXImageRef image = nullptr;
+        VXColorProfileRef profile = nullptr;
+        ASSERT_EQ(VXImageFormatDecodeForThumbnail(path.c_str(), r.asked, r.mode, 1, &image, &profile, &info),
+                  kVXNoErr);
+        EXPECT_EQ(info.embedded, r.embedded);
+        if (r.embedded) EXPECT_EQ(VXImageGetWidth(image), 160);
         VXImageRelease(image);
         VXColorProfileRelease(profile);
     }

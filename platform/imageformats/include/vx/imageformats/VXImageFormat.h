@@ -208,6 +208,13 @@ enum : int32_t {
     // the file decoded at the size needed, as kVXThumbDecodeAccurate. A
     // JPEG's preview without a profile of its own takes the photo's.
     kVXThumbDecodeEmbeddedIfCovers = 2,
+    // A camera raw's (or DNG's) embedded preview as kVXThumbDecodeEmbeddedIfCovers
+    // takes it: developing the raw is the slow road, and the camera's
+    // rendering is of the same capture. Every other file's own pixels, as
+    // kVXThumbDecodeAccurate: a JPEG's EXIF thumbnail is the camera's small,
+    // sharpened picture, often left behind by a program that edited the
+    // pixels since, and the scaled DCT reads the pixels nearly as cheaply.
+    kVXThumbDecodeEmbeddedIfRaw = 3,
 };
 
 // Decodes a photo for a thumbnail whose long side is minLongSide (0: full

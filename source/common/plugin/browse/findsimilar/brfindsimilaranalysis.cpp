@@ -340,16 +340,19 @@ VXResult BRFindSimilarDecodedAnalysisImage(const VXQtPath& path, VXImageRef* out
     // A decode of its own on the job's thread, reduced to what the analysis
     // needs (a JPEG's scaled DCT, a raw file's embedded preview), so that
     // every pool thread decodes at once instead of waiting for the preview
-    // service's few workers. A camera raw's large embedded preview covers
-    // the size and is taken; a JPEG's EXIF thumbnail (160 pixels, often
-    // letterboxed or left over from before an edit) does not, and the
-    // photo's own pixels are decoded.
+    // service's few workers. A camera raw's embedded preview stands in for
+    // its development. A JPEG's EXIF thumbnail never does, though a 4:3
+    // camera's is 160 x 120, the analysis size: it is the camera's
+    // sharpened picture, and one left over from before another program
+    // edited the pixels is not the photo at all. The photo's own pixels
+    // are decoded instead, which also keeps the metadata library (one
+    // piece of its work at a time in the whole process) out of the decode.
     VXImageOwner decoded;
     VXColorProfileOwner profile;
     VXImageFormatThumbInfo info;
-    VXResult err = VXImageFormatDecodeForThumbnail(QFile::encodeName(path.toString()).constData(),
-                                                   kDecodeLongSide, kVXThumbDecodeEmbeddedIfCovers, 1,
-                                                   decoded.out(), profile.out(), &info);
+    VXResult err =
+        VXImageFormatDecodeForThumbnail(QFile::encodeName(path.toString()).constData(), kDecodeLongSide,
+                                        kVXThumbDecodeEmbeddedIfRaw, 1, decoded.out(), profile.out(), &info);
     if (err) return err;
     VXImageOwner upright;
     if ((err = VXImageFormatOrientImage(decoded.get(), info.orientation, upright.out()))) return err;

@@ -44,7 +44,7 @@ int32_t BRFindSimilarMutualMatches(const cv::Mat& descriptors1, const cv::Mat& d
 VXResult BRFindSimilarAnalysisImage(VXExploreBaseItem* photo, VXProgress* progress, int32_t waitMs,
                                     VXImageRef* outImage, bool* rendered);
 // The file's pixels decoded at the least scale that keeps 160 pixels on the
-// long side (or an embedded preview that large: a raw file's), turned
+// long side (for a camera raw, its embedded preview when that large), turned
 // upright and fitted to 160 x 120. Any thread; the decode is single-threaded.
 VXResult BRFindSimilarDecodedAnalysisImage(const VXQtPath& path, VXImageRef* outImage);
 // The photo rendered without its edits at 160 x 120 by the preview service

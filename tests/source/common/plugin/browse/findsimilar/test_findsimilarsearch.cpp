@@ -8,8 +8,11 @@
 #include <QMap>
 #include <QTemporaryDir>
 
+#include <exiv2/exiv2.hpp>
+
 #include <opencv2/core.hpp>
 #include <opencv2/features2d.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -458,6 +461,71 @@ TEST_F(FindSimilarSearch, AppearanceFindsEveryCopyOfARealPhotoAndGroupsNoUnrelat
         p.match_level = level;
         EXPECT_EQ(run(p), (Groups{family("chelsea"), family("coffee")})) << "level " << level;
     }
+}
+
+// A JPEG whose EXIF thumbnail is not its picture (the pixels edited by a
+// program that left the camera's thumbnail behind) is compared by its
+// pixels: it is found with a copy of its pixels, never with the picture its
+// thumbnail shows. The thumbnail has the photo's 3:2 shape and the analysis
+// size, as a camera's has.
+TEST_F(FindSimilarSearch, AJpegIsComparedByItsPixelsNotByAStaleExifThumbnail) {
+    const QString root = sDir->filePath("stale");
+    QDir().mkpath(root);
+    const cv::Mat rocket = scalora_test::readFixturePhoto("images/sky_rocket.jpg");
+    const cv::Mat coffee = scalora_test::readFixturePhoto("images/sky_coffee.jpg");
+    ASSERT_FALSE(rocket.empty());
+    ASSERT_FALSE(coffee.empty());
+    cv::Mat large, smaller, thumbnail;
+    cv::resize(rocket, large, cv::Size(1200, 801), 0, 0, cv::INTER_CUBIC);
+    cv::resize(rocket, smaller, cv::Size(), 0.6, 0.6, cv::INTER_AREA);
+    cv::resize(coffee, thumbnail, cv::Size(160, 107), 0, 0, cv::INTER_AREA);
+    const QString thumbPath = root + "/thumbnail.jpg";
+    ASSERT_TRUE(scalora_test::writeSimilarJpeg(thumbPath, thumbnail, 90));
+    struct File {
+        const char* name;
+        const cv::Mat* pixels;
+        int quality;
+        bool staleThumbnail;
+    };
+    const File files[] = {
+        {"stale/rocket_edited.jpg", &large, 92, true},
+        {"stale/rocket_small.jpg", &smaller, 80, false},
+        {"stale/coffee_whole.jpg", &coffee, 90, false},
+    };
+    QList<VXQtPath> paths;
+    for (const File& f : files) {
+        const QString path = sDir->filePath(QString::fromUtf8(f.name));
+        ASSERT_TRUE(scalora_test::writeSimilarJpeg(path, *f.pixels, f.quality)) << f.name;
+        SimilarExif e;
+        e.width = f.pixels->cols;
+        e.height = f.pixels->rows;
+        e.date = "2026:08:01 10:00:00";
+        ASSERT_TRUE(scalora_test::writeSimilarExif(path, e)) << f.name;
+        if (f.staleThumbnail) {
+            auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+            image->readMetadata();
+            Exiv2::ExifThumb exifThumb(image->exifData());
+            exifThumb.setJpegThumbnail(QFile::encodeName(thumbPath).toStdString());
+            image->writeMetadata();
+        }
+        paths.append(VXQtPath(path));
+    }
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    int32_t added = 0;
+    ASSERT_EQ(catalog->addPhotos(paths, &added), kVXNoErr);
+    BRFindSimilarParams p = params(2, 2, 60, 0);
+    p.photos.clear();
+    for (int i = 0; i < paths.size(); ++i) {
+        VXExploreKey key;
+        ASSERT_EQ(catalog->keyFromPath(paths[i], &key), kVXNoErr);
+        VXExploreBaseItem* item = nullptr;
+        ASSERT_EQ(catalog->readCopy(key, 64, &item), kVXNoErr);
+        ASSERT_NE(item, nullptr);
+        p.photos.append(item->key());
+        sNames->insert(item->key().value(), files[i].name);
+        item->Release();
+    }
+    EXPECT_EQ(run(p), (Groups{{"stale/rocket_edited.jpg", "stale/rocket_small.jpg"}}));
 }
 
 TEST_F(FindSimilarSearch, SecondSearchThroughTheCacheAnalysesNothingAndAnotherKindIsReplaced) {
