@@ -1,7 +1,13 @@
 #include "vx/widgets/TessolNavigatorLoupe.h"
 
+#include <memory>
+
+#include "vx/widgets/TessolWrapRows.h"
+
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QEvent>
 #include <QLabel>
 #include <QListView>
 #include <QStackedWidget>
@@ -37,9 +43,10 @@ int slotOf(int tab) {
 // ============================================================================
 
 TessolNavigatorLoupeHeader::TessolNavigatorLoupeHeader(QWidget* parent) : QWidget(parent) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 2, 4, 2);
-    layout->setSpacing(2);
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(4, 2, 4, 2);
+    rows->setSpacing(2);
+    mRows = std::make_unique<TessolWrapRows>(rows, TessolWrapRows::Align::kLeft, 2);
     const char* const names[4] = {QT_TR_NOOP("Navigator"), QT_TR_NOOP("Histogram"), QT_TR_NOOP("Info"),
                                   QT_TR_NOOP("History")};
     auto* group = new QButtonGroup(this);
@@ -51,17 +58,36 @@ TessolNavigatorLoupeHeader::TessolNavigatorLoupeHeader(QWidget* parent) : QWidge
         mButtons[i]->setAutoRaise(true);
         mButtons[i]->setObjectName(QString::fromLatin1(names[i]).toLower() + QStringLiteral("Button"));
         group->addButton(mButtons[i], kTabs[i]);
-        layout->addWidget(mButtons[i]);
     }
-    layout->addStretch(1);
     mRevert = new QToolButton(this);
     mRevert->setText(tr("Revert"));
     mRevert->setObjectName(QStringLiteral("historyRevertButton"));
     mRevert->setAutoRaise(true);
-    layout->addWidget(mRevert);
+    // The tabs at the left, Revert at the right; where a language's words
+    // do not fit one row (German, Russian), more rows.
+    mRows->setControls({mButtons[0], mButtons[1], mButtons[2], mButtons[3], mRevert}, 1);
+    mRows->reflow(this, QWIDGETSIZE_MAX);
     connect(group, &QButtonGroup::idClicked, this, &TessolNavigatorLoupeHeader::tabClicked);
     connect(mRevert, &QToolButton::clicked, this, &TessolNavigatorLoupeHeader::historyRevertClicked);
     mButtons[slotOf(kTessolLoupeTabInfo)]->setChecked(true);
+}
+
+TessolNavigatorLoupeHeader::~TessolNavigatorLoupeHeader() = default;
+
+int TessolNavigatorLoupeHeader::rowCount() const {
+    return mRows->rowCount();
+}
+
+void TessolNavigatorLoupeHeader::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    mRows->reflow(this, contentsRect().width() - 8);
+}
+
+bool TessolNavigatorLoupeHeader::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::FontChange)
+        mRows->reflow(this, contentsRect().width() - 8);
+    return handled;
 }
 
 void TessolNavigatorLoupeHeader::selectTab(int tab) {

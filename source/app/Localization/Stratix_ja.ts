@@ -14887,7 +14887,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Clipping</source>
-        <translation type="unfinished"></translation>
+        <translation>クリッピング</translation>
     </message>
     <message>
         <source>Display Settings</source>

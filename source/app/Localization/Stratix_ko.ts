@@ -14887,7 +14887,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Clipping</source>
-        <translation type="unfinished"></translation>
+        <translation>클리핑</translation>
     </message>
     <message>
         <source>Display Settings</source>

@@ -14898,7 +14898,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Clipping</source>
-        <translation type="unfinished"></translation>
+        <translation>Recorte</translation>
     </message>
     <message>
         <source>Display Settings</source>

@@ -14909,7 +14909,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Clipping</source>
-        <translation type="unfinished"></translation>
+        <translation>Отсечение</translation>
     </message>
     <message>
         <source>Display Settings</source>

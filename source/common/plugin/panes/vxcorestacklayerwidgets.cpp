@@ -8,15 +8,16 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <iterator>
 #include <utility>
+
+#include <memory>
 
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/widgets/TessolBlendMode.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButton.h"
+#include "vx/widgets/TessolWrapRows.h"
 #include "vxcorestackpanelayer.h"
 
 namespace {
@@ -117,14 +118,7 @@ VXCoreStackPaneLayerButtonsWidget::VXCoreStackPaneLayerButtonsWidget(QWidget* pa
     rowsLayout->setObjectName(QStringLiteral("buttonsWidgetRows"));
     rowsLayout->setContentsMargins(1, 2, 1, 2);
     rowsLayout->setSpacing(2);
-    auto* first = new QHBoxLayout();
-    first->setObjectName(QStringLiteral("buttonsWidgetLayout"));
-    first->setContentsMargins(0, 0, 0, 0);
-    first->setSpacing(1);
-    first->addStretch(1);
-    rowsLayout->addLayout(first);
-    mRows << first;
-    QHBoxLayout* layout = mRows[0];
+    mRows = std::make_unique<TessolWrapRows>(rowsLayout, TessolWrapRows::Align::kCentered, 1);
     const struct {
         TessolButton* button;
         const char* name;
@@ -154,7 +148,6 @@ VXCoreStackPaneLayerButtonsWidget::VXCoreStackPaneLayerButtonsWidget(QWidget* pa
         // Six controls share the panel's width: with the usual padding
         // "Duplicate" and "Delete" were cut to "uplica" and "elete".
         r.button->setHorizontalPadding(2);
-        layout->addWidget(r.button);
     }
     mBlending->setObjectName(QStringLiteral("blendingOptionsButton"));
     mBlending->setToolTip(stripText("Blending Options"));
@@ -163,8 +156,10 @@ VXCoreStackPaneLayerButtonsWidget::VXCoreStackPaneLayerButtonsWidget(QWidget* pa
     mBlending->setMenu(mBlendMenu);
     // The menu button takes no more than its icon.
     mBlending->setFixedSize(18, 22);
-    layout->addWidget(mBlending);
-    layout->addStretch(1);
+    // Six controls share the column: where a language's words do not fit
+    // one row, they take more rows (never a cut word).
+    mRows->setControls({mAdd, mDuplicate, mColorFill, mMerge, mDelete, mBlending});
+    mRows->reflow(this, QWIDGETSIZE_MAX);
     using Command = VXCoreStackPaneLayerCtrlr::Command;
     for (auto [button, command] :
          {std::pair{mAdd, Command::AddFromFiles}, std::pair{mDuplicate, Command::Duplicate},
@@ -204,48 +199,15 @@ bool VXCoreStackPaneLayerButtonsWidget::event(QEvent* event) {
 }
 
 void VXCoreStackPaneLayerButtonsWidget::reflow() {
-    QWidget* const controls[] = {mAdd, mDuplicate, mColorFill, mMerge, mDelete, mBlending};
     const QMargins m = layout()->contentsMargins();
-    const int room = width() - m.left() - m.right();
-    const int spacing = mRows.first()->spacing();
-    QList<int> rowOf;
-    int row = 0;
-    int used = 0;
-    for (QWidget* w : controls) {
-        if (!w->isVisibleTo(this)) {
-            rowOf << row;
-            continue;
-        }
-        const int need = w->sizeHint().width();
-        if (used > 0 && used + spacing + need > room) {
-            ++row;
-            used = 0;
-        }
-        used += (used > 0 ? spacing : 0) + need;
-        rowOf << row;
-    }
-    if (rowOf == mRowOf) return;
-    mRowOf = rowOf;
-    mRowsUsed = row + 1;
-    auto* rows = static_cast<QVBoxLayout*>(layout());
-    while (mRows.size() < mRowsUsed) {
-        auto* next = new QHBoxLayout();
-        next->setContentsMargins(0, 0, 0, 0);
-        next->setSpacing(spacing);
-        next->addStretch(1);
-        next->addStretch(1);
-        rows->addLayout(next);
-        mRows << next;
-    }
-    // Each row: a stretch, its controls, a stretch.
-    for (QHBoxLayout* r : std::as_const(mRows))
-        for (QWidget* w : controls)
-            r->removeWidget(w);
-    for (int i = 0; i < int(std::size(controls)); ++i) {
-        QHBoxLayout* r = mRows[rowOf[i]];
-        r->insertWidget(r->count() - 1, controls[i]);
-    }
+    mRows->reflow(this, width() - m.left() - m.right());
 }
+
+int VXCoreStackPaneLayerButtonsWidget::rowCount() const {
+    return mRows->rowCount();
+}
+
+VXCoreStackPaneLayerButtonsWidget::~VXCoreStackPaneLayerButtonsWidget() = default;
 
 VXCoreStackPaneLayer* VXCoreStackPaneLayerButtonsWidget::targetPane() const {
     return boundTargetPane(mCtrlr);

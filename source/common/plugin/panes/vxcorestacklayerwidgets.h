@@ -10,18 +10,19 @@
 //
 // GUI thread only.
 
-#include <QList>
 #include <QWidget>
+
+#include <memory>
 
 #include "vx/core/VXResult.h"
 #include "vxcorestackpanelayerctrlr.h"
 
-class QHBoxLayout;
 class QResizeEvent;
 class TessolBlendModeMenu;
 class TessolHSliderEditWidget;
 class TessolButton;
 class TessolToolButton;
+class TessolWrapRows;
 class VXCoreStackPaneLayer;
 
 class VXCoreStackPaneLayerOptionsWidget : public QWidget {
@@ -54,6 +55,7 @@ class VXCoreStackPaneLayerButtonsWidget : public QWidget {
     Q_OBJECT
 public:
     explicit VXCoreStackPaneLayerButtonsWidget(QWidget* parent = nullptr);
+    ~VXCoreStackPaneLayerButtonsWidget() override;
     void setLayerCtrlr(VXCoreStackPaneLayerCtrlr* ctrlr);
     // Shows the buttons the product offers, enables each button by its
     // command's test and checks the target layer's mode in the blend menu.
@@ -70,7 +72,7 @@ public:
     // How many rows the strip stands on: more than one where its words do
     // not fit one row of its width (German "Hinzufügen", "Duplizieren",
     // "Zusammenfügen").
-    int rowCount() const { return mRowsUsed; }
+    int rowCount() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -81,9 +83,7 @@ private:
     // The shown controls in their order, as many on a row as fit whole at
     // their size hints, the next on a new row: never a cut word.
     void reflow();
-    QList<QHBoxLayout*> mRows;
-    QList<int> mRowOf; // each control's row, as last laid out
-    int mRowsUsed = 1;
+    std::unique_ptr<TessolWrapRows> mRows;
 
     TessolButton* mAdd;
     TessolButton* mDuplicate;

@@ -6,12 +6,14 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QListView>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QTest>
 #include <QUndoStack>
+#include <QVBoxLayout>
 
 #include "sxnavigator.h"
 #include "sxsettings.h"
@@ -314,4 +316,55 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// The loupe's tabs and its Revert never cut a word: in the width the
+// English words take, German and Russian ones take more rows, each button as
+// wide as its text. Before, German read "istogramm" and "rücksetze".
+TEST(SXNavigator, TheLoupesTabsAreNeverCutTheyTakeMoreRows) {
+    const struct {
+        const char* language;
+        const char* texts[5]; // Navigator, Histogram, Info, History, Revert
+        bool oneRow;
+    } rows[] = {
+        {"English", {"Navigator", "Histogram", "Info", "History", "Revert"}, true},
+        {"German", {"Navigator", "Histogramm", "Info", "Protokoll", "Zurücksetzen"}, false},
+        {"Russian", {"Навигатор", "Гистограмма", "Сведения", "История", "Вернуть исходное"}, false},
+    };
+    const int tabs[] = {kTessolLoupeTabNavigator, kTessolLoupeTabHistogram, kTessolLoupeTabInfo,
+                        kTessolLoupeTabHistory};
+    int width = 0; // the room the English words take on one row
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.language);
+        // In a column of a fixed width, as in the panes column.
+        QWidget column;
+        auto* columnLayout = new QVBoxLayout(&column);
+        columnLayout->setContentsMargins(0, 0, 0, 0);
+        auto& header = *new TessolNavigatorLoupeHeader(&column);
+        columnLayout->addWidget(&header);
+        columnLayout->addStretch(1);
+        QToolButton* buttons[5];
+        for (int i = 0; i < 4; ++i)
+            buttons[i] = header.button(tabs[i]);
+        buttons[4] = header.historyRevertButton();
+        for (int i = 0; i < 5; ++i)
+            buttons[i]->setText(QString::fromUtf8(row.texts[i]));
+        buttons[4]->show();
+        if (!width) {
+            width = 8 + 4 * 2;
+            for (QToolButton* b : buttons)
+                width += b->sizeHint().width();
+        }
+        column.setFixedSize(width, 120);
+        column.show();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        column.layout()->activate();
+        header.layout()->activate();
+        EXPECT_EQ(header.rowCount() == 1, row.oneRow) << header.rowCount();
+        for (QToolButton* b : buttons) {
+            EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+            EXPECT_LE(b->geometry().right(), header.width()) << b->text().toStdString();
+        }
+    }
 }

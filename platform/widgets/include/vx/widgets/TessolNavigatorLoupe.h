@@ -13,12 +13,16 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 #include "vx/widgets/TessolPanes.h"
 
 class QAbstractButton;
 class QLabel;
 class QStackedWidget;
+class QResizeEvent;
 class QToolButton;
+class TessolWrapRows;
 class QUndoStack;
 class TessolHistogramView;
 class TessolInfoNavigator;
@@ -37,6 +41,10 @@ class TessolNavigatorLoupeHeader : public QWidget {
     Q_OBJECT
 public:
     explicit TessolNavigatorLoupeHeader(QWidget* parent = nullptr);
+    ~TessolNavigatorLoupeHeader() override;
+    // The rows its buttons stand on (more than one where a language's words
+    // do not fit one).
+    int rowCount() const;
     // Checks the tab's button without telling anyone; 0 and unknown tabs
     // change nothing.
     void selectTab(int tab);
@@ -50,9 +58,14 @@ signals:
     void tabClicked(int tab);
     void historyRevertClicked();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
 private:
     QToolButton* mButtons[4];
     QToolButton* mRevert;
+    std::unique_ptr<TessolWrapRows> mRows;
 };
 
 // The loupe's body: the four views in a stack.

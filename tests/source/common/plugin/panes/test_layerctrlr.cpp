@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLayout>
 #include <QLineEdit>
 #include <QApplication>
 #include <QMenu>
