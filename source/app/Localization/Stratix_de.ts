@@ -4080,16 +4080,15 @@ Folder %2 of %3</source>
         <translation>Foto speichern</translation>
     </message>
     <message>
-        <source>1 item copied: Paste puts it in the folder shown</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 items copied: Paste puts them in the folder shown</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Browse Directory</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n items copied: Paste puts them in the folder shown</source>
+        <translation>
+            <numerusform>%n Objekt kopiert: Einfügen legt es im angezeigten Ordner ab</numerusform>
+            <numerusform>%n Objekte kopiert: Einfügen legt sie im angezeigten Ordner ab</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -5664,10 +5663,6 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Imported %1 resize presets. These files are not resize presets or could not be read: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Rendering</source>
         <translation>Berechnung</translation>
     </message>
@@ -5680,6 +5675,13 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <translation>
             <numerusform>%n Skalierungsvorgabe importiert.</numerusform>
             <numerusform>%n Skalierungsvorgaben importiert.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Imported %n resize presets. These files are not resize presets or could not be read: %1</source>
+        <translation>
+            <numerusform>%n Skalierungsvorgabe importiert. Diese Dateien sind keine Skalierungsvorgaben oder konnten nicht gelesen werden: %1</numerusform>
+            <numerusform>%n Skalierungsvorgaben importiert. Diese Dateien sind keine Skalierungsvorgaben oder konnten nicht gelesen werden: %1</numerusform>
         </translation>
     </message>
 </context>
@@ -9243,10 +9245,6 @@ Please choose diffent renaming rules.</source>
         <translation>%1 MB</translation>
     </message>
     <message>
-        <source>There are %1 photos selected. Are you sure you want to work with all of them?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Multiple photo selection warning</source>
         <translation type="unfinished"></translation>
     </message>
@@ -9329,6 +9327,13 @@ Please choose diffent renaming rules.</source>
     <message>
         <source>copy</source>
         <translation>Kopie</translation>
+    </message>
+    <message numerus="yes">
+        <source>There are %n photos selected. Are you sure you want to work with all of them?</source>
+        <translation>
+            <numerusform>%n Foto ist ausgewählt. Möchten Sie wirklich damit arbeiten?</numerusform>
+            <numerusform>%n Fotos sind ausgewählt. Möchten Sie wirklich mit allen arbeiten?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -9760,18 +9765,6 @@ Please choose diffent renaming rules.</source>
         <translation>Exportauftrag %1</translation>
     </message>
     <message>
-        <source>1 photo was exported to %1.</source>
-        <translation>1 Foto wurde nach %1 exportiert.</translation>
-    </message>
-    <message>
-        <source>%1 photos were exported to %2.</source>
-        <translation>%1 Fotos wurden nach %2 exportiert.</translation>
-    </message>
-    <message>
-        <source>%1 photos were exported, the first to %2.</source>
-        <translation>%1 Fotos wurden exportiert, das erste nach %2.</translation>
-    </message>
-    <message>
         <source>Export</source>
         <translation>Exportieren</translation>
     </message>
@@ -9782,6 +9775,20 @@ Please choose diffent renaming rules.</source>
     <message>
         <source>Show in File Manager</source>
         <translation>Im Dateimanager anzeigen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were exported to %1.</source>
+        <translation>
+            <numerusform>%n Foto wurde nach %1 exportiert.</numerusform>
+            <numerusform>%n Fotos wurden nach %1 exportiert.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were exported, the first to %1.</source>
+        <translation>
+            <numerusform>%n Foto wurde exportiert, nach %1.</numerusform>
+            <numerusform>%n Fotos wurden exportiert, das erste nach %1.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -39,12 +39,29 @@
     </message>
 </context>
 <context>
+    <name>BRPlugin</name>
+    <message numerus="yes">
+        <source>%n items copied: Paste puts them in the folder shown</source>
+        <translation>
+            <numerusform>%n item copied: Paste puts it in the folder shown</numerusform>
+            <numerusform>%n items copied: Paste puts them in the folder shown</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>GXPlugin</name>
     <message numerus="yes">
         <source>Imported %n resize presets.</source>
         <translation>
             <numerusform>Imported %n resize preset.</numerusform>
             <numerusform>Imported %n resize presets.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Imported %n resize presets. These files are not resize presets or could not be read: %1</source>
+        <translation>
+            <numerusform>Imported %n resize preset. These files are not resize presets or could not be read: %1</numerusform>
+            <numerusform>Imported %n resize presets. These files are not resize presets or could not be read: %1</numerusform>
         </translation>
     </message>
 </context>
@@ -65,6 +82,33 @@
         <translation>
             <numerusform>The import job has processed %n item.</numerusform>
             <numerusform>The import job has processed %n items.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>SXDocMgr</name>
+    <message numerus="yes">
+        <source>There are %n photos selected. Are you sure you want to work with all of them?</source>
+        <translation>
+            <numerusform>There is %n photo selected. Are you sure you want to work with it?</numerusform>
+            <numerusform>There are %n photos selected. Are you sure you want to work with all of them?</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>SXExportMgr</name>
+    <message numerus="yes">
+        <source>%n photos were exported to %1.</source>
+        <translation>
+            <numerusform>%n photo was exported to %1.</numerusform>
+            <numerusform>%n photos were exported to %1.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were exported, the first to %1.</source>
+        <translation>
+            <numerusform>%n photo was exported to %1.</numerusform>
+            <numerusform>%n photos were exported, the first to %1.</numerusform>
         </translation>
     </message>
 </context>

@@ -4080,16 +4080,15 @@ Folder %2 of %3</source>
         <translation>Guardar la foto</translation>
     </message>
     <message>
-        <source>1 item copied: Paste puts it in the folder shown</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 items copied: Paste puts them in the folder shown</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Browse Directory</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n items copied: Paste puts them in the folder shown</source>
+        <translation>
+            <numerusform>%n elemento copiado: Pegar lo coloca en la carpeta mostrada</numerusform>
+            <numerusform>%n elementos copiados: Pegar los coloca en la carpeta mostrada</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -5664,10 +5663,6 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Imported %1 resize presets. These files are not resize presets or could not be read: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Rendering</source>
         <translation>Procesando</translation>
     </message>
@@ -5680,6 +5675,13 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <translation>
             <numerusform>Se importó %n preajuste de cambio de tamaño.</numerusform>
             <numerusform>Se importaron %n preajustes de cambio de tamaño.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Imported %n resize presets. These files are not resize presets or could not be read: %1</source>
+        <translation>
+            <numerusform>Se importó %n preajuste de cambio de tamaño. Estos archivos no son preajustes de cambio de tamaño o no se pudieron leer: %1</numerusform>
+            <numerusform>Se importaron %n preajustes de cambio de tamaño. Estos archivos no son preajustes de cambio de tamaño o no se pudieron leer: %1</numerusform>
         </translation>
     </message>
 </context>
@@ -9243,10 +9245,6 @@ Please choose diffent renaming rules.</source>
         <translation>%1 MB</translation>
     </message>
     <message>
-        <source>There are %1 photos selected. Are you sure you want to work with all of them?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Multiple photo selection warning</source>
         <translation type="unfinished"></translation>
     </message>
@@ -9329,6 +9327,13 @@ Please choose diffent renaming rules.</source>
     <message>
         <source>copy</source>
         <translation>copia</translation>
+    </message>
+    <message numerus="yes">
+        <source>There are %n photos selected. Are you sure you want to work with all of them?</source>
+        <translation>
+            <numerusform>Hay %n foto seleccionada. ¿Seguro que desea trabajar con ella?</numerusform>
+            <numerusform>Hay %n fotos seleccionadas. ¿Seguro que desea trabajar con todas?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -9760,18 +9765,6 @@ Please choose diffent renaming rules.</source>
         <translation>Trabajo de exportación %1</translation>
     </message>
     <message>
-        <source>1 photo was exported to %1.</source>
-        <translation>Se exportó 1 foto a %1.</translation>
-    </message>
-    <message>
-        <source>%1 photos were exported to %2.</source>
-        <translation>Se exportaron %1 fotos a %2.</translation>
-    </message>
-    <message>
-        <source>%1 photos were exported, the first to %2.</source>
-        <translation>Se exportaron %1 fotos; la primera, a %2.</translation>
-    </message>
-    <message>
         <source>Export</source>
         <translation>Exportar</translation>
     </message>
@@ -9782,6 +9775,20 @@ Please choose diffent renaming rules.</source>
     <message>
         <source>Show in File Manager</source>
         <translation>Mostrar en el gestor de archivos</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were exported to %1.</source>
+        <translation>
+            <numerusform>Se exportó %n foto a %1.</numerusform>
+            <numerusform>Se exportaron %n fotos a %1.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were exported, the first to %1.</source>
+        <translation>
+            <numerusform>Se exportó %n foto, a %1.</numerusform>
+            <numerusform>Se exportaron %n fotos, la primera a %1.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

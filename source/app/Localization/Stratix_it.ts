@@ -4080,16 +4080,15 @@ Folder %2 of %3</source>
         <translation>Salva la foto</translation>
     </message>
     <message>
-        <source>1 item copied: Paste puts it in the folder shown</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 items copied: Paste puts them in the folder shown</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Browse Directory</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n items copied: Paste puts them in the folder shown</source>
+        <translation>
+            <numerusform>%n elemento copiato: Incolla lo inserisce nella cartella mostrata</numerusform>
+            <numerusform>%n elementi copiati: Incolla li inserisce nella cartella mostrata</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -5664,10 +5663,6 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Imported %1 resize presets. These files are not resize presets or could not be read: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Rendering</source>
         <translation>Rendering</translation>
     </message>
@@ -5680,6 +5675,13 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <translation>
             <numerusform>Importato %n predefinito di ridimensionamento.</numerusform>
             <numerusform>Importati %n predefiniti di ridimensionamento.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Imported %n resize presets. These files are not resize presets or could not be read: %1</source>
+        <translation>
+            <numerusform>Importato %n predefinito di ridimensionamento. Questi file non sono predefiniti di ridimensionamento o non è stato possibile leggerli: %1</numerusform>
+            <numerusform>Importati %n predefiniti di ridimensionamento. Questi file non sono predefiniti di ridimensionamento o non è stato possibile leggerli: %1</numerusform>
         </translation>
     </message>
 </context>
@@ -9243,10 +9245,6 @@ Please choose diffent renaming rules.</source>
         <translation>%1 MB</translation>
     </message>
     <message>
-        <source>There are %1 photos selected. Are you sure you want to work with all of them?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Multiple photo selection warning</source>
         <translation type="unfinished"></translation>
     </message>
@@ -9329,6 +9327,13 @@ Please choose diffent renaming rules.</source>
     <message>
         <source>copy</source>
         <translation>copia</translation>
+    </message>
+    <message numerus="yes">
+        <source>There are %n photos selected. Are you sure you want to work with all of them?</source>
+        <translation>
+            <numerusform>È selezionata %n foto. Lavorare con essa?</numerusform>
+            <numerusform>Sono selezionate %n foto. Lavorare con tutte?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -9760,18 +9765,6 @@ Please choose diffent renaming rules.</source>
         <translation>Processo di esportazione %1</translation>
     </message>
     <message>
-        <source>1 photo was exported to %1.</source>
-        <translation>1 foto è stata esportata in %1.</translation>
-    </message>
-    <message>
-        <source>%1 photos were exported to %2.</source>
-        <translation>%1 foto sono state esportate in %2.</translation>
-    </message>
-    <message>
-        <source>%1 photos were exported, the first to %2.</source>
-        <translation>%1 foto sono state esportate, la prima in %2.</translation>
-    </message>
-    <message>
         <source>Export</source>
         <translation>Esporta</translation>
     </message>
@@ -9782,6 +9775,20 @@ Please choose diffent renaming rules.</source>
     <message>
         <source>Show in File Manager</source>
         <translation>Mostra nel file manager</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were exported to %1.</source>
+        <translation>
+            <numerusform>%n foto è stata esportata in %1.</numerusform>
+            <numerusform>%n foto sono state esportate in %1.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were exported, the first to %1.</source>
+        <translation>
+            <numerusform>%n foto è stata esportata, in %1.</numerusform>
+            <numerusform>%n foto sono state esportate, la prima in %1.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

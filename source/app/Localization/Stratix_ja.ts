@@ -4076,16 +4076,14 @@ Folder %2 of %3</source>
         <translation>写真を保存</translation>
     </message>
     <message>
-        <source>1 item copied: Paste puts it in the folder shown</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 items copied: Paste puts them in the folder shown</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Browse Directory</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n items copied: Paste puts them in the folder shown</source>
+        <translation>
+            <numerusform>%n 個の項目をコピーしました: ペーストすると表示中のフォルダーに入ります</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -5660,10 +5658,6 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Imported %1 resize presets. These files are not resize presets or could not be read: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Rendering</source>
         <translation>レンダリング中</translation>
     </message>
@@ -5675,6 +5669,12 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <source>Imported %n resize presets.</source>
         <translation>
             <numerusform>サイズ変更プリセットを %n 個読み込みました。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Imported %n resize presets. These files are not resize presets or could not be read: %1</source>
+        <translation>
+            <numerusform>%n 個のサイズ変更プリセットを読み込みました。次のファイルはサイズ変更プリセットではないか、読み取れませんでした: %1</numerusform>
         </translation>
     </message>
 </context>
@@ -9236,10 +9236,6 @@ Please choose diffent renaming rules.</source>
         <translation>%1 MB</translation>
     </message>
     <message>
-        <source>There are %1 photos selected. Are you sure you want to work with all of them?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Multiple photo selection warning</source>
         <translation type="unfinished"></translation>
     </message>
@@ -9322,6 +9318,12 @@ Please choose diffent renaming rules.</source>
     <message>
         <source>copy</source>
         <translation>コピー</translation>
+    </message>
+    <message numerus="yes">
+        <source>There are %n photos selected. Are you sure you want to work with all of them?</source>
+        <translation>
+            <numerusform>%n 枚の写真が選択されています。すべての写真で作業しますか?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -9753,18 +9755,6 @@ Please choose diffent renaming rules.</source>
         <translation>書き出しジョブ %1</translation>
     </message>
     <message>
-        <source>1 photo was exported to %1.</source>
-        <translation>1 枚の写真を %1 に書き出しました。</translation>
-    </message>
-    <message>
-        <source>%1 photos were exported to %2.</source>
-        <translation>%1 枚の写真を %2 に書き出しました。</translation>
-    </message>
-    <message>
-        <source>%1 photos were exported, the first to %2.</source>
-        <translation>%1 枚の写真を書き出しました (最初の写真は %2)。</translation>
-    </message>
-    <message>
         <source>Export</source>
         <translation>書き出し</translation>
     </message>
@@ -9775,6 +9765,18 @@ Please choose diffent renaming rules.</source>
     <message>
         <source>Show in File Manager</source>
         <translation>ファイルマネージャーで表示</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were exported to %1.</source>
+        <translation>
+            <numerusform>%n 枚の写真を %1 に書き出しました。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were exported, the first to %1.</source>
+        <translation>
+            <numerusform>%n 枚の写真を書き出しました。最初の写真は %1 にあります。</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -4076,16 +4076,14 @@ Folder %2 of %3</source>
         <translation>사진 저장</translation>
     </message>
     <message>
-        <source>1 item copied: Paste puts it in the folder shown</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 items copied: Paste puts them in the folder shown</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Browse Directory</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n items copied: Paste puts them in the folder shown</source>
+        <translation>
+            <numerusform>항목 %n개를 복사했습니다. 붙여넣기하면 표시된 폴더에 들어갑니다</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -5660,10 +5658,6 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Imported %1 resize presets. These files are not resize presets or could not be read: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Rendering</source>
         <translation>렌더링 중</translation>
     </message>
@@ -5675,6 +5669,12 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <source>Imported %n resize presets.</source>
         <translation>
             <numerusform>크기 조정 사전 설정 %n개를 가져왔습니다.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Imported %n resize presets. These files are not resize presets or could not be read: %1</source>
+        <translation>
+            <numerusform>크기 조정 사전 설정 %n개를 가져왔습니다. 다음 파일은 크기 조정 사전 설정이 아니거나 읽을 수 없습니다: %1</numerusform>
         </translation>
     </message>
 </context>
@@ -9236,10 +9236,6 @@ Please choose diffent renaming rules.</source>
         <translation>%1MB</translation>
     </message>
     <message>
-        <source>There are %1 photos selected. Are you sure you want to work with all of them?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Multiple photo selection warning</source>
         <translation type="unfinished"></translation>
     </message>
@@ -9322,6 +9318,12 @@ Please choose diffent renaming rules.</source>
     <message>
         <source>copy</source>
         <translation>사본</translation>
+    </message>
+    <message numerus="yes">
+        <source>There are %n photos selected. Are you sure you want to work with all of them?</source>
+        <translation>
+            <numerusform>사진 %n장이 선택되어 있습니다. 모두 작업하시겠습니까?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -9753,18 +9755,6 @@ Please choose diffent renaming rules.</source>
         <translation>내보내기 작업 %1</translation>
     </message>
     <message>
-        <source>1 photo was exported to %1.</source>
-        <translation>사진 1장을 %1(으)로 내보냈습니다.</translation>
-    </message>
-    <message>
-        <source>%1 photos were exported to %2.</source>
-        <translation>사진 %1장을 %2(으)로 내보냈습니다.</translation>
-    </message>
-    <message>
-        <source>%1 photos were exported, the first to %2.</source>
-        <translation>사진 %1장을 내보냈습니다. 첫 번째 사진은 %2에 있습니다.</translation>
-    </message>
-    <message>
         <source>Export</source>
         <translation>내보내기</translation>
     </message>
@@ -9775,6 +9765,18 @@ Please choose diffent renaming rules.</source>
     <message>
         <source>Show in File Manager</source>
         <translation>파일 관리자에서 보기</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were exported to %1.</source>
+        <translation>
+            <numerusform>사진 %n장을 %1(으)로 내보냈습니다.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were exported, the first to %1.</source>
+        <translation>
+            <numerusform>사진 %n장을 내보냈습니다. 첫 번째 사진은 %1에 있습니다.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

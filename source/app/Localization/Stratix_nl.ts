@@ -4080,16 +4080,15 @@ Folder %2 of %3</source>
         <translation>Foto opslaan</translation>
     </message>
     <message>
-        <source>1 item copied: Paste puts it in the folder shown</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 items copied: Paste puts them in the folder shown</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Browse Directory</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n items copied: Paste puts them in the folder shown</source>
+        <translation>
+            <numerusform>%n item gekopieerd: Plakken zet het in de getoonde map</numerusform>
+            <numerusform>%n items gekopieerd: Plakken zet ze in de getoonde map</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -5664,10 +5663,6 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Imported %1 resize presets. These files are not resize presets or could not be read: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Rendering</source>
         <translation>Renderen</translation>
     </message>
@@ -5680,6 +5675,13 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <translation>
             <numerusform>%n voorinstelling voor formaat wijzigen geïmporteerd.</numerusform>
             <numerusform>%n voorinstellingen voor formaat wijzigen geïmporteerd.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Imported %n resize presets. These files are not resize presets or could not be read: %1</source>
+        <translation>
+            <numerusform>%n formaatvoorinstelling geïmporteerd. Deze bestanden zijn geen formaatvoorinstellingen of konden niet worden gelezen: %1</numerusform>
+            <numerusform>%n formaatvoorinstellingen geïmporteerd. Deze bestanden zijn geen formaatvoorinstellingen of konden niet worden gelezen: %1</numerusform>
         </translation>
     </message>
 </context>
@@ -9243,10 +9245,6 @@ Please choose diffent renaming rules.</source>
         <translation>%1 MB</translation>
     </message>
     <message>
-        <source>There are %1 photos selected. Are you sure you want to work with all of them?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Multiple photo selection warning</source>
         <translation type="unfinished"></translation>
     </message>
@@ -9329,6 +9327,13 @@ Please choose diffent renaming rules.</source>
     <message>
         <source>copy</source>
         <translation>kopie</translation>
+    </message>
+    <message numerus="yes">
+        <source>There are %n photos selected. Are you sure you want to work with all of them?</source>
+        <translation>
+            <numerusform>Er is %n foto geselecteerd. Weet u zeker dat u ermee wilt werken?</numerusform>
+            <numerusform>Er zijn %n foto&apos;s geselecteerd. Weet u zeker dat u met alle foto&apos;s wilt werken?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -9760,18 +9765,6 @@ Please choose diffent renaming rules.</source>
         <translation>Exporttaak %1</translation>
     </message>
     <message>
-        <source>1 photo was exported to %1.</source>
-        <translation>1 foto is geëxporteerd naar %1.</translation>
-    </message>
-    <message>
-        <source>%1 photos were exported to %2.</source>
-        <translation>%1 foto&apos;s zijn geëxporteerd naar %2.</translation>
-    </message>
-    <message>
-        <source>%1 photos were exported, the first to %2.</source>
-        <translation>%1 foto&apos;s zijn geëxporteerd, de eerste naar %2.</translation>
-    </message>
-    <message>
         <source>Export</source>
         <translation>Exporteren</translation>
     </message>
@@ -9782,6 +9775,20 @@ Please choose diffent renaming rules.</source>
     <message>
         <source>Show in File Manager</source>
         <translation>Tonen in bestandsbeheerder</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were exported to %1.</source>
+        <translation>
+            <numerusform>%n foto is geëxporteerd naar %1.</numerusform>
+            <numerusform>%n foto&apos;s zijn geëxporteerd naar %1.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were exported, the first to %1.</source>
+        <translation>
+            <numerusform>%n foto is geëxporteerd, naar %1.</numerusform>
+            <numerusform>%n foto&apos;s zijn geëxporteerd, de eerste naar %1.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -4080,16 +4080,15 @@ Folder %2 of %3</source>
         <translation>Salvar a foto</translation>
     </message>
     <message>
-        <source>1 item copied: Paste puts it in the folder shown</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 items copied: Paste puts them in the folder shown</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Browse Directory</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n items copied: Paste puts them in the folder shown</source>
+        <translation>
+            <numerusform>%n item copiado: Colar o coloca na pasta exibida</numerusform>
+            <numerusform>%n itens copiados: Colar os coloca na pasta exibida</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -5664,10 +5663,6 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Imported %1 resize presets. These files are not resize presets or could not be read: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Rendering</source>
         <translation>Renderizando</translation>
     </message>
@@ -5680,6 +5675,13 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <translation>
             <numerusform>%n predefinição de redimensionamento importada.</numerusform>
             <numerusform>%n predefinições de redimensionamento importadas.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Imported %n resize presets. These files are not resize presets or could not be read: %1</source>
+        <translation>
+            <numerusform>%n predefinição de redimensionamento importada. Estes arquivos não são predefinições de redimensionamento ou não puderam ser lidos: %1</numerusform>
+            <numerusform>%n predefinições de redimensionamento importadas. Estes arquivos não são predefinições de redimensionamento ou não puderam ser lidos: %1</numerusform>
         </translation>
     </message>
 </context>
@@ -9243,10 +9245,6 @@ Please choose diffent renaming rules.</source>
         <translation>%1 MB</translation>
     </message>
     <message>
-        <source>There are %1 photos selected. Are you sure you want to work with all of them?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Multiple photo selection warning</source>
         <translation type="unfinished"></translation>
     </message>
@@ -9329,6 +9327,13 @@ Please choose diffent renaming rules.</source>
     <message>
         <source>copy</source>
         <translation>cópia</translation>
+    </message>
+    <message numerus="yes">
+        <source>There are %n photos selected. Are you sure you want to work with all of them?</source>
+        <translation>
+            <numerusform>Há %n foto selecionada. Deseja mesmo trabalhar com ela?</numerusform>
+            <numerusform>Há %n fotos selecionadas. Deseja mesmo trabalhar com todas?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -9760,18 +9765,6 @@ Please choose diffent renaming rules.</source>
         <translation>Tarefa de exportação %1</translation>
     </message>
     <message>
-        <source>1 photo was exported to %1.</source>
-        <translation>1 foto foi exportada para %1.</translation>
-    </message>
-    <message>
-        <source>%1 photos were exported to %2.</source>
-        <translation>%1 fotos foram exportadas para %2.</translation>
-    </message>
-    <message>
-        <source>%1 photos were exported, the first to %2.</source>
-        <translation>%1 fotos foram exportadas, a primeira para %2.</translation>
-    </message>
-    <message>
         <source>Export</source>
         <translation>Exportar</translation>
     </message>
@@ -9782,6 +9775,20 @@ Please choose diffent renaming rules.</source>
     <message>
         <source>Show in File Manager</source>
         <translation>Mostrar no gerenciador de arquivos</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were exported to %1.</source>
+        <translation>
+            <numerusform>%n foto foi exportada para %1.</numerusform>
+            <numerusform>%n fotos foram exportadas para %1.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were exported, the first to %1.</source>
+        <translation>
+            <numerusform>%n foto foi exportada, para %1.</numerusform>
+            <numerusform>%n fotos foram exportadas, a primeira para %1.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -4084,16 +4084,16 @@ Folder %2 of %3</source>
         <translation>Сохранить фото</translation>
     </message>
     <message>
-        <source>1 item copied: Paste puts it in the folder shown</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 items copied: Paste puts them in the folder shown</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Browse Directory</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n items copied: Paste puts them in the folder shown</source>
+        <translation>
+            <numerusform>Скопирован %n объект: вставка поместит его в показанную папку</numerusform>
+            <numerusform>Скопировано %n объекта: вставка поместит их в показанную папку</numerusform>
+            <numerusform>Скопировано %n объектов: вставка поместит их в показанную папку</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -5668,10 +5668,6 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Imported %1 resize presets. These files are not resize presets or could not be read: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Rendering</source>
         <translation>Визуализация</translation>
     </message>
@@ -5685,6 +5681,14 @@ To learn more and enroll in the public preview, press Enroll...</source>
             <numerusform>Импортирован %n шаблон изменения размера.</numerusform>
             <numerusform>Импортировано %n шаблона изменения размера.</numerusform>
             <numerusform>Импортировано %n шаблонов изменения размера.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Imported %n resize presets. These files are not resize presets or could not be read: %1</source>
+        <translation>
+            <numerusform>Импортирован %n шаблон изменения размера. Эти файлы не являются шаблонами изменения размера или не читаются: %1</numerusform>
+            <numerusform>Импортировано %n шаблона изменения размера. Эти файлы не являются шаблонами изменения размера или не читаются: %1</numerusform>
+            <numerusform>Импортировано %n шаблонов изменения размера. Эти файлы не являются шаблонами изменения размера или не читаются: %1</numerusform>
         </translation>
     </message>
 </context>
@@ -9250,10 +9254,6 @@ Please choose diffent renaming rules.</source>
         <translation>%1 МБ</translation>
     </message>
     <message>
-        <source>There are %1 photos selected. Are you sure you want to work with all of them?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Multiple photo selection warning</source>
         <translation type="unfinished"></translation>
     </message>
@@ -9336,6 +9336,14 @@ Please choose diffent renaming rules.</source>
     <message>
         <source>copy</source>
         <translation>копия</translation>
+    </message>
+    <message numerus="yes">
+        <source>There are %n photos selected. Are you sure you want to work with all of them?</source>
+        <translation>
+            <numerusform>Выбрано %n фото. Работать со всеми?</numerusform>
+            <numerusform>Выбрано %n фото. Работать со всеми?</numerusform>
+            <numerusform>Выбрано %n фото. Работать со всеми?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -9767,18 +9775,6 @@ Please choose diffent renaming rules.</source>
         <translation>Задание экспорта %1</translation>
     </message>
     <message>
-        <source>1 photo was exported to %1.</source>
-        <translation>1 фото экспортировано в %1.</translation>
-    </message>
-    <message>
-        <source>%1 photos were exported to %2.</source>
-        <translation>Экспортировано фото: %1, в %2.</translation>
-    </message>
-    <message>
-        <source>%1 photos were exported, the first to %2.</source>
-        <translation>Экспортировано фото: %1, первое — в %2.</translation>
-    </message>
-    <message>
         <source>Export</source>
         <translation>Экспорт</translation>
     </message>
@@ -9789,6 +9785,22 @@ Please choose diffent renaming rules.</source>
     <message>
         <source>Show in File Manager</source>
         <translation>Показать в файловом менеджере</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were exported to %1.</source>
+        <translation>
+            <numerusform>%n фото экспортировано в %1.</numerusform>
+            <numerusform>%n фото экспортированы в %1.</numerusform>
+            <numerusform>%n фото экспортировано в %1.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were exported, the first to %1.</source>
+        <translation>
+            <numerusform>%n фото экспортировано, первое — в %1.</numerusform>
+            <numerusform>%n фото экспортированы, первое — в %1.</numerusform>
+            <numerusform>%n фото экспортировано, первое — в %1.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

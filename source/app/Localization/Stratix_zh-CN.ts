@@ -4076,16 +4076,14 @@ Folder %2 of %3</source>
         <translation>保存照片</translation>
     </message>
     <message>
-        <source>1 item copied: Paste puts it in the folder shown</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 items copied: Paste puts them in the folder shown</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Browse Directory</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n items copied: Paste puts them in the folder shown</source>
+        <translation>
+            <numerusform>已复制 %n 个项目：粘贴会将其放入显示的文件夹</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -5660,10 +5658,6 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Imported %1 resize presets. These files are not resize presets or could not be read: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Rendering</source>
         <translation>正在渲染</translation>
     </message>
@@ -5675,6 +5669,12 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <source>Imported %n resize presets.</source>
         <translation>
             <numerusform>已导入 %n 个调整大小预设。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Imported %n resize presets. These files are not resize presets or could not be read: %1</source>
+        <translation>
+            <numerusform>已导入 %n 个调整大小预设。以下文件不是调整大小预设或无法读取: %1</numerusform>
         </translation>
     </message>
 </context>
@@ -9236,10 +9236,6 @@ Please choose diffent renaming rules.</source>
         <translation>%1 MB</translation>
     </message>
     <message>
-        <source>There are %1 photos selected. Are you sure you want to work with all of them?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Multiple photo selection warning</source>
         <translation type="unfinished"></translation>
     </message>
@@ -9322,6 +9318,12 @@ Please choose diffent renaming rules.</source>
     <message>
         <source>copy</source>
         <translation>副本</translation>
+    </message>
+    <message numerus="yes">
+        <source>There are %n photos selected. Are you sure you want to work with all of them?</source>
+        <translation>
+            <numerusform>已选择 %n 张照片。确定要处理所有照片吗?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -9753,18 +9755,6 @@ Please choose diffent renaming rules.</source>
         <translation>导出作业 %1</translation>
     </message>
     <message>
-        <source>1 photo was exported to %1.</source>
-        <translation>已将 1 张照片导出到 %1。</translation>
-    </message>
-    <message>
-        <source>%1 photos were exported to %2.</source>
-        <translation>已将 %1 张照片导出到 %2。</translation>
-    </message>
-    <message>
-        <source>%1 photos were exported, the first to %2.</source>
-        <translation>已导出 %1 张照片，第一张导出到 %2。</translation>
-    </message>
-    <message>
         <source>Export</source>
         <translation>导出</translation>
     </message>
@@ -9775,6 +9765,18 @@ Please choose diffent renaming rules.</source>
     <message>
         <source>Show in File Manager</source>
         <translation>在文件管理器中显示</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were exported to %1.</source>
+        <translation>
+            <numerusform>已将 %n 张照片导出到 %1。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were exported, the first to %1.</source>
+        <translation>
+            <numerusform>已导出 %n 张照片，第一张位于 %1。</numerusform>
+        </translation>
     </message>
 </context>
 <context>

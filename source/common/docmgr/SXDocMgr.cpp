@@ -318,10 +318,9 @@ SXDoc* SXDocMgr::documentOfFace(const SXPluginDoc* face) const {
 bool SXDocMgr::confirmMultiplePhotos(int32_t count) {
     // Four photos open without asking.
     if (count < 5) return true;
-    const QString text =
-        QCoreApplication::translate(
-            "SXDocMgr", "There are %1 photos selected. Are you sure you want to work with all of them?")
-            .arg(count);
+    const QString text = QCoreApplication::translate(
+        "SXDocMgr", "There are %n photos selected. Are you sure you want to work with all of them?", nullptr,
+        int(count));
     return TessolMessageBox::warning(
                activeWindow(), QCoreApplication::translate("SXDocMgr", "Multiple photo selection warning"),
                text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;

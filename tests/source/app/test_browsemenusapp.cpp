@@ -32,6 +32,7 @@
 #include <functional>
 #include <future>
 #include <iostream>
+#include <utility>
 
 namespace {
 
@@ -643,6 +644,47 @@ TEST(ScaloraBrowseMenus, EveryMenuPathAndKeyTheLessonsNameIsTheProducts) {
     EXPECT_TRUE(lernix::missing(lessons, offered).isEmpty())
         << lernix::missing(lessons, offered).join("\n").toStdString() << "\n"
         << QStringList(offered.paths.values()).join("\n").toStdString();
+}
+
+// A count in another language takes that language's plural form: Edit >
+// Copy over one and two photos in Russian and German. Before, the notice
+// was English in every language, its singular chosen by an English test
+// ("1 item" / "%1 items"), which Russian's three forms cannot follow.
+TEST(ScaloraBrowseMenus, ACountTakesTheLanguagesPluralForm) {
+    const struct {
+        const char* option;
+        const char* one;
+        const char* two;
+    } rows[] = {
+        {"", "1 item copied: Paste puts it in the folder shown",
+         "2 items copied: Paste puts them in the folder shown"},
+        {"--russian", "Скопирован 1 объект: вставка поместит его в показанную папку",
+         "Скопировано 2 объекта: вставка поместит их в показанную папку"},
+        {"--german", "1 Objekt kopiert: Einfügen legt es im angezeigten Ordner ab",
+         "2 Objekte kopiert: Einfügen legt sie im angezeigten Ordner ab"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.option);
+        apptest::freshProfile();
+        const QStringList photos = makePhotos("plural/shoot", 2);
+        AppHost app(*row.option ? QStringList{QString::fromLatin1(row.option)} : QStringList{});
+        ASSERT_TRUE(app.waitForPong() && waitFor("BRController.isControllerActive()", "true") &&
+                    waitFor("typeof BRMenus", "object"))
+            << AppHost::logText().toStdString();
+        ASSERT_TRUE(
+            waitFor("BRController.openFolderInGrid('" + QFileInfo(photos.first()).path() + "')", "2"));
+        for (const auto& [count, notice] : {std::pair{1, row.one}, std::pair{2, row.two}}) {
+            ASSERT_EQ(ask("BRController.selectPaths(" + jsList(photos.mid(0, count)) + ")"),
+                      QString::number(count));
+            for (int m = 0; m < 9; ++m)
+                ask("BRMenus.refreshMenu(" + QString::number(m) + ")");
+            ASSERT_EQ(ask("BRMenus.triggerItem(31)"), "true");
+            EXPECT_TRUE(waitFor("notice()", QString::fromUtf8(notice))) << ask("notice()").toStdString();
+        }
+        quit(app);
+    }
+    // The next test meets an English new user.
+    apptest::freshProfile();
 }
 
 // The learning window in each of the ten languages: its own page, every

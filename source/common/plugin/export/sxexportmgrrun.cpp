@@ -843,10 +843,15 @@ QString SXExportMgr::writtenText(const QStringList& paths) {
     const bool oneFolder = std::all_of(paths.begin(), paths.end(), [&](const QString& p) {
         return QDir::toNativeSeparators(QFileInfo(p).absolutePath()) == folder;
     });
-    const auto tr = [](const char* text) { return QCoreApplication::translate("SXExportMgr", text); };
-    if (paths.size() == 1) return tr("1 photo was exported to %1.").arg(folder);
-    if (oneFolder) return tr("%1 photos were exported to %2.").arg(paths.size()).arg(folder);
-    return tr("%1 photos were exported, the first to %2.").arg(paths.size()).arg(folder);
+    // The count in each language's plural forms (English's from its plural
+    // file: "1 photo was exported").
+    const int count = int(paths.size());
+    if (oneFolder || count == 1)
+        return QCoreApplication::translate("SXExportMgr", "%n photos were exported to %1.", nullptr, count)
+            .arg(folder);
+    return QCoreApplication::translate("SXExportMgr", "%n photos were exported, the first to %1.", nullptr,
+                                       count)
+        .arg(folder);
 }
 
 void SXExportMgr::showWrittenNotice(const QStringList& paths) {

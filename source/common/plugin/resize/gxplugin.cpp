@@ -1077,9 +1077,9 @@ void GXPlugin::importPresets(const QList<VXQtPath>& paths) {
                                       QMessageBox::Ok);
     else
         TessolMessageBox::warning(parent, tr("Preset Import"),
-                                  tr("Imported %1 resize presets. These files are not resize presets or "
-                                     "could not be read: %2")
-                                      .arg(imported.size())
+                                  tr("Imported %n resize presets. These files are not resize presets or "
+                                     "could not be read: %1",
+                                     nullptr, int(imported.size()))
                                       .arg(failed.join(QStringLiteral(", "))),
                                   QMessageBox::Ok);
 }

@@ -74,9 +74,7 @@ void BRPlugin::onCopyMenuSlot() {
     // Edit menu and the right-click menu alike).
     if (QWidget* window = host() ? host()->mainWindow() : nullptr)
         VXNotifyPopup::showOver(
-            window,
-            keys.size() == 1 ? tr("1 item copied: Paste puts it in the folder shown")
-                             : tr("%1 items copied: Paste puts them in the folder shown").arg(keys.size()),
+            window, tr("%n items copied: Paste puts them in the folder shown", nullptr, int(keys.size())),
             VXNotifyPopup::kShownMs);
 }
 
