@@ -311,7 +311,7 @@
     </message>
     <message>
         <source>Click + button or drag &amp; drop photos on the + button to create an Album</source>
-        <translation type="unfinished"></translation>
+        <translation>Klicken Sie auf + oder ziehen Sie Fotos auf +, um ein Album zu erstellen</translation>
     </message>
     <message>
         <source>Create Album...</source>
@@ -878,7 +878,7 @@
     </message>
     <message>
         <source>It looks like you don’t have any cataloged folders yet. Cataloged folders keep track of your photos automatically, making them faster to browse and search. To create one, go to the file menu and select Add Cataloged Folder.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sie haben anscheinend noch keine katalogisierten Ordner. Katalogisierte Ordner behalten Ihre Fotos automatisch im Blick, sodass sie sich schneller durchsuchen lassen. Um einen anzulegen, wählen Sie im Menü „Datei“ den Befehl „Katalogisierten Ordner hinzufügen“.</translation>
     </message>
     <message>
         <source>macOS 10.15 Upgrade</source>
@@ -958,7 +958,7 @@
     </message>
     <message>
         <source>Nothing has been exported yet. Choose File &gt; Export... to choose how the photos are exported; this item then repeats it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es wurde noch nichts exportiert. Wählen Sie Datei &gt; Exportieren..., um festzulegen, wie die Fotos exportiert werden; dieser Befehl wiederholt es dann.</translation>
     </message>
     <message>
         <source>Remove From Album</source>
@@ -1040,7 +1040,7 @@
     </message>
     <message>
         <source>Are you sure you want to update metadata from the file? This operation will overwrite some or all of the existing metadata.</source>
-        <translation type="unfinished"></translation>
+        <translation>Möchten Sie die Metadaten wirklich aus der Datei aktualisieren? Dabei werden vorhandene Metadaten ganz oder teilweise überschrieben.</translation>
     </message>
     <message>
         <source>The metadata could not be read from the selected photos.</source>
@@ -1140,7 +1140,7 @@
     </message>
     <message>
         <source>Double-clicking in Browse can either Zoom-in using Detail View or it can Edit the photo.  Which would you prefer? (This can be changed later in Preferences)</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein Doppelklick in der Übersicht kann das Foto in der Detailansicht vergrößern oder es bearbeiten. Was bevorzugen Sie? (Dies lässt sich später in den Voreinstellungen ändern.)</translation>
     </message>
     <message>
         <source>Zoom-In</source>
@@ -2176,7 +2176,7 @@
     <name>BRFoldersPane</name>
     <message>
         <source>Click + button or drag &amp; drop a folder onto the + button to create a new Cataloged Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Klicken Sie auf + oder ziehen Sie einen Ordner auf +, um einen katalogisierten Ordner anzulegen</translation>
     </message>
     <message>
         <source>Favorites</source>
@@ -2192,7 +2192,7 @@
     </message>
     <message>
         <source>&quot;%1&quot; is a system location. Cataloging it can take a very long time and catalog many files that are not photos. Do you want to catalog it anyway?</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ ist ein Systemordner. Ihn zu katalogisieren kann sehr lange dauern und viele Dateien erfassen, die keine Fotos sind. Möchten Sie ihn trotzdem katalogisieren?</translation>
     </message>
     <message>
         <source>Color</source>
@@ -4655,7 +4655,7 @@ Folder %2 of %3</source>
     <name>BRSmartAlbumsPane</name>
     <message>
         <source>Dates</source>
-        <translation type="unfinished"></translation>
+        <translation>Datum</translation>
     </message>
     <message>
         <source>New Smart Album...</source>
@@ -10402,7 +10402,7 @@ Please choose only folders or only files and try again.</source>
     <name>SXFirstRunSpringboard</name>
     <message>
         <source>Getting Started</source>
-        <translation type="unfinished"></translation>
+        <translation>Erste Schritte</translation>
     </message>
     <message>
         <source>Resize Photo</source>
@@ -10450,7 +10450,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Experience everything Varnel Lumora offers by cataloging your photos.  Varnel will not move or hide your photos.  You can keep your photos organized and stored how you want and Varnel will keep track of them.</source>
-        <translation type="unfinished"></translation>
+        <translation>Katalogisieren Sie Ihre Fotos, um alles zu nutzen, was Varnel Lumora bietet. Varnel verschiebt oder versteckt Ihre Fotos nicht. Sie ordnen und speichern Ihre Fotos, wie Sie möchten, und Varnel behält den Überblick.</translation>
     </message>
     <message>
         <source>Catalog your Photos</source>
@@ -10840,7 +10840,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>You cannot quit the application while processing. Finish processing the selected photos and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Während der Verarbeitung kann das Programm nicht beendet werden. Schließen Sie die Verarbeitung der ausgewählten Fotos ab und versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>Sync</source>

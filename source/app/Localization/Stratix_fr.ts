@@ -311,7 +311,7 @@
     </message>
     <message>
         <source>Click + button or drag &amp; drop photos on the + button to create an Album</source>
-        <translation type="unfinished"></translation>
+        <translation>Cliquez sur + ou déposez des photos sur + pour créer un album</translation>
     </message>
     <message>
         <source>Create Album...</source>
@@ -878,7 +878,7 @@
     </message>
     <message>
         <source>It looks like you don’t have any cataloged folders yet. Cataloged folders keep track of your photos automatically, making them faster to browse and search. To create one, go to the file menu and select Add Cataloged Folder.</source>
-        <translation type="unfinished"></translation>
+        <translation>Vous n&apos;avez apparemment encore aucun dossier catalogué. Les dossiers catalogués suivent automatiquement vos photos, ce qui accélère la navigation et la recherche. Pour en créer un, choisissez Ajouter un dossier catalogué dans le menu Fichier.</translation>
     </message>
     <message>
         <source>macOS 10.15 Upgrade</source>
@@ -958,7 +958,7 @@
     </message>
     <message>
         <source>Nothing has been exported yet. Choose File &gt; Export... to choose how the photos are exported; this item then repeats it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Rien n&apos;a encore été exporté. Choisissez Fichier &gt; Exporter... pour définir l&apos;exportation des photos ; cette commande la répète ensuite.</translation>
     </message>
     <message>
         <source>Remove From Album</source>
@@ -1040,7 +1040,7 @@
     </message>
     <message>
         <source>Are you sure you want to update metadata from the file? This operation will overwrite some or all of the existing metadata.</source>
-        <translation type="unfinished"></translation>
+        <translation>Voulez-vous vraiment mettre à jour les métadonnées à partir du fichier ? Cette opération remplacera tout ou partie des métadonnées existantes.</translation>
     </message>
     <message>
         <source>The metadata could not be read from the selected photos.</source>
@@ -1140,7 +1140,7 @@
     </message>
     <message>
         <source>Double-clicking in Browse can either Zoom-in using Detail View or it can Edit the photo.  Which would you prefer? (This can be changed later in Preferences)</source>
-        <translation type="unfinished"></translation>
+        <translation>Un double-clic dans la navigation peut agrandir la photo en vue détaillée ou la modifier. Que préférez-vous ? (Modifiable ensuite dans les Préférences.)</translation>
     </message>
     <message>
         <source>Zoom-In</source>
@@ -2176,7 +2176,7 @@
     <name>BRFoldersPane</name>
     <message>
         <source>Click + button or drag &amp; drop a folder onto the + button to create a new Cataloged Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Cliquez sur + ou déposez un dossier sur + pour créer un dossier catalogué</translation>
     </message>
     <message>
         <source>Favorites</source>
@@ -2192,7 +2192,7 @@
     </message>
     <message>
         <source>&quot;%1&quot; is a system location. Cataloging it can take a very long time and catalog many files that are not photos. Do you want to catalog it anyway?</source>
-        <translation type="unfinished"></translation>
+        <translation>« %1 » est un emplacement système. Le cataloguer peut être très long et inclure de nombreux fichiers qui ne sont pas des photos. Voulez-vous le cataloguer quand même ?</translation>
     </message>
     <message>
         <source>Color</source>
@@ -4655,7 +4655,7 @@ Folder %2 of %3</source>
     <name>BRSmartAlbumsPane</name>
     <message>
         <source>Dates</source>
-        <translation type="unfinished"></translation>
+        <translation>Dates</translation>
     </message>
     <message>
         <source>New Smart Album...</source>
@@ -10402,7 +10402,7 @@ Please choose only folders or only files and try again.</source>
     <name>SXFirstRunSpringboard</name>
     <message>
         <source>Getting Started</source>
-        <translation type="unfinished"></translation>
+        <translation>Prise en main</translation>
     </message>
     <message>
         <source>Resize Photo</source>
@@ -10450,7 +10450,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Experience everything Varnel Lumora offers by cataloging your photos.  Varnel will not move or hide your photos.  You can keep your photos organized and stored how you want and Varnel will keep track of them.</source>
-        <translation type="unfinished"></translation>
+        <translation>Cataloguez vos photos pour profiter de tout ce que propose Varnel Lumora. Varnel ne déplace ni ne masque vos photos. Organisez-les et rangez-les comme vous le souhaitez : Varnel en garde la trace.</translation>
     </message>
     <message>
         <source>Catalog your Photos</source>
@@ -10840,7 +10840,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>You cannot quit the application while processing. Finish processing the selected photos and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible de quitter l&apos;application pendant un traitement. Terminez le traitement des photos sélectionnées et réessayez.</translation>
     </message>
     <message>
         <source>Sync</source>

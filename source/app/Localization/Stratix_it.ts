@@ -311,7 +311,7 @@
     </message>
     <message>
         <source>Click + button or drag &amp; drop photos on the + button to create an Album</source>
-        <translation type="unfinished"></translation>
+        <translation>Fai clic su + o trascina delle foto su + per creare un album</translation>
     </message>
     <message>
         <source>Create Album...</source>
@@ -878,7 +878,7 @@
     </message>
     <message>
         <source>It looks like you don’t have any cataloged folders yet. Cataloged folders keep track of your photos automatically, making them faster to browse and search. To create one, go to the file menu and select Add Cataloged Folder.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sembra che non ci siano ancora cartelle catalogate. Le cartelle catalogate tengono traccia automaticamente delle foto, rendendo più rapide la navigazione e la ricerca. Per crearne una, scegli Aggiungi cartella catalogata dal menu File.</translation>
     </message>
     <message>
         <source>macOS 10.15 Upgrade</source>
@@ -958,7 +958,7 @@
     </message>
     <message>
         <source>Nothing has been exported yet. Choose File &gt; Export... to choose how the photos are exported; this item then repeats it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Non è stato ancora esportato nulla. Scegli File &gt; Esporta... per stabilire come esportare le foto; questa voce poi lo ripete.</translation>
     </message>
     <message>
         <source>Remove From Album</source>
@@ -1040,7 +1040,7 @@
     </message>
     <message>
         <source>Are you sure you want to update metadata from the file? This operation will overwrite some or all of the existing metadata.</source>
-        <translation type="unfinished"></translation>
+        <translation>Aggiornare i metadati dal file? L&apos;operazione sovrascriverà in parte o del tutto i metadati esistenti.</translation>
     </message>
     <message>
         <source>The metadata could not be read from the selected photos.</source>
@@ -1140,7 +1140,7 @@
     </message>
     <message>
         <source>Double-clicking in Browse can either Zoom-in using Detail View or it can Edit the photo.  Which would you prefer? (This can be changed later in Preferences)</source>
-        <translation type="unfinished"></translation>
+        <translation>Il doppio clic nella navigazione può ingrandire la foto nella vista dettaglio o modificarla. Cosa preferisci? (Si può cambiare in seguito nelle Preferenze.)</translation>
     </message>
     <message>
         <source>Zoom-In</source>
@@ -2176,7 +2176,7 @@
     <name>BRFoldersPane</name>
     <message>
         <source>Click + button or drag &amp; drop a folder onto the + button to create a new Cataloged Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Fai clic su + o trascina una cartella su + per creare una cartella catalogata</translation>
     </message>
     <message>
         <source>Favorites</source>
@@ -2192,7 +2192,7 @@
     </message>
     <message>
         <source>&quot;%1&quot; is a system location. Cataloging it can take a very long time and catalog many files that are not photos. Do you want to catalog it anyway?</source>
-        <translation type="unfinished"></translation>
+        <translation>«%1» è una posizione di sistema. Catalogarla può richiedere molto tempo e includere molti file che non sono foto. Catalogarla comunque?</translation>
     </message>
     <message>
         <source>Color</source>
@@ -4655,7 +4655,7 @@ Folder %2 of %3</source>
     <name>BRSmartAlbumsPane</name>
     <message>
         <source>Dates</source>
-        <translation type="unfinished"></translation>
+        <translation>Date</translation>
     </message>
     <message>
         <source>New Smart Album...</source>
@@ -10402,7 +10402,7 @@ Please choose only folders or only files and try again.</source>
     <name>SXFirstRunSpringboard</name>
     <message>
         <source>Getting Started</source>
-        <translation type="unfinished"></translation>
+        <translation>Guida introduttiva</translation>
     </message>
     <message>
         <source>Resize Photo</source>
@@ -10450,7 +10450,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Experience everything Varnel Lumora offers by cataloging your photos.  Varnel will not move or hide your photos.  You can keep your photos organized and stored how you want and Varnel will keep track of them.</source>
-        <translation type="unfinished"></translation>
+        <translation>Cataloga le tue foto per sfruttare tutto ciò che Varnel Lumora offre. Varnel non sposta né nasconde le foto. Puoi organizzarle e archiviarle come preferisci e Varnel ne terrà traccia.</translation>
     </message>
     <message>
         <source>Catalog your Photos</source>
@@ -10840,7 +10840,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>You cannot quit the application while processing. Finish processing the selected photos and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Non è possibile uscire dall&apos;applicazione durante l&apos;elaborazione. Completa l&apos;elaborazione delle foto selezionate e riprova.</translation>
     </message>
     <message>
         <source>Sync</source>

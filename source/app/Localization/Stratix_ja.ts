@@ -311,7 +311,7 @@
     </message>
     <message>
         <source>Click + button or drag &amp; drop photos on the + button to create an Album</source>
-        <translation type="unfinished"></translation>
+        <translation>+ をクリックするか、写真を + にドラッグ アンド ドロップしてアルバムを作成します</translation>
     </message>
     <message>
         <source>Create Album...</source>
@@ -878,7 +878,7 @@
     </message>
     <message>
         <source>It looks like you don’t have any cataloged folders yet. Cataloged folders keep track of your photos automatically, making them faster to browse and search. To create one, go to the file menu and select Add Cataloged Folder.</source>
-        <translation type="unfinished"></translation>
+        <translation>カタログフォルダーはまだありません。カタログフォルダーは写真を自動的に管理するので、参照や検索が速くなります。作成するには、ファイルメニューの「カタログフォルダーを追加」を選択します。</translation>
     </message>
     <message>
         <source>macOS 10.15 Upgrade</source>
@@ -958,7 +958,7 @@
     </message>
     <message>
         <source>Nothing has been exported yet. Choose File &gt; Export... to choose how the photos are exported; this item then repeats it.</source>
-        <translation type="unfinished"></translation>
+        <translation>まだ何も書き出されていません。ファイル &gt; 書き出し... で写真の書き出し方法を選ぶと、この項目でそれを繰り返せます。</translation>
     </message>
     <message>
         <source>Remove From Album</source>
@@ -1040,7 +1040,7 @@
     </message>
     <message>
         <source>Are you sure you want to update metadata from the file? This operation will overwrite some or all of the existing metadata.</source>
-        <translation type="unfinished"></translation>
+        <translation>ファイルからメタデータを更新しますか? 既存のメタデータの一部またはすべてが上書きされます。</translation>
     </message>
     <message>
         <source>The metadata could not be read from the selected photos.</source>
@@ -1140,7 +1140,7 @@
     </message>
     <message>
         <source>Double-clicking in Browse can either Zoom-in using Detail View or it can Edit the photo.  Which would you prefer? (This can be changed later in Preferences)</source>
-        <translation type="unfinished"></translation>
+        <translation>参照画面でダブルクリックすると、詳細表示で拡大するか、写真を編集できます。どちらにしますか? (後で環境設定で変更できます)</translation>
     </message>
     <message>
         <source>Zoom-In</source>
@@ -2175,7 +2175,7 @@
     <name>BRFoldersPane</name>
     <message>
         <source>Click + button or drag &amp; drop a folder onto the + button to create a new Cataloged Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>+ をクリックするか、フォルダーを + にドラッグ アンド ドロップしてカタログフォルダーを作成します</translation>
     </message>
     <message>
         <source>Favorites</source>
@@ -2191,7 +2191,7 @@
     </message>
     <message>
         <source>&quot;%1&quot; is a system location. Cataloging it can take a very long time and catalog many files that are not photos. Do you want to catalog it anyway?</source>
-        <translation type="unfinished"></translation>
+        <translation>「%1」はシステムの場所です。カタログに登録すると非常に時間がかかり、写真以外の多くのファイルも登録されます。それでも登録しますか?</translation>
     </message>
     <message>
         <source>Color</source>
@@ -4650,7 +4650,7 @@ Folder %2 of %3</source>
     <name>BRSmartAlbumsPane</name>
     <message>
         <source>Dates</source>
-        <translation type="unfinished"></translation>
+        <translation>日付</translation>
     </message>
     <message>
         <source>New Smart Album...</source>
@@ -10388,7 +10388,7 @@ Please choose only folders or only files and try again.</source>
     <name>SXFirstRunSpringboard</name>
     <message>
         <source>Getting Started</source>
-        <translation type="unfinished"></translation>
+        <translation>はじめに</translation>
     </message>
     <message>
         <source>Resize Photo</source>
@@ -10436,7 +10436,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Experience everything Varnel Lumora offers by cataloging your photos.  Varnel will not move or hide your photos.  You can keep your photos organized and stored how you want and Varnel will keep track of them.</source>
-        <translation type="unfinished"></translation>
+        <translation>写真をカタログに登録すると、Varnel Lumora のすべての機能を利用できます。Varnel が写真を移動したり隠したりすることはありません。写真は好きなように整理、保存でき、Varnel がその場所を把握します。</translation>
     </message>
     <message>
         <source>Catalog your Photos</source>
@@ -10824,7 +10824,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>You cannot quit the application while processing. Finish processing the selected photos and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>処理中はアプリケーションを終了できません。選択した写真の処理を終えてから、もう一度試してください。</translation>
     </message>
     <message>
         <source>Sync</source>

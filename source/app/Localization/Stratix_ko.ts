@@ -311,7 +311,7 @@
     </message>
     <message>
         <source>Click + button or drag &amp; drop photos on the + button to create an Album</source>
-        <translation type="unfinished"></translation>
+        <translation>+를 클릭하거나 사진을 +에 끌어다 놓아 앨범을 만드십시오</translation>
     </message>
     <message>
         <source>Create Album...</source>
@@ -878,7 +878,7 @@
     </message>
     <message>
         <source>It looks like you don’t have any cataloged folders yet. Cataloged folders keep track of your photos automatically, making them faster to browse and search. To create one, go to the file menu and select Add Cataloged Folder.</source>
-        <translation type="unfinished"></translation>
+        <translation>아직 카탈로그 폴더가 없는 것 같습니다. 카탈로그 폴더는 사진을 자동으로 추적하여 찾아보기와 검색을 빠르게 합니다. 만들려면 파일 메뉴에서 카탈로그 폴더 추가를 선택하십시오.</translation>
     </message>
     <message>
         <source>macOS 10.15 Upgrade</source>
@@ -958,7 +958,7 @@
     </message>
     <message>
         <source>Nothing has been exported yet. Choose File &gt; Export... to choose how the photos are exported; this item then repeats it.</source>
-        <translation type="unfinished"></translation>
+        <translation>아직 내보낸 항목이 없습니다. 파일 &gt; 내보내기...를 선택해 사진을 내보내는 방법을 정하면 이 항목이 이를 반복합니다.</translation>
     </message>
     <message>
         <source>Remove From Album</source>
@@ -1040,7 +1040,7 @@
     </message>
     <message>
         <source>Are you sure you want to update metadata from the file? This operation will overwrite some or all of the existing metadata.</source>
-        <translation type="unfinished"></translation>
+        <translation>파일에서 메타데이터를 업데이트하시겠습니까? 기존 메타데이터의 일부 또는 전부를 덮어씁니다.</translation>
     </message>
     <message>
         <source>The metadata could not be read from the selected photos.</source>
@@ -1140,7 +1140,7 @@
     </message>
     <message>
         <source>Double-clicking in Browse can either Zoom-in using Detail View or it can Edit the photo.  Which would you prefer? (This can be changed later in Preferences)</source>
-        <translation type="unfinished"></translation>
+        <translation>찾아보기에서 두 번 클릭하면 세부 보기로 확대하거나 사진을 편집할 수 있습니다. 어느 쪽을 원하십니까? (나중에 환경 설정에서 바꿀 수 있습니다)</translation>
     </message>
     <message>
         <source>Zoom-In</source>
@@ -2175,7 +2175,7 @@
     <name>BRFoldersPane</name>
     <message>
         <source>Click + button or drag &amp; drop a folder onto the + button to create a new Cataloged Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>+를 클릭하거나 폴더를 +에 끌어다 놓아 카탈로그 폴더를 만드십시오</translation>
     </message>
     <message>
         <source>Favorites</source>
@@ -2191,7 +2191,7 @@
     </message>
     <message>
         <source>&quot;%1&quot; is a system location. Cataloging it can take a very long time and catalog many files that are not photos. Do you want to catalog it anyway?</source>
-        <translation type="unfinished"></translation>
+        <translation>&quot;%1&quot;은(는) 시스템 위치입니다. 카탈로그에 추가하면 시간이 매우 오래 걸리고 사진이 아닌 파일도 많이 추가됩니다. 그래도 추가하시겠습니까?</translation>
     </message>
     <message>
         <source>Color</source>
@@ -4650,7 +4650,7 @@ Folder %2 of %3</source>
     <name>BRSmartAlbumsPane</name>
     <message>
         <source>Dates</source>
-        <translation type="unfinished"></translation>
+        <translation>날짜</translation>
     </message>
     <message>
         <source>New Smart Album...</source>
@@ -10388,7 +10388,7 @@ Please choose only folders or only files and try again.</source>
     <name>SXFirstRunSpringboard</name>
     <message>
         <source>Getting Started</source>
-        <translation type="unfinished"></translation>
+        <translation>시작하기</translation>
     </message>
     <message>
         <source>Resize Photo</source>
@@ -10436,7 +10436,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Experience everything Varnel Lumora offers by cataloging your photos.  Varnel will not move or hide your photos.  You can keep your photos organized and stored how you want and Varnel will keep track of them.</source>
-        <translation type="unfinished"></translation>
+        <translation>사진을 카탈로그에 추가하면 Varnel Lumora의 모든 기능을 사용할 수 있습니다. Varnel은 사진을 이동하거나 숨기지 않습니다. 원하는 방식으로 사진을 정리하고 저장하면 Varnel이 추적합니다.</translation>
     </message>
     <message>
         <source>Catalog your Photos</source>
@@ -10824,7 +10824,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>You cannot quit the application while processing. Finish processing the selected photos and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>처리 중에는 응용 프로그램을 종료할 수 없습니다. 선택한 사진의 처리를 마친 후 다시 시도하십시오.</translation>
     </message>
     <message>
         <source>Sync</source>

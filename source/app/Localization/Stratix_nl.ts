@@ -311,7 +311,7 @@
     </message>
     <message>
         <source>Click + button or drag &amp; drop photos on the + button to create an Album</source>
-        <translation type="unfinished"></translation>
+        <translation>Klik op + of sleep foto&apos;s naar + om een album te maken</translation>
     </message>
     <message>
         <source>Create Album...</source>
@@ -878,7 +878,7 @@
     </message>
     <message>
         <source>It looks like you don’t have any cataloged folders yet. Cataloged folders keep track of your photos automatically, making them faster to browse and search. To create one, go to the file menu and select Add Cataloged Folder.</source>
-        <translation type="unfinished"></translation>
+        <translation>U hebt blijkbaar nog geen gecatalogiseerde mappen. Gecatalogiseerde mappen houden uw foto&apos;s automatisch bij, zodat bladeren en zoeken sneller gaan. Kies in het menu Bestand de optie Gecatalogiseerde map toevoegen om er een te maken.</translation>
     </message>
     <message>
         <source>macOS 10.15 Upgrade</source>
@@ -958,7 +958,7 @@
     </message>
     <message>
         <source>Nothing has been exported yet. Choose File &gt; Export... to choose how the photos are exported; this item then repeats it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Er is nog niets geëxporteerd. Kies Bestand &gt; Exporteren... om te bepalen hoe de foto&apos;s worden geëxporteerd; dit item herhaalt dat daarna.</translation>
     </message>
     <message>
         <source>Remove From Album</source>
@@ -1040,7 +1040,7 @@
     </message>
     <message>
         <source>Are you sure you want to update metadata from the file? This operation will overwrite some or all of the existing metadata.</source>
-        <translation type="unfinished"></translation>
+        <translation>Weet u zeker dat u de metagegevens vanuit het bestand wilt bijwerken? Hiermee worden bestaande metagegevens geheel of gedeeltelijk overschreven.</translation>
     </message>
     <message>
         <source>The metadata could not be read from the selected photos.</source>
@@ -1140,7 +1140,7 @@
     </message>
     <message>
         <source>Double-clicking in Browse can either Zoom-in using Detail View or it can Edit the photo.  Which would you prefer? (This can be changed later in Preferences)</source>
-        <translation type="unfinished"></translation>
+        <translation>Dubbelklikken in het overzicht kan de foto vergroten in de detailweergave of de foto bewerken. Wat hebt u liever? (Dit kunt u later wijzigen in Voorkeuren.)</translation>
     </message>
     <message>
         <source>Zoom-In</source>
@@ -2176,7 +2176,7 @@
     <name>BRFoldersPane</name>
     <message>
         <source>Click + button or drag &amp; drop a folder onto the + button to create a new Cataloged Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Klik op + of sleep een map naar + om een gecatalogiseerde map te maken</translation>
     </message>
     <message>
         <source>Favorites</source>
@@ -2192,7 +2192,7 @@
     </message>
     <message>
         <source>&quot;%1&quot; is a system location. Cataloging it can take a very long time and catalog many files that are not photos. Do you want to catalog it anyway?</source>
-        <translation type="unfinished"></translation>
+        <translation>&quot;%1&quot; is een systeemlocatie. Catalogiseren kan erg lang duren en veel bestanden opnemen die geen foto&apos;s zijn. Wilt u deze toch catalogiseren?</translation>
     </message>
     <message>
         <source>Color</source>
@@ -4655,7 +4655,7 @@ Folder %2 of %3</source>
     <name>BRSmartAlbumsPane</name>
     <message>
         <source>Dates</source>
-        <translation type="unfinished"></translation>
+        <translation>Datums</translation>
     </message>
     <message>
         <source>New Smart Album...</source>
@@ -10402,7 +10402,7 @@ Please choose only folders or only files and try again.</source>
     <name>SXFirstRunSpringboard</name>
     <message>
         <source>Getting Started</source>
-        <translation type="unfinished"></translation>
+        <translation>Aan de slag</translation>
     </message>
     <message>
         <source>Resize Photo</source>
@@ -10450,7 +10450,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Experience everything Varnel Lumora offers by cataloging your photos.  Varnel will not move or hide your photos.  You can keep your photos organized and stored how you want and Varnel will keep track of them.</source>
-        <translation type="unfinished"></translation>
+        <translation>Catalogiseer uw foto&apos;s en gebruik alles wat Varnel Lumora biedt. Varnel verplaatst of verbergt uw foto&apos;s niet. U ordent en bewaart uw foto&apos;s zoals u wilt en Varnel houdt ze bij.</translation>
     </message>
     <message>
         <source>Catalog your Photos</source>
@@ -10840,7 +10840,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>You cannot quit the application while processing. Finish processing the selected photos and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>U kunt het programma niet afsluiten tijdens de verwerking. Rond de verwerking van de geselecteerde foto&apos;s af en probeer het opnieuw.</translation>
     </message>
     <message>
         <source>Sync</source>

@@ -311,7 +311,7 @@
     </message>
     <message>
         <source>Click + button or drag &amp; drop photos on the + button to create an Album</source>
-        <translation type="unfinished"></translation>
+        <translation>Clique em + ou arraste fotos para + para criar um álbum</translation>
     </message>
     <message>
         <source>Create Album...</source>
@@ -878,7 +878,7 @@
     </message>
     <message>
         <source>It looks like you don’t have any cataloged folders yet. Cataloged folders keep track of your photos automatically, making them faster to browse and search. To create one, go to the file menu and select Add Cataloged Folder.</source>
-        <translation type="unfinished"></translation>
+        <translation>Parece que você ainda não tem pastas catalogadas. As pastas catalogadas acompanham suas fotos automaticamente, tornando a navegação e a pesquisa mais rápidas. Para criar uma, vá ao menu Arquivo e selecione Adicionar pasta catalogada.</translation>
     </message>
     <message>
         <source>macOS 10.15 Upgrade</source>
@@ -958,7 +958,7 @@
     </message>
     <message>
         <source>Nothing has been exported yet. Choose File &gt; Export... to choose how the photos are exported; this item then repeats it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nada foi exportado ainda. Escolha Arquivo &gt; Exportar... para definir como as fotos são exportadas; este item depois repete isso.</translation>
     </message>
     <message>
         <source>Remove From Album</source>
@@ -1040,7 +1040,7 @@
     </message>
     <message>
         <source>Are you sure you want to update metadata from the file? This operation will overwrite some or all of the existing metadata.</source>
-        <translation type="unfinished"></translation>
+        <translation>Tem certeza de que deseja atualizar os metadados a partir do arquivo? Esta operação substituirá parte ou todos os metadados existentes.</translation>
     </message>
     <message>
         <source>The metadata could not be read from the selected photos.</source>
@@ -1140,7 +1140,7 @@
     </message>
     <message>
         <source>Double-clicking in Browse can either Zoom-in using Detail View or it can Edit the photo.  Which would you prefer? (This can be changed later in Preferences)</source>
-        <translation type="unfinished"></translation>
+        <translation>Clicar duas vezes na navegação pode ampliar a foto na exibição de detalhes ou editá-la. O que você prefere? (Isso pode ser mudado depois em Preferências.)</translation>
     </message>
     <message>
         <source>Zoom-In</source>
@@ -2176,7 +2176,7 @@
     <name>BRFoldersPane</name>
     <message>
         <source>Click + button or drag &amp; drop a folder onto the + button to create a new Cataloged Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Clique em + ou arraste uma pasta para + para criar uma pasta catalogada</translation>
     </message>
     <message>
         <source>Favorites</source>
@@ -2192,7 +2192,7 @@
     </message>
     <message>
         <source>&quot;%1&quot; is a system location. Cataloging it can take a very long time and catalog many files that are not photos. Do you want to catalog it anyway?</source>
-        <translation type="unfinished"></translation>
+        <translation>&quot;%1&quot; é um local do sistema. Catalogá-lo pode demorar muito e incluir muitos arquivos que não são fotos. Deseja catalogá-lo mesmo assim?</translation>
     </message>
     <message>
         <source>Color</source>
@@ -4655,7 +4655,7 @@ Folder %2 of %3</source>
     <name>BRSmartAlbumsPane</name>
     <message>
         <source>Dates</source>
-        <translation type="unfinished"></translation>
+        <translation>Datas</translation>
     </message>
     <message>
         <source>New Smart Album...</source>
@@ -10402,7 +10402,7 @@ Please choose only folders or only files and try again.</source>
     <name>SXFirstRunSpringboard</name>
     <message>
         <source>Getting Started</source>
-        <translation type="unfinished"></translation>
+        <translation>Introdução</translation>
     </message>
     <message>
         <source>Resize Photo</source>
@@ -10450,7 +10450,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Experience everything Varnel Lumora offers by cataloging your photos.  Varnel will not move or hide your photos.  You can keep your photos organized and stored how you want and Varnel will keep track of them.</source>
-        <translation type="unfinished"></translation>
+        <translation>Catalogue suas fotos para aproveitar tudo o que o Varnel Lumora oferece. A Varnel não move nem oculta suas fotos. Você pode organizá-las e armazená-las como quiser, e a Varnel as acompanha.</translation>
     </message>
     <message>
         <source>Catalog your Photos</source>
@@ -10840,7 +10840,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>You cannot quit the application while processing. Finish processing the selected photos and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Não é possível sair do aplicativo durante o processamento. Conclua o processamento das fotos selecionadas e tente novamente.</translation>
     </message>
     <message>
         <source>Sync</source>

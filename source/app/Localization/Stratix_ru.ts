@@ -311,7 +311,7 @@
     </message>
     <message>
         <source>Click + button or drag &amp; drop photos on the + button to create an Album</source>
-        <translation type="unfinished"></translation>
+        <translation>Нажмите + или перетащите фото на +, чтобы создать альбом</translation>
     </message>
     <message>
         <source>Create Album...</source>
@@ -878,7 +878,7 @@
     </message>
     <message>
         <source>It looks like you don’t have any cataloged folders yet. Cataloged folders keep track of your photos automatically, making them faster to browse and search. To create one, go to the file menu and select Add Cataloged Folder.</source>
-        <translation type="unfinished"></translation>
+        <translation>Похоже, у вас еще нет папок в каталоге. Папки в каталоге автоматически отслеживают ваши фото, ускоряя просмотр и поиск. Чтобы создать такую папку, выберите в меню «Файл» команду «Добавить папку в каталог».</translation>
     </message>
     <message>
         <source>macOS 10.15 Upgrade</source>
@@ -958,7 +958,7 @@
     </message>
     <message>
         <source>Nothing has been exported yet. Choose File &gt; Export... to choose how the photos are exported; this item then repeats it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Еще ничего не экспортировано. Выберите «Файл &gt; Экспорт...», чтобы задать способ экспорта фото; затем эта команда будет его повторять.</translation>
     </message>
     <message>
         <source>Remove From Album</source>
@@ -1040,7 +1040,7 @@
     </message>
     <message>
         <source>Are you sure you want to update metadata from the file? This operation will overwrite some or all of the existing metadata.</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить метаданные из файла? Часть или все существующие метаданные будут перезаписаны.</translation>
     </message>
     <message>
         <source>The metadata could not be read from the selected photos.</source>
@@ -1140,7 +1140,7 @@
     </message>
     <message>
         <source>Double-clicking in Browse can either Zoom-in using Detail View or it can Edit the photo.  Which would you prefer? (This can be changed later in Preferences)</source>
-        <translation type="unfinished"></translation>
+        <translation>Двойной щелчок в режиме просмотра может увеличить фото в подробном виде или открыть его для редактирования. Что вы предпочитаете? (Это можно изменить позже в параметрах.)</translation>
     </message>
     <message>
         <source>Zoom-In</source>
@@ -2177,7 +2177,7 @@
     <name>BRFoldersPane</name>
     <message>
         <source>Click + button or drag &amp; drop a folder onto the + button to create a new Cataloged Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Нажмите + или перетащите папку на +, чтобы добавить папку в каталог</translation>
     </message>
     <message>
         <source>Favorites</source>
@@ -2193,7 +2193,7 @@
     </message>
     <message>
         <source>&quot;%1&quot; is a system location. Cataloging it can take a very long time and catalog many files that are not photos. Do you want to catalog it anyway?</source>
-        <translation type="unfinished"></translation>
+        <translation>«%1» — системная папка. Ее добавление в каталог может занять очень много времени и захватить много файлов, которые не являются фото. Все равно добавить?</translation>
     </message>
     <message>
         <source>Color</source>
@@ -4660,7 +4660,7 @@ Folder %2 of %3</source>
     <name>BRSmartAlbumsPane</name>
     <message>
         <source>Dates</source>
-        <translation type="unfinished"></translation>
+        <translation>Даты</translation>
     </message>
     <message>
         <source>New Smart Album...</source>
@@ -10416,7 +10416,7 @@ Please choose only folders or only files and try again.</source>
     <name>SXFirstRunSpringboard</name>
     <message>
         <source>Getting Started</source>
-        <translation type="unfinished"></translation>
+        <translation>Начало работы</translation>
     </message>
     <message>
         <source>Resize Photo</source>
@@ -10464,7 +10464,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Experience everything Varnel Lumora offers by cataloging your photos.  Varnel will not move or hide your photos.  You can keep your photos organized and stored how you want and Varnel will keep track of them.</source>
-        <translation type="unfinished"></translation>
+        <translation>Каталогизируйте фото, чтобы пользоваться всеми возможностями Varnel Lumora. Varnel не перемещает и не скрывает ваши фото. Храните и упорядочивайте их как удобно, а Varnel будет их отслеживать.</translation>
     </message>
     <message>
         <source>Catalog your Photos</source>
@@ -10856,7 +10856,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>You cannot quit the application while processing. Finish processing the selected photos and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Нельзя выйти из программы во время обработки. Завершите обработку выбранных фото и повторите попытку.</translation>
     </message>
     <message>
         <source>Sync</source>

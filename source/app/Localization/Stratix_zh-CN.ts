@@ -311,7 +311,7 @@
     </message>
     <message>
         <source>Click + button or drag &amp; drop photos on the + button to create an Album</source>
-        <translation type="unfinished"></translation>
+        <translation>单击 + 或将照片拖放到 + 上以创建相册</translation>
     </message>
     <message>
         <source>Create Album...</source>
@@ -878,7 +878,7 @@
     </message>
     <message>
         <source>It looks like you don’t have any cataloged folders yet. Cataloged folders keep track of your photos automatically, making them faster to browse and search. To create one, go to the file menu and select Add Cataloged Folder.</source>
-        <translation type="unfinished"></translation>
+        <translation>您似乎还没有编目文件夹。编目文件夹会自动跟踪照片，使浏览和搜索更快。要创建编目文件夹，请在“文件”菜单中选择“添加编目文件夹”。</translation>
     </message>
     <message>
         <source>macOS 10.15 Upgrade</source>
@@ -958,7 +958,7 @@
     </message>
     <message>
         <source>Nothing has been exported yet. Choose File &gt; Export... to choose how the photos are exported; this item then repeats it.</source>
-        <translation type="unfinished"></translation>
+        <translation>尚未导出任何内容。请选择“文件 &gt; 导出...”来选择照片的导出方式，此项随后会重复该导出。</translation>
     </message>
     <message>
         <source>Remove From Album</source>
@@ -1040,7 +1040,7 @@
     </message>
     <message>
         <source>Are you sure you want to update metadata from the file? This operation will overwrite some or all of the existing metadata.</source>
-        <translation type="unfinished"></translation>
+        <translation>确定要从文件更新元数据吗?此操作将覆盖部分或全部现有元数据。</translation>
     </message>
     <message>
         <source>The metadata could not be read from the selected photos.</source>
@@ -1140,7 +1140,7 @@
     </message>
     <message>
         <source>Double-clicking in Browse can either Zoom-in using Detail View or it can Edit the photo.  Which would you prefer? (This can be changed later in Preferences)</source>
-        <translation type="unfinished"></translation>
+        <translation>在浏览中双击可以在细节视图中放大照片，也可以编辑照片。您希望使用哪一种?(以后可在首选项中更改)</translation>
     </message>
     <message>
         <source>Zoom-In</source>
@@ -2175,7 +2175,7 @@
     <name>BRFoldersPane</name>
     <message>
         <source>Click + button or drag &amp; drop a folder onto the + button to create a new Cataloged Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>单击 + 或将文件夹拖放到 + 上以创建编目文件夹</translation>
     </message>
     <message>
         <source>Favorites</source>
@@ -2191,7 +2191,7 @@
     </message>
     <message>
         <source>&quot;%1&quot; is a system location. Cataloging it can take a very long time and catalog many files that are not photos. Do you want to catalog it anyway?</source>
-        <translation type="unfinished"></translation>
+        <translation>“%1”是系统位置。为其编目可能需要很长时间，并会编入许多不是照片的文件。仍要编目吗?</translation>
     </message>
     <message>
         <source>Color</source>
@@ -4650,7 +4650,7 @@ Folder %2 of %3</source>
     <name>BRSmartAlbumsPane</name>
     <message>
         <source>Dates</source>
-        <translation type="unfinished"></translation>
+        <translation>日期</translation>
     </message>
     <message>
         <source>New Smart Album...</source>
@@ -10388,7 +10388,7 @@ Please choose only folders or only files and try again.</source>
     <name>SXFirstRunSpringboard</name>
     <message>
         <source>Getting Started</source>
-        <translation type="unfinished"></translation>
+        <translation>入门</translation>
     </message>
     <message>
         <source>Resize Photo</source>
@@ -10436,7 +10436,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>Experience everything Varnel Lumora offers by cataloging your photos.  Varnel will not move or hide your photos.  You can keep your photos organized and stored how you want and Varnel will keep track of them.</source>
-        <translation type="unfinished"></translation>
+        <translation>为照片编目即可体验 Varnel Lumora 的全部功能。Varnel 不会移动或隐藏您的照片。您可以按自己的方式整理和存储照片，Varnel 会跟踪它们。</translation>
     </message>
     <message>
         <source>Catalog your Photos</source>
@@ -10824,7 +10824,7 @@ Please choose only folders or only files and try again.</source>
     </message>
     <message>
         <source>You cannot quit the application while processing. Finish processing the selected photos and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>处理期间无法退出应用程序。请完成所选照片的处理后重试。</translation>
     </message>
     <message>
         <source>Sync</source>
