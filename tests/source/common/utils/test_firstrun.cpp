@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QStringList>
+#include <QTranslator>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -158,6 +162,38 @@ TEST_F(Springboard, TheRowsOfTheResizeProduct) {
     EXPECT_EQ(mButtons, (QStringList{"Resize Photo", "Browse Folder", "Create Catalog"}));
     EXPECT_EQ(board.choice(), SXFirstRunSpringboard::kNone);
     EXPECT_NE(board.result(), QDialog::Accepted);
+}
+
+// The springboard in German and Japanese, with the translation a start in
+// that language loads: its title and its long sentences. Before, the title
+// "Getting Started" stayed English in every language, and so did the
+// suite's catalog sentence.
+TEST_F(Springboard, ItSpeaksTheStartsLanguage) {
+    const struct {
+        const char* code;
+        const char* title;
+        const char* catalog; // a part of the catalog row's sentence
+    } rows[] = {
+        {"de", "Erste Schritte", "Katalogisieren Sie Ihre Fotos"},
+        {"ja", "はじめに", "写真をカタログに登録すると"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code);
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(
+            QStringLiteral(SCALORA_LOCALIZATION_DIR "/Stratix_%1.qm").arg(QLatin1String(row.code))));
+        QCoreApplication::installTranslator(&translator);
+        {
+            SXFirstRunSpringboard board;
+            EXPECT_EQ(board.windowTitle(), QString::fromUtf8(row.title));
+            QStringList sentences;
+            for (QLabel* label : board.findChildren<QLabel*>())
+                sentences << label->text();
+            EXPECT_EQ(sentences.filter(QString::fromUtf8(row.catalog)).size(), 1)
+                << sentences.join('\n').toStdString();
+        }
+        QCoreApplication::removeTranslator(&translator);
+    }
 }
 
 TEST_F(Springboard, ChoicesCarryTheirPath) {
