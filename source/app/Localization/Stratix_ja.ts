@@ -14893,7 +14893,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Display Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>表示設定</translation>
     </message>
 </context>
 <context>

@@ -14893,7 +14893,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Display Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>표시 설정</translation>
     </message>
 </context>
 <context>

@@ -14909,7 +14909,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Display Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Weergave-instellingen</translation>
     </message>
 </context>
 <context>

@@ -14925,7 +14925,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Display Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Параметры отображения</translation>
     </message>
 </context>
 <context>
