@@ -34,6 +34,7 @@
 #include <functional>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -420,6 +421,9 @@ int main(int argc, char** argv) {
     // the signature. Over every photo.
     {
         double decode = 0, points = 0, signature = 0, fileDecode = 0, lookDecode = 0;
+        // Of every analysis image's pixels (FNV-1a), so that a faster
+        // decode or fit can show it gives the same pictures.
+        uint64_t pixelHash = 0xcbf29ce484222325ull;
         const size_t n = photos.size();
         for (size_t i = 0; i < n; ++i) {
             for (int mode : {kVXThumbDecodeEmbeddedIfCovers, kVXThumbDecodeEmbeddedIfRaw}) {
@@ -438,6 +442,9 @@ int main(int argc, char** argv) {
             if (!image) continue;
             cv::Mat m;
             MatFromImage(image.get(), &m, 1.0, -1);
+            for (int y = 0; y < m.rows; ++y)
+                for (size_t b = 0; b < size_t(m.cols) * m.elemSize(); ++b)
+                    pixelHash = (pixelHash ^ m.ptr<uint8_t>(y)[b]) * 0x100000001b3ull;
             t0 = benchstats::Clock::now();
             cv::Mat d;
             BRFindSimilarComputeDescriptors(m, 8, QString(), &d);
@@ -452,6 +459,8 @@ int main(int argc, char** argv) {
             "embedded preview; turned and fitted %.3f ms), key points %.3f ms, signature %.3f ms\n",
             1000 * decode / n, 1000 * fileDecode / n, 1000 * lookDecode / n, 1000 * (decode - fileDecode) / n,
             1000 * points / n, 1000 * signature / n);
+        std::printf("the analysis images' pixels: hash %016llx\n",
+                    static_cast<unsigned long long>(pixelHash));
     }
 
     // 3b. The search's stages on every processor, each on its own (a new

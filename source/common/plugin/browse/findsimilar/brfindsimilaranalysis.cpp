@@ -115,12 +115,65 @@ void analysisSize(int32_t width, int32_t height, int32_t* w, int32_t* h) {
     *h = std::max(1, int32_t(height * scale + 0.5));
 }
 
+// The box averages of an interleaved 8-bit picture of P samples a pixel
+// into an output of w x h: each output pixel the mean of the source pixels
+// [x0, x1) x [y0, y1) of its share of the picture, rounded. The source
+// rows of an output row are summed whole rows at a time into one row of
+// sums, then each output column's box of it; the integer sums do not depend
+// on the order they are added in, so the same pictures come out however
+// the loops are laid.
+template <int P>
+void boxFit(const uint8_t* source, size_t sourceRowBytes, int32_t sourceWidth, int32_t sourceHeight,
+            uint8_t* out, size_t rowBytes, int32_t w, int32_t h) {
+    // Each output column's source columns, once.
+    std::vector<int32_t> columnStart(size_t(w) + 1);
+    std::vector<int32_t> columnEnd(static_cast<size_t>(w));
+    for (int32_t x = 0; x <= w; ++x)
+        columnStart[size_t(x)] = int32_t(int64_t(x) * sourceWidth / w);
+    int32_t widest = 1;
+    for (int32_t x = 0; x < w; ++x) {
+        columnEnd[size_t(x)] = std::max(columnStart[size_t(x)] + 1, columnStart[size_t(x) + 1]);
+        widest = std::max(widest, columnEnd[size_t(x)] - columnStart[size_t(x)]);
+    }
+    const size_t rowSamples = size_t(sourceWidth) * P;
+    std::vector<uint32_t> column(rowSamples);
+    // A multiplication, not a division, for each sample: the share of each
+    // box width within the row (the same value for every box that wide).
+    std::vector<float> shares(size_t(widest) + 1);
+    for (int32_t y = 0; y < h; ++y) {
+        const int32_t y0 = int32_t(int64_t(y) * sourceHeight / h);
+        const int32_t y1 = std::max(y0 + 1, int32_t(int64_t(y + 1) * sourceHeight / h));
+        const uint8_t* first = source + size_t(y0) * sourceRowBytes;
+        for (size_t i = 0; i < rowSamples; ++i)
+            column[i] = first[i];
+        for (int32_t sy = y0 + 1; sy < y1; ++sy) {
+            const uint8_t* row = source + size_t(sy) * sourceRowBytes;
+            for (size_t i = 0; i < rowSamples; ++i)
+                column[i] += row[i];
+        }
+        for (int32_t span = 1; span <= widest; ++span)
+            shares[size_t(span)] = 1.0f / float(span * (y1 - y0));
+        uint8_t* dest = out + size_t(y) * rowBytes;
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t x0 = columnStart[size_t(x)], x1 = columnEnd[size_t(x)];
+            const float share = shares[size_t(x1 - x0)];
+            uint32_t sum[P] = {};
+            for (int32_t sx = x0; sx < x1; ++sx)
+                for (int c = 0; c < P; ++c)
+                    sum[c] += column[size_t(sx) * P + size_t(c)];
+            for (int c = 0; c < P; ++c)
+                dest[size_t(x) * P + size_t(c)] = uint8_t(std::min(255.0f, float(sum[c]) * share + 0.5f));
+        }
+    }
+}
+
 // A decoded picture fitted to the analysis size. An opaque 8-bit grey or
 // RGB picture (what a reduced decode gives) is shrunk here by box averages
-// on the calling thread: the general thumbnail scaler filters more finely
-// than the analysis needs and hands its rows to threads of its own, which
-// only wait on each other when every pool thread shrinks at once. Anything
-// else (16 bits, transparency, CMYK) goes through that scaler.
+// on the calling thread, read where it lies: the general thumbnail scaler
+// filters more finely than the analysis needs and hands its rows to threads
+// of its own, which only wait on each other when every pool thread shrinks
+// at once. Anything else (16 bits, transparency, CMYK) goes through that
+// scaler.
 VXResult fitForAnalysis(VXImageRef image, VXImageRef* outImage) {
     const int32_t planes = VXImageGetNumPlanes(image);
     const int32_t space = VXImageGetColorSpaceType(image);
@@ -129,49 +182,38 @@ VXResult fitForAnalysis(VXImageRef image, VXImageRef* outImage) {
         ((planes == 3 && space == kVXColorSpaceRGB) || (planes == 1 && space == kVXColorSpaceGray));
     if (!plain)
         return VXImageFormatCreateThumbnailFromImage(image, kAnalysisWidth, kAnalysisHeight, outImage);
-    cv::Mat source;
-    if (VXResult err = MatFromImage(image, &source, 1.0, -1)) return err;
+    const int32_t sourceWidth = VXImageGetWidth(image), sourceHeight = VXImageGetHeight(image);
     int32_t w = 0, h = 0;
-    analysisSize(source.cols, source.rows, &w, &h);
+    analysisSize(sourceWidth, sourceHeight, &w, &h);
     VXImageOwner fitted;
-    if (VXResult err = VXImageCreateWithParams2(VXRect{0, 0, w, h}, 8, planes, space, 0, kVXImageInterleaved,
-                                                fitted.out()))
+    if (VXResult err = VXImageCreateUncleared(VXRect{0, 0, w, h}, 8, planes, space, 0, fitted.out()))
         return err;
     auto* out = static_cast<uint8_t*>(VXImageLockBuffer(fitted.get()));
     if (!out) return VX_LOG_EVENT(kVXErrInternal);
     const size_t rowBytes = VXImageGetRowBytes(fitted.get());
-    // Each output column's source columns, once.
-    std::vector<int32_t> columnStart(size_t(w) + 1);
-    for (int32_t x = 0; x <= w; ++x)
-        columnStart[size_t(x)] = int32_t(int64_t(x) * source.cols / w);
-    // A row of sums over the source rows of each output row (added whole
-    // rows at a time), then each output column's box of it.
-    const size_t rowSamples = size_t(source.cols) * size_t(planes);
-    std::vector<uint32_t> column(rowSamples);
-    for (int32_t y = 0; y < h; ++y) {
-        const int32_t y0 = int32_t(int64_t(y) * source.rows / h);
-        const int32_t y1 = std::max(y0 + 1, int32_t(int64_t(y + 1) * source.rows / h));
-        std::fill(column.begin(), column.end(), 0u);
-        for (int32_t sy = y0; sy < y1; ++sy) {
-            const uint8_t* row = source.ptr<uint8_t>(sy);
-            for (size_t i = 0; i < rowSamples; ++i)
-                column[i] += row[i];
+    // The decoder's own buffer where it is interleaved; a copy otherwise.
+    cv::Mat copied;
+    const uint8_t* source = nullptr;
+    size_t sourceRowBytes = 0;
+    auto* buffer = static_cast<const uint8_t*>(VXImageLockBuffer(image));
+    const bool direct = buffer && VXImageGetColBytes(image) == size_t(planes);
+    if (direct) {
+        source = buffer;
+        sourceRowBytes = VXImageGetRowBytes(image);
+    } else {
+        if (buffer) VXImageUnlockBuffer(image);
+        if (VXResult err = MatFromImage(image, &copied, 1.0, -1)) {
+            VXImageUnlockBuffer(fitted.get());
+            return err;
         }
-        uint8_t* dest = out + size_t(y) * rowBytes;
-        for (int32_t x = 0; x < w; ++x) {
-            const int32_t x0 = columnStart[size_t(x)];
-            const int32_t x1 = std::max(x0 + 1, columnStart[size_t(x) + 1]);
-            // A multiplication, not a division, for each sample.
-            const float share = 1.0f / float((x1 - x0) * (y1 - y0));
-            for (int32_t c = 0; c < planes; ++c) {
-                uint32_t sum = 0;
-                for (int32_t sx = x0; sx < x1; ++sx)
-                    sum += column[size_t(sx) * size_t(planes) + size_t(c)];
-                dest[size_t(x) * size_t(planes) + size_t(c)] =
-                    uint8_t(std::min(255.0f, float(sum) * share + 0.5f));
-            }
-        }
+        source = copied.data;
+        sourceRowBytes = copied.step[0];
     }
+    if (planes == 3)
+        boxFit<3>(source, sourceRowBytes, sourceWidth, sourceHeight, out, rowBytes, w, h);
+    else
+        boxFit<1>(source, sourceRowBytes, sourceWidth, sourceHeight, out, rowBytes, w, h);
+    if (direct) VXImageUnlockBuffer(image);
     VXImageUnlockBuffer(fitted.get());
     *outImage = fitted.release();
     return kVXNoErr;
