@@ -112,10 +112,16 @@ int32_t SXExportPhotosInFlight(SXExportJobData* job, int32_t processors, uint64_
     for (int32_t k = 0; k < photos; ++k) {
         SXExportPhoto* photo = list->at(k);
         int64_t w = 0, h = 0;
+        // Only grey and RGB pictures are written in bands (planBands):
+        // others, or photos whose kind cannot be read, count whole.
+        bool flatKind = false;
         if (photo->mDoc) {
             const VXRect b = VXDocGetBounds(photo->mDoc);
             w = b.width;
             h = b.height;
+            const int32_t cs = VXDocGetColorSpaceType(photo->mDoc);
+            flatKind =
+                (cs == kVXColorSpaceRGB || cs == kVXColorSpaceGray) && VXDocGetLayerCount(photo->mDoc) <= 1;
         } else {
             VXQtPath path;
             VXImageFormatImageInfo info;
@@ -124,6 +130,7 @@ int32_t SXExportPhotosInFlight(SXExportJobData* job, int32_t processors, uint64_
                     kVXNoErr) {
                 w = info.width;
                 h = info.height;
+                flatKind = info.colorSpace == kVXColorSpaceRGB || info.colorSpace == kVXColorSpaceGray;
             }
         }
         if (w <= 0 || h <= 0) {
@@ -139,8 +146,8 @@ int32_t SXExportPhotosInFlight(SXExportJobData* job, int32_t processors, uint64_
                 target = VXRect{0, 0, int32_t(w), int32_t(h)};
             const uint64_t whole =
                 2 * uint64_t(std::max(target.width, 1)) * uint64_t(std::max(target.height, 1)) * kSampleBytes;
-            const bool banded =
-                SXExportRunner::presetWritesInBands(job->presetAt(i), target.width, target.height);
+            const bool banded = flatKind && SXExportRunner::presetWritesInBands(job->presetAt(i),
+                                                                                target.width, target.height);
             out = std::max(out, banded ? std::min(whole, kBandedOutputBytes) : whole);
         }
         largest = std::max(largest, 2 * uint64_t(w) * uint64_t(h) * kSampleBytes + out);

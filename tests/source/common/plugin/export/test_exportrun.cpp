@@ -942,8 +942,8 @@ TEST_F(ExportRun, ABatchOfHugeOutputsIsWrittenInBandsAsTheWholeRoadWritesIt) {
 // Photos whose huge outputs are written in bands take a few bands' memory,
 // not the output's: four 24 MP photos at 400 % (1.15 GB of 8-bit pixels
 // each, 6 GB in the whole road's reckoning) go side by side where 20 GB
-// are available, as they did not before; with sharpening (the whole road)
-// one at a time still.
+// are available, as they did not before; with sharpening, or CMYK (the
+// whole road), one at a time still.
 TEST_F(ExportRun, PhotosWhoseHugeOutputsAreWrittenInBandsGoSideBySide) {
     SXExportOwner<SXExportPhotoList> list(new SXExportPhotoList());
     for (int i = 0; i < 4; ++i) {
@@ -971,4 +971,21 @@ TEST_F(ExportRun, PhotosWhoseHugeOutputsAreWrittenInBandsGoSideBySide) {
         j.get()->addPresets({p.get()});
         EXPECT_EQ(SXExportPhotosInFlight(j.get(), 15, uint64_t(20) << 30), sharpen ? 1 : 4);
     }
+    // CMYK documents of the same size take the whole road: one at a time.
+    SXExportOwner<SXExportPhotoList> cmyk(new SXExportPhotoList());
+    for (int i = 0; i < 4; ++i) {
+        SXExportOwner<SXExportPhoto> photo(new SXExportPhoto());
+        photo.get()->mDoc = VXDocCreateWithParams(VXRect{0, 0, 6000, 4000}, kVXColorSpaceCMYK, 8, 4,
+                                                  kVXDensityUnitInch, 300, 300);
+        ASSERT_TRUE(photo.get()->mDoc);
+        cmyk.get()->append(photo.get());
+    }
+    SXExportOwner<SXExportParams2> p(preset(SXExportMgr::kFileTypeJPEG));
+    p.get()->resizeParams()->mEnabled = true;
+    p.get()->resizeParams()->mType = SXExportResizeParams::kRulePercentage;
+    p.get()->resizeParams()->mPercentage = 400;
+    SXExportOwner<SXExportJobData> j(new SXExportJobData());
+    j.get()->setPhotoList(cmyk.get());
+    j.get()->addPresets({p.get()});
+    EXPECT_EQ(SXExportPhotosInFlight(j.get(), 15, uint64_t(20) << 30), 1);
 }
