@@ -2949,14 +2949,11 @@ TEST(EditModule, AFiltersMaskingMenuActsOnThatFilterAmongSeveral) {
         ASSERT_EQ(ask("PCPlugin.insertBundle(" + quoted(f) + ")"), "0") << f.toStdString();
     ASSERT_EQ(ask("PCPlugin.effectsPanes().length"), "3")
         << ask("PCPlugin.effectsPanes().join(',')").toStdString();
-    // The three filters' masks; an empty one (which masks nothing, as a
-    // luminosity mask's undo leaves it) reads as none.
+    // The three filters' masks.
     auto masks = [&] {
         QStringList states;
-        for (const QString& f : filters) {
-            const QString state = ask("PCPlugin.maskState(" + quoted(f) + ")");
-            states << (state == "mask" ? QString("none") : state);
-        }
+        for (const QString& f : filters)
+            states << ask("PCPlugin.maskState(" + quoted(f) + ")");
         return states.join('|');
     };
     auto entries = [](const QString& f) {
@@ -3411,15 +3408,19 @@ TEST(EditModule, MaskCommandsChangeTheFilterAndCompareShowsTheOriginal) {
     EXPECT_EQ(ask("PCPlugin.maskState('PCBundleFilmGrain')"), "none");
     EXPECT_EQ(grab("uninverted"), grain);
 
-    // Luminosity: made from an empty mask, which undo returns to.
+    // Luminosity: undo takes the mask away whole, back to no mask at all
+    // (the mask menu has nothing to copy or reset again).
     trigger(105);
     EXPECT_EQ(ask("PCPlugin.maskState('PCBundleFilmGrain')"), "mask luminosity");
+    EXPECT_TRUE(menu(103).startsWith('e'));
     const QImage light = grab("luminosity");
     EXPECT_NE(light, grain);
     EXPECT_NE(light, before);
     ASSERT_EQ(ask("PCPlugin.undo()"), "0");
-    EXPECT_EQ(ask("PCPlugin.maskState('PCBundleFilmGrain')"), "mask");
-    EXPECT_EQ(grab("empty-mask"), grain);
+    EXPECT_EQ(ask("PCPlugin.maskState('PCBundleFilmGrain')"), "none");
+    EXPECT_TRUE(menu(103).startsWith('-')) << menu(103).toStdString();
+    EXPECT_TRUE(menu(102).startsWith('-')) << menu(102).toStdString();
+    EXPECT_EQ(grab("no-mask"), grain);
     ASSERT_EQ(ask("PCPlugin.redo()"), "0");
     EXPECT_EQ(ask("PCPlugin.maskState('PCBundleFilmGrain')"), "mask luminosity");
     EXPECT_EQ(grab("luminosity-again"), light);

@@ -761,13 +761,9 @@ VXResult PCController::maskCommand(MaskOp op) {
             return kVXErrNotFound;
         }
     }
-    // A luminosity mask is made before the change records the mask, so
-    // undo returns to the (empty) mask; Invert and Sky record the bundle as
-    // it was, without one.
-    if (op == kMaskLuminosity) {
-        VXCoreStackMaskGroup* group = nullptr;
-        if (VXResult err = stack->makeMask(bundle, group)) return err; // logged there
-    }
+    // The step records the filter as it was (without a mask, if it had
+    // none): undo takes a mask the command made away whole, never leaving
+    // an empty one that masks nothing.
     auto* cmd = new VXCoreStackCmdBundleChange(stack, bundle->group(), bundle);
     cmd->loadOrigInfoFromBundle();
     VXResult err = kVXNoErr;
