@@ -536,18 +536,26 @@ int32_t changedCells(const BRFindSimilarSignature& a, int frameA, const BRFindSi
         difference[i] = int16_t(int32_t(ca[i]) - int32_t(cb[i]));
     // The median of every fourth cell (a diagonal pattern, so every row and
     // column is sampled) stands for the whole grid's: the cells a change
-    // leaves alone are most of both.
-    uint8_t histogram[128] = {};
+    // leaves alone are most of both. It is the 33rd smallest of the 64
+    // clipped samples, found by halving the range of values: seven counts
+    // of the samples at or below a value, each a few vector instructions
+    // (a histogram's increments wait on each other, the samples mostly
+    // falling into one bin).
+    int8_t samples[64];
     for (int i = 0; i < 256; i += 4)
-        ++histogram[std::clamp(int32_t(difference[i + ((i / 16) & 3)]), -64, 63) + 64];
-    int32_t median = 0;
-    for (int32_t seen = 0, v = 0; v < 128; ++v) {
-        seen += histogram[v];
-        if (seen > 32) {
-            median = v - 64;
-            break;
-        }
+        samples[i / 4] = int8_t(std::clamp(int32_t(difference[i + ((i / 16) & 3)]), -64, 63));
+    int32_t low = -64, high = 63;
+    while (low < high) {
+        const int32_t middle = (low + high) >> 1; // rounds down, negative values too
+        int32_t atOrBelow = 0;
+        for (int i = 0; i < 64; ++i)
+            atOrBelow += samples[i] <= middle;
+        if (atOrBelow > 32)
+            high = middle;
+        else
+            low = middle + 1;
     }
+    const int32_t median = low;
     int32_t changed = 0;
     bool flags[256];
     for (int i = 0; i < 256; ++i) {
