@@ -1067,28 +1067,16 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Item</source>
-        <translation>Objekt</translation>
-    </message>
-    <message>
-        <source>Items</source>
-        <translation>Objekte</translation>
-    </message>
-    <message>
         <source>%1 of %2</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>%1 Selected - %2 Total</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ausgewählt – %2 insgesamt</translation>
     </message>
     <message>
         <source>%1 of %2 Selected - %3 Total</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 von %2 ausgewählt – %3 insgesamt</translation>
     </message>
     <message>
         <source>The settings of the photos could not be changed.</source>
@@ -1159,6 +1147,13 @@
         <translation>
             <numerusform>Die Metadaten von %n Foto konnten nicht gelesen werden; es blieb unverändert.</numerusform>
             <numerusform>Die Metadaten von %n Fotos konnten nicht gelesen werden; sie blieben unverändert.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Items</source>
+        <translation>
+            <numerusform>%n Objekt</numerusform>
+            <numerusform>%n Objekte</numerusform>
         </translation>
     </message>
 </context>
@@ -4455,7 +4450,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>%1 Selected - %2 Total</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ausgewählt – %2 insgesamt</translation>
     </message>
 </context>
 <context>

@@ -10,6 +10,13 @@
             <numerusform>The metadata of %n photos could not be read; they were left as they were.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n Items</source>
+        <translation>
+            <numerusform>%n Item</numerusform>
+            <numerusform>%n Items</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>BRKeywordsPane</name>

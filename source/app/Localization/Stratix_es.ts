@@ -1067,28 +1067,16 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Item</source>
-        <translation>elemento</translation>
-    </message>
-    <message>
-        <source>Items</source>
-        <translation>elementos</translation>
-    </message>
-    <message>
         <source>%1 of %2</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>%1 Selected - %2 Total</source>
-        <translation type="unfinished"></translation>
+        <translation>Seleccionados: %1 - Total: %2</translation>
     </message>
     <message>
         <source>%1 of %2 Selected - %3 Total</source>
-        <translation type="unfinished"></translation>
+        <translation>Selección: %1 de %2 - Total: %3</translation>
     </message>
     <message>
         <source>The settings of the photos could not be changed.</source>
@@ -1159,6 +1147,13 @@
         <translation>
             <numerusform>No se pudieron leer los metadatos de %n foto; se dejó como estaba.</numerusform>
             <numerusform>No se pudieron leer los metadatos de %n fotos; se dejaron como estaban.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Items</source>
+        <translation>
+            <numerusform>%n elemento</numerusform>
+            <numerusform>%n elementos</numerusform>
         </translation>
     </message>
 </context>
@@ -4455,7 +4450,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>%1 Selected - %2 Total</source>
-        <translation type="unfinished"></translation>
+        <translation>Seleccionados: %1 - Total: %2</translation>
     </message>
 </context>
 <context>

@@ -1067,28 +1067,16 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Item</source>
-        <translation>élément</translation>
-    </message>
-    <message>
-        <source>Items</source>
-        <translation>éléments</translation>
-    </message>
-    <message>
         <source>%1 of %2</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>%1 Selected - %2 Total</source>
-        <translation type="unfinished"></translation>
+        <translation>Sélection : %1 - Total : %2</translation>
     </message>
     <message>
         <source>%1 of %2 Selected - %3 Total</source>
-        <translation type="unfinished"></translation>
+        <translation>Sélection : %1 sur %2 - Total : %3</translation>
     </message>
     <message>
         <source>The settings of the photos could not be changed.</source>
@@ -1159,6 +1147,13 @@
         <translation>
             <numerusform>Impossible de lire les métadonnées de %n photo ; elle est restée inchangée.</numerusform>
             <numerusform>Impossible de lire les métadonnées de %n photos ; elles sont restées inchangées.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Items</source>
+        <translation>
+            <numerusform>%n élément</numerusform>
+            <numerusform>%n éléments</numerusform>
         </translation>
     </message>
 </context>
@@ -4455,7 +4450,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>%1 Selected - %2 Total</source>
-        <translation type="unfinished"></translation>
+        <translation>Sélection : %1 - Total : %2</translation>
     </message>
 </context>
 <context>

@@ -1067,28 +1067,16 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Item</source>
-        <translation>項目</translation>
-    </message>
-    <message>
-        <source>Items</source>
-        <translation>項目</translation>
-    </message>
-    <message>
         <source>%1 of %2</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>%1 Selected - %2 Total</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 個選択 - 合計 %2</translation>
     </message>
     <message>
         <source>%1 of %2 Selected - %3 Total</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 個中 %1 個選択 - 合計 %3</translation>
     </message>
     <message>
         <source>The settings of the photos could not be changed.</source>
@@ -1158,6 +1146,12 @@
         <source>The metadata of %n photos could not be read; they were left as they were.</source>
         <translation>
             <numerusform>%n 枚の写真のメタデータを読み込めませんでした。写真は変更されていません。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Items</source>
+        <translation>
+            <numerusform>%n 項目</numerusform>
         </translation>
     </message>
 </context>
@@ -4450,7 +4444,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>%1 Selected - %2 Total</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 個選択 - 合計 %2</translation>
     </message>
 </context>
 <context>

@@ -1067,28 +1067,16 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Item</source>
-        <translation>항목</translation>
-    </message>
-    <message>
-        <source>Items</source>
-        <translation>항목</translation>
-    </message>
-    <message>
         <source>%1 of %2</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>%1 Selected - %2 Total</source>
-        <translation type="unfinished"></translation>
+        <translation>%1개 선택 - 총 %2개</translation>
     </message>
     <message>
         <source>%1 of %2 Selected - %3 Total</source>
-        <translation type="unfinished"></translation>
+        <translation>%2개 중 %1개 선택 - 총 %3개</translation>
     </message>
     <message>
         <source>The settings of the photos could not be changed.</source>
@@ -1158,6 +1146,12 @@
         <source>The metadata of %n photos could not be read; they were left as they were.</source>
         <translation>
             <numerusform>사진 %n장의 메타데이터를 읽을 수 없어 그대로 두었습니다.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Items</source>
+        <translation>
+            <numerusform>%n개 항목</numerusform>
         </translation>
     </message>
 </context>
@@ -4450,7 +4444,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>%1 Selected - %2 Total</source>
-        <translation type="unfinished"></translation>
+        <translation>%1개 선택 - 총 %2개</translation>
     </message>
 </context>
 <context>

@@ -1067,28 +1067,16 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Item</source>
-        <translation>item</translation>
-    </message>
-    <message>
-        <source>Items</source>
-        <translation>items</translation>
-    </message>
-    <message>
         <source>%1 of %2</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>%1 Selected - %2 Total</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 geselecteerd - %2 totaal</translation>
     </message>
     <message>
         <source>%1 of %2 Selected - %3 Total</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 van %2 geselecteerd - %3 totaal</translation>
     </message>
     <message>
         <source>The settings of the photos could not be changed.</source>
@@ -1159,6 +1147,13 @@
         <translation>
             <numerusform>De metagegevens van %n foto konden niet worden gelezen; deze is ongewijzigd gebleven.</numerusform>
             <numerusform>De metagegevens van %n foto&apos;s konden niet worden gelezen; ze zijn ongewijzigd gebleven.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Items</source>
+        <translation>
+            <numerusform>%n item</numerusform>
+            <numerusform>%n items</numerusform>
         </translation>
     </message>
 </context>
@@ -4455,7 +4450,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>%1 Selected - %2 Total</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 geselecteerd - %2 totaal</translation>
     </message>
 </context>
 <context>

@@ -1067,28 +1067,16 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Item</source>
-        <translation>item</translation>
-    </message>
-    <message>
-        <source>Items</source>
-        <translation>itens</translation>
-    </message>
-    <message>
         <source>%1 of %2</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>%1 Selected - %2 Total</source>
-        <translation type="unfinished"></translation>
+        <translation>Selecionados: %1 - Total: %2</translation>
     </message>
     <message>
         <source>%1 of %2 Selected - %3 Total</source>
-        <translation type="unfinished"></translation>
+        <translation>Seleção: %1 de %2 - Total: %3</translation>
     </message>
     <message>
         <source>The settings of the photos could not be changed.</source>
@@ -1159,6 +1147,13 @@
         <translation>
             <numerusform>Não foi possível ler os metadados de %n foto; ela foi mantida como estava.</numerusform>
             <numerusform>Não foi possível ler os metadados de %n fotos; elas foram mantidas como estavam.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Items</source>
+        <translation>
+            <numerusform>%n item</numerusform>
+            <numerusform>%n itens</numerusform>
         </translation>
     </message>
 </context>
@@ -4455,7 +4450,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>%1 Selected - %2 Total</source>
-        <translation type="unfinished"></translation>
+        <translation>Selecionados: %1 - Total: %2</translation>
     </message>
 </context>
 <context>

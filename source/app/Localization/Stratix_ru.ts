@@ -1067,28 +1067,16 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Item</source>
-        <translation>объект</translation>
-    </message>
-    <message>
-        <source>Items</source>
-        <translation>объектов</translation>
-    </message>
-    <message>
         <source>%1 of %2</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>%1 Selected - %2 Total</source>
-        <translation type="unfinished"></translation>
+        <translation>Выбрано: %1 - всего: %2</translation>
     </message>
     <message>
         <source>%1 of %2 Selected - %3 Total</source>
-        <translation type="unfinished"></translation>
+        <translation>Выбрано %1 из %2 - всего: %3</translation>
     </message>
     <message>
         <source>The settings of the photos could not be changed.</source>
@@ -1160,6 +1148,14 @@
             <numerusform>Не удалось прочитать метаданные %n фото; оно оставлено без изменений.</numerusform>
             <numerusform>Не удалось прочитать метаданные %n фото; они оставлены без изменений.</numerusform>
             <numerusform>Не удалось прочитать метаданные %n фото; они оставлены без изменений.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Items</source>
+        <translation>
+            <numerusform>%n объект</numerusform>
+            <numerusform>%n объекта</numerusform>
+            <numerusform>%n объектов</numerusform>
         </translation>
     </message>
 </context>
@@ -4460,7 +4456,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>%1 Selected - %2 Total</source>
-        <translation type="unfinished"></translation>
+        <translation>Выбрано: %1 - всего: %2</translation>
     </message>
 </context>
 <context>

@@ -1067,28 +1067,16 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Item</source>
-        <translation>个项目</translation>
-    </message>
-    <message>
-        <source>Items</source>
-        <translation>个项目</translation>
-    </message>
-    <message>
         <source>%1 of %2</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>%1 Selected - %2 Total</source>
-        <translation type="unfinished"></translation>
+        <translation>已选择 %1 个 - 共 %2 个</translation>
     </message>
     <message>
         <source>%1 of %2 Selected - %3 Total</source>
-        <translation type="unfinished"></translation>
+        <translation>已选择 %2 个中的第 %1 个 - 共 %3 个</translation>
     </message>
     <message>
         <source>The settings of the photos could not be changed.</source>
@@ -1158,6 +1146,12 @@
         <source>The metadata of %n photos could not be read; they were left as they were.</source>
         <translation>
             <numerusform>无法读取 %n 张照片的元数据；照片保持原样。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Items</source>
+        <translation>
+            <numerusform>%n 个项目</numerusform>
         </translation>
     </message>
 </context>
@@ -4450,7 +4444,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>%1 Selected - %2 Total</source>
-        <translation type="unfinished"></translation>
+        <translation>已选择 %1 个 - 共 %2 个</translation>
     </message>
 </context>
 <context>

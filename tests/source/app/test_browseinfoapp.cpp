@@ -264,8 +264,9 @@ TEST(ScaloraBrowseInfo, AVideoShowsItsDurationAndFrameSize) {
 }
 
 // The panel for two photos in another language: the count and "Multiple
-// values" in that language, each language's plural form. Before, they read
-// "2 Photos" and "Multiple values" in every language.
+// values" in that language, each language's plural form, and the grid's
+// count above the photos. Before, they read "2 Photos" and "Multiple values"
+// in every language, and the count "2 Selected - 2 Total".
 TEST(ScaloraBrowseInfo, TwoPhotosAreCountedInTheStartsLanguage) {
     const QString dir = apptest::folderUnderTmp("browse-info-languages");
     writeTaggedJpeg(dir + "/adobe.jpg", 60, 40, kVXColorProfileAdobeRGB);
@@ -274,10 +275,13 @@ TEST(ScaloraBrowseInfo, TwoPhotosAreCountedInTheStartsLanguage) {
         const char* option;
         const char* count;
         const char* multiple;
+        const char* header; // the grid's count above the photos
     } rows[] = {
-        {"--german", "2 Fotos", "Mehrere Werte"},      {"--french", "2 photos", "Valeurs multiples"},
-        {"--russian", "2 фото", "Несколько значений"}, {"--japanese", "2 枚の写真", "複数の値"},
-        {"--chinese", "2 张照片", "多个值"},
+        {"--german", "2 Fotos", "Mehrere Werte", "2 ausgewählt – 2 insgesamt"},
+        {"--french", "2 photos", "Valeurs multiples", "Sélection : 2 - Total : 2"},
+        {"--russian", "2 фото", "Несколько значений", "Выбрано: 2 - всего: 2"},
+        {"--japanese", "2 枚の写真", "複数の値", "2 個選択 - 合計 2"},
+        {"--chinese", "2 张照片", "多个值", "已选择 2 个 - 共 2 个"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.option);
@@ -293,6 +297,8 @@ TEST(ScaloraBrowseInfo, TwoPhotosAreCountedInTheStartsLanguage) {
         EXPECT_TRUE(waitFor("infoPanel().fileName", QString::fromUtf8(row.count)))
             << ask("infoPanel().fileName").toStdString();
         EXPECT_EQ(ask("infoPanel().dimensions").toStdString(), row.multiple);
+        EXPECT_TRUE(waitFor("BRController.statusText()", QString::fromUtf8(row.header)))
+            << ask("BRController.statusText()").toStdString();
         apptest::quit(app);
     }
     apptest::freshProfile();

@@ -303,8 +303,8 @@ QString BRController::statusTextFor(const StatusTextState& s) {
     const bool detail = s.viewMode == kViewModeDetail || s.viewMode == kViewModeDetailFilmstrip;
     const int32_t n = s.viewMode == kViewModeMap ? 0 : detail ? s.iteratorCount : s.selected;
     if (n <= 0) {
-        const bool one = s.total == 1 || s.total < 0;
-        return tr("%1 %2").arg(s.total).arg(one ? tr("Item") : tr("Items"));
+        // One text with its count, in the language's plural forms.
+        return tr("%n Items", nullptr, int(s.total));
     }
     if (detail && (n == 1 || s.selected == 1))
         return tr("%1 of %2")
