@@ -115,6 +115,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int count = benchstats::argValue(argc, argv, "--photos", 200);
     const bool scale = benchstats::argValue(argc, argv, "--scale", 1) != 0;
+    // --scale-whole 0: at scale only the searches under the time gap (the
+    // walk of every pair takes minutes at 10,000 photos).
+    const bool scaleWhole = benchstats::argValue(argc, argv, "--scale-whole", 1) != 0;
     const int cores = VXProcessGetNumProcessors();
     QTemporaryDir dir;
     VXExploreService* catalog = benchcatalog::openCatalog(dir.filePath("store"));
@@ -350,7 +353,11 @@ int main(int argc, char** argv) {
             }
             QList<VXExploreBaseItem*> manyItems = benchsimilar::loadAll(manyKeys);
             auto* big = new BRFindSimilarAlgorithmApproximateCache();
-            const QList<cv::Mat> source = cache->descriptors.values();
+            // In the generated photos' order (a hash's order changes from
+            // run to run, and with it what the copies find).
+            QList<cv::Mat> source;
+            for (const VXExploreKey& k : keys)
+                if (cache->descriptors.contains(k)) source.append(cache->descriptors.value(k));
             for (int i = 0; i < manyItems.size(); ++i)
                 big->descriptors.insert(manyItems[i]->key(), source[i % source.size()]);
             BRFindSimilarParams p;
@@ -360,16 +367,19 @@ int main(int argc, char** argv) {
             p.dimensions = -1;
             const long before = benchstats::peakKiB();
             auto* algorithm = new BRFindSimilarApproximateAlgorithm();
-            auto* r = new BRFindSimilarResults();
-            const auto t0 = benchstats::Clock::now();
-            algorithm->compareKeypoints(p, manyItems, nullptr, big, r);
-            r->consolidateGroups(nullptr);
-            const double s = benchstats::seconds(t0);
-            std::printf(
-                "%d photos: pair stage %.1f s on %d threads (%.2e pairs), peak RSS %.0f MiB (was %.0f)\n", n,
-                s, cores, double(algorithm->counters().pairs.load()), benchstats::peakKiB() / 1024.0,
-                before / 1024.0);
-            r->Release();
+            BRFindSimilarResults* r = nullptr;
+            if (scaleWhole) {
+                r = new BRFindSimilarResults();
+                const auto t0 = benchstats::Clock::now();
+                algorithm->compareKeypoints(p, manyItems, nullptr, big, r);
+                r->consolidateGroups(nullptr);
+                const double s = benchstats::seconds(t0);
+                std::printf(
+                    "%d photos: pair stage %.1f s on %d threads (%.2e pairs), peak RSS %.0f MiB (was %.0f)\n",
+                    n, s, cores, double(algorithm->counters().pairs.load()), benchstats::peakKiB() / 1024.0,
+                    before / 1024.0);
+                r->Release();
+            }
             // The window's default gap over a shoot of one photo every 5 s:
             // each photo meets the dozen either side of it.
             for (int i = 0; i < manyItems.size(); ++i)
@@ -380,8 +390,12 @@ int main(int argc, char** argv) {
             const auto t1 = benchstats::Clock::now();
             gapped->compareKeypoints(p, manyItems, nullptr, big, r);
             r->consolidateGroups(nullptr);
-            std::printf("%d photos, time gap 60 s (one photo every 5 s): pair stage %.3f s on %d threads\n",
-                        n, benchstats::seconds(t1), cores);
+            int grouped = 0;
+            for (BRFindSimilarResultsGroup* g : r->groups())
+                grouped += int(g->photoKeys().size());
+            std::printf("%d photos, time gap 60 s (one photo every 5 s): pair stage %.3f s on %d threads; %d "
+                        "groups of %d photos\n",
+                        n, benchstats::seconds(t1), cores, int(r->groups().size()), grouped);
             r->Release();
             gapped->Release();
             algorithm->Release();

@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <numeric>
@@ -184,6 +185,37 @@ std::vector<std::pair<int32_t, int32_t>> pairRanges(int32_t n, int32_t jobs) {
     return ranges;
 }
 
+// Rows [first, last) cut into ranges of about as many rows each: under a
+// time gap a row's pairs are those within the gap, about as many for
+// every row, not the rows after it.
+std::vector<std::pair<int32_t, int32_t>> rowRanges(int32_t n, int32_t jobs) {
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+    const int32_t count = std::max(1, std::min(n, jobs));
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t first = int32_t(int64_t(n) * k / count), last = int32_t(int64_t(n) * (k + 1) / count);
+        if (first < last) ranges.push_back({first, last});
+    }
+    return ranges;
+}
+
+// The dated photos in order of capture time (time, index in the run's
+// facts), so that under a time gap each photo is paired only with those
+// taken within the gap of it: the pairs beyond it fail the time test
+// anyway, and walking them made a large folder's search quadratic.
+struct TimeOrder {
+    std::vector<std::pair<int64_t, int32_t>> byTime;
+    int64_t gapMs = 0;
+};
+
+TimeOrder timeOrder(const std::vector<PhotoFacts>& facts, int64_t gapMs) {
+    TimeOrder order;
+    order.gapMs = gapMs;
+    for (size_t i = 0; i < facts.size(); ++i)
+        if (facts[i].time != 0) order.byTime.emplace_back(facts[i].time, int32_t(i));
+    std::sort(order.byTime.begin(), order.byTime.end());
+    return order;
+}
+
 // The pool's jobs: auto-delete off, made and deleted by the run.
 class FindSimilarJob : public QRunnable {
 public:
@@ -267,6 +299,9 @@ public:
           mLinks(int32_t(facts->size())) {}
     // The photos the job's pairs joined (read once the job ended).
     PhotoLinks& links() { return mLinks; }
+    // Pairs only the photos within the order's gap of each other (a mode
+    // whose pairs all fail beyond it, undated photos with none).
+    void walkWithin(const TimeOrder* order) { mTimes = order; }
 
 protected:
     // Whether the pair passes its mode's cheap filters (on the run's copy
@@ -281,27 +316,56 @@ protected:
         const int32_t n = int32_t(facts.size());
         if (VXProgressGetCancel(mProgress)) return;
         int64_t sinceCheck = 0;
-        for (int32_t i = mFirst; i < mLast; ++i) {
-            for (int32_t j = i + 1; j < n; ++j) {
-                if (++sinceCheck >= reportEvery()) {
+        if (mTimes) {
+            // The stage counts every pair of a row as the whole walk would;
+            // a cancel is looked for as often.
+            const std::vector<std::pair<int64_t, int32_t>>& byTime = mTimes->byTime;
+            int64_t walked = 0;
+            for (int32_t i = mFirst; i < mLast; ++i) {
+                if (const int64_t t = facts[size_t(i)].time; t != 0) {
+                    auto it = std::lower_bound(byTime.begin(), byTime.end(),
+                                               std::make_pair(t - mTimes->gapMs, INT32_MIN));
+                    for (; it != byTime.end() && it->first <= t + mTimes->gapMs; ++it) {
+                        if (it->second <= i) continue;
+                        if (++walked >= reportEvery()) {
+                            walked = 0;
+                            if (VXProgressIsCancelled(mProgress)) return;
+                        }
+                        testPair(facts[size_t(i)], facts[size_t(it->second)]);
+                    }
+                }
+                sinceCheck += n - 1 - i;
+                if (sinceCheck >= reportEvery()) {
                     const int64_t count = mTested->fetch_add(sinceCheck) + sinceCheck;
                     sinceCheck = 0;
                     if (VXProgressDoProgressUpdateStage(mProgress, count) == kVXErrCancelled) return;
                 }
-                const PhotoFacts& a = facts[size_t(i)];
-                const PhotoFacts& b = facts[size_t(j)];
-                if (!keep(a, b)) continue;
-                try {
-                    if (pairHook()) pairHook()(a.key, b.key);
-                    comparePair(a, b);
-                } catch (const std::exception& e) {
-                    VXLog("Sortelle: comparing %s and %s failed: %s.\n", nameOf(a.item).constData(),
-                          nameOf(b.item).constData(), e.what());
-                    VX_LOG_EVENT(kVXErrUnknown);
+            }
+        } else {
+            for (int32_t i = mFirst; i < mLast; ++i) {
+                for (int32_t j = i + 1; j < n; ++j) {
+                    if (++sinceCheck >= reportEvery()) {
+                        const int64_t count = mTested->fetch_add(sinceCheck) + sinceCheck;
+                        sinceCheck = 0;
+                        if (VXProgressDoProgressUpdateStage(mProgress, count) == kVXErrCancelled) return;
+                    }
+                    testPair(facts[size_t(i)], facts[size_t(j)]);
                 }
             }
         }
         VXProgressDoProgressUpdateStage(mProgress, mTested->fetch_add(sinceCheck) + sinceCheck);
+    }
+
+    void testPair(const PhotoFacts& a, const PhotoFacts& b) {
+        if (!keep(a, b)) return;
+        try {
+            if (pairHook()) pairHook()(a.key, b.key);
+            comparePair(a, b);
+        } catch (const std::exception& e) {
+            VXLog("Sortelle: comparing %s and %s failed: %s.\n", nameOf(a.item).constData(),
+                  nameOf(b.item).constData(), e.what());
+            VX_LOG_EVENT(kVXErrUnknown);
+        }
     }
 
     void group(const PhotoFacts& a, const PhotoFacts& b) {
@@ -317,6 +381,7 @@ protected:
     const int32_t mFirst;
     const int32_t mLast;
     PhotoLinks mLinks;
+    const TimeOrder* mTimes = nullptr;
 };
 
 class CompareKeypointsTask : public PairRangeTask {
@@ -607,10 +672,15 @@ VXResult BRFindSimilarApproximateAlgorithm::compareKeypoints(const BRFindSimilar
             std::count_if(facts.begin(), facts.end(), [](const PhotoFacts& f) { return f.time == 0; })));
     // A few ranges per thread, so threads that finish early take more.
     const int32_t threads = std::max(1, params.threadCount);
+    const int32_t n = int32_t(facts.size());
+    const bool gap = params.time_gap >= 1;
+    const TimeOrder times = gap ? timeOrder(facts, int64_t(params.time_gap) * 1000) : TimeOrder();
     std::vector<std::unique_ptr<PairRangeTask>> jobs;
-    for (const auto& [first, last] : pairRanges(int32_t(facts.size()), threads * 4))
+    for (const auto& [first, last] : gap ? rowRanges(n, threads * 4) : pairRanges(n, threads * 4)) {
         jobs.push_back(
             std::make_unique<CompareKeypointsTask>(progress, params, &mCounters.pairs, &facts, first, last));
+        if (gap) jobs.back()->walkWithin(&times);
+    }
     const int32_t jobCount = int32_t(jobs.size());
     mCounters.jobs += jobCount;
     runJobs(jobs, threads);
