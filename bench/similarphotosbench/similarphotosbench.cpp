@@ -421,9 +421,9 @@ int main(int argc, char** argv) {
     // the signature. Over every photo.
     {
         double decode = 0, points = 0, signature = 0, fileDecode = 0, lookDecode = 0;
-        // Of every analysis image's pixels (FNV-1a), so that a faster
-        // decode or fit can show it gives the same pictures.
-        uint64_t pixelHash = 0xcbf29ce484222325ull;
+        // Of every analysis image's pixels and signature (FNV-1a), so that
+        // a faster decode, fit or signature can show it gives the same.
+        uint64_t pixelHash = 0xcbf29ce484222325ull, signatureHash = 0xcbf29ce484222325ull;
         const size_t n = photos.size();
         for (size_t i = 0; i < n; ++i) {
             for (int mode : {kVXThumbDecodeEmbeddedIfCovers, kVXThumbDecodeEmbeddedIfRaw}) {
@@ -453,14 +453,20 @@ int main(int argc, char** argv) {
             BRFindSimilarSignature sig;
             BRFindSimilarComputeSignature(m, &sig);
             signature += benchstats::seconds(t0);
+            for (int b = 0; b < 64; ++b)
+                signatureHash = (signatureHash ^ ((sig.structure >> b) & 1u)) * 0x100000001b3ull;
+            for (const auto& frame : sig.cells)
+                for (uint8_t cell : frame)
+                    signatureHash = (signatureHash ^ cell) * 0x100000001b3ull;
         }
         std::printf(
             "one photo on 1 thread: reduced decode %.3f ms (the file %.3f ms, %.3f with a look for an "
             "embedded preview; turned and fitted %.3f ms), key points %.3f ms, signature %.3f ms\n",
             1000 * decode / n, 1000 * fileDecode / n, 1000 * lookDecode / n, 1000 * (decode - fileDecode) / n,
             1000 * points / n, 1000 * signature / n);
-        std::printf("the analysis images' pixels: hash %016llx\n",
-                    static_cast<unsigned long long>(pixelHash));
+        std::printf("the analysis images' pixels: hash %016llx; their signatures: hash %016llx\n",
+                    static_cast<unsigned long long>(pixelHash),
+                    static_cast<unsigned long long>(signatureHash));
     }
 
     // 3b. The search's stages on every processor, each on its own (a new

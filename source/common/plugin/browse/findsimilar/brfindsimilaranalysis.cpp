@@ -494,13 +494,24 @@ public:
     }
     int width() const { return mWidth; }
     int height() const { return mHeight; }
-    // The mean luminance (0 ... 255) over [x0, x1) x [y0, y1) in pixels,
-    // fractions of pixels weighed by their share (the sums are bilinear
-    // between whole pixels).
-    double mean(double x0, double y0, double x1, double y1) const {
-        const double area = (x1 - x0) * (y1 - y0);
-        if (area <= 0) return 0;
-        return (sumTo(x1, y1) - sumTo(x0, y1) - sumTo(x1, y0) + sumTo(x0, y0)) / (1024.0 * area);
+    // The mean luminance (0 ... 255) over each box of a grid whose column
+    // edges are xs[0 ... columns] and row edges ys[0 ... rows] in pixels,
+    // row by row into out; fractions of pixels weighed by their share (the
+    // sums are bilinear between whole pixels). Neighbouring boxes share
+    // their edges, so the sum up to each grid corner is taken once.
+    void gridMeans(const double* xs, int columns, const double* ys, int rows, double* out) const {
+        double corners[33 * 33];
+        for (int j = 0; j <= rows; ++j)
+            for (int k = 0; k <= columns; ++k)
+                corners[j * (columns + 1) + k] = sumTo(xs[k], ys[j]);
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x) {
+                const double area = (xs[x + 1] - xs[x]) * (ys[y + 1] - ys[y]);
+                const double* top = corners + y * (columns + 1);
+                const double* bottom = top + (columns + 1);
+                out[y * columns + x] =
+                    area <= 0 ? 0 : (bottom[x + 1] - bottom[x] - top[x + 1] + top[x]) / (1024.0 * area);
+            }
     }
 
 private:
@@ -628,11 +639,16 @@ VXResult BRFindSimilarComputeSignature(const cv::Mat& matrix, BRFindSimilarSigna
         const double w = sums.width(), h = sums.height();
         // Area means: a resize or a re-encode moves a reduced pixel by a
         // fraction of a level.
+        double xs[33], ys[33], means[32 * 32];
+        for (int k = 0; k <= 32; ++k) {
+            xs[k] = k * w / 32;
+            ys[k] = k * h / 32;
+        }
+        sums.gridMeans(xs, 32, ys, 32, means);
         cv::Mat reduced(32, 32, CV_32F), frequencies;
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x)
-                reduced.at<float>(y, x) =
-                    float(sums.mean(x * w / 32, y * h / 32, (x + 1) * w / 32, (y + 1) * h / 32));
+                reduced.at<float>(y, x) = float(means[y * 32 + x]);
         cv::dct(reduced, frequencies);
         float low[64];
         for (int y = 0; y < 8; ++y)
@@ -650,11 +666,14 @@ VXResult BRFindSimilarComputeSignature(const cv::Mat& matrix, BRFindSimilarSigna
         for (int f = 0; f < BRFindSimilarSignature::kFrames; ++f) {
             const double fw = w * shares[f], fh = h * shares[f], left = (w - fw) / 2, top = (h - fh) / 2;
             std::array<uint8_t, kGrid* kGrid>& cells = signature->cells[size_t(f)];
-            for (int y = 0; y < kGrid; ++y)
-                for (int x = 0; x < kGrid; ++x)
-                    cells[size_t(y * kGrid + x)] = uint8_t(
-                        std::lround(sums.mean(left + x * fw / kGrid, top + y * fh / kGrid,
-                                              left + (x + 1) * fw / kGrid, top + (y + 1) * fh / kGrid)));
+            double fx[kGrid + 1], fy[kGrid + 1], cellMeans[kGrid * kGrid];
+            for (int k = 0; k <= kGrid; ++k) {
+                fx[k] = left + k * fw / kGrid;
+                fy[k] = top + k * fh / kGrid;
+            }
+            sums.gridMeans(fx, kGrid, fy, kGrid, cellMeans);
+            for (int i = 0; i < kGrid * kGrid; ++i)
+                cells[size_t(i)] = uint8_t(std::lround(cellMeans[i]));
         }
         signature->structure = structure;
         signature->valid = true;
