@@ -421,9 +421,11 @@ int main(int argc, char** argv) {
     // the signature. Over every photo.
     {
         double decode = 0, points = 0, signature = 0, fileDecode = 0, lookDecode = 0;
-        // Of every analysis image's pixels and signature (FNV-1a), so that
-        // a faster decode, fit or signature can show it gives the same.
-        uint64_t pixelHash = 0xcbf29ce484222325ull, signatureHash = 0xcbf29ce484222325ull;
+        // Of every analysis image's pixels, descriptors and signature
+        // (FNV-1a), so that a faster decode, fit, key point search or
+        // signature can show it gives the same.
+        uint64_t pixelHash = 0xcbf29ce484222325ull, signatureHash = 0xcbf29ce484222325ull,
+                 pointsHash = 0xcbf29ce484222325ull;
         const size_t n = photos.size();
         for (size_t i = 0; i < n; ++i) {
             for (int mode : {kVXThumbDecodeEmbeddedIfCovers, kVXThumbDecodeEmbeddedIfRaw}) {
@@ -449,6 +451,10 @@ int main(int argc, char** argv) {
             cv::Mat d;
             BRFindSimilarComputeDescriptors(m, 8, QString(), &d);
             points += benchstats::seconds(t0);
+            for (int r = 0; r < d.rows; ++r)
+                for (int b = 0; b < d.cols; ++b)
+                    pointsHash = (pointsHash ^ d.at<uint8_t>(r, b)) * 0x100000001b3ull;
+            pointsHash = (pointsHash ^ uint64_t(d.rows)) * 0x100000001b3ull;
             t0 = benchstats::Clock::now();
             BRFindSimilarSignature sig;
             BRFindSimilarComputeSignature(m, &sig);
@@ -464,8 +470,9 @@ int main(int argc, char** argv) {
             "embedded preview; turned and fitted %.3f ms), key points %.3f ms, signature %.3f ms\n",
             1000 * decode / n, 1000 * fileDecode / n, 1000 * lookDecode / n, 1000 * (decode - fileDecode) / n,
             1000 * points / n, 1000 * signature / n);
-        std::printf("the analysis images' pixels: hash %016llx; their signatures: hash %016llx\n",
-                    static_cast<unsigned long long>(pixelHash),
+        std::printf("the analysis images' pixels: hash %016llx; their key points' descriptors: hash %016llx; "
+                    "their signatures: hash %016llx\n",
+                    static_cast<unsigned long long>(pixelHash), static_cast<unsigned long long>(pointsHash),
                     static_cast<unsigned long long>(signatureHash));
     }
 

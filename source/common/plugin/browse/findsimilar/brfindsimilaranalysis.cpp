@@ -538,13 +538,13 @@ using CellMask = std::bitset<256>;
 // *mask (may be null) marks them. The median is taken of the differences
 // clipped to 64 levels either way: cells beyond count as changed whatever
 // the median, and if they were half the grid the pair would fail anyway.
+// Without a mask the count stops, a quarter of the grid at a time, once it
+// reaches `enough` (what the caller then tells from any larger count): an
+// unrelated picture differs in most cells.
 int32_t changedCells(const BRFindSimilarSignature& a, int frameA, const BRFindSimilarSignature& b, int frameB,
-                     CellMask* mask) {
+                     CellMask* mask, int32_t enough = 257) {
     const uint8_t* ca = a.cells[size_t(frameA)].data();
     const uint8_t* cb = b.cells[size_t(frameB)].data();
-    int16_t difference[256];
-    for (int i = 0; i < 256; ++i)
-        difference[i] = int16_t(int32_t(ca[i]) - int32_t(cb[i]));
     // The median of every fourth cell (a diagonal pattern, so every row and
     // column is sampled) stands for the whole grid's: the cells a change
     // leaves alone are most of both. It is the 33rd smallest of the 64
@@ -553,8 +553,10 @@ int32_t changedCells(const BRFindSimilarSignature& a, int frameA, const BRFindSi
     // (a histogram's increments wait on each other, the samples mostly
     // falling into one bin).
     int8_t samples[64];
-    for (int i = 0; i < 256; i += 4)
-        samples[i / 4] = int8_t(std::clamp(int32_t(difference[i + ((i / 16) & 3)]), -64, 63));
+    for (int k = 0; k < 64; ++k) {
+        const int i = 4 * k + ((k >> 2) & 3);
+        samples[k] = int8_t(std::clamp(int32_t(ca[i]) - int32_t(cb[i]), -64, 63));
+    }
     int32_t low = -64, high = 63;
     while (low < high) {
         const int32_t middle = (low + high) >> 1; // rounds down, negative values too
@@ -568,16 +570,23 @@ int32_t changedCells(const BRFindSimilarSignature& a, int frameA, const BRFindSi
     }
     const int32_t median = low;
     int32_t changed = 0;
-    bool flags[256];
-    for (int i = 0; i < 256; ++i) {
-        const int32_t d = int32_t(difference[i]) - median;
-        flags[i] = d > kCellLevels || d < -kCellLevels;
-        changed += flags[i];
+    if (!mask) {
+        for (int quarter = 0; quarter < 256; quarter += 64) {
+            for (int i = quarter; i < quarter + 64; ++i) {
+                const int32_t d = int32_t(ca[i]) - int32_t(cb[i]) - median;
+                changed += d > kCellLevels || d < -kCellLevels;
+            }
+            if (changed >= enough) break;
+        }
+        return changed;
     }
-    if (mask) {
-        mask->reset();
-        for (int i = 0; i < 256; ++i)
-            if (flags[i]) mask->set(size_t(i));
+    mask->reset();
+    for (int i = 0; i < 256; ++i) {
+        const int32_t d = int32_t(ca[i]) - int32_t(cb[i]) - median;
+        if (d > kCellLevels || d < -kCellLevels) {
+            mask->set(size_t(i));
+            ++changed;
+        }
     }
     return changed;
 }
@@ -718,8 +727,11 @@ bool BRFindSimilarSignaturesMatch(const BRFindSimilarSignature& a, const BRFindS
     // no more changed cells than may lie outside the patch passes without
     // the patch being looked for (those outside are never more than all),
     // and so does, in the loop, the least of the pairings once one does.
+    // Counts stop at the least that decides: past kChangedCells a pairing
+    // fails, and in the loop one no better than the best so far is passed
+    // over.
     CellMask mask;
-    const int32_t whole = changedCells(a, 0, b, 0, nullptr);
+    const int32_t whole = changedCells(a, 0, b, 0, nullptr, kChangedCells + 1);
     if (whole <= kScatteredCells) return true;
     if (whole <= kChangedCells) {
         changedCells(a, 0, b, 0, &mask);
@@ -727,9 +739,9 @@ bool BRFindSimilarSignaturesMatch(const BRFindSimilarSignature& a, const BRFindS
     }
     int32_t best = kChangedCells + 1, bestA = 0, bestB = 0;
     for (int f = 1; f < BRFindSimilarSignature::kFrames; ++f) {
-        const int32_t cutB = changedCells(a, 0, b, f, nullptr);
+        const int32_t cutB = changedCells(a, 0, b, f, nullptr, best);
         if (cutB < best) best = cutB, bestA = 0, bestB = f;
-        const int32_t cutA = changedCells(a, f, b, 0, nullptr);
+        const int32_t cutA = changedCells(a, f, b, 0, nullptr, best);
         if (cutA < best) best = cutA, bestA = f, bestB = 0;
         if (best <= kScatteredCells) return true;
     }
