@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "brcontroller.h"
 #include "brmodeladaptor.h"
@@ -28,6 +29,7 @@
 #include "brviewlocation.h"
 #include "ibrcontroller.h"
 #include "sxsettings.h"
+#include "vx/core/VXHandle.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
@@ -534,7 +536,11 @@ void BRGridController::dropStaleResults(const QList<VXExploreKey>& changed) {
     if (changed.isEmpty() || !o) return;
     QList<VXExploreKey> failing;
     for (const VXExploreKey& key : changed) {
-        if (!resultsContain(key)) continue;
+        // The set may have been read before the change made it match.
+        if (!resultsContain(key)) {
+            considerJoining(key);
+            continue;
+        }
         bool matches = true;
         const VXResult err = o->searchForKey(key, matches);
         if (err != kVXNoErr) {
@@ -548,6 +554,97 @@ void BRGridController::dropStaleResults(const QList<VXExploreKey>& changed) {
     if (!mResultView) return;
     for (const VXExploreKey& key : failing)
         mResultView->remove(key);
+}
+
+void BRGridController::dropFromResults(const QList<VXExploreKey>& keys) {
+    if (keys.isEmpty()) return;
+    {
+        QWriteLocker lock(&mResultsLock);
+        if (!mResultView) return;
+        for (const VXExploreKey& key : keys)
+            mResultView->remove(key);
+    }
+    refreshFilmstrip();
+}
+
+void BRGridController::considerJoining(const VXExploreKey& key) {
+    if (!key.isValid() || mPendingJoins.contains(key)) return;
+    mPendingJoins.append(key);
+    if (mJoinsQueued) return;
+    mJoinsQueued = true;
+    // After the round of messages: a batch of edits is asked of the search
+    // together, and its photos join in one relayout.
+    QMetaObject::invokeMethod(this, &BRGridController::joinMatchingPhotos, Qt::QueuedConnection);
+}
+
+bool BRGridController::searchDependsOnMetadata() {
+    IBRController* o = owner();
+    // A smart album's members are what its own rules find.
+    if (BRViewLocation* location = o ? o->viewLocation() : nullptr)
+        if (location->locationType() == BRViewLocation::kSmartAlbum) return true;
+    BRModelAdaptor* m = browseModel();
+    VXExploreSearchNode* node = m ? m->searchNode() : nullptr;
+    const bool depends = node && !node->isUserCriteriaEmpty();
+    if (node) node->Release();
+    return depends;
+}
+
+void BRGridController::joinMatchingPhotos() {
+    mJoinsQueued = false;
+    IBRController* o = owner();
+    if (!o || o->isShuttingDown()) {
+        mPendingJoins.clear();
+        return;
+    }
+    // A search under way reads the catalog after these changes or tests
+    // them again before its set shows.
+    if (searchRunning()) {
+        for (const VXExploreKey& key : std::exchange(mPendingJoins, {}))
+            noteChangedWhileSearching(key);
+        return;
+    }
+    // A search asked for while a progress runs waits for its end, and so do
+    // these, or they would join the set that search replaces.
+    if (TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+        progress && progress->progressRunning()) {
+        mJoinsQueued = true;
+        QTimer::singleShot(50, this, &BRGridController::joinMatchingPhotos);
+        return;
+    }
+    const QList<VXExploreKey> keys = std::exchange(mPendingJoins, {});
+    // A folder or album shown without rules holds its photos whatever
+    // their data: no change of it brings one in.
+    if (keys.isEmpty() || !searchDependsOnMetadata()) return;
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!catalog) return;
+    std::vector<VXRefOwner<VXExploreBaseItem>> owned;
+    QList<VXExploreBaseItem*> joining;
+    QList<VXExploreKey> joiningKeys;
+    for (const VXExploreKey& key : keys) {
+        if (gridKeysContains(key)) continue;
+        bool matches = false;
+        // A photo that cannot be checked stays out; the owner tells the
+        // grid why.
+        if (VXResult err = o->searchForKey(key, matches)) {
+            VX_LOG_EVENT(err);
+            continue;
+        }
+        if (!matches) continue;
+        VXExploreBaseItem* item = nullptr;
+        if (VXResult err = catalog->readCopy(key, 0, &item)) {
+            VX_LOG_EVENT(err);
+            continue;
+        }
+        if (!item) continue;
+        owned.emplace_back(item);
+        joining << item;
+        joiningKeys << key;
+    }
+    if (joining.isEmpty()) return;
+    // The set may still hold a key the grid no longer shows; it is placed
+    // afresh by its new data.
+    dropFromResults(joiningKeys);
+    VX_LOG_EVENT(addItems(joining, true, true));
 }
 
 void BRGridController::dropPendingSearch() {
@@ -1220,8 +1317,16 @@ void BRGridController::onCatalogItemChanged(const VXExploreServiceChange& change
     // A search running now may have read the photo before this change,
     // whether or not the shown set holds it.
     if (change.kind != 1 && (change.flags & kVXExploreFlagMetadata)) noteChangedWhileSearching(change.key);
-    if (!gridKeysContains(change.key)) return;
     VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!gridKeysContains(change.key)) {
+        // A photo the search left out whose data changed may match now (a
+        // rating raised back by an undo or by another view): it is asked,
+        // as a shown one is asked whether it still matches.
+        if (change.type == kVXExploreChangeUpdated && (change.flags & kVXExploreFlagMetadata) && catalog &&
+            (catalog->isPhotoAnalog(change.key) || catalog->isVideoAnalog(change.key)))
+            considerJoining(change.key);
+        return;
+    }
     if (change.kind == 1 && (change.flags & kVXExploreFlagFolderState)) {
         scheduleBrowserItemUpdate(change.key);
     } else if (catalog && (catalog->isPhotoAnalog(change.key) || catalog->isVideoAnalog(change.key)) &&
@@ -1273,6 +1378,8 @@ void BRGridController::updateBrowserItemFilterSlot(const VXExploreKey& key) {
         return;
     }
     if (matches) {
+        // Lowered and raised again before the relayout: it stays.
+        mPendingRemovals.removeAll(key);
         scheduleBrowserItemMetaDataUpdate(key);
         return;
     }
@@ -1337,6 +1444,7 @@ void BRGridController::removeKeysFailingNode(const QList<VXExploreKey>& keys,
     const VXExploreKey next = successorSelection(keys);
     selectSuccessor(next);
     removeKeysFromView(keys);
+    dropFromResults(keys);
 }
 
 void BRGridController::onSetSelection(const QList<VXExploreKey>& keys, int32_t state) {
@@ -1367,6 +1475,7 @@ void BRGridController::onUpdateGridTimer() {
             if (resetScroll) resetScrollBarValue();
             BRGridControllerBase::removeKeysFromView(leaving);
             forEachLinked([&leaving](TessolBrowserController* c) { c->removeKeysFromView(leaving); });
+            dropFromResults(leaving);
         }
     }
     emit gridRelaidOut(resetScroll);

@@ -373,8 +373,24 @@ private:
     // A photo whose data changed while a search runs (nothing otherwise).
     void noteChangedWhileSearching(const VXExploreKey& key);
     // The changed photos the owner's search no longer finds leave the set
-    // a search just read, before it is shown.
+    // a search just read, before it is shown; those it finds now and the
+    // set lacks join the grid once it is shown.
     void dropStaleResults(const QList<VXExploreKey>& changed);
+    // Keys that left the grid for no longer matching leave the shown set
+    // too, or a re-sort or rebuild would show them again and a change that
+    // makes them match could not bring them back.
+    void dropFromResults(const QList<VXExploreKey>& keys);
+    // Membership on an update, for a photo the grid does not show: one
+    // whose data changed (a rating raised by another view, an undo) may
+    // match the shown search now. The keys are asked of the owner's search
+    // together once the round of catalog messages is over, and those that
+    // match join the grid in their place.
+    void considerJoining(const VXExploreKey& key);
+    void joinMatchingPhotos();
+    // Whether the shown search has rules that a photo's data decides (a
+    // filter, a smart album's rules, a text): only then can a change of
+    // that data bring a photo into it.
+    bool searchDependsOnMetadata();
     void refreshFilmstrip();
     void setFilmstripResultView(VXExploreResultView* view);
     // The successor of the most-selected key among keys leaving the grid
@@ -427,6 +443,10 @@ private:
     int32_t mPreflightFrom = -1;
     // Keys that left the search, removed at the next relayout (GUI thread).
     QList<VXExploreKey> mPendingRemovals;
+    // Photos not shown whose data changed, to be asked of the search
+    // (GUI thread), and whether their check is queued.
+    QList<VXExploreKey> mPendingJoins;
+    bool mJoinsQueued = false;
     // What the last search or check failed with, and whether the search
     // itself failed (the grid was emptied) or only a check since.
     VXResult mSearchError = 0;

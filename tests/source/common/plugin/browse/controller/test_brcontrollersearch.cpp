@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -48,6 +49,7 @@
 #include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPreviewSvc.h"
+#include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolBrowseOptionsBar.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolPanes.h"
@@ -158,6 +160,12 @@ protected:
         names.removeAll("sub");
         names.sort();
         return names;
+    }
+    // The total the options bar states, whatever the selection.
+    int statusTotal() {
+        static const QRegularExpression total(QStringLiteral("(\\d+) (?:Items?|Total)$"));
+        const QRegularExpressionMatch m = total.match(controller->statusText());
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
     }
     void switchPaneOn() {
         pane()->setOnOffChecked(true);
@@ -450,6 +458,65 @@ TEST_F(BrowseSearch, TheTotalFollowsThePhotosAnUpdateDropsOrBringsIn) {
     }
     // The grid the last update emptied says why.
     EXPECT_EQ(controller->gridMessage().toStdString(), "No photos match the filter: 3 stars or more.");
+}
+
+// A photo whose rating is raised back into the filter comes back into the
+// grid as one lowered below it leaves: the rating menu lowers the selected
+// photo and it leaves, the browse undo (Ctrl+Z) raises it again and it
+// comes back in its place; a photo the filter never showed, rated up
+// through another view (the second window's keys, Find Similar's stars,
+// which edit the catalog without this grid), joins; each time the cells
+// and the options bar's total follow. The raised photo stayed out until
+// the next search.
+TEST_F(BrowseSearch, APhotoRaisedBackIntoTheFilterComesBackIntoTheGrid) {
+    switchPaneOn();
+    click("star3Button");
+    const QStringList three{"forest_5.jpg", "harbour_1.jpg", "harbour_2.jpg"};
+    ASSERT_EQ(sortedPhotoNames(), three);
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return controller->statusText() == "3 Items"; }));
+    const int runs = controller->searchRuns();
+    struct Step {
+        const char* what;
+        std::function<void()> update;
+        QStringList shown;
+        int total;
+    };
+    const Step steps[] = {
+        {"harbour_1 lowered to one star from the rating menu",
+         [&] {
+             ASSERT_EQ(controller->selectPaths({folderPath() + "/harbour_1.jpg"}), 1);
+             ASSERT_TRUE(controller->rateSelectionFromMenu(1));
+         },
+         {"forest_5.jpg", "harbour_2.jpg"},
+         2},
+        {"the lowering undone", [&] { ASSERT_TRUE(controller->undoBrowse()); }, three, 3},
+        {"the undo redone",
+         [&] {
+             ASSERT_TRUE(plugin->undoStack()->canRedo());
+             plugin->undoStack()->redo();
+         },
+         {"forest_5.jpg", "harbour_2.jpg"},
+         2},
+        {"undone again", [&] { ASSERT_TRUE(controller->undoBrowse()); }, three, 3},
+        {"meadow_3 raised to four stars elsewhere",
+         // The call the second window's rating keys and Find Similar's
+         // stars make: the photo is in neither this grid nor its selection.
+         [&] { ASSERT_TRUE(controller->setRatingForKeys({keyOf("meadow_3.jpg")}, 4)); },
+         {"forest_5.jpg", "harbour_1.jpg", "harbour_2.jpg", "meadow_3.jpg"},
+         4},
+    };
+    for (const Step& step : steps) {
+        step.update();
+        catalog()->flushMessages();
+        ASSERT_TRUE(scalora_test::pumpUntil([&] { return sortedPhotoNames() == step.shown; }))
+            << step.what << ": " << sortedPhotoNames().join(",").toStdString();
+        // "N Items", or "1 Selected - N Total" with the photo that took the
+        // selection on.
+        EXPECT_TRUE(scalora_test::pumpUntil([&] { return statusTotal() == step.total; }))
+            << step.what << ": " << controller->statusText().toStdString();
+        EXPECT_EQ(grid()->gridKeysCount(), step.shown.size()) << step.what;
+    }
+    EXPECT_EQ(controller->searchRuns(), runs) << "no search ran again";
 }
 
 TEST_F(BrowseSearch, ACriteriaRowSearchesOnceItsTextSettles) {
