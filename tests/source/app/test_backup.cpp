@@ -699,9 +699,17 @@ TEST(SXRestoreRollback, ARestoreWhileAnotherCopyHoldsTheCatalogIsRefused) {
     if (other == 0) {
         // The other copy: the catalog open in WAL mode, as the application
         // keeps it, until it is ended.
+        // Ready only once its read went through: a read that met a busy
+        // database (the catalog just closed by this test, checkpointing)
+        // leaves the connection without its hold on the "-shm" file.
         sqlite3* db = nullptr;
         sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(db, "PRAGMA journal_mode = WAL; SELECT count(*) FROM items;", nullptr, nullptr, nullptr);
+        sqlite3_busy_timeout(db, 10000);
+        bool read = false;
+        for (int tries = 0; tries < 50 && !read; ++tries)
+            read = sqlite3_exec(db, "PRAGMA journal_mode = WAL; SELECT count(*) FROM items;", nullptr,
+                                nullptr, nullptr) == SQLITE_OK;
+        if (!read) ::_exit(1);
         const char byte = 1;
         if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
         ::pause();
