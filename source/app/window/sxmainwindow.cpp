@@ -26,6 +26,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QAbstractItemModel>
 #include <QUndoView>
 #include <QCloseEvent>
@@ -3471,6 +3472,25 @@ QStringList SXMainWindow::navigatorHistoryRows() const {
     for (int row = 0; model && row < model->rowCount(); ++row)
         rows << model->index(row, 0).data().toString();
     return rows;
+}
+
+bool SXMainWindow::clickNavigatorHistoryRow(int row) {
+    auto* navigator = dynamic_cast<SXNavigatorCtrlr*>(navigatorCtrlr());
+    TessolNavigatorLoupeControlsWidget* loupe =
+        navigator && navigator->navigator() ? navigator->navigator()->loupe() : nullptr;
+    QUndoView* history = loupe ? loupe->findChild<QUndoView*>() : nullptr;
+    const QAbstractItemModel* model = history ? history->model() : nullptr;
+    if (!model || row < 0 || row >= model->rowCount() || !history->isVisibleTo(this) || !history->isEnabled())
+        return false;
+    const QModelIndex index = model->index(row, 0);
+    history->scrollTo(index);
+    const QPoint at = history->visualRect(index).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, history->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(history->viewport(), &event);
+    }
+    return true;
 }
 
 QStringList SXMainWindow::filmstripCells() const {

@@ -223,6 +223,9 @@ public:
     // The rows the navigator pane's history list shows (its first row
     // stands for the photo as opened).
     Q_INVOKABLE QStringList navigatorHistoryRows() const;
+    // Clicks a row of that list as the mouse does (the undo stack goes to
+    // that step); false for a row it does not show.
+    Q_INVOKABLE bool clickNavigatorHistoryRow(int row);
     // The magnification the main view draws at (1 at actual pixels).
     Q_INVOKABLE double viewMagnification() const;
     // The view the photo on screen is drawn in (the edit module's main

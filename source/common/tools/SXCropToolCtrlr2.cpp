@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QUndoStack>
 
 #include <algorithm>
 #include <cmath>
@@ -194,7 +195,41 @@ QObject* SXCropToolCtrlr2::UndoStack() const {
 }
 
 void SXCropToolCtrlr2::setUndoStack(KMFUndoStack* stack) {
+    if (stack == mUndoStack) return;
+    if (mUndoStack) disconnect(mUndoStack, &QUndoStack::indexChanged, this, nullptr);
     mUndoStack = stack;
+    // Every step done, undone or redone (a History click too) may change
+    // the document's crop under an open session.
+    if (stack) connect(stack, &QUndoStack::indexChanged, this, &SXCropToolCtrlr2::followDocumentCrop);
+}
+
+void SXCropToolCtrlr2::noteDocumentCrop() {
+    VXCoreStackBundleCrop* bundle = mStackCtrlr ? mStackCtrlr->cropBundle() : nullptr;
+    mSeenBundle = bundle;
+    mSeenCrop = bundle ? bundle->sessionState() : VXCoreStackBundleCrop::SessionState{};
+}
+
+void SXCropToolCtrlr2::followDocumentCrop() {
+    // The session's own step, pushed as it ends, is what the tool wrote;
+    // the resize module keeps its crop in step with its own commands.
+    if (!inSession() || !mPushesUndo || mPushingCrop || !mStackCtrlr) return;
+    VXCoreStackBundleCrop* bundle = mStackCtrlr->cropBundle();
+    if (bundle == mSeenBundle && (!bundle || bundle->sessionState() == mSeenCrop)) {
+        // Another kind of edit: the frame the user is drawing stays, over
+        // the whole photo.
+        if (bundle && !bundle->shownWhole()) {
+            VXCoreStackCropState info = stackCropInfo();
+            info.enabled = false;
+            setStackCropInfo(info);
+        }
+        return;
+    }
+    // The document's crop is the one truth: an undo, a redo or a reset that
+    // changed it starts the session again from it (its frame, its step's
+    // starting point), so that leaving the tool writes what the document
+    // holds now rather than a frame from before the change.
+    beginCrop(mSessionMode);
+    if (VXCoreViewController* c = viewController()) c->setNeedsImage(nullptr);
 }
 
 void SXCropToolCtrlr2::setDocCtrlr(VXCoreStackDocCtrlr* controller) {
@@ -306,6 +341,7 @@ VXResult SXCropToolCtrlr2::setStackCropInfo(const VXCoreStackCropState& state) {
             if (mDocCtrlr) mDocCtrlr->cropDidChange(mStackCtrlr);
         }
     }
+    noteDocumentCrop();
     return kVXNoErr;
 }
 
@@ -783,6 +819,7 @@ VXResult SXCropToolCtrlr2::rotateDocument(int32_t direction) {
     mRotatingDocument = false;
     if (err != kVXNoErr && err != kVXErrCancelled) VX_LOG_EVENT(err);
     if (err == kVXNoErr) turnFrame(turn == kVXRotate90CW, before);
+    noteDocumentCrop();
     return err;
 }
 
@@ -838,12 +875,9 @@ void SXCropToolCtrlr2::beginCrop(int32_t mode) {
         if (bundle) {
             mPendingCrop = new PCStackCmdBundleCrop(mStackCtrlr, bundle);
             mPendingCrop->setDocCtrlr(mDocCtrlr);
-            // The bundle is switched off only while a session shows the
-            // whole photo: undo gives back a crop that shows.
-            const bool wasEnabled = bundle->enabled();
-            if (!wasEnabled) bundle->setEnabled(true);
+            // The session's view of the whole photo is no part of the
+            // bundle's recorded state: undo gives back a crop that shows.
             mPendingCrop->loadOrigStateFromBundle();
-            if (!wasEnabled) bundle->setEnabled(false);
             mPendingCrop->setOrigOrientation(mPendingCrop->currentOrientation());
             mStartCrop = committedCrop();
         }
@@ -851,11 +885,16 @@ void SXCropToolCtrlr2::beginCrop(int32_t mode) {
     VXCoreStackCropState info = stackCropInfo();
     mStartOrientation = mStackCtrlr->orientation();
     info.enabled = false;
-    if (info.cropRect == kNoCropRect) {
-        info.cropRect = origImageRect();
-        info.angle = 0;
+    // The edit module's document keeps its own crop (none, or the last one
+    // written) under the session's frame; the resize module's bundle shows
+    // the frame's start.
+    VXCoreStackCropState shown = info;
+    if (shown.cropRect == kNoCropRect) {
+        shown.cropRect = origImageRect();
+        shown.angle = 0;
     }
-    setStackCropInfo(info);
+    setStackCropInfo(mPushesUndo ? info : shown);
+    info = shown;
     const VXRectF rect = stackToTool(info.cropRect, info.angle);
     mAnchorRect = mCropRect = rect;
     mAngle = std::isfinite(info.angle) ? info.angle : 0.0f;
@@ -931,6 +970,7 @@ void SXCropToolCtrlr2::beginCrop(int32_t mode) {
                 loadPreset(category, index, flipped, true);
         }
     refreshOptionsBar();
+    noteDocumentCrop();
 }
 
 void SXCropToolCtrlr2::commitCrop() {
@@ -1015,7 +1055,9 @@ void SXCropToolCtrlr2::pushPendingCrop() {
         return;
     }
     command->setApplied(true);
+    mPushingCrop = true;
     mUndoStack->push(command);
+    mPushingCrop = false;
 }
 
 void SXCropToolCtrlr2::resetCropState(bool skipOrientation, bool fitView) {
@@ -1031,7 +1073,7 @@ void SXCropToolCtrlr2::resetCropState(bool skipOrientation, bool fitView) {
         VXCoreStackCropState info = stackCropInfo();
         info.cropRect = origImageRect();
         info.angle = 0;
-        setStackCropInfo(info);
+        if (!mPushesUndo) setStackCropInfo(info);
         storeRect(info.cropRect);
         setAngle(0);
         mAnchorRect = mCropRect;
@@ -1131,7 +1173,9 @@ bool SXCropToolCtrlr2::setCropState(float angle, const VXRectF& rect, const VXRe
         VX_LOG_EVENT(kVXErrBadArgument);
         return false;
     }
-    if (mStackCtrlr) {
+    // The frame is the tool's until it is written: the edit module's
+    // document keeps its crop meanwhile (its undo steps record that one).
+    if (mStackCtrlr && !mPushesUndo) {
         VXCoreStackCropState info = stackCropInfo();
         info.cropRect = origImageRect();
         info.angle = 0;

@@ -205,6 +205,10 @@ signals:
 
 public slots:
     void UpdatePresets();
+    // While a session is open, a change of the document's crop made by
+    // anything but the session (an undo, a redo, a History click, a reset)
+    // starts the session again from the document's crop.
+    void followDocumentCrop();
 
 protected:
     ~SXCropToolCtrlr2() override;
@@ -290,4 +294,10 @@ private:
     // The crop as the bundle holds it, with "no crop" in one form.
     VXCoreStackCropState committedCrop() const;
     VXCoreStackCropState mStartCrop{};
+    // The document's crop as the session last saw or wrote it (the bundle
+    // compared by identity only: an undo may put back another object).
+    void noteDocumentCrop();
+    const void* mSeenBundle = nullptr;
+    VXCoreStackBundleCrop::SessionState mSeenCrop{};
+    bool mPushingCrop = false;
 };

@@ -354,6 +354,115 @@ TEST(EditModule, TheFilmstripsResetsTakeBackTheirOwnKindOfEditAsOneStep) {
     quit(app);
 }
 
+// The crop tool in use follows the photo's crop whatever changes it: a
+// Reset Crop from the filmstrip, Ctrl+Z and Edit > Redo each leave the
+// tool's frame on the crop the photo has then (the History list is off
+// while the tool is in use; a click in it before opens the tool on its crop),
+// and leaving the tool writes that crop (no step of its own): the exported
+// file has the crop's size. A reset made with the tool in use and undone
+// after it was left gives back a crop that shows in the file. (The tool
+// kept the frame it began with: after Ctrl+Z it stayed on the whole photo
+// and leaving it took the crop away again.)
+TEST(EditModule, TheCropToolFollowsThePhotosCropThroughResetUndoRedoAndHistory) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-crop-follows");
+    const QString jpeg = photos + "/coffee.jpg";
+    ASSERT_TRUE(QFile::copy(
+        qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/sky_coffee.jpg", jpeg));
+    const QSize original = QImage(jpeg).size();
+    ASSERT_FALSE(original.isEmpty());
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    enterEdit(jpeg);
+    ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+    ask("PCMenus.refreshMenu(6)");
+    ASSERT_EQ(ask("PCMenus.triggerItem(51)"), "true"); // View > Filmstrip
+    ASSERT_TRUE(waitFor("SXMainWindow.filmstripCells().length", "1"));
+    const QString dir = folderUnderTmp("edit-crop-follows-files");
+    int files = 0;
+    auto exportedSize = [&] {
+        const QString path = dir + QString("/export-%1.tif").arg(++files);
+        ask("SXMainWindow.files.answerSaveDialogs([" + quoted(path) + "])");
+        ask("PCMenus.refreshMenu(0)");
+        EXPECT_EQ(ask("PCMenus.triggerItem(4)"), "true"); // File > Quick Export
+        return readWithTheApplicationsReader(path).size();
+    };
+    const QString frameWidth = "JSON.parse(SXTools.toolState()).cropRect[2]";
+    auto frameIs = [&](double width) {
+        return waitFor(QString("Math.abs(%1 - %2) < 1").arg(frameWidth).arg(width), "true");
+    };
+    auto steps = [] { return ask("PCPlugin.undoCount()").toInt(); };
+
+    // A crop: the right third off, one "Crop" step.
+    ASSERT_EQ(ask("SXTools.selectTool(18)"), "true");
+    const double whole = ask(frameWidth).toDouble();
+    ASSERT_NEAR(whole, original.width(), 1.0) << ask("SXTools.toolState()").toStdString();
+    const double height = ask("JSON.parse(SXTools.toolState()).cropRect[3]").toDouble();
+    const double right = whole - 0.5, kept = std::round(whole * 2 / 3);
+    ASSERT_EQ(ask(QString("SXTools.drag([%1, %2, %3, %2], '')").arg(right).arg(height / 2).arg(kept)),
+              "true");
+    ASSERT_EQ(ask("SXTools.selectTool(9)"), "true");
+    ASSERT_EQ(ask("SXTools.undoTexts().pop()"), "Crop");
+    const QSize cropped = exportedSize();
+    ASSERT_NEAR(cropped.width(), kept, 2) << AppHost::logText().toStdString();
+    ASSERT_EQ(cropped.height(), original.height());
+
+    // The tool in use: the strip's Reset Crop, then Ctrl+Z.
+    ASSERT_EQ(ask("SXTools.selectTool(18)"), "true");
+    ASSERT_TRUE(frameIs(cropped.width())) << ask("SXTools.toolState()").toStdString();
+    ASSERT_EQ(ask("SXMainWindow.triggerFilmstripMenuEntry('Reset Crop')"), "true");
+    ASSERT_TRUE(waitFor("SXTools.undoTexts().pop()", "Reset Crop"));
+    EXPECT_TRUE(frameIs(whole)) << ask("SXTools.toolState()").toStdString();
+    ASSERT_TRUE(waitFor("PCPlugin.mainWindowActive()", "true"));
+    ASSERT_EQ(ask("PCPlugin.pressKey('Ctrl+Z')"), "shortcut");
+    ASSERT_TRUE(waitFor("SXTools.undoTexts().pop()", "Crop"));
+    EXPECT_TRUE(frameIs(cropped.width())) << ask("SXTools.toolState()").toStdString();
+    const int afterUndo = steps();
+    ASSERT_EQ(ask("SXTools.selectTool(9)"), "true");
+    EXPECT_EQ(steps(), afterUndo) << "leaving the tool changed nothing";
+    EXPECT_EQ(exportedSize(), cropped);
+
+    // Edit > Redo with the tool in use: the reset again, the whole photo.
+    ASSERT_EQ(ask("SXTools.selectTool(18)"), "true");
+    ask("PCMenus.refreshMenu(1)");
+    ASSERT_EQ(ask("PCMenus.triggerItem(15)"), "true"); // Edit > Redo
+    ASSERT_TRUE(waitFor("SXTools.undoTexts().pop()", "Reset Crop"));
+    EXPECT_TRUE(frameIs(whole)) << ask("SXTools.toolState()").toStdString();
+    ASSERT_EQ(ask("SXTools.selectTool(9)"), "true");
+    EXPECT_EQ(exportedSize(), original);
+
+    // The History list is off while the tool is in use; a click on its
+    // "Crop" row after it, and the tool opens on that crop.
+    ASSERT_EQ(ask("SXMainWindow.clickNavigatorButton('History')"), "true");
+    const QStringList rows = ask("SXMainWindow.navigatorHistoryRows().join('|')").split('|');
+    const int cropRow = rows.indexOf("Crop");
+    ASSERT_GT(cropRow, 0) << rows.join('|').toStdString();
+    ASSERT_EQ(ask("SXTools.selectTool(18)"), "true");
+    EXPECT_EQ(ask(QString("SXMainWindow.clickNavigatorHistoryRow(%1)").arg(cropRow)), "false");
+    ASSERT_EQ(ask("SXTools.selectTool(9)"), "true");
+    ASSERT_EQ(ask(QString("SXMainWindow.clickNavigatorHistoryRow(%1)").arg(cropRow)), "true");
+    ASSERT_TRUE(waitFor("SXTools.undoTexts().pop()", "Crop"));
+    ASSERT_EQ(ask("SXTools.selectTool(18)"), "true");
+    EXPECT_TRUE(frameIs(cropped.width())) << ask("SXTools.toolState()").toStdString();
+    ASSERT_EQ(ask("SXTools.selectTool(9)"), "true");
+    EXPECT_EQ(exportedSize(), cropped);
+
+    // Reset with the tool in use, the tool left, then undone: the crop
+    // shows again, in the file too.
+    ASSERT_EQ(ask("SXTools.selectTool(18)"), "true");
+    ASSERT_EQ(ask("SXMainWindow.triggerFilmstripMenuEntry('Reset Crop')"), "true");
+    ASSERT_TRUE(waitFor("SXTools.undoTexts().pop()", "Reset Crop"));
+    ASSERT_EQ(ask("SXTools.selectTool(9)"), "true");
+    EXPECT_EQ(ask("SXTools.undoTexts().pop()"), "Reset Crop") << "leaving the tool added no step";
+    EXPECT_EQ(exportedSize(), original);
+    ask("PCMenus.refreshMenu(1)");
+    ASSERT_EQ(ask("PCMenus.triggerItem(14)"), "true"); // Edit > Undo
+    ASSERT_TRUE(waitFor("SXTools.undoTexts().pop()", "Crop"));
+    EXPECT_EQ(exportedSize(), cropped);
+    backToBrowse();
+    quit(app);
+}
+
 // The strip's cell of a photo edited and then left for another one by a
 // click in the strip shows the photo with its new settings: a picture (not
 // an empty cell) brighter than the one before the exposure change, which no

@@ -772,8 +772,10 @@ bool PCStackDocCtrlr::copyCrop(const VXCoreStackBundleCrop* source, VXCoreStackC
     // orientation, but a stack's crop keeps the one its stack has.
     VXCoreStackBundleCrop::SessionState own = source->sessionState();
     own.orientation = stack->orientation();
-    if (crop->sessionState() == own) return false;
+    // A crop session's view of the whole photo is every layer's.
+    if (crop->sessionState() == own && crop->shownWhole() == source->shownWhole()) return false;
     crop->restoreSessionState(own);
+    crop->setShownWhole(source->shownWhole());
     return true;
 }
 
@@ -1325,6 +1327,12 @@ VXResult restoreGroup(PCStackCtrlr* stack, PCStackSnapShotGroup* recorded, int32
         CFRef<CFMutableDictionaryRef> held(nowInfo);
         if (item->info() && !CFEqual(nowInfo, item->info())) {
             if (VXResult err = bundle->reloadInfo(item->info())) return err;
+            if (msg) msg->addChange(VXCoreStackChangeMsg::kChangeSettings, bundle, nowInfo);
+        }
+        // The bundle as recorded: a crop session's view of the whole photo
+        // is none of it (an open session takes it again).
+        if (auto* crop = dynamic_cast<VXCoreStackBundleCrop*>(bundle); crop && crop->shownWhole()) {
+            crop->setShownWhole(false);
             if (msg) msg->addChange(VXCoreStackChangeMsg::kChangeSettings, bundle, nowInfo);
         }
     }

@@ -30,8 +30,16 @@ VXCoreStackCropState VXCoreStackBundleCrop::cropState() const {
 void VXCoreStackBundleCrop::setCropState(const VXCoreStackCropState& state) {
     mCropAngle = state.angle;
     mCropRect = state.cropRect;
-    // Switched off while a crop session shows the whole photo.
-    setEnabled(state.enabled);
+    // Off only while a crop session shows the whole photo: that leaves the
+    // bundle's own state to its settings; a crop that is to show is on.
+    if (state.enabled) setEnabled(true);
+    mShownWhole = !state.enabled;
+    invalidate(2, 2);
+}
+
+void VXCoreStackBundleCrop::setShownWhole(bool on) {
+    if (on == mShownWhole) return;
+    mShownWhole = on;
     invalidate(2, 2);
 }
 
@@ -48,8 +56,13 @@ void VXCoreStackBundleCrop::setPresetInfo(const QString& category, int32_t index
 }
 
 VXCoreStackBundleCrop::SessionState VXCoreStackBundleCrop::sessionState() const {
-    return SessionState{enabled(),       mCropOrientation, mCropAngle,    mCropRect,
-                        mPresetCategory, mPresetIndex,     mPresetFlipped};
+    return SessionState{VXCoreStackBundle::enabled(),
+                        mCropOrientation,
+                        mCropAngle,
+                        mCropRect,
+                        mPresetCategory,
+                        mPresetIndex,
+                        mPresetFlipped};
 }
 
 void VXCoreStackBundleCrop::restoreSessionState(const SessionState& state) {
@@ -176,6 +189,9 @@ void VXCoreStackBundleCrop::readCropKeys(CFDictionaryRef info) {
     mPresetCategory = toQString(get(info, "CropPresetCategory"));
     mPresetIndex = std::max(0, toInt(get(info, "CropPresetIndex"), 0));
     mPresetFlipped = toBool(get(info, "CropPresetFlipped"), false);
+    // Settings put back (an undo step's) are the bundle as recorded: no
+    // session's view of the whole photo, which an open session takes again.
+    mShownWhole = false;
     invalidate(2, 2);
 }
 

@@ -453,13 +453,8 @@ VXResult PCController::resetKind(int32_t kind, const QString& text) {
     auto* cmd = new PCUndoCmdResetPhotoSettings(kind, {});
     if (!text.isEmpty()) cmd->setText(text);
     pushOnOpenPhoto(cmd);
-    const VXResult err = PCUndoCmdPhotoSettings::lastResult();
-    // The crop tool in use holds the frame it shows: a reset that takes the
-    // crop away resets the tool's frame too, or leaving the tool would put
-    // the crop back.
-    constexpr int32_t kAll = 1, kCrop = 7, kLayer = 9;
-    if (!err && mPalette && (kind == kAll || kind == kCrop || kind == kLayer)) mPalette->resetCrop();
-    return err;
+    // (The crop tool in use follows the document's crop from the step.)
+    return PCUndoCmdPhotoSettings::lastResult();
 }
 
 VXResult PCController::resetAllSettings() {

@@ -33,8 +33,19 @@ public:
 
     int32_t orientation() const { return mCropOrientation; }
     void setOrientation(int32_t orientation);
+    // The state's `enabled` is whether the crop shows: false while a crop
+    // session shows the whole photo under its frame (shownWhole).
     virtual VXCoreStackCropState cropState() const;
     virtual void setCropState(const VXCoreStackCropState& state);
+    // A crop session's view of the whole photo: the bundle renders as off
+    // while it is set, but its own enabled state, which its settings,
+    // snapshots and undo steps record, stays as it is. A session's view is
+    // never a setting: a snapshot taken while the crop tool is open and put
+    // back after it was left gives a crop that shows (loading settings
+    // clears it).
+    bool shownWhole() const { return mShownWhole; }
+    void setShownWhole(bool on);
+    bool enabled() const override { return VXCoreStackBundle::enabled() && !mShownWhole; }
     // Turns the bundle by the rotation: its orientation becomes the
     // rotation's target, and a crop rectangle (which lies in the turned
     // image) is turned with it inside the new image size.
@@ -48,7 +59,9 @@ public:
     void presetInfo(QString* category, int32_t* index, bool* flipped) const;
     void setPresetInfo(const QString& category, int32_t index, bool flipped);
     // Everything a crop session changes on this bundle, as plain values: a
-    // crop step keeps two of these rather than two settings archives.
+    // crop step keeps two of these rather than two settings archives. Its
+    // `enabled` is the bundle's own (a session's view of the whole photo
+    // is no part of it).
     struct SessionState {
         bool enabled = true;
         int32_t orientation = 1;
@@ -80,6 +93,7 @@ protected:
     QString mPresetCategory;
     int32_t mPresetIndex = 0;
     bool mPresetFlipped = false;
+    bool mShownWhole = false;
 };
 
 // Sharpening: stack items high pass, progressive, unsharp mask (the methods;
