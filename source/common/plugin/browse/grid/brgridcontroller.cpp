@@ -460,13 +460,18 @@ VXResult BRGridController::search(VXExploreSearchNode* node, VXExploreSearchNode
     if (progress && progress->progressRunning()) {
         VXExploreSearchNode* keep = node->deepCopy();
         VXExploreSearchNode* keepFilter = filterNode ? filterNode->deepCopy() : nullptr;
+        // The selection of the first request waiting: the scene has been
+        // kept since then, and what was picked in it since is newer than
+        // any request that follows.
+        if (!mPendingSearch) {
+            mPendingSelection = selectionKeys();
+            mPendingCurrent = mostSelectedKey();
+        }
         if (mPendingSearch) mPendingSearch->Release();
         if (mPendingFilter) mPendingFilter->Release();
         mPendingSearch = keep;
         mPendingFilter = keepFilter;
         mPendingKeepsSelection = keepSelection;
-        mPendingSelection = selectionKeys();
-        mPendingCurrent = mostSelectedKey();
         mPendingSearchTimer.start();
         return kBRGridBusy;
     }

@@ -252,9 +252,11 @@ TEST_F(GridController, APhotoPickedWhileAnOpensSearchWaitsStaysSelected) {
     struct Case {
         const char* name;
         bool pickAfterRequest;
+        bool anotherRequest; // a search asked for after the pick, while the first waits
     };
-    for (const Case& c :
-         {Case{"picked while the search waits", true}, Case{"selected before the request", false}}) {
+    for (const Case& c : {Case{"picked while the search waits", true, false},
+                          Case{"picked, then another search asked for", true, true},
+                          Case{"selected before the request", false, false}}) {
         SCOPED_TRACE(c.name);
         openFolder();
         grid->clearSelectedBrowseItems(false);
@@ -267,6 +269,11 @@ TEST_F(GridController, APhotoPickedWhileAnOpensSearchWaitsStaysSelected) {
             EXPECT_EQ(grid->openContainer(mFolder), kBRGridBusy);
             ASSERT_TRUE(grid->gridKeysContains(keyOf(3)));
             grid->selectBrowseItem(keyOf(3), true, 1);
+            if (c.anotherRequest) {
+                VXExploreSearchNode* node = nameNode("");
+                EXPECT_EQ(grid->search(node, nullptr), kBRGridBusy);
+                node->Release();
+            }
         } else {
             VXExploreSearchNode* node = nameNode("");
             EXPECT_EQ(grid->search(node, nullptr), kBRGridBusy);
