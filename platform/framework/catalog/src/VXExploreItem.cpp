@@ -920,6 +920,34 @@ void VXExploreMetadataMergeSidecar(const VXExploreMetadata& sidecar, VXExploreMe
     if (sidecar.userFlag) properties->userFlag = sidecar.userFlag;
 }
 
+void VXExploreMetadataMergeSidecarUnder(const VXExploreMetadata& sidecar, VXExploreMetadata* properties) {
+    VXExploreMetadata& m = *properties;
+    if (!m.orientation) m.orientation = sidecar.orientation;
+    for (QString VXExploreMetadata::*member : {&VXExploreMetadata::make, &VXExploreMetadata::model,
+                                               &VXExploreMetadata::lensMake, &VXExploreMetadata::lensModel})
+        if ((m.*member).isEmpty()) m.*member = sidecar.*member;
+    for (const TextField& f : kTextFields)
+        if ((m.*f.member).isEmpty()) m.*f.member = sidecar.*f.member;
+    if (m.focusDistanceMetres < 0) m.focusDistanceMetres = sidecar.focusDistanceMetres;
+    if (m.artists.isEmpty()) m.artists = sidecar.artists;
+    // The catalog's own marks: a read of the file never replaces them.
+    if (sidecar.rating) m.rating = sidecar.rating;
+    if (sidecar.userFlag) m.userFlag = sidecar.userFlag;
+    if (!sidecar.label.isEmpty()) m.label = sidecar.label;
+    const bool bothKeywords = !m.keywords.isEmpty() && !sidecar.keywords.isEmpty();
+    auto unite = [](QStringList* into, const QStringList& from) {
+        for (const QString& k : from)
+            if (!into->contains(k)) into->append(k);
+    };
+    QStringList keywords = sidecar.keywords;
+    unite(&keywords, m.keywords);
+    m.keywords = keywords;
+    QStringList paths = sidecar.hierarchicalKeywords;
+    unite(&paths, m.hierarchicalKeywords);
+    m.hierarchicalKeywords = paths;
+    if (bothKeywords) VXExploreMetadataNormalizeKeywords(&m);
+}
+
 VXResult VXExploreMetadataCreateVXMetaData(const VXExploreMetadata& properties, VXMetaData** out) {
     if (!out) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     *out = nullptr;

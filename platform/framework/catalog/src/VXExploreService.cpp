@@ -832,7 +832,18 @@ bool readFileMetadata(const QString& path, VXExploreMetadataProperties* properti
         }
     }
     if (!fileHasSome && !sidecarRead && !sized) return false;
-    if (sidecarRead) VXExploreMetadataMergeSidecar(sidecar, &m);
+    if (sidecarRead) {
+        // A raw photo's metadata lives in its sidecar, where editors write
+        // it. Any other photo's is in the file: one saved after its sidecar
+        // was written (another program set a new city in it) keeps what it
+        // says, and the sidecar only adds what it does not say.
+        const QString sidecarPath = QString::fromStdString(VXMetaDataSidecarPathForImage(path.toStdString()));
+        const bool fileNewer = QFileInfo(path).lastModified() > QFileInfo(sidecarPath).lastModified();
+        if (!VXQtPath(path).isRawPhoto() && fileNewer)
+            VXExploreMetadataMergeSidecarUnder(sidecar, &m);
+        else
+            VXExploreMetadataMergeSidecar(sidecar, &m);
+    }
     VXExploreMetadataLimitKeywords(&m, path.toStdString());
     *properties = m;
     return true;

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -728,5 +730,83 @@ TEST(CatalogEdits, AChangeMadeWhileTheFileIsReadAgainIsKeptInTheRecordAndTheSide
             row.check(photo->metadata());
             photo->Release();
         }
+    }
+}
+
+// A JPEG whose sidecar the catalog wrote (a rating and a keyword set in the
+// catalog) is saved again by another program with a new city and keyword:
+// the re-read takes what the program changed in the file, keeps the
+// catalog's rating and keyword, and unites the keywords. A sidecar changed
+// after the file was saved still goes over the file, as before. The city
+// the program wrote was lost under the sidecar's ("Lisboa" stayed "Porto").
+TEST(CatalogEdits, AFileSavedAfterItsSidecarKeepsWhatTheOtherProgramChangedInIt) {
+    struct Row {
+        const char* what;
+        bool fileNewer;
+        const char* city;
+    };
+    const Row rows[] = {{"the JPEG saved after its sidecar", true, "Lisboa"},
+                        {"the sidecar changed after the JPEG", false, "Braga"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString dir = testfiles::tempRoot("catalog-embedded-");
+        const QString image = dir + "/p.jpg";
+        const QString sidecar = dir + "/p.xmp";
+        ASSERT_EQ(scalora_test::writePhotoFixture("jpg", image,
+                                                  {{"Xmp.photoshop.City", "Porto"},
+                                                   {"Xmp.xmp.Rating", "2"},
+                                                   {"Iptc.Application2.Keywords", "Sea"}}),
+                  "");
+        QDir().mkpath(dir + "/store");
+        EditsCatalog c(dir + "/store");
+        ASSERT_EQ(c.result, kVXNoErr);
+        ASSERT_EQ(c.service->addPhotos({VXQtPath(image)}, nullptr, true), kVXNoErr);
+        VXExploreKey key;
+        ASSERT_EQ(c.service->keyFromPath(VXQtPath(image), &key), kVXNoErr);
+        // The user rates and tags the photo; the catalog writes its sidecar.
+        VXExplorePhoto* photo = nullptr;
+        ASSERT_EQ(c.service->readPhotoCopy(key, &photo), kVXNoErr);
+        ASSERT_NE(photo, nullptr);
+        VXExploreMetadata m = photo->metadata();
+        ASSERT_EQ(m.locationCity, "Porto");
+        VXExploreMetadataApplyEdit(kVXMetadataEditRating, 4, &m);
+        VXExploreMetadataApplyEdit(kVXMetadataEditKeywordsAdd, QString("Dogs"), &m);
+        photo->setMetadata(m);
+        ASSERT_EQ(c.service->update(photo, kVXExploreWriteSidecar, "test"), kVXNoErr);
+        photo->Release();
+        ASSERT_TRUE(QFileInfo::exists(sidecar));
+        const QDateTime written = QFileInfo(sidecar).lastModified();
+        if (row.fileNewer) {
+            ASSERT_EQ(scalora_test::writePhotoTags(
+                          image, {{"Xmp.photoshop.City", "Lisboa"}, {"Iptc.Application2.Keywords", "Boat"}}),
+                      "");
+            // Saved later than the sidecar, whatever the clock's grain.
+            QFile file(image);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(written.addSecs(2), QFileDevice::FileModificationTime));
+        } else {
+            auto xmp = Exiv2::ImageFactory::open(sidecar.toStdString());
+            xmp->readMetadata();
+            Exiv2::XmpData data = xmp->xmpData();
+            data["Xmp.photoshop.City"] = "Braga";
+            xmp->setXmpData(data);
+            xmp->writeMetadata();
+            QFile file(sidecar);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QFileInfo(image).lastModified().addSecs(2),
+                                         QFileDevice::FileModificationTime));
+        }
+        ASSERT_EQ(c.service->readMetadataFromFile(key), kVXNoErr);
+        ASSERT_EQ(c.service->readPhotoCopy(key, &photo), kVXNoErr);
+        ASSERT_NE(photo, nullptr);
+        const VXExploreMetadata record = photo->metadata();
+        photo->Release();
+        EXPECT_EQ(record.locationCity, row.city);
+        EXPECT_EQ(record.rating, 4);
+        EXPECT_TRUE(record.keywords.contains("Dogs")) << record.keywords.join(", ").toStdString();
+        if (row.fileNewer) {
+            EXPECT_TRUE(record.keywords.contains("Boat")) << record.keywords.join(", ").toStdString();
+        }
+        QDir(dir).removeRecursively();
     }
 }

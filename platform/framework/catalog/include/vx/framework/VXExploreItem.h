@@ -386,6 +386,13 @@ bool VXExploreMetadataNormalizeKeywords(VXExploreMetadata* properties);
 // camera and lens texts, its keywords and every descriptive field it has
 // replace those in `properties`.
 void VXExploreMetadataMergeSidecar(const VXExploreMetadata& sidecar, VXExploreMetadata* properties);
+// A sidecar under a file's own blocks (`properties`), for a photo that is
+// no raw file and was saved after its sidecar was written: what the file
+// says stays (another program changed it there), the sidecar gives what
+// the file does not say, the catalog's own rating, like state and colour
+// label stay the sidecar's as a read of the file keeps them, and the
+// keywords of both are united.
+void VXExploreMetadataMergeSidecarUnder(const VXExploreMetadata& sidecar, VXExploreMetadata* properties);
 // A new metadata block (one reference for the caller) holding what a file
 // written from a catalogued photo takes from the catalog: the camera and
 // lens texts. Pixel size and orientation are left out, since a written
