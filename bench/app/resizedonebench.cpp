@@ -169,6 +169,9 @@ int main(int argc, char** argv) {
     }
     waitFor("GXPlugin.isModuleActive()", "false", 60000);
     const long peak = statusKb(pid, "VmHWM");
+    // The image library keeps the large blocks freed last for 10 s (for
+    // the next image of their size) before it unmaps them: settled is after.
+    QThread::sleep(11);
     const long after = settledRss(pid);
     sampling = false;
     sampler.join();

@@ -75,7 +75,11 @@ namespace {
 // system clears every fresh page of a new mapping (for a 24-megapixel
 // 16-bit image, 144 MB) before the render overwrites it. A kept block is
 // handed back to the system's reclaim (MADV_FREE: its pages go only when
-// memory runs short) and unmapped once it has waited kPoolSeconds.
+// memory runs short, and count as resident until then) and unmapped once it
+// has waited kPoolSeconds, by a thread of the pool's own: after the last
+// render or write of a long job nothing else comes to the pool, and its
+// blocks (the 192 MB and 144 MB copies of a 6000 x 4000 16-bit PNG's write)
+// stayed resident for as long as the process ran.
 constexpr size_t kPoolThreshold = size_t(16) << 20;
 constexpr size_t kPoolBlocks = 2;
 constexpr size_t kPoolBytes = size_t(1) << 30;
@@ -89,11 +93,28 @@ struct PooledBlock {
 
 struct BlockPool {
     std::mutex mutex;
+    // A block came in. Made again in a child of fork(), which has no reaper
+    // and must not inherit the parent's waiter.
+    std::condition_variable* kept = new std::condition_variable();
     std::vector<PooledBlock> blocks;
+    bool reaping = false; // the thread that unmaps waited blocks runs
 };
 
 BlockPool& blockPool() {
-    static BlockPool* pool = new BlockPool(); // lives as long as the process
+    static BlockPool* pool = [] {
+        auto* made = new BlockPool(); // lives as long as the process
+        // The reaper may hold the lock at the moment of a fork: the forking
+        // thread holds it over the fork instead, so the child never inherits
+        // it taken, and the child starts its own reaper with its first block.
+        ::pthread_atfork([] { blockPool().mutex.lock(); }, [] { blockPool().mutex.unlock(); },
+                         [] {
+                             BlockPool& child = blockPool();
+                             child.kept = new std::condition_variable();
+                             child.reaping = false;
+                             child.mutex.unlock();
+                         });
+        return made;
+    }();
     return *pool;
 }
 
@@ -111,6 +132,43 @@ void takeStale(BlockPool& pool, std::vector<PooledBlock>* stale) {
 void unmapAll(const std::vector<PooledBlock>& blocks) {
     for (const PooledBlock& b : blocks)
         munmap(b.base, b.total);
+}
+
+// Unmaps each kept block once it has waited its time; sleeps while the pool
+// is empty. The pool lives as long as the process, so the thread may too.
+void reapWaitedBlocks(BlockPool& pool) {
+    std::unique_lock<std::mutex> lock(pool.mutex);
+    for (;;) {
+        std::vector<PooledBlock> stale;
+        takeStale(pool, &stale);
+        if (!stale.empty()) {
+            lock.unlock();
+            unmapAll(stale);
+            lock.lock();
+            continue;
+        }
+        if (pool.blocks.empty()) {
+            pool.kept->wait(lock);
+            continue;
+        }
+        auto oldest = pool.blocks.front().freed;
+        for (const PooledBlock& b : pool.blocks)
+            oldest = std::min(oldest, b.freed);
+        // A moment past the block's time, so that takeStale finds it stale.
+        pool.kept->wait_until(lock, oldest + kPoolSeconds + std::chrono::milliseconds(10));
+    }
+}
+
+// Starts the reaper with the pool's first block (called with the pool's lock
+// held). Without a thread the blocks are still unmapped by the next call
+// that comes to the pool, as they were before there was one.
+void startReaper(BlockPool& pool) {
+    if (pool.reaping) return;
+    try {
+        std::thread(reapWaitedBlocks, std::ref(pool)).detach();
+        pool.reaping = true;
+    } catch (...) {
+    }
 }
 
 } // namespace
@@ -169,8 +227,10 @@ void freeBlock(uint8_t* block) {
             if (pool.blocks.size() < kPoolBlocks && held + total <= kPoolBytes) {
                 pool.blocks.push_back(PooledBlock{base, total, std::chrono::steady_clock::now()});
                 kept = true;
+                startReaper(pool);
             }
         }
+        if (kept) pool.kept->notify_one();
         unmapAll(stale);
         if (kept) {
 #ifdef MADV_FREE

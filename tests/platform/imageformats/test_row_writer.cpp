@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "scratch_folder.h"
@@ -270,4 +273,86 @@ TEST(RowWriter, TiffAndPngInBandsAreTheWholeWritesFile) {
                   kVXNoErr);
         EXPECT_TRUE(fileBytes(single) == a) << "workers changed the file";
     }
+}
+
+namespace {
+
+// Bytes the process holds in pages it has handed to the system's lazy
+// reclaim (MADV_FREE): still resident until the system needs them.
+uint64_t lazyFreeBytes() {
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    std::string name;
+    uint64_t kib = 0;
+    while (rollup >> name)
+        if (name == "LazyFree:" && rollup >> kib) return kib * 1024;
+    return 0;
+}
+
+size_t heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+} // namespace
+
+// A 4000 x 3000 16-bit PNG with its transparency (96 MB of samples, a
+// noisy picture so that the file is nearly as large), written whole and band
+// by band as the resize module's Done writes its result, gives back what the
+// write took once the document is let go: the heap holds what it held
+// before, and the picture's block, which the image library keeps a moment
+// for the next image of its size, is unmapped after its wait though nothing
+// comes to ask for it (it stayed resident for as long as the process ran).
+TEST(RowWriter, APngsWriteGivesBackWhatItTook) {
+    constexpr int32_t kWidth = 4000, kHeight = 3000, kBand = 500;
+    const std::string folder = scalora_test::scratchFolder("rowwriter");
+    ASSERT_FALSE(folder.empty());
+    const size_t heapBefore = heapInUse();
+    const std::string whole = folder + "/whole.png", banded = folder + "/banded.png";
+    {
+        VXDocOwner doc(picture(kWidth, kHeight, 16, 4, 1));
+        VXImageRef image = VXDocGetCompositeImage(doc.get());
+        ASSERT_TRUE(image);
+        VXDocSetOptions(doc.get(), 0);
+        uint32_t noise = 12345;
+        for (int32_t y = 0; y < kHeight; ++y) {
+            auto* row = reinterpret_cast<uint16_t*>(VXImageGetSamplePointer(image, 0, y, 0));
+            for (int32_t i = 0; i < kWidth * 4; ++i) {
+                noise = noise * 1664525u + 1013904223u;
+                row[i] = uint16_t(noise >> 16);
+            }
+        }
+        ASSERT_EQ(VXImageFormatSaveDoc(whole.c_str(), kVXImageFormatPNG, nullptr, doc.get(), nullptr),
+                  kVXNoErr);
+        VXImageFormatSetRowsInBandsFrom(1);
+        VXImageFormatRowWriterOwner writer;
+        ASSERT_EQ(VXImageFormatRowWriterCreate2(banded.c_str(), kVXImageFormatPNG, nullptr, doc.get(), kWidth,
+                                                kHeight, 4, kVXColorSpaceRGB, 16, 1, writer.out()),
+                  kVXNoErr);
+        VXImageFormatSetRowsInBandsFrom(0);
+        for (int32_t top = 0; top < kHeight; top += kBand) {
+            VXImageOwner band;
+            ASSERT_EQ(VXImageCreateMemory(VXRect{0, top, kWidth, kBand}, 16, 4, kVXColorSpaceRGB, 1,
+                                          VXImageGetSamplePointer(image, 0, top, 0),
+                                          VXImageGetRowBytes(image), band.out()),
+                      kVXNoErr);
+            ASSERT_EQ(VXImageFormatRowWriterWrite(writer.get(), band.get()), kVXNoErr);
+        }
+        ASSERT_EQ(VXImageFormatRowWriterFinish(writer.get()), kVXNoErr);
+    }
+    {
+        const std::string a = fileBytes(whole), b = fileBytes(banded);
+        EXPECT_GT(a.size(), size_t(50) << 20) << "the picture compressed away";
+        EXPECT_TRUE(a == b);
+    }
+    // The heap in use, large blocks included: a buffer of the writer's left
+    // behind (a row, the deflate state, the metadata's copy of the file)
+    // would show here.
+    const size_t heapAfter = heapInUse();
+    EXPECT_LT(heapAfter, heapBefore + (size_t(1) << 20))
+        << "the writes left " << (heapAfter - heapBefore) << " bytes in use";
+    // The kept block waits some seconds; a loaded machine may take longer.
+    const auto start = std::chrono::steady_clock::now();
+    while (lazyFreeBytes() > 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(120))
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(lazyFreeBytes(), 0u) << "a freed image block was still resident two minutes after the write";
 }
