@@ -16,6 +16,7 @@
 #include "apptestfiles.h"
 #include "editmoduleroad.h"
 #include "menusweep.h"
+#include "raw_brackets.h"
 #include "unprivileged.h"
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXLayer.h"
@@ -4132,6 +4133,83 @@ TEST(EditModule, TheGridShowsAnEditedPhotoWithItsSettings) {
     for (int c = 0; c < 3; ++c)
         EXPECT_GT(after[c], before[c] + 15) << c << "\n" << AppHost::logText().toStdString();
     quit(app);
+}
+
+// The Develop tab's Tone buttons on a raw photo (Manual, AI Match, AI
+// Auto) show their whole names at the window's and the column's first
+// size, in English and in German's longer words: each name's width in its
+// button's font fits the room the button leaves it, and the window shows
+// the whole button. Before, the row was wider than the column and the
+// buttons were cut at its edges ("Manua", "AI Match" cut off).
+TEST(EditModule, TheToneButtonsShowTheirWholeNamesOnARawPhoto) {
+    const QString photos = folderUnderTmp("edit-tone-buttons");
+    const QString raw = photos + "/camera.dng";
+    {
+        // A raw photo with the camera's picture embedded, which AI Match
+        // follows.
+        stng::testing::RawBracketSpec spec;
+        spec.width = 600;
+        spec.height = 400;
+        spec.light = [](int x, int y, int plane) {
+            return 0.1 + 0.6 * x / 600.0 + 0.05 * plane + 0.0001 * y;
+        };
+        ASSERT_TRUE(stng::testing::writeCfaDng(raw.toStdString(), spec));
+        const QString thumb = photos + "/../camera-thumb.jpg";
+        QImage picture(160, 107, QImage::Format_RGB32);
+        picture.fill(QColor(120, 110, 100));
+        ASSERT_TRUE(picture.save(thumb, "JPEG", 90));
+        auto file = Exiv2::ImageFactory::open(raw.toStdString());
+        file->readMetadata();
+        Exiv2::ExifThumb(file->exifData()).setJpegThumbnail(thumb.toStdString());
+        file->writeMetadata();
+    }
+    const struct {
+        const char* option;
+        const char* texts; // Manual, AI Match, AI Auto
+    } rows[] = {{"", "Manual|AI Match|AI Auto"}, {"--german", "Manuell|KI-Abgleich|KI-Auto"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.option);
+        freshProfile();
+        QStringList args{photos};
+        if (*row.option) args.prepend(QString::fromLatin1(row.option));
+        AppHost app(args);
+        ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+        enterEdit(raw);
+        ASSERT_TRUE(waitFor("typeof PCPanes", "object"));
+        ASSERT_EQ(ask("PCPlugin.selectTab(PCPanes.tabNames()[0])"), "true");
+        const QString pane = "VXCoreStackPaneColorTone";
+        ASSERT_TRUE(
+            waitFor("PCPanes.controlState('" + pane + "', 'btnAIMatch').indexOf('visible=1') >= 0", "true"))
+            << ask("PCPanes.controlState('" + pane + "', 'btnAIMatch')").toStdString()
+            << AppHost::logText().toStdString();
+        // The window's first size (the one a new user's window opens at).
+        ask("SXMainWindow.resizeWindowTo(1280, 720)");
+        QStringList texts;
+        for (const char* button : {"btnManual", "btnAIMatch", "btnAutoTone"}) {
+            SCOPED_TRACE(button);
+            const QString state = ask(QString("PCPanes.controlState('%1', '%2')").arg(pane, button));
+            texts << state.section("text=", 1);
+            // Once the column is laid out at that size.
+            const QString fitQuery = QString("PCPanes.textFit('%1', '%2')").arg(pane, button);
+            waitFor("(function(f) { var n = f.match(/advance=(\\d+) room=(-?\\d+) shown=(\\d+)/);"
+                    " return !!n && +n[1] <= +n[2] && +n[2] <= +n[3]; })(" +
+                        fitQuery + ")",
+                    "true", 5000);
+            const QString fit = ask(fitQuery);
+            const QRegularExpression numbers("advance=(\\d+) room=(-?\\d+) shown=(\\d+)");
+            const auto m = numbers.match(fit);
+            ASSERT_TRUE(m.hasMatch()) << fit.toStdString();
+            const int advance = m.captured(1).toInt(), room = m.captured(2).toInt();
+            const int shown = m.captured(3).toInt();
+            EXPECT_LE(advance, room) << fit.toStdString();
+            EXPECT_LE(advance, shown) << fit.toStdString();
+            EXPECT_GE(shown, room) << "the window cuts the button: " << fit.toStdString();
+        }
+        EXPECT_EQ(texts.join('|').toStdString(), row.texts);
+        shot(QString("edit-module-tone-buttons%1").arg(row.option).remove("--"));
+        quit(app);
+    }
+    freshProfile();
 }
 
 // The edit module's menu bar in another language: its own menus (Layer,

@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -542,6 +544,35 @@ QString PCPanesScript::controlState(const QString& pane, const QString& control)
         .arg(p && w->isVisibleTo(p) ? 1 : 0)
         .arg(checked ? 1 : 0)
         .arg(text);
+}
+
+QString PCPanesScript::textFit(const QString& pane, const QString& control) const {
+    auto* button = qobject_cast<QAbstractButton*>(findControl(pane, control));
+    VXCoreStackPane* p = findPane(pane);
+    if (!button || !p) return QStringLiteral("none");
+    // The label's room: the button's contents as its style lays them out
+    // (less its border and padding).
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    const int advance = button->fontMetrics().horizontalAdvance(button->text().remove('&'));
+    // What the column shows of it: every parent up to the scroll area's
+    // viewport the panes stand in clips (the pane's rows, the pane, the
+    // viewport's width).
+    QWidget* viewport = nullptr;
+    for (QWidget* w = p; w && !viewport; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w->parentWidget()); area && area->viewport() == w)
+            viewport = w;
+    QWidget* top = viewport ? viewport : p;
+    QRect shown(button->mapTo(top, QPoint(0, 0)), button->size());
+    for (QWidget* w = button->parentWidget(); w && w != top; w = w->parentWidget())
+        shown &= QRect(w->mapTo(top, QPoint(0, 0)), w->size());
+    shown &= top->rect();
+    return QStringLiteral("advance=%1 room=%2 shown=%3")
+        .arg(advance)
+        .arg(contents.width())
+        .arg(shown.isValid() ? shown.width() : 0);
 }
 
 QStringList PCPanesScript::sliders(const QString& pane) const {

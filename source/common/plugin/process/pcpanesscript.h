@@ -110,6 +110,11 @@ public:
     // A control's state: "value=... enabled=0|1 visible=0|1 checked=0|1
     // text=...".
     Q_INVOKABLE QString controlState(const QString& pane, const QString& control) const;
+    // How a button's text sits in it: "advance=<the text's width in the
+    // button's font> room=<the width the button leaves its text>
+    // shown=<the button's width the panes' column shows>";
+    // "none" for no such button.
+    Q_INVOKABLE QString textFit(const QString& pane, const QString& control) const;
     // A parameter of the first bundle of the class ("AutoTone",
     // "AutoColor", "AutoToneFade" and "IsRaw" are the colour-tone bundle's
     // own, "CropEnabled", "CropX", "CropY", "CropWidth", "CropHeight" and

@@ -162,13 +162,17 @@ void VXCoreStackPaneColorTone::Form::setupUi(VXCoreStackPane* pane) {
     lineCameraProfile = vxpaneform::line(pane, "lineCameraProfile");
     span(formLayout, row++, lineCameraProfile);
 
+    // The group's label on a row of its own and the modes' buttons on the
+    // next, across the column: beside the label, three names (German's
+    // longer ones more so) did not fit the column's first width and were
+    // cut at its edges.
     autoToneWidget = rowWidget(pane, "autoToneWidget", &h, 0);
     groupLabelAutoTone = groupLabel(autoToneWidget, "groupLabelAutoTone");
     groupLabelAutoTone->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     h->addWidget(groupLabelAutoTone);
-    h->addItem(new QSpacerItem(5, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    span(formLayout, row++, autoToneWidget);
     QHBoxLayout* buttons = nullptr;
-    widget_3 = rowWidget(autoToneWidget, "widget_3", &buttons, 0);
+    widget_3 = rowWidget(pane, "widget_3", &buttons, 0);
     widget_3->setMinimumSize(50, 0);
     buttons->setContentsMargins(0, 0, 0, 6);
     buttonGroupAutoTone = new QButtonGroup(pane);
@@ -185,8 +189,8 @@ void VXCoreStackPaneColorTone::Form::setupUi(VXCoreStackPane* pane) {
         buttonGroupAutoTone->addButton(b);
     }
     buttonGroupAutoTone->setExclusive(true);
-    h->addWidget(widget_3);
-    span(formLayout, row++, autoToneWidget);
+    buttons->addStretch(1);
+    span(formLayout, row++, widget_3);
     autoToneFadeSlider = slider<TessolGradientHSliderEditWidget>(pane, "autoToneFadeSlider");
     autoToneFadeSlider->setRange(0, 100);
     span(formLayout, row++, autoToneFadeSlider);
@@ -275,10 +279,15 @@ void VXCoreStackPaneColorTone::Form::retranslateUi(VXCoreStackPane* pane) {
     btnAIMatch->setToolTip(tr("Looks like the back of the camera by matching the embedded preview"));
     btnAutoTone->setText(tr("AI Auto"));
     btnAutoTone->setToolTip(tr("Intelligently adjusts the Tone controls for a pleasant appearance"));
-    // Room for each mode's whole name beside a slim padding: the column is
-    // narrow, and the layout may not squeeze "Manual" to "Manua".
-    for (TessolButton* b : {btnManual, btnAIMatch, btnAutoTone})
-        b->setMinimumWidth(std::max(50, b->fontMetrics().horizontalAdvance(b->text()) + 18));
+    // Each mode's whole name: the three share a narrow column beside the
+    // group's label, so they take a slim padding (the default one left
+    // "Manua" and "AI Match" cut at the column's first width, German's
+    // longer names more), and the layout may not squeeze a button below
+    // what its style needs for its name, padding and border.
+    for (TessolButton* b : {btnManual, btnAIMatch, btnAutoTone}) {
+        b->setHorizontalPadding(4);
+        b->setMinimumWidth(std::max(50, b->sizeHint().width()));
+    }
     label(autoToneFadeSlider, tr("Auto"), "labelAuto", tr("Adjust the auto tone amount"));
     label(exposureSlider, tr("Exposure"), "exposureLabel", tr("Makes your photo lighter or darker"));
     label(contrastSlider, tr("Contrast"), "contrastLabel", tr("Increase or decrease the global contrast"));
