@@ -1017,10 +1017,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Metadata change will be applied to the %1 selected photos.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Preset</source>
         <translation>Vorgabe</translation>
     </message>
@@ -1154,6 +1150,13 @@
         <translation>
             <numerusform>%n Objekt</numerusform>
             <numerusform>%n Objekte</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Metadata change will be applied to the %n selected photos.</source>
+        <translation>
+            <numerusform>Die Metadatenänderung wird auf %n ausgewähltes Foto angewendet.</numerusform>
+            <numerusform>Die Metadatenänderung wird auf die %n ausgewählten Fotos angewendet.</numerusform>
         </translation>
     </message>
 </context>
@@ -1677,13 +1680,12 @@
         <source>None</source>
         <translation>Keine</translation>
     </message>
-    <message>
-        <source>1 photo has no capture date and was not compared. Set Advanced &gt; Time Gap to 0 to compare photos without one.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 photos have no capture date and were not compared. Set Advanced &gt; Time Gap to 0 to compare photos without one.</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n photos have no capture date and were not compared. Set Advanced &gt; Time Gap to 0 to compare photos without one.</source>
+        <translation>
+            <numerusform>%n Foto hat kein Aufnahmedatum und wurde nicht verglichen. Setzen Sie Erweitert &gt; Zeitabstand auf 0, um Fotos ohne Datum zu vergleichen.</numerusform>
+            <numerusform>%n Fotos haben kein Aufnahmedatum und wurden nicht verglichen. Setzen Sie Erweitert &gt; Zeitabstand auf 0, um Fotos ohne Datum zu vergleichen.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2112,10 +2114,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 of %2 Photos</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Hide Masks</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2134,6 +2132,13 @@
     <message>
         <source>Focus Stack Error</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n Photos</source>
+        <translation>
+            <numerusform>%1 von %n Foto</numerusform>
+            <numerusform>%1 von %n Fotos</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2162,9 +2167,12 @@
         <source>Focus Stacking</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>%1 photos</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n photos</source>
+        <translation>
+            <numerusform>%n Foto</numerusform>
+            <numerusform>%n Fotos</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2504,10 +2512,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Folder &apos;%1&apos; holds more than %2 photos; left out: %3</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Creating HDR photo for &apos;%1&apos;
 Folder %2 of %3</source>
         <translation type="unfinished"></translation>
@@ -2523,6 +2527,13 @@ Folder %2 of %3</source>
     <message>
         <source>Skipping folder &apos;%1&apos;. Not enough usable photos.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Folder &apos;%1&apos; holds more than %n photos; left out: %2</source>
+        <translation>
+            <numerusform>Ordner „%1“ enthält mehr als %n Foto; ausgelassen: %2</numerusform>
+            <numerusform>Ordner „%1“ enthält mehr als %n Fotos; ausgelassen: %2</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2639,10 +2650,6 @@ Folder %2 of %3</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 of %2 photos, %3 EV Range</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>HDR</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2653,6 +2660,13 @@ Folder %2 of %3</source>
     <message>
         <source>Choose an alternate place to save the HDR output</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n photos, %2 EV Range</source>
+        <translation>
+            <numerusform>%1 von %n Foto, %2 EV Umfang</numerusform>
+            <numerusform>%1 von %n Fotos, %2 EV Umfang</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3050,10 +3064,6 @@ Folder %2 of %3</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 of %2 files</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Tethered Shooting</source>
         <translation>Verbundene Aufnahme</translation>
     </message>
@@ -3071,10 +3081,6 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Import source already exists</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 files</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -3112,6 +3118,20 @@ Folder %2 of %3</source>
     <message>
         <source>The import destination %1 is not writeable.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n files</source>
+        <translation>
+            <numerusform>%1 von %n Datei</numerusform>
+            <numerusform>%1 von %n Dateien</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files</source>
+        <translation>
+            <numerusform>%n Datei</numerusform>
+            <numerusform>%n Dateien</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3455,10 +3475,6 @@ Folder %2 of %3</source>
 <context>
     <name>BRMapViewController</name>
     <message>
-        <source>Set the location of %1 of %2 photos from their GPS coordinates; see the log for the others</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>GPS lookup Error</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3515,6 +3531,13 @@ Folder %2 of %3</source>
         <translation>
             <numerusform>Ort von %n Foto aus den GPS-Koordinaten gesetzt</numerusform>
             <numerusform>Ort von %n Fotos aus den GPS-Koordinaten gesetzt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Set the location of %1 of %n photos from their GPS coordinates; see the log for the others</source>
+        <translation>
+            <numerusform>Ort von %1 von %n Foto aus den GPS-Koordinaten gesetzt; die übrigen nennt das Protokoll</numerusform>
+            <numerusform>Ort von %1 von %n Fotos aus den GPS-Koordinaten gesetzt; die übrigen nennt das Protokoll</numerusform>
         </translation>
     </message>
 </context>
@@ -4176,23 +4199,7 @@ Folder %2 of %3</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>1 photo</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 photos</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source> and </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>1 video</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 videos</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -4254,6 +4261,20 @@ Folder %2 of %3</source>
     <message>
         <source>Loading Folders</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos</source>
+        <translation>
+            <numerusform>%n Foto</numerusform>
+            <numerusform>%n Fotos</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n videos</source>
+        <translation>
+            <numerusform>%n Video</numerusform>
+            <numerusform>%n Videos</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -6270,10 +6291,6 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>You are trying to insert %1 files as layers are you sure?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1: %2</source>
         <translation type="unfinished"></translation>
     </message>
@@ -6561,6 +6578,13 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <message>
         <source>Select a layer first</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>You are trying to insert %n files as layers are you sure?</source>
+        <translation>
+            <numerusform>Sie möchten %n Datei als Ebene einfügen. Sind Sie sicher?</numerusform>
+            <numerusform>Sie möchten %n Dateien als Ebenen einfügen. Sind Sie sicher?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -7315,35 +7339,7 @@ Do you want to replace it?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The preset package &quot;%1&quot; has installed %2 new files.
-
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 files were not installed because no product here uses them.
-
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>1 legacy effects preset was converted into an edit preset.
-
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 legacy effects presets were converted into edit presets.
-
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>There was 1 error. Press the Show Log button to see it.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>There were %1 errors. Press the Show Log button to see the errors.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -7376,14 +7372,6 @@ Do you want to replace it?</source>
     </message>
     <message>
         <source>You must be connected to the internet to download files from %1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Download Originals is available for %1 photos not located on this computer.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Originals for these %1 photos are not available. They may still be uploading or you may need to select Upload Originals when publishing to %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -7516,10 +7504,6 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Time-Lapse does not accept photos from %1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>A Time-Lapse needs at least two photos of the shape and orientation of &quot;%1&quot;; of the %2 photos, %3 turned otherwise and %4 of another shape (width to height) were left out. Choose photos of one shape and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -7902,6 +7886,52 @@ Photo %2 of %3</source>
         <translation>
             <numerusform>Vorschau von %n Foto wird aktualisiert</numerusform>
             <numerusform>Vorschau von %n Fotos wird aktualisiert</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The preset package &quot;%1&quot; has installed %n new files.</source>
+        <translation>
+            <numerusform>Das Vorgabenpaket „%1“ hat %n neue Datei installiert.</numerusform>
+            <numerusform>Das Vorgabenpaket „%1“ hat %n neue Dateien installiert.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files were not installed because no product here uses them.</source>
+        <translation>
+            <numerusform>%n Datei wurde nicht installiert, weil kein Produkt hier sie verwendet.</numerusform>
+            <numerusform>%n Dateien wurden nicht installiert, weil kein Produkt hier sie verwendet.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n legacy effects presets were converted into edit presets.</source>
+        <translation>
+            <numerusform>%n ältere Effektvorgabe wurde in eine Bearbeitungsvorgabe umgewandelt.</numerusform>
+            <numerusform>%n ältere Effektvorgaben wurden in Bearbeitungsvorgaben umgewandelt.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>There were %n errors. Press the Show Log button to see the errors.</source>
+        <translation>
+            <numerusform>Es ist %n Fehler aufgetreten. Klicken Sie auf „Protokoll anzeigen“, um ihn zu sehen.</numerusform>
+            <numerusform>Es sind %n Fehler aufgetreten. Klicken Sie auf „Protokoll anzeigen“, um sie zu sehen.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Download Originals is available for photos in %1 that are not located on this computer.</source>
+        <translation>„Originale laden“ ist für Fotos in %1 verfügbar, die nicht auf diesem Computer liegen.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Originals for these %n photos are not available. They may still be uploading or you may need to select Upload Originals when publishing to %1.</source>
+        <translation>
+            <numerusform>Das Original von %n Foto ist nicht verfügbar. Es wird vielleicht noch hochgeladen, oder Sie müssen beim Veröffentlichen in %1 „Originale hochladen“ wählen.</numerusform>
+            <numerusform>Die Originale dieser %n Fotos sind nicht verfügbar. Sie werden vielleicht noch hochgeladen, oder Sie müssen beim Veröffentlichen in %1 „Originale hochladen“ wählen.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>A Time-Lapse needs at least two photos of the shape and orientation of &quot;%1&quot;; of the %n photos, %2 turned otherwise and %3 of another shape (width to height) were left out. Choose photos of one shape and try again.</source>
+        <translation>
+            <numerusform>Ein Zeitraffer braucht mindestens zwei Fotos mit Form und Ausrichtung von „%1“; von %n Foto wurden %2 anders gedrehte und %3 mit anderer Form (Breite zu Höhe) ausgelassen. Wählen Sie Fotos einer Form und versuchen Sie es erneut.</numerusform>
+            <numerusform>Ein Zeitraffer braucht mindestens zwei Fotos mit Form und Ausrichtung von „%1“; von den %n Fotos wurden %2 anders gedrehte und %3 mit anderer Form (Breite zu Höhe) ausgelassen. Wählen Sie Fotos einer Form und versuchen Sie es erneut.</numerusform>
         </translation>
     </message>
 </context>
@@ -10224,10 +10254,6 @@ Please choose diffent renaming rules.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 files could not be renamed because of errors.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>
 
 Press the Show Log button to see the errors.</source>
@@ -10244,6 +10270,13 @@ Press the Show Log button to see the errors.</source>
     <message>
         <source>Show Log</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files could not be renamed because of errors.</source>
+        <translation>
+            <numerusform>%n Datei konnte wegen Fehlern nicht umbenannt werden.</numerusform>
+            <numerusform>%n Dateien konnten wegen Fehlern nicht umbenannt werden.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -10561,22 +10594,6 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>1 preset</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 presets</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>1 error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 errors</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Imported %1.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -10599,6 +10616,20 @@ Please choose only folders or only files and try again.</source>
     <message>
         <source>%1 MB</source>
         <translation>%1 MB</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n presets</source>
+        <translation>
+            <numerusform>%n Vorgabe</numerusform>
+            <numerusform>%n Vorgaben</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n errors</source>
+        <translation>
+            <numerusform>%n Fehler</numerusform>
+            <numerusform>%n Fehlern</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -11061,10 +11092,6 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 photos were not opened, because another photo is being edited.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>It opens when you finish the current edit (Done or Cancel).</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11154,12 +11181,22 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 edits one photo at a time: %2 is open, %3 other photos were not opened.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Press Done when you have finished with it, then open the next one from the start page.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 edits one photo at a time: %2 is open, %n other photos were not opened.</source>
+        <translation>
+            <numerusform>%1 bearbeitet ein Foto nach dem anderen: %2 ist geöffnet, %n weiteres Foto wurde nicht geöffnet.</numerusform>
+            <numerusform>%1 bearbeitet ein Foto nach dem anderen: %2 ist geöffnet, %n weitere Fotos wurden nicht geöffnet.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were not opened, because another photo is being edited.</source>
+        <translation>
+            <numerusform>%n Foto wurde nicht geöffnet, weil ein anderes Foto bearbeitet wird.</numerusform>
+            <numerusform>%n Fotos wurden nicht geöffnet, weil ein anderes Foto bearbeitet wird.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -11446,10 +11483,6 @@ Please choose only folders or only files and try again.</source>
         <translation>Speichern</translation>
     </message>
     <message>
-        <source>%1 of %2 Photos Merged</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>50% (%1x%2)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11464,6 +11497,13 @@ Please choose only folders or only files and try again.</source>
     <message>
         <source>100%</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n Photos Merged</source>
+        <translation>
+            <numerusform>%1 von %n Foto zusammengefügt</numerusform>
+            <numerusform>%1 von %n Fotos zusammengefügt</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -11533,10 +11573,6 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>A panorama can be made from at most %1 photos; %2 are selected. Select fewer photos and try again.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Too few valid photos were found.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11561,10 +11597,6 @@ Please choose only folders or only files and try again.</source>
         <translation>Panorama erstellen</translation>
     </message>
     <message>
-        <source>%1 of %2 Photos Merged</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Gathering Panorama Batch Work</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11576,9 +11608,26 @@ Please choose only folders or only files and try again.</source>
         <source>Created %1</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>Batch Panorama: %1 created, %2 folders with too few photos, %3 failed</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>A panorama can be made from at most %n photos; %1 are selected. Select fewer photos and try again.</source>
+        <translation>
+            <numerusform>Ein Panorama kann aus höchstens %n Foto erstellt werden; %1 sind ausgewählt. Wählen Sie weniger Fotos aus und versuchen Sie es erneut.</numerusform>
+            <numerusform>Ein Panorama kann aus höchstens %n Fotos erstellt werden; %1 sind ausgewählt. Wählen Sie weniger Fotos aus und versuchen Sie es erneut.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n Photos Merged</source>
+        <translation>
+            <numerusform>%1 von %n Foto zusammengefügt</numerusform>
+            <numerusform>%1 von %n Fotos zusammengefügt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Batch Panorama: %1 created, %n folders with too few photos, %2 failed</source>
+        <translation>
+            <numerusform>Stapel-Panorama: %1 erstellt, %n Ordner mit zu wenigen Fotos, %2 fehlgeschlagen</numerusform>
+            <numerusform>Stapel-Panorama: %1 erstellt, %n Ordner mit zu wenigen Fotos, %2 fehlgeschlagen</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -13783,38 +13832,6 @@ Any work will be lost.</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <source>1 Photo Exported.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 Photos Exported.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-There was 1 error. Press the Show Log button to see it.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-There were %1 errors. Press the Show Log button to see the errors.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-1 photo was written under a new name so that a photo of this %1 was not replaced. The log names it.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-%1 photos were written under a new name so that a photo of this %2 was not replaced. The log names each one.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Import Color Profile...</source>
         <translation type="unfinished"></translation>
     </message>
@@ -13845,6 +13862,27 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <message>
         <source>The selected items are located in a read-only location and cannot be edited. You can make a duplicate instead.</source>
         <translation>Die ausgewählten Objekte liegen an einem schreibgeschützten Ort und können nicht bearbeitet werden. Sie können stattdessen ein Duplikat erstellen.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Photos Exported.</source>
+        <translation>
+            <numerusform>%n Foto exportiert.</numerusform>
+            <numerusform>%n Fotos exportiert.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>There were %n errors. Press the Show Log button to see the errors.</source>
+        <translation>
+            <numerusform>Es ist %n Fehler aufgetreten. Klicken Sie auf „Protokoll anzeigen“, um ihn zu sehen.</numerusform>
+            <numerusform>Es sind %n Fehler aufgetreten. Klicken Sie auf „Protokoll anzeigen“, um sie zu sehen.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were written under a new name so that a photo of this %1 was not replaced. The log names each one.</source>
+        <translation>
+            <numerusform>%n Foto wurde unter einem neuen Namen geschrieben, damit kein Foto dieses Vorgangs (%1) ersetzt wurde. Das Protokoll nennt es.</numerusform>
+            <numerusform>%n Fotos wurden unter einem neuen Namen geschrieben, damit kein Foto dieses Vorgangs (%1) ersetzt wurde. Das Protokoll nennt jedes.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -22111,8 +22149,8 @@ Layer Groups
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Some %1 photos are not ready and those versions will not be created.</source>
-        <translation type="unfinished"></translation>
+        <source>Some photos in %1 are not ready and those versions will not be created.</source>
+        <translation>Einige Fotos in %1 sind nicht bereit; diese Versionen werden nicht erstellt.</translation>
     </message>
     <message>
         <source>Create versions</source>

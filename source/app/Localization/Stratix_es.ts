@@ -1017,10 +1017,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Metadata change will be applied to the %1 selected photos.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Preset</source>
         <translation>Preajuste</translation>
     </message>
@@ -1154,6 +1150,13 @@
         <translation>
             <numerusform>%n elemento</numerusform>
             <numerusform>%n elementos</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Metadata change will be applied to the %n selected photos.</source>
+        <translation>
+            <numerusform>El cambio de metadatos se aplicará a %n foto seleccionada.</numerusform>
+            <numerusform>El cambio de metadatos se aplicará a las %n fotos seleccionadas.</numerusform>
         </translation>
     </message>
 </context>
@@ -1677,13 +1680,12 @@
         <source>None</source>
         <translation>Ninguno</translation>
     </message>
-    <message>
-        <source>1 photo has no capture date and was not compared. Set Advanced &gt; Time Gap to 0 to compare photos without one.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 photos have no capture date and were not compared. Set Advanced &gt; Time Gap to 0 to compare photos without one.</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n photos have no capture date and were not compared. Set Advanced &gt; Time Gap to 0 to compare photos without one.</source>
+        <translation>
+            <numerusform>%n foto no tiene fecha de captura y no se comparó. Ajuste Avanzado &gt; Intervalo de tiempo a 0 para comparar fotos sin fecha.</numerusform>
+            <numerusform>%n fotos no tienen fecha de captura y no se compararon. Ajuste Avanzado &gt; Intervalo de tiempo a 0 para comparar fotos sin fecha.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2112,10 +2114,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 of %2 Photos</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Hide Masks</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2134,6 +2132,13 @@
     <message>
         <source>Focus Stack Error</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n Photos</source>
+        <translation>
+            <numerusform>%1 de %n foto</numerusform>
+            <numerusform>%1 de %n fotos</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2162,9 +2167,12 @@
         <source>Focus Stacking</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>%1 photos</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n photos</source>
+        <translation>
+            <numerusform>%n foto</numerusform>
+            <numerusform>%n fotos</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2504,10 +2512,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Folder &apos;%1&apos; holds more than %2 photos; left out: %3</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Creating HDR photo for &apos;%1&apos;
 Folder %2 of %3</source>
         <translation type="unfinished"></translation>
@@ -2523,6 +2527,13 @@ Folder %2 of %3</source>
     <message>
         <source>Skipping folder &apos;%1&apos;. Not enough usable photos.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Folder &apos;%1&apos; holds more than %n photos; left out: %2</source>
+        <translation>
+            <numerusform>La carpeta &apos;%1&apos; contiene más de %n foto; omitidas: %2</numerusform>
+            <numerusform>La carpeta &apos;%1&apos; contiene más de %n fotos; omitidas: %2</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2639,10 +2650,6 @@ Folder %2 of %3</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 of %2 photos, %3 EV Range</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>HDR</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2653,6 +2660,13 @@ Folder %2 of %3</source>
     <message>
         <source>Choose an alternate place to save the HDR output</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n photos, %2 EV Range</source>
+        <translation>
+            <numerusform>%1 de %n foto, rango de %2 EV</numerusform>
+            <numerusform>%1 de %n fotos, rango de %2 EV</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3050,10 +3064,6 @@ Folder %2 of %3</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 of %2 files</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Tethered Shooting</source>
         <translation>Disparo anclado</translation>
     </message>
@@ -3071,10 +3081,6 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Import source already exists</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 files</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -3112,6 +3118,20 @@ Folder %2 of %3</source>
     <message>
         <source>The import destination %1 is not writeable.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n files</source>
+        <translation>
+            <numerusform>%1 de %n archivo</numerusform>
+            <numerusform>%1 de %n archivos</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files</source>
+        <translation>
+            <numerusform>%n archivo</numerusform>
+            <numerusform>%n archivos</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3455,10 +3475,6 @@ Folder %2 of %3</source>
 <context>
     <name>BRMapViewController</name>
     <message>
-        <source>Set the location of %1 of %2 photos from their GPS coordinates; see the log for the others</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>GPS lookup Error</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3515,6 +3531,13 @@ Folder %2 of %3</source>
         <translation>
             <numerusform>Ubicación de %n foto establecida a partir de sus coordenadas GPS</numerusform>
             <numerusform>Ubicación de %n fotos establecida a partir de sus coordenadas GPS</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Set the location of %1 of %n photos from their GPS coordinates; see the log for the others</source>
+        <translation>
+            <numerusform>Ubicación de %1 de %n foto establecida a partir de sus coordenadas GPS; consulte el registro para las demás</numerusform>
+            <numerusform>Ubicación de %1 de %n fotos establecida a partir de sus coordenadas GPS; consulte el registro para las demás</numerusform>
         </translation>
     </message>
 </context>
@@ -4176,23 +4199,7 @@ Folder %2 of %3</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>1 photo</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 photos</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source> and </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>1 video</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 videos</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -4254,6 +4261,20 @@ Folder %2 of %3</source>
     <message>
         <source>Loading Folders</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos</source>
+        <translation>
+            <numerusform>%n foto</numerusform>
+            <numerusform>%n fotos</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n videos</source>
+        <translation>
+            <numerusform>%n vídeo</numerusform>
+            <numerusform>%n vídeos</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -6270,10 +6291,6 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>You are trying to insert %1 files as layers are you sure?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1: %2</source>
         <translation type="unfinished"></translation>
     </message>
@@ -6561,6 +6578,13 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <message>
         <source>Select a layer first</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>You are trying to insert %n files as layers are you sure?</source>
+        <translation>
+            <numerusform>Va a insertar %n archivo como capa. ¿Está seguro?</numerusform>
+            <numerusform>Va a insertar %n archivos como capas. ¿Está seguro?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -7315,35 +7339,7 @@ Do you want to replace it?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The preset package &quot;%1&quot; has installed %2 new files.
-
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 files were not installed because no product here uses them.
-
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>1 legacy effects preset was converted into an edit preset.
-
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 legacy effects presets were converted into edit presets.
-
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>There was 1 error. Press the Show Log button to see it.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>There were %1 errors. Press the Show Log button to see the errors.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -7376,14 +7372,6 @@ Do you want to replace it?</source>
     </message>
     <message>
         <source>You must be connected to the internet to download files from %1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Download Originals is available for %1 photos not located on this computer.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Originals for these %1 photos are not available. They may still be uploading or you may need to select Upload Originals when publishing to %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -7516,10 +7504,6 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Time-Lapse does not accept photos from %1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>A Time-Lapse needs at least two photos of the shape and orientation of &quot;%1&quot;; of the %2 photos, %3 turned otherwise and %4 of another shape (width to height) were left out. Choose photos of one shape and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -7902,6 +7886,52 @@ Photo %2 of %3</source>
         <translation>
             <numerusform>Actualizando la vista previa de %n foto</numerusform>
             <numerusform>Actualizando la vista previa de %n fotos</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The preset package &quot;%1&quot; has installed %n new files.</source>
+        <translation>
+            <numerusform>El paquete de preajustes &quot;%1&quot; ha instalado %n archivo nuevo.</numerusform>
+            <numerusform>El paquete de preajustes &quot;%1&quot; ha instalado %n archivos nuevos.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files were not installed because no product here uses them.</source>
+        <translation>
+            <numerusform>No se instaló %n archivo porque ningún producto de aquí lo usa.</numerusform>
+            <numerusform>No se instalaron %n archivos porque ningún producto de aquí los usa.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n legacy effects presets were converted into edit presets.</source>
+        <translation>
+            <numerusform>%n preajuste de efectos antiguo se convirtió en un preajuste de edición.</numerusform>
+            <numerusform>%n preajustes de efectos antiguos se convirtieron en preajustes de edición.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>There were %n errors. Press the Show Log button to see the errors.</source>
+        <translation>
+            <numerusform>Hubo %n error. Pulse el botón Mostrar registro para verlo.</numerusform>
+            <numerusform>Hubo %n errores. Pulse el botón Mostrar registro para verlos.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Download Originals is available for photos in %1 that are not located on this computer.</source>
+        <translation>Descargar originales está disponible para fotos de %1 que no están en este equipo.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Originals for these %n photos are not available. They may still be uploading or you may need to select Upload Originals when publishing to %1.</source>
+        <translation>
+            <numerusform>El original de %n foto no está disponible. Puede que aún se esté subiendo o que deba seleccionar Subir originales al publicar en %1.</numerusform>
+            <numerusform>Los originales de estas %n fotos no están disponibles. Puede que aún se estén subiendo o que deba seleccionar Subir originales al publicar en %1.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>A Time-Lapse needs at least two photos of the shape and orientation of &quot;%1&quot;; of the %n photos, %2 turned otherwise and %3 of another shape (width to height) were left out. Choose photos of one shape and try again.</source>
+        <translation>
+            <numerusform>Un Time-Lapse necesita al menos dos fotos con la forma y orientación de &quot;%1&quot;; de %n foto se omitieron %2 con otra orientación y %3 con otra forma (ancho por alto). Elija fotos de una forma y vuelva a intentarlo.</numerusform>
+            <numerusform>Un Time-Lapse necesita al menos dos fotos con la forma y orientación de &quot;%1&quot;; de las %n fotos se omitieron %2 con otra orientación y %3 con otra forma (ancho por alto). Elija fotos de una forma y vuelva a intentarlo.</numerusform>
         </translation>
     </message>
 </context>
@@ -10224,10 +10254,6 @@ Please choose diffent renaming rules.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 files could not be renamed because of errors.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>
 
 Press the Show Log button to see the errors.</source>
@@ -10244,6 +10270,13 @@ Press the Show Log button to see the errors.</source>
     <message>
         <source>Show Log</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files could not be renamed because of errors.</source>
+        <translation>
+            <numerusform>No se pudo cambiar el nombre de %n archivo por errores.</numerusform>
+            <numerusform>No se pudo cambiar el nombre de %n archivos por errores.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -10561,22 +10594,6 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>1 preset</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 presets</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>1 error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 errors</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Imported %1.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -10599,6 +10616,20 @@ Please choose only folders or only files and try again.</source>
     <message>
         <source>%1 MB</source>
         <translation>%1 MB</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n presets</source>
+        <translation>
+            <numerusform>%n preajuste</numerusform>
+            <numerusform>%n preajustes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n errors</source>
+        <translation>
+            <numerusform>%n error</numerusform>
+            <numerusform>%n errores</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -11061,10 +11092,6 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 photos were not opened, because another photo is being edited.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>It opens when you finish the current edit (Done or Cancel).</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11154,12 +11181,22 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 edits one photo at a time: %2 is open, %3 other photos were not opened.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Press Done when you have finished with it, then open the next one from the start page.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 edits one photo at a time: %2 is open, %n other photos were not opened.</source>
+        <translation>
+            <numerusform>%1 edita una foto cada vez: %2 está abierta, no se abrió %n foto más.</numerusform>
+            <numerusform>%1 edita una foto cada vez: %2 está abierta, no se abrieron otras %n fotos.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were not opened, because another photo is being edited.</source>
+        <translation>
+            <numerusform>No se abrió %n foto porque se está editando otra foto.</numerusform>
+            <numerusform>No se abrieron %n fotos porque se está editando otra foto.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -11446,10 +11483,6 @@ Please choose only folders or only files and try again.</source>
         <translation>Guardar</translation>
     </message>
     <message>
-        <source>%1 of %2 Photos Merged</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>50% (%1x%2)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11464,6 +11497,13 @@ Please choose only folders or only files and try again.</source>
     <message>
         <source>100%</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n Photos Merged</source>
+        <translation>
+            <numerusform>%1 de %n foto combinadas</numerusform>
+            <numerusform>%1 de %n fotos combinadas</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -11533,10 +11573,6 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>A panorama can be made from at most %1 photos; %2 are selected. Select fewer photos and try again.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Too few valid photos were found.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11561,10 +11597,6 @@ Please choose only folders or only files and try again.</source>
         <translation>Crear panorámica</translation>
     </message>
     <message>
-        <source>%1 of %2 Photos Merged</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Gathering Panorama Batch Work</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11576,9 +11608,26 @@ Please choose only folders or only files and try again.</source>
         <source>Created %1</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>Batch Panorama: %1 created, %2 folders with too few photos, %3 failed</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>A panorama can be made from at most %n photos; %1 are selected. Select fewer photos and try again.</source>
+        <translation>
+            <numerusform>Un panorama puede crearse con %n foto como máximo; hay %1 seleccionadas. Seleccione menos fotos y vuelva a intentarlo.</numerusform>
+            <numerusform>Un panorama puede crearse con %n fotos como máximo; hay %1 seleccionadas. Seleccione menos fotos y vuelva a intentarlo.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n Photos Merged</source>
+        <translation>
+            <numerusform>%1 de %n foto combinadas</numerusform>
+            <numerusform>%1 de %n fotos combinadas</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Batch Panorama: %1 created, %n folders with too few photos, %2 failed</source>
+        <translation>
+            <numerusform>Panorama por lotes: %1 creados, %n carpeta con muy pocas fotos, %2 con error</numerusform>
+            <numerusform>Panorama por lotes: %1 creados, %n carpetas con muy pocas fotos, %2 con error</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -13783,38 +13832,6 @@ Any work will be lost.</source>
         <translation>Cancelar</translation>
     </message>
     <message>
-        <source>1 Photo Exported.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 Photos Exported.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-There was 1 error. Press the Show Log button to see it.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-There were %1 errors. Press the Show Log button to see the errors.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-1 photo was written under a new name so that a photo of this %1 was not replaced. The log names it.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-%1 photos were written under a new name so that a photo of this %2 was not replaced. The log names each one.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Import Color Profile...</source>
         <translation type="unfinished"></translation>
     </message>
@@ -13845,6 +13862,27 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <message>
         <source>The selected items are located in a read-only location and cannot be edited. You can make a duplicate instead.</source>
         <translation>Los elementos seleccionados están en una ubicación de solo lectura y no se pueden editar. En su lugar, puede crear un duplicado.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Photos Exported.</source>
+        <translation>
+            <numerusform>%n foto exportada.</numerusform>
+            <numerusform>%n fotos exportadas.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>There were %n errors. Press the Show Log button to see the errors.</source>
+        <translation>
+            <numerusform>Hubo %n error. Pulse el botón Mostrar registro para verlo.</numerusform>
+            <numerusform>Hubo %n errores. Pulse el botón Mostrar registro para verlos.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were written under a new name so that a photo of this %1 was not replaced. The log names each one.</source>
+        <translation>
+            <numerusform>%n foto se escribió con un nombre nuevo para no sustituir una foto de esta operación (%1). El registro la nombra.</numerusform>
+            <numerusform>%n fotos se escribieron con un nombre nuevo para no sustituir una foto de esta operación (%1). El registro nombra cada una.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -22111,8 +22149,8 @@ Layer Groups
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Some %1 photos are not ready and those versions will not be created.</source>
-        <translation type="unfinished"></translation>
+        <source>Some photos in %1 are not ready and those versions will not be created.</source>
+        <translation>Algunas fotos de %1 no están listas y esas versiones no se crearán.</translation>
     </message>
     <message>
         <source>Create versions</source>

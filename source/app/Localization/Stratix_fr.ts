@@ -1017,10 +1017,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Metadata change will be applied to the %1 selected photos.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Preset</source>
         <translation>Paramètre prédéfini</translation>
     </message>
@@ -1154,6 +1150,13 @@
         <translation>
             <numerusform>%n élément</numerusform>
             <numerusform>%n éléments</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Metadata change will be applied to the %n selected photos.</source>
+        <translation>
+            <numerusform>La modification des métadonnées sera appliquée à %n photo sélectionnée.</numerusform>
+            <numerusform>La modification des métadonnées sera appliquée aux %n photos sélectionnées.</numerusform>
         </translation>
     </message>
 </context>
@@ -1677,13 +1680,12 @@
         <source>None</source>
         <translation>Aucun</translation>
     </message>
-    <message>
-        <source>1 photo has no capture date and was not compared. Set Advanced &gt; Time Gap to 0 to compare photos without one.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 photos have no capture date and were not compared. Set Advanced &gt; Time Gap to 0 to compare photos without one.</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n photos have no capture date and were not compared. Set Advanced &gt; Time Gap to 0 to compare photos without one.</source>
+        <translation>
+            <numerusform>%n photo n&apos;a pas de date de prise de vue et n&apos;a pas été comparée. Réglez Avancé &gt; Écart de temps sur 0 pour comparer les photos sans date.</numerusform>
+            <numerusform>%n photos n&apos;ont pas de date de prise de vue et n&apos;ont pas été comparées. Réglez Avancé &gt; Écart de temps sur 0 pour comparer les photos sans date.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2112,10 +2114,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 of %2 Photos</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Hide Masks</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2134,6 +2132,13 @@
     <message>
         <source>Focus Stack Error</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n Photos</source>
+        <translation>
+            <numerusform>%1 sur %n photo</numerusform>
+            <numerusform>%1 sur %n photos</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2162,9 +2167,12 @@
         <source>Focus Stacking</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>%1 photos</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n photos</source>
+        <translation>
+            <numerusform>%n photo</numerusform>
+            <numerusform>%n photos</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2504,10 +2512,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Folder &apos;%1&apos; holds more than %2 photos; left out: %3</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Creating HDR photo for &apos;%1&apos;
 Folder %2 of %3</source>
         <translation type="unfinished"></translation>
@@ -2523,6 +2527,13 @@ Folder %2 of %3</source>
     <message>
         <source>Skipping folder &apos;%1&apos;. Not enough usable photos.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Folder &apos;%1&apos; holds more than %n photos; left out: %2</source>
+        <translation>
+            <numerusform>Le dossier « %1 » contient plus de %n photo ; écartées : %2</numerusform>
+            <numerusform>Le dossier « %1 » contient plus de %n photos ; écartées : %2</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2639,10 +2650,6 @@ Folder %2 of %3</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 of %2 photos, %3 EV Range</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>HDR</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2653,6 +2660,13 @@ Folder %2 of %3</source>
     <message>
         <source>Choose an alternate place to save the HDR output</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n photos, %2 EV Range</source>
+        <translation>
+            <numerusform>%1 sur %n photo, plage de %2 IL</numerusform>
+            <numerusform>%1 sur %n photos, plage de %2 IL</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3050,10 +3064,6 @@ Folder %2 of %3</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 of %2 files</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Tethered Shooting</source>
         <translation>Prise de vue en mode connecté</translation>
     </message>
@@ -3071,10 +3081,6 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Import source already exists</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 files</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -3112,6 +3118,20 @@ Folder %2 of %3</source>
     <message>
         <source>The import destination %1 is not writeable.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n files</source>
+        <translation>
+            <numerusform>%1 sur %n fichier</numerusform>
+            <numerusform>%1 sur %n fichiers</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files</source>
+        <translation>
+            <numerusform>%n fichier</numerusform>
+            <numerusform>%n fichiers</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3455,10 +3475,6 @@ Folder %2 of %3</source>
 <context>
     <name>BRMapViewController</name>
     <message>
-        <source>Set the location of %1 of %2 photos from their GPS coordinates; see the log for the others</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>GPS lookup Error</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3515,6 +3531,13 @@ Folder %2 of %3</source>
         <translation>
             <numerusform>Lieu de %n photo défini d&apos;après ses coordonnées GPS</numerusform>
             <numerusform>Lieu de %n photos défini d&apos;après leurs coordonnées GPS</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Set the location of %1 of %n photos from their GPS coordinates; see the log for the others</source>
+        <translation>
+            <numerusform>Lieu de %1 sur %n photo défini d&apos;après les coordonnées GPS ; voir le journal pour les autres</numerusform>
+            <numerusform>Lieu de %1 sur %n photos défini d&apos;après les coordonnées GPS ; voir le journal pour les autres</numerusform>
         </translation>
     </message>
 </context>
@@ -4176,23 +4199,7 @@ Folder %2 of %3</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>1 photo</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 photos</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source> and </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>1 video</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 videos</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -4254,6 +4261,20 @@ Folder %2 of %3</source>
     <message>
         <source>Loading Folders</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos</source>
+        <translation>
+            <numerusform>%n photo</numerusform>
+            <numerusform>%n photos</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n videos</source>
+        <translation>
+            <numerusform>%n vidéo</numerusform>
+            <numerusform>%n vidéos</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -6270,10 +6291,6 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>You are trying to insert %1 files as layers are you sure?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1: %2</source>
         <translation type="unfinished"></translation>
     </message>
@@ -6561,6 +6578,13 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <message>
         <source>Select a layer first</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>You are trying to insert %n files as layers are you sure?</source>
+        <translation>
+            <numerusform>Vous allez insérer %n fichier comme calque. Êtes-vous sûr ?</numerusform>
+            <numerusform>Vous allez insérer %n fichiers comme calques. Êtes-vous sûr ?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -7315,35 +7339,7 @@ Do you want to replace it?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The preset package &quot;%1&quot; has installed %2 new files.
-
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 files were not installed because no product here uses them.
-
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>1 legacy effects preset was converted into an edit preset.
-
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 legacy effects presets were converted into edit presets.
-
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>There was 1 error. Press the Show Log button to see it.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>There were %1 errors. Press the Show Log button to see the errors.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -7376,14 +7372,6 @@ Do you want to replace it?</source>
     </message>
     <message>
         <source>You must be connected to the internet to download files from %1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Download Originals is available for %1 photos not located on this computer.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Originals for these %1 photos are not available. They may still be uploading or you may need to select Upload Originals when publishing to %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -7516,10 +7504,6 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Time-Lapse does not accept photos from %1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>A Time-Lapse needs at least two photos of the shape and orientation of &quot;%1&quot;; of the %2 photos, %3 turned otherwise and %4 of another shape (width to height) were left out. Choose photos of one shape and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -7902,6 +7886,52 @@ Photo %2 of %3</source>
         <translation>
             <numerusform>Actualisation de l&apos;aperçu de %n photo</numerusform>
             <numerusform>Actualisation de l&apos;aperçu de %n photos</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The preset package &quot;%1&quot; has installed %n new files.</source>
+        <translation>
+            <numerusform>Le paquet de paramètres prédéfinis « %1 » a installé %n nouveau fichier.</numerusform>
+            <numerusform>Le paquet de paramètres prédéfinis « %1 » a installé %n nouveaux fichiers.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files were not installed because no product here uses them.</source>
+        <translation>
+            <numerusform>%n fichier n&apos;a pas été installé, car aucun produit ici ne l&apos;utilise.</numerusform>
+            <numerusform>%n fichiers n&apos;ont pas été installés, car aucun produit ici ne les utilise.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n legacy effects presets were converted into edit presets.</source>
+        <translation>
+            <numerusform>%n ancien paramètre prédéfini d&apos;effets a été converti en paramètre de modification.</numerusform>
+            <numerusform>%n anciens paramètres prédéfinis d&apos;effets ont été convertis en paramètres de modification.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>There were %n errors. Press the Show Log button to see the errors.</source>
+        <translation>
+            <numerusform>Il y a eu %n erreur. Cliquez sur le bouton Afficher le journal pour la voir.</numerusform>
+            <numerusform>Il y a eu %n erreurs. Cliquez sur le bouton Afficher le journal pour les voir.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Download Originals is available for photos in %1 that are not located on this computer.</source>
+        <translation>Télécharger les originaux est disponible pour les photos de %1 qui ne se trouvent pas sur cet ordinateur.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Originals for these %n photos are not available. They may still be uploading or you may need to select Upload Originals when publishing to %1.</source>
+        <translation>
+            <numerusform>L&apos;original de %n photo n&apos;est pas disponible. Il est peut-être encore en cours d&apos;envoi, ou vous devez choisir Envoyer les originaux lors de la publication sur %1.</numerusform>
+            <numerusform>Les originaux de ces %n photos ne sont pas disponibles. Ils sont peut-être encore en cours d&apos;envoi, ou vous devez choisir Envoyer les originaux lors de la publication sur %1.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>A Time-Lapse needs at least two photos of the shape and orientation of &quot;%1&quot;; of the %n photos, %2 turned otherwise and %3 of another shape (width to height) were left out. Choose photos of one shape and try again.</source>
+        <translation>
+            <numerusform>Un Time-Lapse nécessite au moins deux photos de la forme et de l&apos;orientation de « %1 » ; sur %n photo, %2 orientées autrement et %3 d&apos;une autre forme (largeur sur hauteur) ont été écartées. Choisissez des photos d&apos;une même forme et réessayez.</numerusform>
+            <numerusform>Un Time-Lapse nécessite au moins deux photos de la forme et de l&apos;orientation de « %1 » ; sur les %n photos, %2 orientées autrement et %3 d&apos;une autre forme (largeur sur hauteur) ont été écartées. Choisissez des photos d&apos;une même forme et réessayez.</numerusform>
         </translation>
     </message>
 </context>
@@ -10224,10 +10254,6 @@ Please choose diffent renaming rules.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 files could not be renamed because of errors.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>
 
 Press the Show Log button to see the errors.</source>
@@ -10244,6 +10270,13 @@ Press the Show Log button to see the errors.</source>
     <message>
         <source>Show Log</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files could not be renamed because of errors.</source>
+        <translation>
+            <numerusform>%n fichier n&apos;a pas pu être renommé en raison d&apos;erreurs.</numerusform>
+            <numerusform>%n fichiers n&apos;ont pas pu être renommés en raison d&apos;erreurs.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -10561,22 +10594,6 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>1 preset</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 presets</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>1 error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 errors</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Imported %1.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -10599,6 +10616,20 @@ Please choose only folders or only files and try again.</source>
     <message>
         <source>%1 MB</source>
         <translation>%1 Mo</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n presets</source>
+        <translation>
+            <numerusform>%n paramètre prédéfini</numerusform>
+            <numerusform>%n paramètres prédéfinis</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n errors</source>
+        <translation>
+            <numerusform>%n erreur</numerusform>
+            <numerusform>%n erreurs</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -11061,10 +11092,6 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 photos were not opened, because another photo is being edited.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>It opens when you finish the current edit (Done or Cancel).</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11154,12 +11181,22 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 edits one photo at a time: %2 is open, %3 other photos were not opened.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Press Done when you have finished with it, then open the next one from the start page.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 edits one photo at a time: %2 is open, %n other photos were not opened.</source>
+        <translation>
+            <numerusform>%1 modifie une photo à la fois : %2 est ouverte, %n autre photo n&apos;a pas été ouverte.</numerusform>
+            <numerusform>%1 modifie une photo à la fois : %2 est ouverte, %n autres photos n&apos;ont pas été ouvertes.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were not opened, because another photo is being edited.</source>
+        <translation>
+            <numerusform>%n photo n&apos;a pas été ouverte, car une autre photo est en cours de modification.</numerusform>
+            <numerusform>%n photos n&apos;ont pas été ouvertes, car une autre photo est en cours de modification.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -11446,10 +11483,6 @@ Please choose only folders or only files and try again.</source>
         <translation>Enregistrer</translation>
     </message>
     <message>
-        <source>%1 of %2 Photos Merged</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>50% (%1x%2)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11464,6 +11497,13 @@ Please choose only folders or only files and try again.</source>
     <message>
         <source>100%</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n Photos Merged</source>
+        <translation>
+            <numerusform>%1 sur %n photo fusionnées</numerusform>
+            <numerusform>%1 sur %n photos fusionnées</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -11533,10 +11573,6 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>A panorama can be made from at most %1 photos; %2 are selected. Select fewer photos and try again.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Too few valid photos were found.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11561,10 +11597,6 @@ Please choose only folders or only files and try again.</source>
         <translation>Créer un panorama</translation>
     </message>
     <message>
-        <source>%1 of %2 Photos Merged</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Gathering Panorama Batch Work</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11576,9 +11608,26 @@ Please choose only folders or only files and try again.</source>
         <source>Created %1</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>Batch Panorama: %1 created, %2 folders with too few photos, %3 failed</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>A panorama can be made from at most %n photos; %1 are selected. Select fewer photos and try again.</source>
+        <translation>
+            <numerusform>Un panorama peut être créé à partir de %n photo au plus ; %1 sont sélectionnées. Sélectionnez moins de photos et réessayez.</numerusform>
+            <numerusform>Un panorama peut être créé à partir de %n photos au plus ; %1 sont sélectionnées. Sélectionnez moins de photos et réessayez.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n Photos Merged</source>
+        <translation>
+            <numerusform>%1 sur %n photo fusionnées</numerusform>
+            <numerusform>%1 sur %n photos fusionnées</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Batch Panorama: %1 created, %n folders with too few photos, %2 failed</source>
+        <translation>
+            <numerusform>Panorama par lot : %1 créés, %n dossier avec trop peu de photos, %2 en échec</numerusform>
+            <numerusform>Panorama par lot : %1 créés, %n dossiers avec trop peu de photos, %2 en échec</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -13783,38 +13832,6 @@ Any work will be lost.</source>
         <translation>Annuler</translation>
     </message>
     <message>
-        <source>1 Photo Exported.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 Photos Exported.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-There was 1 error. Press the Show Log button to see it.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-There were %1 errors. Press the Show Log button to see the errors.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-1 photo was written under a new name so that a photo of this %1 was not replaced. The log names it.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-%1 photos were written under a new name so that a photo of this %2 was not replaced. The log names each one.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Import Color Profile...</source>
         <translation type="unfinished"></translation>
     </message>
@@ -13845,6 +13862,27 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <message>
         <source>The selected items are located in a read-only location and cannot be edited. You can make a duplicate instead.</source>
         <translation>Les éléments sélectionnés se trouvent dans un emplacement en lecture seule et ne peuvent pas être modifiés. Vous pouvez en créer un double à la place.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Photos Exported.</source>
+        <translation>
+            <numerusform>%n photo exportée.</numerusform>
+            <numerusform>%n photos exportées.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>There were %n errors. Press the Show Log button to see the errors.</source>
+        <translation>
+            <numerusform>Il y a eu %n erreur. Cliquez sur le bouton Afficher le journal pour la voir.</numerusform>
+            <numerusform>Il y a eu %n erreurs. Cliquez sur le bouton Afficher le journal pour les voir.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were written under a new name so that a photo of this %1 was not replaced. The log names each one.</source>
+        <translation>
+            <numerusform>%n photo a été écrite sous un nouveau nom pour ne pas remplacer une photo de cette opération (%1). Le journal la nomme.</numerusform>
+            <numerusform>%n photos ont été écrites sous un nouveau nom pour ne pas remplacer une photo de cette opération (%1). Le journal les nomme toutes.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -22111,8 +22149,8 @@ Layer Groups
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Some %1 photos are not ready and those versions will not be created.</source>
-        <translation type="unfinished"></translation>
+        <source>Some photos in %1 are not ready and those versions will not be created.</source>
+        <translation>Certaines photos de %1 ne sont pas prêtes et ces versions ne seront pas créées.</translation>
     </message>
     <message>
         <source>Create versions</source>

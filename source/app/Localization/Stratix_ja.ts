@@ -1017,10 +1017,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Metadata change will be applied to the %1 selected photos.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Preset</source>
         <translation>プリセット</translation>
     </message>
@@ -1152,6 +1148,12 @@
         <source>%n Items</source>
         <translation>
             <numerusform>%n 項目</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Metadata change will be applied to the %n selected photos.</source>
+        <translation>
+            <numerusform>メタデータの変更は選択した %n 枚の写真に適用されます。</numerusform>
         </translation>
     </message>
 </context>
@@ -1675,13 +1677,11 @@
         <source>None</source>
         <translation>なし</translation>
     </message>
-    <message>
-        <source>1 photo has no capture date and was not compared. Set Advanced &gt; Time Gap to 0 to compare photos without one.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 photos have no capture date and were not compared. Set Advanced &gt; Time Gap to 0 to compare photos without one.</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n photos have no capture date and were not compared. Set Advanced &gt; Time Gap to 0 to compare photos without one.</source>
+        <translation>
+            <numerusform>%n 枚の写真には撮影日がないため比較されませんでした。撮影日のない写真を比較するには、[詳細] &gt; [時間間隔] を 0 にしてください。</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2110,10 +2110,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 of %2 Photos</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Hide Masks</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2132,6 +2128,12 @@
     <message>
         <source>Focus Stack Error</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n Photos</source>
+        <translation>
+            <numerusform>%n 枚中 %1 枚の写真</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2160,9 +2162,11 @@
         <source>Focus Stacking</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>%1 photos</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n photos</source>
+        <translation>
+            <numerusform>%n 枚の写真</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2502,10 +2506,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Folder &apos;%1&apos; holds more than %2 photos; left out: %3</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Creating HDR photo for &apos;%1&apos;
 Folder %2 of %3</source>
         <translation type="unfinished"></translation>
@@ -2521,6 +2521,12 @@ Folder %2 of %3</source>
     <message>
         <source>Skipping folder &apos;%1&apos;. Not enough usable photos.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Folder &apos;%1&apos; holds more than %n photos; left out: %2</source>
+        <translation>
+            <numerusform>フォルダー「%1」には %n 枚を超える写真があります。除外: %2</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2637,10 +2643,6 @@ Folder %2 of %3</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 of %2 photos, %3 EV Range</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>HDR</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2651,6 +2653,12 @@ Folder %2 of %3</source>
     <message>
         <source>Choose an alternate place to save the HDR output</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n photos, %2 EV Range</source>
+        <translation>
+            <numerusform>%n 枚中 %1 枚の写真、%2 EV の範囲</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3048,10 +3056,6 @@ Folder %2 of %3</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 of %2 files</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Tethered Shooting</source>
         <translation>テザー撮影</translation>
     </message>
@@ -3069,10 +3073,6 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Import source already exists</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 files</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -3110,6 +3110,18 @@ Folder %2 of %3</source>
     <message>
         <source>The import destination %1 is not writeable.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n files</source>
+        <translation>
+            <numerusform>%n 個中 %1 個のファイル</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files</source>
+        <translation>
+            <numerusform>%n 個のファイル</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3451,10 +3463,6 @@ Folder %2 of %3</source>
 <context>
     <name>BRMapViewController</name>
     <message>
-        <source>Set the location of %1 of %2 photos from their GPS coordinates; see the log for the others</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>GPS lookup Error</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3510,6 +3518,12 @@ Folder %2 of %3</source>
         <source>Set the location of %n photos from their GPS coordinates</source>
         <translation>
             <numerusform>%n 枚の写真の場所を GPS 座標から設定しました</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Set the location of %1 of %n photos from their GPS coordinates; see the log for the others</source>
+        <translation>
+            <numerusform>%n 枚中 %1 枚の写真の場所を GPS 座標から設定しました。ほかの写真はログを参照してください</numerusform>
         </translation>
     </message>
 </context>
@@ -4170,23 +4184,7 @@ Folder %2 of %3</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>1 photo</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 photos</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source> and </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>1 video</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 videos</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -4248,6 +4246,18 @@ Folder %2 of %3</source>
     <message>
         <source>Loading Folders</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos</source>
+        <translation>
+            <numerusform>%n 枚の写真</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n videos</source>
+        <translation>
+            <numerusform>%n 本のビデオ</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -6262,10 +6272,6 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>You are trying to insert %1 files as layers are you sure?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1: %2</source>
         <translation type="unfinished"></translation>
     </message>
@@ -6553,6 +6559,12 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <message>
         <source>Select a layer first</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>You are trying to insert %n files as layers are you sure?</source>
+        <translation>
+            <numerusform>%n 個のファイルをレイヤーとして挿入しようとしています。よろしいですか?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -7307,35 +7319,7 @@ Do you want to replace it?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The preset package &quot;%1&quot; has installed %2 new files.
-
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 files were not installed because no product here uses them.
-
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>1 legacy effects preset was converted into an edit preset.
-
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 legacy effects presets were converted into edit presets.
-
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>There was 1 error. Press the Show Log button to see it.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>There were %1 errors. Press the Show Log button to see the errors.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -7368,14 +7352,6 @@ Do you want to replace it?</source>
     </message>
     <message>
         <source>You must be connected to the internet to download files from %1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Download Originals is available for %1 photos not located on this computer.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Originals for these %1 photos are not available. They may still be uploading or you may need to select Upload Originals when publishing to %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -7508,10 +7484,6 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Time-Lapse does not accept photos from %1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>A Time-Lapse needs at least two photos of the shape and orientation of &quot;%1&quot;; of the %2 photos, %3 turned otherwise and %4 of another shape (width to height) were left out. Choose photos of one shape and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -7893,6 +7865,46 @@ Photo %2 of %3</source>
         <source>Refreshing the preview of %n photos</source>
         <translation>
             <numerusform>%n 枚の写真のプレビューを更新中</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The preset package &quot;%1&quot; has installed %n new files.</source>
+        <translation>
+            <numerusform>プリセットパッケージ「%1」により %n 個の新しいファイルがインストールされました。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files were not installed because no product here uses them.</source>
+        <translation>
+            <numerusform>ここにはこれらを使う製品がないため、%n 個のファイルはインストールされませんでした。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n legacy effects presets were converted into edit presets.</source>
+        <translation>
+            <numerusform>%n 個の旧エフェクトプリセットを編集プリセットに変換しました。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>There were %n errors. Press the Show Log button to see the errors.</source>
+        <translation>
+            <numerusform>%n 件のエラーがありました。[ログを表示] ボタンを押すとエラーを確認できます。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Download Originals is available for photos in %1 that are not located on this computer.</source>
+        <translation>[オリジナルをダウンロード] は、このコンピューターにない %1 の写真で使用できます。</translation>
+    </message>
+    <message numerus="yes">
+        <source>Originals for these %n photos are not available. They may still be uploading or you may need to select Upload Originals when publishing to %1.</source>
+        <translation>
+            <numerusform>これら %n 枚の写真のオリジナルは利用できません。アップロード中であるか、%1 への公開時に [オリジナルをアップロード] を選択する必要があります。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>A Time-Lapse needs at least two photos of the shape and orientation of &quot;%1&quot;; of the %n photos, %2 turned otherwise and %3 of another shape (width to height) were left out. Choose photos of one shape and try again.</source>
+        <translation>
+            <numerusform>タイムラプスには「%1」と同じ形と向きの写真が 2 枚以上必要です。%n 枚の写真のうち、向きの異なる %2 枚と形 (縦横比) の異なる %3 枚を除外しました。同じ形の写真を選んでもう一度お試しください。</numerusform>
         </translation>
     </message>
 </context>
@@ -10211,10 +10223,6 @@ Please choose diffent renaming rules.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 files could not be renamed because of errors.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>
 
 Press the Show Log button to see the errors.</source>
@@ -10231,6 +10239,12 @@ Press the Show Log button to see the errors.</source>
     <message>
         <source>Show Log</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files could not be renamed because of errors.</source>
+        <translation>
+            <numerusform>エラーのため、%n 個のファイルの名前を変更できませんでした。</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -10546,22 +10560,6 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>1 preset</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 presets</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>1 error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 errors</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Imported %1.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -10584,6 +10582,18 @@ Please choose only folders or only files and try again.</source>
     <message>
         <source>%1 MB</source>
         <translation>%1 MB</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n presets</source>
+        <translation>
+            <numerusform>%n 個のプリセット</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n errors</source>
+        <translation>
+            <numerusform>%n 件のエラー</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -11044,10 +11054,6 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 photos were not opened, because another photo is being edited.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>It opens when you finish the current edit (Done or Cancel).</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11137,12 +11143,20 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 edits one photo at a time: %2 is open, %3 other photos were not opened.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Press Done when you have finished with it, then open the next one from the start page.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 edits one photo at a time: %2 is open, %n other photos were not opened.</source>
+        <translation>
+            <numerusform>%1 は一度に 1 枚の写真を編集します: %2 を開きました。ほかの %n 枚の写真は開かれていません。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were not opened, because another photo is being edited.</source>
+        <translation>
+            <numerusform>別の写真を編集中のため、%n 枚の写真は開かれませんでした。</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -11429,10 +11443,6 @@ Please choose only folders or only files and try again.</source>
         <translation>保存</translation>
     </message>
     <message>
-        <source>%1 of %2 Photos Merged</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>50% (%1x%2)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11447,6 +11457,12 @@ Please choose only folders or only files and try again.</source>
     <message>
         <source>100%</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n Photos Merged</source>
+        <translation>
+            <numerusform>%n 枚中 %1 枚の写真を結合</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -11516,10 +11532,6 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>A panorama can be made from at most %1 photos; %2 are selected. Select fewer photos and try again.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Too few valid photos were found.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11544,10 +11556,6 @@ Please choose only folders or only files and try again.</source>
         <translation>パノラマを作成</translation>
     </message>
     <message>
-        <source>%1 of %2 Photos Merged</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Gathering Panorama Batch Work</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11559,9 +11567,23 @@ Please choose only folders or only files and try again.</source>
         <source>Created %1</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>Batch Panorama: %1 created, %2 folders with too few photos, %3 failed</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>A panorama can be made from at most %n photos; %1 are selected. Select fewer photos and try again.</source>
+        <translation>
+            <numerusform>パノラマは最大 %n 枚の写真から作成できます。%1 枚が選択されています。写真を減らしてもう一度お試しください。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n Photos Merged</source>
+        <translation>
+            <numerusform>%n 枚中 %1 枚の写真を結合</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Batch Panorama: %1 created, %n folders with too few photos, %2 failed</source>
+        <translation>
+            <numerusform>一括パノラマ: 作成 %1、写真が少なすぎるフォルダー %n、失敗 %2</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -13766,38 +13788,6 @@ Any work will be lost.</source>
         <translation>キャンセル</translation>
     </message>
     <message>
-        <source>1 Photo Exported.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 Photos Exported.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-There was 1 error. Press the Show Log button to see it.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-There were %1 errors. Press the Show Log button to see the errors.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-1 photo was written under a new name so that a photo of this %1 was not replaced. The log names it.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-%1 photos were written under a new name so that a photo of this %2 was not replaced. The log names each one.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Import Color Profile...</source>
         <translation type="unfinished"></translation>
     </message>
@@ -13828,6 +13818,24 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <message>
         <source>The selected items are located in a read-only location and cannot be edited. You can make a duplicate instead.</source>
         <translation>選択した項目は読み取り専用の場所にあるため編集できません。代わりに複製を作成できます。</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Photos Exported.</source>
+        <translation>
+            <numerusform>%n 枚の写真を書き出しました。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>There were %n errors. Press the Show Log button to see the errors.</source>
+        <translation>
+            <numerusform>%n 件のエラーがありました。[ログを表示] ボタンを押すとエラーを確認できます。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were written under a new name so that a photo of this %1 was not replaced. The log names each one.</source>
+        <translation>
+            <numerusform>この処理 (%1) の写真を置き換えないように、%n 枚の写真を新しい名前で書き込みました。各写真はログに記載されています。</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -22094,8 +22102,8 @@ Layer Groups
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Some %1 photos are not ready and those versions will not be created.</source>
-        <translation type="unfinished"></translation>
+        <source>Some photos in %1 are not ready and those versions will not be created.</source>
+        <translation>%1 の一部の写真の準備ができていないため、それらのバージョンは作成されません。</translation>
     </message>
     <message>
         <source>Create versions</source>

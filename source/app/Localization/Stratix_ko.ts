@@ -1017,10 +1017,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Metadata change will be applied to the %1 selected photos.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Preset</source>
         <translation>사전 설정</translation>
     </message>
@@ -1152,6 +1148,12 @@
         <source>%n Items</source>
         <translation>
             <numerusform>%n개 항목</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Metadata change will be applied to the %n selected photos.</source>
+        <translation>
+            <numerusform>메타데이터 변경 사항이 선택한 사진 %n장에 적용됩니다.</numerusform>
         </translation>
     </message>
 </context>
@@ -1675,13 +1677,11 @@
         <source>None</source>
         <translation>없음</translation>
     </message>
-    <message>
-        <source>1 photo has no capture date and was not compared. Set Advanced &gt; Time Gap to 0 to compare photos without one.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 photos have no capture date and were not compared. Set Advanced &gt; Time Gap to 0 to compare photos without one.</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n photos have no capture date and were not compared. Set Advanced &gt; Time Gap to 0 to compare photos without one.</source>
+        <translation>
+            <numerusform>사진 %n장에 촬영 날짜가 없어 비교하지 않았습니다. 날짜가 없는 사진을 비교하려면 고급 &gt; 시간 간격을 0으로 설정하십시오.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2110,10 +2110,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 of %2 Photos</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Hide Masks</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2132,6 +2128,12 @@
     <message>
         <source>Focus Stack Error</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n Photos</source>
+        <translation>
+            <numerusform>사진 %n장 중 %1장</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2160,9 +2162,11 @@
         <source>Focus Stacking</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>%1 photos</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n photos</source>
+        <translation>
+            <numerusform>사진 %n장</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2502,10 +2506,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Folder &apos;%1&apos; holds more than %2 photos; left out: %3</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Creating HDR photo for &apos;%1&apos;
 Folder %2 of %3</source>
         <translation type="unfinished"></translation>
@@ -2521,6 +2521,12 @@ Folder %2 of %3</source>
     <message>
         <source>Skipping folder &apos;%1&apos;. Not enough usable photos.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Folder &apos;%1&apos; holds more than %n photos; left out: %2</source>
+        <translation>
+            <numerusform>폴더 &apos;%1&apos;에 사진이 %n장보다 많습니다. 제외됨: %2</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2637,10 +2643,6 @@ Folder %2 of %3</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 of %2 photos, %3 EV Range</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>HDR</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2651,6 +2653,12 @@ Folder %2 of %3</source>
     <message>
         <source>Choose an alternate place to save the HDR output</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n photos, %2 EV Range</source>
+        <translation>
+            <numerusform>사진 %n장 중 %1장, %2 EV 범위</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3048,10 +3056,6 @@ Folder %2 of %3</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 of %2 files</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Tethered Shooting</source>
         <translation>테더링 촬영</translation>
     </message>
@@ -3069,10 +3073,6 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Import source already exists</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 files</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -3110,6 +3110,18 @@ Folder %2 of %3</source>
     <message>
         <source>The import destination %1 is not writeable.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n files</source>
+        <translation>
+            <numerusform>파일 %n개 중 %1개</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files</source>
+        <translation>
+            <numerusform>파일 %n개</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3451,10 +3463,6 @@ Folder %2 of %3</source>
 <context>
     <name>BRMapViewController</name>
     <message>
-        <source>Set the location of %1 of %2 photos from their GPS coordinates; see the log for the others</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>GPS lookup Error</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3510,6 +3518,12 @@ Folder %2 of %3</source>
         <source>Set the location of %n photos from their GPS coordinates</source>
         <translation>
             <numerusform>사진 %n장의 위치를 GPS 좌표로 설정했습니다</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Set the location of %1 of %n photos from their GPS coordinates; see the log for the others</source>
+        <translation>
+            <numerusform>사진 %n장 중 %1장의 위치를 GPS 좌표로 설정했습니다. 나머지는 로그를 참조하십시오</numerusform>
         </translation>
     </message>
 </context>
@@ -4170,23 +4184,7 @@ Folder %2 of %3</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>1 photo</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 photos</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source> and </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>1 video</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 videos</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -4248,6 +4246,18 @@ Folder %2 of %3</source>
     <message>
         <source>Loading Folders</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos</source>
+        <translation>
+            <numerusform>사진 %n장</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n videos</source>
+        <translation>
+            <numerusform>비디오 %n개</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -6262,10 +6272,6 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>You are trying to insert %1 files as layers are you sure?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1: %2</source>
         <translation type="unfinished"></translation>
     </message>
@@ -6553,6 +6559,12 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <message>
         <source>Select a layer first</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>You are trying to insert %n files as layers are you sure?</source>
+        <translation>
+            <numerusform>파일 %n개를 레이어로 삽입하려고 합니다. 계속하시겠습니까?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -7307,35 +7319,7 @@ Do you want to replace it?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The preset package &quot;%1&quot; has installed %2 new files.
-
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 files were not installed because no product here uses them.
-
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>1 legacy effects preset was converted into an edit preset.
-
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 legacy effects presets were converted into edit presets.
-
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>There was 1 error. Press the Show Log button to see it.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>There were %1 errors. Press the Show Log button to see the errors.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -7368,14 +7352,6 @@ Do you want to replace it?</source>
     </message>
     <message>
         <source>You must be connected to the internet to download files from %1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Download Originals is available for %1 photos not located on this computer.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Originals for these %1 photos are not available. They may still be uploading or you may need to select Upload Originals when publishing to %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -7508,10 +7484,6 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Time-Lapse does not accept photos from %1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>A Time-Lapse needs at least two photos of the shape and orientation of &quot;%1&quot;; of the %2 photos, %3 turned otherwise and %4 of another shape (width to height) were left out. Choose photos of one shape and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -7893,6 +7865,46 @@ Photo %2 of %3</source>
         <source>Refreshing the preview of %n photos</source>
         <translation>
             <numerusform>사진 %n장의 미리 보기를 새로 고치는 중</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The preset package &quot;%1&quot; has installed %n new files.</source>
+        <translation>
+            <numerusform>사전 설정 패키지 &quot;%1&quot;에서 새 파일 %n개를 설치했습니다.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files were not installed because no product here uses them.</source>
+        <translation>
+            <numerusform>여기에는 사용하는 제품이 없으므로 파일 %n개를 설치하지 않았습니다.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n legacy effects presets were converted into edit presets.</source>
+        <translation>
+            <numerusform>이전 효과 사전 설정 %n개를 편집 사전 설정으로 변환했습니다.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>There were %n errors. Press the Show Log button to see the errors.</source>
+        <translation>
+            <numerusform>오류가 %n개 있었습니다. 로그 보기 버튼을 눌러 오류를 확인하십시오.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Download Originals is available for photos in %1 that are not located on this computer.</source>
+        <translation>원본 다운로드는 이 컴퓨터에 없는 %1의 사진에 사용할 수 있습니다.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Originals for these %n photos are not available. They may still be uploading or you may need to select Upload Originals when publishing to %1.</source>
+        <translation>
+            <numerusform>이 사진 %n장의 원본을 사용할 수 없습니다. 아직 업로드 중이거나 %1에 게시할 때 원본 업로드를 선택해야 할 수 있습니다.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>A Time-Lapse needs at least two photos of the shape and orientation of &quot;%1&quot;; of the %n photos, %2 turned otherwise and %3 of another shape (width to height) were left out. Choose photos of one shape and try again.</source>
+        <translation>
+            <numerusform>타임랩스에는 &quot;%1&quot;과(와) 모양과 방향이 같은 사진이 두 장 이상 필요합니다. 사진 %n장 중 방향이 다른 %2장과 모양(가로세로 비율)이 다른 %3장을 제외했습니다. 모양이 같은 사진을 선택한 후 다시 시도하십시오.</numerusform>
         </translation>
     </message>
 </context>
@@ -10211,10 +10223,6 @@ Please choose diffent renaming rules.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 files could not be renamed because of errors.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>
 
 Press the Show Log button to see the errors.</source>
@@ -10231,6 +10239,12 @@ Press the Show Log button to see the errors.</source>
     <message>
         <source>Show Log</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files could not be renamed because of errors.</source>
+        <translation>
+            <numerusform>오류로 인해 파일 %n개의 이름을 바꿀 수 없습니다.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -10546,22 +10560,6 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>1 preset</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 presets</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>1 error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 errors</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Imported %1.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -10584,6 +10582,18 @@ Please choose only folders or only files and try again.</source>
     <message>
         <source>%1 MB</source>
         <translation>%1MB</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n presets</source>
+        <translation>
+            <numerusform>사전 설정 %n개</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n errors</source>
+        <translation>
+            <numerusform>오류 %n개</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -11044,10 +11054,6 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 photos were not opened, because another photo is being edited.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>It opens when you finish the current edit (Done or Cancel).</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11137,12 +11143,20 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 edits one photo at a time: %2 is open, %3 other photos were not opened.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Press Done when you have finished with it, then open the next one from the start page.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 edits one photo at a time: %2 is open, %n other photos were not opened.</source>
+        <translation>
+            <numerusform>%1에서는 한 번에 사진 한 장을 편집합니다. %2이(가) 열려 있으며 다른 사진 %n장은 열리지 않았습니다.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were not opened, because another photo is being edited.</source>
+        <translation>
+            <numerusform>다른 사진을 편집 중이므로 사진 %n장이 열리지 않았습니다.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -11429,10 +11443,6 @@ Please choose only folders or only files and try again.</source>
         <translation>저장</translation>
     </message>
     <message>
-        <source>%1 of %2 Photos Merged</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>50% (%1x%2)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11447,6 +11457,12 @@ Please choose only folders or only files and try again.</source>
     <message>
         <source>100%</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n Photos Merged</source>
+        <translation>
+            <numerusform>사진 %n장 중 %1장 병합됨</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -11516,10 +11532,6 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>A panorama can be made from at most %1 photos; %2 are selected. Select fewer photos and try again.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Too few valid photos were found.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11544,10 +11556,6 @@ Please choose only folders or only files and try again.</source>
         <translation>파노라마 만들기</translation>
     </message>
     <message>
-        <source>%1 of %2 Photos Merged</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Gathering Panorama Batch Work</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11559,9 +11567,23 @@ Please choose only folders or only files and try again.</source>
         <source>Created %1</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>Batch Panorama: %1 created, %2 folders with too few photos, %3 failed</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>A panorama can be made from at most %n photos; %1 are selected. Select fewer photos and try again.</source>
+        <translation>
+            <numerusform>파노라마는 최대 사진 %n장으로 만들 수 있습니다. %1장이 선택되어 있습니다. 사진을 줄여 다시 시도하십시오.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n Photos Merged</source>
+        <translation>
+            <numerusform>사진 %n장 중 %1장 병합됨</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Batch Panorama: %1 created, %n folders with too few photos, %2 failed</source>
+        <translation>
+            <numerusform>일괄 파노라마: %1개 생성, 사진이 너무 적은 폴더 %n개, %2개 실패</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -13766,38 +13788,6 @@ Any work will be lost.</source>
         <translation>취소</translation>
     </message>
     <message>
-        <source>1 Photo Exported.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 Photos Exported.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-There was 1 error. Press the Show Log button to see it.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-There were %1 errors. Press the Show Log button to see the errors.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-1 photo was written under a new name so that a photo of this %1 was not replaced. The log names it.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-%1 photos were written under a new name so that a photo of this %2 was not replaced. The log names each one.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Import Color Profile...</source>
         <translation type="unfinished"></translation>
     </message>
@@ -13828,6 +13818,24 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <message>
         <source>The selected items are located in a read-only location and cannot be edited. You can make a duplicate instead.</source>
         <translation>선택한 항목은 읽기 전용 위치에 있어 편집할 수 없습니다. 대신 복제본을 만들 수 있습니다.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Photos Exported.</source>
+        <translation>
+            <numerusform>사진 %n장을 내보냈습니다.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>There were %n errors. Press the Show Log button to see the errors.</source>
+        <translation>
+            <numerusform>오류가 %n개 있었습니다. 로그 보기 버튼을 눌러 오류를 확인하십시오.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were written under a new name so that a photo of this %1 was not replaced. The log names each one.</source>
+        <translation>
+            <numerusform>이 작업(%1)의 사진을 바꾸지 않도록 사진 %n장을 새 이름으로 기록했습니다. 로그에 각 사진이 나와 있습니다.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -22094,8 +22102,8 @@ Layer Groups
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Some %1 photos are not ready and those versions will not be created.</source>
-        <translation type="unfinished"></translation>
+        <source>Some photos in %1 are not ready and those versions will not be created.</source>
+        <translation>%1의 일부 사진이 준비되지 않아 해당 버전을 만들지 않습니다.</translation>
     </message>
     <message>
         <source>Create versions</source>

@@ -1017,10 +1017,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Metadata change will be applied to the %1 selected photos.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Preset</source>
         <translation>Шаблон</translation>
     </message>
@@ -1156,6 +1152,14 @@
             <numerusform>%n объект</numerusform>
             <numerusform>%n объекта</numerusform>
             <numerusform>%n объектов</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Metadata change will be applied to the %n selected photos.</source>
+        <translation>
+            <numerusform>Изменение метаданных будет применено к %n выбранному фото.</numerusform>
+            <numerusform>Изменение метаданных будет применено к %n выбранным фото.</numerusform>
+            <numerusform>Изменение метаданных будет применено к %n выбранным фото.</numerusform>
         </translation>
     </message>
 </context>
@@ -1679,13 +1683,13 @@
         <source>None</source>
         <translation>Нет</translation>
     </message>
-    <message>
-        <source>1 photo has no capture date and was not compared. Set Advanced &gt; Time Gap to 0 to compare photos without one.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 photos have no capture date and were not compared. Set Advanced &gt; Time Gap to 0 to compare photos without one.</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n photos have no capture date and were not compared. Set Advanced &gt; Time Gap to 0 to compare photos without one.</source>
+        <translation>
+            <numerusform>У %n фото нет даты съемки, оно не сравнивалось. Задайте «Дополнительно &gt; Интервал времени» равным 0, чтобы сравнивать фото без даты.</numerusform>
+            <numerusform>У %n фото нет даты съемки, они не сравнивались. Задайте «Дополнительно &gt; Интервал времени» равным 0, чтобы сравнивать фото без даты.</numerusform>
+            <numerusform>У %n фото нет даты съемки, они не сравнивались. Задайте «Дополнительно &gt; Интервал времени» равным 0, чтобы сравнивать фото без даты.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2114,10 +2118,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 of %2 Photos</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Hide Masks</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2136,6 +2136,14 @@
     <message>
         <source>Focus Stack Error</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n Photos</source>
+        <translation>
+            <numerusform>%1 из %n фото</numerusform>
+            <numerusform>%1 из %n фото</numerusform>
+            <numerusform>%1 из %n фото</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2164,9 +2172,13 @@
         <source>Focus Stacking</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>%1 photos</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n photos</source>
+        <translation>
+            <numerusform>%n фото</numerusform>
+            <numerusform>%n фото</numerusform>
+            <numerusform>%n фото</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2506,10 +2518,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Folder &apos;%1&apos; holds more than %2 photos; left out: %3</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Creating HDR photo for &apos;%1&apos;
 Folder %2 of %3</source>
         <translation type="unfinished"></translation>
@@ -2525,6 +2533,14 @@ Folder %2 of %3</source>
     <message>
         <source>Skipping folder &apos;%1&apos;. Not enough usable photos.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Folder &apos;%1&apos; holds more than %n photos; left out: %2</source>
+        <translation>
+            <numerusform>В папке «%1» больше %n фото; пропущены: %2</numerusform>
+            <numerusform>В папке «%1» больше %n фото; пропущены: %2</numerusform>
+            <numerusform>В папке «%1» больше %n фото; пропущены: %2</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2641,10 +2657,6 @@ Folder %2 of %3</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 of %2 photos, %3 EV Range</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>HDR</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2655,6 +2667,14 @@ Folder %2 of %3</source>
     <message>
         <source>Choose an alternate place to save the HDR output</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n photos, %2 EV Range</source>
+        <translation>
+            <numerusform>%1 из %n фото, диапазон %2 EV</numerusform>
+            <numerusform>%1 из %n фото, диапазон %2 EV</numerusform>
+            <numerusform>%1 из %n фото, диапазон %2 EV</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3052,10 +3072,6 @@ Folder %2 of %3</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 of %2 files</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Tethered Shooting</source>
         <translation>Привязанная съемка</translation>
     </message>
@@ -3073,10 +3089,6 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Import source already exists</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 files</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -3114,6 +3126,22 @@ Folder %2 of %3</source>
     <message>
         <source>The import destination %1 is not writeable.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n files</source>
+        <translation>
+            <numerusform>%1 из %n файла</numerusform>
+            <numerusform>%1 из %n файлов</numerusform>
+            <numerusform>%1 из %n файлов</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files</source>
+        <translation>
+            <numerusform>%n файл</numerusform>
+            <numerusform>%n файла</numerusform>
+            <numerusform>%n файлов</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3459,10 +3487,6 @@ Folder %2 of %3</source>
 <context>
     <name>BRMapViewController</name>
     <message>
-        <source>Set the location of %1 of %2 photos from their GPS coordinates; see the log for the others</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>GPS lookup Error</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3520,6 +3544,14 @@ Folder %2 of %3</source>
             <numerusform>Место задано по координатам GPS для %n фото</numerusform>
             <numerusform>Место задано по координатам GPS для %n фото</numerusform>
             <numerusform>Место задано по координатам GPS для %n фото</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Set the location of %1 of %n photos from their GPS coordinates; see the log for the others</source>
+        <translation>
+            <numerusform>Место задано по координатам GPS для %1 из %n фото; остальные — в журнале</numerusform>
+            <numerusform>Место задано по координатам GPS для %1 из %n фото; остальные — в журнале</numerusform>
+            <numerusform>Место задано по координатам GPS для %1 из %n фото; остальные — в журнале</numerusform>
         </translation>
     </message>
 </context>
@@ -4182,23 +4214,7 @@ Folder %2 of %3</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>1 photo</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 photos</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source> and </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>1 video</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 videos</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -4260,6 +4276,22 @@ Folder %2 of %3</source>
     <message>
         <source>Loading Folders</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos</source>
+        <translation>
+            <numerusform>%n фото</numerusform>
+            <numerusform>%n фото</numerusform>
+            <numerusform>%n фото</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n videos</source>
+        <translation>
+            <numerusform>%n видео</numerusform>
+            <numerusform>%n видео</numerusform>
+            <numerusform>%n видео</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -6278,10 +6310,6 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>You are trying to insert %1 files as layers are you sure?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1: %2</source>
         <translation type="unfinished"></translation>
     </message>
@@ -6569,6 +6597,14 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <message>
         <source>Select a layer first</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>You are trying to insert %n files as layers are you sure?</source>
+        <translation>
+            <numerusform>Вы собираетесь вставить %n файл как слой. Продолжить?</numerusform>
+            <numerusform>Вы собираетесь вставить %n файла как слои. Продолжить?</numerusform>
+            <numerusform>Вы собираетесь вставить %n файлов как слои. Продолжить?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -7323,35 +7359,7 @@ Do you want to replace it?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The preset package &quot;%1&quot; has installed %2 new files.
-
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 files were not installed because no product here uses them.
-
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>1 legacy effects preset was converted into an edit preset.
-
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 legacy effects presets were converted into edit presets.
-
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>There was 1 error. Press the Show Log button to see it.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>There were %1 errors. Press the Show Log button to see the errors.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -7384,14 +7392,6 @@ Do you want to replace it?</source>
     </message>
     <message>
         <source>You must be connected to the internet to download files from %1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Download Originals is available for %1 photos not located on this computer.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Originals for these %1 photos are not available. They may still be uploading or you may need to select Upload Originals when publishing to %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -7524,10 +7524,6 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Time-Lapse does not accept photos from %1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>A Time-Lapse needs at least two photos of the shape and orientation of &quot;%1&quot;; of the %2 photos, %3 turned otherwise and %4 of another shape (width to height) were left out. Choose photos of one shape and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -7911,6 +7907,58 @@ Photo %2 of %3</source>
             <numerusform>Обновление просмотра %n фото</numerusform>
             <numerusform>Обновление просмотра %n фото</numerusform>
             <numerusform>Обновление просмотра %n фото</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The preset package &quot;%1&quot; has installed %n new files.</source>
+        <translation>
+            <numerusform>Пакет шаблонов «%1» установил %n новый файл.</numerusform>
+            <numerusform>Пакет шаблонов «%1» установил %n новых файла.</numerusform>
+            <numerusform>Пакет шаблонов «%1» установил %n новых файлов.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files were not installed because no product here uses them.</source>
+        <translation>
+            <numerusform>%n файл не установлен: здесь его не использует ни один продукт.</numerusform>
+            <numerusform>%n файла не установлены: здесь их не использует ни один продукт.</numerusform>
+            <numerusform>%n файлов не установлено: здесь их не использует ни один продукт.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n legacy effects presets were converted into edit presets.</source>
+        <translation>
+            <numerusform>%n старый шаблон эффектов преобразован в шаблон правки.</numerusform>
+            <numerusform>%n старых шаблона эффектов преобразованы в шаблоны правки.</numerusform>
+            <numerusform>%n старых шаблонов эффектов преобразовано в шаблоны правки.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>There were %n errors. Press the Show Log button to see the errors.</source>
+        <translation>
+            <numerusform>Произошла %n ошибка. Нажмите «Показать журнал», чтобы увидеть ее.</numerusform>
+            <numerusform>Произошло %n ошибки. Нажмите «Показать журнал», чтобы увидеть их.</numerusform>
+            <numerusform>Произошло %n ошибок. Нажмите «Показать журнал», чтобы увидеть их.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Download Originals is available for photos in %1 that are not located on this computer.</source>
+        <translation>«Загрузить оригиналы» доступно для фото в %1, которых нет на этом компьютере.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Originals for these %n photos are not available. They may still be uploading or you may need to select Upload Originals when publishing to %1.</source>
+        <translation>
+            <numerusform>Оригинал %n фото недоступен. Возможно, он еще загружается или при публикации в %1 нужно выбрать «Загружать оригиналы».</numerusform>
+            <numerusform>Оригиналы этих %n фото недоступны. Возможно, они еще загружаются или при публикации в %1 нужно выбрать «Загружать оригиналы».</numerusform>
+            <numerusform>Оригиналы этих %n фото недоступны. Возможно, они еще загружаются или при публикации в %1 нужно выбрать «Загружать оригиналы».</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>A Time-Lapse needs at least two photos of the shape and orientation of &quot;%1&quot;; of the %n photos, %2 turned otherwise and %3 of another shape (width to height) were left out. Choose photos of one shape and try again.</source>
+        <translation>
+            <numerusform>Для Time-Lapse нужны хотя бы два фото с формой и ориентацией «%1»; из %n фото пропущены %2 с другой ориентацией и %3 другой формы (ширина к высоте). Выберите фото одной формы и повторите попытку.</numerusform>
+            <numerusform>Для Time-Lapse нужны хотя бы два фото с формой и ориентацией «%1»; из %n фото пропущены %2 с другой ориентацией и %3 другой формы (ширина к высоте). Выберите фото одной формы и повторите попытку.</numerusform>
+            <numerusform>Для Time-Lapse нужны хотя бы два фото с формой и ориентацией «%1»; из %n фото пропущены %2 с другой ориентацией и %3 другой формы (ширина к высоте). Выберите фото одной формы и повторите попытку.</numerusform>
         </translation>
     </message>
 </context>
@@ -10237,10 +10285,6 @@ Please choose diffent renaming rules.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 files could not be renamed because of errors.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>
 
 Press the Show Log button to see the errors.</source>
@@ -10257,6 +10301,14 @@ Press the Show Log button to see the errors.</source>
     <message>
         <source>Show Log</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files could not be renamed because of errors.</source>
+        <translation>
+            <numerusform>Не удалось переименовать %n файл из-за ошибок.</numerusform>
+            <numerusform>Не удалось переименовать %n файла из-за ошибок.</numerusform>
+            <numerusform>Не удалось переименовать %n файлов из-за ошибок.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -10576,22 +10628,6 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>1 preset</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 presets</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>1 error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 errors</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Imported %1.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -10614,6 +10650,22 @@ Please choose only folders or only files and try again.</source>
     <message>
         <source>%1 MB</source>
         <translation>%1 МБ</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n presets</source>
+        <translation>
+            <numerusform>%n шаблон</numerusform>
+            <numerusform>%n шаблона</numerusform>
+            <numerusform>%n шаблонов</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n errors</source>
+        <translation>
+            <numerusform>%n ошибкой</numerusform>
+            <numerusform>%n ошибками</numerusform>
+            <numerusform>%n ошибками</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -11078,10 +11130,6 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 photos were not opened, because another photo is being edited.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>It opens when you finish the current edit (Done or Cancel).</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11171,12 +11219,24 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 edits one photo at a time: %2 is open, %3 other photos were not opened.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Press Done when you have finished with it, then open the next one from the start page.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 edits one photo at a time: %2 is open, %n other photos were not opened.</source>
+        <translation>
+            <numerusform>%1 редактирует по одному фото: открыто %2, еще %n фото не открыто.</numerusform>
+            <numerusform>%1 редактирует по одному фото: открыто %2, еще %n фото не открыты.</numerusform>
+            <numerusform>%1 редактирует по одному фото: открыто %2, еще %n фото не открыто.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were not opened, because another photo is being edited.</source>
+        <translation>
+            <numerusform>%n фото не открыто, так как редактируется другое фото.</numerusform>
+            <numerusform>%n фото не открыты, так как редактируется другое фото.</numerusform>
+            <numerusform>%n фото не открыто, так как редактируется другое фото.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -11463,10 +11523,6 @@ Please choose only folders or only files and try again.</source>
         <translation>Сохранить</translation>
     </message>
     <message>
-        <source>%1 of %2 Photos Merged</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>50% (%1x%2)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11481,6 +11537,14 @@ Please choose only folders or only files and try again.</source>
     <message>
         <source>100%</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n Photos Merged</source>
+        <translation>
+            <numerusform>Объединено %1 из %n фото</numerusform>
+            <numerusform>Объединено %1 из %n фото</numerusform>
+            <numerusform>Объединено %1 из %n фото</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -11550,10 +11614,6 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>A panorama can be made from at most %1 photos; %2 are selected. Select fewer photos and try again.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Too few valid photos were found.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11578,10 +11638,6 @@ Please choose only folders or only files and try again.</source>
         <translation>Создать панораму</translation>
     </message>
     <message>
-        <source>%1 of %2 Photos Merged</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Gathering Panorama Batch Work</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11593,9 +11649,29 @@ Please choose only folders or only files and try again.</source>
         <source>Created %1</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>Batch Panorama: %1 created, %2 folders with too few photos, %3 failed</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>A panorama can be made from at most %n photos; %1 are selected. Select fewer photos and try again.</source>
+        <translation>
+            <numerusform>Панораму можно создать не более чем из %n фото; выбрано %1. Выберите меньше фото и повторите попытку.</numerusform>
+            <numerusform>Панораму можно создать не более чем из %n фото; выбрано %1. Выберите меньше фото и повторите попытку.</numerusform>
+            <numerusform>Панораму можно создать не более чем из %n фото; выбрано %1. Выберите меньше фото и повторите попытку.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n Photos Merged</source>
+        <translation>
+            <numerusform>Объединено %1 из %n фото</numerusform>
+            <numerusform>Объединено %1 из %n фото</numerusform>
+            <numerusform>Объединено %1 из %n фото</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Batch Panorama: %1 created, %n folders with too few photos, %2 failed</source>
+        <translation>
+            <numerusform>Пакетная панорама: создано %1, %n папка со слишком малым числом фото, ошибок %2</numerusform>
+            <numerusform>Пакетная панорама: создано %1, %n папки со слишком малым числом фото, ошибок %2</numerusform>
+            <numerusform>Пакетная панорама: создано %1, %n папок со слишком малым числом фото, ошибок %2</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -13800,38 +13876,6 @@ Any work will be lost.</source>
         <translation>Отмена</translation>
     </message>
     <message>
-        <source>1 Photo Exported.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 Photos Exported.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-There was 1 error. Press the Show Log button to see it.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-There were %1 errors. Press the Show Log button to see the errors.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-1 photo was written under a new name so that a photo of this %1 was not replaced. The log names it.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-%1 photos were written under a new name so that a photo of this %2 was not replaced. The log names each one.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Import Color Profile...</source>
         <translation type="unfinished"></translation>
     </message>
@@ -13862,6 +13906,30 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <message>
         <source>The selected items are located in a read-only location and cannot be edited. You can make a duplicate instead.</source>
         <translation>Выбранные объекты находятся в папке только для чтения и не могут быть изменены. Вместо этого можно создать дубликат.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Photos Exported.</source>
+        <translation>
+            <numerusform>Экспортировано %n фото.</numerusform>
+            <numerusform>Экспортировано %n фото.</numerusform>
+            <numerusform>Экспортировано %n фото.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>There were %n errors. Press the Show Log button to see the errors.</source>
+        <translation>
+            <numerusform>Произошла %n ошибка. Нажмите «Показать журнал», чтобы увидеть ее.</numerusform>
+            <numerusform>Произошло %n ошибки. Нажмите «Показать журнал», чтобы увидеть их.</numerusform>
+            <numerusform>Произошло %n ошибок. Нажмите «Показать журнал», чтобы увидеть их.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were written under a new name so that a photo of this %1 was not replaced. The log names each one.</source>
+        <translation>
+            <numerusform>%n фото записано под новым именем, чтобы не заменить фото этой операции (%1). Журнал называет его.</numerusform>
+            <numerusform>%n фото записаны под новыми именами, чтобы не заменить фото этой операции (%1). Журнал называет каждое.</numerusform>
+            <numerusform>%n фото записано под новыми именами, чтобы не заменить фото этой операции (%1). Журнал называет каждое.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -22128,8 +22196,8 @@ Layer Groups
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Some %1 photos are not ready and those versions will not be created.</source>
-        <translation type="unfinished"></translation>
+        <source>Some photos in %1 are not ready and those versions will not be created.</source>
+        <translation>Некоторые фото в %1 не готовы, эти версии не будут созданы.</translation>
     </message>
     <message>
         <source>Create versions</source>

@@ -1017,10 +1017,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Metadata change will be applied to the %1 selected photos.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Preset</source>
         <translation>预设</translation>
     </message>
@@ -1152,6 +1148,12 @@
         <source>%n Items</source>
         <translation>
             <numerusform>%n 个项目</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Metadata change will be applied to the %n selected photos.</source>
+        <translation>
+            <numerusform>元数据更改将应用于所选的 %n 张照片。</numerusform>
         </translation>
     </message>
 </context>
@@ -1675,13 +1677,11 @@
         <source>None</source>
         <translation>无</translation>
     </message>
-    <message>
-        <source>1 photo has no capture date and was not compared. Set Advanced &gt; Time Gap to 0 to compare photos without one.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 photos have no capture date and were not compared. Set Advanced &gt; Time Gap to 0 to compare photos without one.</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n photos have no capture date and were not compared. Set Advanced &gt; Time Gap to 0 to compare photos without one.</source>
+        <translation>
+            <numerusform>%n 张照片没有拍摄日期，未进行比较。将“高级 &gt; 时间间隔”设为 0 可比较没有日期的照片。</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2110,10 +2110,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 of %2 Photos</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Hide Masks</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2132,6 +2128,12 @@
     <message>
         <source>Focus Stack Error</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n Photos</source>
+        <translation>
+            <numerusform>%1/%n 张照片</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2160,9 +2162,11 @@
         <source>Focus Stacking</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>%1 photos</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n photos</source>
+        <translation>
+            <numerusform>%n 张照片</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2502,10 +2506,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Folder &apos;%1&apos; holds more than %2 photos; left out: %3</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Creating HDR photo for &apos;%1&apos;
 Folder %2 of %3</source>
         <translation type="unfinished"></translation>
@@ -2521,6 +2521,12 @@ Folder %2 of %3</source>
     <message>
         <source>Skipping folder &apos;%1&apos;. Not enough usable photos.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Folder &apos;%1&apos; holds more than %n photos; left out: %2</source>
+        <translation>
+            <numerusform>文件夹“%1”中的照片超过 %n 张；已排除：%2</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2637,10 +2643,6 @@ Folder %2 of %3</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 of %2 photos, %3 EV Range</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>HDR</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2651,6 +2653,12 @@ Folder %2 of %3</source>
     <message>
         <source>Choose an alternate place to save the HDR output</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n photos, %2 EV Range</source>
+        <translation>
+            <numerusform>%1/%n 张照片，%2 EV 范围</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3048,10 +3056,6 @@ Folder %2 of %3</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 of %2 files</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Tethered Shooting</source>
         <translation>联机拍摄</translation>
     </message>
@@ -3069,10 +3073,6 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>Import source already exists</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 files</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -3110,6 +3110,18 @@ Folder %2 of %3</source>
     <message>
         <source>The import destination %1 is not writeable.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n files</source>
+        <translation>
+            <numerusform>%1/%n 个文件</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files</source>
+        <translation>
+            <numerusform>%n 个文件</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3451,10 +3463,6 @@ Folder %2 of %3</source>
 <context>
     <name>BRMapViewController</name>
     <message>
-        <source>Set the location of %1 of %2 photos from their GPS coordinates; see the log for the others</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>GPS lookup Error</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3510,6 +3518,12 @@ Folder %2 of %3</source>
         <source>Set the location of %n photos from their GPS coordinates</source>
         <translation>
             <numerusform>已根据 GPS 坐标设置 %n 张照片的位置</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Set the location of %1 of %n photos from their GPS coordinates; see the log for the others</source>
+        <translation>
+            <numerusform>已根据 GPS 坐标设置 %1/%n 张照片的位置；其他照片请查看日志</numerusform>
         </translation>
     </message>
 </context>
@@ -4170,23 +4184,7 @@ Folder %2 of %3</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>1 photo</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 photos</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source> and </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>1 video</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 videos</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -4248,6 +4246,18 @@ Folder %2 of %3</source>
     <message>
         <source>Loading Folders</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos</source>
+        <translation>
+            <numerusform>%n 张照片</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n videos</source>
+        <translation>
+            <numerusform>%n 个视频</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -6262,10 +6272,6 @@ To learn more and enroll in the public preview, press Enroll...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>You are trying to insert %1 files as layers are you sure?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1: %2</source>
         <translation type="unfinished"></translation>
     </message>
@@ -6553,6 +6559,12 @@ To learn more and enroll in the public preview, press Enroll...</source>
     <message>
         <source>Select a layer first</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>You are trying to insert %n files as layers are you sure?</source>
+        <translation>
+            <numerusform>您将以图层形式插入 %n 个文件，确定吗?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -7307,35 +7319,7 @@ Do you want to replace it?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The preset package &quot;%1&quot; has installed %2 new files.
-
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 files were not installed because no product here uses them.
-
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>1 legacy effects preset was converted into an edit preset.
-
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 legacy effects presets were converted into edit presets.
-
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>There was 1 error. Press the Show Log button to see it.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>There were %1 errors. Press the Show Log button to see the errors.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -7368,14 +7352,6 @@ Do you want to replace it?</source>
     </message>
     <message>
         <source>You must be connected to the internet to download files from %1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Download Originals is available for %1 photos not located on this computer.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Originals for these %1 photos are not available. They may still be uploading or you may need to select Upload Originals when publishing to %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -7508,10 +7484,6 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Time-Lapse does not accept photos from %1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>A Time-Lapse needs at least two photos of the shape and orientation of &quot;%1&quot;; of the %2 photos, %3 turned otherwise and %4 of another shape (width to height) were left out. Choose photos of one shape and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -7893,6 +7865,46 @@ Photo %2 of %3</source>
         <source>Refreshing the preview of %n photos</source>
         <translation>
             <numerusform>正在刷新 %n 张照片的预览</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The preset package &quot;%1&quot; has installed %n new files.</source>
+        <translation>
+            <numerusform>预设包“%1”已安装 %n 个新文件。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files were not installed because no product here uses them.</source>
+        <translation>
+            <numerusform>%n 个文件未安装，因为此处没有产品使用它们。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n legacy effects presets were converted into edit presets.</source>
+        <translation>
+            <numerusform>已将 %n 个旧版效果预设转换为编辑预设。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>There were %n errors. Press the Show Log button to see the errors.</source>
+        <translation>
+            <numerusform>出现 %n 个错误。按“显示日志”按钮查看错误。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Download Originals is available for photos in %1 that are not located on this computer.</source>
+        <translation>“下载原件”适用于 %1 中不在此计算机上的照片。</translation>
+    </message>
+    <message numerus="yes">
+        <source>Originals for these %n photos are not available. They may still be uploading or you may need to select Upload Originals when publishing to %1.</source>
+        <translation>
+            <numerusform>这 %n 张照片的原件不可用。它们可能仍在上传，或者您需要在发布到 %1 时选择“上传原件”。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>A Time-Lapse needs at least two photos of the shape and orientation of &quot;%1&quot;; of the %n photos, %2 turned otherwise and %3 of another shape (width to height) were left out. Choose photos of one shape and try again.</source>
+        <translation>
+            <numerusform>延时摄影至少需要两张与“%1”形状和方向相同的照片；在 %n 张照片中，已排除方向不同的 %2 张和形状（宽高比）不同的 %3 张。请选择同一形状的照片后重试。</numerusform>
         </translation>
     </message>
 </context>
@@ -10211,10 +10223,6 @@ Please choose diffent renaming rules.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 files could not be renamed because of errors.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>
 
 Press the Show Log button to see the errors.</source>
@@ -10231,6 +10239,12 @@ Press the Show Log button to see the errors.</source>
     <message>
         <source>Show Log</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files could not be renamed because of errors.</source>
+        <translation>
+            <numerusform>由于出错，%n 个文件无法重命名。</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -10546,22 +10560,6 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>1 preset</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 presets</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>1 error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 errors</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Imported %1.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -10584,6 +10582,18 @@ Please choose only folders or only files and try again.</source>
     <message>
         <source>%1 MB</source>
         <translation>%1 MB</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n presets</source>
+        <translation>
+            <numerusform>%n 个预设</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n errors</source>
+        <translation>
+            <numerusform>%n 个错误</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -11044,10 +11054,6 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 photos were not opened, because another photo is being edited.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>It opens when you finish the current edit (Done or Cancel).</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11137,12 +11143,20 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 edits one photo at a time: %2 is open, %3 other photos were not opened.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Press Done when you have finished with it, then open the next one from the start page.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 edits one photo at a time: %2 is open, %n other photos were not opened.</source>
+        <translation>
+            <numerusform>%1 一次编辑一张照片：%2 已打开，其他 %n 张照片未打开。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were not opened, because another photo is being edited.</source>
+        <translation>
+            <numerusform>%n 张照片未打开，因为正在编辑另一张照片。</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -11429,10 +11443,6 @@ Please choose only folders or only files and try again.</source>
         <translation>保存</translation>
     </message>
     <message>
-        <source>%1 of %2 Photos Merged</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>50% (%1x%2)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11447,6 +11457,12 @@ Please choose only folders or only files and try again.</source>
     <message>
         <source>100%</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n Photos Merged</source>
+        <translation>
+            <numerusform>已合并 %1/%n 张照片</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -11516,10 +11532,6 @@ Please choose only folders or only files and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>A panorama can be made from at most %1 photos; %2 are selected. Select fewer photos and try again.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Too few valid photos were found.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11544,10 +11556,6 @@ Please choose only folders or only files and try again.</source>
         <translation>创建全景图</translation>
     </message>
     <message>
-        <source>%1 of %2 Photos Merged</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Gathering Panorama Batch Work</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11559,9 +11567,23 @@ Please choose only folders or only files and try again.</source>
         <source>Created %1</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>Batch Panorama: %1 created, %2 folders with too few photos, %3 failed</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>A panorama can be made from at most %n photos; %1 are selected. Select fewer photos and try again.</source>
+        <translation>
+            <numerusform>全景图最多可由 %n 张照片制作；已选择 %1 张。请少选一些照片后重试。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n Photos Merged</source>
+        <translation>
+            <numerusform>已合并 %1/%n 张照片</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Batch Panorama: %1 created, %n folders with too few photos, %2 failed</source>
+        <translation>
+            <numerusform>批量全景图：已创建 %1 个，%n 个文件夹照片太少，%2 个失败</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -13766,38 +13788,6 @@ Any work will be lost.</source>
         <translation>取消</translation>
     </message>
     <message>
-        <source>1 Photo Exported.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 Photos Exported.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-There was 1 error. Press the Show Log button to see it.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-There were %1 errors. Press the Show Log button to see the errors.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-1 photo was written under a new name so that a photo of this %1 was not replaced. The log names it.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-%1 photos were written under a new name so that a photo of this %2 was not replaced. The log names each one.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Import Color Profile...</source>
         <translation type="unfinished"></translation>
     </message>
@@ -13828,6 +13818,24 @@ There were %1 errors. Press the Show Log button to see the errors.</source>
     <message>
         <source>The selected items are located in a read-only location and cannot be edited. You can make a duplicate instead.</source>
         <translation>所选项目位于只读位置，无法编辑。您可以改为创建副本。</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Photos Exported.</source>
+        <translation>
+            <numerusform>已导出 %n 张照片。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>There were %n errors. Press the Show Log button to see the errors.</source>
+        <translation>
+            <numerusform>出现 %n 个错误。按“显示日志”按钮查看错误。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photos were written under a new name so that a photo of this %1 was not replaced. The log names each one.</source>
+        <translation>
+            <numerusform>为避免替换此操作 (%1) 的照片，已用新名称写入 %n 张照片。日志列出了每一张。</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -22094,8 +22102,8 @@ Layer Groups
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Some %1 photos are not ready and those versions will not be created.</source>
-        <translation type="unfinished"></translation>
+        <source>Some photos in %1 are not ready and those versions will not be created.</source>
+        <translation>%1 中的某些照片尚未就绪，不会创建这些版本。</translation>
     </message>
     <message>
         <source>Create versions</source>

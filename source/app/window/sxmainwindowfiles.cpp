@@ -328,9 +328,9 @@ void SXMainWindowFiles::tellOnePhotoAtATime(const QString& opened, const QString
         notOpened.size() == 1
             ? tr("%1 edits one photo at a time: %2 is open, %3 was not opened.")
                   .arg(productDisplayName(), opened, notOpened.first())
-            : tr("%1 edits one photo at a time: %2 is open, %3 other photos were not opened.")
-                  .arg(productDisplayName(), opened)
-                  .arg(notOpened.size());
+            : tr("%1 edits one photo at a time: %2 is open, %n other photos were not opened.", nullptr,
+                 int(notOpened.size()))
+                  .arg(productDisplayName(), opened);
     const QString more =
         tr("Press Done when you have finished with it, then open the next one from the start page.");
     // After the open that kept the first photo has had its own questions.
@@ -376,9 +376,9 @@ void SXMainWindowFiles::holdUntilEditEnds(const QStringList& files) {
     QString editing;
     if (SXDoc* doc = docs()->targetDocument()) editing = QFileInfo(doc->path().toString()).fileName();
     const QString text =
-        names.size() == 1
-            ? tr("%1 was not opened, because another photo is being edited.").arg(names.first())
-            : tr("%1 photos were not opened, because another photo is being edited.").arg(names.size());
+        names.size() == 1 ? tr("%1 was not opened, because another photo is being edited.").arg(names.first())
+                          : tr("%n photos were not opened, because another photo is being edited.", nullptr,
+                               int(names.size()));
     const QString more = editing.isEmpty()
                              ? tr("It opens when you finish the current edit (Done or Cancel).")
                              : tr("It opens when you finish editing %1 (Done or Cancel).").arg(editing);

@@ -761,9 +761,9 @@ VXResult SXFileOpRename::performGroup(SXFileOpItemGroup& group, int index) {
 }
 
 QString SXFileOpRename::errorText(VXResult code) const {
-    const QString first = isBusyError(code)
-                              ? tr("A folder or file is currently busy.  Try again later.")
-                              : tr("%1 files could not be renamed because of errors.").arg(mErrorCount);
+    const QString first =
+        isBusyError(code) ? tr("A folder or file is currently busy.  Try again later.")
+                          : tr("%n files could not be renamed because of errors.", nullptr, int(mErrorCount));
     return first + tr("\n\nPress the Show Log button to see the errors.");
 }
 

@@ -456,22 +456,25 @@ void Installer::finishRawPresets() {
 }
 
 QString reportText(const SXPresetPkgReport& r) {
-    QString text = QObject::tr("The preset package \"%1\" has installed %2 new files.\n\n")
-                       .arg(r.packageName)
-                       .arg(r.installedCount);
+    // One paragraph a sentence; each count takes the language's plural forms.
+    const QString gap = QStringLiteral("\n\n");
+    QString text =
+        QObject::tr("The preset package \"%1\" has installed %n new files.", nullptr, int(r.installedCount))
+            .arg(r.packageName) +
+        gap;
     if (r.skippedCount)
-        text += QObject::tr("%1 files were not installed because no product here uses them.\n\n")
-                    .arg(r.skippedCount);
-    if (r.legacyCount == 1)
-        text += QObject::tr("1 legacy effects preset was converted into an edit preset.\n\n");
-    else if (r.legacyCount)
-        text +=
-            QObject::tr("%1 legacy effects presets were converted into edit presets.\n\n").arg(r.legacyCount);
+        text += QObject::tr("%n files were not installed because no product here uses them.", nullptr,
+                            int(r.skippedCount)) +
+                gap;
+    if (r.legacyCount)
+        text += QObject::tr("%n legacy effects presets were converted into edit presets.", nullptr,
+                            int(r.legacyCount)) +
+                gap;
     if (r.errorCount == 1)
         text += QObject::tr("There was 1 error. Press the Show Log button to see it.");
     else if (r.errorCount)
-        text += QObject::tr("There were %1 errors. Press the Show Log button to see the errors.")
-                    .arg(r.errorCount);
+        text += QObject::tr("There were %n errors. Press the Show Log button to see the errors.", nullptr,
+                            int(r.errorCount));
     else
         text += QObject::tr("There were no errors.");
     return text;

@@ -271,8 +271,8 @@ void SXImportPresetCmd::importIntoCategory(const QStringList& paths, const QStri
 }
 
 QString SXImportPresetCmd::reportText() const {
-    const QString presets = mImported == 1 ? tr("1 preset") : tr("%1 presets").arg(mImported);
-    const QString errors = mErrors == 1 ? tr("1 error") : tr("%1 errors").arg(mErrors);
+    const QString presets = tr("%n presets", nullptr, int(mImported));
+    const QString errors = tr("%n errors", nullptr, int(mErrors));
     QString text =
         mErrors == 0 ? tr("Imported %1.").arg(presets) : tr("Imported %1 with %2.").arg(presets, errors);
     for (const QString& why : mNotTaken)

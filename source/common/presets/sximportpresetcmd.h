@@ -19,6 +19,7 @@
 // edit preset of the chosen category named after the file (replacing one of
 // that name); it counts as one imported preset, or one error.
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,10 @@
 class VXNDService;
 
 class SXImportPresetCmd : public QUndoCommand, public QThread {
+    // Its texts are translated in its own context (QThread's tr() would look
+    // them up under "QThread", where no translation is).
+    Q_DECLARE_TR_FUNCTIONS(SXImportPresetCmd)
+
 public:
     enum Mode : int32_t { kModeRaw = 0, kModeResize = 1, kModeBoth = 2 };
 

@@ -100,7 +100,7 @@ bool SXUndoCmdCreateVersion::checkCanCreate(QWidget* parent) {
     if (notReady > 0) {
         TessolMessageBox::warning(
             parent, title,
-            trText("Some %1 photos are not ready and those versions will not be created.")
+            trText("Some photos in %1 are not ready and those versions will not be created.")
                 .arg(VXNimbrel::displayName()),
             QMessageBox::Ok);
         return false;

@@ -494,20 +494,19 @@ bool SXUtils::isShiftKeyDown() {
 }
 
 QString SXUtils::exportReportText(int32_t exported, int32_t errors, int32_t renamed, const QString& what) {
-    const auto tr = [](const char* text) { return QCoreApplication::translate("SXUtils", text); };
-    QString text = exported == 1 ? tr("1 Photo Exported.") : tr("%1 Photos Exported.").arg(exported);
-    if (errors == 1)
-        text += tr("\n\nThere was 1 error. Press the Show Log button to see it.");
-    else if (errors > 1)
-        text += tr("\n\nThere were %1 errors. Press the Show Log button to see the errors.").arg(errors);
-    if (renamed == 1)
-        text += tr("\n\n1 photo was written under a new name so that a photo of this %1 was not replaced. "
-                   "The log names it.")
-                    .arg(what);
-    else if (renamed > 1)
-        text += tr("\n\n%1 photos were written under a new name so that a photo of this %2 was not "
-                   "replaced. The log names each one.")
-                    .arg(renamed)
-                    .arg(what);
+    // Each count takes the language's plural forms (English's "1 Photo" too).
+    const QString gap = QStringLiteral("\n\n");
+    QString text = QCoreApplication::translate("SXUtils", "%n Photos Exported.", nullptr, int(exported));
+    if (errors > 0)
+        text += gap + QCoreApplication::translate(
+                          "SXUtils", "There were %n errors. Press the Show Log button to see the errors.",
+                          nullptr, int(errors));
+    if (renamed > 0)
+        text +=
+            gap + QCoreApplication::translate("SXUtils",
+                                              "%n photos were written under a new name so that a photo of "
+                                              "this %1 was not replaced. The log names each one.",
+                                              nullptr, int(renamed))
+                      .arg(what);
     return text;
 }

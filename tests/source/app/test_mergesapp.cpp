@@ -218,6 +218,6 @@ TEST(MergesApp, PanoramaAtFullSizeReusesTheMatchAndFoldersAreBatched) {
     EXPECT_EQ(created[1].toString(), b + "/t0 Pano.vxphoto");
     const QJsonArray log = batch.value("log").toArray();
     ASSERT_FALSE(log.isEmpty());
-    EXPECT_EQ(log.last().toString(), "Batch Panorama: 2 created, 1 folders with too few photos, 0 failed");
+    EXPECT_EQ(log.last().toString(), "Batch Panorama: 2 created, 1 folder with too few photos, 0 failed");
     quit(app);
 }

@@ -132,7 +132,7 @@ VXResult PCController::addLayersFromFiles() {
 bool PCController::confirmInsertingLayers(int32_t count) {
     if (count <= kDropsWithoutQuestion) return true;
     TessolMessageBox box(QMessageBox::Question, tr("Inserting layers"),
-                         tr("You are trying to insert %1 files as layers are you sure?").arg(count),
+                         tr("You are trying to insert %n files as layers are you sure?", nullptr, int(count)),
                          QMessageBox::Ok | QMessageBox::Cancel, TessolApplication::dialogParent());
     return box.exec() == QMessageBox::Ok;
 }

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include "SXPresetPkgMgr.h"
 #include "vx/framework/VXQtPathUtils.h"
@@ -99,8 +101,13 @@ protected:
     QString data;
     QStringList rawIngested;
     QStringList legacyConverted;
+    // The reports' counts take their singular from the application's English
+    // plural forms, as a start in English loads them.
+    QTranslator plurals;
 
     void SetUp() override {
+        ASSERT_TRUE(plurals.load(QStringLiteral(SCALORA_ENGLISH_PLURALS)));
+        QCoreApplication::installTranslator(&plurals);
         savedDataHome = qgetenv("XDG_DATA_HOME");
         data = home.path() + "/data";
         qputenv("XDG_DATA_HOME", data.toUtf8());
@@ -127,6 +134,7 @@ protected:
         SXPresetPkgMgr::instance()->setHooks(hooks);
     }
     void TearDown() override {
+        QCoreApplication::removeTranslator(&plurals);
         SXPresetPkgMgr::instance()->setQueueInterval(250);
         qputenv("XDG_DATA_HOME", savedDataHome);
     }

@@ -353,7 +353,7 @@ TEST_F(CreateVersion, PhotosThatCannotBeVersioned) {
     SXUndoCmdCreateVersion cloud({plain, photo("IMG_0003.jpg")}, {}, VXExploreKey(), nullptr, {});
     EXPECT_FALSE(cloud.checkCanCreate(nullptr));
     ASSERT_EQ(mBoxes.size(), 1);
-    EXPECT_TRUE(mBoxes[0].contains("photos are not ready")) << mBoxes[0].toStdString();
+    EXPECT_TRUE(mBoxes[0].contains("Some photos in Varnel Sync are not ready")) << mBoxes[0].toStdString();
 }
 
 TEST_F(CreateVersion, APhotoWithoutAFreeNameFailsAndTheOthersAreMade) {

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
 #include <QImage>
 #include <QMessageBox>
+#include <QString>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QUrl>
 #include <QWidget>
 
@@ -327,6 +330,36 @@ TEST(SXUtilsExportReport, SentencesFollowTheNumbers) {
                   row.text);
     EXPECT_TRUE(
         SXUtils::exportReportText(3, 0, 1, "batch").contains("a photo of this batch was not replaced"));
+}
+
+// In another language the report's counts take that language's plural forms
+// (Russian three, Japanese one), as a start in that language shows them.
+TEST(SXUtilsExportReport, CountsTakeTheLanguagesPluralForms) {
+    const struct {
+        const char* code;
+        int32_t exported, errors;
+        const char* text;
+    } rows[] = {
+        {"de", 1, 0, "1 Foto exportiert."},
+        {"de", 2, 1,
+         "2 Fotos exportiert.\n\nEs ist 1 Fehler aufgetreten. Klicken Sie auf „Protokoll anzeigen“, um ihn "
+         "zu sehen."},
+        {"ru", 21, 0, "Экспортировано 21 фото."},
+        {"ru", 2, 5,
+         "Экспортировано 2 фото.\n\nПроизошло 5 ошибок. Нажмите «Показать журнал», чтобы увидеть их."},
+        {"ru", 1, 3,
+         "Экспортировано 1 фото.\n\nПроизошло 3 ошибки. Нажмите «Показать журнал», чтобы увидеть их."},
+        {"ja", 3, 0, "3 枚の写真を書き出しました。"},
+    };
+    for (const auto& row : rows) {
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(
+            QStringLiteral(SCALORA_LOCALIZATION_DIR "/Stratix_%1.qm").arg(QLatin1String(row.code))));
+        QCoreApplication::installTranslator(&translator);
+        const QString text = SXUtils::exportReportText(row.exported, row.errors, 0, "export");
+        QCoreApplication::removeTranslator(&translator);
+        EXPECT_EQ(text.toStdString(), row.text) << row.code;
+    }
 }
 
 namespace {

@@ -132,8 +132,8 @@ VXResult BRNimbrelDownloadOriginalCmd::download(const QList<VXExploreKey>& keys,
         if (parent)
             TessolMessageBox::warning(
                 parent, title,
-                QObject::tr("Download Originals is available for %1 photos not located on "
-                            "this computer.")
+                QObject::tr("Download Originals is available for photos in %1 that are not "
+                            "located on this computer.")
                     .arg(VXNimbrel::displayName()),
                 QMessageBox::Ok);
     } else if (found > 0) {
@@ -141,10 +141,10 @@ VXResult BRNimbrelDownloadOriginalCmd::download(const QList<VXExploreKey>& keys,
     } else if (parent) {
         TessolMessageBox::warning(
             parent, title,
-            QObject::tr("Originals for these %1 photos are not available. They may still be "
+            QObject::tr("Originals for these %n photos are not available. They may still be "
                         "uploading or you may need to select Upload Originals when publishing "
-                        "to %2.")
-                .arg(checked)
+                        "to %1.",
+                        nullptr, int(checked))
                 .arg(VXNimbrel::displayName()),
             QMessageBox::Ok);
     }

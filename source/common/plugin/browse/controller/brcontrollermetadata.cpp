@@ -162,7 +162,8 @@ bool BRController::confirmMetadataChange(const QList<VXExploreKey>& keys) {
     TessolMessageBox box(mHost ? mHost->mainWindow() : nullptr);
     box.setWindowTitle(tr("Edit Metadata"));
     box.setText(tr("Change Metadata on all the selected photos?"));
-    box.setInformativeText(tr("Metadata change will be applied to the %1 selected photos.").arg(keys.size()));
+    box.setInformativeText(
+        tr("Metadata change will be applied to the %n selected photos.", nullptr, int(keys.size())));
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);

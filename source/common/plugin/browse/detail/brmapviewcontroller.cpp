@@ -123,10 +123,10 @@ BRMapViewController::BRMapViewController(IBRMapViewToController* mapView, BRCont
         const QString text =
             failed == 0
                 ? tr("Set the location of %n photos from their GPS coordinates", nullptr, asked)
-                : tr("Set the location of %1 of %2 photos from their GPS coordinates; see the log for the "
-                     "others")
-                      .arg(asked - failed)
-                      .arg(asked);
+                : tr("Set the location of %1 of %n photos from their GPS coordinates; see the log for the "
+                     "others",
+                     nullptr, asked)
+                      .arg(asked - failed);
         VXNotifyPopupEvent::post(main, main, text);
     });
     // A tile server that comes back (or goes) changes which page shows at

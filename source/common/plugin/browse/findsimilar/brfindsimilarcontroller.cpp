@@ -131,12 +131,9 @@ QString BRFindSimilarController::notComparedText() const {
     const BRFindSimilarResults* results = mModel->results();
     const int32_t undated = results ? results->undatedLeftOut() : 0;
     if (undated <= 0) return {};
-    return undated == 1
-               ? tr("1 photo has no capture date and was not compared. Set Advanced > Time Gap to 0 "
-                    "to compare photos without one.")
-               : tr("%1 photos have no capture date and were not compared. Set Advanced > Time Gap to 0 "
-                    "to compare photos without one.")
-                     .arg(undated);
+    return tr("%n photos have no capture date and were not compared. Set Advanced > Time Gap to 0 "
+              "to compare photos without one.",
+              nullptr, int(undated));
 }
 
 QString BRFindSimilarController::caption() const {

@@ -365,7 +365,7 @@ void BRImportDlg::fitToContents() {
                                          mDoNotImportDuplicatesCheckBox, mCheckAllButton, mCheckNoneButton})
         w->setMinimumWidth(w->sizeHint().width());
     mNumberOfItemsLabel->setMinimumWidth(std::max(120, mNumberOfItemsLabel->fontMetrics().horizontalAdvance(
-                                                           tr("%1 of %2 files").arg(88888).arg(88888)) +
+                                                           tr("%1 of %n files", nullptr, 88888).arg(88888)) +
                                                            8));
     if (QWidget* right = mSplitter->widget(1); right && mPanes) {
         const int need =
@@ -603,8 +603,8 @@ void BRImportDlg::updateItemCount() {
     const int32_t checked = import->checkedCount();
     const int32_t total = mGrid->controller()->gridKeysCount();
     if (mRenamePane) mRenamePane->setItemCount(checked);
-    mNumberOfItemsLabel->setText(checked < 1 ? tr("%1 files").arg(total)
-                                             : tr("%1 of %2 files").arg(checked).arg(total));
+    mNumberOfItemsLabel->setText(checked < 1 ? tr("%n files", nullptr, int(total))
+                                             : tr("%1 of %n files", nullptr, int(total)).arg(checked));
 }
 
 QString BRImportDlg::currentSourceId() const {

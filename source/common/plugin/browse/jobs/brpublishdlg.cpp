@@ -192,12 +192,12 @@ QString BRPublishDlg::galleryMarker() {
 }
 
 QString BRPublishDlg::introText(int photos, int videos) {
-    // English plurals without a translation file: one photo, 2 photos.
+    // Each count takes the language's plural forms ("1 photo", "2 photos").
     QString what;
-    if (photos > 0) what = photos == 1 ? tr("1 photo") : tr("%1 photos").arg(photos);
+    if (photos > 0) what = tr("%n photos", nullptr, photos);
     if (videos > 0) {
         if (!what.isEmpty()) what += tr(" and ");
-        what += videos == 1 ? tr("1 video") : tr("%1 videos").arg(videos);
+        what += tr("%n videos", nullptr, videos);
     }
     return tr("Are you sure you want to share %1 to SmugMug?").arg(what);
 }

@@ -204,10 +204,10 @@ VXResult SXTimelapse::collectValidPhotos(const VXExploreKey& reference, const QL
         if (turned || otherShape) {
             *message =
                 QObject::tr("A Time-Lapse needs at least two photos of the shape and orientation of "
-                            "\"%1\"; of the %2 photos, %3 turned otherwise and %4 of another shape (width "
-                            "to height) were left out. Choose photos of one shape and try again.")
+                            "\"%1\"; of the %n photos, %2 turned otherwise and %3 of another shape (width "
+                            "to height) were left out. Choose photos of one shape and try again.",
+                            nullptr, int(photos.size()))
                     .arg(ref.name)
-                    .arg(photos.size())
                     .arg(turned)
                     .arg(otherShape);
         } else {

@@ -270,7 +270,7 @@ void BRFocusStackDlg::syncRange() {
     int32_t included = 0;
     for (int32_t i = 0; i < mItems->count(); ++i)
         included += mItems->item(i).included ? 1 : 0;
-    mPhotosLabel->setText(tr("%1 of %2 Photos").arg(included).arg(mItems->count()));
+    mPhotosLabel->setText(tr("%1 of %n Photos", nullptr, int(mItems->count())).arg(included));
     // The cells of photos that left or joined the range show it.
     QList<bool> active;
     for (int32_t i = 0; i < mItems->count(); ++i)

@@ -128,7 +128,7 @@ VXResult BRFocusStackMgr::createFocusStack(QWidget* parent) {
         TessolValueDialogRequest request;
         request.kind = QStringLiteral("focus-stack");
         request.title = tr("Focus Stacking");
-        request.text = tr("%1 photos").arg(mItems->count());
+        request.text = tr("%n photos", nullptr, int(mItems->count()));
         QVariant value;
         if (!TessolDialogSeam::askValue(request, &value)) return kVXErrCancelled;
         mScript = QJsonDocument::fromJson(value.toString().toUtf8()).array();

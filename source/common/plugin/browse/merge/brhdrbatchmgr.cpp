@@ -330,9 +330,8 @@ VXResult BRHDRBatchMgr::createHdrBatchJobForFolder(const VXQtPath& folder, BRHDR
         (*outJob)->addPhotoKey(key);
     }
     if (!leftOut.isEmpty())
-        status(0, tr("Folder '%1' holds more than %2 photos; left out: %3")
+        status(0, tr("Folder '%1' holds more than %n photos; left out: %2", nullptr, int(kMaxPhotos))
                       .arg(QDir::toNativeSeparators(path))
-                      .arg(kMaxPhotos)
                       .arg(leftOut.join(QStringLiteral(", "))));
     return kVXNoErr;
 }

@@ -429,9 +429,8 @@ void BRHDRDlg::showPreview() {
 
 void BRHDRDlg::updateRange() {
     BRHDRItems* items = mManager->items();
-    mRange->setText(tr("%1 of %2 photos, %3 EV Range")
+    mRange->setText(tr("%1 of %n photos, %2 EV Range", nullptr, int(items->size()))
                         .arg(items->includedCount())
-                        .arg(items->size())
                         .arg(QLocale().toString(double(items->evRange()), 'f', 1)));
 }
 

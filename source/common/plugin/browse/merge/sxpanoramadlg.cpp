@@ -199,8 +199,8 @@ void SXPanoramaDlg::showMergeResult() {
     updateSizeComboBox();
     updatePreviewImage();
     if (mManager)
-        mMessage->setText(
-            tr("%1 of %2 Photos Merged").arg(mManager->componentCount()).arg(mManager->photoCount()));
+        mMessage->setText(tr("%1 of %n Photos Merged", nullptr, int(mManager->photoCount()))
+                              .arg(mManager->componentCount()));
 }
 
 void SXPanoramaDlg::updatePreviewImage() {

@@ -433,9 +433,9 @@ VXResult SXPanoramaMgr::createFromSelection(const QList<VXExploreKey>& keys, con
                                    : tr("Not Enough Photos to Create a Panorama"));
         box.setText(tooMany ? tr("Too Many Photos for a Panorama")
                             : tr("Not Enough Photos to Create a Panorama"));
-        box.setInformativeText(tooMany ? tr("A panorama can be made from at most %1 photos; %2 are selected. "
-                                            "Select fewer photos and try again.")
-                                             .arg(kMaxPhotos)
+        box.setInformativeText(tooMany ? tr("A panorama can be made from at most %n photos; %1 are selected. "
+                                            "Select fewer photos and try again.",
+                                            nullptr, int(kMaxPhotos))
                                              .arg(keys.size())
                                        : tr("Too few valid photos were found."));
         box.addButton(QMessageBox::Ok);
@@ -663,7 +663,7 @@ VXResult SXPanoramaMgr::mergePhotos(const QList<VXExploreKey>& keys, const VXExp
             TessolValueDialogRequest request;
             request.kind = QStringLiteral("panorama");
             request.title = tr("Create Panorama");
-            request.text = tr("%1 of %2 Photos Merged").arg(componentCount()).arg(photoCount());
+            request.text = tr("%1 of %n Photos Merged", nullptr, int(photoCount())).arg(componentCount());
             QVariant value;
             const bool answered = TessolDialogSeam::askValue(request, &value);
             mScript = answered ? QJsonDocument::fromJson(value.toString().toUtf8()).array() : QJsonArray();
@@ -939,10 +939,10 @@ VXResult SXPanoramaMgr::runBatch(const QStringList& folderPaths, QWidget* parent
         mBatchLog.logStatus(0, line);
         *lines << line;
     }
-    const QString summary = tr("Batch Panorama: %1 created, %2 folders with too few photos, %3 failed")
-                                .arg(made)
-                                .arg(tooFew)
-                                .arg(failed);
+    const QString summary =
+        tr("Batch Panorama: %1 created, %n folders with too few photos, %2 failed", nullptr, int(tooFew))
+            .arg(made)
+            .arg(failed);
     mBatchLog.logStatus(status, summary);
     *lines << summary;
     mBatch = false;

@@ -153,9 +153,8 @@ TEST_F(DownloadOriginals, TheCheckWarnsWhenNothingCanBeDownloaded) {
          true,
          kVXNoErr,
          false,
-         "Download from Varnel Sync: Download Originals is available for Varnel Sync photos not located on "
-         "this "
-         "computer."},
+         "Download from Varnel Sync: Download Originals is available for photos in Varnel Sync that are not "
+         "located on this computer."},
         {{local->key(), a, b},
          true,
          true,
