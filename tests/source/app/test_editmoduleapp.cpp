@@ -4297,13 +4297,43 @@ QSet<QString> keptAsTheyAre(const QString& code) {
 // Color, Camera Profile:, Detail, ...) were English in every language.
 TEST(EditModule, ItsPanesHoldNoEnglishInAnotherLanguage) {
     const QString photos = folderUnderTmp("edit-panes-language");
-    copyPhotos(photos, 1);
+    // A face, so that the portrait pane shows its face controls.
+    const QString face = photos + "/portrait.jpg";
+    ASSERT_TRUE(QFile::copy(
+        qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/faces/portrait_man.jpg", face));
     const auto textsIn = [&](const QString& option) {
         freshProfile();
         AppHost app(option.isEmpty() ? QStringList{photos} : QStringList{option, photos});
         [&] { ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos)); }();
-        [&] { ASSERT_NO_FATAL_FAILURE(enterEdit(photos + "/photo 000.jpg")); }();
+        [&] { ASSERT_NO_FATAL_FAILURE(enterEdit(face)); }();
         [&] { ASSERT_TRUE(waitFor("typeof PCPanes", "object")); }();
+        // The portrait pane once its face is found.
+        [&] {
+            ASSERT_EQ(ask("PCPlugin.selectTab('Visara')"), "true");
+            ASSERT_TRUE(waitFor("PCPanes.faceCount()", "1", 30000)) << AppHost::logText().toStdString();
+        }();
+        // Every effect filter, added as a user adds it: Add Filter, then
+        // each of the picker's buttons in turn (the same order in every
+        // language), until its pane shows.
+        [&] {
+            ASSERT_EQ(ask("PCPlugin.selectTab('Effects')"), "true");
+            ASSERT_EQ(ask("PCPlugin.clickAddFilter()"), "true");
+            ASSERT_TRUE(waitFor("PCPlugin.filterPickerOpen()", "true"));
+            const QStringList filters = ask("PCPlugin.filterPickerButtons().join('\\n')").split('\n');
+            ASSERT_GT(filters.size(), 10) << filters.join('|').toStdString();
+            ASSERT_EQ(ask("PCPlugin.closeFilterPicker('escape')"), "true");
+            ASSERT_TRUE(waitFor("PCPlugin.filterPickerOpen()", "false"));
+            for (int i = 0; i < filters.size(); ++i) {
+                SCOPED_TRACE(filters[i].toStdString());
+                ASSERT_EQ(ask("PCPlugin.clickAddFilter()"), "true");
+                ASSERT_TRUE(waitFor("PCPlugin.filterPickerOpen()", "true"));
+                QString name = filters[i];
+                ASSERT_EQ(ask("PCPlugin.pickFilter(" + quoted(name.replace("&&", "&")) + ")"), "true");
+                ASSERT_TRUE(waitFor("PCPlugin.effectsPanes().length", QString::number(i + 1), 30000))
+                    << AppHost::logText().toStdString();
+                ASSERT_TRUE(waitFor("PCPlugin.filterPickerOpen()", "false"));
+            }
+        }();
         QMap<QString, QString> texts = allPaneTexts();
         quit(app);
         return texts;
@@ -4314,6 +4344,17 @@ TEST(EditModule, ItsPanesHoldNoEnglishInAnotherLanguage) {
     // The lens database's makers and lenses are names, not texts; so is the
     // noise method's product name.
     const QRegularExpression names("/(makeComboBox|modelComboBox|lensComboBox)#|/highNoiseButton#");
+    // The effect and portrait panes' texts not translated yet, listed so
+    // that no other English text comes in beside them.
+    QSet<QString> notYet;
+    {
+        QFile list(qEnvironmentVariable("SCALORA_SOURCE_DIR") +
+                   "/source/app/Localization/panes-still-english.txt");
+        ASSERT_TRUE(list.open(QIODevice::ReadOnly | QIODevice::Text));
+        for (const QString& line : QString::fromUtf8(list.readAll()).split('\n', Qt::SkipEmptyParts))
+            if (!line.startsWith('#')) notYet.insert(line);
+    }
+    QSet<QString> stillEnglish;
     for (const auto& [option, code] : {std::pair{"--german", "de"}, std::pair{"--japanese", "ja"}}) {
         SCOPED_TRACE(option);
         const QSet<QString> kept = keptAsTheyAre(code);
@@ -4324,13 +4365,21 @@ TEST(EditModule, ItsPanesHoldNoEnglishInAnotherLanguage) {
         QStringList left;
         for (auto it = shown.cbegin(); it != shown.cend(); ++it)
             if (english.value(it.key()) == it.value() && word.match(it.value()).hasMatch() &&
-                !kept.contains(it.value()) && !names.match(it.key()).hasMatch())
-                left << it.value() + "    (" + it.key() + ")";
+                !kept.contains(it.value()) && !names.match(it.key()).hasMatch()) {
+                if (notYet.contains(it.value()))
+                    stillEnglish.insert(it.value());
+                else
+                    left << it.value() + "    (" + it.key() + ")";
+            }
         left.removeDuplicates();
         left.sort();
         EXPECT_TRUE(left.isEmpty()) << left.size() << " English texts left:\n"
                                     << left.join("\n").toStdString();
     }
+    QStringList translated = (notYet - stillEnglish).values();
+    translated.sort();
+    EXPECT_TRUE(translated.isEmpty()) << "translated now, to leave panes-still-english.txt:\n"
+                                      << translated.join("\n").toStdString();
     freshProfile();
 }
 
