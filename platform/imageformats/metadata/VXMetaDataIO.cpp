@@ -6,6 +6,7 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
@@ -376,6 +377,103 @@ std::string xmpPacketForWriting(VXMetaDataRef md, int32_t width, int32_t height)
         return encodeXmp(xmp);
     } catch (...) {
         return VXMetaDataGetRawXMP(md);
+    }
+}
+
+namespace {
+
+uint32_t pngCrc(const uint8_t* data, size_t size) {
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i)
+        c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void appendBigEndian(std::string* out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out->push_back(char((v >> shift) & 0xFF));
+}
+
+void appendPngChunk(std::string* out, const char* type, const std::string& data) {
+    appendBigEndian(out, uint32_t(data.size()));
+    const std::string typed = std::string(type, 4) + data;
+    out->append(typed);
+    appendBigEndian(out, pngCrc(reinterpret_cast<const uint8_t*>(typed.data()), typed.size()));
+}
+
+} // namespace
+
+VXResult pngMetaDataChunks(VXMetaDataRef md, int32_t width, int32_t height, std::string* chunks) {
+    chunks->clear();
+    if (!md) return kVXNoErr;
+    initExiv2();
+    try {
+        Exiv2::ExifData exif;
+        Exiv2::IptcData iptc;
+        Exiv2::XmpData xmp;
+        decodeExif(VXMetaDataGetExif(md), &exif);
+        stripStructure(exif);
+        const std::vector<uint8_t>& iptcBlock = VXMetaDataGetIPTC(md);
+        if (!iptcBlock.empty()) Exiv2::IptcParser::decode(iptc, iptcBlock.data(), uint32_t(iptcBlock.size()));
+        decodeXmp(VXMetaDataGetRawXMP(md), &xmp);
+        applyNamedValues(md, exif, xmp, width, height);
+        if (exif.empty() && iptc.empty() && xmp.empty()) return kVXNoErr;
+        // Exiv2 writes the metadata into a PNG by building the whole file
+        // again in memory (a copy of every pixel chunk, over a gigabyte for
+        // a big enlargement). It builds here a file of a header alone; the
+        // chunks it puts after the header are the very ones it would have
+        // put into the written file, and the encoder writes them there.
+        std::string shell("\x89PNG\r\n\x1a\n", 8);
+        std::string header;
+        appendBigEndian(&header, uint32_t(width));
+        appendBigEndian(&header, uint32_t(height));
+        header.append("\x08\x02\x00\x00\x00", 5);
+        appendPngChunk(&shell, "IHDR", header);
+        appendPngChunk(&shell, "IEND", std::string());
+        const auto work = vxformats::lockXmpWork();
+        auto image =
+            Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(shell.data()), long(shell.size()));
+        if (!image.get()) return VX_LOG_EVENT(kVXErrMetadata);
+        image->readMetadata();
+        image->setExifData(exif);
+        if (!iptc.empty()) image->setIptcData(iptc);
+        if (!xmp.empty()) image->setXmpData(xmp);
+        image->writeMetadata();
+        Exiv2::BasicIo& io = image->io();
+        if (io.open() != 0) return VX_LOG_EVENT(kVXErrMetadata);
+        const Exiv2::DataBuf written = io.read(long(io.size()));
+        io.close();
+        const auto* bytes = written.pData_;
+        const size_t size = size_t(written.size_);
+        // Signature, then chunks: the header's is skipped, IEND ends them.
+        size_t at = 8;
+        while (at + 12 <= size) {
+            const uint32_t length = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
+                                    uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+            if (length > size - at - 12) return VX_LOG_EVENT(kVXErrMetadata);
+            const std::string type(reinterpret_cast<const char*>(bytes + at + 4), 4);
+            if (type == "IEND") return kVXNoErr;
+            if (type != "IHDR")
+                chunks->append(reinterpret_cast<const char*>(bytes + at), 12 + size_t(length));
+            at += 12 + size_t(length);
+        }
+        return VX_LOG_EVENT(kVXErrMetadata);
+    } catch (const Exiv2::AnyError& e) {
+        VXLogWithParams(kVXLogError, "VXMetaData", kVXErrMetadata, "Metadata not made for a PNG: %s",
+                        e.what());
+        return kVXErrMetadata;
+    } catch (...) {
+        return VX_LOG_EVENT(kVXErrMetadata);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "../src/VXFormatCodec.h"
 #include "../src/VXRowDownsample.h"
@@ -52,6 +53,10 @@ struct PngState {
     FILE* file;
     const uint8_t* iccOut;
     png_uint_32 iccOutSize;
+    // The metadata's chunks, written after the header (pointers into the
+    // caller's chunks, which outlive the write's start).
+    png_unknown_chunkp metaChunks;
+    int metaChunkCount;
 };
 
 extern "C" void pngError(png_structp png, png_const_charp message) {
@@ -134,6 +139,12 @@ int writeStart(PngState* s) {
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (s->iccOut && s->iccOutSize) png_set_iCCP(s->png, s->info, "ICC Profile", 0, s->iccOut, s->iccOutSize);
     if (s->resX && s->resY) png_set_pHYs(s->png, s->info, s->resX, s->resY, PNG_RESOLUTION_METER);
+    if (s->metaChunkCount > 0) {
+        // Text chunks (zTXt, iTXt) as they are: libpng writes a chunk of its
+        // list whatever its type.
+        png_set_keep_unknown_chunks(s->png, PNG_HANDLE_CHUNK_ALWAYS, nullptr, 0);
+        png_set_unknown_chunks(s->png, s->info, s->metaChunks, s->metaChunkCount);
+    }
     png_write_info(s->png, s->info);
     if (s->bitDepth == 16) png_set_swap(s->png);
     return 0;
@@ -187,6 +198,38 @@ void describeForWriting(PngState* s, VXDocRef doc, int32_t width, int32_t height
     s->resY = png_uint_32(dy / 0.0254 + 0.5);
 }
 
+// The metadata of the document as the PNG's chunks: `bytes` holds them
+// whole (pngMetaDataChunks), `list` points into it for libpng, which writes
+// them after the header (and the profile).
+struct MetaChunks {
+    std::string bytes;
+    std::vector<png_unknown_chunk> list;
+};
+
+VXResult metaChunksFor(VXDocRef doc, int32_t width, int32_t height, MetaChunks* out) {
+    VXMetaDataOwner md(metaDataForWriting(doc));
+    if (!md) return VX_LOG_EVENT(kVXErrNoMemory);
+    if (VXResult err = pngMetaDataChunks(md, width, height, &out->bytes)) return err;
+    auto* bytes = reinterpret_cast<uint8_t*>(out->bytes.data());
+    for (size_t at = 0; at + 12 <= out->bytes.size();) {
+        const size_t length = size_t(bytes[at]) << 24 | size_t(bytes[at + 1]) << 16 |
+                              size_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        png_unknown_chunk chunk{};
+        std::memcpy(chunk.name, bytes + at + 4, 4);
+        chunk.data = bytes + at + 8;
+        chunk.size = length;
+        chunk.location = PNG_HAVE_IHDR;
+        out->list.push_back(chunk);
+        at += 12 + length;
+    }
+    return kVXNoErr;
+}
+
+void takeMetaChunks(PngState* s, MetaChunks* chunks) {
+    s->metaChunks = chunks->list.empty() ? nullptr : chunks->list.data();
+    s->metaChunkCount = int(chunks->list.size());
+}
+
 // Walks the chunk list before libpng sees it. libpng allocates a text or
 // unknown chunk's buffer from its declared length before reading it, so a
 // header declaring gigabytes in a file of a few bytes would cost gigabytes;
@@ -225,10 +268,15 @@ public:
         if (!mState) return VX_LOG_EVENT(kVXErrNoMemory);
         describeForWriting(mState, doc, layout.width, layout.height, layout.depth, layout.colorSpace,
                            layout.alpha);
+        MetaChunks chunks;
+        if (VXResult err = metaChunksFor(doc, layout.width, layout.height, &chunks)) return err;
+        takeMetaChunks(mState, &chunks);
         mState->file = mFile;
         if (writeStart(mState) != 0) return logCodecError(kVXErrFileWrite, "PNG", mState->message);
         return kVXNoErr;
     }
+
+    bool writesMetaData() const override { return true; }
 
     VXResult rows(const uint8_t* data, size_t rowBytes, int32_t count) override {
         if (!mState || writeRows(mState, data, rowBytes, count) != 0)
@@ -373,16 +421,16 @@ public:
         describeForWriting(s, doc, b.width, b.height, VXImageGetDepth(image), cs, alpha);
         s->file = file;
         s->rows = rows;
-        VXResult err = kVXNoErr;
-        if (writeAll(s) != 0) err = logCodecError(kVXErrFileWrite, "PNG", s->message);
+        MetaChunks chunks;
+        VXResult err = metaChunksFor(doc, b.width, b.height, &chunks);
+        takeMetaChunks(s, &chunks);
+        if (!err && writeAll(s) != 0) err = logCodecError(kVXErrFileWrite, "PNG", s->message);
         destroyWrite(s);
         std::free(s);
         std::free(rows);
         VXImageUnlockBuffer(image);
         if (std::fclose(file) != 0 && !err) err = VX_LOG_EVENT(kVXErrFileWrite);
-        if (err) return err;
-        VXMetaDataOwner md(metaDataForWriting(doc));
-        return writeMetaData(path, md, b.width, b.height);
+        return err;
     }
 };
 

@@ -49,6 +49,9 @@ public:
     virtual VXResult rows(const uint8_t* data, size_t rowBytes, int32_t count) = 0;
     // After the last row: the encoder's end, the file closed.
     virtual VXResult finish() = 0;
+    // True when the encoder wrote the document's metadata itself (else it
+    // is written into the finished file).
+    virtual bool writesMetaData() const { return false; }
 };
 
 // The picture a row writer is started for.
@@ -166,6 +169,11 @@ void deriveNamedValues(VXMetaDataRef metaData);
 // Writes the model into a finished file (Exiv2), the named values winning
 // over the blocks; `width` and `height` are the pixels written.
 VXResult writeMetaData(const std::string& path, VXMetaDataRef metaData, int32_t width, int32_t height);
+// The chunks a PNG carries its metadata in (EXIF, IPTC and XMP, with the
+// named values as writeMetaData applies them), each whole (length, type,
+// data, check): for the encoder to write after the header. Empty when there
+// is nothing to write.
+VXResult pngMetaDataChunks(VXMetaDataRef metaData, int32_t width, int32_t height, std::string* chunks);
 // The EXIF block with the named values applied, as a TIFF-structured block
 // (for containers that carry EXIF themselves, like HEIF).
 std::vector<uint8_t> exifBlockForWriting(VXMetaDataRef metaData, int32_t width, int32_t height);

@@ -579,9 +579,12 @@ VXResult VXImageFormatRowWriterFinish(VXImageFormatRowWriterRef writer) {
     if (writer->nextRow != l.height) return writer->failed = VX_LOG_EVENT(kVXErrInternal);
     FilePathScope named(writer->target.c_str());
     if (VXResult err = writer->sink->finish()) return writer->failed = err;
-    VXMetaDataOwner md(metaDataForWriting(writer->doc.get()));
-    if (!md) return writer->failed = VX_LOG_EVENT(kVXErrNoMemory);
-    if (VXResult err = writeMetaData(writer->temp.path(), md, l.width, l.height)) return writer->failed = err;
+    if (!writer->sink->writesMetaData()) {
+        VXMetaDataOwner md(metaDataForWriting(writer->doc.get()));
+        if (!md) return writer->failed = VX_LOG_EVENT(kVXErrNoMemory);
+        if (VXResult err = writeMetaData(writer->temp.path(), md, l.width, l.height))
+            return writer->failed = err;
+    }
     if (VXResult err = writer->temp.commit()) return writer->failed = err;
     return kVXNoErr;
 }

@@ -1,6 +1,7 @@
 // EXIF, IPTC, XMP and orientation survive the writers and readers; sidecars;
 // merging.
 
+#include "VXFormatCodec.h"
 #include "format_test_util.h"
 #include "vx/imageformats/VXMetaDataIO.h"
 
@@ -12,6 +13,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace fmttest;
@@ -619,3 +621,81 @@ TEST(MetaData, SidecarBytesAreMadeWholeOnSeveralThreadsAtOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// A PNG's chunks by type, in order (IDAT's data left out, its count kept).
+std::vector<std::pair<std::string, std::string>> pngChunks(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::pair<std::string, std::string>> chunks;
+    for (size_t at = 8; at + 12 <= d.size();) {
+        const auto byte = [&](size_t i) { return uint32_t(uint8_t(d[at + i])); };
+        const size_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+        const std::string type = d.substr(at + 4, 4);
+        chunks.emplace_back(type, type == "IDAT" ? std::string() : d.substr(at + 8, length));
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+} // namespace
+
+// A PNG carries its metadata in the chunks Exiv2 would have put into the
+// finished file, written by the encoder after the header: the whole write's
+// file and the one written band by band hold the same EXIF, IPTC and XMP
+// chunks, byte for byte, as the file Exiv2 rewrites (which it builds again
+// whole in memory, over a gigabyte for a big enlargement), and the same
+// pixels.
+TEST(MetaData, APngsChunksAreTheOnesExiv2Writes) {
+    VXImageRef image = makeImage(64, 40, 16, kVXColorSpaceRGB, 0);
+    DocPtr doc = makeDoc(image, kVXColorProfileSRGB);
+    VXDocSetOptions(doc.get(), 0);
+    fillMetaData(doc.get());
+    const std::string whole = tempPath("chunks-whole.png"), banded = tempPath("chunks-banded.png"),
+                      rewritten = tempPath("chunks-exiv2.png");
+    ASSERT_EQ(VXImageFormatSaveDoc(whole.c_str(), kVXImageFormatPNG, nullptr, doc.get(), nullptr), kVXNoErr);
+    {
+        VXImageFormatSetRowsInBandsFrom(1);
+        VXImageFormatRowWriterOwner writer;
+        ASSERT_EQ(VXImageFormatRowWriterCreate2(banded.c_str(), kVXImageFormatPNG, nullptr, doc.get(), 64, 40,
+                                                3, kVXColorSpaceRGB, 16, 0, writer.out()),
+                  kVXNoErr);
+        VXImageFormatSetRowsInBandsFrom(0);
+        ASSERT_EQ(VXImageFormatRowWriterWrite(writer.get(), image), kVXNoErr);
+        ASSERT_EQ(VXImageFormatRowWriterFinish(writer.get()), kVXNoErr);
+    }
+    {
+        // The same pixels without metadata, then Exiv2's rewrite of the file.
+        DocPtr bare = makeDoc(image, kVXColorProfileSRGB);
+        VXDocSetOptions(bare.get(), 0);
+        ASSERT_EQ(VXImageFormatSaveDoc(rewritten.c_str(), kVXImageFormatPNG, nullptr, bare.get(), nullptr),
+                  kVXNoErr);
+        VXMetaDataOwner md(vxformats::metaDataForWriting(doc.get()));
+        ASSERT_EQ(vxformats::writeMetaData(rewritten, md.get(), 64, 40), kVXNoErr);
+    }
+    const auto metadataOf = [](const std::string& path) {
+        std::multiset<std::pair<std::string, std::string>> found;
+        for (const auto& chunk : pngChunks(path))
+            if (chunk.first == "zTXt" || chunk.first == "iTXt" || chunk.first == "tEXt" ||
+                chunk.first == "eXIf")
+                found.insert(chunk);
+        return found;
+    };
+    const auto expected = metadataOf(rewritten);
+    ASSERT_GE(expected.size(), 3u) << "Exiv2 wrote no EXIF, IPTC and XMP chunks";
+    for (const std::string& path : {whole, banded}) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(metadataOf(path) == expected);
+        const auto chunks = pngChunks(path);
+        ASSERT_FALSE(chunks.empty());
+        EXPECT_EQ(chunks.front().first, "IHDR");
+        DocPtr back = readDoc(path);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(meanDifference(image, compositeOf(back.get())), 0.0);
+        VXMetaDataRef md = VXDocGetMetaData(back.get());
+        EXPECT_EQ(VXMetaDataGetModelCopy(md), "Model Nine");
+        EXPECT_TRUE(contains(VXMetaDataGetRawXMP(md), "Cat on a mat"));
+    }
+    VXImageRelease(image);
+}

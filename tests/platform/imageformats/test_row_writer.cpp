@@ -19,6 +19,7 @@
 
 #include "scratch_folder.h"
 #include "vx/document/VXDoc.h"
+#include "vx/document/VXMetaData.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
@@ -297,8 +298,9 @@ size_t heapInUse() {
 
 // A 4000 x 3000 16-bit PNG with its transparency (96 MB of samples, a
 // noisy picture so that the file is nearly as large), written whole and band
-// by band as the resize module's Done writes its result, gives back what the
-// write took once the document is let go: the heap holds what it held
+// by band as the resize module's Done writes its result, holds no copy of
+// the file while it is written (its metadata chunks are written with the
+// header) and gives back what the write took once the document is let go: the heap holds what it held
 // before, and the picture's block, which the image library keeps a moment
 // for the next image of its size, is unmapped after its wait though nothing
 // comes to ask for it (it stayed resident for as long as the process ran).
@@ -321,8 +323,15 @@ TEST(RowWriter, APngsWriteGivesBackWhatItTook) {
                 row[i] = uint16_t(noise >> 16);
             }
         }
+        VXMetaDataSetCameraTexts(VXDocGetMetaData(doc.get()), "Scalora Test Camera", "Model Nine", "");
         ASSERT_EQ(VXImageFormatSaveDoc(whole.c_str(), kVXImageFormatPNG, nullptr, doc.get(), nullptr),
                   kVXNoErr);
+        // The band by band write's own peak: the picture is resident already.
+        {
+            std::ofstream clear("/proc/self/clear_refs");
+            clear << "5\n";
+        }
+        const uint64_t residentBefore = statusBytes("VmRSS:");
         VXImageFormatSetRowsInBandsFrom(1);
         VXImageFormatRowWriterOwner writer;
         ASSERT_EQ(VXImageFormatRowWriterCreate2(banded.c_str(), kVXImageFormatPNG, nullptr, doc.get(), kWidth,
@@ -338,6 +347,11 @@ TEST(RowWriter, APngsWriteGivesBackWhatItTook) {
             ASSERT_EQ(VXImageFormatRowWriterWrite(writer.get(), band.get()), kVXNoErr);
         }
         ASSERT_EQ(VXImageFormatRowWriterFinish(writer.get()), kVXNoErr);
+        // Exiv2 wrote the metadata by building the whole file again in
+        // memory: the peak grew by the file's size.
+        const uint64_t peak = statusBytes("VmHWM:");
+        EXPECT_LT(peak, residentBefore + (uint64_t(24) << 20))
+            << "the write held " << ((peak - residentBefore) >> 20) << " MB at its peak";
     }
     {
         const std::string a = fileBytes(whole), b = fileBytes(banded);
