@@ -2643,7 +2643,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>HDR Look</source>
-        <translation type="unfinished"></translation>
+        <translation>Aspect HDR</translation>
     </message>
     <message>
         <source>Set as Reference</source>
@@ -5731,11 +5731,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Borders</source>
-        <translation type="unfinished"></translation>
+        <translation>Bordures</translation>
     </message>
     <message>
         <source>Textures</source>
-        <translation type="unfinished"></translation>
+        <translation>Textures</translation>
     </message>
     <message>
         <source>LUTs</source>
@@ -6204,7 +6204,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Retouching</source>
-        <translation type="unfinished"></translation>
+        <translation>Retouche</translation>
     </message>
     <message>
         <source>Visara</source>
@@ -6900,15 +6900,15 @@ Layer Groups
     </message>
     <message>
         <source>HDR Look</source>
-        <translation type="unfinished"></translation>
+        <translation>Aspect HDR</translation>
     </message>
     <message>
         <source>Tone Enhancer</source>
-        <translation type="unfinished"></translation>
+        <translation>Amélioration des tons</translation>
     </message>
     <message>
         <source>Curves</source>
-        <translation type="unfinished"></translation>
+        <translation>Courbes</translation>
     </message>
     <message>
         <source>Sky</source>
@@ -7686,7 +7686,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Priority</source>
-        <translation type="unfinished"></translation>
+        <translation>Priorité</translation>
     </message>
     <message>
         <source>Use</source>
@@ -8507,7 +8507,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Borders</source>
-        <translation type="unfinished"></translation>
+        <translation>Bordures</translation>
     </message>
     <message>
         <source>Import Borders</source>
@@ -8523,7 +8523,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Textures</source>
-        <translation type="unfinished"></translation>
+        <translation>Textures</translation>
     </message>
     <message>
         <source>Import Textures</source>
@@ -13319,7 +13319,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Vignette</source>
-        <translation type="unfinished"></translation>
+        <translation>Vignette</translation>
     </message>
     <message>
         <source>Strong Vignette</source>
@@ -13790,11 +13790,11 @@ Any work will be lost.</source>
     <name>SXUndoCmdExportPresetCategory</name>
     <message>
         <source>Textures</source>
-        <translation type="unfinished"></translation>
+        <translation>Textures</translation>
     </message>
     <message>
         <source>Borders</source>
-        <translation type="unfinished"></translation>
+        <translation>Bordures</translation>
     </message>
     <message>
         <source>LUTs</source>
@@ -14584,7 +14584,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Angle</source>
-        <translation type="unfinished"></translation>
+        <translation>Angle</translation>
     </message>
     <message>
         <source>Spacing</source>
@@ -14596,7 +14596,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Transition</source>
-        <translation type="unfinished"></translation>
+        <translation>Transition</translation>
     </message>
     <message>
         <source>Threshold</source>
@@ -14642,7 +14642,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Vignette</source>
-        <translation type="unfinished"></translation>
+        <translation>Vignette</translation>
     </message>
     <message>
         <source>Strong Vignette</source>
@@ -14819,7 +14819,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Category</source>
-        <translation type="unfinished"></translation>
+        <translation>Catégorie</translation>
     </message>
     <message>
         <source>A category needs to be chosen before continuing.</source>
@@ -14896,7 +14896,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Category</source>
-        <translation type="unfinished"></translation>
+        <translation>Catégorie</translation>
     </message>
     <message>
         <source>A category needs to be created or chosen before continuing.</source>
@@ -15638,7 +15638,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Curves</source>
-        <translation type="unfinished"></translation>
+        <translation>Courbes</translation>
     </message>
     <message>
         <source>Auto Tone</source>
@@ -16253,7 +16253,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Replace Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Remplacement de couleur</translation>
     </message>
     <message>
         <source>Detail:</source>
@@ -16448,7 +16448,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Replace Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Remplacement de couleur</translation>
     </message>
     <message>
         <source>Classic</source>
@@ -16503,7 +16503,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Luminosité</translation>
     </message>
     <message>
         <source>Adjust the overall brightness</source>
@@ -16511,7 +16511,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Fade</source>
-        <translation type="unfinished"></translation>
+        <translation>Fondu</translation>
     </message>
     <message>
         <source>Adds fade to the image</source>
@@ -16554,7 +16554,7 @@ Error: %2</source>
     <name>VXCoreStackPaneBleachBypass</name>
     <message>
         <source>Bleach Bypass</source>
-        <translation type="unfinished"></translation>
+        <translation>Traitement sans blanchiment</translation>
     </message>
     <message>
         <source>The classic bleach bypass look</source>
@@ -16590,7 +16590,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Luminosité</translation>
     </message>
     <message>
         <source>Lightens or darkens the photo</source>
@@ -16721,7 +16721,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Distance</source>
-        <translation type="unfinished"></translation>
+        <translation>Distance</translation>
     </message>
     <message>
         <source>Set how far the blur streaks</source>
@@ -16729,7 +16729,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Angle</source>
-        <translation type="unfinished"></translation>
+        <translation>Angle</translation>
     </message>
     <message>
         <source>Set the direction of the motion</source>
@@ -16737,7 +16737,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Smoothing</source>
-        <translation type="unfinished"></translation>
+        <translation>Lissage</translation>
     </message>
     <message>
         <source>Quality</source>
@@ -16764,7 +16764,7 @@ Error: %2</source>
     <name>VXCoreStackPaneChannelMixer</name>
     <message>
         <source>Channel Mixer</source>
-        <translation type="unfinished"></translation>
+        <translation>Mélangeur de couches</translation>
     </message>
     <message>
         <source>Swaps red and blue for a false-colour infrared look</source>
@@ -16883,11 +16883,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Color Adjustment</source>
-        <translation type="unfinished"></translation>
+        <translation>Réglage des couleurs</translation>
     </message>
     <message>
         <source>Infrared</source>
-        <translation type="unfinished"></translation>
+        <translation>Infrarouge</translation>
     </message>
     <message>
         <source>More</source>
@@ -16927,7 +16927,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Luminosité</translation>
     </message>
     <message>
         <source>Adjust the brightness of the selected color</source>
@@ -16942,7 +16942,7 @@ Error: %2</source>
     <name>VXCoreStackPaneColorBalance</name>
     <message>
         <source>Color Balance</source>
-        <translation type="unfinished"></translation>
+        <translation>Balance des couleurs</translation>
     </message>
     <message>
         <source>Warm highlights over cool shadows</source>
@@ -16998,7 +16998,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Luminosité</translation>
     </message>
     <message>
         <source>Lightens or darkens the range</source>
@@ -17017,7 +17017,7 @@ Error: %2</source>
     <name>VXCoreStackPaneColorEnhancer</name>
     <message>
         <source>Color Enhancer</source>
-        <translation type="unfinished"></translation>
+        <translation>Amélioration des couleurs</translation>
     </message>
     <message>
         <source>Auto Style</source>
@@ -17220,7 +17220,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Category</source>
-        <translation type="unfinished"></translation>
+        <translation>Catégorie</translation>
     </message>
     <message>
         <source>Select the color LUT category</source>
@@ -17574,7 +17574,7 @@ Error: %2</source>
     <name>VXCoreStackPaneCrossProcess</name>
     <message>
         <source>Cross Process</source>
-        <translation type="unfinished"></translation>
+        <translation>Traitement croisé</translation>
     </message>
     <message>
         <source>Blue</source>
@@ -17614,7 +17614,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Luminosité</translation>
     </message>
     <message>
         <source>Adjust the overall brightness</source>
@@ -17641,7 +17641,7 @@ Error: %2</source>
     <name>VXCoreStackPaneCurves</name>
     <message>
         <source>Curves</source>
-        <translation type="unfinished"></translation>
+        <translation>Courbes</translation>
     </message>
     <message>
         <source>Set the style</source>
@@ -17803,7 +17803,7 @@ Error: %2</source>
     <name>VXCoreStackPaneDynamicContrast</name>
     <message>
         <source>Dynamic Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Contraste dynamique</translation>
     </message>
     <message>
         <source>Natural</source>
@@ -17960,7 +17960,7 @@ Error: %2</source>
     <name>VXCoreStackPaneGlow</name>
     <message>
         <source>Glow</source>
-        <translation type="unfinished"></translation>
+        <translation>Lueur</translation>
     </message>
     <message>
         <source>Normal</source>
@@ -17992,7 +17992,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Halo</source>
-        <translation type="unfinished"></translation>
+        <translation>Halo</translation>
     </message>
     <message>
         <source>Set the glow halo</source>
@@ -18043,7 +18043,7 @@ Error: %2</source>
     <name>VXCoreStackPaneGrunge</name>
     <message>
         <source>Grunge</source>
-        <translation type="unfinished"></translation>
+        <translation>Grunge</translation>
     </message>
     <message>
         <source>Normal</source>
@@ -18079,7 +18079,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Luminosité</translation>
     </message>
     <message>
         <source>Adjust the overall brightness</source>
@@ -18138,7 +18138,7 @@ Error: %2</source>
     <name>VXCoreStackPaneHDRLook</name>
     <message>
         <source>HDR Look</source>
-        <translation type="unfinished"></translation>
+        <translation>Aspect HDR</translation>
     </message>
     <message>
         <source>Natural</source>
@@ -18150,7 +18150,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Glow</source>
-        <translation type="unfinished"></translation>
+        <translation>Lueur</translation>
     </message>
     <message>
         <source>More</source>
@@ -18178,7 +18178,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Clarity</source>
-        <translation type="unfinished"></translation>
+        <translation>Clarté</translation>
     </message>
     <message>
         <source>Increase the clarity or global contrast </source>
@@ -18214,7 +18214,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Grunge</source>
-        <translation type="unfinished"></translation>
+        <translation>Grunge</translation>
     </message>
     <message>
         <source>Add a dark, gritty look</source>
@@ -18310,11 +18310,11 @@ Error: %2</source>
     <name>VXCoreStackPaneLensBlur</name>
     <message>
         <source>Lens Blur</source>
-        <translation type="unfinished"></translation>
+        <translation>Flou de l&apos;objectif</translation>
     </message>
     <message>
         <source>Tilt Shift</source>
-        <translation type="unfinished"></translation>
+        <translation>Tilt-shift</translation>
     </message>
     <message>
         <source>Sides</source>
@@ -18374,7 +18374,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Luminosité</translation>
     </message>
     <message>
         <source>Adjust the overall brightness</source>
@@ -18401,7 +18401,7 @@ Error: %2</source>
     <name>VXCoreStackPaneLensFlare</name>
     <message>
         <source>Lens Flare</source>
-        <translation type="unfinished"></translation>
+        <translation>Halo</translation>
     </message>
     <message>
         <source>Default</source>
@@ -18497,7 +18497,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Fade</source>
-        <translation type="unfinished"></translation>
+        <translation>Fondu</translation>
     </message>
     <message>
         <source>Lightens the shadows for a faded matte look</source>
@@ -18572,7 +18572,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Noise Reduction</source>
-        <translation type="unfinished"></translation>
+        <translation>Réduction du bruit</translation>
     </message>
     <message>
         <source>Subtle Style</source>
@@ -18802,7 +18802,7 @@ Error: %2</source>
     <name>VXCoreStackPanePhotoFilter</name>
     <message>
         <source>Photo Filter</source>
-        <translation type="unfinished"></translation>
+        <translation>Filtre photo</translation>
     </message>
     <message>
         <source>85 Style</source>
@@ -18894,7 +18894,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Polarizer</source>
-        <translation type="unfinished"></translation>
+        <translation>Polariseur</translation>
     </message>
     <message>
         <source>Increase the use of the polarizer filter</source>
@@ -18910,11 +18910,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Position</source>
-        <translation type="unfinished"></translation>
+        <translation>Position</translation>
     </message>
     <message>
         <source>Distance</source>
-        <translation type="unfinished"></translation>
+        <translation>Distance</translation>
     </message>
     <message>
         <source>Adjust the distance</source>
@@ -18930,7 +18930,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Transition</source>
-        <translation type="unfinished"></translation>
+        <translation>Transition</translation>
     </message>
     <message>
         <source>Adjust the transition hardness</source>
@@ -19072,7 +19072,7 @@ Error: %2</source>
     <name>VXCoreStackPaneReplaceColor</name>
     <message>
         <source>Replace Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Remplacement de couleur</translation>
     </message>
     <message>
         <source>Select yellow-hues and turns them green. Good for making grass greener</source>
@@ -19148,7 +19148,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Luminosité</translation>
     </message>
     <message>
         <source>Adjust the brightness of the color to replace with</source>
@@ -19207,7 +19207,7 @@ Error: %2</source>
     </message>
     <message>
         <source>High Pass</source>
-        <translation type="unfinished"></translation>
+        <translation>Passe-haut</translation>
     </message>
     <message>
         <source>Progressive</source>
@@ -19215,7 +19215,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Unsharp Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Accentuation</translation>
     </message>
     <message>
         <source>0</source>
@@ -19231,7 +19231,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Halo</source>
-        <translation type="unfinished"></translation>
+        <translation>Halo</translation>
     </message>
     <message>
         <source>Set the sharpening radius</source>
@@ -19294,7 +19294,7 @@ Error: %2</source>
     <name>VXCoreStackPaneSkinRetouching</name>
     <message>
         <source>Skin Retouching</source>
-        <translation type="unfinished"></translation>
+        <translation>Retouche de la peau</translation>
     </message>
     <message>
         <source>A subtle natural retouch that reduces blemishes</source>
@@ -19326,7 +19326,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Smoothing</source>
-        <translation type="unfinished"></translation>
+        <translation>Lissage</translation>
     </message>
     <message>
         <source>Smoothes the skin like foundation</source>
@@ -19377,7 +19377,7 @@ Error: %2</source>
     <name>VXCoreStackPaneSplitTone</name>
     <message>
         <source>Split Tone</source>
-        <translation type="unfinished"></translation>
+        <translation>Virage partiel</translation>
     </message>
     <message>
         <source>Cool Style</source>
@@ -19484,7 +19484,7 @@ Error: %2</source>
     <name>VXCoreStackPaneSunFlare</name>
     <message>
         <source>Sun Flare</source>
-        <translation type="unfinished"></translation>
+        <translation>Reflet du soleil</translation>
     </message>
     <message>
         <source>Bokeh Style</source>
@@ -19536,7 +19536,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Luminosité</translation>
     </message>
     <message>
         <source>Adjust the brightness of the texture</source>
@@ -19592,7 +19592,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Warmth</source>
-        <translation type="unfinished"></translation>
+        <translation>Chaleur</translation>
     </message>
     <message>
         <source>Change the warmth of the sunshine</source>
@@ -19604,7 +19604,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Fade</source>
-        <translation type="unfinished"></translation>
+        <translation>Fondu</translation>
     </message>
     <message>
         <source>Adjust fade</source>
@@ -19643,7 +19643,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Glow</source>
-        <translation type="unfinished"></translation>
+        <translation>Lueur</translation>
     </message>
     <message>
         <source>More</source>
@@ -19663,7 +19663,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Warmth</source>
-        <translation type="unfinished"></translation>
+        <translation>Chaleur</translation>
     </message>
     <message>
         <source>Change the warmth of the sunshine</source>
@@ -19686,7 +19686,7 @@ Error: %2</source>
     <name>VXCoreStackPaneToneEnhancer</name>
     <message>
         <source>Tone Enhancer</source>
-        <translation type="unfinished"></translation>
+        <translation>Amélioration des tons</translation>
     </message>
     <message>
         <source>Auto Style</source>
@@ -19794,7 +19794,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Clarity</source>
-        <translation type="unfinished"></translation>
+        <translation>Clarté</translation>
     </message>
     <message>
         <source>Increase the clarity</source>
@@ -19802,7 +19802,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Curves</source>
-        <translation type="unfinished"></translation>
+        <translation>Courbes</translation>
     </message>
     <message>
         <source>Auto On</source>
@@ -19817,7 +19817,7 @@ Error: %2</source>
     <name>VXCoreStackPaneVignette</name>
     <message>
         <source>Vignette</source>
-        <translation type="unfinished"></translation>
+        <translation>Vignette</translation>
     </message>
     <message>
         <source>Subtle vignette</source>
@@ -19841,7 +19841,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Luminosité</translation>
     </message>
     <message>
         <source>Makes your vignette lighter or darker</source>
@@ -19865,7 +19865,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Roundness</source>
-        <translation type="unfinished"></translation>
+        <translation>Rondeur</translation>
     </message>
     <message>
         <source>Adjust the shape of the vignette from round to rectangular</source>
@@ -19901,7 +19901,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Priority</source>
-        <translation type="unfinished"></translation>
+        <translation>Priorité</translation>
     </message>
     <message>
         <source>1</source>
@@ -19940,7 +19940,7 @@ Error: %2</source>
     <name>VXCoreStackPaneVintage</name>
     <message>
         <source>Vintage</source>
-        <translation type="unfinished"></translation>
+        <translation>Vintage</translation>
     </message>
     <message>
         <source>Blue - Yellow</source>
@@ -20011,7 +20011,7 @@ Error: %2</source>
     <name>VXCoreStackPaneWeather</name>
     <message>
         <source>Weather</source>
-        <translation type="unfinished"></translation>
+        <translation>Météo</translation>
     </message>
     <message>
         <source>Foghorn Style</source>
@@ -20087,11 +20087,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Position</source>
-        <translation type="unfinished"></translation>
+        <translation>Position</translation>
     </message>
     <message>
         <source>Distance</source>
-        <translation type="unfinished"></translation>
+        <translation>Distance</translation>
     </message>
     <message>
         <source>Adjust the distance</source>
@@ -20107,7 +20107,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Transition</source>
-        <translation type="unfinished"></translation>
+        <translation>Transition</translation>
     </message>
     <message>
         <source>Adjust the transition hardness</source>
@@ -21527,7 +21527,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Position</source>
-        <translation type="unfinished"></translation>
+        <translation>Position</translation>
     </message>
     <message>
         <source>%1%2</source>
@@ -22301,7 +22301,7 @@ Layer Groups
     </message>
     <message>
         <source>Infrared</source>
-        <translation type="unfinished"></translation>
+        <translation>Infrarouge</translation>
     </message>
     <message>
         <source>More</source>
@@ -22376,7 +22376,7 @@ Layer Groups
     <name>VXCoreStackPaneBorders</name>
     <message>
         <source>Borders</source>
-        <translation type="unfinished"></translation>
+        <translation>Bordures</translation>
     </message>
     <message>
         <source>White Style</source>
@@ -22416,7 +22416,7 @@ Layer Groups
     </message>
     <message>
         <source>Category</source>
-        <translation type="unfinished"></translation>
+        <translation>Catégorie</translation>
     </message>
     <message>
         <source>Select the border category</source>
@@ -22452,7 +22452,7 @@ Layer Groups
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Luminosité</translation>
     </message>
     <message>
         <source>Adjust the brightness of the border</source>
@@ -22484,7 +22484,7 @@ Layer Groups
     </message>
     <message>
         <source>Colorize</source>
-        <translation type="unfinished"></translation>
+        <translation>Coloriser</translation>
     </message>
     <message>
         <source>Colorize the border</source>
@@ -22611,7 +22611,7 @@ Layer Groups
     </message>
     <message>
         <source>Channel Mixer</source>
-        <translation type="unfinished"></translation>
+        <translation>Mélangeur de couches</translation>
     </message>
     <message>
         <source>Select a conversion method</source>
@@ -22968,7 +22968,7 @@ Layer Groups
     </message>
     <message>
         <source>Retouching</source>
-        <translation type="unfinished"></translation>
+        <translation>Retouche</translation>
     </message>
     <message>
         <source>Adjust the amount of skin retouching</source>
@@ -22980,11 +22980,11 @@ Layer Groups
     </message>
     <message>
         <source>Surface Blur</source>
-        <translation type="unfinished"></translation>
+        <translation>Flou de surface</translation>
     </message>
     <message>
         <source>Frequency Separation</source>
-        <translation type="unfinished"></translation>
+        <translation>Séparation de fréquences</translation>
     </message>
     <message>
         <source>Blemishes</source>
@@ -23004,7 +23004,7 @@ Layer Groups
     </message>
     <message>
         <source>Smoothing</source>
-        <translation type="unfinished"></translation>
+        <translation>Lissage</translation>
     </message>
     <message>
         <source>Smoothes the skin like foundation</source>
@@ -23048,7 +23048,7 @@ Layer Groups
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Luminosité</translation>
     </message>
     <message>
         <source>Lighten or darken the face</source>
@@ -23056,7 +23056,7 @@ Layer Groups
     </message>
     <message>
         <source>Slim Face</source>
-        <translation type="unfinished"></translation>
+        <translation>Affiner le visage</translation>
     </message>
     <message>
         <source>Slim the face</source>
@@ -23152,7 +23152,7 @@ Layer Groups
     </message>
     <message>
         <source>Teeth Whitening</source>
-        <translation type="unfinished"></translation>
+        <translation>Blanchiment des dents</translation>
     </message>
     <message>
         <source>Adjust the amount of teeth whitening</source>
@@ -23255,7 +23255,7 @@ Layer Groups
     </message>
     <message>
         <source>Category</source>
-        <translation type="unfinished"></translation>
+        <translation>Catégorie</translation>
     </message>
     <message>
         <source>Select the sky category</source>
@@ -23303,7 +23303,7 @@ Layer Groups
     </message>
     <message>
         <source>Warmth</source>
-        <translation type="unfinished"></translation>
+        <translation>Chaleur</translation>
     </message>
     <message>
         <source>Adjust the warmth of the sky</source>
@@ -23311,7 +23311,7 @@ Layer Groups
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Luminosité</translation>
     </message>
     <message>
         <source>Adjust the brightness of the sky</source>
@@ -23379,7 +23379,7 @@ Layer Groups
     </message>
     <message>
         <source>Distance</source>
-        <translation type="unfinished"></translation>
+        <translation>Distance</translation>
     </message>
     <message>
         <source>Reflection:</source>
@@ -23398,7 +23398,7 @@ Layer Groups
     <name>VXCoreStackPaneTextures</name>
     <message>
         <source>Textures</source>
-        <translation type="unfinished"></translation>
+        <translation>Textures</translation>
     </message>
     <message>
         <source>Bokeh Style</source>
@@ -23430,7 +23430,7 @@ Layer Groups
     </message>
     <message>
         <source>Category</source>
-        <translation type="unfinished"></translation>
+        <translation>Catégorie</translation>
     </message>
     <message>
         <source>Select the texture category</source>
@@ -23466,7 +23466,7 @@ Layer Groups
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Luminosité</translation>
     </message>
     <message>
         <source>Adjust the brightness of the texture</source>
@@ -23498,7 +23498,7 @@ Layer Groups
     </message>
     <message>
         <source>Colorize</source>
-        <translation type="unfinished"></translation>
+        <translation>Coloriser</translation>
     </message>
     <message>
         <source>Colorize the texture</source>

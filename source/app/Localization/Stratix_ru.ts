@@ -2650,7 +2650,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>HDR Look</source>
-        <translation type="unfinished"></translation>
+        <translation>Эффект HDR</translation>
     </message>
     <message>
         <source>Set as Reference</source>
@@ -5750,11 +5750,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Borders</source>
-        <translation type="unfinished"></translation>
+        <translation>Рамки</translation>
     </message>
     <message>
         <source>Textures</source>
-        <translation type="unfinished"></translation>
+        <translation>Текстуры</translation>
     </message>
     <message>
         <source>LUTs</source>
@@ -6223,7 +6223,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Retouching</source>
-        <translation type="unfinished"></translation>
+        <translation>Ретушь</translation>
     </message>
     <message>
         <source>Visara</source>
@@ -6920,15 +6920,15 @@ Layer Groups
     </message>
     <message>
         <source>HDR Look</source>
-        <translation type="unfinished"></translation>
+        <translation>Эффект HDR</translation>
     </message>
     <message>
         <source>Tone Enhancer</source>
-        <translation type="unfinished"></translation>
+        <translation>Усиление тона</translation>
     </message>
     <message>
         <source>Curves</source>
-        <translation type="unfinished"></translation>
+        <translation>Кривые</translation>
     </message>
     <message>
         <source>Sky</source>
@@ -7706,7 +7706,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Priority</source>
-        <translation type="unfinished"></translation>
+        <translation>Приоритет</translation>
     </message>
     <message>
         <source>Use</source>
@@ -8534,7 +8534,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Borders</source>
-        <translation type="unfinished"></translation>
+        <translation>Рамки</translation>
     </message>
     <message>
         <source>Import Borders</source>
@@ -8550,7 +8550,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Textures</source>
-        <translation type="unfinished"></translation>
+        <translation>Текстуры</translation>
     </message>
     <message>
         <source>Import Textures</source>
@@ -13363,7 +13363,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Vignette</source>
-        <translation type="unfinished"></translation>
+        <translation>Виньетка</translation>
     </message>
     <message>
         <source>Strong Vignette</source>
@@ -13834,11 +13834,11 @@ Any work will be lost.</source>
     <name>SXUndoCmdExportPresetCategory</name>
     <message>
         <source>Textures</source>
-        <translation type="unfinished"></translation>
+        <translation>Текстуры</translation>
     </message>
     <message>
         <source>Borders</source>
-        <translation type="unfinished"></translation>
+        <translation>Рамки</translation>
     </message>
     <message>
         <source>LUTs</source>
@@ -14631,7 +14631,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Angle</source>
-        <translation type="unfinished"></translation>
+        <translation>Угол</translation>
     </message>
     <message>
         <source>Spacing</source>
@@ -14643,7 +14643,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Transition</source>
-        <translation type="unfinished"></translation>
+        <translation>Переход</translation>
     </message>
     <message>
         <source>Threshold</source>
@@ -14689,7 +14689,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Vignette</source>
-        <translation type="unfinished"></translation>
+        <translation>Виньетка</translation>
     </message>
     <message>
         <source>Strong Vignette</source>
@@ -14866,7 +14866,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Category</source>
-        <translation type="unfinished"></translation>
+        <translation>Категория</translation>
     </message>
     <message>
         <source>A category needs to be chosen before continuing.</source>
@@ -14943,7 +14943,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Category</source>
-        <translation type="unfinished"></translation>
+        <translation>Категория</translation>
     </message>
     <message>
         <source>A category needs to be created or chosen before continuing.</source>
@@ -15685,7 +15685,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Curves</source>
-        <translation type="unfinished"></translation>
+        <translation>Кривые</translation>
     </message>
     <message>
         <source>Auto Tone</source>
@@ -16300,7 +16300,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Replace Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Заменить цвет</translation>
     </message>
     <message>
         <source>Detail:</source>
@@ -16495,7 +16495,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Replace Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Заменить цвет</translation>
     </message>
     <message>
         <source>Classic</source>
@@ -16550,7 +16550,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Яркость</translation>
     </message>
     <message>
         <source>Adjust the overall brightness</source>
@@ -16558,7 +16558,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Fade</source>
-        <translation type="unfinished"></translation>
+        <translation>Выцветание</translation>
     </message>
     <message>
         <source>Adds fade to the image</source>
@@ -16601,7 +16601,7 @@ Error: %2</source>
     <name>VXCoreStackPaneBleachBypass</name>
     <message>
         <source>Bleach Bypass</source>
-        <translation type="unfinished"></translation>
+        <translation>Обход отбеливания</translation>
     </message>
     <message>
         <source>The classic bleach bypass look</source>
@@ -16637,7 +16637,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Яркость</translation>
     </message>
     <message>
         <source>Lightens or darkens the photo</source>
@@ -16768,7 +16768,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Distance</source>
-        <translation type="unfinished"></translation>
+        <translation>Расстояние</translation>
     </message>
     <message>
         <source>Set how far the blur streaks</source>
@@ -16776,7 +16776,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Angle</source>
-        <translation type="unfinished"></translation>
+        <translation>Угол</translation>
     </message>
     <message>
         <source>Set the direction of the motion</source>
@@ -16784,7 +16784,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Smoothing</source>
-        <translation type="unfinished"></translation>
+        <translation>Сглаживание</translation>
     </message>
     <message>
         <source>Quality</source>
@@ -16811,7 +16811,7 @@ Error: %2</source>
     <name>VXCoreStackPaneChannelMixer</name>
     <message>
         <source>Channel Mixer</source>
-        <translation type="unfinished"></translation>
+        <translation>Микширование каналов</translation>
     </message>
     <message>
         <source>Swaps red and blue for a false-colour infrared look</source>
@@ -16930,11 +16930,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Color Adjustment</source>
-        <translation type="unfinished"></translation>
+        <translation>Коррекция цвета</translation>
     </message>
     <message>
         <source>Infrared</source>
-        <translation type="unfinished"></translation>
+        <translation>Инфракрасный</translation>
     </message>
     <message>
         <source>More</source>
@@ -16974,7 +16974,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Яркость</translation>
     </message>
     <message>
         <source>Adjust the brightness of the selected color</source>
@@ -16989,7 +16989,7 @@ Error: %2</source>
     <name>VXCoreStackPaneColorBalance</name>
     <message>
         <source>Color Balance</source>
-        <translation type="unfinished"></translation>
+        <translation>Цветовой баланс</translation>
     </message>
     <message>
         <source>Warm highlights over cool shadows</source>
@@ -17045,7 +17045,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Яркость</translation>
     </message>
     <message>
         <source>Lightens or darkens the range</source>
@@ -17064,7 +17064,7 @@ Error: %2</source>
     <name>VXCoreStackPaneColorEnhancer</name>
     <message>
         <source>Color Enhancer</source>
-        <translation type="unfinished"></translation>
+        <translation>Усиление цвета</translation>
     </message>
     <message>
         <source>Auto Style</source>
@@ -17267,7 +17267,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Category</source>
-        <translation type="unfinished"></translation>
+        <translation>Категория</translation>
     </message>
     <message>
         <source>Select the color LUT category</source>
@@ -17621,7 +17621,7 @@ Error: %2</source>
     <name>VXCoreStackPaneCrossProcess</name>
     <message>
         <source>Cross Process</source>
-        <translation type="unfinished"></translation>
+        <translation>Кросс-процесс</translation>
     </message>
     <message>
         <source>Blue</source>
@@ -17661,7 +17661,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Яркость</translation>
     </message>
     <message>
         <source>Adjust the overall brightness</source>
@@ -17688,7 +17688,7 @@ Error: %2</source>
     <name>VXCoreStackPaneCurves</name>
     <message>
         <source>Curves</source>
-        <translation type="unfinished"></translation>
+        <translation>Кривые</translation>
     </message>
     <message>
         <source>Set the style</source>
@@ -17850,7 +17850,7 @@ Error: %2</source>
     <name>VXCoreStackPaneDynamicContrast</name>
     <message>
         <source>Dynamic Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Динамический контраст</translation>
     </message>
     <message>
         <source>Natural</source>
@@ -18007,7 +18007,7 @@ Error: %2</source>
     <name>VXCoreStackPaneGlow</name>
     <message>
         <source>Glow</source>
-        <translation type="unfinished"></translation>
+        <translation>Свечение</translation>
     </message>
     <message>
         <source>Normal</source>
@@ -18039,7 +18039,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Halo</source>
-        <translation type="unfinished"></translation>
+        <translation>Ореол</translation>
     </message>
     <message>
         <source>Set the glow halo</source>
@@ -18090,7 +18090,7 @@ Error: %2</source>
     <name>VXCoreStackPaneGrunge</name>
     <message>
         <source>Grunge</source>
-        <translation type="unfinished"></translation>
+        <translation>Гранж</translation>
     </message>
     <message>
         <source>Normal</source>
@@ -18126,7 +18126,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Яркость</translation>
     </message>
     <message>
         <source>Adjust the overall brightness</source>
@@ -18185,7 +18185,7 @@ Error: %2</source>
     <name>VXCoreStackPaneHDRLook</name>
     <message>
         <source>HDR Look</source>
-        <translation type="unfinished"></translation>
+        <translation>Эффект HDR</translation>
     </message>
     <message>
         <source>Natural</source>
@@ -18197,7 +18197,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Glow</source>
-        <translation type="unfinished"></translation>
+        <translation>Свечение</translation>
     </message>
     <message>
         <source>More</source>
@@ -18225,7 +18225,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Clarity</source>
-        <translation type="unfinished"></translation>
+        <translation>Четкость</translation>
     </message>
     <message>
         <source>Increase the clarity or global contrast </source>
@@ -18261,7 +18261,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Grunge</source>
-        <translation type="unfinished"></translation>
+        <translation>Гранж</translation>
     </message>
     <message>
         <source>Add a dark, gritty look</source>
@@ -18357,11 +18357,11 @@ Error: %2</source>
     <name>VXCoreStackPaneLensBlur</name>
     <message>
         <source>Lens Blur</source>
-        <translation type="unfinished"></translation>
+        <translation>Размытие объектива</translation>
     </message>
     <message>
         <source>Tilt Shift</source>
-        <translation type="unfinished"></translation>
+        <translation>Тилт-шифт</translation>
     </message>
     <message>
         <source>Sides</source>
@@ -18421,7 +18421,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Яркость</translation>
     </message>
     <message>
         <source>Adjust the overall brightness</source>
@@ -18448,7 +18448,7 @@ Error: %2</source>
     <name>VXCoreStackPaneLensFlare</name>
     <message>
         <source>Lens Flare</source>
-        <translation type="unfinished"></translation>
+        <translation>Блик</translation>
     </message>
     <message>
         <source>Default</source>
@@ -18544,7 +18544,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Fade</source>
-        <translation type="unfinished"></translation>
+        <translation>Выцветание</translation>
     </message>
     <message>
         <source>Lightens the shadows for a faded matte look</source>
@@ -18619,7 +18619,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Noise Reduction</source>
-        <translation type="unfinished"></translation>
+        <translation>Шумоподавление</translation>
     </message>
     <message>
         <source>Subtle Style</source>
@@ -18849,7 +18849,7 @@ Error: %2</source>
     <name>VXCoreStackPanePhotoFilter</name>
     <message>
         <source>Photo Filter</source>
-        <translation type="unfinished"></translation>
+        <translation>Фотофильтр</translation>
     </message>
     <message>
         <source>85 Style</source>
@@ -18941,7 +18941,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Polarizer</source>
-        <translation type="unfinished"></translation>
+        <translation>Поляризатор</translation>
     </message>
     <message>
         <source>Increase the use of the polarizer filter</source>
@@ -18957,11 +18957,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Position</source>
-        <translation type="unfinished"></translation>
+        <translation>Положение</translation>
     </message>
     <message>
         <source>Distance</source>
-        <translation type="unfinished"></translation>
+        <translation>Расстояние</translation>
     </message>
     <message>
         <source>Adjust the distance</source>
@@ -18977,7 +18977,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Transition</source>
-        <translation type="unfinished"></translation>
+        <translation>Переход</translation>
     </message>
     <message>
         <source>Adjust the transition hardness</source>
@@ -19119,7 +19119,7 @@ Error: %2</source>
     <name>VXCoreStackPaneReplaceColor</name>
     <message>
         <source>Replace Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Заменить цвет</translation>
     </message>
     <message>
         <source>Select yellow-hues and turns them green. Good for making grass greener</source>
@@ -19195,7 +19195,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Яркость</translation>
     </message>
     <message>
         <source>Adjust the brightness of the color to replace with</source>
@@ -19254,7 +19254,7 @@ Error: %2</source>
     </message>
     <message>
         <source>High Pass</source>
-        <translation type="unfinished"></translation>
+        <translation>Цветовой контраст</translation>
     </message>
     <message>
         <source>Progressive</source>
@@ -19262,7 +19262,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Unsharp Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Нерезкая маска</translation>
     </message>
     <message>
         <source>0</source>
@@ -19278,7 +19278,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Halo</source>
-        <translation type="unfinished"></translation>
+        <translation>Ореол</translation>
     </message>
     <message>
         <source>Set the sharpening radius</source>
@@ -19341,7 +19341,7 @@ Error: %2</source>
     <name>VXCoreStackPaneSkinRetouching</name>
     <message>
         <source>Skin Retouching</source>
-        <translation type="unfinished"></translation>
+        <translation>Ретушь кожи</translation>
     </message>
     <message>
         <source>A subtle natural retouch that reduces blemishes</source>
@@ -19373,7 +19373,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Smoothing</source>
-        <translation type="unfinished"></translation>
+        <translation>Сглаживание</translation>
     </message>
     <message>
         <source>Smoothes the skin like foundation</source>
@@ -19424,7 +19424,7 @@ Error: %2</source>
     <name>VXCoreStackPaneSplitTone</name>
     <message>
         <source>Split Tone</source>
-        <translation type="unfinished"></translation>
+        <translation>Раздельное тонирование</translation>
     </message>
     <message>
         <source>Cool Style</source>
@@ -19531,7 +19531,7 @@ Error: %2</source>
     <name>VXCoreStackPaneSunFlare</name>
     <message>
         <source>Sun Flare</source>
-        <translation type="unfinished"></translation>
+        <translation>Солнечный блик</translation>
     </message>
     <message>
         <source>Bokeh Style</source>
@@ -19583,7 +19583,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Яркость</translation>
     </message>
     <message>
         <source>Adjust the brightness of the texture</source>
@@ -19639,7 +19639,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Warmth</source>
-        <translation type="unfinished"></translation>
+        <translation>Теплота</translation>
     </message>
     <message>
         <source>Change the warmth of the sunshine</source>
@@ -19651,7 +19651,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Fade</source>
-        <translation type="unfinished"></translation>
+        <translation>Выцветание</translation>
     </message>
     <message>
         <source>Adjust fade</source>
@@ -19690,7 +19690,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Glow</source>
-        <translation type="unfinished"></translation>
+        <translation>Свечение</translation>
     </message>
     <message>
         <source>More</source>
@@ -19710,7 +19710,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Warmth</source>
-        <translation type="unfinished"></translation>
+        <translation>Теплота</translation>
     </message>
     <message>
         <source>Change the warmth of the sunshine</source>
@@ -19733,7 +19733,7 @@ Error: %2</source>
     <name>VXCoreStackPaneToneEnhancer</name>
     <message>
         <source>Tone Enhancer</source>
-        <translation type="unfinished"></translation>
+        <translation>Усиление тона</translation>
     </message>
     <message>
         <source>Auto Style</source>
@@ -19841,7 +19841,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Clarity</source>
-        <translation type="unfinished"></translation>
+        <translation>Четкость</translation>
     </message>
     <message>
         <source>Increase the clarity</source>
@@ -19849,7 +19849,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Curves</source>
-        <translation type="unfinished"></translation>
+        <translation>Кривые</translation>
     </message>
     <message>
         <source>Auto On</source>
@@ -19864,7 +19864,7 @@ Error: %2</source>
     <name>VXCoreStackPaneVignette</name>
     <message>
         <source>Vignette</source>
-        <translation type="unfinished"></translation>
+        <translation>Виньетка</translation>
     </message>
     <message>
         <source>Subtle vignette</source>
@@ -19888,7 +19888,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Яркость</translation>
     </message>
     <message>
         <source>Makes your vignette lighter or darker</source>
@@ -19912,7 +19912,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Roundness</source>
-        <translation type="unfinished"></translation>
+        <translation>Округлость</translation>
     </message>
     <message>
         <source>Adjust the shape of the vignette from round to rectangular</source>
@@ -19948,7 +19948,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Priority</source>
-        <translation type="unfinished"></translation>
+        <translation>Приоритет</translation>
     </message>
     <message>
         <source>1</source>
@@ -19987,7 +19987,7 @@ Error: %2</source>
     <name>VXCoreStackPaneVintage</name>
     <message>
         <source>Vintage</source>
-        <translation type="unfinished"></translation>
+        <translation>Винтаж</translation>
     </message>
     <message>
         <source>Blue - Yellow</source>
@@ -20058,7 +20058,7 @@ Error: %2</source>
     <name>VXCoreStackPaneWeather</name>
     <message>
         <source>Weather</source>
-        <translation type="unfinished"></translation>
+        <translation>Погода</translation>
     </message>
     <message>
         <source>Foghorn Style</source>
@@ -20134,11 +20134,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Position</source>
-        <translation type="unfinished"></translation>
+        <translation>Положение</translation>
     </message>
     <message>
         <source>Distance</source>
-        <translation type="unfinished"></translation>
+        <translation>Расстояние</translation>
     </message>
     <message>
         <source>Adjust the distance</source>
@@ -20154,7 +20154,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Transition</source>
-        <translation type="unfinished"></translation>
+        <translation>Переход</translation>
     </message>
     <message>
         <source>Adjust the transition hardness</source>
@@ -21574,7 +21574,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Position</source>
-        <translation type="unfinished"></translation>
+        <translation>Положение</translation>
     </message>
     <message>
         <source>%1%2</source>
@@ -22348,7 +22348,7 @@ Layer Groups
     </message>
     <message>
         <source>Infrared</source>
-        <translation type="unfinished"></translation>
+        <translation>Инфракрасный</translation>
     </message>
     <message>
         <source>More</source>
@@ -22423,7 +22423,7 @@ Layer Groups
     <name>VXCoreStackPaneBorders</name>
     <message>
         <source>Borders</source>
-        <translation type="unfinished"></translation>
+        <translation>Рамки</translation>
     </message>
     <message>
         <source>White Style</source>
@@ -22463,7 +22463,7 @@ Layer Groups
     </message>
     <message>
         <source>Category</source>
-        <translation type="unfinished"></translation>
+        <translation>Категория</translation>
     </message>
     <message>
         <source>Select the border category</source>
@@ -22499,7 +22499,7 @@ Layer Groups
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Яркость</translation>
     </message>
     <message>
         <source>Adjust the brightness of the border</source>
@@ -22531,7 +22531,7 @@ Layer Groups
     </message>
     <message>
         <source>Colorize</source>
-        <translation type="unfinished"></translation>
+        <translation>Тонирование</translation>
     </message>
     <message>
         <source>Colorize the border</source>
@@ -22658,7 +22658,7 @@ Layer Groups
     </message>
     <message>
         <source>Channel Mixer</source>
-        <translation type="unfinished"></translation>
+        <translation>Микширование каналов</translation>
     </message>
     <message>
         <source>Select a conversion method</source>
@@ -23015,7 +23015,7 @@ Layer Groups
     </message>
     <message>
         <source>Retouching</source>
-        <translation type="unfinished"></translation>
+        <translation>Ретушь</translation>
     </message>
     <message>
         <source>Adjust the amount of skin retouching</source>
@@ -23027,11 +23027,11 @@ Layer Groups
     </message>
     <message>
         <source>Surface Blur</source>
-        <translation type="unfinished"></translation>
+        <translation>Размытие по поверхности</translation>
     </message>
     <message>
         <source>Frequency Separation</source>
-        <translation type="unfinished"></translation>
+        <translation>Частотное разложение</translation>
     </message>
     <message>
         <source>Blemishes</source>
@@ -23051,7 +23051,7 @@ Layer Groups
     </message>
     <message>
         <source>Smoothing</source>
-        <translation type="unfinished"></translation>
+        <translation>Сглаживание</translation>
     </message>
     <message>
         <source>Smoothes the skin like foundation</source>
@@ -23095,7 +23095,7 @@ Layer Groups
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Яркость</translation>
     </message>
     <message>
         <source>Lighten or darken the face</source>
@@ -23103,7 +23103,7 @@ Layer Groups
     </message>
     <message>
         <source>Slim Face</source>
-        <translation type="unfinished"></translation>
+        <translation>Сужение лица</translation>
     </message>
     <message>
         <source>Slim the face</source>
@@ -23199,7 +23199,7 @@ Layer Groups
     </message>
     <message>
         <source>Teeth Whitening</source>
-        <translation type="unfinished"></translation>
+        <translation>Отбеливание зубов</translation>
     </message>
     <message>
         <source>Adjust the amount of teeth whitening</source>
@@ -23302,7 +23302,7 @@ Layer Groups
     </message>
     <message>
         <source>Category</source>
-        <translation type="unfinished"></translation>
+        <translation>Категория</translation>
     </message>
     <message>
         <source>Select the sky category</source>
@@ -23350,7 +23350,7 @@ Layer Groups
     </message>
     <message>
         <source>Warmth</source>
-        <translation type="unfinished"></translation>
+        <translation>Теплота</translation>
     </message>
     <message>
         <source>Adjust the warmth of the sky</source>
@@ -23358,7 +23358,7 @@ Layer Groups
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Яркость</translation>
     </message>
     <message>
         <source>Adjust the brightness of the sky</source>
@@ -23426,7 +23426,7 @@ Layer Groups
     </message>
     <message>
         <source>Distance</source>
-        <translation type="unfinished"></translation>
+        <translation>Расстояние</translation>
     </message>
     <message>
         <source>Reflection:</source>
@@ -23445,7 +23445,7 @@ Layer Groups
     <name>VXCoreStackPaneTextures</name>
     <message>
         <source>Textures</source>
-        <translation type="unfinished"></translation>
+        <translation>Текстуры</translation>
     </message>
     <message>
         <source>Bokeh Style</source>
@@ -23477,7 +23477,7 @@ Layer Groups
     </message>
     <message>
         <source>Category</source>
-        <translation type="unfinished"></translation>
+        <translation>Категория</translation>
     </message>
     <message>
         <source>Select the texture category</source>
@@ -23513,7 +23513,7 @@ Layer Groups
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Яркость</translation>
     </message>
     <message>
         <source>Adjust the brightness of the texture</source>
@@ -23545,7 +23545,7 @@ Layer Groups
     </message>
     <message>
         <source>Colorize</source>
-        <translation type="unfinished"></translation>
+        <translation>Тонирование</translation>
     </message>
     <message>
         <source>Colorize the texture</source>

@@ -2636,7 +2636,7 @@ Folder %2 of %3</source>
     </message>
     <message>
         <source>HDR Look</source>
-        <translation type="unfinished"></translation>
+        <translation>HDR 效果</translation>
     </message>
     <message>
         <source>Set as Reference</source>
@@ -5712,11 +5712,11 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Borders</source>
-        <translation type="unfinished"></translation>
+        <translation>边框</translation>
     </message>
     <message>
         <source>Textures</source>
-        <translation type="unfinished"></translation>
+        <translation>纹理</translation>
     </message>
     <message>
         <source>LUTs</source>
@@ -6185,7 +6185,7 @@ To learn more and enroll in the public preview, press Enroll...</source>
     </message>
     <message>
         <source>Retouching</source>
-        <translation type="unfinished"></translation>
+        <translation>润饰</translation>
     </message>
     <message>
         <source>Visara</source>
@@ -6880,15 +6880,15 @@ Layer Groups
     </message>
     <message>
         <source>HDR Look</source>
-        <translation type="unfinished"></translation>
+        <translation>HDR 效果</translation>
     </message>
     <message>
         <source>Tone Enhancer</source>
-        <translation type="unfinished"></translation>
+        <translation>色调增强</translation>
     </message>
     <message>
         <source>Curves</source>
-        <translation type="unfinished"></translation>
+        <translation>曲线</translation>
     </message>
     <message>
         <source>Sky</source>
@@ -7666,7 +7666,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Priority</source>
-        <translation type="unfinished"></translation>
+        <translation>优先级</translation>
     </message>
     <message>
         <source>Use</source>
@@ -8480,7 +8480,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Borders</source>
-        <translation type="unfinished"></translation>
+        <translation>边框</translation>
     </message>
     <message>
         <source>Import Borders</source>
@@ -8496,7 +8496,7 @@ Photo %2 of %3</source>
     </message>
     <message>
         <source>Textures</source>
-        <translation type="unfinished"></translation>
+        <translation>纹理</translation>
     </message>
     <message>
         <source>Import Textures</source>
@@ -13275,7 +13275,7 @@ Any work will be lost.</source>
     </message>
     <message>
         <source>Vignette</source>
-        <translation type="unfinished"></translation>
+        <translation>晕影</translation>
     </message>
     <message>
         <source>Strong Vignette</source>
@@ -13746,11 +13746,11 @@ Any work will be lost.</source>
     <name>SXUndoCmdExportPresetCategory</name>
     <message>
         <source>Textures</source>
-        <translation type="unfinished"></translation>
+        <translation>纹理</translation>
     </message>
     <message>
         <source>Borders</source>
-        <translation type="unfinished"></translation>
+        <translation>边框</translation>
     </message>
     <message>
         <source>LUTs</source>
@@ -14537,7 +14537,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Angle</source>
-        <translation type="unfinished"></translation>
+        <translation>角度</translation>
     </message>
     <message>
         <source>Spacing</source>
@@ -14549,7 +14549,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Transition</source>
-        <translation type="unfinished"></translation>
+        <translation>过渡</translation>
     </message>
     <message>
         <source>Threshold</source>
@@ -14595,7 +14595,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Vignette</source>
-        <translation type="unfinished"></translation>
+        <translation>晕影</translation>
     </message>
     <message>
         <source>Strong Vignette</source>
@@ -14772,7 +14772,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Category</source>
-        <translation type="unfinished"></translation>
+        <translation>类别</translation>
     </message>
     <message>
         <source>A category needs to be chosen before continuing.</source>
@@ -14849,7 +14849,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Category</source>
-        <translation type="unfinished"></translation>
+        <translation>类别</translation>
     </message>
     <message>
         <source>A category needs to be created or chosen before continuing.</source>
@@ -15591,7 +15591,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Curves</source>
-        <translation type="unfinished"></translation>
+        <translation>曲线</translation>
     </message>
     <message>
         <source>Auto Tone</source>
@@ -16206,7 +16206,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Replace Color</source>
-        <translation type="unfinished"></translation>
+        <translation>替换颜色</translation>
     </message>
     <message>
         <source>Detail:</source>
@@ -16401,7 +16401,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Replace Color</source>
-        <translation type="unfinished"></translation>
+        <translation>替换颜色</translation>
     </message>
     <message>
         <source>Classic</source>
@@ -16456,7 +16456,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>亮度</translation>
     </message>
     <message>
         <source>Adjust the overall brightness</source>
@@ -16464,7 +16464,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Fade</source>
-        <translation type="unfinished"></translation>
+        <translation>褪色</translation>
     </message>
     <message>
         <source>Adds fade to the image</source>
@@ -16507,7 +16507,7 @@ Error: %2</source>
     <name>VXCoreStackPaneBleachBypass</name>
     <message>
         <source>Bleach Bypass</source>
-        <translation type="unfinished"></translation>
+        <translation>留银</translation>
     </message>
     <message>
         <source>The classic bleach bypass look</source>
@@ -16543,7 +16543,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>亮度</translation>
     </message>
     <message>
         <source>Lightens or darkens the photo</source>
@@ -16674,7 +16674,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Distance</source>
-        <translation type="unfinished"></translation>
+        <translation>距离</translation>
     </message>
     <message>
         <source>Set how far the blur streaks</source>
@@ -16682,7 +16682,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Angle</source>
-        <translation type="unfinished"></translation>
+        <translation>角度</translation>
     </message>
     <message>
         <source>Set the direction of the motion</source>
@@ -16690,7 +16690,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Smoothing</source>
-        <translation type="unfinished"></translation>
+        <translation>平滑</translation>
     </message>
     <message>
         <source>Quality</source>
@@ -16717,7 +16717,7 @@ Error: %2</source>
     <name>VXCoreStackPaneChannelMixer</name>
     <message>
         <source>Channel Mixer</source>
-        <translation type="unfinished"></translation>
+        <translation>通道混合器</translation>
     </message>
     <message>
         <source>Swaps red and blue for a false-colour infrared look</source>
@@ -16836,11 +16836,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Color Adjustment</source>
-        <translation type="unfinished"></translation>
+        <translation>颜色调整</translation>
     </message>
     <message>
         <source>Infrared</source>
-        <translation type="unfinished"></translation>
+        <translation>红外线</translation>
     </message>
     <message>
         <source>More</source>
@@ -16880,7 +16880,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>亮度</translation>
     </message>
     <message>
         <source>Adjust the brightness of the selected color</source>
@@ -16895,7 +16895,7 @@ Error: %2</source>
     <name>VXCoreStackPaneColorBalance</name>
     <message>
         <source>Color Balance</source>
-        <translation type="unfinished"></translation>
+        <translation>色彩平衡</translation>
     </message>
     <message>
         <source>Warm highlights over cool shadows</source>
@@ -16951,7 +16951,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>亮度</translation>
     </message>
     <message>
         <source>Lightens or darkens the range</source>
@@ -16970,7 +16970,7 @@ Error: %2</source>
     <name>VXCoreStackPaneColorEnhancer</name>
     <message>
         <source>Color Enhancer</source>
-        <translation type="unfinished"></translation>
+        <translation>颜色增强</translation>
     </message>
     <message>
         <source>Auto Style</source>
@@ -17173,7 +17173,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Category</source>
-        <translation type="unfinished"></translation>
+        <translation>类别</translation>
     </message>
     <message>
         <source>Select the color LUT category</source>
@@ -17527,7 +17527,7 @@ Error: %2</source>
     <name>VXCoreStackPaneCrossProcess</name>
     <message>
         <source>Cross Process</source>
-        <translation type="unfinished"></translation>
+        <translation>交叉冲印</translation>
     </message>
     <message>
         <source>Blue</source>
@@ -17567,7 +17567,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>亮度</translation>
     </message>
     <message>
         <source>Adjust the overall brightness</source>
@@ -17594,7 +17594,7 @@ Error: %2</source>
     <name>VXCoreStackPaneCurves</name>
     <message>
         <source>Curves</source>
-        <translation type="unfinished"></translation>
+        <translation>曲线</translation>
     </message>
     <message>
         <source>Set the style</source>
@@ -17756,7 +17756,7 @@ Error: %2</source>
     <name>VXCoreStackPaneDynamicContrast</name>
     <message>
         <source>Dynamic Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>动态对比度</translation>
     </message>
     <message>
         <source>Natural</source>
@@ -17913,7 +17913,7 @@ Error: %2</source>
     <name>VXCoreStackPaneGlow</name>
     <message>
         <source>Glow</source>
-        <translation type="unfinished"></translation>
+        <translation>光晕</translation>
     </message>
     <message>
         <source>Normal</source>
@@ -17945,7 +17945,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Halo</source>
-        <translation type="unfinished"></translation>
+        <translation>光环</translation>
     </message>
     <message>
         <source>Set the glow halo</source>
@@ -17996,7 +17996,7 @@ Error: %2</source>
     <name>VXCoreStackPaneGrunge</name>
     <message>
         <source>Grunge</source>
-        <translation type="unfinished"></translation>
+        <translation>垃圾摇滚风格</translation>
     </message>
     <message>
         <source>Normal</source>
@@ -18032,7 +18032,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>亮度</translation>
     </message>
     <message>
         <source>Adjust the overall brightness</source>
@@ -18091,7 +18091,7 @@ Error: %2</source>
     <name>VXCoreStackPaneHDRLook</name>
     <message>
         <source>HDR Look</source>
-        <translation type="unfinished"></translation>
+        <translation>HDR 效果</translation>
     </message>
     <message>
         <source>Natural</source>
@@ -18103,7 +18103,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Glow</source>
-        <translation type="unfinished"></translation>
+        <translation>光晕</translation>
     </message>
     <message>
         <source>More</source>
@@ -18131,7 +18131,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Clarity</source>
-        <translation type="unfinished"></translation>
+        <translation>清晰度</translation>
     </message>
     <message>
         <source>Increase the clarity or global contrast </source>
@@ -18167,7 +18167,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Grunge</source>
-        <translation type="unfinished"></translation>
+        <translation>垃圾摇滚风格</translation>
     </message>
     <message>
         <source>Add a dark, gritty look</source>
@@ -18263,11 +18263,11 @@ Error: %2</source>
     <name>VXCoreStackPaneLensBlur</name>
     <message>
         <source>Lens Blur</source>
-        <translation type="unfinished"></translation>
+        <translation>镜头模糊</translation>
     </message>
     <message>
         <source>Tilt Shift</source>
-        <translation type="unfinished"></translation>
+        <translation>移轴</translation>
     </message>
     <message>
         <source>Sides</source>
@@ -18327,7 +18327,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>亮度</translation>
     </message>
     <message>
         <source>Adjust the overall brightness</source>
@@ -18354,7 +18354,7 @@ Error: %2</source>
     <name>VXCoreStackPaneLensFlare</name>
     <message>
         <source>Lens Flare</source>
-        <translation type="unfinished"></translation>
+        <translation>镜头光晕</translation>
     </message>
     <message>
         <source>Default</source>
@@ -18450,7 +18450,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Fade</source>
-        <translation type="unfinished"></translation>
+        <translation>褪色</translation>
     </message>
     <message>
         <source>Lightens the shadows for a faded matte look</source>
@@ -18525,7 +18525,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Noise Reduction</source>
-        <translation type="unfinished"></translation>
+        <translation>降噪</translation>
     </message>
     <message>
         <source>Subtle Style</source>
@@ -18755,7 +18755,7 @@ Error: %2</source>
     <name>VXCoreStackPanePhotoFilter</name>
     <message>
         <source>Photo Filter</source>
-        <translation type="unfinished"></translation>
+        <translation>照片滤镜</translation>
     </message>
     <message>
         <source>85 Style</source>
@@ -18847,7 +18847,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Polarizer</source>
-        <translation type="unfinished"></translation>
+        <translation>偏振镜</translation>
     </message>
     <message>
         <source>Increase the use of the polarizer filter</source>
@@ -18863,11 +18863,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Position</source>
-        <translation type="unfinished"></translation>
+        <translation>位置</translation>
     </message>
     <message>
         <source>Distance</source>
-        <translation type="unfinished"></translation>
+        <translation>距离</translation>
     </message>
     <message>
         <source>Adjust the distance</source>
@@ -18883,7 +18883,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Transition</source>
-        <translation type="unfinished"></translation>
+        <translation>过渡</translation>
     </message>
     <message>
         <source>Adjust the transition hardness</source>
@@ -19025,7 +19025,7 @@ Error: %2</source>
     <name>VXCoreStackPaneReplaceColor</name>
     <message>
         <source>Replace Color</source>
-        <translation type="unfinished"></translation>
+        <translation>替换颜色</translation>
     </message>
     <message>
         <source>Select yellow-hues and turns them green. Good for making grass greener</source>
@@ -19101,7 +19101,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>亮度</translation>
     </message>
     <message>
         <source>Adjust the brightness of the color to replace with</source>
@@ -19160,7 +19160,7 @@ Error: %2</source>
     </message>
     <message>
         <source>High Pass</source>
-        <translation type="unfinished"></translation>
+        <translation>高反差保留</translation>
     </message>
     <message>
         <source>Progressive</source>
@@ -19168,7 +19168,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Unsharp Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>USM 锐化</translation>
     </message>
     <message>
         <source>0</source>
@@ -19184,7 +19184,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Halo</source>
-        <translation type="unfinished"></translation>
+        <translation>光环</translation>
     </message>
     <message>
         <source>Set the sharpening radius</source>
@@ -19247,7 +19247,7 @@ Error: %2</source>
     <name>VXCoreStackPaneSkinRetouching</name>
     <message>
         <source>Skin Retouching</source>
-        <translation type="unfinished"></translation>
+        <translation>皮肤润饰</translation>
     </message>
     <message>
         <source>A subtle natural retouch that reduces blemishes</source>
@@ -19279,7 +19279,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Smoothing</source>
-        <translation type="unfinished"></translation>
+        <translation>平滑</translation>
     </message>
     <message>
         <source>Smoothes the skin like foundation</source>
@@ -19330,7 +19330,7 @@ Error: %2</source>
     <name>VXCoreStackPaneSplitTone</name>
     <message>
         <source>Split Tone</source>
-        <translation type="unfinished"></translation>
+        <translation>分离色调</translation>
     </message>
     <message>
         <source>Cool Style</source>
@@ -19437,7 +19437,7 @@ Error: %2</source>
     <name>VXCoreStackPaneSunFlare</name>
     <message>
         <source>Sun Flare</source>
-        <translation type="unfinished"></translation>
+        <translation>阳光光晕</translation>
     </message>
     <message>
         <source>Bokeh Style</source>
@@ -19489,7 +19489,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>亮度</translation>
     </message>
     <message>
         <source>Adjust the brightness of the texture</source>
@@ -19545,7 +19545,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Warmth</source>
-        <translation type="unfinished"></translation>
+        <translation>暖色</translation>
     </message>
     <message>
         <source>Change the warmth of the sunshine</source>
@@ -19557,7 +19557,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Fade</source>
-        <translation type="unfinished"></translation>
+        <translation>褪色</translation>
     </message>
     <message>
         <source>Adjust fade</source>
@@ -19596,7 +19596,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Glow</source>
-        <translation type="unfinished"></translation>
+        <translation>光晕</translation>
     </message>
     <message>
         <source>More</source>
@@ -19616,7 +19616,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Warmth</source>
-        <translation type="unfinished"></translation>
+        <translation>暖色</translation>
     </message>
     <message>
         <source>Change the warmth of the sunshine</source>
@@ -19639,7 +19639,7 @@ Error: %2</source>
     <name>VXCoreStackPaneToneEnhancer</name>
     <message>
         <source>Tone Enhancer</source>
-        <translation type="unfinished"></translation>
+        <translation>色调增强</translation>
     </message>
     <message>
         <source>Auto Style</source>
@@ -19747,7 +19747,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Clarity</source>
-        <translation type="unfinished"></translation>
+        <translation>清晰度</translation>
     </message>
     <message>
         <source>Increase the clarity</source>
@@ -19755,7 +19755,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Curves</source>
-        <translation type="unfinished"></translation>
+        <translation>曲线</translation>
     </message>
     <message>
         <source>Auto On</source>
@@ -19770,7 +19770,7 @@ Error: %2</source>
     <name>VXCoreStackPaneVignette</name>
     <message>
         <source>Vignette</source>
-        <translation type="unfinished"></translation>
+        <translation>晕影</translation>
     </message>
     <message>
         <source>Subtle vignette</source>
@@ -19794,7 +19794,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>亮度</translation>
     </message>
     <message>
         <source>Makes your vignette lighter or darker</source>
@@ -19818,7 +19818,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Roundness</source>
-        <translation type="unfinished"></translation>
+        <translation>圆度</translation>
     </message>
     <message>
         <source>Adjust the shape of the vignette from round to rectangular</source>
@@ -19854,7 +19854,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Priority</source>
-        <translation type="unfinished"></translation>
+        <translation>优先级</translation>
     </message>
     <message>
         <source>1</source>
@@ -19893,7 +19893,7 @@ Error: %2</source>
     <name>VXCoreStackPaneVintage</name>
     <message>
         <source>Vintage</source>
-        <translation type="unfinished"></translation>
+        <translation>复古</translation>
     </message>
     <message>
         <source>Blue - Yellow</source>
@@ -19964,7 +19964,7 @@ Error: %2</source>
     <name>VXCoreStackPaneWeather</name>
     <message>
         <source>Weather</source>
-        <translation type="unfinished"></translation>
+        <translation>天气</translation>
     </message>
     <message>
         <source>Foghorn Style</source>
@@ -20040,11 +20040,11 @@ Error: %2</source>
     </message>
     <message>
         <source>Position</source>
-        <translation type="unfinished"></translation>
+        <translation>位置</translation>
     </message>
     <message>
         <source>Distance</source>
-        <translation type="unfinished"></translation>
+        <translation>距离</translation>
     </message>
     <message>
         <source>Adjust the distance</source>
@@ -20060,7 +20060,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Transition</source>
-        <translation type="unfinished"></translation>
+        <translation>过渡</translation>
     </message>
     <message>
         <source>Adjust the transition hardness</source>
@@ -21480,7 +21480,7 @@ Error: %2</source>
     </message>
     <message>
         <source>Position</source>
-        <translation type="unfinished"></translation>
+        <translation>位置</translation>
     </message>
     <message>
         <source>%1%2</source>
@@ -22254,7 +22254,7 @@ Layer Groups
     </message>
     <message>
         <source>Infrared</source>
-        <translation type="unfinished"></translation>
+        <translation>红外线</translation>
     </message>
     <message>
         <source>More</source>
@@ -22329,7 +22329,7 @@ Layer Groups
     <name>VXCoreStackPaneBorders</name>
     <message>
         <source>Borders</source>
-        <translation type="unfinished"></translation>
+        <translation>边框</translation>
     </message>
     <message>
         <source>White Style</source>
@@ -22369,7 +22369,7 @@ Layer Groups
     </message>
     <message>
         <source>Category</source>
-        <translation type="unfinished"></translation>
+        <translation>类别</translation>
     </message>
     <message>
         <source>Select the border category</source>
@@ -22405,7 +22405,7 @@ Layer Groups
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>亮度</translation>
     </message>
     <message>
         <source>Adjust the brightness of the border</source>
@@ -22437,7 +22437,7 @@ Layer Groups
     </message>
     <message>
         <source>Colorize</source>
-        <translation type="unfinished"></translation>
+        <translation>着色</translation>
     </message>
     <message>
         <source>Colorize the border</source>
@@ -22564,7 +22564,7 @@ Layer Groups
     </message>
     <message>
         <source>Channel Mixer</source>
-        <translation type="unfinished"></translation>
+        <translation>通道混合器</translation>
     </message>
     <message>
         <source>Select a conversion method</source>
@@ -22921,7 +22921,7 @@ Layer Groups
     </message>
     <message>
         <source>Retouching</source>
-        <translation type="unfinished"></translation>
+        <translation>润饰</translation>
     </message>
     <message>
         <source>Adjust the amount of skin retouching</source>
@@ -22933,11 +22933,11 @@ Layer Groups
     </message>
     <message>
         <source>Surface Blur</source>
-        <translation type="unfinished"></translation>
+        <translation>表面模糊</translation>
     </message>
     <message>
         <source>Frequency Separation</source>
-        <translation type="unfinished"></translation>
+        <translation>频率分离</translation>
     </message>
     <message>
         <source>Blemishes</source>
@@ -22957,7 +22957,7 @@ Layer Groups
     </message>
     <message>
         <source>Smoothing</source>
-        <translation type="unfinished"></translation>
+        <translation>平滑</translation>
     </message>
     <message>
         <source>Smoothes the skin like foundation</source>
@@ -23001,7 +23001,7 @@ Layer Groups
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>亮度</translation>
     </message>
     <message>
         <source>Lighten or darken the face</source>
@@ -23009,7 +23009,7 @@ Layer Groups
     </message>
     <message>
         <source>Slim Face</source>
-        <translation type="unfinished"></translation>
+        <translation>瘦脸</translation>
     </message>
     <message>
         <source>Slim the face</source>
@@ -23105,7 +23105,7 @@ Layer Groups
     </message>
     <message>
         <source>Teeth Whitening</source>
-        <translation type="unfinished"></translation>
+        <translation>牙齿美白</translation>
     </message>
     <message>
         <source>Adjust the amount of teeth whitening</source>
@@ -23208,7 +23208,7 @@ Layer Groups
     </message>
     <message>
         <source>Category</source>
-        <translation type="unfinished"></translation>
+        <translation>类别</translation>
     </message>
     <message>
         <source>Select the sky category</source>
@@ -23256,7 +23256,7 @@ Layer Groups
     </message>
     <message>
         <source>Warmth</source>
-        <translation type="unfinished"></translation>
+        <translation>暖色</translation>
     </message>
     <message>
         <source>Adjust the warmth of the sky</source>
@@ -23264,7 +23264,7 @@ Layer Groups
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>亮度</translation>
     </message>
     <message>
         <source>Adjust the brightness of the sky</source>
@@ -23332,7 +23332,7 @@ Layer Groups
     </message>
     <message>
         <source>Distance</source>
-        <translation type="unfinished"></translation>
+        <translation>距离</translation>
     </message>
     <message>
         <source>Reflection:</source>
@@ -23351,7 +23351,7 @@ Layer Groups
     <name>VXCoreStackPaneTextures</name>
     <message>
         <source>Textures</source>
-        <translation type="unfinished"></translation>
+        <translation>纹理</translation>
     </message>
     <message>
         <source>Bokeh Style</source>
@@ -23383,7 +23383,7 @@ Layer Groups
     </message>
     <message>
         <source>Category</source>
-        <translation type="unfinished"></translation>
+        <translation>类别</translation>
     </message>
     <message>
         <source>Select the texture category</source>
@@ -23419,7 +23419,7 @@ Layer Groups
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>亮度</translation>
     </message>
     <message>
         <source>Adjust the brightness of the texture</source>
@@ -23451,7 +23451,7 @@ Layer Groups
     </message>
     <message>
         <source>Colorize</source>
-        <translation type="unfinished"></translation>
+        <translation>着色</translation>
     </message>
     <message>
         <source>Colorize the texture</source>
