@@ -9,11 +9,14 @@
 #include <malloc.h>
 #endif
 #include <QDropEvent>
+#include <QHash>
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSet>
+#include <QString>
 #include <QThread>
 
 #include <algorithm>
@@ -32,8 +35,10 @@
 #include "vx/core/VXHandle.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXExploreServiceChange.h"
+#include "vx/framework/VXQtPath.h"
 #include "vx/widgets/TessolKeyMimeType.h"
 #include "vx/widgets/TessolProgressMgr.h"
 #include "vx/widgets/browser/BItemMetadataParams.h"
@@ -572,8 +577,67 @@ void BRGridController::dropFromResults(const QList<VXExploreKey>& keys) {
     refreshFilmstrip();
 }
 
+bool BRGridController::mayBelongToShownPlace(const VXExploreKey& parent) {
+    // Asked once per round of messages and folder: a scan or an import of
+    // another folder sends thousands of records with a handful of parents.
+    if (!parent.isValid()) return true;
+    if (!mParentsRoundQueued) {
+        mParentsRoundQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                mParentsRoundQueued = false;
+                mParentsInPlace.clear();
+            },
+            Qt::QueuedConnection);
+    }
+    if (const auto known = mParentsInPlace.constFind(parent); known != mParentsInPlace.constEnd())
+        return *known;
+    bool inside = true;
+    IBRController* o = owner();
+    BRViewLocation* location = o ? o->viewLocation() : nullptr;
+    BRModelAdaptor* m = browseModel();
+    VXExploreSearchNode* node = m ? m->searchNode() : nullptr;
+    // An album holds photos of any folder, and a smart album or a search of
+    // the whole catalog finds them by their data alone: only the folders a
+    // search is confined to rule a photo out by where it lies.
+    const bool folderScope = node && !node->album().isValid() && !node->parents().isEmpty() &&
+                             !(location && location->locationType() == BRViewLocation::kSmartAlbum);
+    if (folderScope) {
+        const QList<VXExploreKey> folders = node->parents();
+        inside = folders.contains(parent);
+        if (!inside && node->includeSubfolders()) {
+            // Beneath one of them, by whole path components.
+            VXExploreService* catalog = VXExploreService::sharedInstance();
+            VXQtPath parentPath;
+            if (!catalog || catalog->pathForKey(parent, &parentPath) != kVXNoErr) {
+                inside = true;
+            } else {
+                const QString below = parentPath.toString();
+                for (const VXExploreKey& folder : folders) {
+                    VXQtPath folderPath;
+                    if (catalog->pathForKey(folder, &folderPath) != kVXNoErr) {
+                        inside = true;
+                        break;
+                    }
+                    QString top = folderPath.toString();
+                    if (!top.endsWith(QLatin1Char('/'))) top += QLatin1Char('/');
+                    if (below.startsWith(top)) {
+                        inside = true;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    if (node) node->Release();
+    mParentsInPlace.insert(parent, inside);
+    return inside;
+}
+
 void BRGridController::considerJoining(const VXExploreKey& key) {
-    if (!key.isValid() || mPendingJoins.contains(key)) return;
+    if (!key.isValid() || mPendingJoinSet.contains(key)) return;
+    mPendingJoinSet.insert(key);
     mPendingJoins.append(key);
     if (mJoinsQueued) return;
     mJoinsQueued = true;
@@ -596,6 +660,7 @@ bool BRGridController::searchDependsOnMetadata() {
 
 void BRGridController::joinMatchingPhotos() {
     mJoinsQueued = false;
+    mPendingJoinSet.clear();
     IBRController* o = owner();
     if (!o || o->isShuttingDown()) {
         mPendingJoins.clear();
@@ -1328,6 +1393,7 @@ void BRGridController::onCatalogItemChanged(const VXExploreServiceChange& change
         // rating raised back by an undo or by another view): it is asked,
         // as a shown one is asked whether it still matches.
         if (change.type == kVXExploreChangeUpdated && (change.flags & kVXExploreFlagMetadata) && catalog &&
+            mayBelongToShownPlace(change.parent) &&
             (catalog->isPhotoAnalog(change.key) || catalog->isVideoAnalog(change.key)))
             considerJoining(change.key);
         return;

@@ -26,6 +26,7 @@
 //   groupedJpgKeys            -> groupedJpgKeysForRawKeys
 //   scheduleUpdateForRenderContext -> onLinkedPreviewResized
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -386,6 +387,11 @@ private:
     // together once the round of catalog messages is over, and those that
     // match join the grid in their place.
     void considerJoining(const VXExploreKey& key);
+    // Whether a photo in the folder `parent` (empty: not known) can be
+    // found by the shown search: not when the search is confined to folders
+    // that neither are nor (with their sub-folders shown) hold it, whatever
+    // its data. Decided once per folder and round of messages.
+    bool mayBelongToShownPlace(const VXExploreKey& parent);
     void joinMatchingPhotos();
     // Whether the shown search has rules that a photo's data decides (a
     // filter, a smart album's rules, a text): only then can a change of
@@ -446,7 +452,12 @@ private:
     // Photos not shown whose data changed, to be asked of the search
     // (GUI thread), and whether their check is queued.
     QList<VXExploreKey> mPendingJoins;
+    QSet<VXExploreKey> mPendingJoinSet;
     bool mJoinsQueued = false;
+    // The folders of this round's changed photos, and whether the shown
+    // search can find a photo in each.
+    QHash<VXExploreKey, bool> mParentsInPlace;
+    bool mParentsRoundQueued = false;
     // What the last search or check failed with, and whether the search
     // itself failed (the grid was emptied) or only a check since.
     VXResult mSearchError = 0;

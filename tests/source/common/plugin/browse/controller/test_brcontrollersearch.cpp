@@ -519,6 +519,66 @@ TEST_F(BrowseSearch, APhotoRaisedBackIntoTheFilterComesBackIntoTheGrid) {
     EXPECT_EQ(controller->searchRuns(), runs) << "no search ran again";
 }
 
+// Photos rated up in one go, only those the shown place holds join: with
+// "show subfolders" off neither the sub-folder's photo nor one of another
+// folder joins; with it on the sub-folder's does, the other folder's never.
+// (The grid rules photos out by their folder before it asks the catalog.)
+TEST_F(BrowseSearch, APhotoRaisedIntoTheFilterJoinsOnlyWhereTheShownFolderHoldsIt) {
+    const QString elsewhere = mDir.path() + "/elsewhere/far.jpg";
+    QDir().mkpath(mDir.path() + "/elsewhere");
+    ASSERT_TRUE(benchphoto::writeJpeg(elsewhere, 48, 32));
+    bool found = false;
+    ASSERT_EQ(catalog()->discoverPhoto(VXQtPath(elsewhere), &found), kVXNoErr);
+    VXExploreKey far, sub;
+    ASSERT_EQ(catalog()->keyFromPath(VXQtPath(elsewhere), &far), kVXNoErr);
+    ASSERT_TRUE(far.isValid());
+    // The photo of another folder and the sub-folder's, raised with one
+    // that joins: once that one shows, the round that decided them is over.
+    sub = keyOf("sub/harbour_sub.jpg");
+    ASSERT_TRUE(sub.isValid());
+    switchPaneOn();
+    click("star3Button");
+    ASSERT_EQ(sortedPhotoNames(), (QStringList{"forest_5.jpg", "harbour_1.jpg", "harbour_2.jpg"}));
+    struct Step {
+        const char* what;
+        bool subfolders;
+        QList<VXExploreKey> raised;
+        QStringList shown;
+    };
+    const Step steps[] = {
+        {"sub-folders hidden",
+         false,
+         {far, sub, keyOf("meadow_3.jpg")},
+         {"forest_5.jpg", "harbour_1.jpg", "harbour_2.jpg", "meadow_3.jpg"}},
+        {"sub-folders shown",
+         true,
+         {far, sub, keyOf("meadow_4.jpg")},
+         {"forest_5.jpg", "harbour_1.jpg", "harbour_2.jpg", "harbour_sub.jpg", "meadow_3.jpg",
+          "meadow_4.jpg"}},
+    };
+    for (const Step& step : steps) {
+        if (step.subfolders) {
+            // The sub-folder's photo, rated four by the step before, shows
+            // once the search with sub-folders is over; then it goes below
+            // the filter again.
+            controller->clickShowSubfolders(true);
+            QStringList withSub = steps[0].shown;
+            withSub << "harbour_sub.jpg";
+            withSub.sort();
+            ASSERT_TRUE(scalora_test::pumpUntil([&] { return sortedPhotoNames() == withSub; }))
+                << sortedPhotoNames().join(",").toStdString();
+            ASSERT_TRUE(controller->setRatingForKeys({sub}, 0));
+            catalog()->flushMessages();
+            ASSERT_TRUE(scalora_test::pumpUntil([&] { return sortedPhotoNames() == steps[0].shown; }))
+                << sortedPhotoNames().join(",").toStdString();
+        }
+        ASSERT_TRUE(controller->setRatingForKeys(step.raised, 4)) << step.what;
+        catalog()->flushMessages();
+        ASSERT_TRUE(scalora_test::pumpUntil([&] { return sortedPhotoNames() == step.shown; }))
+            << step.what << ": " << sortedPhotoNames().join(",").toStdString();
+    }
+}
+
 TEST_F(BrowseSearch, ACriteriaRowSearchesOnceItsTextSettles) {
     switchPaneOn();
     ASSERT_FALSE(pane()->criteriaRows().isEmpty());
