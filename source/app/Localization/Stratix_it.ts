@@ -6918,6 +6918,122 @@ Layer Groups
         <source>Face</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Black &amp; White</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Channel Mixer</source>
+        <translation>Miscelatore canali</translation>
+    </message>
+    <message>
+        <source>Color Balance</source>
+        <translation>Bilanciamento colore</translation>
+    </message>
+    <message>
+        <source>Blur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Glow</source>
+        <translation>Bagliore</translation>
+    </message>
+    <message>
+        <source>Dynamic Contrast</source>
+        <translation>Contrasto dinamico</translation>
+    </message>
+    <message>
+        <source>Antique</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bleach Bypass</source>
+        <translation>Bleach bypass</translation>
+    </message>
+    <message>
+        <source>Grunge</source>
+        <translation>Grunge</translation>
+    </message>
+    <message>
+        <source>Cross Process</source>
+        <translation>Processo incrociato</translation>
+    </message>
+    <message>
+        <source>LUT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Borders</source>
+        <translation>Bordi</translation>
+    </message>
+    <message>
+        <source>Color Adjustment</source>
+        <translation>Regolazione colore</translation>
+    </message>
+    <message>
+        <source>Color Enhancer</source>
+        <translation>Potenziamento colore</translation>
+    </message>
+    <message>
+        <source>Empty</source>
+        <translation>Vuoto</translation>
+    </message>
+    <message>
+        <source>Vignette</source>
+        <translation>Vignettatura</translation>
+    </message>
+    <message>
+        <source>Split Tone</source>
+        <translation>Viraggio diviso</translation>
+    </message>
+    <message>
+        <source>Photo Filter</source>
+        <translation>Filtro fotografico</translation>
+    </message>
+    <message>
+        <source>Vintage</source>
+        <translation>Vintage</translation>
+    </message>
+    <message>
+        <source>Noise Reduction</source>
+        <translation>Riduzione rumore</translation>
+    </message>
+    <message>
+        <source>Lens Blur</source>
+        <translation>Sfocatura obiettivo</translation>
+    </message>
+    <message>
+        <source>Replace Color</source>
+        <translation>Sostituisci colore</translation>
+    </message>
+    <message>
+        <source>Lens Flare</source>
+        <translation>Riflesso lente</translation>
+    </message>
+    <message>
+        <source>Sunshine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Textures</source>
+        <translation>Texture</translation>
+    </message>
+    <message>
+        <source>Weather</source>
+        <translation>Meteo</translation>
+    </message>
+    <message>
+        <source>Sun Flare</source>
+        <translation>Riflesso solare</translation>
+    </message>
+    <message>
+        <source>Skin Retouching</source>
+        <translation>Ritocco pelle</translation>
+    </message>
+    <message>
+        <source>Local Adjustment</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PCOptionsBarLineMask</name>
@@ -17902,7 +18018,7 @@ Error: %2</source>
     <name>VXCoreStackPaneEmpty</name>
     <message>
         <source>Empty</source>
-        <translation>Svuota</translation>
+        <translation>Vuoto</translation>
     </message>
 </context>
 <context>

@@ -6898,6 +6898,122 @@ Layer Groups
         <source>Face</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Black &amp; White</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Channel Mixer</source>
+        <translation>チャンネルミキサー</translation>
+    </message>
+    <message>
+        <source>Color Balance</source>
+        <translation>カラーバランス</translation>
+    </message>
+    <message>
+        <source>Blur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Glow</source>
+        <translation>グロー</translation>
+    </message>
+    <message>
+        <source>Dynamic Contrast</source>
+        <translation>ダイナミックコントラスト</translation>
+    </message>
+    <message>
+        <source>Antique</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bleach Bypass</source>
+        <translation>銀残し</translation>
+    </message>
+    <message>
+        <source>Grunge</source>
+        <translation>グランジ</translation>
+    </message>
+    <message>
+        <source>Cross Process</source>
+        <translation>クロスプロセス</translation>
+    </message>
+    <message>
+        <source>LUT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Borders</source>
+        <translation>境界線</translation>
+    </message>
+    <message>
+        <source>Color Adjustment</source>
+        <translation>色調整</translation>
+    </message>
+    <message>
+        <source>Color Enhancer</source>
+        <translation>カラー強調</translation>
+    </message>
+    <message>
+        <source>Empty</source>
+        <translation>空</translation>
+    </message>
+    <message>
+        <source>Vignette</source>
+        <translation>周辺光量</translation>
+    </message>
+    <message>
+        <source>Split Tone</source>
+        <translation>スプリットトーン</translation>
+    </message>
+    <message>
+        <source>Photo Filter</source>
+        <translation>写真フィルター</translation>
+    </message>
+    <message>
+        <source>Vintage</source>
+        <translation>ヴィンテージ</translation>
+    </message>
+    <message>
+        <source>Noise Reduction</source>
+        <translation>ノイズ軽減</translation>
+    </message>
+    <message>
+        <source>Lens Blur</source>
+        <translation>レンズぼかし</translation>
+    </message>
+    <message>
+        <source>Replace Color</source>
+        <translation>色の置き換え</translation>
+    </message>
+    <message>
+        <source>Lens Flare</source>
+        <translation>逆光</translation>
+    </message>
+    <message>
+        <source>Sunshine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Textures</source>
+        <translation>テクスチャ</translation>
+    </message>
+    <message>
+        <source>Weather</source>
+        <translation>天候</translation>
+    </message>
+    <message>
+        <source>Sun Flare</source>
+        <translation>太陽光のフレア</translation>
+    </message>
+    <message>
+        <source>Skin Retouching</source>
+        <translation>肌のレタッチ</translation>
+    </message>
+    <message>
+        <source>Local Adjustment</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PCOptionsBarLineMask</name>
@@ -17855,7 +17971,7 @@ Error: %2</source>
     <name>VXCoreStackPaneEmpty</name>
     <message>
         <source>Empty</source>
-        <translation>空にする</translation>
+        <translation>空</translation>
     </message>
 </context>
 <context>

@@ -6898,6 +6898,122 @@ Layer Groups
         <source>Face</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Black &amp; White</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Channel Mixer</source>
+        <translation>채널 혼합</translation>
+    </message>
+    <message>
+        <source>Color Balance</source>
+        <translation>색상 균형</translation>
+    </message>
+    <message>
+        <source>Blur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Glow</source>
+        <translation>광선</translation>
+    </message>
+    <message>
+        <source>Dynamic Contrast</source>
+        <translation>동적 대비</translation>
+    </message>
+    <message>
+        <source>Antique</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bleach Bypass</source>
+        <translation>블리치 바이패스</translation>
+    </message>
+    <message>
+        <source>Grunge</source>
+        <translation>그런지</translation>
+    </message>
+    <message>
+        <source>Cross Process</source>
+        <translation>크로스 프로세스</translation>
+    </message>
+    <message>
+        <source>LUT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Borders</source>
+        <translation>테두리</translation>
+    </message>
+    <message>
+        <source>Color Adjustment</source>
+        <translation>색상 조정</translation>
+    </message>
+    <message>
+        <source>Color Enhancer</source>
+        <translation>색상 향상</translation>
+    </message>
+    <message>
+        <source>Empty</source>
+        <translation>비어 있음</translation>
+    </message>
+    <message>
+        <source>Vignette</source>
+        <translation>비네트</translation>
+    </message>
+    <message>
+        <source>Split Tone</source>
+        <translation>스플릿 톤</translation>
+    </message>
+    <message>
+        <source>Photo Filter</source>
+        <translation>사진 필터</translation>
+    </message>
+    <message>
+        <source>Vintage</source>
+        <translation>빈티지</translation>
+    </message>
+    <message>
+        <source>Noise Reduction</source>
+        <translation>노이즈 감소</translation>
+    </message>
+    <message>
+        <source>Lens Blur</source>
+        <translation>렌즈 흐림</translation>
+    </message>
+    <message>
+        <source>Replace Color</source>
+        <translation>색상 대체</translation>
+    </message>
+    <message>
+        <source>Lens Flare</source>
+        <translation>렌즈 플레어</translation>
+    </message>
+    <message>
+        <source>Sunshine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Textures</source>
+        <translation>텍스처</translation>
+    </message>
+    <message>
+        <source>Weather</source>
+        <translation>날씨</translation>
+    </message>
+    <message>
+        <source>Sun Flare</source>
+        <translation>태양 플레어</translation>
+    </message>
+    <message>
+        <source>Skin Retouching</source>
+        <translation>피부 보정</translation>
+    </message>
+    <message>
+        <source>Local Adjustment</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PCOptionsBarLineMask</name>
@@ -17855,7 +17971,7 @@ Error: %2</source>
     <name>VXCoreStackPaneEmpty</name>
     <message>
         <source>Empty</source>
-        <translation>비우기</translation>
+        <translation>비어 있음</translation>
     </message>
 </context>
 <context>

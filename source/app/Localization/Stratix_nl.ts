@@ -6918,6 +6918,122 @@ Layer Groups
         <source>Face</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Black &amp; White</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Channel Mixer</source>
+        <translation>Kanaalmixer</translation>
+    </message>
+    <message>
+        <source>Color Balance</source>
+        <translation>Kleurbalans</translation>
+    </message>
+    <message>
+        <source>Blur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Glow</source>
+        <translation>Gloed</translation>
+    </message>
+    <message>
+        <source>Dynamic Contrast</source>
+        <translation>Dynamisch contrast</translation>
+    </message>
+    <message>
+        <source>Antique</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bleach Bypass</source>
+        <translation>Bleach-bypass</translation>
+    </message>
+    <message>
+        <source>Grunge</source>
+        <translation>Grunge</translation>
+    </message>
+    <message>
+        <source>Cross Process</source>
+        <translation>Crossproces</translation>
+    </message>
+    <message>
+        <source>LUT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Borders</source>
+        <translation>Randen</translation>
+    </message>
+    <message>
+        <source>Color Adjustment</source>
+        <translation>Kleuraanpassing</translation>
+    </message>
+    <message>
+        <source>Color Enhancer</source>
+        <translation>Kleurversterker</translation>
+    </message>
+    <message>
+        <source>Empty</source>
+        <translation>Leeg</translation>
+    </message>
+    <message>
+        <source>Vignette</source>
+        <translation>Vignet</translation>
+    </message>
+    <message>
+        <source>Split Tone</source>
+        <translation>Gesplitste tinten</translation>
+    </message>
+    <message>
+        <source>Photo Filter</source>
+        <translation>Fotofilter</translation>
+    </message>
+    <message>
+        <source>Vintage</source>
+        <translation>Vintage</translation>
+    </message>
+    <message>
+        <source>Noise Reduction</source>
+        <translation>Ruisreductie</translation>
+    </message>
+    <message>
+        <source>Lens Blur</source>
+        <translation>Lensvervaging</translation>
+    </message>
+    <message>
+        <source>Replace Color</source>
+        <translation>Kleur vervangen</translation>
+    </message>
+    <message>
+        <source>Lens Flare</source>
+        <translation>Lensreflectie</translation>
+    </message>
+    <message>
+        <source>Sunshine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Textures</source>
+        <translation>Texturen</translation>
+    </message>
+    <message>
+        <source>Weather</source>
+        <translation>Weer</translation>
+    </message>
+    <message>
+        <source>Sun Flare</source>
+        <translation>Zonnereflectie</translation>
+    </message>
+    <message>
+        <source>Skin Retouching</source>
+        <translation>Huidretouche</translation>
+    </message>
+    <message>
+        <source>Local Adjustment</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PCOptionsBarLineMask</name>
@@ -17902,7 +18018,7 @@ Error: %2</source>
     <name>VXCoreStackPaneEmpty</name>
     <message>
         <source>Empty</source>
-        <translation>Legen</translation>
+        <translation>Leeg</translation>
     </message>
 </context>
 <context>

@@ -6918,6 +6918,122 @@ Layer Groups
         <source>Face</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Black &amp; White</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Channel Mixer</source>
+        <translation>Misturador de canais</translation>
+    </message>
+    <message>
+        <source>Color Balance</source>
+        <translation>Equilíbrio de cores</translation>
+    </message>
+    <message>
+        <source>Blur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Glow</source>
+        <translation>Brilho</translation>
+    </message>
+    <message>
+        <source>Dynamic Contrast</source>
+        <translation>Contraste dinâmico</translation>
+    </message>
+    <message>
+        <source>Antique</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bleach Bypass</source>
+        <translation>Bleach bypass</translation>
+    </message>
+    <message>
+        <source>Grunge</source>
+        <translation>Grunge</translation>
+    </message>
+    <message>
+        <source>Cross Process</source>
+        <translation>Processo cruzado</translation>
+    </message>
+    <message>
+        <source>LUT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Borders</source>
+        <translation>Bordas</translation>
+    </message>
+    <message>
+        <source>Color Adjustment</source>
+        <translation>Ajuste de cor</translation>
+    </message>
+    <message>
+        <source>Color Enhancer</source>
+        <translation>Realce de cor</translation>
+    </message>
+    <message>
+        <source>Empty</source>
+        <translation>Vazio</translation>
+    </message>
+    <message>
+        <source>Vignette</source>
+        <translation>Vinheta</translation>
+    </message>
+    <message>
+        <source>Split Tone</source>
+        <translation>Tons divididos</translation>
+    </message>
+    <message>
+        <source>Photo Filter</source>
+        <translation>Filtro de fotos</translation>
+    </message>
+    <message>
+        <source>Vintage</source>
+        <translation>Vintage</translation>
+    </message>
+    <message>
+        <source>Noise Reduction</source>
+        <translation>Redução de ruído</translation>
+    </message>
+    <message>
+        <source>Lens Blur</source>
+        <translation>Desfoque de lente</translation>
+    </message>
+    <message>
+        <source>Replace Color</source>
+        <translation>Substituir cor</translation>
+    </message>
+    <message>
+        <source>Lens Flare</source>
+        <translation>Reflexo de lente</translation>
+    </message>
+    <message>
+        <source>Sunshine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Textures</source>
+        <translation>Texturas</translation>
+    </message>
+    <message>
+        <source>Weather</source>
+        <translation>Clima</translation>
+    </message>
+    <message>
+        <source>Sun Flare</source>
+        <translation>Reflexo solar</translation>
+    </message>
+    <message>
+        <source>Skin Retouching</source>
+        <translation>Retoque de pele</translation>
+    </message>
+    <message>
+        <source>Local Adjustment</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PCOptionsBarLineMask</name>
@@ -17902,7 +18018,7 @@ Error: %2</source>
     <name>VXCoreStackPaneEmpty</name>
     <message>
         <source>Empty</source>
-        <translation>Esvaziar</translation>
+        <translation>Vazio</translation>
     </message>
 </context>
 <context>

@@ -6938,6 +6938,122 @@ Layer Groups
         <source>Face</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Black &amp; White</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Channel Mixer</source>
+        <translation>Микширование каналов</translation>
+    </message>
+    <message>
+        <source>Color Balance</source>
+        <translation>Цветовой баланс</translation>
+    </message>
+    <message>
+        <source>Blur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Glow</source>
+        <translation>Свечение</translation>
+    </message>
+    <message>
+        <source>Dynamic Contrast</source>
+        <translation>Динамический контраст</translation>
+    </message>
+    <message>
+        <source>Antique</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bleach Bypass</source>
+        <translation>Обход отбеливания</translation>
+    </message>
+    <message>
+        <source>Grunge</source>
+        <translation>Гранж</translation>
+    </message>
+    <message>
+        <source>Cross Process</source>
+        <translation>Кросс-процесс</translation>
+    </message>
+    <message>
+        <source>LUT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Borders</source>
+        <translation>Рамки</translation>
+    </message>
+    <message>
+        <source>Color Adjustment</source>
+        <translation>Коррекция цвета</translation>
+    </message>
+    <message>
+        <source>Color Enhancer</source>
+        <translation>Усиление цвета</translation>
+    </message>
+    <message>
+        <source>Empty</source>
+        <translation>Пусто</translation>
+    </message>
+    <message>
+        <source>Vignette</source>
+        <translation>Виньетка</translation>
+    </message>
+    <message>
+        <source>Split Tone</source>
+        <translation>Раздельное тонирование</translation>
+    </message>
+    <message>
+        <source>Photo Filter</source>
+        <translation>Фотофильтр</translation>
+    </message>
+    <message>
+        <source>Vintage</source>
+        <translation>Винтаж</translation>
+    </message>
+    <message>
+        <source>Noise Reduction</source>
+        <translation>Шумоподавление</translation>
+    </message>
+    <message>
+        <source>Lens Blur</source>
+        <translation>Размытие объектива</translation>
+    </message>
+    <message>
+        <source>Replace Color</source>
+        <translation>Заменить цвет</translation>
+    </message>
+    <message>
+        <source>Lens Flare</source>
+        <translation>Блик</translation>
+    </message>
+    <message>
+        <source>Sunshine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Textures</source>
+        <translation>Текстуры</translation>
+    </message>
+    <message>
+        <source>Weather</source>
+        <translation>Погода</translation>
+    </message>
+    <message>
+        <source>Sun Flare</source>
+        <translation>Солнечный блик</translation>
+    </message>
+    <message>
+        <source>Skin Retouching</source>
+        <translation>Ретушь кожи</translation>
+    </message>
+    <message>
+        <source>Local Adjustment</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PCOptionsBarLineMask</name>
@@ -17949,7 +18065,7 @@ Error: %2</source>
     <name>VXCoreStackPaneEmpty</name>
     <message>
         <source>Empty</source>
-        <translation>Очистить</translation>
+        <translation>Пусто</translation>
     </message>
 </context>
 <context>

@@ -6898,6 +6898,122 @@ Layer Groups
         <source>Face</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Black &amp; White</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Channel Mixer</source>
+        <translation>通道混合器</translation>
+    </message>
+    <message>
+        <source>Color Balance</source>
+        <translation>色彩平衡</translation>
+    </message>
+    <message>
+        <source>Blur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Glow</source>
+        <translation>光晕</translation>
+    </message>
+    <message>
+        <source>Dynamic Contrast</source>
+        <translation>动态对比度</translation>
+    </message>
+    <message>
+        <source>Antique</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bleach Bypass</source>
+        <translation>留银</translation>
+    </message>
+    <message>
+        <source>Grunge</source>
+        <translation>垃圾摇滚风格</translation>
+    </message>
+    <message>
+        <source>Cross Process</source>
+        <translation>交叉冲印</translation>
+    </message>
+    <message>
+        <source>LUT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Borders</source>
+        <translation>边框</translation>
+    </message>
+    <message>
+        <source>Color Adjustment</source>
+        <translation>颜色调整</translation>
+    </message>
+    <message>
+        <source>Color Enhancer</source>
+        <translation>颜色增强</translation>
+    </message>
+    <message>
+        <source>Empty</source>
+        <translation>空</translation>
+    </message>
+    <message>
+        <source>Vignette</source>
+        <translation>晕影</translation>
+    </message>
+    <message>
+        <source>Split Tone</source>
+        <translation>分离色调</translation>
+    </message>
+    <message>
+        <source>Photo Filter</source>
+        <translation>照片滤镜</translation>
+    </message>
+    <message>
+        <source>Vintage</source>
+        <translation>复古</translation>
+    </message>
+    <message>
+        <source>Noise Reduction</source>
+        <translation>降噪</translation>
+    </message>
+    <message>
+        <source>Lens Blur</source>
+        <translation>镜头模糊</translation>
+    </message>
+    <message>
+        <source>Replace Color</source>
+        <translation>替换颜色</translation>
+    </message>
+    <message>
+        <source>Lens Flare</source>
+        <translation>镜头光晕</translation>
+    </message>
+    <message>
+        <source>Sunshine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Textures</source>
+        <translation>纹理</translation>
+    </message>
+    <message>
+        <source>Weather</source>
+        <translation>天气</translation>
+    </message>
+    <message>
+        <source>Sun Flare</source>
+        <translation>阳光光晕</translation>
+    </message>
+    <message>
+        <source>Skin Retouching</source>
+        <translation>皮肤润饰</translation>
+    </message>
+    <message>
+        <source>Local Adjustment</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PCOptionsBarLineMask</name>
@@ -17855,7 +17971,7 @@ Error: %2</source>
     <name>VXCoreStackPaneEmpty</name>
     <message>
         <source>Empty</source>
-        <translation>清空</translation>
+        <translation>空</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QThread>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cmath>
@@ -75,45 +76,64 @@ constexpr char kTableFilter[] = "VXCoreFilterColorTable";
 constexpr char kAntiqueFilter[] = "VXCoreFilterAntique";
 constexpr char kGrungeFilter[] = "VXCoreFilterGrunge";
 constexpr char kSunshineFilter[] = "VXCoreFilterSunshine";
+// The names are the bundles' English names; a pane's header shows their
+// translation in the context "PCModel".
 const CreativeRow kCreative[] = {
-    {PCModel::kBundleEffectsBlackAndWhite, "Black & White",
+    {PCModel::kBundleEffectsBlackAndWhite, QT_TRANSLATE_NOOP("PCModel", "Black & White"),
      makeBundle<VXCoreStackBundleEffectsBlackAndWhite>},
-    {PCModel::kBundleChannelMixer, "Channel Mixer", makeEffect<kMixerFilter>},
-    {PCModel::kBundleColorBalance, "Color Balance", makeEffect<kBalanceFilter>},
-    {PCModel::kBundleBlur, "Blur", makeBundle<VXCoreStackBundleBlur>},
-    {PCModel::kBundleGlow, "Glow", makeEffect<kGlowFilter>},
-    {PCModel::kBundleDynamicContrast, "Dynamic Contrast", makeEffect<kContrastFilter>},
-    {PCModel::kBundleAntique, "Antique", makeEffect<kAntiqueFilter>},
-    {PCModel::kBundleBleachBypass, "Bleach Bypass", makeEffect<kBleachFilter>},
-    {PCModel::kBundleGrunge, "Grunge", makeEffect<kGrungeFilter>},
-    {PCModel::kBundleCrossProcess, "Cross Process", makeBundle<VXCoreStackBundleCrossProcess>},
-    {PCModel::kBundleColorTable, "LUT", makeEffect<kTableFilter>},
-    {PCModel::kBundleBorders, "Borders", makeBundle<VXCoreStackBundleBorders>},
-    {PCModel::kBundleColorAdjustment, "Color Adjustment", makeBundle<VXCoreStackBundleColorAdjustment>},
-    {PCModel::kBundleColorEnhancer, "Color Enhancer", makeBundle<VXCoreStackBundleColor>},
-    {PCModel::kBundleEmpty, "Empty", makeBundle<VXCoreStackBundleEmpty>},
-    {PCModel::kBundleVignette, "Vignette", makeBundle<VXCoreStackBundleVignette>},
-    {PCModel::kBundleSplitTone, "Split Tone", makeBundle<VXCoreStackBundleSplitTone>},
-    {PCModel::kBundlePhotoFilter, "Photo Filter", makeBundle<VXCoreStackBundlePhotoFilter>},
-    {PCModel::kBundleVintage, "Vintage", makeBundle<VXCoreStackBundleVintage>},
-    {PCModel::kBundleNoiseReduction, "Noise Reduction", makeBundle<VXCoreStackBundleNoiseReduction>},
-    {PCModel::kBundleLensBlur, "Lens Blur", makeBundle<VXCoreStackBundleLensBlur>},
-    {PCModel::kBundleReplaceColor, "Replace Color", makeBundle<VXCoreStackBundleReplaceColor>},
-    {PCModel::kBundleLensFlare, "Lens Flare", makeBundle<VXCoreStackBundleLensFlare>},
-    {PCModel::kBundleSunshine, "Sunshine", makeEffect<kSunshineFilter>},
-    {PCModel::kBundleTextures, "Textures", makeBundle<VXCoreStackBundleTexturizer>},
-    {PCModel::kBundleWeather, "Weather", makeBundle<VXCoreStackBundleWeather>},
-    {PCModel::kBundleSunFlare, "Sun Flare", makeBundle<VXCoreStackBundleSunFlare>},
-    {PCModel::kBundleSkinRetouching, "Skin Retouching", makeBundle<VXCoreStackBundleSkinRetouching>},
-    {PCModel::kBundlePortrait, "Face", makeBundle<VXCoreStackBundlePortrait>},
-    {PCModel::kBundleSky, "Sky", makeBundle<VXCoreStackBundleSky>},
+    {PCModel::kBundleChannelMixer, QT_TRANSLATE_NOOP("PCModel", "Channel Mixer"), makeEffect<kMixerFilter>},
+    {PCModel::kBundleColorBalance, QT_TRANSLATE_NOOP("PCModel", "Color Balance"), makeEffect<kBalanceFilter>},
+    {PCModel::kBundleBlur, QT_TRANSLATE_NOOP("PCModel", "Blur"), makeBundle<VXCoreStackBundleBlur>},
+    {PCModel::kBundleGlow, QT_TRANSLATE_NOOP("PCModel", "Glow"), makeEffect<kGlowFilter>},
+    {PCModel::kBundleDynamicContrast, QT_TRANSLATE_NOOP("PCModel", "Dynamic Contrast"),
+     makeEffect<kContrastFilter>},
+    {PCModel::kBundleAntique, QT_TRANSLATE_NOOP("PCModel", "Antique"), makeEffect<kAntiqueFilter>},
+    {PCModel::kBundleBleachBypass, QT_TRANSLATE_NOOP("PCModel", "Bleach Bypass"), makeEffect<kBleachFilter>},
+    {PCModel::kBundleGrunge, QT_TRANSLATE_NOOP("PCModel", "Grunge"), makeEffect<kGrungeFilter>},
+    {PCModel::kBundleCrossProcess, QT_TRANSLATE_NOOP("PCModel", "Cross Process"),
+     makeBundle<VXCoreStackBundleCrossProcess>},
+    {PCModel::kBundleColorTable, QT_TRANSLATE_NOOP("PCModel", "LUT"), makeEffect<kTableFilter>},
+    {PCModel::kBundleBorders, QT_TRANSLATE_NOOP("PCModel", "Borders"), makeBundle<VXCoreStackBundleBorders>},
+    {PCModel::kBundleColorAdjustment, QT_TRANSLATE_NOOP("PCModel", "Color Adjustment"),
+     makeBundle<VXCoreStackBundleColorAdjustment>},
+    {PCModel::kBundleColorEnhancer, QT_TRANSLATE_NOOP("PCModel", "Color Enhancer"),
+     makeBundle<VXCoreStackBundleColor>},
+    {PCModel::kBundleEmpty, QT_TRANSLATE_NOOP("PCModel", "Empty"), makeBundle<VXCoreStackBundleEmpty>},
+    {PCModel::kBundleVignette, QT_TRANSLATE_NOOP("PCModel", "Vignette"),
+     makeBundle<VXCoreStackBundleVignette>},
+    {PCModel::kBundleSplitTone, QT_TRANSLATE_NOOP("PCModel", "Split Tone"),
+     makeBundle<VXCoreStackBundleSplitTone>},
+    {PCModel::kBundlePhotoFilter, QT_TRANSLATE_NOOP("PCModel", "Photo Filter"),
+     makeBundle<VXCoreStackBundlePhotoFilter>},
+    {PCModel::kBundleVintage, QT_TRANSLATE_NOOP("PCModel", "Vintage"), makeBundle<VXCoreStackBundleVintage>},
+    {PCModel::kBundleNoiseReduction, QT_TRANSLATE_NOOP("PCModel", "Noise Reduction"),
+     makeBundle<VXCoreStackBundleNoiseReduction>},
+    {PCModel::kBundleLensBlur, QT_TRANSLATE_NOOP("PCModel", "Lens Blur"),
+     makeBundle<VXCoreStackBundleLensBlur>},
+    {PCModel::kBundleReplaceColor, QT_TRANSLATE_NOOP("PCModel", "Replace Color"),
+     makeBundle<VXCoreStackBundleReplaceColor>},
+    {PCModel::kBundleLensFlare, QT_TRANSLATE_NOOP("PCModel", "Lens Flare"),
+     makeBundle<VXCoreStackBundleLensFlare>},
+    {PCModel::kBundleSunshine, QT_TRANSLATE_NOOP("PCModel", "Sunshine"), makeEffect<kSunshineFilter>},
+    {PCModel::kBundleTextures, QT_TRANSLATE_NOOP("PCModel", "Textures"),
+     makeBundle<VXCoreStackBundleTexturizer>},
+    {PCModel::kBundleWeather, QT_TRANSLATE_NOOP("PCModel", "Weather"), makeBundle<VXCoreStackBundleWeather>},
+    {PCModel::kBundleSunFlare, QT_TRANSLATE_NOOP("PCModel", "Sun Flare"),
+     makeBundle<VXCoreStackBundleSunFlare>},
+    {PCModel::kBundleSkinRetouching, QT_TRANSLATE_NOOP("PCModel", "Skin Retouching"),
+     makeBundle<VXCoreStackBundleSkinRetouching>},
+    {PCModel::kBundlePortrait, QT_TRANSLATE_NOOP("PCModel", "Face"), makeBundle<VXCoreStackBundlePortrait>},
+    {PCModel::kBundleSky, QT_TRANSLATE_NOOP("PCModel", "Sky"), makeBundle<VXCoreStackBundleSky>},
 };
 
 // The adjustment group's local adjustments, the current one first.
 const CreativeRow kLocal[] = {
-    {PCModel::kBundleAdjustmentNew, "Local Adjustment", makeBundle<VXCoreStackBundleAdjustmentNew>},
-    {PCModel::kBundleAdjustmentRaw, "Local Adjustment", makeBundle<VXCoreStackBundleAdjustmentRaw>},
-    {PCModel::kBundleAdjustment, "Local Adjustment", makeBundle<VXCoreStackBundleAdjustment>},
+    {PCModel::kBundleAdjustmentNew, QT_TRANSLATE_NOOP("PCModel", "Local Adjustment"),
+     makeBundle<VXCoreStackBundleAdjustmentNew>},
+    {PCModel::kBundleAdjustmentRaw, QT_TRANSLATE_NOOP("PCModel", "Local Adjustment"),
+     makeBundle<VXCoreStackBundleAdjustmentRaw>},
+    {PCModel::kBundleAdjustment, QT_TRANSLATE_NOOP("PCModel", "Local Adjustment"),
+     makeBundle<VXCoreStackBundleAdjustment>},
 };
 
 VXResult registerCreativeNodes() {
