@@ -7,6 +7,7 @@
 // step functions below, which hold no C++ object with a destructor.
 
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -30,7 +31,9 @@ struct PngState {
     png_infop info;
     char message[256];
     bool writing;
-    // Reading from memory.
+    // Reading from a file (the rows through stdio's buffer), or else from
+    // memory.
+    FILE* in;
     const uint8_t* data;
     size_t size;
     size_t offset;
@@ -74,6 +77,11 @@ extern "C" void pngRead(png_structp png, png_bytep out, png_size_t length) {
     s->offset += length;
 }
 
+extern "C" void pngReadFile(png_structp png, png_bytep out, png_size_t length) {
+    auto* s = static_cast<PngState*>(png_get_io_ptr(png));
+    if (std::fread(out, 1, length, s->in) != length) png_error(png, "unexpected end of data");
+}
+
 int readHeader(PngState* s) {
     s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s, pngError, pngWarning);
     if (!s->png) return -1;
@@ -83,7 +91,7 @@ int readHeader(PngState* s) {
     // Bounded memory for text and profile chunks of hostile files.
     png_set_user_limits(s->png, 300000, 300000);
     png_set_chunk_malloc_max(s->png, 64u << 20);
-    png_set_read_fn(s->png, s, pngRead);
+    png_set_read_fn(s->png, s, s->in ? pngReadFile : pngRead);
     png_read_info(s->png, s->info);
     png_get_IHDR(s->png, s->info, &s->width, &s->height, &s->bitDepth, &s->colorType, &s->interlace, nullptr,
                  nullptr);
@@ -436,9 +444,8 @@ public:
 
 // The header checks the whole reader and the scaled one share: 0, or the
 // logged failure.
-VXResult checkHeader(PngState* s, const uint8_t* data, size_t size) {
-    if (!chunksFitData(data, size))
-        return logCodecError(kVXErrFormatCorrupt, "PNG", "a chunk runs past the end of the data");
+VXResult checkHeader(PngState* s, bool chunksFit, uint64_t size) {
+    if (!chunksFit) return logCodecError(kVXErrFormatCorrupt, "PNG", "a chunk runs past the end of the data");
     if (readHeader(s) != 0) return logCodecError(kVXErrFormatCorrupt, "PNG", s->message);
     if (s->bitDepth != 8 && s->bitDepth != 16)
         return logCodecError(kVXErrUnsupportedDepth, "PNG", "unsupported bit depth");
@@ -447,29 +454,69 @@ VXResult checkHeader(PngState* s, const uint8_t* data, size_t size) {
     // Deflate shrinks at most 1032:1: a header whose rows need more bytes
     // than the data could inflate to is a bomb.
     if (uint64_t(s->height) * (1 + (uint64_t(s->width) * s->fileChannels * s->fileBitDepth + 7) / 8) >
-        uint64_t(size) * 1032)
+        size * 1032)
         return logCodecError(kVXErrFormatCorrupt, "PNG", "far more pixels than data");
     return kVXNoErr;
 }
 
+// chunksFitData for a file read from its start: the chunks' headers alone
+// are read. Every chunk but the pixels' (IDAT) is copied into `skeleton`
+// after the signature (a few kilobytes: the header, profile and metadata), a
+// PNG without pixels that the metadata reader takes in place of the file.
+bool chunksFitFile(FILE* in, uint64_t size, std::string* skeleton) {
+    skeleton->clear();
+    uint8_t head[8];
+    if (size < 8 || std::fread(head, 1, 8, in) != 8) return false;
+    skeleton->append(reinterpret_cast<const char*>(head), 8);
+    uint64_t at = 8;
+    bool fits = false;
+    while (size - at >= 12) {
+        if (fseeko(in, off_t(at), SEEK_SET) != 0 || std::fread(head, 1, 8, in) != 8) break;
+        const uint32_t length =
+            uint32_t(head[0]) << 24 | uint32_t(head[1]) << 16 | uint32_t(head[2]) << 8 | head[3];
+        if (length > size - at - 12) break;
+        const bool end = std::memcmp(head + 4, "IEND", 4) == 0;
+        // A chunk of metadata runs to a few megabytes at most; larger ones
+        // (the pixels', or what libpng's own limits refuse) stay out.
+        if (std::memcmp(head + 4, "IDAT", 4) != 0 && length <= (16u << 20)) {
+            const size_t from = skeleton->size();
+            skeleton->resize(from + 12 + length);
+            std::memcpy(skeleton->data() + from, head, 8);
+            if (std::fread(skeleton->data() + from + 8, 1, length + 4, in) != length + 4) break;
+        }
+        if (end) {
+            fits = true;
+            break;
+        }
+        at += 12 + uint64_t(length);
+    }
+    if (!fits) fits = at == size; // a trailing partial chunk header is truncation
+    return std::fseek(in, 0, SEEK_SET) == 0 && fits;
+}
+
 } // namespace
 
-VXResult decodePngScaled(const uint8_t* data, size_t size, int32_t minLongSide, VXImageRef* outImage,
-                         VXColorProfileRef* outProfile, int32_t* fullWidth, int32_t* fullHeight,
-                         uint64_t* workBytes) {
+namespace {
+
+// The reduced decode of decodePngScaled, reading from `in` when given (whose
+// chunks were checked as chunksFitFile checks them), else from `data`.
+VXResult decodeScaled(FILE* in, bool fits, const uint8_t* data, uint64_t size, int32_t minLongSide,
+                      VXImageRef* outImage, VXColorProfileRef* outProfile, int32_t* fullWidth,
+                      int32_t* fullHeight, uint64_t* workBytes) {
     *outImage = nullptr;
     *outProfile = nullptr;
     if (workBytes) *workBytes = 0;
     auto* s = static_cast<PngState*>(std::calloc(1, sizeof(PngState)));
     if (!s) return VX_LOG_EVENT(kVXErrNoMemory);
+    s->in = in;
     s->data = data;
-    s->size = size;
+    s->size = size_t(size);
     // Interlaced files are read pass by pass (see below); the header says
     // which, and the transforms it sets apply to the rows of either.
     s->passRows = true;
     VXImageOwner image;
     VXColorProfileOwner profile;
-    VXResult err = checkHeader(s, data, size);
+    VXResult err = checkHeader(s, fits, size);
     uint8_t* row = nullptr;
     if (!err) {
         if (fullWidth) *fullWidth = int32_t(s->width);
@@ -534,6 +581,33 @@ VXResult decodePngScaled(const uint8_t* data, size_t size, int32_t minLongSide, 
     *outImage = image.release();
     *outProfile = profile.release();
     return kVXNoErr;
+}
+
+} // namespace
+
+VXResult decodePngScaled(const uint8_t* data, size_t size, int32_t minLongSide, VXImageRef* outImage,
+                         VXColorProfileRef* outProfile, int32_t* fullWidth, int32_t* fullHeight,
+                         uint64_t* workBytes) {
+    return decodeScaled(nullptr, chunksFitData(data, size), data, size, minLongSide, outImage, outProfile,
+                        fullWidth, fullHeight, workBytes);
+}
+
+VXResult decodePngScaledFromFile(int fd, uint64_t size, int32_t minLongSide, VXImageRef* outImage,
+                                 VXColorProfileRef* outProfile, int32_t* fullWidth, int32_t* fullHeight,
+                                 uint64_t* workBytes, std::string* skeleton) {
+    *outImage = nullptr;
+    *outProfile = nullptr;
+    const int own = ::dup(fd);
+    FILE* in = own >= 0 ? ::fdopen(own, "rb") : nullptr;
+    if (!in) {
+        if (own >= 0) ::close(own);
+        return VX_LOG_EVENT(kVXErrFileOpen);
+    }
+    const bool fits = chunksFitFile(in, size, skeleton);
+    const VXResult err = decodeScaled(in, fits, nullptr, size, minLongSide, outImage, outProfile, fullWidth,
+                                      fullHeight, workBytes);
+    std::fclose(in);
+    return err;
 }
 
 std::unique_ptr<Codec> makePngCodec() {

@@ -226,6 +226,12 @@ VXResult decodeTiffScaled(const uint8_t* data, size_t size, int32_t minLongSide,
 // orientation the whole decode's metadata would give (the Orientation tag,
 // else the XMP packet's; 0 for none). kVXErrUnsupportedMode, not logged,
 // also for a DNG.
+// decodePngScaled reading from the file `fd` of `size` bytes (the rows as
+// they come, never the whole file); `skeleton` gets the file without its
+// pixels' chunks, for its metadata.
+VXResult decodePngScaledFromFile(int fd, uint64_t size, int32_t minLongSide, VXImageRef* outImage,
+                                 VXColorProfileRef* outProfile, int32_t* fullWidth, int32_t* fullHeight,
+                                 uint64_t* workBytes, std::string* skeleton);
 VXResult decodeTiffScaledFromFile(int fd, uint64_t size, int32_t minLongSide, VXImageRef* outImage,
                                   VXColorProfileRef* outProfile, int32_t* fullWidth, int32_t* fullHeight,
                                   uint64_t* workBytes, int32_t* orientation);

@@ -311,6 +311,27 @@ VXResult VXImageFormatDecodeForThumbnail(const char* path, int32_t minLongSide, 
         }
         found = VXImageFormatThumbInfo();
     }
+    // A PNG streams its rows from the file too (it has no embedded preview):
+    // a big enlargement's file is over a gigabyte, and its reduced decode
+    // takes long enough for a browse of the new photo to hold the whole file
+    // in memory for half a minute.
+    if (VXImageFormatGetTypeFromData(file.head(), file.headSize()) == kVXImageFormatPNG) {
+        VXImageOwner image;
+        VXColorProfileOwner profile;
+        std::string skeleton;
+        found.type = kVXImageFormatPNG;
+        const VXResult err =
+            decodePngScaledFromFile(file.fd(), file.fileSize(), minLongSide, image.out(), profile.out(),
+                                    &found.fullWidth, &found.fullHeight, &found.workBytes, &skeleton);
+        if (err == kVXNoErr) {
+            found.orientation =
+                orientationOf(reinterpret_cast<const uint8_t*>(skeleton.data()), skeleton.size(), nullptr);
+            *outImage = image.release();
+            *outProfile = profile.release();
+        }
+        if (info) *info = found;
+        return err; // a failure is logged by the decoder
+    }
     if (VXResult err = file.readAll(path)) return err;
     const uint8_t* data = file.data();
     const size_t size = file.size();

@@ -696,6 +696,18 @@ TEST(MetaData, APngsChunksAreTheOnesExiv2Writes) {
         VXMetaDataRef md = VXDocGetMetaData(back.get());
         EXPECT_EQ(VXMetaDataGetModelCopy(md), "Model Nine");
         EXPECT_TRUE(contains(VXMetaDataGetRawXMP(md), "Cat on a mat"));
+        // The thumbnail's decode, which streams a PNG's rows from the file,
+        // takes the orientation from the chunks it kept.
+        VXImageRef reduced = nullptr;
+        VXColorProfileRef profile = nullptr;
+        VXImageFormatThumbInfo info;
+        ASSERT_EQ(VXImageFormatDecodeForThumbnail(path.c_str(), 16, kVXThumbDecodeAccurate, 1, &reduced,
+                                                  &profile, &info),
+                  kVXNoErr);
+        VXImageRelease(reduced);
+        VXColorProfileRelease(profile);
+        EXPECT_EQ(info.orientation, 6);
+        EXPECT_EQ(info.fullWidth, 64);
     }
     VXImageRelease(image);
 }

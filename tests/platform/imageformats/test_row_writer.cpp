@@ -300,7 +300,8 @@ size_t heapInUse() {
 // noisy picture so that the file is nearly as large), written whole and band
 // by band as the resize module's Done writes its result, holds no copy of
 // the file while it is written (its metadata chunks are written with the
-// header) and gives back what the write took once the document is let go: the heap holds what it held
+// header), nor does the thumbnail of the new file, and gives back what the
+// write took once the document is let go: the heap holds what it held
 // before, and the picture's block, which the image library keeps a moment
 // for the next image of its size, is unmapped after its wait though nothing
 // comes to ask for it (it stayed resident for as long as the process ran).
@@ -357,6 +358,29 @@ TEST(RowWriter, APngsWriteGivesBackWhatItTook) {
         const std::string a = fileBytes(whole), b = fileBytes(banded);
         EXPECT_GT(a.size(), size_t(50) << 20) << "the picture compressed away";
         EXPECT_TRUE(a == b);
+    }
+    {
+        // The browse's thumbnail of the new photo streams the file's rows:
+        // it read the whole file into memory first.
+        {
+            std::ofstream clear("/proc/self/clear_refs");
+            clear << "5\n";
+        }
+        const uint64_t residentBefore = statusBytes("VmRSS:");
+        VXImageRef reduced = nullptr;
+        VXColorProfileRef profile = nullptr;
+        VXImageFormatThumbInfo info;
+        ASSERT_EQ(VXImageFormatDecodeForThumbnail(banded.c_str(), 256, kVXThumbDecodeAccurate, 1, &reduced,
+                                                  &profile, &info),
+                  kVXNoErr);
+        VXImageOwner held(reduced);
+        VXColorProfileOwner heldProfile(profile);
+        const uint64_t peak = statusBytes("VmHWM:");
+        EXPECT_LT(peak, residentBefore + (uint64_t(24) << 20))
+            << "the thumbnail held " << ((peak - residentBefore) >> 20) << " MB at its peak";
+        EXPECT_EQ(info.fullWidth, kWidth);
+        EXPECT_EQ(info.fullHeight, kHeight);
+        EXPECT_TRUE(profile) << "the file's profile";
     }
     // The heap in use, large blocks included: a buffer of the writer's left
     // behind (a row, the deflate state, the metadata's copy of the file)
