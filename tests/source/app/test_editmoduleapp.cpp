@@ -4311,6 +4311,7 @@ TEST(EditModule, ItsPanesHoldNoEnglishInAnotherLanguage) {
         [&] {
             ASSERT_EQ(ask("PCPlugin.selectTab('Visara')"), "true");
             ASSERT_TRUE(waitFor("PCPanes.faceCount()", "1", 30000)) << AppHost::logText().toStdString();
+            shot("edit-portrait-pane" + QString(option).remove("--"));
         }();
         // Every effect filter, added as a user adds it: Add Filter, then
         // each of the picker's buttons in turn (the same order in every
@@ -4333,6 +4334,7 @@ TEST(EditModule, ItsPanesHoldNoEnglishInAnotherLanguage) {
                     << AppHost::logText().toStdString();
                 ASSERT_TRUE(waitFor("PCPlugin.filterPickerOpen()", "false"));
             }
+            shot("edit-effect-panes" + QString(option).remove("--"));
         }();
         QMap<QString, QString> texts = allPaneTexts();
         quit(app);
