@@ -41,7 +41,8 @@ TEST(ScaloraBrowseFileOps, ARenameFromBrowseIsUndoneFromBrowse) {
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
     ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
     ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(folder) + ")"), "0");
-    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(folder + "/one.jpg") + "])"), "1");
+    ASSERT_TRUE(waitFor("BRController.selectPaths([" + quoted(folder + "/one.jpg") + "])", "1"))
+        << AppHost::logText().right(3000).toStdString();
 
     EXPECT_EQ(ask("BRController.renameSelectionAs('Harbour, \"quoted\" -1')"), "1");
     EXPECT_TRUE(QFile::exists(folder + "/Harbour, \"quoted\" -1.jpg"));
@@ -86,7 +87,8 @@ TEST(ScaloraBrowseFileOps, TheContextMenusRenameTakesTheSidecarsAlong) {
     ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
     ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(folder) + ")"), "0");
     ASSERT_EQ(ask("BRController.switchToViewMode(0)"), "true");
-    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(folder + "/one.jpg") + "])"), "1");
+    ASSERT_TRUE(waitFor("BRController.selectPaths([" + quoted(folder + "/one.jpg") + "])", "1"))
+        << AppHost::logText().right(3000).toStdString();
     const auto field = [](const QString& path, const char* name) {
         return ask(QString("(function(){ var v = BRController.catalogMetadataOfPath(%1).%2; "
                            "return (v instanceof Array) ? v.join(';') : v; })()")

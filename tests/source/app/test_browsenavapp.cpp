@@ -112,7 +112,8 @@ TEST(ScaloraBrowseNavigation, ARoundTripThroughResizeAndARestartComeBackToTheSam
         ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
         ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
         ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(folder) + ")"), "0");
-        ASSERT_EQ(ask("BRController.selectPaths(" + quotedList({photo}) + ")"), "1");
+        ASSERT_TRUE(waitFor("BRController.selectPaths(" + quotedList({photo}) + ")", "1"))
+            << AppHost::logText().right(3000).toStdString();
         ASSERT_EQ(ask("BRController.switchToViewMode(1)"), "true");
         state = ask("BRController.navigationState()");
         EXPECT_EQ(state, "2 1 " + folder);
@@ -705,7 +706,8 @@ TEST(ScaloraBrowseNavigation, TheTestRoutesMasterOpacityShowsTheUneditedPhotoAnd
                   quoted(folder + "/saved") + ", subfolders: false, fileType: 2, quality: 95})"),
               "0");
     ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(folder) + ")"), "0");
-    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(man) + "])"), "1");
+    ASSERT_TRUE(waitFor("BRController.selectPaths([" + quoted(man) + "])", "1"))
+        << AppHost::logText().right(3000).toStdString();
     const auto exported = [&](const QString& name) {
         const QString out = folder + "/exported/" + name;
         QDir().mkpath(QFileInfo(out).path());

@@ -148,7 +148,8 @@ TEST(ScaloraFileOpsKill, AFolderMoveKilledHalfWayLosesNothingAndIsFinishedByMovi
             ASSERT_TRUE(apptest::waitFor("BRPlugin.isModuleActive()", "true"));
             // The folder and its photos are in the catalog, which follows the move.
             ASSERT_EQ(apptest::ask("BRController.navigateToPath('" + trip + "')"), "0");
-            ASSERT_EQ(apptest::ask("BRController.selectPaths(['" + trip + "/IMG_0.jpg'])"), "1");
+            ASSERT_TRUE(apptest::waitFor("BRController.selectPaths(['" + trip + "/IMG_0.jpg'])", "1"))
+                << AppHost::logText().right(3000).toStdString();
             std::atomic<bool> answered{false};
             std::thread move([&] {
                 runCode("move", "SXFileOpService.movePaths(['" + trip + "'], '" + dest + "')");

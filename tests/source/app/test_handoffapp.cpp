@@ -65,7 +65,8 @@ TEST(ScaloraHandOffs, EmbedsMetadataQuickExportsAndEditsASinglePhoto) {
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
     ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
     ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(folder) + ")"), "0");
-    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(one) + "])"), "1");
+    ASSERT_TRUE(waitFor("BRController.selectPaths([" + quoted(one) + "])", "1"))
+        << AppHost::logText().right(3000).toStdString();
 
     // Embed Metadata: the title given in browse is in the file afterwards.
     EXPECT_EQ(ask("BRController.editTargetsMetadataField(33, 'Harbour at dawn')"), "true");

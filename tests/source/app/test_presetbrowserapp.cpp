@@ -184,9 +184,11 @@ TEST_F(PresetBrowserApp, ImportPresetsConvertsALegacyEffectsPresetIntoTheChosenC
     ask("SXMainWindow.files.answerValueDialogs([[" + apptest::quoted(legacy) + "], " +
         apptest::quoted(looks) + "])");
     EXPECT_EQ(ask("PresetBrowser.triggerMenuEntry('importPresets')"), "0");
-    // The file and category dialogs, then the report.
-    EXPECT_EQ(ask("SXMainWindow.files.takeShownDialogs().join('|')"),
-              "Import Presets|Select Category|Preset Import");
+    // The file and category dialogs, then the report (a new user's Getting
+    // Started page, which a loaded start may show only now, aside).
+    QStringList shown = ask("SXMainWindow.files.takeShownDialogs().join('|')").split('|');
+    shown.removeAll("Getting Started");
+    EXPECT_EQ(shown.join('|'), "Import Presets|Select Category|Preset Import");
     EXPECT_EQ(ask("(PresetBrowser.showTopLevel(), PresetBrowser.enterCategory('Looks') && "
                   "PresetBrowser.presets().join('|'))"),
               "Warm|Warm Film");

@@ -402,7 +402,9 @@ TEST(ResizeMenusAppNewUser, EditInResizeAsksOnceThenOpensOnAcceptAndNothingOnCan
         ASSERT_TRUE(r.app->waitForPong() && waitFor("BRPlugin.isModuleActive()", "true"));
         ASSERT_EQ(ask("BRController.navigateToPath(" + jsQuoted(r.folder) + ")"), "0");
         const QStringList chosen = r.photos.mid(0, road.selected);
-        ASSERT_EQ(ask("BRController.selectPaths(" + jsList(chosen) + ")"), QString::number(road.selected));
+        ASSERT_TRUE(
+            waitFor("BRController.selectPaths(" + jsList(chosen) + ")", QString::number(road.selected)))
+            << AppHost::logText().right(3000).toStdString();
         ASSERT_EQ(ask("BRController.openDetailViewOnSelection()"), "true");
         const int from = AppHost::logText().size();
         ask(QString("answerDialog({button: '%1'})").arg(road.answer));

@@ -546,7 +546,8 @@ TEST(ScaloraSuite, ThePresetsTabsOpacityControlSetsTheMasterOpacityAsOneStep) {
                   quoted(folder + "/saved") + ", subfolders: false, fileType: 2, quality: 95})"),
               "0");
     ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(folder) + ")"), "0");
-    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(man) + "])"), "1");
+    ASSERT_TRUE(waitFor("BRController.selectPaths([" + quoted(man) + "])", "1"))
+        << AppHost::logText().right(3000).toStdString();
     ASSERT_EQ(ask("PresetBrowser.showTab()"), "true");
     ASSERT_TRUE(waitFor("PresetBrowser.masterOpacity()", "100")) << AppHost::logText().toStdString();
     const auto exported = [&](const QString& name) {
