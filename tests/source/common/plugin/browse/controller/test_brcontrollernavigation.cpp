@@ -819,7 +819,9 @@ TEST_F(BrowseNavigation, ACatalogBuiltWhileSubfolderContentsShowKeepsEveryPhoto)
         built = true;
     });
     if (!host.subfolders->isChecked()) host.subfolders->click();
-    EXPECT_TRUE(controller->subfolderContentsShown());
+    // The tick reaches the controller once the window has taken it (later
+    // while the catalogue's worker keeps the machine busy).
+    EXPECT_TRUE(scalora_test::pumpUntil([&] { return controller->subfolderContentsShown(); }));
     const bool done = scalora_test::pumpUntil([&] { return built.load(); });
     builder.join();
     ASSERT_TRUE(done);
