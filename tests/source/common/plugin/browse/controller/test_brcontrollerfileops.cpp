@@ -696,7 +696,17 @@ TEST_F(BrowseFileOps, ACopiedFolderKeepsItsLabelAndTheUsersOrderADuplicateItsLab
     controller->onPasteClicked();
     catalog()->flushMessages();
     scalora_test::pumpFor(20);
+    // The label follows the files into the catalog's entry of the copy
+    // (a moment later while the machine is busy).
+    const auto labelOf = [&](const QString& rel) {
+        VXExploreFolder* folder = nullptr;
+        if (catalog()->readFolderCopy(key(rel, true), &folder) != kVXNoErr || !folder) return QString();
+        const QString label = folder->displayColor();
+        folder->Release();
+        return label;
+    };
     ASSERT_TRUE(exists("root/dest/sub/c.jpg"));
+    EXPECT_TRUE(scalora_test::pumpUntil([&] { return labelOf("root/dest/sub") == "Red"; }));
     QString color;
     EXPECT_EQ(entryOf("root/dest/sub", &color), order);
     EXPECT_EQ(color, "Red");
@@ -711,6 +721,7 @@ TEST_F(BrowseFileOps, ACopiedFolderKeepsItsLabelAndTheUsersOrderADuplicateItsLab
     for (const QString& name : files("root"))
         if (!before.contains(name)) made = name;
     ASSERT_FALSE(made.isEmpty()) << files("root").join(",").toStdString();
+    EXPECT_TRUE(scalora_test::pumpUntil([&] { return labelOf("root/" + made) == "Red"; }));
     color.clear();
     EXPECT_TRUE(entryOf("root/" + made, &color).isEmpty()) << "a duplicate keeps no order";
     EXPECT_EQ(color, "Red");
