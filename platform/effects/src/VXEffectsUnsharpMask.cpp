@@ -10,7 +10,7 @@ namespace {
 // The normalised Gaussian kernel of a radius taken as its standard
 // deviation, cut at three deviations (where the weights fall below 1 %).
 std::vector<float> gaussianKernel(float radius) {
-    const int32_t half = std::max(1, int32_t(std::ceil(radius * 3.0f)));
+    const int32_t half = VXEffectsUnsharpMaskReach(radius);
     std::vector<float> kernel(size_t(2 * half + 1));
     float sum = 0.0f;
     for (int32_t i = -half; i <= half; ++i) {
@@ -72,6 +72,10 @@ void sharpen(std::vector<T>* pixels, int32_t width, int32_t height, int32_t plan
 }
 
 } // namespace
+
+int32_t VXEffectsUnsharpMaskReach(float radius) {
+    return std::max(1, int32_t(std::ceil(radius * 3.0f)));
+}
 
 VXResult VXEffectsUnsharpMask(VXImageRef source, VXImageRef target, const VXRect& rect, float amount,
                               float radius, float threshold) {

@@ -222,13 +222,16 @@ VXResult scaleFiltered(VXImageRef src, const VXRect& s, VXImageRef dst, const VX
 }
 
 // Reduction by exactly two in both axes, the common step between mip
-// levels: a fixed four-sample average without weights.
-bool halveFast(VXImageRef src, const VXRect& s, VXImageRef dst, const VXRect& d) {
+// levels: a fixed four-sample average without weights. Rows firstRow ...
+// endRow - 1 of the destination (all of them when endRow is 0).
+bool halveFast(VXImageRef src, const VXRect& s, VXImageRef dst, const VXRect& d, int32_t firstRow = 0,
+               int32_t endRow = 0) {
     if (s.width != d.width * 2 || s.height != d.height * 2) return false;
     if (src->depth != dst->depth || src->planes != dst->planes) return false;
+    if (endRow <= 0) endRow = d.height;
     const int32_t planes = src->planes;
-    parallelRows(d.height, 0, 32, [&](int32_t first, int32_t end) {
-        for (int32_t row = first; row < end; ++row)
+    parallelRows(endRow - firstRow, 0, 32, [&](int32_t firstPart, int32_t endPart) {
+        for (int32_t row = firstRow + firstPart; row < firstRow + endPart; ++row)
             for (int32_t p = 0; p < planes; ++p) {
                 const uint8_t* a = src->at(s.x, s.y + row * 2, p);
                 const uint8_t* b = src->at(s.x, s.y + row * 2 + 1, p);
@@ -267,9 +270,13 @@ VXResult VXImageBlitPart(VXImageRef src, const VXRect& srcRect, const VXRect& ds
     const int32_t first = part.y - dstRect.y, end = first + part.height;
     if (srcRect.width == dstRect.width && srcRect.height == dstRect.height)
         return copySameSize(src, VXRect{srcRect.x, srcRect.y + first, srcRect.width, part.height}, dst, part);
-    if (mode != kVXBlitSmooth) return kVXErrNotSupported;
     // The destination's rows are addressed from dstRect's top: `dst` holds
     // only the part's rows, so the rows are written at their own places.
+    if (mode == kVXBlitAverage) {
+        if (halveFast(src, srcRect, dst, dstRect, first, end)) return kVXNoErr;
+        return scaleFiltered(src, srcRect, dst, dstRect, false, first, end);
+    }
+    if (mode != kVXBlitSmooth) return kVXErrNotSupported;
     return scaleFiltered(src, srcRect, dst, dstRect, true, first, end);
 }
 

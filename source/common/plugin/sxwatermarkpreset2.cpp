@@ -50,14 +50,18 @@ int32_t jsonInt(const QJsonValue& v) {
     return int32_t(d);
 }
 
-// Copies the part of `logo` that falls into `visible`, a part of `dest`
-// (where the whole `source` part of the logo would be scaled to). Only
-// whole source pixels can be named, so a cut logo's edge may shift by less
-// than one logo pixel.
-VXResult blitVisible(VXImageRef logo, const VXRect& source, const VXRect& dest, VXImageRef layer,
-                     const VXRect& visible, int32_t mode = kVXBlitAverage) {
-    if (VXRectEmpty(visible) || VXRectEmpty(source) || VXRectEmpty(dest)) return kVXNoErr;
-    if (VXRectEqual(visible, dest)) return VXImageBlit(logo, source, layer, dest, mode);
+// The blit that puts the part of `logo` falling into `visible`, a part of
+// `dest` (where the whole `source` part of the logo would be scaled to),
+// there: *from of the logo onto *to. Only whole source pixels can be named,
+// so a cut logo's edge may shift by less than one logo pixel. False when
+// nothing is to be drawn.
+bool visibleBlit(const VXRect& source, const VXRect& dest, const VXRect& visible, VXRect* from, VXRect* to) {
+    if (VXRectEmpty(visible) || VXRectEmpty(source) || VXRectEmpty(dest)) return false;
+    if (VXRectEqual(visible, dest)) {
+        *from = source;
+        *to = dest;
+        return true;
+    }
     const double fx = double(source.width) / dest.width;
     const double fy = double(source.height) / dest.height;
     const double x0 = source.x + (visible.x - dest.x) * fx;
@@ -69,26 +73,49 @@ VXResult blitVisible(VXImageRef logo, const VXRect& source, const VXRect& dest, 
     part.y = std::clamp(toInt(std::floor(y0)), source.y, source.y + source.height - 1);
     part.width = std::clamp(toInt(std::ceil(x1)) - part.x, 1, source.x + source.width - part.x);
     part.height = std::clamp(toInt(std::ceil(y1)) - part.y, 1, source.y + source.height - part.y);
-    return VXImageBlit(logo, part, layer, visible, mode);
+    *from = part;
+    *to = visible;
+    return true;
+}
+
+// Copies the part of `logo` that falls into `visible` (see visibleBlit).
+VXResult blitVisible(VXImageRef logo, const VXRect& source, const VXRect& dest, VXImageRef layer,
+                     const VXRect& visible, int32_t mode = kVXBlitAverage) {
+    VXRect from, to;
+    if (!visibleBlit(source, dest, visible, &from, &to)) return kVXNoErr;
+    return VXImageBlit(logo, from, layer, to, mode);
+}
+
+// The rows `rows` (whole rows of the picture) of that blit, into a layer
+// that holds them: the very samples blitVisible writes there.
+VXResult blitVisibleRows(VXImageRef logo, const VXRect& source, const VXRect& dest, VXImageRef layer,
+                         const VXRect& visible, const VXRect& rows) {
+    VXRect from, to, part;
+    if (!visibleBlit(source, dest, visible, &from, &to)) return kVXNoErr;
+    if (!VXRectIntersect(to, rows, &part)) return kVXNoErr;
+    return VXImageBlitPart(logo, from, to, layer, part, kVXBlitAverage);
 }
 
 // The text image (ARGB, not premultiplied) as an image of `colors` colour
-// planes and transparency at `bounds`, 8 bits.
+// planes and transparency at `bounds`, 8 bits; only its part `part`
+// (inside `bounds`) when given.
 VXResult imageFromQImage(const QImage& image, const VXRect& bounds, int32_t colors, int32_t colorSpace,
-                         VXImageRef* out) {
+                         VXImageRef* out, const VXRect* part = nullptr) {
     *out = nullptr;
     if (colors != 1 && colors != 3) return VX_LOG_EVENT(kVXErrImageMode);
+    const VXRect area = part ? *part : bounds;
     VXImageOwner made;
     if (VXResult err =
-            VXImageCreateWithParams2(bounds, 8, colors + 1, colorSpace, 1, kVXImageInterleaved, made.out()))
+            VXImageCreateWithParams2(area, 8, colors + 1, colorSpace, 1, kVXImageInterleaved, made.out()))
         return err; // the create call logged why
     const QImage argb =
         image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
     const size_t col = VXImageGetColBytes(made);
-    for (int32_t y = 0; y < bounds.height; ++y) {
-        const QRgb* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        uint8_t* o = VXImageGetSamplePointer(made, bounds.x, bounds.y + y, 0);
-        for (int32_t x = 0; x < bounds.width; ++x, o += col) {
+    for (int32_t y = area.y; y < area.y + area.height; ++y) {
+        const QRgb* in =
+            reinterpret_cast<const QRgb*>(argb.constScanLine(y - bounds.y)) + (area.x - bounds.x);
+        uint8_t* o = VXImageGetSamplePointer(made, area.x, y, 0);
+        for (int32_t x = 0; x < area.width; ++x, o += col) {
             const QRgb p = in[x];
             if (colors == 3) {
                 o[0] = uint8_t(qRed(p));
@@ -289,38 +316,45 @@ VXResult SXWatermarkPreset2::applyToImage(VXImageRef photo, VXImageRef logo, con
     VX_SOFT_ASSERT(out, return kVXErrInternal);
     *out = nullptr;
     if (!photo || !logo) return VX_LOG_EVENT(kVXErrInternal);
-    const VXRect bounds = VXImageGetBounds(photo);
-    const int32_t depth = VXImageGetDepth(photo);
     VXImageOwner logoAtDepth;
-    if (VXResult err = atDepth(logo, depth, logoAtDepth.out())) return err;
-    const VXRect logoBounds = VXImageGetBounds(logoAtDepth);
-
-    // The placed rectangle in the photo's own coordinates.
-    const VXRect placed{bounds.x + rect.x(), bounds.y + rect.y(), rect.width(), rect.height()};
-    // Only the logo's row is touched, from its place to the right edge when
-    // it repeats; the layer and the blend cover just that part (the rest of
-    // the layer would be transparent and leave the photo as it is).
-    VXRect area = placed;
-    if (mRepeat) area.width = std::max(0, bounds.x + bounds.width - placed.x);
-    VXRect blendRect;
-    const bool visible = !VXRectEmpty(placed) && VXRectIntersect(area, bounds, &blendRect);
-
+    if (VXResult err = atDepth(logo, VXImageGetDepth(photo), logoAtDepth.out())) return err;
     VXImageOwner result;
     if (VXResult err = VXImageCreateCopy(photo, result.out())) return err;
-    if (!visible) {
-        *out = result.release();
+    const VXRect bounds = VXImageGetBounds(photo);
+    if (VXResult err = stampLogoRows(result, bounds, bounds, logoAtDepth, rect, opacity)) return err;
+    *out = result.release();
+    return kVXNoErr;
+}
+
+VXResult SXWatermarkPreset2::stampLogoRows(VXImageRef band, const VXRect& picture, const VXRect& rows,
+                                           VXImageRef logo, const QRect& rect, float opacity) const {
+    if (!band || !logo) return VX_LOG_EVENT(kVXErrInternal);
+    const int32_t depth = VXImageGetDepth(band);
+    if (VXImageGetDepth(logo) != depth) return VX_LOG_EVENT(kVXErrInternal);
+    const VXRect logoBounds = VXImageGetBounds(logo);
+
+    // The placed rectangle in the picture's own coordinates.
+    const VXRect placed{picture.x + rect.x(), picture.y + rect.y(), rect.width(), rect.height()};
+    // Only the logo's row is touched, from its place to the right edge when
+    // it repeats; the layer and the blend cover just that part (the rest of
+    // the layer would be transparent and leave the photo as it is), and of
+    // it only the rows asked for.
+    VXRect area = placed;
+    if (mRepeat) area.width = std::max(0, picture.x + picture.width - placed.x);
+    VXRect blendRect, here;
+    if (VXRectEmpty(placed) || !VXRectIntersect(area, picture, &blendRect) ||
+        !VXRectIntersect(blendRect, rows, &here))
         return kVXNoErr;
-    }
 
     VXImageOwner layer;
-    if (VXResult err = VXImageCreateWithParams2(
-            blendRect, depth, VXImageGetNumPlanes(logoAtDepth), VXImageGetColorSpaceType(logoAtDepth),
-            VXImageGetTransparency(logoAtDepth), kVXImageInterleaved, layer.out()))
+    if (VXResult err =
+            VXImageCreateWithParams2(here, depth, VXImageGetNumPlanes(logo), VXImageGetColorSpaceType(logo),
+                                     VXImageGetTransparency(logo), kVXImageInterleaved, layer.out()))
         return err; // logged by the create call
     if (!mRepeat) {
-        if (VXResult err = blitVisible(logoAtDepth, logoBounds, placed, layer, blendRect)) return err;
+        if (VXResult err = blitVisibleRows(logo, logoBounds, placed, layer, blendRect, here)) return err;
     } else {
-        const int32_t right = bounds.x + bounds.width;
+        const int32_t right = picture.x + picture.width;
         for (int64_t x = placed.x; x < right; x += placed.width) {
             VXRect dest{int32_t(x), placed.y, placed.width, placed.height};
             VXRect source = logoBounds;
@@ -333,14 +367,12 @@ VXResult SXWatermarkPreset2::applyToImage(VXImageRef photo, VXImageRef logo, con
             }
             VXRect part;
             if (!VXRectIntersect(dest, blendRect, &part)) continue;
-            if (VXResult err = blitVisible(logoAtDepth, source, dest, layer, part)) return err;
+            if (VXResult err = blitVisibleRows(logo, source, dest, layer, part, here)) return err;
         }
     }
-    logoAtDepth.reset();
-    if (VXResult err = VXEffectsBlendImagesWithOpacitiesAndMasks(layer, opacity, nullptr, result, 1.0f,
-                                                                 nullptr, blendRect, kVXBlendModeNormal))
+    if (VXResult err = VXEffectsBlendImagesWithOpacitiesAndMasks(layer, opacity, nullptr, band, 1.0f, nullptr,
+                                                                 here, kVXBlendModeNormal))
         return VX_LOG_EVENT(err);
-    *out = result.release();
     return kVXNoErr;
 }
 
@@ -480,20 +512,28 @@ VXResult SXWatermarkPreset2::applyText(VXImageRef photo, float opacity, VXImageR
     if (VXResult err = renderTextBox(bounds.width, bounds.height, &box, &drawn)) return err;
     VXImageOwner result;
     if (VXResult err = VXImageCreateCopy(photo, result.out())) return err;
-    if (!drawn.isNull()) {
-        // The canvas is transparent outside the text's box: only the box is
-        // made and blended.
-        const int32_t colors = VXImageGetNumPlanes(photo) - VXImageGetTransparency(photo);
-        const VXRect at{bounds.x + box.x(), bounds.y + box.y(), box.width(), box.height()};
-        VXImageOwner text, converted;
-        if (VXResult err = imageFromQImage(drawn, at, colors, VXImageGetColorSpaceType(photo), text.out()))
-            return err;
-        if (VXResult err = atDepth(text, VXImageGetDepth(photo), converted.out())) return err;
-        if (VXResult err = VXEffectsBlendImagesWithOpacitiesAndMasks(converted, opacity, nullptr, result,
-                                                                     1.0f, nullptr, at, kVXBlendModeNormal))
-            return VX_LOG_EVENT(err);
-    }
+    if (VXResult err = stampTextRows(result, bounds, bounds, box, drawn, opacity)) return err;
     *out = result.release();
+    return kVXNoErr;
+}
+
+VXResult SXWatermarkPreset2::stampTextRows(VXImageRef band, const VXRect& picture, const VXRect& rows,
+                                           const QRect& box, const QImage& drawn, float opacity) {
+    if (!band) return VX_LOG_EVENT(kVXErrInternal);
+    if (drawn.isNull()) return kVXNoErr;
+    // The canvas is transparent outside the text's box: only the box is
+    // made and blended, and of it the rows asked for.
+    const VXRect at{picture.x + box.x(), picture.y + box.y(), box.width(), box.height()};
+    VXRect here;
+    if (!VXRectIntersect(at, rows, &here)) return kVXNoErr;
+    const int32_t colors = VXImageGetNumPlanes(band) - VXImageGetTransparency(band);
+    VXImageOwner text, converted;
+    if (VXResult err = imageFromQImage(drawn, at, colors, VXImageGetColorSpaceType(band), text.out(), &here))
+        return err;
+    if (VXResult err = atDepth(text, VXImageGetDepth(band), converted.out())) return err;
+    if (VXResult err = VXEffectsBlendImagesWithOpacitiesAndMasks(converted, opacity, nullptr, band, 1.0f,
+                                                                 nullptr, here, kVXBlendModeNormal))
+        return VX_LOG_EVENT(err);
     return kVXNoErr;
 }
 

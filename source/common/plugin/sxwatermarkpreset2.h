@@ -119,6 +119,19 @@ public:
                           VXImageRef* out) const;
     // A new image (*out): the photo with the text drawn over it at `opacity`.
     VXResult applyText(VXImageRef photo, float opacity, VXImageRef* out) const;
+    // The same two stamps made band by band, for a picture too large to
+    // hold whole: `band` holds the rows `rows` (whole rows) of a picture of
+    // bounds `picture` and takes the stamp's part in those rows in place,
+    // the very samples applyToImage and applyText give them. The logo is
+    // already at the band's depth; the text is drawn once for the picture
+    // (renderTextBox of its size) and stamped from that drawing.
+    VXResult stampLogoRows(VXImageRef band, const VXRect& picture, const VXRect& rows, VXImageRef logo,
+                           const QRect& rect, float opacity) const;
+    static VXResult stampTextRows(VXImageRef band, const VXRect& picture, const VXRect& rows,
+                                  const QRect& box, const QImage& drawn, float opacity);
+    // The text's box in a W x H canvas and the text drawn into an image of
+    // the box's size (null when nothing is to be drawn).
+    VXResult renderTextBox(int32_t width, int32_t height, QRect* box, QImage* image) const;
     // Draws the text, with its box, into the canvas (4 planes: colour and
     // transparency), which it fills wholly.
     VXResult renderText(VXImageRef canvas) const;
@@ -158,10 +171,6 @@ protected:
     ~SXWatermarkPreset2() override = default;
 
 private:
-    // The text's box in a W x H canvas and the text drawn into an image of
-    // the box's size (null when nothing is to be drawn).
-    VXResult renderTextBox(int32_t width, int32_t height, QRect* box, QImage* image) const;
-
     int32_t mLogLevel = 0;
     int32_t mSize = 50;
     int32_t mInset = 0;

@@ -459,17 +459,21 @@ TEST(VXImage, FreedBlocksComeBackOnlyUnclearedAndAtTheirSize) {
 
 // A blit made band by band (VXImageBlitPart into images that hold only a
 // band's rows) has the very samples of the whole blit: enlarging, reducing
-// and at the same size, 8 and 16 bits, into a transparency the source
-// lacks (opaque), bands of odd heights.
+// and at the same size, smooth and area-averaged, 8 and 16 bits, into a
+// transparency the source lacks (opaque), bands of odd heights.
 TEST(VXImage, ABlitMadeInBandsHasTheWholeBlitsSamples) {
     const struct {
         const char* name;
-        int32_t depth, planes, alpha, dw, dh;
+        int32_t depth, planes, alpha, dw, dh, mode;
     } rows[] = {
-        {"enlarge 8-bit", 8, 3, 0, 331, 277},
-        {"reduce 16-bit", 16, 3, 0, 61, 45},
-        {"same size, opaque transparency added", 8, 3, 0, 120, 90},
-        {"enlarge 16-bit with transparency", 16, 4, 1, 250, 301},
+        {"enlarge 8-bit", 8, 3, 0, 331, 277, kVXBlitSmooth},
+        {"reduce 16-bit", 16, 3, 0, 61, 45, kVXBlitSmooth},
+        {"same size, opaque transparency added", 8, 3, 0, 120, 90, kVXBlitCopy},
+        {"enlarge 16-bit with transparency", 16, 4, 1, 250, 301, kVXBlitSmooth},
+        // The watermark's logo is placed by area averaging.
+        {"area average, reduce 8-bit", 8, 3, 0, 47, 71, kVXBlitAverage},
+        {"area average, exactly half, 16-bit", 16, 3, 0, 60, 45, kVXBlitAverage},
+        {"area average, enlarge 16-bit with transparency", 16, 4, 1, 263, 190, kVXBlitAverage},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -492,8 +496,7 @@ TEST(VXImage, ABlitMadeInBandsHasTheWholeBlitsSamples) {
         ASSERT_EQ(VXImageCreateWithParams2(whole, row.depth, row.planes, kVXColorSpaceRGB, row.alpha,
                                            kVXImageInterleaved, all.out()),
                   kVXNoErr);
-        const int32_t mode = row.dw == 120 ? kVXBlitCopy : kVXBlitSmooth;
-        ASSERT_EQ(VXImageBlit(src.get(), VXImageGetBounds(src.get()), all.get(), whole, mode), kVXNoErr);
+        ASSERT_EQ(VXImageBlit(src.get(), VXImageGetBounds(src.get()), all.get(), whole, row.mode), kVXNoErr);
         int32_t top = 0;
         for (int32_t height : {1, 17, 40, 1000}) {
             const VXRect part{0, top, row.dw, std::min(height, row.dh - top)};
@@ -503,7 +506,7 @@ TEST(VXImage, ABlitMadeInBandsHasTheWholeBlitsSamples) {
                                                kVXImageInterleaved, band.out()),
                       kVXNoErr);
             ASSERT_EQ(VXImageBlitPart(src.get(), VXImageGetBounds(src.get()), whole, band.get(), part,
-                                      kVXBlitSmooth),
+                                      row.mode == kVXBlitCopy ? kVXBlitSmooth : row.mode),
                       kVXNoErr);
             const size_t bytes = size_t(row.dw) * size_t(row.planes) * size_t(row.depth / 8);
             for (int32_t y = part.y; y < part.y + part.height; ++y)

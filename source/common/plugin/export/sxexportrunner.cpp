@@ -7,11 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
 #include <QProcess>
+#include <QRect>
 #include <QStorageInfo>
 #include <QTextStream>
 #include <QThread>
@@ -40,6 +42,7 @@
 #include "vx/core/VXFileMgr.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
+#include "vx/core/VXThreads.h"
 #include "vx/corefoundation/CFString.h"
 #include "vx/document/VXLayer.h"
 #include "vx/framework/PCStackDocCtrlr.h"
@@ -301,6 +304,19 @@ void SXExportStepTurns::waitForClaims(int64_t step, const QString& folder, const
         return true;
     });
 }
+
+// One watermark entry of a preset made ready for a picture: the logo at the
+// picture's depth and its place, or the text drawn for the picture's size;
+// `code` when it could not be made (nothing is stamped for it then).
+struct SXExportRunner::PreparedMark {
+    VXResult code = kVXNoErr;
+    SXExportOwner<SXWatermarkPreset2> mark;
+    float opacity = 1;
+    VXImageOwner logo;
+    QRect place;
+    QRect box;
+    QImage text;
+};
 
 SXExportRunner::SXExportRunner(SXRenameEngine::SequenceCounter* counter, SXExportRunnerCache* cache)
     : mCache(cache), mStepCounter(counter) {
@@ -1455,12 +1471,10 @@ VXResult SXExportRunner::convertColorProfile(SXExportPhoto* photo, SXExportParam
     return kVXNoErr;
 }
 
-VXResult SXExportRunner::watermarkImage(SXExportPhoto* photo, SXExportParams2* preset, VXImageRef image,
-                                        VXImageRef* out) {
-    logf(1, "Export: Applying watermark.\n", QString());
-    VXImageOwner current(VXImageRetain(image));
-    const VXRect bounds = VXImageGetBounds(image);
-    VXResult code = kVXNoErr;
+VXResult SXExportRunner::prepareWatermarks(SXExportPhoto* photo, SXExportParams2* preset,
+                                           const VXRect& picture, int32_t depth,
+                                           std::vector<PreparedMark>* marks) {
+    marks->clear();
     // A watermark with the entry's opacity, inset, place and size.
     auto placedMark = [this](const SXExportWatermarkEntry& entry) {
         SXExportOwner<SXWatermarkPreset2> owner(new SXWatermarkPreset2());
@@ -1491,25 +1505,22 @@ VXResult SXExportRunner::watermarkImage(SXExportPhoto* photo, SXExportParams2* p
                 writeUserLog(QStringLiteral("Watermark not found for %1\n").arg(platformPath(path)));
                 return loaded;
             }
-            SXExportOwner<SXWatermarkPreset2> owner = placedMark(*entry);
-            SXWatermarkPreset2& mark = *owner.get();
+            PreparedMark made;
+            made.mark = placedMark(*entry);
+            made.opacity = float(entry->mOpacity) / 100.0f;
+            SXWatermarkPreset2& mark = *made.mark.get();
             mark.setRepeat(entry->mRepeat);
-            const VXRect cur = VXImageGetBounds(current.get());
-            const int32_t lw =
-                int32_t(double(VXImageGetWidth(logo.get())) * double(cur.width) / double(bounds.width));
-            const int32_t lh =
-                int32_t(double(VXImageGetHeight(logo.get())) * double(cur.height) / double(bounds.height));
-            const QRect rect =
-                mark.computeRect(QRect(0, 0, cur.width, cur.height), false, QRect(0, 0, lw, lh));
-            VXImageOwner made;
-            code = mark.applyToImage(current.get(), logo.get(), rect, float(entry->mOpacity) / 100.0f,
-                                     made.out());
-            if (code) {
-                VX_LOG_EVENT(code);
-            } else {
-                current = std::move(made);
-            }
+            made.place =
+                mark.computeRect(QRect(0, 0, picture.width, picture.height), false,
+                                 QRect(0, 0, VXImageGetWidth(logo.get()), VXImageGetHeight(logo.get())));
+            // The logo at the picture's depth, as the stamp takes it.
+            if (VXImageGetDepth(logo.get()) == depth)
+                made.logo = std::move(logo);
+            else
+                made.code = VXImageConvertToDepth(logo.get(), depth, made.logo.out()); // logged there
+            marks->push_back(std::move(made));
         } else if (entry->mType == SXExportWatermarkEntry::kTypeText) {
+            PreparedMark made;
             QString text;
             if (!entry->mText.isEmpty()) {
                 SXRenameEngine::RenameEngineContext context;
@@ -1518,31 +1529,53 @@ VXResult SXExportRunner::watermarkImage(SXExportPhoto* photo, SXExportParams2* p
                 SXRenameEngine engine;
                 const SXRenameEngine::SequenceCounter counter =
                     mStepCounter ? *mStepCounter : SXRenameEngine::SequenceCounter{};
-                code = engine.makeName(counter, entry->mText, &text, context);
-                if (code) {
-                    VX_LOG_EVENT(code);
+                made.code = engine.makeName(counter, entry->mText, &text, context);
+                if (made.code) {
+                    VX_LOG_EVENT(made.code);
+                    marks->push_back(std::move(made));
                     continue;
                 }
             }
             logf(1, "Export: Watermark text is \"%1\".\n", text);
-            SXExportOwner<SXWatermarkPreset2> owner = placedMark(*entry);
-            SXWatermarkPreset2& mark = *owner.get();
+            made.mark = placedMark(*entry);
+            made.opacity = float(entry->mOpacity) / 100.0f;
+            SXWatermarkPreset2& mark = *made.mark.get();
             mark.setText(text);
             mark.setFontFamily(entry->mTextFont);
             mark.setTextColor(entry->mTextFontColor);
             if (entry->mTextFontFillEnabled) mark.setFillColor(entry->mTextFontFillColor);
             mark.setTextAlignment(entry->mTextAlign);
             mark.setFontStyle(entry->fontStyleFlags());
-            VXImageOwner made;
-            code = mark.applyText(current.get(), float(entry->mOpacity) / 100.0f, made.out());
-            if (code) {
-                VX_LOG_EVENT(code);
-            } else {
-                current = std::move(made);
-            }
+            made.code = mark.renderTextBox(picture.width, picture.height, &made.box, &made.text);
+            if (made.code) VX_LOG_EVENT(made.code);
+            marks->push_back(std::move(made));
         }
     }
-    if (code) return code;
+    return kVXNoErr;
+}
+
+VXResult SXExportRunner::stampWatermarks(const std::vector<PreparedMark>& marks, VXImageRef band,
+                                         const VXRect& picture, const VXRect& rows) {
+    VXResult code = kVXNoErr;
+    for (const PreparedMark& m : marks) {
+        code = m.code;
+        if (code) continue;
+        code = m.logo ? m.mark.get()->stampLogoRows(band, picture, rows, m.logo.get(), m.place, m.opacity)
+                      : SXWatermarkPreset2::stampTextRows(band, picture, rows, m.box, m.text, m.opacity);
+        if (code) VX_LOG_EVENT(code);
+    }
+    return code;
+}
+
+VXResult SXExportRunner::watermarkImage(SXExportPhoto* photo, SXExportParams2* preset, VXImageRef image,
+                                        VXImageRef* out) {
+    logf(1, "Export: Applying watermark.\n", QString());
+    const VXRect bounds = VXImageGetBounds(image);
+    std::vector<PreparedMark> marks;
+    if (VXResult err = prepareWatermarks(photo, preset, bounds, VXImageGetDepth(image), &marks)) return err;
+    VXImageOwner current;
+    if (VXResult err = VXImageCreateCopy(image, current.out())) return err; // logged by the copy
+    if (VXResult code = stampWatermarks(marks, current.get(), bounds, bounds)) return code;
     *out = current.release();
     return kVXNoErr;
 }
@@ -1551,26 +1584,40 @@ VXResult SXExportRunner::watermarkDoc(SXExportPhoto* photo, SXExportParams2* pre
     (void)progress;
     QElapsedTimer timer;
     timer.start();
+    if (mBanded) {
+        // Made ready for the output's size; each band is stamped as it is
+        // made (writeInBands). What would fail the whole road's stamps
+        // fails here, before a row is written.
+        logf(1, "Export: Applying watermark.\n", QString());
+        VXImageRef composite = mOutputDoc ? imagesOf(mOutputDoc).composite : nullptr;
+        if (!composite) return VX_LOG_EVENT(kVXErrNullObject);
+        VXResult err = prepareWatermarks(photo, preset, mBandTarget, VXImageGetDepth(composite), &mBandMarks);
+        if (!err && !mBandMarks.empty()) err = mBandMarks.back().code;
+        mWatermarkMs = timer.elapsed();
+        return err;
+    }
     const VXResult err =
         treatDoc([&](VXImageRef in, VXImageRef* out) { return watermarkImage(photo, preset, in, out); });
     mWatermarkMs = timer.elapsed();
     return err;
 }
 
+namespace {
+
+// The preset's sharpening as the unsharp mask takes it.
+void sharpeningArguments(SXExportSharpeningParams* sp, float* amount, float* radius, float* threshold) {
+    *amount = std::clamp(float(sp->mAmount) / 100.0f, 0.0f, 10.0f);
+    *radius = std::clamp(float(sp->mRadius), 0.1f, 250.0f);
+    *threshold = std::clamp(float(sp->mThreshold) / 255.0f, 0.0f, 1.0f);
+}
+
+} // namespace
+
 VXResult SXExportRunner::sharpenImage(SXExportParams2* preset, VXImageRef image, VXImageRef* out) {
-    SXExportSharpeningParams* sp = preset->sharpeningParams();
-    if (mLogLevel > 0)
-        VXLogUTF8(QStringLiteral("Export: Sharpening image with amount=%1 r=%2 threshold=%3.\n")
-                      .arg(sp->mAmount)
-                      .arg(sp->mRadius, 0, 'f', 6)
-                      .arg(sp->mThreshold)
-                      .toUtf8()
-                      .constData());
     VXImageOwner made;
     if (VXResult err = newImageLike(image, VXImageGetBounds(image), made.out())) return VX_LOG_EVENT(err);
-    const float amount = std::clamp(float(sp->mAmount) / 100.0f, 0.0f, 10.0f);
-    const float radius = std::clamp(float(sp->mRadius), 0.1f, 250.0f);
-    const float threshold = std::clamp(float(sp->mThreshold) / 255.0f, 0.0f, 1.0f);
+    float amount = 0, radius = 0, threshold = 0;
+    sharpeningArguments(preset->sharpeningParams(), &amount, &radius, &threshold);
     if (VXResult err =
             VXEffectsUnsharpMask(image, made.get(), VXImageGetBounds(image), amount, radius, threshold))
         return VX_LOG_EVENT(err);
@@ -1583,6 +1630,20 @@ VXResult SXExportRunner::sharpenDoc(SXExportPhoto* photo, SXExportParams2* prese
     (void)progress;
     QElapsedTimer timer;
     timer.start();
+    SXExportSharpeningParams* sp = preset->sharpeningParams();
+    if (mLogLevel > 0)
+        VXLogUTF8(QStringLiteral("Export: Sharpening image with amount=%1 r=%2 threshold=%3.\n")
+                      .arg(sp->mAmount)
+                      .arg(sp->mRadius, 0, 'f', 6)
+                      .arg(sp->mThreshold)
+                      .toUtf8()
+                      .constData());
+    if (mBanded) {
+        // Each band is sharpened as it is made (writeInBands).
+        sharpeningArguments(sp, &mBandSharpenAmount, &mBandSharpenRadius, &mBandSharpenThreshold);
+        mSharpenMs = timer.elapsed();
+        return kVXNoErr;
+    }
     const VXResult err =
         treatDoc([&](VXImageRef in, VXImageRef* out) { return sharpenImage(preset, in, out); });
     mSharpenMs = timer.elapsed();
@@ -1852,8 +1913,6 @@ bool SXExportRunner::presetWritesInBands(const SXExportParams2* preset, int32_t 
     if (type != SXExportMgr::kFileTypeJPEG && type != SXExportMgr::kFileTypeTIFF &&
         type != SXExportMgr::kFileTypePNG)
         return false;
-    // Steps that need the whole picture keep the whole road.
-    if (p->watermarkParams()->mEnabled || p->sharpeningParams()->mEnabled) return false;
     // Rules that give a size (the fixed dimensions crop and place: whole);
     // arguments the whole road refuses are refused there, in its words.
     const SXExportResizeParams* rp = p->resizeParams();
@@ -1915,6 +1974,47 @@ bool SXExportRunner::planBands(SXExportParams2* preset) {
     return true;
 }
 
+namespace {
+
+// `rows` of `band` sharpened, into *out (an image of those rows): the band
+// holds them and the rows the unsharp mask reads around them (the
+// picture's own, or its edge). The rows go in parts side by side, each
+// sharpened from a copy of its rows and their neighbours: the very
+// samples of the band sharpened at once.
+VXResult sharpenRows(VXImageRef band, const VXRect& rows, float amount, float radius, float threshold,
+                     int32_t threads, VXImageRef* out) {
+    *out = nullptr;
+    const VXRect held = VXImageGetBounds(band);
+    const int32_t reach = VXEffectsUnsharpMaskReach(radius);
+    VXImageOwner result;
+    if (VXResult err = newImageLike(band, rows, result.out())) return err;
+    // Parts of at least 4 x reach rows (and 16): below that the copies of
+    // the neighbours cost more than the threads give.
+    const int32_t parts =
+        std::clamp(std::min(std::max(threads, 1), rows.height / std::max(16, 4 * reach)), 1, rows.height);
+    const int32_t per = (rows.height + parts - 1) / parts;
+    std::vector<VXResult> codes(size_t(parts), kVXNoErr);
+    VXThreads::runParts(parts, "sharpening", [&](int i) {
+        const int32_t top = rows.y + i * per, bottom = std::min(rows.y + rows.height, top + per);
+        if (top >= bottom) return;
+        const int32_t first = std::max(held.y, top - reach),
+                      end = std::min(held.y + held.height, bottom + reach);
+        const VXRect around{rows.x, first, rows.width, end - first};
+        VXImageOwner part;
+        VXResult err = VXImageCreateCrop(band, around, part.out());
+        if (!err) err = VXEffectsUnsharpMask(part.get(), part.get(), around, amount, radius, threshold);
+        const VXRect own{rows.x, top, rows.width, bottom - top};
+        if (!err) err = VXImageBlit(part.get(), own, result.get(), own, kVXBlitCopy);
+        codes[size_t(i)] = err;
+    });
+    for (VXResult err : codes)
+        if (err) return err;
+    *out = result.release();
+    return kVXNoErr;
+}
+
+} // namespace
+
 VXResult SXExportRunner::writeInBands(SXExportParams2* preset, int32_t fileType,
                                       VXImageFormatOptionsRef options, const QString& path,
                                       VXProgress* progress) {
@@ -1953,26 +2053,45 @@ VXResult SXExportRunner::writeInBands(SXExportParams2* preset, int32_t fileType,
     // tall enough for every processor's share of the scaling.
     const size_t rowBytes = size_t(whole.width) * size_t(VXImageGetNumPlanes(composite)) *
                             size_t(VXImageGetPlaneBytes(composite));
+    // A sharpened sample reads its neighbours `reach` rows away: each band
+    // is made with that many rows more above and below it (where the
+    // picture has them), resized, converted, stamped and sharpened as the
+    // whole picture is, and written without them.
+    const bool sharpen = mBandSharpenRadius > 0;
+    const int32_t reach = sharpen ? VXEffectsUnsharpMaskReach(mBandSharpenRadius) : 0;
     const int32_t chosen = gBandRows.load();
     const int32_t bandRows =
-        chosen > 0 ? chosen
-                   : int32_t(std::clamp<size_t>((size_t(32) << 20) / std::max<size_t>(1, rowBytes), 16,
-                                                size_t(whole.height)));
+        chosen > 0
+            ? chosen
+            : int32_t(std::clamp<size_t>(std::max<size_t>((size_t(32) << 20) / std::max<size_t>(1, rowBytes),
+                                                          size_t(4) * size_t(reach)),
+                                         16, size_t(whole.height)));
     for (int32_t top = 0; top < whole.height; top += bandRows) {
         if (VXResult err = VXProgressCheck(progress)) return err;
         const VXRect rows{whole.x, whole.y + top, whole.width, std::min(bandRows, whole.height - top)};
+        const int32_t first = std::max(whole.y, rows.y - reach);
+        const int32_t end = std::min(whole.y + whole.height, rows.y + rows.height + reach);
+        const VXRect made{whole.x, first, whole.width, end - first};
         VXImageOwner band;
-        if (VXResult err = newImageLike(composite, rows, band.out())) return VX_LOG_EVENT(err);
-        if (VXResult err = VXImageBlitPart(composite, src, whole, band.get(), rows, kVXBlitSmooth))
+        if (VXResult err = newImageLike(composite, made, band.out())) return VX_LOG_EVENT(err);
+        if (VXResult err = VXImageBlitPart(composite, src, whole, band.get(), made, kVXBlitSmooth))
             return VX_LOG_EVENT(err);
         if (mBandFrom && mBandTo) {
             // Into an image of its own, as the whole road converts.
-            VXImageOwner made;
-            if (VXResult err = newImageLike(band.get(), rows, made.out())) return VX_LOG_EVENT(err);
-            if (VXResult err = VXColorProfileConvertProfile2(mBandFrom, mBandTo, band.get(), made.get(), rows,
-                                                             preset->mThreads, 2))
+            VXImageOwner converted;
+            if (VXResult err = newImageLike(band.get(), made, converted.out())) return VX_LOG_EVENT(err);
+            if (VXResult err = VXColorProfileConvertProfile2(mBandFrom, mBandTo, band.get(), converted.get(),
+                                                             made, preset->mThreads, 2))
                 return VX_LOG_EVENT(err);
-            band = std::move(made);
+            band = std::move(converted);
+        }
+        if (VXResult err = stampWatermarks(mBandMarks, band.get(), whole, made)) return err; // logged there
+        if (sharpen) {
+            VXImageOwner sharpened;
+            if (VXResult err = sharpenRows(band.get(), rows, mBandSharpenAmount, mBandSharpenRadius,
+                                           mBandSharpenThreshold, preset->mThreads, sharpened.out()))
+                return VX_LOG_EVENT(err);
+            band = std::move(sharpened);
         }
         if (!keepAlpha && fileType != SXExportMgr::kFileTypeJPEG && VXImageGetTransparency(band.get()) > 0) {
             // As saveDoc takes an opaque or unwanted transparency out.

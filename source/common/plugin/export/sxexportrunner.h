@@ -178,14 +178,14 @@ public:
                           bool* honourDontEnlarge, bool log = true);
     // Whether this photo's output goes to its file band by band (planBands
     // decided it after the render): a flat JPEG, TIFF or PNG whose resized
-    // picture the writer takes in bands, without watermark or sharpening.
-    // Its resize and colour conversion are then made one band at a time as
-    // the file is written (writeInBands), so the enlarged picture is never
+    // picture the writer takes in bands. Its resize, colour conversion,
+    // watermarks and sharpening are then made one band at a time as the
+    // file is written (writeInBands), so the enlarged picture is never
     // whole in memory.
     bool planBands(SXExportParams2* preset);
-    // The preset's side of planBands: a flat JPEG, TIFF or PNG, no
-    // watermark or sharpening, a resize rule that gives a size with
-    // arguments the whole road takes. With a size: whether an output of
+    // The preset's side of planBands: a flat JPEG, TIFF or PNG, a resize
+    // rule that gives a size with arguments the whole road takes. With a
+    // size: whether an output of
     // width x height (at least 8-bit RGB) is large enough for the writers'
     // bands (the memory it takes while it is made is then a few bands).
     static bool presetWritesInBands(const SXExportParams2* preset, int32_t width = 0, int32_t height = 0);
@@ -274,6 +274,18 @@ private:
     VXResult resizeToFixedDimensions(SXExportParams2* preset, VXImageRef image, VXImageRef* out);
     VXResult watermarkImage(SXExportPhoto* photo, SXExportParams2* preset, VXImageRef image, VXImageRef* out);
     VXResult sharpenImage(SXExportParams2* preset, VXImageRef image, VXImageRef* out);
+    // The preset's watermark entries made ready for a picture of `picture`
+    // and `depth` (logos loaded and placed, texts drawn), in order; an entry
+    // that could not be made keeps its code. A fatal code (a logo not
+    // found) ends it. Both roads stamp from these, the whole picture at
+    // once or band by band (stampWatermarks), so the two give one result.
+    struct PreparedMark;
+    VXResult prepareWatermarks(SXExportPhoto* photo, SXExportParams2* preset, const VXRect& picture,
+                               int32_t depth, std::vector<PreparedMark>* marks);
+    // The marks stamped over `rows` of `band`, which holds those rows of
+    // the picture `picture`: the code the whole road's last entry leaves.
+    static VXResult stampWatermarks(const std::vector<PreparedMark>& marks, VXImageRef band,
+                                    const VXRect& picture, const VXRect& rows);
     // Runs a treatment over the composite and every layer image.
     VXResult treatDoc(const std::function<VXResult(VXImageRef, VXImageRef*)>& treat);
     // The metadata block written into the file.
@@ -313,9 +325,14 @@ private:
     bool mBanded = false;
     VXRect mBandTarget{0, 0, 0, 0};
     VXColorProfileRef mBandFrom = nullptr, mBandTo = nullptr; // one reference each
-    bool mKeepExisting = false;                               // this step met a file Replace must keep
-    VXQtPath mKeptPath;                                       // the first such file
-    SXExportStepTurns* mTurns = nullptr;                      // not owned; null: a step alone
+    // The watermarks each band is stamped with, then its sharpening
+    // (amount, radius, threshold as sharpenImage takes them; radius 0:
+    // none).
+    std::vector<PreparedMark> mBandMarks;
+    float mBandSharpenAmount = 0, mBandSharpenRadius = 0, mBandSharpenThreshold = 0;
+    bool mKeepExisting = false;          // this step met a file Replace must keep
+    VXQtPath mKeptPath;                  // the first such file
+    SXExportStepTurns* mTurns = nullptr; // not owned; null: a step alone
     int64_t mStep = 0;
     int64_t mOwner = 0;
 };

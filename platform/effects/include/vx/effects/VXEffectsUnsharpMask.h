@@ -5,6 +5,8 @@
 // unchanged. The blur is separable and edges repeat their last pixel, so
 // a flat image stays exactly flat.
 
+#include <cstdint>
+
 #include "vx/core/VXResult.h"
 #include "vx/imaging/VXImage.h"
 
@@ -16,3 +18,9 @@
 // Nothing is logged here: the caller logs.
 VXResult VXEffectsUnsharpMask(VXImageRef source, VXImageRef target, const VXRect& rect, float amount,
                               float radius, float threshold);
+
+// How far (in pixels, along rows and columns) a sharpened sample reads its
+// neighbours at `radius`: a band of rows sharpened with this many more rows
+// above and below it (where the picture has them), and written without
+// them, has the samples the whole picture sharpened at once has there.
+int32_t VXEffectsUnsharpMaskReach(float radius);

@@ -105,7 +105,8 @@ VXResult VXImageBlit(VXImageRef src, const VXRect& srcRect, VXImageRef dst, cons
 // as wide), written into `dst`, which holds those rows (its bounds contain
 // `part`, not necessarily dstRect): the very samples VXImageBlit writes
 // there, so a picture too large to hold whole is made band by band. Copy
-// (same sizes) and smooth scaling; other modes answer kVXErrNotSupported.
+// (same sizes), area averaging and smooth scaling; nearest-neighbour
+// answers kVXErrNotSupported.
 VXResult VXImageBlitPart(VXImageRef src, const VXRect& srcRect, const VXRect& dstRect, VXImageRef dst,
                          const VXRect& part, int32_t mode);
 

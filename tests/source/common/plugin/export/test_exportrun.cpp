@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QColor>
 #include <QDateTime>
 #include <QDir>
 #include <QJsonObject>
@@ -31,6 +32,7 @@
 #include <deque>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -45,6 +47,8 @@
 #include "sxexportmgr.h"
 #include "sxexportresizeparams.h"
 #include "sxexportrunner.h"
+#include "sxexportsharpeningparams.h"
+#include "sxexportwatermarkparams.h"
 #include "vx/archive/VXUnzip.h"
 #include "vx/framework/VXBackgroundTaskMgr.h"
 #include "vx/framework/VXConfig.h"
@@ -939,11 +943,225 @@ TEST_F(ExportRun, ABatchOfHugeOutputsIsWrittenInBandsAsTheWholeRoadWritesIt) {
     }
 }
 
+namespace {
+
+// A photo of fine detail (the sharpening has edges everywhere to act on).
+void writeTexturedPhoto(const QString& path, int32_t w, int32_t h) {
+    VXImageOwner image;
+    ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, w, h}, 8, 4, kVXColorSpaceRGB, 1, kVXImageInterleaved,
+                                       image.out()),
+              kVXNoErr);
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            uint8_t* p = px.data() + (size_t(y) * size_t(w) + size_t(x)) * 4;
+            const uint32_t v = uint32_t(x * 2654435761u) ^ uint32_t(y * 40503u);
+            p[0] = uint8_t((x * 255) / w);
+            p[1] = uint8_t(v >> 7);
+            p[2] = uint8_t(((x / 7 + y / 5) % 2) ? 200 : 40);
+            p[3] = 255;
+        }
+    ASSERT_EQ(VXImageWrite2(image.get(), VXRect{0, 0, w, h}, 0, 3, px.data(), 0, 0), kVXNoErr);
+    VXColorProfileOwner srgb;
+    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out()), kVXNoErr);
+    VXDocOwner doc(VXDocCreateWithParams(VXRect{0, 0, w, h}, kVXColorSpaceRGB, 8, 4, 1, 300, 300));
+    ASSERT_TRUE(doc);
+    VXDocSetColorProfile(doc.get(), srgb.get());
+    VXLayerRef layer = VXDocAddLayerParams(doc.get(), "photo", VXRect{0, 0, w, h}, 1, 1, 0, -1);
+    ASSERT_TRUE(layer);
+    ASSERT_EQ(VXLayerSetImage(layer, image.get()), kVXNoErr);
+    VXDocSetCompositeImage(doc.get(), image.get());
+    VXImageFormatOptionsOwner options;
+    ASSERT_EQ(VXImageFormatOptionsCreate(options.out()), kVXNoErr);
+    ASSERT_EQ(VXImageFormatSaveDoc(QFile::encodeName(path).constData(), kVXImageFormatPNG, options.get(),
+                                   doc.get(), nullptr),
+              kVXNoErr);
+}
+
+// Every sample of a file's picture (empty when it cannot be read).
+std::vector<uint8_t> samplesOf(const QString& path, VXRect* bounds) {
+    VXDocOwner doc(readBack(path));
+    VXImageRef image = doc ? VXDocGetCompositeOrFirstLayerImage(doc.get()) : nullptr;
+    if (!image) return {};
+    *bounds = VXImageGetBounds(image);
+    std::vector<uint8_t> samples(size_t(bounds->width) * size_t(bounds->height) *
+                                 size_t(VXImageGetNumPlanes(image)) * size_t(VXImageGetPlaneBytes(image)));
+    EXPECT_EQ(VXImageRead2(image, *bounds, 0, VXImageGetNumPlanes(image) - 1, samples.data(), 0, 0),
+              kVXNoErr);
+    return samples;
+}
+
+} // namespace
+
+// The same batch export of huge outputs with a preset that sharpens and
+// stamps watermarks: each band is made with the rows the unsharp mask
+// reads around it, stamped with the part of every watermark that falls in
+// it (the same place, size, opacity and blend) and sharpened, and the
+// file's samples are the whole road's, sample for sample: amounts, radii
+// and thresholds, a logo at several places (across the bands' edges,
+// repeated, cut by the picture's edge), a text with and without its box,
+// all together into a 16-bit TIFF converted to Adobe RGB. Before, these
+// presets kept the whole picture (several copies of it) in memory.
+TEST_F(ExportRun, HugeOutputsWithSharpeningAndWatermarksAreWrittenInBandsAsTheWholeRoadWritesThem) {
+    writeTexturedPhoto(dir + "/photos/t.png", 120, 90);
+    writeTexturedPhoto(dir + "/logo.png", 24, 16);
+    SXExportWatermarkEntry::setLogoFolderResolver([this](bool) { return VXQtPath(dir, true); });
+    struct Mark {
+        int32_t type, location, size, inset, opacity;
+        bool repeat, fill;
+    };
+    const Mark logoTopLeft{SXExportWatermarkEntry::kTypeLogo, 0, 50, 0, 70, false, false};
+    const Mark logoCentre{SXExportWatermarkEntry::kTypeLogo, 4, 33, 0, 100, false, false};
+    const Mark logoBottomRight{SXExportWatermarkEntry::kTypeLogo, 8, 40, 7, 55, false, false};
+    const Mark logoRepeated{SXExportWatermarkEntry::kTypeLogo, 3, 15, 3, 80, true, false};
+    const Mark logoPastTheEdge{SXExportWatermarkEntry::kTypeLogo, 2, 120, 0, 90, false, false};
+    const Mark textCentre{SXExportWatermarkEntry::kTypeText, 4, 60, 0, 60, false, true};
+    const Mark textBottom{SXExportWatermarkEntry::kTypeText, 7, 50, 4, 100, false, false};
+    const struct {
+        const char* name;
+        int32_t type;
+        bool sixteen, adobe;
+        int32_t amount;
+        double radius;
+        int32_t threshold;
+        std::vector<Mark> marks;
+    } rows[] = {
+        {"jpeg sharpened 100 % r 1", SXExportMgr::kFileTypeJPEG, false, false, 100, 1.0, 0, {}},
+        {"png sharpened 250 % r 3.5 threshold 4", SXExportMgr::kFileTypePNG, false, false, 250, 3.5, 4, {}},
+        {"tiff 16-bit Adobe RGB sharpened 60 % r 0.3",
+         SXExportMgr::kFileTypeTIFF,
+         true,
+         true,
+         60,
+         0.3,
+         0,
+         {}},
+        {"jpeg, logo top left across bands",
+         SXExportMgr::kFileTypeJPEG,
+         false,
+         false,
+         0,
+         0,
+         0,
+         {logoTopLeft}},
+        {"png, logos bottom right and repeated",
+         SXExportMgr::kFileTypePNG,
+         false,
+         false,
+         0,
+         0,
+         0,
+         {logoBottomRight, logoRepeated}},
+        {"jpeg, a logo past the picture's edge",
+         SXExportMgr::kFileTypeJPEG,
+         false,
+         false,
+         0,
+         0,
+         0,
+         {logoPastTheEdge}},
+        {"jpeg, text centre in its box, text bottom",
+         SXExportMgr::kFileTypeJPEG,
+         false,
+         false,
+         0,
+         0,
+         0,
+         {textCentre, textBottom}},
+        {"tiff 16-bit Adobe RGB, logo, text and sharpening r 2",
+         SXExportMgr::kFileTypeTIFF,
+         true,
+         true,
+         180,
+         2.0,
+         2,
+         {logoCentre, textBottom}},
+    };
+    SXExportMgr::setExportLogLevel(1);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto exportTo = [&](const QString& folder, bool banded) {
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder);
+            SXExportOwner<SXExportParams2> p(preset(row.type));
+            p.get()->mDestFolder = VXQtPath(folder, true);
+            p.get()->mQuality = 90;
+            p.get()->mSaveTo16Bit = row.sixteen;
+            if (row.adobe)
+                p.get()->mColorProfile = QString::fromLatin1(kVXColorProfileDisplayNameAdobeRGB1998);
+            p.get()->resizeParams()->mEnabled = true;
+            p.get()->resizeParams()->mType = SXExportResizeParams::kRulePercentage;
+            p.get()->resizeParams()->mPercentage = 250;
+            p.get()->resizeParams()->mResolution = 200;
+            if (row.amount > 0) {
+                p.get()->sharpeningParams()->mEnabled = true;
+                p.get()->sharpeningParams()->mAmount = row.amount;
+                p.get()->sharpeningParams()->mRadius = row.radius;
+                p.get()->sharpeningParams()->mThreshold = row.threshold;
+            }
+            SXExportWatermarkParams* wm = p.get()->watermarkParams();
+            wm->mEnabled = !row.marks.empty();
+            for (const Mark& m : row.marks) {
+                SXExportOwner<SXExportWatermarkEntry> entry(new SXExportWatermarkEntry());
+                entry.get()->mType = m.type;
+                entry.get()->mLocation = m.location;
+                entry.get()->mSize = m.size;
+                entry.get()->mInset = m.inset;
+                entry.get()->mOpacity = m.opacity;
+                entry.get()->mRepeat = m.repeat;
+                if (m.type == SXExportWatermarkEntry::kTypeLogo) {
+                    entry.get()->mFile = QStringLiteral("logo.png");
+                } else {
+                    entry.get()->mText = QStringLiteral("(c) Band Test");
+                    entry.get()->mTextFontColor = QColor(250, 240, 20);
+                    entry.get()->mTextFontFillEnabled = m.fill;
+                    entry.get()->mTextFontFillColor = QColor(20, 30, 160);
+                }
+                wm->mEntries.emplace_back(SXExportRetain(entry.get()));
+            }
+            SXExportOwner<SXExportJobData> j(new SXExportJobData());
+            SXExportOwner<SXExportPhotoList> list(new SXExportPhotoList());
+            SXExportOwner<SXExportPhoto> photo(photoAt(dir + "/photos/t.png"));
+            list.get()->append(photo.get());
+            j.get()->setPhotoList(list.get());
+            j.get()->addPresets({p.get()});
+            VXImageFormatSetRowsInBandsFrom(banded ? 1 : 0);
+            SXExportSetBandRows(banded ? 37 : 0);
+            scalora_test::LogCapture log;
+            EXPECT_EQ(SXExportMgr::instance()->startExport(j.get()), kVXNoErr);
+            VXImageFormatSetRowsInBandsFrom(0);
+            SXExportSetBandRows(0);
+            EXPECT_EQ(log.contains("band by band"), banded) << "the road taken is not the one asked for";
+            const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+            return files.size() == 1 ? folder + "/" + files.first() : QString();
+        };
+        const QString whole = exportTo(dir + "/whole", false);
+        const QString banded = exportTo(dir + "/banded", true);
+        ASSERT_FALSE(whole.isEmpty());
+        ASSERT_FALSE(banded.isEmpty());
+        VXRect wb{}, bb{};
+        const std::vector<uint8_t> ws = samplesOf(whole, &wb), bs = samplesOf(banded, &bb);
+        ASSERT_FALSE(ws.empty());
+        EXPECT_EQ(wb.width, 300);
+        EXPECT_EQ(wb.height, 225);
+        ASSERT_TRUE(VXRectEqual(wb, bb));
+        ASSERT_EQ(ws.size(), bs.size());
+        size_t differ = 0, firstAt = 0;
+        for (size_t i = 0; i < ws.size(); ++i)
+            if (ws[i] != bs[i] && differ++ == 0) firstAt = i;
+        EXPECT_EQ(differ, 0u) << "samples differ, the first at byte " << firstAt << " (row "
+                              << firstAt / (ws.size() / size_t(wb.height)) << ")";
+    }
+    SXExportMgr::setExportLogLevel(0);
+    SXExportWatermarkEntry::setLogoFolderResolver({});
+}
+
 // Photos whose huge outputs are written in bands take a few bands' memory,
 // not the output's: four 24 MP photos at 400 % (1.15 GB of 8-bit pixels
 // each, 6 GB in the whole road's reckoning) go side by side where 20 GB
-// are available, as they did not before; with sharpening, or CMYK (the
-// whole road), one at a time still.
+// are available, as they did not before, also when they are sharpened and
+// stamped with a watermark (each band is); CMYK (the whole road) one at a
+// time still.
 TEST_F(ExportRun, PhotosWhoseHugeOutputsAreWrittenInBandsGoSideBySide) {
     SXExportOwner<SXExportPhotoList> list(new SXExportPhotoList());
     for (int i = 0; i < 4; ++i) {
@@ -960,16 +1178,17 @@ TEST_F(ExportRun, PhotosWhoseHugeOutputsAreWrittenInBandsGoSideBySide) {
         list.get()->append(photo.get());
     }
     for (const bool sharpen : {false, true}) {
-        SCOPED_TRACE(sharpen ? "sharpened" : "plain");
+        SCOPED_TRACE(sharpen ? "sharpened, with a watermark" : "plain");
         SXExportOwner<SXExportParams2> p(preset(SXExportMgr::kFileTypeJPEG));
         p.get()->resizeParams()->mEnabled = true;
         p.get()->resizeParams()->mType = SXExportResizeParams::kRulePercentage;
         p.get()->resizeParams()->mPercentage = 400;
         p.get()->sharpeningParams()->mEnabled = sharpen;
+        p.get()->watermarkParams()->mEnabled = sharpen;
         SXExportOwner<SXExportJobData> j(new SXExportJobData());
         j.get()->setPhotoList(list.get());
         j.get()->addPresets({p.get()});
-        EXPECT_EQ(SXExportPhotosInFlight(j.get(), 15, uint64_t(20) << 30), sharpen ? 1 : 4);
+        EXPECT_EQ(SXExportPhotosInFlight(j.get(), 15, uint64_t(20) << 30), 4);
     }
     // CMYK documents of the same size take the whole road: one at a time.
     SXExportOwner<SXExportPhotoList> cmyk(new SXExportPhotoList());
