@@ -12,8 +12,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <cerrno>
@@ -26,7 +28,6 @@
 
 #include "vx/core/VXThreads.h"
 #include "vx/core/VXLog.h"
-#include "vx/core/VXFileMgr.h"
 #include "vx/core/VXProgress.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXImageCache.h"
@@ -44,6 +45,14 @@ constexpr const char* kCategory = "VXImageCache";
 // A preview file: this header, then the samples interleaved, rows packed,
 // top-down. Sizes are checked against the file's length before anything is
 // allocated, so a truncated or foreign file is a miss, never a crash.
+//
+// Version 2 files are written without a flush of their own (a cache is
+// remade, not restored): `check` holds a CRC-32 of the header (with check
+// 0) and the samples, and the entry's row holds the same value, so a file
+// that a crash left short, zeroed or from another entry under the same
+// number is a miss whatever its length. Version 1 files (earlier builds:
+// no checksum, each flushed and renamed into place whole) are read as
+// before, for the rows of those builds only.
 struct FileHeader {
     char magic[4];
     uint16_t version;
@@ -53,15 +62,25 @@ struct FileHeader {
     int32_t planes;
     int32_t colorSpace;
     int32_t transparency;
-    uint32_t reserved;
+    uint32_t check;
     uint64_t payload;
 };
 static_assert(sizeof(FileHeader) == 40, "the preview file header is 40 bytes");
 static_assert(offsetof(FileHeader, payload) == 32, "payload size at byte 32");
 constexpr char kMagic[4] = {'V', 'X', 'P', 'C'};
-constexpr uint16_t kFileVersion = 1;
+constexpr uint16_t kFileVersion = 2;
+constexpr uint16_t kUncheckedFileVersion = 1;
 
-VXResult encodeImage(VXImageRef image, QByteArray* out) {
+uint32_t checksumOf(const FileHeader& header, const char* samples, size_t size) {
+    FileHeader unchecked = header;
+    unchecked.check = 0;
+    uLong crc = ::crc32_z(0L, Z_NULL, 0);
+    crc = ::crc32_z(crc, reinterpret_cast<const Bytef*>(&unchecked), sizeof unchecked);
+    crc = ::crc32_z(crc, reinterpret_cast<const Bytef*>(samples), size);
+    return static_cast<uint32_t>(crc);
+}
+
+VXResult encodeImage(VXImageRef image, QByteArray* out, uint32_t* check) {
     const VXRect bounds = VXImageGetBounds(image);
     const int32_t depth = VXImageGetDepth(image);
     const int32_t planes = VXImageGetNumPlanes(image);
@@ -79,12 +98,18 @@ VXResult encodeImage(VXImageRef image, QByteArray* out) {
     header.transparency = VXImageGetTransparency(image);
     header.payload = payload;
     out->resize(static_cast<int>(sizeof(FileHeader) + payload));
+    char* samples = out->data() + sizeof(FileHeader);
+    if (VXResult r = VXImageRead2(image, bounds, 0, -1, samples, 0, 0)) return r;
+    header.check = checksumOf(header, samples, size_t(payload));
     std::memcpy(out->data(), &header, sizeof header);
-    return VXImageRead2(image, bounds, 0, -1, out->data() + sizeof(FileHeader), 0, 0);
+    *check = header.check;
+    return kVXNoErr;
 }
 
-// kVXErrNotFound: no file; kVXErrFormatCorrupt: not a whole preview file.
-VXResult decodeFile(const QString& path, VXImageRef* out) {
+// expectedCheck: the checksum the entry's row holds, or -1 for a row of an
+// earlier build (which names a version 1 file).
+// kVXErrNotFound: no file; kVXErrFormatCorrupt: not the entry's whole file.
+VXResult decodeFile(const QString& path, int64_t expectedCheck, VXImageRef* out) {
     *out = nullptr;
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
@@ -94,7 +119,9 @@ VXResult decodeFile(const QString& path, VXImageRef* out) {
     VXResult result = kVXNoErr;
     if (::fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(sizeof header) ||
         ::pread(fd, &header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
-        std::memcmp(header.magic, kMagic, 4) != 0 || header.version != kFileVersion ||
+        std::memcmp(header.magic, kMagic, 4) != 0 ||
+        !(header.version == kFileVersion || (header.version == kUncheckedFileVersion && expectedCheck < 0)) ||
+        (header.version == kFileVersion && expectedCheck >= 0 && int64_t(header.check) != expectedCheck) ||
         (header.depth != 8 && header.depth != 16) ||
         VXImageCheckDimensions(header.width, header.height, header.depth, header.planes) != kVXNoErr ||
         header.payload != uint64_t(header.width) * uint64_t(header.height) * uint64_t(header.planes) *
@@ -102,13 +129,12 @@ VXResult decodeFile(const QString& path, VXImageRef* out) {
         uint64_t(st.st_size) != sizeof header + header.payload) {
         result = kVXErrFormatCorrupt;
     }
-    VXImageRef image = nullptr;
-    if (result == kVXNoErr)
-        result = VXImageCreateWithParams2(VXRectMake(0, 0, header.width, header.height), header.depth,
-                                          header.planes, header.colorSpace, header.transparency,
-                                          kVXImageInterleaved, &image);
+    // The samples are read and checked before anything is made of the
+    // header: a header damaged into other sizes that still add up is a miss
+    // like any other damage.
+    std::vector<char> samples;
     if (result == kVXNoErr) {
-        std::vector<char> samples(header.payload);
+        samples.resize(header.payload);
         size_t done = 0;
         while (done < samples.size()) {
             const ssize_t n = ::pread(fd, samples.data() + done, samples.size() - done,
@@ -117,10 +143,19 @@ VXResult decodeFile(const QString& path, VXImageRef* out) {
             if (n <= 0) break;
             done += static_cast<size_t>(n);
         }
-        result = done == samples.size() ? VXImageWrite2(image, VXRectMake(0, 0, header.width, header.height),
-                                                        0, -1, samples.data(), 0, 0)
-                                        : kVXErrFormatCorrupt;
+        if (done != samples.size() || (header.version == kFileVersion &&
+                                       checksumOf(header, samples.data(), samples.size()) != header.check))
+            result = kVXErrFormatCorrupt;
     }
+    VXImageRef image = nullptr;
+    if (result == kVXNoErr &&
+        VXImageCreateWithParams2(VXRectMake(0, 0, header.width, header.height), header.depth, header.planes,
+                                 header.colorSpace, header.transparency, kVXImageInterleaved,
+                                 &image) != kVXNoErr)
+        result = kVXErrFormatCorrupt;
+    if (result == kVXNoErr)
+        result =
+            VXImageWrite2(image, VXRectMake(0, 0, header.width, header.height), 0, -1, samples.data(), 0, 0);
     ::close(fd);
     if (result != kVXNoErr) {
         VXImageRelease(image);
@@ -144,21 +179,29 @@ VXResult codeOfErrno(int error) {
     }
 }
 
-// Writes the bytes to a new temporary file beside `finalPath` (the one
-// helper's, never a name another process can plant first); the caller
-// renames it into place. *temp names it on success.
-VXResult writeTemp(const QString& finalPath, const QByteArray& bytes, QString* temp) {
-    std::string made;
-    const int fd = VXFileMgr::createTempFile(VXFileMgr::folderOf(QFile::encodeName(finalPath).toStdString()),
-                                             std::string(), &made);
-    if (fd < 0) return codeOfErrno(errno);
-    // The rename or the removal below ends this process's hold on it.
-    VXFileMgr::releaseTemp(made);
-    const QByteArray native = QByteArray::fromStdString(made);
-    *temp = QFile::decodeName(native);
-    size_t done = 0;
+// Writes a preview file under its entry's number. The number is a new one
+// that no row names yet, so nothing reads the file before it is whole, and
+// it is not flushed: the checksums make a file that a crash left short a
+// miss (see FileHeader). A file already under the number is left from a run
+// that ended before the entry's row was written: nobody's. It is unlinked
+// first, never written over, since a duplicate's second name of another
+// file may stand there. Its sub-folder is made when missing.
+VXResult writeEntryFile(const QString& path, const QByteArray& bytes) {
+    const QByteArray native = QFile::encodeName(path);
+    int fd = -1;
     int error = 0;
-    while (done < size_t(bytes.size())) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) break;
+        error = errno;
+        if (error == EEXIST && ::unlink(native.constData()) == 0) continue;
+        if (error == ENOENT && QDir().mkpath(QFileInfo(path).absolutePath())) continue;
+        break;
+    }
+    if (fd < 0) return codeOfErrno(error);
+    error = VXFileSys::injectedFault("write", std::string(native.constData()));
+    size_t done = 0;
+    while (error == 0 && done < size_t(bytes.size())) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size()) - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
@@ -167,10 +210,6 @@ VXResult writeTemp(const QString& finalPath, const QByteArray& bytes, QString* t
         }
         done += size_t(n);
     }
-    // On disk before the rename makes it the preview: after a crash the
-    // name must never stand for an empty or partial file that is trusted.
-    if (error == 0) error = VXFileSys::injectedFault("sync", std::string(native.constData()));
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error != 0) {
         ::unlink(native.constData());
@@ -228,8 +267,21 @@ const std::vector<VXSQLiteMigration>& indexMigrations() {
             " entry INTEGER NOT NULL,"
             " ref TEXT NOT NULL,"
             " PRIMARY KEY(entry, ref));"},
+        // The preview file's checksum (FileHeader); NULL in the rows of
+        // version 1 files.
+        {2, "ALTER TABLE vxcache_entries ADD COLUMN checksum INTEGER;"},
     };
     return migrations;
+}
+
+// Opens (or makes) an index file and brings an earlier build's up to date.
+VXResult openIndexFile(VXSQLiteDatabase* db, const QString& path) {
+    int32_t version = 0;
+    bool created = false;
+    VXResult r = db->open(path, indexMigrations(), false, "image cache", &version, &created);
+    const int32_t latest = VXSQLiteDatabase::latestOf(indexMigrations());
+    if (r == kVXNoErr && !created && version < latest) r = db->migrate(indexMigrations(), latest);
+    return r;
 }
 
 enum class IndexFile { Missing, Ours, Foreign, Damaged, Unreadable };
@@ -266,6 +318,7 @@ struct Entry {
     int32_t origin = 0;
     uint64_t bytes = 0;
     int64_t access = 0;
+    int64_t checksum = -1; // -1: a row of a version 1 file
     QStringList refs;
 };
 
@@ -440,6 +493,14 @@ struct VXImageCache::Impl {
     std::set<std::pair<int64_t, int64_t>> lru;
     std::set<std::pair<int64_t, int64_t>> lruPinned;
     QSet<qint64> dirtyAccess;
+    // The index file lags the entries in memory by a batch: rows of written
+    // previews not yet in it, and rows to take out of it whose files go once
+    // that is committed. Written together, in one transaction, by the
+    // writer thread (a batch full or old enough), and before anything else
+    // the index file is asked or changed, so it always changes in the order
+    // the cache did.
+    std::set<int64_t> pendingRows;
+    std::vector<int64_t> pendingDeletes;
     int64_t nextId = 1;
     int64_t tick = 1;
     uint64_t total = 0;
@@ -507,8 +568,8 @@ struct VXImageCache::Impl {
 
     VXResult dbUpsertRows(const Entry& e) {
         VXResult r = db.prepare("INSERT OR REPLACE INTO vxcache_entries"
-                                " (id, pk, type, level, variant, profile, origin, bytes, access)"
-                                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                                " (id, pk, type, level, variant, profile, origin, bytes, access, checksum)"
+                                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                          .bind(1, qint64(e.id))
                          .bind(2, e.pk)
                          .bind(3, e.type)
@@ -518,6 +579,7 @@ struct VXImageCache::Impl {
                          .bind(7, e.origin)
                          .bind(8, qint64(e.bytes))
                          .bind(9, qint64(e.access))
+                         .bind(10, e.checksum < 0 ? QVariant() : QVariant(qint64(e.checksum)))
                          .exec();
         if (r == kVXNoErr)
             r = db.prepare("DELETE FROM vxcache_refs WHERE entry = ?").bind(1, qint64(e.id)).exec();
@@ -531,11 +593,61 @@ struct VXImageCache::Impl {
         return r;
     }
 
-    // Removes entries: rows first (one transaction), then files, so a crash
-    // between the two leaves files without rows, which sync removes.
+    size_t pendingCount() const { return pendingRows.size() + pendingDeletes.size(); }
+
+    // The rows waiting for the index file, inside the caller's transaction.
+    VXResult writePendingRows() {
+        VXResult r = kVXNoErr;
+        for (int64_t id : pendingDeletes) {
+            if (r != kVXNoErr) break;
+            r = dbDelete(id);
+        }
+        for (int64_t id : pendingRows) {
+            if (r != kVXNoErr) break;
+            auto it = entries.find(id);
+            if (it != entries.end()) r = dbUpsertRows(it->second);
+        }
+        return r;
+    }
+
+    // Once they are committed: the files of the rows taken out go.
+    void pendingRowsWritten() {
+        for (int64_t id : pendingDeletes)
+            removeFile(fileOf(id));
+        pendingRows.clear();
+        pendingDeletes.clear();
+    }
+
+    // Writes the waiting rows in one transaction. When the index file
+    // refuses them they are given up (logged): the entries stay in memory
+    // for this run, and what the file lacks is a miss or an unindexed file
+    // that sync removes, never a wrong preview.
+    VXResult flushPending() {
+        if (pendingRows.empty() && pendingDeletes.empty()) return kVXNoErr;
+        if (!db.isOpen()) {
+            pendingRowsWritten();
+            return kVXNoErr;
+        }
+        VXResult r = db.begin();
+        if (r == kVXNoErr) r = writePendingRows();
+        if (r == kVXNoErr) r = db.commit();
+        if (r != kVXNoErr) {
+            db.rollback();
+            VXLogWithParams(kVXLogError, kCategory, r,
+                            "The cache index %s did not take %d rows; their previews are made again later.",
+                            qPrintable(dbPath), static_cast<int>(pendingCount()));
+        }
+        pendingRowsWritten();
+        return r;
+    }
+
+    // Removes entries now: rows first (one transaction, with the rows still
+    // waiting), then files, so a crash between the two leaves files without
+    // rows, which sync removes.
     VXResult removeIds(const QList<qint64>& ids) {
         if (ids.isEmpty()) return kVXNoErr;
         VXResult r = db.begin();
+        if (r == kVXNoErr) r = writePendingRows();
         for (qint64 id : ids) {
             if (r != kVXNoErr) break;
             r = dbDelete(id);
@@ -549,11 +661,25 @@ struct VXImageCache::Impl {
             db.rollback();
             return VXLogEvent(r, __FILE__, __LINE__);
         }
+        pendingRowsWritten();
         for (qint64 id : ids) {
             eraseMem(id);
             removeFile(fileOf(id));
         }
         return kVXNoErr;
+    }
+
+    // Removes an entry with the next batch of rows (a replaced or evicted
+    // preview): gone from memory now, its row and then its file with the
+    // batch. A row that never reached the index file goes with its file at
+    // once.
+    void removeLater(int64_t id) {
+        if (!entries.count(id)) return;
+        eraseMem(id);
+        if (pendingRows.erase(id))
+            removeFile(fileOf(id));
+        else
+            pendingDeletes.push_back(id);
     }
 
     // Brings the files under the quota (0: no limit): least recently used
@@ -572,12 +698,14 @@ struct VXImageCache::Impl {
         };
         pick(lru);
         pick(lruPinned);
-        if (!victims.isEmpty()) removeIds(victims);
+        for (qint64 id : std::as_const(victims))
+            removeLater(id);
     }
 
     VXResult flushAccess() {
-        if (dirtyAccess.isEmpty() || !db.isOpen()) return kVXNoErr;
-        VXResult r = db.begin();
+        VXResult r = flushPending();
+        if (dirtyAccess.isEmpty() || !db.isOpen()) return r;
+        r = db.begin();
         for (qint64 id : dirtyAccess) {
             if (r != kVXNoErr) break;
             auto it = entries.find(id);
@@ -603,11 +731,13 @@ struct VXImageCache::Impl {
         lru.clear();
         lruPinned.clear();
         dirtyAccess.clear();
+        pendingRows.clear();
+        pendingDeletes.clear();
         total = 0;
         nextId = 1;
         tick = 1;
-        VXSQLiteStatement rows = db.prepare(
-            "SELECT id, pk, type, level, variant, profile, origin, bytes, access FROM vxcache_entries");
+        VXSQLiteStatement rows = db.prepare("SELECT id, pk, type, level, variant, profile, origin, bytes, "
+                                            "access, checksum FROM vxcache_entries");
         std::map<int64_t, Entry> loaded;
         while (rows.next()) {
             Entry e;
@@ -620,6 +750,7 @@ struct VXImageCache::Impl {
             e.origin = rows.int32(6);
             e.bytes = static_cast<uint64_t>(rows.int64(7));
             e.access = rows.int64(8);
+            e.checksum = rows.isNull(9) ? -1 : rows.int64(9);
             loaded[e.id] = e;
         }
         if (rows.error() != kVXNoErr) return rows.error();
@@ -652,8 +783,14 @@ struct VXImageCache::Impl {
 };
 
 // The scheduled writes and the thread that does them (started with the first
-// one).
+// one, or with the first rows waiting for the index file). The thread also
+// writes the waiting rows: once a batch is full, or the oldest row has
+// waited long enough, so a burst of previews costs one transaction a batch
+// and a lone one reaches the index file soon after.
 struct VXImageCache::Queue {
+    using Clock = std::chrono::steady_clock;
+    static constexpr size_t kRowsPerBatch = 64;
+    static constexpr std::chrono::milliseconds kRowsWaitAtMost{500};
     struct Job {
         QString pk;
         int32_t type = 0;
@@ -672,6 +809,10 @@ struct VXImageCache::Queue {
     uint64_t queuedBytes = 0;
     int32_t running = 0;
     bool stopping = false;
+    // Rows wait for the index file since rowsSince; flushNow: a batch is full.
+    bool rowsWaiting = false;
+    bool flushNow = false;
+    Clock::time_point rowsSince;
     std::thread writer;
 };
 
@@ -713,19 +854,63 @@ VXResult VXImageCache::scheduleWrite(const QString& pk, int32_t previewType, int
 void VXImageCache::writerLoop() {
     std::unique_lock<std::mutex> lock(q->lock);
     for (;;) {
-        q->wake.wait(lock, [this] { return q->stopping || !q->jobs.empty(); });
-        if (q->jobs.empty()) return; // stopping, and nothing left
-        Queue::Job job = std::move(q->jobs.front());
-        q->jobs.pop_front();
-        ++q->running;
-        lock.unlock();
-        write(job.pk, job.type, job.level, job.variant, job.image, job.userRef, job.profile, job.origin);
-        VXImageRelease(job.image);
-        lock.lock();
-        --q->running;
-        q->queuedBytes -= std::min(q->queuedBytes, job.bytes);
-        if (q->jobs.empty() && q->running == 0) q->idle.notify_all();
+        if (q->rowsWaiting && (q->flushNow || Queue::Clock::now() >= q->rowsSince + Queue::kRowsWaitAtMost)) {
+            q->rowsWaiting = false;
+            q->flushNow = false;
+            lock.unlock();
+            flushWaitingRows();
+            lock.lock();
+            continue;
+        }
+        if (!q->jobs.empty()) {
+            Queue::Job job = std::move(q->jobs.front());
+            q->jobs.pop_front();
+            ++q->running;
+            lock.unlock();
+            write(job.pk, job.type, job.level, job.variant, job.image, job.userRef, job.profile, job.origin);
+            VXImageRelease(job.image);
+            lock.lock();
+            --q->running;
+            q->queuedBytes -= std::min(q->queuedBytes, job.bytes);
+            if (q->jobs.empty() && q->running == 0) q->idle.notify_all();
+            continue;
+        }
+        // Rows still waiting when the cache closes are written by the close.
+        if (q->stopping) return;
+        if (q->rowsWaiting)
+            q->wake.wait_until(lock, q->rowsSince + Queue::kRowsWaitAtMost);
+        else
+            q->wake.wait(lock);
     }
+}
+
+bool VXImageCache::noteRowsWaiting(size_t waiting) {
+    std::lock_guard<std::mutex> lock(q->lock);
+    if (q->stopping) return false;
+    bool changed = false;
+    if (!q->rowsWaiting) {
+        q->rowsWaiting = true;
+        q->rowsSince = Queue::Clock::now();
+        changed = true;
+    }
+    if (waiting >= Queue::kRowsPerBatch && !q->flushNow) {
+        q->flushNow = true;
+        changed = true;
+    }
+    if (!q->writer.joinable() &&
+        !VXThreads::tryStart(&q->writer, "the preview cache writer", [this] { writerLoop(); })) {
+        q->rowsWaiting = false;
+        q->flushNow = false;
+        return false;
+    }
+    if (changed) q->wake.notify_one();
+    return true;
+}
+
+void VXImageCache::flushWaitingRows() {
+    std::shared_lock<std::shared_mutex> structure(d->structure);
+    std::lock_guard<std::mutex> lock(d->index);
+    d->flushPending();
 }
 
 void VXImageCache::waitForScheduledWrites() {
@@ -818,9 +1003,7 @@ VXResult VXImageCache::openIndex() {
     bool rebuilt = false;
     VXResult r = kVXNoErr;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        int32_t version = 0;
-        bool created = false;
-        r = d->db.open(d->dbPath, indexMigrations(), false, "image cache", &version, &created);
+        r = openIndexFile(&d->db, d->dbPath);
         if (r == kVXNoErr) r = d->load();
         if (r != kVXErrDatabaseCorrupt || attempt > 0) break;
         // A damaged index cannot say which files are whose: it is set aside
@@ -887,6 +1070,7 @@ VXResult VXImageCache::readCopy(const QString& pk, int32_t previewType, int32_t 
         int32_t level2 = 0;
         QString profile;
         uint64_t bytes = 0;
+        int64_t checksum = -1;
         QString path;
         {
             std::lock_guard<std::mutex> lock(d->index);
@@ -909,12 +1093,13 @@ VXResult VXImageCache::readCopy(const QString& pk, int32_t previewType, int32_t 
             level2 = best->level;
             profile = best->profile;
             bytes = best->bytes;
+            checksum = best->checksum;
             path = d->fileOf(id);
             d->touch(id);
             if (d->dirtyAccess.size() >= 512) d->flushAccess();
         }
         VXImageRef decoded = nullptr;
-        const VXResult r = decodeFile(path, &decoded);
+        const VXResult r = decodeFile(path, checksum, &decoded);
         if (r == kVXNoErr) {
             *image = decoded;
             if (foundLevel) *foundLevel = level2;
@@ -922,7 +1107,8 @@ VXResult VXImageCache::readCopy(const QString& pk, int32_t previewType, int32_t 
             return kVXNoErr;
         }
         if (r != kVXErrNotFound && r != kVXErrFormatCorrupt) return VXLogEvent(r, __FILE__, __LINE__);
-        VXLogWithParams(kVXLogInfo, kCategory, r, "Cache entry %lld of %s has no whole file; it is dropped.",
+        VXLogWithParams(kVXLogInfo, kCategory, r,
+                        "Cache entry %lld of %s has no whole file of its own; it is dropped.",
                         static_cast<long long>(id), qPrintable(pk));
         std::lock_guard<std::mutex> lock(d->index);
         auto it = d->entries.find(id);
@@ -960,7 +1146,8 @@ VXResult VXImageCache::write(const QString& pk, int32_t previewType, int32_t lev
     if (VXImageCacheMgr::sharedInstance()->isShutDown()) return kVXErrCancelled;
     if (mWritesStopped.load()) return kVXErrDiskFull;
     QByteArray bytes;
-    VXResult r = encodeImage(image, &bytes);
+    uint32_t checksum = 0;
+    VXResult r = encodeImage(image, &bytes, &checksum);
     if (r != kVXNoErr) return VXLogEvent(r, __FILE__, __LINE__);
 
     // The space is measured on the cache's own folder (where the bytes go),
@@ -973,61 +1160,53 @@ VXResult VXImageCache::write(const QString& pk, int32_t previewType, int32_t lev
     }
 
     VXResult failure = kVXNoErr;
+    size_t waiting = 0;
     {
         std::shared_lock<std::shared_mutex> structure(d->structure);
+        // Every write a new number: no row names it until the file is whole,
+        // and a replaced preview's file is never written over (a reader may
+        // be reading it, a duplicate may share it).
         int64_t id = 0;
-        QString finalPath;
-        const QString tuple = tupleKey(pk, previewType, level, variant);
+        QString path;
         {
             std::lock_guard<std::mutex> lock(d->index);
-            id = d->byTuple.value(tuple, 0);
-            if (id == 0) id = d->nextId++;
-            finalPath = d->fileOf(id);
+            id = d->nextId++;
+            path = d->fileOf(id);
         }
-        const QString sub = QFileInfo(finalPath).absolutePath();
-        QString temp;
-        if (!QFileInfo(sub).isDir() && !QDir().mkpath(sub))
-            failure = kVXErrFileWrite;
-        else
-            failure = writeTemp(finalPath, bytes, &temp);
+        failure = writeEntryFile(path, bytes);
         if (failure == kVXNoErr) {
             std::lock_guard<std::mutex> lock(d->index);
-            if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(finalPath).constData()) !=
-                0) {
-                failure = codeOfErrno(errno);
-                removeFile(temp);
-            } else {
-                // Another writer may have filed the same preview under
-                // another number meanwhile; the later write wins.
-                const qint64 other = d->byTuple.value(tuple, 0);
-                if (other != 0 && other != id) d->removeIds({other});
-                Entry e;
-                d->eraseMem(id);
-                e.id = id;
-                e.pk = pk;
-                e.type = previewType;
-                e.level = level;
-                // Never NULL in the index: an empty text is a variant of its own.
-                e.variant = variant.isNull() ? QStringLiteral("") : variant;
-                e.profile = profile.isNull() ? QStringLiteral("") : profile;
-                e.origin = origin;
-                e.bytes = static_cast<uint64_t>(bytes.size());
-                e.access = d->tick++;
-                // The references say what the pixels were made for: a new
-                // preview replaces them.
-                if (!userRef.isEmpty()) e.refs << userRef;
-                r = d->dbUpsert(e);
-                if (r != kVXNoErr) {
-                    d->dbDelete(id);
-                    removeFile(finalPath);
-                    failure = VXLogEvent(r, __FILE__, __LINE__);
-                } else {
-                    d->insertMem(e);
-                    d->evictOver(mParams->quota(), {id});
-                }
+            // The preview this one replaces, or one another writer filed
+            // for the same entry meanwhile: the later write wins.
+            if (const qint64 old = d->byTuple.value(tupleKey(pk, previewType, level, variant), 0))
+                d->removeLater(old);
+            Entry e;
+            e.id = id;
+            e.pk = pk;
+            e.type = previewType;
+            e.level = level;
+            // Never NULL in the index: an empty text is a variant of its own.
+            e.variant = variant.isNull() ? QStringLiteral("") : variant;
+            e.profile = profile.isNull() ? QStringLiteral("") : profile;
+            e.origin = origin;
+            e.bytes = static_cast<uint64_t>(bytes.size());
+            e.access = d->tick++;
+            e.checksum = checksum;
+            // The references say what the pixels were made for: a new
+            // preview replaces them.
+            if (!userRef.isEmpty()) e.refs << userRef;
+            d->insertMem(e);
+            d->pendingRows.insert(id);
+            d->evictOver(mParams->quota(), {id});
+            waiting = d->pendingCount();
+            // The writer thread lagging far behind: this batch is written here.
+            if (waiting >= 4 * Queue::kRowsPerBatch) {
+                d->flushPending();
+                waiting = 0;
             }
         }
     }
+    if (waiting > 0 && !noteRowsWaiting(waiting) && waiting >= Queue::kRowsPerBatch) flushWaitingRows();
     if (failure == kVXErrDiskFull) {
         stopWritesForSpace();
     } else if (failure != kVXNoErr) {
@@ -1154,13 +1333,9 @@ VXResult VXImageCache::duplicate(const QString& sourcePK, const QString& newPK, 
                 failure = kVXErrDiskFull;
                 break;
             }
-            QString temp;
-            failure = writeTemp(target, bytes, &temp);
-            if (failure == kVXNoErr &&
-                ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
-                failure = codeOfErrno(errno);
-                removeFile(temp);
-            }
+            // A new number, as any write's; the bytes and their checksum are
+            // the source's.
+            failure = writeEntryFile(target, bytes);
             if (failure != kVXNoErr) break;
         }
         made << copy;
@@ -1189,6 +1364,7 @@ VXResult VXImageCache::duplicate(const QString& sourcePK, const QString& newPK, 
         keep.insert(e.id);
     }
     d->evictOver(mParams->quota(), keep);
+    d->flushPending();
     if (copied) *copied = static_cast<int32_t>(made.size());
     return kVXNoErr;
 }
@@ -1266,16 +1442,12 @@ VXResult VXImageCache::moveLocation(const VXQtPath& folder, VXProgress* progress
                 VXLogWithParams(kVXLogError, kCategory, r, "The cache index cannot be copied to %s.",
                                 qPrintable(targetDb));
             } else {
-                int32_t version = 0;
-                bool created = false;
-                r = d->db.open(targetDb, indexMigrations(), false, "image cache", &version, &created);
+                r = openIndexFile(&d->db, targetDb);
                 if (r != kVXNoErr) d->db.close();
             }
             if (r != kVXNoErr) {
                 removeFile(targetDb);
-                int32_t version = 0;
-                bool created = false;
-                d->db.open(sourceDb, indexMigrations(), false, "image cache", &version, &created);
+                openIndexFile(&d->db, sourceDb);
             }
         }
         if (r != kVXNoErr) {

@@ -9,9 +9,15 @@
 #include <QUuid>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "vx/core/VXProgress.h"
@@ -636,63 +642,305 @@ TEST(ImageCacheDisk, AFailingWriteSignalsItsCodeAndLeavesNoFile) {
     EXPECT_EQ(report.missingFiles + report.orphanFiles + report.strayTempFiles + report.badFiles, 0);
 }
 
-// A preview is flushed once it is written in full and before its name is
-// the preview's: when the flush fails nothing stands under the name and no
-// temporary is left, so a crash can never leave a trusted partial file.
-TEST(ImageCacheDisk, APreviewIsFlushedWholeBeforeItIsRenamedIntoPlace) {
+// A write that fails half-way leaves nothing under any name and no entry;
+// the next one is whole.
+TEST(ImageCacheDisk, AFailedWriteLeavesNoFileAndNoEntry) {
     const QString root = testfiles::tempRoot("imgcache-");
     Cache c;
     openCache(&c, root, "FastBrowse");
-    // The temporary is a new hidden one beside the preview's file.
-    struct Seen {
-        QString temp, final;
-        qint64 bytes = -1;
-        bool finalThere = true;
-    };
-    std::vector<Seen> syncs;
+    std::vector<QString> written;
     int fault = 0;
     struct HookScope {
         ~HookScope() { VXFileSys::setFaultHook({}); }
     } scope;
     VXFileSys::setFaultHook([&](const char* step, const std::string& path) {
-        if (std::string(step) != "sync") return 0;
-        const QString temp = QFile::decodeName(path.c_str());
-        const bool previewThere =
-            !QDir(QFileInfo(temp).path()).entryList({QStringLiteral("*.vxpc")}, QDir::Files).isEmpty();
-        syncs.push_back({temp, QString(), QFileInfo(temp).size(), previewThere});
+        if (std::string(step) != "write") return 0;
+        written.push_back(QFile::decodeName(path.c_str()));
         return fault;
     });
-    // The preview's file in the temporary's folder, once there is one.
-    auto previewOf = [](const Seen& seen) {
-        const QFileInfo temp(seen.temp);
-        const QStringList names = QDir(temp.path()).entryList({QStringLiteral("*.vxpc")}, QDir::Files);
-        return names.isEmpty() ? temp.path() + "/none.vxpc" : temp.path() + "/" + names.first();
-    };
     fault = EIO;
     EXPECT_EQ(put(c.cache, "a", 8, 1, 1), kVXErrFileWrite);
-    ASSERT_EQ(syncs.size(), 1u) << "the preview file was renamed without a flush";
-    EXPECT_EQ(syncs[0].bytes, qint64(fileBytes(16, 12))) << "flushed before it was written in full";
-    EXPECT_TRUE(QFileInfo(syncs[0].temp).fileName().startsWith(".scalora-tmp-"))
-        << syncs[0].temp.toStdString();
-    syncs[0].final = previewOf(syncs[0]);
-    EXPECT_FALSE(syncs[0].finalThere);
-    EXPECT_FALSE(QFileInfo::exists(syncs[0].final));
-    EXPECT_FALSE(QFileInfo::exists(syncs[0].temp));
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_TRUE(QFileInfo(written[0]).fileName().endsWith(".vxpc")) << written[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(written[0]));
     EXPECT_EQ(c->entryCount(), 0);
     EXPECT_EQ(get(c.cache, "a", 8, 1), -1);
 
     fault = 0;
     EXPECT_EQ(put(c.cache, "a", 8, 1, 2), kVXNoErr);
-    ASSERT_EQ(syncs.size(), 2u);
-    EXPECT_EQ(syncs[1].bytes, qint64(fileBytes(16, 12)));
-    EXPECT_FALSE(syncs[1].finalThere) << "the name stood for the file before its flush";
-    syncs[1].final = previewOf(syncs[1]);
-    EXPECT_TRUE(QFileInfo::exists(syncs[1].final));
-    EXPECT_FALSE(QFileInfo::exists(syncs[1].temp));
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(QFileInfo(written[1]).size(), qint64(fileBytes(16, 12)));
     EXPECT_EQ(get(c.cache, "a", 8, 1), 2);
     VXImageCacheSyncReport report;
     EXPECT_EQ(c->sync(&report), kVXNoErr);
-    EXPECT_EQ(report.strayTempFiles + report.orphanFiles + report.missingFiles, 0);
+    EXPECT_EQ(report.strayTempFiles + report.orphanFiles + report.missingFiles + report.badFiles, 0);
+    EXPECT_EQ(report.entries, 1);
+}
+
+namespace {
+
+// The preview files of a cache folder by their entry number.
+std::map<qint64, QString> previewFiles(const QString& folder) {
+    std::map<qint64, QString> files;
+    for (const QString& sub : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QString& f : QDir(folder + "/" + sub).entryList({"*.vxpc"}, QDir::Files))
+            files[QFileInfo(f).completeBaseName().toLongLong()] = folder + "/" + sub + "/" + f;
+    return files;
+}
+
+// Swaps two 4-byte words of a file's bytes.
+void swapWords(QByteArray* bytes, int a, int b) {
+    const QByteArray first = bytes->mid(a, 4);
+    bytes->replace(a, 4, bytes->mid(b, 4));
+    bytes->replace(b, 4, first);
+}
+
+void rewrite(const QString& path, const std::function<void(QByteArray*)>& change) {
+    QByteArray bytes = readAll(path);
+    change(&bytes);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+} // namespace
+
+// What a crash can leave of a preview written without a flush of its own: a
+// file cut short, zeroed, with a changed byte, or another entry's whole
+// file under its number. Each is a miss, never the wrong picture, and the
+// preview is made again.
+TEST(ImageCacheDisk, APreviewDamagedOnDiskIsAMissAndIsMadeAgain) {
+    const QString root = testfiles::tempRoot("imgcache-");
+    struct Damage {
+        const char* what;
+        std::function<void(QByteArray*, const QByteArray& other)> change;
+    };
+    const Damage damages[] = {
+        {"cut to its header", [](QByteArray* b, const QByteArray&) { b->truncate(40); }},
+        {"cut by one byte", [](QByteArray* b, const QByteArray&) { b->chop(1); }},
+        {"zeroed", [](QByteArray* b, const QByteArray&) { b->fill('\0'); }},
+        {"a sample changed",
+         [](QByteArray* b, const QByteArray&) {
+             const int at = int(b->size()) - 7;
+             (*b)[at] = char((*b)[at] ^ 0x20);
+         }},
+        {"its width and height swapped", [](QByteArray* b, const QByteArray&) { swapWords(b, 8, 12); }},
+        {"its height and planes swapped", [](QByteArray* b, const QByteArray&) { swapWords(b, 12, 16); }},
+        {"another entry's file", [](QByteArray* b, const QByteArray& other) { *b = other; }},
+    };
+    Cache c;
+    openCache(&c, root, "FastBrowse");
+    const int n = int(std::size(damages));
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(put(c.cache, QString("photo-%1").arg(i), 8, 1, uint8_t(10 + i)), kVXNoErr);
+    ASSERT_EQ(put(c.cache, "other", 8, 1, 99), kVXNoErr);
+    // Closed and opened again: the checksums come from the index file.
+    c.reset();
+    openCache(&c, root, "FastBrowse");
+    const auto files = previewFiles(c->location().toString());
+    ASSERT_EQ(files.size(), size_t(n + 1));
+    const QByteArray other = readAll(files.rbegin()->second);
+    for (int i = 0; i < n; ++i) {
+        const Damage& d = damages[i];
+        const QString pk = QString("photo-%1").arg(i);
+        rewrite(std::next(files.begin(), i)->second, [&](QByteArray* bytes) { d.change(bytes, other); });
+        EXPECT_EQ(get(c.cache, pk, 8, 1), -1) << d.what;
+        EXPECT_FALSE(c->exists(pk, 8, 1, "")) << d.what;
+        ASSERT_EQ(put(c.cache, pk, 8, 1, uint8_t(10 + i)), kVXNoErr) << d.what;
+        EXPECT_EQ(get(c.cache, pk, 8, 1), 10 + i) << d.what;
+    }
+    EXPECT_EQ(get(c.cache, "other", 8, 1), 99);
+    VXImageCacheSyncReport report;
+    EXPECT_EQ(c->sync(&report), kVXNoErr);
+    EXPECT_EQ(report.entries, n + 1);
+    EXPECT_EQ(report.missingFiles + report.orphanFiles + report.badFiles, 0);
+}
+
+// A run that ended before its last rows reached the index file leaves their
+// files under numbers the next run gives out again. Such a file is nobody's:
+// it is replaced, and a second name of it (a duplicate's link) keeps its
+// bytes.
+TEST(ImageCacheDisk, AFileLeftUnderTheNextNumberIsReplacedNotWrittenThrough) {
+    const QString root = testfiles::tempRoot("imgcache-");
+    Cache c;
+    openCache(&c, root, "FastBrowse");
+    ASSERT_EQ(put(c.cache, "kept", 8, 1, 5), kVXNoErr);
+    const QString folder = c->location().toString();
+    const auto files = previewFiles(folder);
+    ASSERT_EQ(files.size(), 1u);
+    const qint64 next = files.begin()->first + 1;
+    const QString left =
+        QString("%1/%2/%3.vxpc").arg(folder).arg(int(next & 0xff), 2, 16, QChar('0')).arg(next);
+    QDir().mkpath(QFileInfo(left).path());
+    ASSERT_EQ(
+        ::link(QFile::encodeName(files.begin()->second).constData(), QFile::encodeName(left).constData()), 0);
+    ASSERT_EQ(put(c.cache, "new", 8, 1, 7, "", "", 20, 10), kVXNoErr);
+    EXPECT_EQ(get(c.cache, "new", 8, 1), 7);
+    EXPECT_EQ(get(c.cache, "kept", 8, 1), 5);
+    EXPECT_EQ(QFileInfo(files.begin()->second).size(), qint64(fileBytes(16, 12)));
+    c.reset();
+    openCache(&c, root, "FastBrowse");
+    EXPECT_EQ(get(c.cache, "new", 8, 1), 7);
+    EXPECT_EQ(get(c.cache, "kept", 8, 1), 5);
+}
+
+// The rows of a burst of previews reach the index file in batches; those
+// still waiting when the cache closes cleanly are written by the close.
+TEST(ImageCacheDisk, PreviewsWrittenJustBeforeACleanCloseAreThereAfterReopening) {
+    const QString root = testfiles::tempRoot("imgcache-");
+    for (int count : {3, 200}) {
+        const QString name = QString("FastBrowse%1").arg(count);
+        Cache c;
+        openCache(&c, root, name);
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(put(c.cache, QString("k%1").arg(i), 8, 1, uint8_t(i % 251), "", i % 5 ? "" : "s"),
+                      kVXNoErr);
+        // A replaced preview and a removed one, in the same batch.
+        ASSERT_EQ(put(c.cache, "k0", 8, 1, 250), kVXNoErr);
+        ASSERT_EQ(c->remove("k1"), kVXNoErr);
+        c.reset();
+        openCache(&c, root, name);
+        EXPECT_EQ(c->entryCount(), count - 1) << count;
+        EXPECT_EQ(get(c.cache, "k0", 8, 1), 250) << count;
+        EXPECT_EQ(get(c.cache, "k1", 8, 1), -1) << count;
+        for (int i = 2; i < count; ++i)
+            EXPECT_EQ(get(c.cache, QString("k%1").arg(i), 8, 1), i % 251) << count << " " << i;
+        // The references came along with their rows.
+        EXPECT_EQ(c->removeUserRefs("k%1", "s"), kVXNoErr);
+        EXPECT_EQ(c->removeUserRefs("k2", "s"), kVXNoErr);
+        EXPECT_EQ(get(c.cache, "k2", 8, 1), 2);
+        EXPECT_EQ(c->removeUserRefs("k5", "s"), kVXNoErr);
+        if (count > 5) EXPECT_EQ(get(c.cache, "k5", 8, 1), -1);
+        VXImageCacheSyncReport report;
+        EXPECT_EQ(c->sync(&report), kVXNoErr);
+        EXPECT_EQ(report.missingFiles + report.orphanFiles + report.strayTempFiles + report.badFiles, 0)
+            << count;
+    }
+}
+
+namespace {
+
+// The index and preview files as builds before the checksums made them: the
+// index at version 1, files of version 1 (a reserved word of 0 where the
+// checksum is now).
+void writeEarlierCache(const QString& root, const QString& name,
+                       const std::vector<std::pair<QString, int>>& rows) {
+    const QString base = root + "/ScaloraSaImageCache";
+    QDir().mkpath(base + "/" + name);
+    const std::vector<VXSQLiteMigration> earlier = {
+        {1, "CREATE TABLE vxcache_entries("
+            " id INTEGER PRIMARY KEY, pk TEXT NOT NULL, type INTEGER NOT NULL, level INTEGER NOT NULL,"
+            " variant TEXT NOT NULL, profile TEXT NOT NULL DEFAULT '', origin INTEGER NOT NULL DEFAULT 0,"
+            " bytes INTEGER NOT NULL, access INTEGER NOT NULL, UNIQUE(pk, type, level, variant));"
+            "CREATE INDEX vxcache_entries_pk ON vxcache_entries(pk);"
+            "CREATE TABLE vxcache_refs(entry INTEGER NOT NULL, ref TEXT NOT NULL, PRIMARY KEY(entry, ref));"},
+    };
+    VXSQLiteDatabase db;
+    int32_t version = 0;
+    bool created = false;
+    ASSERT_EQ(db.open(base + "/" + name + ".db", earlier, false, "image cache", &version, &created),
+              kVXNoErr);
+    int64_t id = 0;
+    for (const auto& [pk, value] : rows) {
+        ++id;
+        QByteArray file(40, '\0');
+        const uint16_t fileVersion = 1, depth = 8;
+        const int32_t fields[] = {16, 12, 3, kVXColorSpaceRGB, 0, 0};
+        const uint64_t payload = 16 * 12 * 3;
+        std::memcpy(file.data(), "VXPC", 4);
+        std::memcpy(file.data() + 4, &fileVersion, 2);
+        std::memcpy(file.data() + 6, &depth, 2);
+        std::memcpy(file.data() + 8, fields, sizeof fields);
+        std::memcpy(file.data() + 32, &payload, 8);
+        file += QByteArray(int(payload), char(value));
+        const QString path =
+            QString("%1/%2/%3/%4.vxpc").arg(base, name).arg(int(id & 0xff), 2, 16, QChar('0')).arg(id);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(file), file.size());
+        ASSERT_EQ(
+            db.prepare("INSERT INTO vxcache_entries (id, pk, type, level, variant, profile, origin, bytes,"
+                       " access) VALUES (?, ?, 8, 1, '', 'sRGB', 0, ?, ?)")
+                .bind(1, qint64(id))
+                .bind(2, pk)
+                .bind(3, qint64(file.size()))
+                .bind(4, qint64(id))
+                .exec(),
+            kVXNoErr);
+    }
+}
+
+} // namespace
+
+// A user's cache of an earlier build is read as it is: its previews come
+// back right, one cut short is a miss as before, and new previews join it.
+TEST(ImageCacheDisk, ACacheOfTheEarlierFormatIsReadAndGrows) {
+    const QString root = testfiles::tempRoot("imgcache-");
+    writeEarlierCache(root, "FastBrowse", {{"a", 11}, {"b", 22}, {"c", 33}});
+    Cache c;
+    openCache(&c, root, "FastBrowse");
+    EXPECT_EQ(c->entryCount(), 3);
+    EXPECT_EQ(get(c.cache, "a", 8, 1), 11);
+    EXPECT_EQ(get(c.cache, "b", 8, 1), 22);
+    const auto files = previewFiles(c->location().toString());
+    ASSERT_EQ(files.size(), 3u);
+    rewrite(files.rbegin()->second, [](QByteArray* b) { b->chop(3); });
+    EXPECT_EQ(get(c.cache, "c", 8, 1), -1);
+    ASSERT_EQ(put(c.cache, "c", 8, 1, 44), kVXNoErr);
+    ASSERT_EQ(put(c.cache, "d", 8, 1, 55), kVXNoErr);
+    c.reset();
+    openCache(&c, root, "FastBrowse");
+    EXPECT_EQ(c->entryCount(), 4);
+    const std::pair<const char*, int> expected[] = {{"a", 11}, {"b", 22}, {"c", 44}, {"d", 55}};
+    for (const auto& [pk, value] : expected)
+        EXPECT_EQ(get(c.cache, pk, 8, 1), value) << pk;
+    VXImageCacheSyncReport report;
+    EXPECT_EQ(c->sync(&report), kVXNoErr);
+    EXPECT_EQ(report.missingFiles + report.orphanFiles + report.strayTempFiles + report.badFiles, 0);
+}
+
+// Previews of many photos written from several threads at once (as the
+// grid's preview workers do) all come back right, before and after a
+// reopen.
+TEST(ImageCacheDisk, ManyPreviewsWrittenFromSeveralThreadsAllComeBackRight) {
+    const QString root = testfiles::tempRoot("imgcache-");
+    constexpr int kThreads = 8, kEach = 150;
+    const auto valueOf = [](int w, int i) { return (w * 37 + i * 11) % 251; };
+    const auto pkOf = [](int w, int i) { return QString("t%1-%2").arg(w).arg(i); };
+    Cache c;
+    openCache(&c, root, "FastBrowse");
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < kThreads; ++w)
+        threads.emplace_back([&, w] {
+            for (int i = 0; i < kEach; ++i)
+                if (put(c.cache, pkOf(w, i), 8, 1, uint8_t(valueOf(w, i)), "", "", 8 + w, 6 + i % 5) !=
+                    kVXNoErr)
+                    ++failures;
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(c->entryCount(), kThreads * kEach) << pass;
+        int wrong = 0;
+        for (int w = 0; w < kThreads; ++w)
+            for (int i = 0; i < kEach; ++i) {
+                VXImageRef image = nullptr;
+                EXPECT_EQ(c->readCopy(pkOf(w, i), 8, 1, "", nullptr, &image, nullptr, nullptr), kVXNoErr);
+                if (!image || firstSample(image) != valueOf(w, i) || VXImageGetWidth(image) != 8 + w ||
+                    VXImageGetHeight(image) != 6 + i % 5)
+                    ++wrong;
+                VXImageRelease(image);
+            }
+        EXPECT_EQ(wrong, 0) << pass;
+        c.reset();
+        openCache(&c, root, "FastBrowse");
+    }
+    VXImageCacheSyncReport report;
+    EXPECT_EQ(c->sync(&report), kVXNoErr);
+    EXPECT_EQ(report.missingFiles + report.orphanFiles + report.strayTempFiles + report.badFiles, 0);
 }
 
 TEST(ImageCacheDisk, DumpsNeverOverwriteAndStayOutOfTheApplicationsFolders) {

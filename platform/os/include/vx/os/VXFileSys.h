@@ -33,9 +33,9 @@ int renameOver(const std::string& from, const std::string& to);
 // The failures a test wants to see. The hook is asked before each of the
 // named steps and returns 0 to let it run, or an errno value that the step
 // then fails with. Steps: "rename" (renameNoReplace, renameOver), "read" and "write" (one
-// chunk of a copy), "unlink", "mkdir", and "sync" (the flush of a preview
-// file written in full, before it is renamed into the disk cache, and the
-// syncs of VXQtPathUtils: syncItem, syncFileSystem). The hook
+// chunk of a copy; and the bytes of a preview file of the disk cache),
+// "unlink", "mkdir", and "sync" (the syncs of VXQtPathUtils: syncItem,
+// syncFileSystem). The hook
 // may also block (a slow read).
 using FaultHook = std::function<int(const char* step, const std::string& path)>;
 void setFaultHook(FaultHook hook);

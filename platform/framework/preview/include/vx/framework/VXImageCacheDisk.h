@@ -16,10 +16,21 @@
 //   last reference drops the entry, since its pixels show settings that are
 //   gone.
 // - With a quota, the least recently used entries go until the files fit.
-// - A preview file is written under a temporary name and renamed into place,
-//   then indexed; removal takes the row out before the file. A crash leaves
-//   at worst a stray temporary file, a file without a row or a row whose
-//   file is gone; reads treat the last as a miss, and sync repairs all three.
+// - A preview file is written whole under a new entry number, then indexed;
+//   it is not flushed on its own, since a cache is remade, not restored: the
+//   file and its row carry a checksum of its bytes, and a file that does not
+//   match its row (cut short or zeroed by a crash, left from another entry)
+//   is a miss and is made again. The rows reach the index file in batches,
+//   one transaction each: once a batch is full or half a second old (on the
+//   cache's writer thread, never the caller's), and before anything else
+//   changes or asks the index file; sync and closing the cache write what
+//   waits. Removal takes the row out before the file. A crash leaves at
+//   worst files without rows (a batch not yet written: those previews are
+//   made again), a row whose file is gone or does not match, or an older
+//   preview of an entry whose newer one was in the batch; reads treat a
+//   missing or mismatched file as a miss, and sync removes what nothing
+//   names. Files of earlier builds (no checksum, flushed and renamed into
+//   place) are read as before.
 // - A damaged index is set aside and the cache starts empty (its preview
 //   files are removed); a database that is not an image-cache index is
 //   refused and left alone.
@@ -40,6 +51,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -255,6 +267,11 @@ private:
     struct Queue;
     VXResult openIndex();
     void writerLoop();
+    // A write's rows wait for the index file (waiting: how many rows wait
+    // now): tells the writer thread, starting it if need be. False when
+    // there is no writer thread (the caller writes full batches itself).
+    bool noteRowsWaiting(size_t waiting);
+    void flushWaitingRows();
     void stopWritesForSpace();
 
     VXImageCacheParams* mParams = nullptr;
