@@ -28,6 +28,7 @@
 #include <signal.h>
 #include <tiffio.h>
 
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -470,4 +471,96 @@ TEST(ScaloraExportDialogApp, ReplaceIntoThePhotosOwnFolderKeepsTheOriginal) {
         EXPECT_EQ(apptest::ask("grabWindow('" + js(shots + "/export-kept-original.png") + "')"), "true");
     }
     apptest::quit(app);
+}
+
+// File > Export of two photos with a preset that enlarges, sharpens and
+// stamps a text watermark in its box, as a new user: the outputs take the
+// road of huge outputs (small photos take it through the bands seam),
+// every band resized, stamped and sharpened with the rows around it, and
+// their pixels are the ones the whole picture's road writes with the same
+// preset, sample for sample. Before, such a preset always took the whole
+// road (a huge output held several whole copies).
+TEST(ScaloraExportDialogApp, ASharpenedWatermarkedEnlargementIsWrittenInBandsAsTheWholeRoadWritesIt) {
+    startAsNewUser();
+    QTemporaryDir dir(qEnvironmentVariable("SCALORA_TEST_TMP") + "/expbands-XXXXXX");
+    const QString shoot = dir.path() + "/shoot", banded = dir.path() + "/banded",
+                  whole = dir.path() + "/whole";
+    for (const QString& d : {shoot, banded, whole})
+        QDir().mkpath(d);
+    const QStringList photos{shoot + "/IMG_1.jpg", shoot + "/IMG_2.jpg"};
+    writeNoise(photos[0], 400, 300, 1);
+    writeNoise(photos[1], 300, 400, 2);
+
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    const auto presetJson = [](const QString& name, const QString& folder) {
+        const QJsonObject mark{{"type", 1},
+                               {"text", "(c) Scalora"},
+                               {"location", 4},
+                               {"size", 60},
+                               {"inset", 0},
+                               {"opacity", 70},
+                               {"textFontColor", "#f0e020"},
+                               {"textFontFillEnabled", true},
+                               {"textFontFillColor", "#102080"}};
+        const QJsonObject preset{
+            {"name", name},
+            {"fileType", 2},
+            {"quality", 92},
+            {"dest", 1},
+            {"destFolder", QJsonObject{{"path", folder + "/"}, {"folder", true}}},
+            {"resize", QJsonObject{{"enabled", true}, {"type", 7}, {"percentage", 250}, {"resolution", 240}}},
+            {"sharpening",
+             QJsonObject{{"enabled", true}, {"amount", 150}, {"radius", 1.5}, {"threshold", 2}}},
+            {"watermark", QJsonObject{{"enabled", true}, {"entries", QJsonArray{mark}}}},
+        };
+        return js(QString::fromUtf8(QJsonDocument(preset).toJson(QJsonDocument::Compact)));
+    };
+    auto made = AppHost::runScript("presets.js",
+                                   QString("var a = SXExportDialog.createPreset('%1');\n"
+                                           "var b = SXExportDialog.createPreset('%2');\n"
+                                           "success = (a != '' && b != '');\n")
+                                       .arg(presetJson("Banded", banded), presetJson("Whole", whole)),
+                                   AppHost::testToken());
+    ASSERT_EQ(made.value("Success"), "2") << AppHost::logText().toStdString();
+
+    // The export dialog over the two photos, one preset ticked; the bands
+    // seam on or off. Answers "<result> <outputs written in bands>".
+    const auto exportWith = [&](const QString& tick, const QString& untick, bool inBands) {
+        const QJsonObject answers{{"check", QJsonArray{tick}}, {"uncheck", QJsonArray{untick}}};
+        const QString run =
+            QString("SXExportDialog.setBands(%1, %2);\n"
+                    "var before = SXExportDialog.bandedOutputs();\n"
+                    "var r = SXExportDialog.exportPaths(['%3', '%4'], '%5');\n"
+                    "var n = SXExportDialog.bandedOutputs() - before;\n"
+                    "SXExportDialog.setBands(0, 0);\n"
+                    "testlog(r + ' ' + n + '\\n' + SXExportDialog.lastProblems());\n"
+                    "success = (r == 0);\n")
+                .arg(inBands ? 1 : 0)
+                .arg(inBands ? 64 : 0)
+                .arg(js(photos[0]), js(photos[1]),
+                     js(QString::fromUtf8(QJsonDocument(answers).toJson(QJsonDocument::Compact))));
+        auto result = AppHost::runScript("export.js", run, AppHost::testToken());
+        EXPECT_EQ(result.value("Success"), "2") << result.value("Test Message").toStdString();
+        return result.value("Test Message").section('\n', 0, 0);
+    };
+    EXPECT_EQ(exportWith("Banded", "Whole", true), "0 2") << AppHost::logText().toStdString();
+    EXPECT_EQ(exportWith("Whole", "Banded", false), "0 0") << AppHost::logText().toStdString();
+
+    const QStringList names = QDir(whole).entryList({"*.jpg"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(names, (QStringList{"IMG_1.jpg", "IMG_2.jpg"}));
+    EXPECT_EQ(QDir(banded).entryList({"*.jpg"}, QDir::Files, QDir::Name), names);
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QImage a(whole + "/" + name), b(banded + "/" + name);
+        ASSERT_FALSE(a.isNull());
+        EXPECT_EQ(a.size(), name == "IMG_1.jpg" ? QSize(1000, 750) : QSize(750, 1000));
+        ASSERT_EQ(a.size(), b.size());
+        int differ = 0;
+        for (int y = 0; y < a.height(); ++y)
+            differ += std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.bytesPerLine())) != 0;
+        EXPECT_EQ(differ, 0) << "rows differ between the banded and the whole road";
+    }
+    AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
+    app.waitForExit(30000);
 }

@@ -67,7 +67,8 @@ constexpr int32_t kMaxNameLength = 250;
 
 QMutex gWriterLock;
 SXExportRunner::DocWriter gWriter;
-std::atomic<int32_t> gBandRows{0}; // SXExportSetBandRows
+std::atomic<int32_t> gBandRows{0};      // SXExportSetBandRows
+std::atomic<int64_t> gBandedOutputs{0}; // SXExportBandedOutputs
 
 VXResult defaultWriter(const QString& path, int32_t fileType, VXImageFormatOptionsRef options, VXDocRef doc,
                        VXProgress* progress) {
@@ -1907,6 +1908,10 @@ void SXExportSetBandRows(int32_t rows) {
     gBandRows.store(std::max(0, rows));
 }
 
+int64_t SXExportBandedOutputs() {
+    return gBandedOutputs.load();
+}
+
 bool SXExportRunner::presetWritesInBands(const SXExportParams2* preset, int32_t width, int32_t height) {
     auto* p = const_cast<SXExportParams2*>(preset);
     const int32_t type = p->mFileType;
@@ -2102,7 +2107,9 @@ VXResult SXExportRunner::writeInBands(SXExportParams2* preset, int32_t fileType,
         }
         if (VXResult err = VXImageFormatRowWriterWrite(writer.get(), band.get())) return err;
     }
-    return VXImageFormatRowWriterFinish(writer.get()); // logged by the writer
+    const VXResult finished = VXImageFormatRowWriterFinish(writer.get()); // logged by the writer
+    if (!finished) ++gBandedOutputs;
+    return finished;
 }
 
 VXResult SXExportRunner::saveDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress,

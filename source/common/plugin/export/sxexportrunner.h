@@ -113,6 +113,8 @@ private:
 // For tests: the rows of each band of a picture written band by band (0:
 // bands of about 32 MB, the default), so small pictures show several.
 void SXExportSetBandRows(int32_t rows);
+// For tests: how many outputs this process has written band by band.
+int64_t SXExportBandedOutputs();
 
 class SXExportRunner {
 public:

@@ -20,11 +20,13 @@
 #include "sxexportparams2.h"
 #include "sxexportpresetlistwidget.h"
 #include "sxexportresizepane.h"
+#include "sxexportrunner.h"
 #include "sxexportsharpeningpane.h"
 #include "sxexportsharpeningparams.h"
 #include "sxsettings.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPhotoLocation.h"
+#include "vx/imageformats/VXImageFormat.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolTokenBox.h"
@@ -301,6 +303,15 @@ int SXExportDialogScript::exportPaths(const QStringList& paths, const QString& a
         l->Release();
     endAnswers();
     return result;
+}
+
+void SXExportDialogScript::setBands(double fromPixels, int rows) {
+    VXImageFormatSetRowsInBandsFrom(fromPixels > 0 ? uint64_t(fromPixels) : 0);
+    SXExportSetBandRows(rows);
+}
+
+int SXExportDialogScript::bandedOutputs() const {
+    return int(SXExportBandedOutputs());
 }
 
 bool SXExportDialogScript::answerNextDialog(const QString& answers) {

@@ -55,6 +55,12 @@ public:
     Q_INVOKABLE QString lastPresetJson() const;
     // Log lines of the last scripted run.
     Q_INVOKABLE QString lastProblems() const;
+    // Small photos take the road of huge outputs, written band by band:
+    // the writers take rows in bands from `fromPixels` and the export makes
+    // bands of `rows` (0, 0: the size rules again). bandedOutputs: how many
+    // outputs were written so, so far.
+    Q_INVOKABLE void setBands(double fromPixels, int rows);
+    Q_INVOKABLE int bandedOutputs() const;
 
 private:
     QStringList mProblems;
