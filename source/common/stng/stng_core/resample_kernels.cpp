@@ -856,9 +856,13 @@ int32_t WidenBlockOfWords(const uint16_t* first, ptrdiff_t rowStride, int32_t wi
 int32_t WidenBlockOfWords(const uint16_t* first, ptrdiff_t rowStride, int32_t width, int32_t* samples) {
     return STNG_DISPATCH_UP_TO_AVX2(WidenBlockOfWordsK)(first, rowStride, width, samples);
 }
+// The 8-bit shrink's pass across rows takes its AVX-512 build where there is
+// one: twice the columns per multiply-add paid there (quality 0 on an
+// AVX-512 EPYC: 3.8 % of the job on AVX2, 2.2 % on AVX-512). It answers no
+// block size, so it needs no partner kernel on the same instruction set.
 void IntegerAcrossRows(const int16_t* rows, size_t rowStride, int32_t columns, const int16_t* weights,
                        int32_t taps, int32_t bits, int32_t lo, int32_t hi, uint8_t* out) {
-    STNG_DISPATCH_UP_TO_AVX2(IntegerAcrossRowsK)(rows, rowStride, columns, weights, taps, bits, lo, hi, out);
+    HWY_DYNAMIC_DISPATCH(IntegerAcrossRowsK)(rows, rowStride, columns, weights, taps, bits, lo, hi, out);
 }
 
 } // namespace kernels

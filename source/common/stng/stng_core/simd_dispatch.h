@@ -64,10 +64,12 @@
 // dispatch through STNG_DISPATCH_UP_TO_AVX2 instead of HWY_DYNAMIC_DISPATCH:
 // there they take their AVX2 build. The resampling passes and the colour
 // translators stay on it (their AVX-512 builds give the same bytes but were
-// slower on an AVX-512 EPYC); the fractal zoom's kernels take AVX-512.
-// A file uses it for all of its kernels, so the block sizes one kernel
-// answers always match the kernels that use them. (Kernel files only: it
-// needs Highway's headers and the file's own per-target namespaces.)
+// slower on an AVX-512 EPYC); the fractal zoom's kernels take AVX-512, and
+// so does the 8-bit shrink's pass across rows, which paid there. A file uses
+// it for all of its kernels that answer or rely on a block size, so the
+// block sizes one kernel answers always match the kernels that use them.
+// (Kernel files only: it needs Highway's headers and the file's own
+// per-target namespaces.)
 #if defined(HWY_DYNAMIC_DISPATCH) && !defined(STNG_DISPATCH_UP_TO_AVX2)
 #if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX2)
 #define STNG_DISPATCH_UP_TO_AVX2(FUNC_NAME)                                                                  \

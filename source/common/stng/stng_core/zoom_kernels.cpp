@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 HWY_BEFORE_NAMESPACE();
@@ -186,27 +187,17 @@ inline bool IsWholeWindow(const ZoomWindowRow* rows) {
 // per lane and are reduced once per window: the bound is looser than the
 // best of all lanes, but no vector waits for a reduction across the lanes
 // of the one before.
-template <bool kPacked, class D16, class V16>
-HWY_INLINE void ScoreLanes8(D16 d16, const V16* a, const uint8_t* S, const uint8_t* M, const uint16_t* P,
-                            ptrdiff_t stride, ptrdiff_t atA, ptrdiff_t atB, const int8_t* rankA,
-                            const int8_t* rankB, int32_t countA, int32_t valid,
-                            hn::Vec<hn::RepartitionToWide<D16>>& best) {
+// `bytes(p)` gives the lanes' samples at p + the lanes' offsets, widened;
+// `rank16` the lanes' ranks (negative: no candidate); `p16` the lanes'
+// penalties as they are read (nullptr-free: only called with a penalty).
+template <bool kEarlyExit, class D16, class V16, class Bytes, class Penalty16>
+HWY_INLINE void ScoreVector8(D16 d16, const V16* a, const uint8_t* S, const uint8_t* M, bool withPenalty,
+                             ptrdiff_t stride, const Bytes& bytes, V16 rank16, const Penalty16& p16,
+                             hn::Vec<hn::RepartitionToWide<D16>>& best) {
     const hn::RepartitionToWide<D16> d32;
-    const hn::Rebind<uint8_t, D16> d8;
-    const hn::Rebind<int8_t, D16> di8;
-    const hn::Rebind<uint16_t, D16> du16;
     const auto zero16 = hn::Zero(d16);
     const auto zero32 = hn::Zero(d32);
     const auto one = hn::Set(d32, 1), two = hn::Set(d32, 2);
-    // Lanes below countA from row A, the others from row B (read from
-    // countA positions before its first, so that its lanes line up).
-    const auto fromA8 = hn::FirstN(d8, size_t(countA));
-    auto bytes = [&](const uint8_t* p) HWY_ATTR {
-        if constexpr (kPacked)
-            return hn::PromoteTo(d16, hn::IfThenElse(fromA8, hn::LoadU(d8, p + atA), hn::LoadU(d8, p + atB)));
-        else
-            return hn::PromoteTo(d16, hn::LoadU(d8, p + atA));
-    };
     auto squares = [&](V16 x, V16 y, auto& lo, auto& hi) HWY_ATTR {
         const auto zl = hn::InterleaveLower(d16, x, y), zu = hn::InterleaveUpper(d16, x, y);
         auto s1 = zero32;
@@ -218,26 +209,13 @@ HWY_INLINE void ScoreLanes8(D16 d16, const V16* a, const uint8_t* S, const uint8
     auto diff = [&](int q, int c) HWY_ATTR {
         return hn::Sub(hn::Add(a[4 * q + c], mean), bytes(S + ptrdiff_t(2 * q) * stride + 2 * c));
     };
-    hn::Vec<decltype(di8)> rank8;
-    if constexpr (kPacked)
-        rank8 = hn::IfThenElse(hn::FirstN(di8, size_t(countA)), hn::LoadU(di8, rankA), hn::LoadU(di8, rankB));
-    else
-        rank8 = hn::LoadU(di8, rankA);
-    const auto rank16 =
-        hn::IfThenElse(hn::FirstN(d16, size_t(valid)), hn::PromoteTo(d16, rank8), hn::Set(d16, int16_t(-1)));
     const auto rankSign = hn::BroadcastSignBit(rank16);
     const auto rankLo = hn::BitCast(d32, hn::InterleaveLower(d16, rank16, rankSign));
     const auto rankHi = hn::BitCast(d32, hn::InterleaveUpper(d16, rank16, rankSign));
 
     hn::Vec<decltype(d32)> totalLo = zero32, totalHi = zero32;
-    if (P) {
-        hn::Vec<decltype(du16)> p16;
-        if constexpr (kPacked)
-            p16 = hn::IfThenElse(hn::FirstN(du16, size_t(countA)), hn::LoadU(du16, P + atA),
-                                 hn::LoadU(du16, P + atB));
-        else
-            p16 = hn::LoadU(du16, P + atA);
-        const auto pv = hn::BitCast(d16, p16);
+    if (withPenalty) {
+        const auto pv = hn::BitCast(d16, p16());
         totalLo = hn::BitCast(d32, hn::InterleaveLower(d16, pv, zero16));
         totalHi = hn::BitCast(d32, hn::InterleaveUpper(d16, pv, zero16));
     }
@@ -251,7 +229,7 @@ HWY_INLINE void ScoreLanes8(D16 d16, const V16* a, const uint8_t* S, const uint8
     }
     // Lanes of no candidate have a negative rank.
     const auto outLo = hn::Lt(rankLo, zero32), outHi = hn::Lt(rankHi, zero32);
-    {
+    if constexpr (kEarlyExit) {
         // Each lane against its own lane of the best keys so far: every one
         // of those is a candidate already scored, so a lane above it loses.
         const auto loseLo = hn::Or(outLo, hn::Lt(best, hn::Add(hn::ShiftLeft<7>(totalLo), rankLo)));
@@ -274,8 +252,215 @@ HWY_INLINE void ScoreLanes8(D16 d16, const V16* a, const uint8_t* S, const uint8
     best = hn::Min(best, hn::Min(keyLo, keyHi));
 }
 
+// One vector of 16 lanes: the positions of one window row, or (kPacked) of
+// two rows side by side.
+template <bool kPacked, class D16, class V16>
+HWY_INLINE void ScoreLanes8(D16 d16, const V16* a, const uint8_t* S, const uint8_t* M, const uint16_t* P,
+                            ptrdiff_t stride, ptrdiff_t atA, ptrdiff_t atB, const int8_t* rankA,
+                            const int8_t* rankB, int32_t countA, int32_t valid,
+                            hn::Vec<hn::RepartitionToWide<D16>>& best) {
+    const hn::Rebind<uint8_t, D16> d8;
+    const hn::Rebind<int8_t, D16> di8;
+    const hn::Rebind<uint16_t, D16> du16;
+    // Lanes below countA from row A, the others from row B (read from
+    // countA positions before its first, so that its lanes line up).
+    const auto fromA8 = hn::FirstN(d8, size_t(countA));
+    auto bytes = [&](const uint8_t* p) HWY_ATTR {
+        if constexpr (kPacked)
+            return hn::PromoteTo(d16, hn::IfThenElse(fromA8, hn::LoadU(d8, p + atA), hn::LoadU(d8, p + atB)));
+        else
+            return hn::PromoteTo(d16, hn::LoadU(d8, p + atA));
+    };
+    hn::Vec<decltype(di8)> rank8;
+    if constexpr (kPacked)
+        rank8 = hn::IfThenElse(hn::FirstN(di8, size_t(countA)), hn::LoadU(di8, rankA), hn::LoadU(di8, rankB));
+    else
+        rank8 = hn::LoadU(di8, rankA);
+    const auto rank16 =
+        hn::IfThenElse(hn::FirstN(d16, size_t(valid)), hn::PromoteTo(d16, rank8), hn::Set(d16, int16_t(-1)));
+    auto p16 = [&]() HWY_ATTR {
+        if constexpr (kPacked)
+            return hn::IfThenElse(hn::FirstN(du16, size_t(countA)), hn::LoadU(du16, P + atA),
+                                  hn::LoadU(du16, P + atB));
+        else
+            return hn::LoadU(du16, P + atA);
+    };
+    ScoreVector8<true>(d16, a, S, M, P != nullptr, stride, bytes, rank16, p16, best);
+}
+
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+// On 512-bit vectors the window runs in 32 lanes of 16 bits: lanes [0, 16)
+// hold the packed vector 2n, lanes [16, 32) the packed vector 2n + 1, so
+// that the 128 positions of rows dy = -7 .. 7 take four vectors and the
+// window's one position of its top row is scored on its own. Each 32-lane
+// vector is read from four runs (two rows per half) by masked loads: a lane
+// is read only where its position is a candidate of the rows, so the same
+// vectors serve windows cut at the image's edges, and nothing outside the
+// image is touched. The scores are the same sums lane by lane, so the same
+// smallest key. With 32 lanes the inner rows' early exit almost never
+// passes (0.5 % of the vectors on the photograph), so every vector is
+// scored in full, without the branch.
+constexpr size_t kWideVectors = (std::size(kPackedWindow) - 1) / 2;
+constexpr size_t kWideRuns = 4 * kWideVectors; // run k of vector n is n * 4 + k
+constexpr bool PackedPairsAreWhole() {
+    for (size_t n = 0; n < 2 * kWideVectors; ++n)
+        if (kPackedWindow[n].countA + kPackedWindow[n].countB != 16) return false;
+    const WindowLanes& last = kPackedWindow[2 * kWideVectors];
+    return 2 * kWideVectors + 1 == std::size(kPackedWindow) && last.rowA == 0 && last.firstA == 0 &&
+           last.countA == 1 && last.countB == 0;
+}
+static_assert(PackedPairsAreWhole(), "four whole pairs of packed vectors and the top row's one position");
+
+// The runs of the four vectors for some window rows: for each, the window
+// row (dy - kZoomWindowTop) and position dx that lane 0 would read, the
+// same place in the rank table, and the lanes that are candidates of the
+// rows. An empty run reads nothing; its places are the block's own. A window
+// cut at the image's edges keeps the whole window's runs with fewer lanes.
+struct WideLayout {
+    ptrdiff_t row[kWideRuns];
+    ptrdiff_t dx[kWideRuns];
+    ptrdiff_t rank[kWideRuns];
+    uint32_t mask[kWideRuns];
+};
+constexpr WideLayout MakeWideLayout(const ZoomWindowRow* rows) {
+    WideLayout l{};
+    // Lanes laneFirst .. laneFirst + lanes - 1 of the half at `base` are the
+    // positions first .. of window row `row`.
+    auto run = [&](size_t k, int32_t row, int32_t first, int32_t laneFirst, int32_t lanes, int32_t base) {
+        const int32_t f = rows[row].first, n = rows[row].count;
+        const int32_t lo = laneFirst + std::clamp(f - first, 0, lanes);
+        const int32_t hi = laneFirst + std::clamp(f + n - first, 0, lanes);
+        const bool empty = n <= 0 || hi <= lo;
+        const int32_t dx = first - laneFirst - base;
+        l.row[k] = empty ? -kZoomWindowTop : row;
+        l.dx[k] = empty ? 0 : dx;
+        l.rank[k] = empty ? -kZoomWindowLeft : row * kZoomWindowStride - kZoomWindowLeft + dx;
+        l.mask[k] = empty ? 0u : ((1u << hi) - (1u << lo)) << base;
+    };
+    for (size_t n = 0; n < kWideVectors; ++n)
+        for (int h = 0; h < 2; ++h) {
+            const WindowLanes& v = kPackedWindow[2 * n + size_t(h)];
+            run(4 * n + size_t(2 * h), v.rowA, v.firstA, 0, v.countA, 16 * h);
+            run(4 * n + size_t(2 * h) + 1, v.rowB, v.firstB, v.countA, v.countB, 16 * h);
+        }
+    return l;
+}
+constexpr WideLayout kWholeWideLayout = MakeWideLayout(kWholeWindow.rows);
+
+// Whether every position of the rows lies in the whole window (the layout
+// covers only those).
+inline bool InsideWholeWindow(const ZoomWindowRow* rows) {
+    for (int r = 0; r < kZoomWindowRows; ++r) {
+        const ZoomWindowRow& w = kWholeWindow.rows[r];
+        if (rows[r].count > 0 &&
+            (rows[r].first < w.first || rows[r].first + rows[r].count > w.first + w.count))
+            return false;
+    }
+    return true;
+}
+
+// One 32-lane vector from its four runs: at, rank and mask of run 0 .. 3.
+template <class D16, class V16>
+HWY_INLINE void ScoreWide8(D16 d16, const V16* a, const uint8_t* S, const uint8_t* M, const uint16_t* P,
+                           ptrdiff_t stride, const int8_t* ranks, const ptrdiff_t* at, const ptrdiff_t* rank,
+                           const uint32_t* mask, hn::Vec<hn::RepartitionToWide<D16>>& best) {
+    static_assert(hn::MaxLanes(D16()) == 32, "32 lanes of 16 bits");
+    auto bytes = [&](const uint8_t* p) HWY_ATTR {
+        __m256i v = _mm256_maskz_loadu_epi8(mask[0], p + at[0]);
+        v = _mm256_mask_loadu_epi8(v, mask[1], p + at[1]);
+        v = _mm256_mask_loadu_epi8(v, mask[2], p + at[2]);
+        v = _mm256_mask_loadu_epi8(v, mask[3], p + at[3]);
+        return hn::PromoteTo(d16, hn::Vec256<uint8_t>{v});
+    };
+    // Lanes of no candidate keep the rank -1.
+    __m256i r = _mm256_set1_epi8(-1);
+    for (int k = 0; k < 4; ++k)
+        r = _mm256_mask_loadu_epi8(r, mask[k], ranks + rank[k]);
+    const auto rank16 = hn::PromoteTo(d16, hn::Vec256<int8_t>{r});
+    auto p16 = [&]() HWY_ATTR {
+        __m512i v = _mm512_maskz_loadu_epi16(mask[0], P + at[0]);
+        v = _mm512_mask_loadu_epi16(v, mask[1], P + at[1]);
+        v = _mm512_mask_loadu_epi16(v, mask[2], P + at[2]);
+        v = _mm512_mask_loadu_epi16(v, mask[3], P + at[3]);
+        return hn::Vec512<uint16_t>{v};
+    };
+    ScoreVector8<false>(d16, a, S, M, P != nullptr, stride, bytes, rank16, p16, best);
+}
+
+// The key of one candidate at `at`, as the portable loop scores it, or none
+// when it cannot beat `bound`.
+HWY_INLINE int32_t ScoreOne8(const uint8_t* S, const uint8_t* M, const uint16_t* P, ptrdiff_t stride,
+                             const int32_t* range, ptrdiff_t at, int32_t rank, int32_t bound) {
+    const int32_t mean = M[at];
+    int32_t total = P ? int32_t(P[at]) : 0;
+    auto squares = [&](int q, int32_t* t) {
+        const uint8_t* s = S + at + ptrdiff_t(2 * q) * stride;
+        for (int c = 0; c < 4; ++c) {
+            const int32_t d = range[4 * q + c] + mean - s[2 * c];
+            t[c] = d * d;
+        }
+    };
+    for (int q = 1; q <= 2; ++q) {
+        int32_t t[4];
+        squares(q, t);
+        total += ((t[0] + t[3] + 1) >> 1) + t[1] + t[2];
+    }
+    if (total * 128 + rank > bound) return std::numeric_limits<int32_t>::max();
+    for (int q = 0; q <= 3; q += 3) {
+        int32_t t[4];
+        squares(q, t);
+        total += ((t[1] + t[2] + 1) >> 1) + ((t[0] + t[3] + 2) >> 2);
+    }
+    return total * 128 + rank;
+}
+
+// The window in 32-lane vectors; false (nothing scored) when the rows do not
+// fit the packed layout.
+HWY_INLINE bool SearchWide8(const uint8_t* S, const uint8_t* M, const uint16_t* P, ptrdiff_t stride,
+                            const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks,
+                            int64_t& key) {
+    const WideLayout& layout = kWholeWideLayout;
+    const uint32_t* mask = layout.mask;
+    uint32_t cut[kWideRuns];
+    if (!IsWholeWindow(rows)) {
+        // A cut window reads the lanes of its rows' positions alone.
+        if (!InsideWholeWindow(rows)) return false;
+        for (size_t k = 0; k < kWideRuns; ++k) {
+            const ZoomWindowRow r = rows[layout.row[k]];
+            const ptrdiff_t lo = std::clamp<ptrdiff_t>(r.first - layout.dx[k], 0, 32);
+            const ptrdiff_t hi = std::clamp<ptrdiff_t>(r.first + r.count - layout.dx[k], 0, 32);
+            cut[k] = layout.mask[k] & uint32_t((uint64_t(1) << hi) - (uint64_t(1) << lo));
+        }
+        mask = cut;
+    }
+    ptrdiff_t at[kWideRuns];
+    for (size_t k = 0; k < kWideRuns; ++k)
+        at[k] = (layout.row[k] + kZoomWindowTop) * stride + layout.dx[k];
+    const hn::FixedTag<int16_t, 32> d16;
+    const hn::RepartitionToWide<decltype(d16)> d32;
+    hn::Vec<decltype(d16)> a[16];
+    for (int k = 0; k < 16; ++k)
+        a[k] = hn::Set(d16, int16_t(range[k]));
+    auto best = hn::Set(d32, std::numeric_limits<int32_t>::max());
+    for (size_t n = 0; n < kWideVectors; ++n)
+        ScoreWide8(d16, a, S, M, P, stride, ranks, at + 4 * n, layout.rank + 4 * n, mask + 4 * n, best);
+    int32_t bestKey = int32_t(hn::GetLane(hn::MinOfLanes(d32, best)));
+    // The top row's one position (dy = -8, dx = 0).
+    const ZoomWindowRow top = rows[0];
+    const int32_t topRank = ranks[-kZoomWindowLeft];
+    if (top.count > 0 && top.first <= 0 && top.first + top.count > 0 && topRank >= 0)
+        bestKey = std::min(
+            bestKey, ScoreOne8(S, M, P, stride, range, ptrdiff_t(kZoomWindowTop) * stride, topRank, bestKey));
+    key = bestKey == std::numeric_limits<int32_t>::max() ? -1 : int64_t(bestKey);
+    return true;
+}
+#endif
+
 int64_t SearchWindow8(const uint8_t* S, const uint8_t* M, const uint16_t* P, ptrdiff_t stride,
                       const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks) {
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+    if (int64_t key = -1; SearchWide8(S, M, P, stride, range, rows, ranks, key)) return key;
+#endif
     const hn::CappedTag<int16_t, 16> d16;
     const int32_t lanes = int32_t(hn::Lanes(d16));
     hn::Vec<decltype(d16)> a[16];
