@@ -337,6 +337,17 @@ QHash<QString, VXImageCache*>& registry() {
     static QHash<QString, VXImageCache*> caches;
     return caches;
 }
+// Folders whose cache lost its last reference and is still closing (writing
+// the rows and previews that wait): a new cache of the folder is opened only
+// once the index file holds them. Under the registry's lock.
+QMultiHash<QString, const VXImageCache*>& closingCaches() {
+    static QMultiHash<QString, const VXImageCache*> closing;
+    return closing;
+}
+std::condition_variable_any& cacheClosed() {
+    static std::condition_variable_any closed;
+    return closed;
+}
 QString registryKey(const VXQtPath& location) {
     return QDir::cleanPath(location.toString());
 }
@@ -934,6 +945,17 @@ VXImageCache::~VXImageCache() {
         d->db.close();
     }
     mParams->Release();
+    {
+        std::lock_guard<std::recursive_mutex> reg(registryLock());
+        auto& closing = closingCaches();
+        for (auto it = closing.begin(); it != closing.end();) {
+            if (it.value() == this)
+                it = closing.erase(it);
+            else
+                ++it;
+        }
+    }
+    cacheClosed().notify_all();
 }
 
 int32_t VXImageCache::Release() {
@@ -947,10 +969,12 @@ int32_t VXImageCache::Release() {
         if (RefCount() > 1) return CBaseCore::Release();
         auto& caches = registry();
         for (auto it = caches.begin(); it != caches.end();) {
-            if (it.value() == this)
+            if (it.value() == this) {
+                closingCaches().insert(it.key(), this);
                 it = caches.erase(it);
-            else
+            } else {
                 ++it;
+            }
         }
     }
     return CBaseCore::Release();
@@ -1608,8 +1632,9 @@ VXResult VXImageCacheMgr::getCacheCopy(VXImageCacheParams* params, VXImageCache*
     if (!cache) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     *cache = nullptr;
     if (!params || params->location().isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
-    std::lock_guard<std::recursive_mutex> reg(registryLock());
+    std::unique_lock<std::recursive_mutex> reg(registryLock());
     const QString key = registryKey(params->location());
+    cacheClosed().wait(reg, [&] { return !closingCaches().contains(key); });
     if (VXImageCache* open = registry().value(key)) {
         open->AddRef();
         *cache = open;

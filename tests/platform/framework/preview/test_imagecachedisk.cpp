@@ -818,6 +818,37 @@ TEST(ImageCacheDisk, PreviewsWrittenJustBeforeACleanCloseAreThereAfterReopening)
     }
 }
 
+// A cache closed on one thread while another opens its folder again (a
+// folder's last collection let go as the next one is made): the new one
+// opens once the closing one has written what waited, so it has every
+// preview.
+TEST(ImageCacheDisk, ACacheOpenedAgainWhileTheOldOneClosesHasEveryPreview) {
+    const QString root = testfiles::tempRoot("imgcache-");
+    constexpr int kRounds = 12, kEach = 40;
+    for (int round = 0; round < kRounds; ++round) {
+        auto* closing = new Cache;
+        openCache(closing, root, "FastBrowse");
+        for (int i = 0; i < kEach; ++i) {
+            VXImageOwner image(makeImage(64, 48, uint8_t((round + i) % 251)));
+            ASSERT_EQ(
+                closing->cache->scheduleWrite(QString("r%1-%2").arg(round).arg(i), 8, 1, "", image.get()),
+                kVXNoErr);
+        }
+        const QString folder = closing->cache->location().toString();
+        std::thread release([closing] { delete closing; });
+        // Opened again once the manager let go of the old one, most often
+        // while it still writes.
+        while (VXImageCacheOpenFolders().contains(folder))
+            std::this_thread::yield();
+        Cache c;
+        openCache(&c, root, "FastBrowse");
+        release.join();
+        EXPECT_EQ(c->entryCount(), (round + 1) * kEach) << round;
+        EXPECT_EQ(get(c.cache, QString("r%1-%2").arg(round).arg(kEach - 1), 8, 1), (round + kEach - 1) % 251)
+            << round;
+    }
+}
+
 namespace {
 
 // The index and preview files as builds before the checksums made them: the
