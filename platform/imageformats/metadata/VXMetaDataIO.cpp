@@ -7,6 +7,10 @@
 #include <exiv2/exiv2.hpp>
 
 #include <array>
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <iterator>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
@@ -296,6 +300,153 @@ std::pair<int32_t, int32_t> filePixelSize(const Exiv2::Image& image) {
     return {int32_t(image.pixelWidth()), int32_t(image.pixelHeight())};
 }
 
+namespace {
+
+// Exiv2 reads no BigTIFF. A BigTIFF's metadata is its first directory's
+// tags and the EXIF, GPS and interoperability directories they point to:
+// those are copied into a classic little-endian TIFF without pixels, which
+// Exiv2 reads as it reads any TIFF. Values that point into the file (the
+// strips, tiles and reduced images) stay out; 64-bit values are brought
+// to 32 bits where they fit and left out where they do not. Empty when
+// the file is no BigTIFF or its first directory cannot be read.
+class BigTiffShell {
+public:
+    BigTiffShell(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
+
+    std::vector<uint8_t> make() {
+        if (mSize < 16 || !((mData[0] == 'I' && mData[1] == 'I') || (mData[0] == 'M' && mData[1] == 'M')))
+            return {};
+        mLittle = mData[0] == 'I';
+        uint64_t offsetBytes = 0, ifd = 0;
+        if (get(2, 2) != 43 || !read(4, 2, &offsetBytes) || offsetBytes != 8 || !read(8, 8, &ifd)) return {};
+        mOut = {'I', 'I', 42, 0, 8, 0, 0, 0};
+        if (!copyDirectory(ifd, 0)) return {};
+        return std::move(mOut);
+    }
+
+private:
+    struct Entry {
+        uint16_t tag, type;
+        uint32_t count;
+        std::vector<uint8_t> bytes; // little-endian
+        uint64_t link = 0;          // a directory it points to
+    };
+
+    bool read(uint64_t at, int bytes, uint64_t* out) const {
+        if (at > mSize || uint64_t(bytes) > mSize - at) return false;
+        uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v |= uint64_t(mData[at + uint64_t(mLittle ? i : bytes - 1 - i)]) << (8 * i);
+        *out = v;
+        return true;
+    }
+    uint64_t get(uint64_t at, int bytes) const {
+        uint64_t v = 0;
+        return read(at, bytes, &v) ? v : 0;
+    }
+    static int typeSize(uint16_t type) {
+        static constexpr int kSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
+        return type < std::size(kSizes) ? kSizes[type] : 0;
+    }
+    void put(std::vector<uint8_t>* to, uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            to->push_back(uint8_t(v >> (8 * i)));
+    }
+    void patch(size_t at, uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            mOut[at + size_t(i)] = uint8_t(v >> (8 * i));
+    }
+
+    // The directory at `ifd` (depth 0: the first; 1: the EXIF and GPS ones;
+    // 2: the interoperability one) appended to the shell, its children
+    // after it; the offset it was written at in *written.
+    bool copyDirectory(uint64_t ifd, int depth, uint32_t* written = nullptr) {
+        uint64_t count = 0;
+        if (!read(ifd, 8, &count) || count == 0 || count > 4096) return false;
+        std::vector<Entry> entries;
+        for (uint64_t i = 0; i < count; ++i) {
+            const uint64_t at = ifd + 8 + i * 20;
+            uint64_t tag = 0, type = 0, n = 0;
+            if (!read(at, 2, &tag) || !read(at + 2, 2, &type) || !read(at + 4, 8, &n)) return false;
+            const bool link =
+                (depth == 0 && (tag == 0x8769 || tag == 0x8825)) || (depth == 1 && tag == 0xA005);
+            // What points into the file: strips, tiles, reduced images, the
+            // thumbnail; and the profile, which the reader takes itself.
+            if (depth == 0 && (tag == 273 || tag == 279 || tag == 324 || tag == 325 || tag == 330 ||
+                               tag == 513 || tag == 514 || tag == 34675))
+                continue;
+            const int width = typeSize(uint16_t(type));
+            if (width == 0 || n == 0 || n > (uint64_t(64) << 20) / uint64_t(width)) continue;
+            const uint64_t bytes = n * uint64_t(width);
+            uint64_t from = at + 12;
+            if (bytes > 8 && !read(at + 12, 8, &from)) continue;
+            if (from > mSize || bytes > mSize - from) continue;
+            Entry e{uint16_t(tag), uint16_t(type), uint32_t(n), {}, 0};
+            if (link) {
+                e.link = get(from, type == 16 || type == 18 ? 8 : 4);
+                e.type = 13;
+                e.count = 1;
+                if (e.link == 0 || n != 1) continue;
+                entries.push_back(std::move(e));
+                continue;
+            }
+            // 64-bit integers as 32-bit ones where every value fits.
+            const bool wide = type == 16 || type == 17 || type == 18;
+            const int part = type == 5 || type == 10 ? 4 : wide ? 8 : width;
+            bool fits = true;
+            for (uint64_t p = 0; p < bytes / uint64_t(part); ++p) {
+                const uint64_t v = get(from + p * uint64_t(part), part);
+                if (wide) {
+                    const bool isSigned = type == 17;
+                    fits = isSigned ? int64_t(v) >= INT32_MIN && int64_t(v) <= INT32_MAX : v <= UINT32_MAX;
+                    put(&e.bytes, v, 4);
+                } else {
+                    put(&e.bytes, v, part);
+                }
+            }
+            if (!fits) continue;
+            if (wide) e.type = type == 16 ? 4 : type == 17 ? 9 : 13;
+            entries.push_back(std::move(e));
+        }
+        if (entries.empty()) return depth > 0 ? false : true;
+        const size_t start = mOut.size() + (mOut.size() & 1);
+        mOut.resize(start);
+        if (written) *written = uint32_t(start);
+        put(&mOut, entries.size(), 2);
+        const size_t table = mOut.size();
+        mOut.resize(table + entries.size() * 12 + 4, 0);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const Entry& e = entries[i];
+            const size_t at = table + i * 12;
+            patch(at, e.tag, 2);
+            patch(at + 2, e.type, 2);
+            patch(at + 4, e.count, 4);
+            if (e.link) continue;
+            if (e.bytes.size() <= 4) {
+                std::copy(e.bytes.begin(), e.bytes.end(), mOut.begin() + std::ptrdiff_t(at + 8));
+            } else {
+                if (mOut.size() & 1) mOut.push_back(0);
+                patch(at + 8, mOut.size(), 4);
+                mOut.insert(mOut.end(), e.bytes.begin(), e.bytes.end());
+            }
+        }
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (!entries[i].link) continue;
+            uint32_t child = 0;
+            if (depth < 2 && copyDirectory(entries[i].link, depth + 1, &child))
+                patch(table + i * 12 + 8, child, 4);
+        }
+        return mOut.size() <= UINT32_MAX;
+    }
+
+    const uint8_t* mData;
+    size_t mSize;
+    bool mLittle = true;
+    std::vector<uint8_t> mOut;
+};
+
+} // namespace
+
 VXResult readMetaDataChecked(const uint8_t* data, size_t size, VXMetaDataRef md) {
     // Our layered photo keeps its blocks inside its archive.
     if (VXImageFormatGetTypeFromData(data, size) == kVXImageFormatVXPhoto)
@@ -308,7 +459,9 @@ VXResult readMetaDataChecked(const uint8_t* data, size_t size, VXMetaDataRef md)
         // The image's XMP is parsed and serialized through the namespaces
         // Exiv2 keeps for the whole process: one such piece of work at a time.
         const auto work = vxformats::lockXmpWork();
-        auto image = Exiv2::ImageFactory::open(data, long(size));
+        const std::vector<uint8_t> shell = BigTiffShell(data, size).make();
+        auto image = shell.empty() ? Exiv2::ImageFactory::open(data, long(size))
+                                   : Exiv2::ImageFactory::open(shell.data(), long(shell.size()));
         if (image.get()) {
             image->readMetadata();
             Exiv2::ExifData exif = image->exifData();
@@ -475,6 +628,131 @@ VXResult pngMetaDataChunks(VXMetaDataRef md, int32_t width, int32_t height, std:
     } catch (...) {
         return VX_LOG_EVENT(kVXErrMetadata);
     }
+}
+
+namespace {
+
+// The values of one EXIF tag as a TIFF writer sets them: the bytes of the
+// byte and text types, the numbers of the others (read from the tag's
+// little-endian encoding). False for a type TIFF has no field type for.
+bool tiffTagOf(const Exiv2::Exifdatum& datum, TiffMetaTag* out) {
+    const int type = int(datum.typeId());
+    if (type < 1 || type > 13) return false;
+    out->tag = datum.tag();
+    out->type = uint16_t(type);
+    std::vector<uint8_t> raw(datum.size());
+    if (!raw.empty()) datum.copy(raw.data(), Exiv2::littleEndian);
+    if (out->isBytes()) {
+        out->bytes = std::move(raw);
+        return true;
+    }
+    const auto le = [&](size_t at, int bytes) {
+        uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v |= uint64_t(raw[at + size_t(i)]) << (8 * i);
+        return v;
+    };
+    const size_t width = type == 3 || type == 8 ? 2 : type == 5 || type == 10 || type == 12 ? 8 : 4;
+    for (size_t at = 0; at + width <= raw.size(); at += width) {
+        double v = 0;
+        switch (type) {
+        case 3:
+            v = double(uint16_t(le(at, 2)));
+            break;
+        case 8:
+            v = double(int16_t(uint16_t(le(at, 2))));
+            break;
+        case 4:
+        case 13:
+            v = double(uint32_t(le(at, 4)));
+            break;
+        case 9:
+            v = double(int32_t(uint32_t(le(at, 4))));
+            break;
+        case 5:
+        case 10: {
+            const uint32_t n = uint32_t(le(at, 4)), d = uint32_t(le(at + 4, 4));
+            v = type == 5 ? (d ? double(n) / double(d) : 0.0)
+                          : (d ? double(int32_t(n)) / double(int32_t(d)) : 0.0);
+            break;
+        }
+        case 11: {
+            const uint32_t bits = uint32_t(le(at, 4));
+            float f = 0;
+            std::memcpy(&f, &bits, sizeof f);
+            v = f;
+            break;
+        }
+        case 12: {
+            const uint64_t bits = le(at, 8);
+            std::memcpy(&v, &bits, sizeof v);
+            break;
+        }
+        default:
+            return false;
+        }
+        out->numbers.push_back(v);
+    }
+    return !out->numbers.empty();
+}
+
+} // namespace
+
+VXResult tiffMetaDataForWriting(VXMetaDataRef md, int32_t width, int32_t height, TiffMetaData* out) {
+    *out = TiffMetaData();
+    if (!md) return kVXNoErr;
+    initExiv2();
+    try {
+        Exiv2::ExifData exif;
+        Exiv2::IptcData iptc;
+        Exiv2::XmpData xmp;
+        decodeExif(VXMetaDataGetExif(md), &exif);
+        stripStructure(exif);
+        const std::vector<uint8_t>& iptcBlock = VXMetaDataGetIPTC(md);
+        if (!iptcBlock.empty()) Exiv2::IptcParser::decode(iptc, iptcBlock.data(), uint32_t(iptcBlock.size()));
+        const auto work = vxformats::lockXmpWork();
+        decodeXmp(VXMetaDataGetRawXMP(md), &xmp);
+        applyNamedValues(md, exif, xmp, width, height);
+        for (const Exiv2::Exifdatum& datum : exif) {
+            const std::string group = datum.groupName();
+            std::vector<TiffMetaTag>* to = group == "Image"     ? &out->image
+                                           : group == "Photo"   ? &out->exif
+                                           : group == "GPSInfo" ? &out->gps
+                                           : group == "Iop"     ? &out->interop
+                                                                : nullptr;
+            // The links between the directories are the writer's; the maker
+            // note (its own group, or the raw tag of one Exiv2 does not
+            // know) is left out.
+            const uint16_t tag = datum.tag();
+            if (to == &out->image && (tag == 0x8769 || tag == 0x8825)) continue;
+            if (to == &out->exif && tag == 0xA005) continue;
+            if (!to || (to == &out->exif && tag == 0x927C)) {
+                out->makerNoteLeftOut = out->makerNoteLeftOut || group != "Thumbnail";
+                continue;
+            }
+            TiffMetaTag t;
+            if (tiffTagOf(datum, &t))
+                to->push_back(std::move(t));
+            else
+                VXLogWithParams(kVXLogInfo, "VXMetaData", 0,
+                                "%s left out of a TIFF: its type %d is not TIFF's", datum.key().c_str(),
+                                int(datum.typeId()));
+        }
+        if (!iptc.empty()) {
+            const Exiv2::DataBuf block = Exiv2::IptcParser::encode(iptc);
+            out->iptc.assign(block.pData_, block.pData_ + block.size_);
+        }
+        out->xmp = encodeXmp(xmp);
+    } catch (const Exiv2::AnyError& e) {
+        *out = TiffMetaData();
+        VXLogWithParams(kVXLogError, "VXMetaData", kVXErrMetadata, "Metadata not made for a TIFF: %s",
+                        e.what());
+        return kVXErrMetadata;
+    } catch (...) {
+        *out = TiffMetaData();
+        return VX_LOG_EVENT(kVXErrMetadata);
+    }
+    return kVXNoErr;
 }
 
 VXResult writeMetaData(const std::string& path, VXMetaDataRef md, int32_t width, int32_t height) {

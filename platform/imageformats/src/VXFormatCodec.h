@@ -174,6 +174,35 @@ VXResult writeMetaData(const std::string& path, VXMetaDataRef metaData, int32_t 
 // data, check): for the encoder to write after the header. Empty when there
 // is nothing to write.
 VXResult pngMetaDataChunks(VXMetaDataRef metaData, int32_t width, int32_t height, std::string* chunks);
+// One EXIF tag as a TIFF writer sets it on one of its directories: the
+// field type of TIFF (1 BYTE ... 12 DOUBLE, 13 IFD) and its values, the
+// bytes of BYTE, SBYTE, UNDEFINED and ASCII ones, the numbers of the
+// others (a rational's as its quotient).
+struct TiffMetaTag {
+    uint16_t tag = 0;
+    uint16_t type = 0;
+    std::vector<uint8_t> bytes;
+    std::vector<double> numbers;
+    bool isText() const { return type == 2; }
+    bool isBytes() const { return type == 1 || type == 2 || type == 6 || type == 7; }
+};
+// The model's metadata as a TIFF carries it, with the named values as
+// writeMetaData applies them: the EXIF tags of the first directory (those
+// describing the file's own structure left out), of the EXIF, GPS and
+// interoperability directories, the IPTC-IIM block and the XMP packet.
+// The camera's maker note is not among them (its offsets may point into
+// the file it came from): makerNoteLeftOut says there was one.
+struct TiffMetaData {
+    std::vector<TiffMetaTag> image, exif, gps, interop;
+    std::vector<uint8_t> iptc;
+    std::string xmp;
+    bool makerNoteLeftOut = false;
+    bool empty() const {
+        return image.empty() && exif.empty() && gps.empty() && interop.empty() && iptc.empty() && xmp.empty();
+    }
+};
+// kVXErrMetadata (logged) when a block does not parse.
+VXResult tiffMetaDataForWriting(VXMetaDataRef metaData, int32_t width, int32_t height, TiffMetaData* out);
 // The EXIF block with the named values applied, as a TIFF-structured block
 // (for containers that carry EXIF themselves, like HEIF).
 std::vector<uint8_t> exifBlockForWriting(VXMetaDataRef metaData, int32_t width, int32_t height);
@@ -235,6 +264,10 @@ VXResult decodePngScaledFromFile(int fd, uint64_t size, int32_t minLongSide, VXI
 VXResult decodeTiffScaledFromFile(int fd, uint64_t size, int32_t minLongSide, VXImageRef* outImage,
                                   VXColorProfileRef* outProfile, int32_t* fullWidth, int32_t* fullHeight,
                                   uint64_t* workBytes, int32_t* orientation);
+
+// TIFFs are written as BigTIFF from `bytes` of pixels on (0: the size rule,
+// just below 4 GiB): for tests, which cannot write files that large.
+void setBigTiffFrom(uint64_t bytes);
 
 // Decodes a camera raw or DNG file through LibRaw into a 16-bit document in
 // the ProPhoto gamma 2.2 working space (the raw folder's).

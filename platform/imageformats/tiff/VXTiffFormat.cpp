@@ -4,7 +4,8 @@
 // read through libtiff's RGBA reader at 8 bits. Written with LZW, ZIP or no
 // compression (with the horizontal predictor; Zstandard for the entries of
 // our own layered files), BigTIFF above 4 GiB; EXIF, IPTC
-// and XMP through the metadata module. Thumbnails come from a reduced image
+// and XMP from the metadata module, set as the file's own tags and
+// directories while it is encoded. Thumbnails come from a reduced image
 // the file carries or stream the photo a strip or a row of tiles at a time
 // into the downsample the PNG thumbnails use.
 
@@ -15,9 +16,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -404,6 +407,207 @@ VXColorProfileRef profileOf(TIFF* tiff, int32_t colorSpace) {
     return profile;
 }
 
+// The size from which files are BigTIFF (setBigTiffFrom; 0: the size rule).
+std::atomic<uint64_t> gBigTiffFrom{0};
+
+// Tags of the first directory that are the writer's own (the pixels'
+// layout, the resolution and profile it writes from the document, the
+// links and blocks it sets itself) or that libtiff keeps outside its
+// custom fields, where they take arguments of their own: a tag of these
+// the metadata carries is not set from it.
+bool writersOwnTag(uint32_t tag) {
+    static constexpr uint16_t kTags[] = {254, 255, 256,   257,   258,   259,   262,   263,   266,   273,  277,
+                                         278, 279, 280,   281,   282,   283,   284,   286,   287,   296,  297,
+                                         301, 317, 320,   321,   322,   323,   324,   325,   330,   332,  333,
+                                         334, 336, 338,   339,   340,   341,   347,   513,   514,   530,  531,
+                                         532, 700, 32996, 32997, 32998, 33723, 34377, 34665, 34675, 34853};
+    return std::find(std::begin(kTags), std::end(kTags), tag) != std::end(kTags);
+}
+
+// The integers below are laid out as a little-endian host holds them.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "integer values are laid out little-endian");
+
+// libtiff's field of the tag on the current directory; a tag libtiff does
+// not know is registered as one of its own type and any count.
+const TIFFField* fieldFor(TIFF* tiff, const TiffMetaTag& t) {
+    if (const TIFFField* f = TIFFFindField(tiff, t.tag, TIFF_ANY)) return f;
+    static char name[] = "EXIF tag";
+    const TIFFFieldInfo info{t.tag, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFFDataType(t.type), FIELD_CUSTOM, 1, 1,
+                             name};
+    if (TIFFMergeFieldInfo(tiff, &info, 1) != 0) return nullptr;
+    return TIFFFindField(tiff, t.tag, TIFF_ANY);
+}
+
+// Sets `t` on the current directory as libtiff's field of the tag takes
+// it: the numbers in the field's own storage type, the count as the field
+// wants it (before the values, or fixed by the field). A tag whose values
+// the field cannot take (text for numbers, another count) is left out,
+// logged: the rest of the metadata is still written.
+bool setMetaTag(TIFF* tiff, const TiffMetaTag& t, const char* where) {
+    const auto leftOut = [&](const char* why) {
+        VXLogWithParams(kVXLogInfo, "VXImageFormat", 0, "TIFF: EXIF tag %u of the %s left out: %s", t.tag,
+                        where, why);
+        return false;
+    };
+    const TIFFField* f = fieldFor(tiff, t);
+    if (!f) return leftOut("libtiff has no field for it");
+    const TIFFDataType type = TIFFFieldDataType(f);
+    const int passCount = TIFFFieldPassCount(f), writeCount = TIFFFieldWriteCount(f);
+    const unsigned errorsBefore = gErrorCount;
+    int ok = 0;
+    if (type == TIFF_ASCII) {
+        if (!t.isBytes()) return leftOut("numbers where the field takes text");
+        const std::string text(t.bytes.begin(), std::find(t.bytes.begin(), t.bytes.end(), uint8_t(0)));
+        ok = passCount ? TIFFSetField(tiff, t.tag, uint32_t(text.size() + 1), text.c_str())
+                       : TIFFSetField(tiff, t.tag, text.c_str());
+        return ok && gErrorCount == errorsBefore ? true : leftOut(gLastError);
+    }
+    const bool byteField = type == TIFF_BYTE || type == TIFF_SBYTE || type == TIFF_UNDEFINED;
+    const bool realField =
+        type == TIFF_RATIONAL || type == TIFF_SRATIONAL || type == TIFF_FLOAT || type == TIFF_DOUBLE;
+    if (byteField != t.isBytes())
+        return leftOut(byteField ? "numbers where the field takes bytes"
+                                 : "bytes where the field takes numbers");
+    const size_t n = t.isBytes() ? t.bytes.size() : t.numbers.size();
+    const bool variable = writeCount == TIFF_VARIABLE || writeCount == TIFF_VARIABLE2;
+    size_t count = 0;
+    if (passCount) {
+        count = n;
+        if (writeCount != TIFF_VARIABLE2 && count > 65535) return leftOut("more values than the field takes");
+    } else if (variable) {
+        count = 1;
+    } else if (writeCount > 0) {
+        count = size_t(writeCount);
+        if (n != count) return leftOut("not the field's count of values");
+    } else {
+        return leftOut("a value for each sample");
+    }
+    const int size = TIFFFieldSetGetSize(f);
+    if (n == 0 || count == 0 || size <= 0 || (byteField && size != 1) ||
+        (realField && size != 4 && size != 8))
+        return leftOut("no values libtiff can hold");
+    std::vector<uint8_t> values(count * size_t(size));
+    const bool signedField = type == TIFF_SBYTE || type == TIFF_SSHORT || type == TIFF_SLONG ||
+                             type == TIFF_SLONG8 || type == TIFF_SRATIONAL;
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t* to = values.data() + i * size_t(size);
+        if (byteField) {
+            *to = t.bytes[i];
+            continue;
+        }
+        const double v = t.numbers[i];
+        if (realField) {
+            if (size == 4) {
+                const float fv = float(v);
+                std::memcpy(to, &fv, 4);
+            } else {
+                std::memcpy(to, &v, 8);
+            }
+            continue;
+        }
+        if (!std::isfinite(v) || (!signedField && v < 0)) return leftOut("a value outside the field's type");
+        const int64_t iv = int64_t(std::llround(v));
+        const uint64_t bits = uint64_t(iv);
+        for (int b = 0; b < size; ++b) // libtiff holds its values in the host's order
+            to[b] = uint8_t(bits >> (8 * b));
+    }
+    if (passCount) {
+        ok = writeCount == TIFF_VARIABLE2 ? TIFFSetField(tiff, t.tag, uint32_t(count), values.data())
+                                          : TIFFSetField(tiff, t.tag, int(count), values.data());
+    } else if (count > 1 || variable) {
+        ok = TIFFSetField(tiff, t.tag, values.data());
+    } else if (realField) {
+        ok = TIFFSetField(tiff, t.tag, t.numbers[0]);
+    } else if (size == 8) {
+        uint64_t v = 0;
+        std::memcpy(&v, values.data(), 8);
+        ok = TIFFSetField(tiff, t.tag, v);
+    } else if (size == 4) {
+        uint32_t v = 0;
+        std::memcpy(&v, values.data(), 4);
+        ok = TIFFSetField(tiff, t.tag, v);
+    } else if (size == 2) {
+        uint16_t v = 0;
+        std::memcpy(&v, values.data(), 2);
+        ok = TIFFSetField(tiff, t.tag, int(signedField ? int(int16_t(v)) : int(v)));
+    } else {
+        ok = TIFFSetField(tiff, t.tag, int(signedField ? int(int8_t(values[0])) : int(values[0])));
+    }
+    return ok && gErrorCount == errorsBefore ? true : leftOut(gLastError);
+}
+
+// The EXIF, GPS and interoperability directories of the metadata, written
+// before the picture's own: libtiff writes a custom directory where the
+// file ends and links it nowhere, and the first directory, written after
+// the pixels, points to the EXIF and GPS ones (the EXIF one to the
+// interoperability one). Their offsets, 0 for a directory not written;
+// the current directory is a new one for the picture afterwards.
+VXResult writeMetaDirectories(TIFF* tiff, const TiffMetaData& meta, uint64_t* exif, uint64_t* gps) {
+    *exif = *gps = 0;
+    uint64_t interop = 0;
+    const auto write = [&](const std::vector<TiffMetaTag>& tags, bool gpsFields, const char* where,
+                           uint64_t link, uint64_t* offset) -> VXResult {
+        if (tags.empty() && !link) return kVXNoErr;
+        if ((gpsFields ? TIFFCreateGPSDirectory(tiff) : TIFFCreateEXIFDirectory(tiff)) != 0)
+            return logCodecError(kVXErrFileWrite, "TIFF", gLastError);
+        bool any = false;
+        for (const TiffMetaTag& t : tags)
+            any = setMetaTag(tiff, t, where) || any;
+        if (link) {
+            TiffMetaTag pointer;
+            pointer.tag = TIFFTAG_INTEROPERABILITYIFD;
+            pointer.type = TIFF_IFD;
+            pointer.numbers = {double(link)};
+            any = setMetaTag(tiff, pointer, where) || any;
+        }
+        if (any && !TIFFWriteCustomDirectory(tiff, offset))
+            return logCodecError(kVXErrFileWrite, "TIFF", gLastError);
+        return kVXNoErr;
+    };
+    if (VXResult err = write(meta.interop, false, "interoperability directory", 0, &interop)) return err;
+    if (VXResult err = write(meta.exif, false, "EXIF directory", interop, exif)) return err;
+    if (VXResult err = write(meta.gps, true, "GPS directory", 0, gps)) return err;
+    if (*exif || *gps || interop) TIFFCreateDirectory(tiff);
+    return kVXNoErr;
+}
+
+// The metadata's tags of the first directory (the metadata's orientation
+// and software over the writer's), the links to the EXIF and GPS
+// directories, the IPTC-IIM block and the XMP packet.
+void setImageMetaTags(TIFF* tiff, const TiffMetaData& meta, uint64_t exif, uint64_t gps) {
+    for (const TiffMetaTag& t : meta.image) {
+        if (t.tag == TIFFTAG_ORIENTATION) {
+            if (!t.numbers.empty() && t.numbers[0] >= 1 && t.numbers[0] <= 8)
+                TIFFSetField(tiff, TIFFTAG_ORIENTATION, int(t.numbers[0]));
+            continue;
+        }
+        if (!writersOwnTag(t.tag)) setMetaTag(tiff, t, "first directory");
+    }
+    for (const auto& [tag, offset] : {std::pair{TIFFTAG_EXIFIFD, exif}, std::pair{TIFFTAG_GPSIFD, gps}})
+        if (offset) {
+            TiffMetaTag pointer;
+            pointer.tag = uint16_t(tag);
+            pointer.type = TIFF_IFD;
+            pointer.numbers = {double(offset)};
+            setMetaTag(tiff, pointer, "first directory");
+        }
+    // libtiff's IPTC field is UNDEFINED bytes since 4.5 and was LONG values
+    // before (the block padded to whole values): readers take either.
+    const TIFFField* iptc = TIFFFindField(tiff, TIFFTAG_RICHTIFFIPTC, TIFF_ANY);
+    if (!meta.iptc.empty() && iptc && TIFFFieldDataType(iptc) == TIFF_LONG) {
+        std::vector<uint32_t> words((meta.iptc.size() + 3) / 4, 0);
+        std::memcpy(words.data(), meta.iptc.data(), meta.iptc.size());
+        TIFFSetField(tiff, TIFFTAG_RICHTIFFIPTC, uint32_t(words.size()), words.data());
+    } else if (!meta.iptc.empty() && iptc) {
+        TIFFSetField(tiff, TIFFTAG_RICHTIFFIPTC, uint32_t(meta.iptc.size()), meta.iptc.data());
+    }
+    if (!meta.xmp.empty()) TIFFSetField(tiff, TIFFTAG_XMLPACKET, uint32_t(meta.xmp.size()), meta.xmp.data());
+    if (meta.makerNoteLeftOut)
+        VXLogWithParams(kVXLogInfo, "VXImageFormat", 0,
+                        "TIFF: the camera's maker note is left out (its offsets may point into the file "
+                        "it came from)");
+}
+
 class TiffCodec final : public Codec {
 public:
     const char* formatName() const override { return "TIFF"; }
@@ -476,15 +680,14 @@ public:
         return kVXNoErr;
     }
 
-    // Grey or RGB, with or without a transparency, 8 or 16 bits, below
-    // BigTIFF (whose whole write leaves the metadata out): each strip is
-    // encoded as its rows come, the file the whole write's.
+    // Grey or RGB, with or without a transparency, 8 or 16 bits, BigTIFF
+    // or not: each strip is encoded as its rows come, the file the whole
+    // write's.
     static bool takesRows(const RowLayout& layout) {
         const int32_t colour = layout.planes - layout.alpha;
         return (layout.depth == 8 || layout.depth == 16) && (layout.alpha == 0 || layout.alpha == 1) &&
                ((layout.colorSpace == kVXColorSpaceGray && colour == 1) ||
-                (layout.colorSpace == kVXColorSpaceRGB && colour == 3)) &&
-               !writeLayoutOf(layout).big();
+                (layout.colorSpace == kVXColorSpaceRGB && colour == 3));
     }
 
     bool streamsRows(const RowLayout& layout) const override {
@@ -503,21 +706,11 @@ public:
             const bool save8 = VXDocGetOptions(doc) == kVXDocOptionSave8Bit;
             if (VXResult err = conformImage(flat, true, !save8, 1, image.out())) return err;
         }
-        VXResult err = writeImage(path, nullptr, doc, image, options);
-        const VXRect b = VXImageGetBounds(image);
-        const bool big = VXImageGetByteSize(image) >= (uint64_t(4) << 30) - (uint64_t(64) << 20);
-        image.reset();
-        if (err || options.skipMetaData) return err;
-        if (big) {
-            VXLogWithParams(kVXLogInfo, "VXImageFormat", 0, "BigTIFF written without EXIF, IPTC and XMP");
-            return kVXNoErr;
-        }
-        VXMetaDataOwner md(metaDataForWriting(doc));
-        return writeMetaData(path, md, b.width, b.height);
+        // The metadata goes into the file's directories as it is written.
+        return writeImage(path, nullptr, doc, image, options);
     }
 
-    // Only without metadata (the metadata module writes its blocks into a
-    // file): the entries of our own layered files.
+    // Only without metadata: the entries of our own layered files.
     VXResult writeToMemory(int32_t, VXDocRef doc, const VXImageFormatOptions& options,
                            std::vector<uint8_t>* outBytes) override {
         outBytes->clear();
@@ -705,7 +898,10 @@ public:
         size_t rowBytes() const { return size_t(width) * size_t(planes) * size_t(depth / 8); }
         uint64_t byteSize() const { return uint64_t(rowBytes()) * uint64_t(height); }
         // BigTIFF from here (a classic file's offsets end at 4 GiB).
-        bool big() const { return byteSize() >= (uint64_t(4) << 30) - (uint64_t(64) << 20); }
+        bool big() const {
+            const uint64_t from = gBigTiffFrom.load();
+            return byteSize() >= (from ? from : (uint64_t(4) << 30) - (uint64_t(64) << 20));
+        }
     };
 
     static WriteLayout writeLayoutOf(const RowLayout& r) {
@@ -750,6 +946,14 @@ public:
         if (!l.alpha && l.planes > (cs == kVXColorSpaceGray ? 1 : cs == kVXColorSpaceCMYK ? 4 : 3))
             return logCodecError(kVXErrUnsupportedMode, "TIFF",
                                  "planes that are neither colour nor transparency");
+        // The metadata is made before the file is opened: a block that does
+        // not parse fails the write before anything is written.
+        TiffMetaData meta;
+        if (!options.skipMetaData) {
+            VXMetaDataOwner md(metaDataForWriting(doc));
+            if (!md) return VX_LOG_EVENT(kVXErrNoMemory);
+            if (VXResult err = tiffMetaDataForWriting(md, l.width, l.height, &meta)) return err;
+        }
         const bool big = l.big();
         gLastError[0] = 0;
         TIFFOpenOptions* o = openOptions();
@@ -760,6 +964,8 @@ public:
         TIFFOpenOptionsFree(o);
         TIFF* tiff = closer.tiff;
         if (!tiff) return logCodecError(kVXErrFileWrite, "TIFF", gLastError);
+        uint64_t exifOffset = 0, gpsOffset = 0;
+        if (VXResult err = writeMetaDirectories(tiff, meta, &exifOffset, &gpsOffset)) return err;
         TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(l.width));
         TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(l.height));
         TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(l.depth));
@@ -808,6 +1014,7 @@ public:
         const uint8_t* icc = VXColorProfileGetICCData(profile, &iccSize);
         if (icc && VXColorProfileGetColorSpaceType(profile) == cs)
             TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(iccSize), icc);
+        setImageMetaTags(tiff, meta, exifOffset, gpsOffset);
         *parallel = compression != COMPRESSION_NONE && options.threads > 1 && TIFFNumberOfStrips(tiff) > 1;
         *outTiff = std::exchange(closer.tiff, nullptr);
         return kVXNoErr;
@@ -884,6 +1091,8 @@ public:
         if (mRowsPerStrip == 0) return VX_LOG_EVENT(kVXErrInternal);
         return kVXNoErr;
     }
+
+    bool writesMetaData() const override { return true; }
 
     VXResult rows(const uint8_t* data, size_t rowBytes, int32_t count) override {
         if (!mTiff) return VX_LOG_EVENT(kVXErrInternal);
@@ -975,7 +1184,7 @@ private:
 
 VXResult TiffCodec::startRows(const std::string& path, VXDocRef doc, const RowLayout& layout,
                               const VXImageFormatOptions& options, std::unique_ptr<RowSink>* outSink) {
-    if (!takesRows(layout)) return kVXErrNotSupported; // CMYK, BigTIFF and the rest: written whole
+    if (!takesRows(layout)) return kVXErrNotSupported; // CMYK, Lab and the rest: written whole
     auto sink = std::make_unique<TiffRowSink>();
     if (VXResult err = sink->start(path, doc, layout, options)) return err;
     *outSink = std::move(sink);
@@ -1330,6 +1539,10 @@ VXResult decodeTiffScaledFromFile(int fd, uint64_t size, int32_t minLongSide, VX
         decodeScaled(closer.tiff, minLongSide, outImage, outProfile, fullWidth, fullHeight, workBytes);
     if (err == kVXNoErr) *orientation = orientationOf(closer.tiff);
     return err;
+}
+
+void setBigTiffFrom(uint64_t bytes) {
+    gBigTiffFrom.store(bytes);
 }
 
 std::unique_ptr<Codec> makeTiffCodec() {

@@ -3,13 +3,18 @@
 
 #include "VXFormatCodec.h"
 #include "format_test_util.h"
+#include "scratch_folder.h"
 #include "vx/imageformats/VXMetaDataIO.h"
 
 #include <exiv2/exiv2.hpp>
 
+#include <dirent.h>
+
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -708,6 +713,234 @@ TEST(MetaData, APngsChunksAreTheOnesExiv2Writes) {
         VXColorProfileRelease(profile);
         EXPECT_EQ(info.orientation, 6);
         EXPECT_EQ(info.fullWidth, 64);
+    }
+    VXImageRelease(image);
+}
+
+namespace {
+
+// A camera's metadata at its richest: EXIF with the exposure, the lens,
+// dates, a user comment, GPS and an interoperability directory; IPTC
+// keywords and a caption; XMP with a rating, a label and keywords, much of
+// it beyond ASCII.
+void fillRichMetaData(VXDocRef doc) {
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Make"] = "Scalora Optics";
+    exif["Exif.Image.Model"] = "Model Ten";
+    exif["Exif.Image.DateTime"] = "2024:05:01 10:11:12";
+    exif["Exif.Image.Artist"] = "Zoë Åberg";
+    exif["Exif.Image.Copyright"] = "© 2024 Zoë";
+    exif["Exif.Image.ImageDescription"] = "Harbour at dawn";
+    exif["Exif.Image.Software"] = "Camera Firmware 1.2";
+    exif["Exif.Image.Orientation"] = uint16_t(6);
+    exif["Exif.Image.Rating"] = uint16_t(4);
+    exif["Exif.Photo.ExposureTime"] = Exiv2::URational(1, 200);
+    exif["Exif.Photo.FNumber"] = Exiv2::URational(28, 10);
+    exif["Exif.Photo.ExposureBiasValue"] = Exiv2::Rational(-2, 3);
+    exif["Exif.Photo.ISOSpeedRatings"] = uint16_t(400);
+    exif["Exif.Photo.ExifVersion"] = "48 50 51 50";
+    exif["Exif.Photo.DateTimeOriginal"] = "2024:05:01 09:30:00";
+    exif["Exif.Photo.DateTimeDigitized"] = "2024:05:01 09:30:00";
+    exif["Exif.Photo.OffsetTimeOriginal"] = "+02:00";
+    exif["Exif.Photo.SubSecTimeOriginal"] = "42";
+    exif["Exif.Photo.FocalLength"] = Exiv2::URational(50, 1);
+    exif["Exif.Photo.FocalLengthIn35mmFilm"] = uint16_t(75);
+    exif["Exif.Photo.LensMake"] = "Scalora";
+    exif["Exif.Photo.LensModel"] = "Scalora 50mm F1.8";
+    exif["Exif.Photo.LensSpecification"] = "50/1 50/1 18/10 18/10";
+    exif["Exif.Photo.UserComment"] = "charset=Unicode Grüße aus Kiel";
+    exif["Exif.Iop.InteroperabilityIndex"] = "R98";
+    exif["Exif.GPSInfo.GPSVersionID"] = "2 3 0 0";
+    exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+    exif["Exif.GPSInfo.GPSLatitude"] = "54/1 19/1 4512/100";
+    exif["Exif.GPSInfo.GPSLongitudeRef"] = "E";
+    exif["Exif.GPSInfo.GPSLongitude"] = "10/1 7/1 3005/100";
+    exif["Exif.GPSInfo.GPSAltitudeRef"] = "0";
+    exif["Exif.GPSInfo.GPSAltitude"] = Exiv2::URational(125, 10);
+    exif["Exif.GPSInfo.GPSTimeStamp"] = "7/1 30/1 0/1";
+    exif["Exif.GPSInfo.GPSDateStamp"] = "2024:05:01";
+    Exiv2::Blob exifBlob;
+    Exiv2::ExifParser::encode(exifBlob, Exiv2::littleEndian, exif);
+    Exiv2::IptcData iptc;
+    iptc["Iptc.Envelope.CharacterSet"] = "\x1b%G";
+    for (const char* keyword : {"Hafen", "Möwe", "夜明け"}) {
+        Exiv2::StringValue value(keyword);
+        iptc.add(Exiv2::IptcKey("Iptc.Application2.Keywords"), &value);
+    }
+    iptc["Iptc.Application2.Caption"] = "Der Hafen im Morgenlicht, Kiel";
+    const Exiv2::DataBuf iptcBlob = Exiv2::IptcParser::encode(iptc);
+    Exiv2::XmpData xmp;
+    xmp["Xmp.xmp.Rating"] = "5";
+    xmp["Xmp.xmp.Label"] = "Grün";
+    Exiv2::XmpArrayValue subject(Exiv2::xmpBag);
+    subject.read("Straße");
+    subject.read("東京");
+    xmp.add(Exiv2::XmpKey("Xmp.dc.subject"), &subject);
+    std::string packet;
+    ASSERT_EQ(Exiv2::XmpParser::encode(packet, xmp), 0);
+    VXMetaDataRef md = VXDocGetMetaData(doc);
+    VXMetaDataSetExif(md, std::vector<uint8_t>(exifBlob.begin(), exifBlob.end()));
+    VXMetaDataSetIPTC(md, std::vector<uint8_t>(iptcBlob.pData_, iptcBlob.pData_ + iptcBlob.size_));
+    VXMetaDataSetRawXMP(md, packet);
+    VXMetaDataSetOrientation(md, 6);
+}
+
+// Every EXIF, IPTC and XMP property our reader finds in a file, key by key
+// with its type and value. Rationals are their quotients (a writer may
+// store 24000/100 as 240/1), and the links to the EXIF, GPS and
+// interoperability directories, which are offsets in the file, are left
+// out.
+std::map<std::string, std::string> propertiesOf(const std::string& path) {
+    std::map<std::string, std::string> found;
+    VXMetaDataRef md = nullptr;
+    if (VXMetaDataCreateFromFile(path, &md) != kVXNoErr) return found;
+    const std::vector<uint8_t> exifBlock = VXMetaDataGetExif(md);
+    Exiv2::ExifData exif;
+    if (!exifBlock.empty()) Exiv2::ExifParser::decode(exif, exifBlock.data(), uint32_t(exifBlock.size()));
+    for (const auto& datum : exif) {
+        const std::string key = datum.key();
+        if (key == "Exif.Image.ExifTag" || key == "Exif.Image.GPSTag" ||
+            key == "Exif.Photo.InteroperabilityTag")
+            continue;
+        std::string value;
+        if (datum.typeId() == Exiv2::unsignedRational || datum.typeId() == Exiv2::signedRational) {
+            for (long i = 0; i < long(datum.count()); ++i) {
+                const Exiv2::Rational r = datum.toRational(i);
+                char text[32];
+                std::snprintf(text, sizeof text, "%s%.6g", i ? " " : "",
+                              r.second ? double(r.first) / r.second : 0.0);
+                value += text;
+            }
+        } else {
+            value = datum.toString();
+        }
+        found[key] = std::string(Exiv2::TypeInfo::typeName(datum.typeId())) + " " + value;
+    }
+    const std::vector<uint8_t> iptcBlock = VXMetaDataGetIPTC(md);
+    Exiv2::IptcData iptc;
+    if (!iptcBlock.empty()) Exiv2::IptcParser::decode(iptc, iptcBlock.data(), uint32_t(iptcBlock.size()));
+    for (const auto& datum : iptc)
+        found[datum.key()] += "[" + datum.toString() + "]";
+    Exiv2::XmpData xmp;
+    Exiv2::XmpParser::decode(xmp, VXMetaDataGetRawXMP(md));
+    for (const auto& datum : xmp)
+        found[datum.key()] = datum.toString();
+    VXMetaDataRelease(md);
+    return found;
+}
+
+} // namespace
+
+// A TIFF's EXIF, IPTC and XMP are its own tags and directories, set while
+// it is encoded: the whole write, the one band by band and a BigTIFF hold
+// the same properties, key by key, as Exiv2's rewrite of the finished file
+// (which builds the whole file again in memory, gigabytes for a big
+// enlargement, and could not write a BigTIFF at all), with the very pixels.
+TEST(MetaData, ATiffsTagsAreTheOnesExiv2Writes) {
+    VXImageRef image = makeImage(64, 40, 16, kVXColorSpaceRGB, 1);
+    DocPtr doc = makeDoc(image, kVXColorProfileSRGB);
+    VXDocSetOptions(doc.get(), 0);
+    fillRichMetaData(doc.get());
+    const std::string rewritten = tempPath("tags-exiv2.tif");
+    {
+        // The same pixels without metadata, then Exiv2's rewrite of the file.
+        DocPtr bare = makeDoc(image, kVXColorProfileSRGB);
+        VXDocSetOptions(bare.get(), 0);
+        ASSERT_EQ(VXImageFormatSaveDoc(rewritten.c_str(), kVXImageFormatTIFF, nullptr, bare.get(), nullptr),
+                  kVXNoErr);
+        VXMetaDataOwner md(vxformats::metaDataForWriting(doc.get()));
+        ASSERT_EQ(vxformats::writeMetaData(rewritten, md.get(), 64, 40), kVXNoErr);
+    }
+    const auto expected = propertiesOf(rewritten);
+    for (const char* key :
+         {"Exif.Photo.UserComment", "Exif.GPSInfo.GPSLatitude", "Exif.Iop.InteroperabilityIndex",
+          "Iptc.Application2.Keywords", "Xmp.xmp.Label", "Xmp.dc.subject"})
+        ASSERT_EQ(expected.count(key), 1u) << "Exiv2 did not write " << key;
+    const struct {
+        const char* name;
+        bool banded, big;
+    } cases[] = {
+        {"whole", false, false}, {"banded", true, false}, {"big", false, true}, {"big-banded", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = tempPath(std::string("tags-") + c.name + ".tif");
+        if (c.big) vxformats::setBigTiffFrom(1);
+        if (c.banded) {
+            VXImageFormatSetRowsInBandsFrom(1);
+            VXImageFormatRowWriterOwner writer;
+            ASSERT_EQ(VXImageFormatRowWriterCreate2(path.c_str(), kVXImageFormatTIFF, nullptr, doc.get(), 64,
+                                                    40, 4, kVXColorSpaceRGB, 16, 1, writer.out()),
+                      kVXNoErr);
+            VXImageFormatSetRowsInBandsFrom(0);
+            ASSERT_EQ(VXImageFormatRowWriterWrite(writer.get(), image), kVXNoErr);
+            ASSERT_EQ(VXImageFormatRowWriterFinish(writer.get()), kVXNoErr);
+        } else {
+            ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatTIFF, nullptr, doc.get(), nullptr),
+                      kVXNoErr);
+        }
+        vxformats::setBigTiffFrom(0);
+        const std::string bytes = [&] {
+            std::ifstream in(path, std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        }();
+        ASSERT_GE(bytes.size(), 4u);
+        EXPECT_EQ(bytes[2], c.big ? 43 : 42) << "BigTIFF or classic as asked";
+        const auto found = propertiesOf(path);
+        for (const auto& [key, value] : expected) {
+            const auto it = found.find(key);
+            EXPECT_TRUE(it != found.end() && it->second == value)
+                << key << ": Exiv2 wrote \"" << value << "\", this file has "
+                << (it == found.end() ? std::string("none") : "\"" + it->second + "\"");
+        }
+        for (const auto& [key, value] : found)
+            EXPECT_EQ(expected.count(key), 1u) << key << " = " << value << " is not Exiv2's";
+        DocPtr back = readDoc(path);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(meanDifference(image, compositeOf(back.get())), 0.0);
+        VXMetaDataRef md = VXDocGetMetaData(back.get());
+        EXPECT_EQ(VXMetaDataGetModelCopy(md), "Model Ten");
+        EXPECT_EQ(VXMetaDataGetOrientation(md), 6);
+    }
+    VXImageRelease(image);
+}
+
+// Metadata that does not parse fails a TIFF's write, whole or band by band,
+// before anything is written: the photo that was there stays, and no
+// temporary file is left beside it.
+TEST(MetaData, ATiffWhoseMetadataDoesNotParseLeavesTheOldFile) {
+    const std::string folder = scalora_test::scratchFolder("tiffmeta");
+    ASSERT_FALSE(folder.empty());
+    const std::string path = folder + "/photo.tif";
+    VXImageRef image = makeImage(64, 40, 8, kVXColorSpaceRGB, 0);
+    DocPtr doc = makeDoc(image, kVXColorProfileSRGB);
+    VXMetaDataSetRawXMP(VXDocGetMetaData(doc.get()), "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF");
+    for (const bool banded : {false, true}) {
+        SCOPED_TRACE(banded ? "banded" : "whole");
+        {
+            std::ofstream old(path, std::ios::binary | std::ios::trunc);
+            old << "the user's photo";
+        }
+        if (banded) {
+            VXImageFormatSetRowsInBandsFrom(1);
+            VXImageFormatRowWriterOwner writer;
+            EXPECT_EQ(VXImageFormatRowWriterCreate2(path.c_str(), kVXImageFormatTIFF, nullptr, doc.get(), 64,
+                                                    40, 3, kVXColorSpaceRGB, 8, 0, writer.out()),
+                      kVXErrMetadata);
+            VXImageFormatSetRowsInBandsFrom(0);
+        } else {
+            EXPECT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatTIFF, nullptr, doc.get(), nullptr),
+                      kVXErrMetadata);
+        }
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+                  "the user's photo");
+        std::vector<std::string> names;
+        if (DIR* dir = ::opendir(folder.c_str())) {
+            while (const dirent* e = ::readdir(dir))
+                if (e->d_name[0] != '.') names.push_back(e->d_name);
+            ::closedir(dir);
+        }
+        EXPECT_EQ(names, std::vector<std::string>{"photo.tif"});
     }
     VXImageRelease(image);
 }

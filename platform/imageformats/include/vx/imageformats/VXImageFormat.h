@@ -130,7 +130,7 @@ using VXImageFormatRowWriterRef = VXImageFormatRowWriter*;
 // JPEGs in grey or RGB (8 bits, no transparency; from that size the whole
 // write uses the standard Huffman tables too, about 89 MP in RGB), TIFFs
 // and PNGs in grey or RGB with or without a transparency, 8 or 16 bits
-// (TIFFs below the BigTIFF size).
+// (BigTIFFs too).
 bool VXImageFormatWritesRowsInBands(int32_t type, int32_t width, int32_t height, int32_t planes,
                                     int32_t colorSpace, int32_t depth = 8, int32_t transparency = 0);
 // For tests: JPEGs of at least this many pixels are written in bands (the
