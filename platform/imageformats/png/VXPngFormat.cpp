@@ -8,20 +8,26 @@
 
 #include <png.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "../src/VXFormatCodec.h"
 #include "../src/VXRowDownsample.h"
 #include "vx/core/VXLog.h"
+#include "vx/core/VXThreads.h"
 
 namespace vxformats {
 namespace {
@@ -140,9 +146,6 @@ int writeStart(PngState* s) {
     if (!s->info) return -1;
     if (setjmp(png_jmpbuf(s->png))) return -1;
     png_init_io(s->png, s->file);
-    // Level 3: most of deflate's gain on photographs at a fraction of the
-    // time of the higher levels (16-bit photos are mostly noise bits).
-    png_set_compression_level(s->png, 3);
     png_set_IHDR(s->png, s->info, s->width, s->height, s->bitDepth, s->colorType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (s->iccOut && s->iccOutSize) png_set_iCCP(s->png, s->info, "ICC Profile", 0, s->iccOut, s->iccOutSize);
@@ -154,30 +157,33 @@ int writeStart(PngState* s) {
         png_set_unknown_chunks(s->png, s->info, s->metaChunks, s->metaChunkCount);
     }
     png_write_info(s->png, s->info);
-    if (s->bitDepth == 16) png_set_swap(s->png);
     return 0;
 }
 
-// The next `count` rows, `rowBytes` apart (a file without interlacing takes
-// its rows one by one, as png_write_image hands them on).
-int writeRows(PngState* s, const uint8_t* pixels, size_t rowBytes, int32_t count) {
+// One IDAT chunk of `head`, `data` and `tail` (the zlib stream's header
+// before the first group's bytes, its checksum after the last's).
+int writeIdat(PngState* s, const uint8_t* head, size_t headSize, const uint8_t* data, size_t size,
+              const uint8_t* tail, size_t tailSize) {
     if (setjmp(png_jmpbuf(s->png))) return -1;
-    for (int32_t y = 0; y < count; ++y)
-        png_write_row(s->png, const_cast<png_bytep>(pixels + size_t(y) * rowBytes));
+    static const png_byte kIdat[5] = {'I', 'D', 'A', 'T', 0};
+    png_write_chunk_start(s->png, kIdat, png_uint_32(headSize + size + tailSize));
+    if (headSize) png_write_chunk_data(s->png, head, headSize);
+    if (size) png_write_chunk_data(s->png, data, size);
+    if (tailSize) png_write_chunk_data(s->png, tail, tailSize);
+    png_write_chunk_end(s->png);
     return 0;
 }
 
-int writeFinish(PngState* s) {
+// The file's end. The pixels' chunks were written here rather than by
+// libpng's rows, so png_write_end would take the picture for empty
+// ("No IDATs written into file"): nothing the writer sets goes after the
+// pixels, so IEND is all it would add.
+int writeEnd(PngState* s) {
     if (setjmp(png_jmpbuf(s->png))) return -1;
-    png_write_end(s->png, s->info);
+    static const png_byte kIend[5] = {'I', 'E', 'N', 'D', 0};
+    png_write_chunk(s->png, kIend, nullptr, 0);
+    png_write_flush(s->png);
     return 0;
-}
-
-int writeAll(PngState* s) {
-    if (writeStart(s) != 0) return -1;
-    if (setjmp(png_jmpbuf(s->png))) return -1;
-    png_write_image(s->png, s->rows);
-    return writeFinish(s);
 }
 
 void destroyWrite(PngState* s) {
@@ -205,6 +211,354 @@ void describeForWriting(PngState* s, VXDocRef doc, int32_t width, int32_t height
     s->resX = png_uint_32(dx / 0.0254 + 0.5);
     s->resY = png_uint_32(dy / 0.0254 + 0.5);
 }
+
+// A row's filter as libpng chooses it (the heuristic it applies when every
+// filter is allowed): of None, Sub, Up, Average and Paeth, the one whose
+// bytes, read as signed, have the least sum of magnitudes (the first of
+// equals). `out` takes the filter's byte, then the row's `n` filtered bytes;
+// `prev` is the row above (zeros above the first), `bpp` the bytes of a pixel.
+inline uint32_t magnitude(uint8_t v) {
+    return v < 128 ? v : 256u - v;
+}
+
+inline uint8_t paeth(uint8_t a, uint8_t b, uint8_t c) {
+    const int pa = std::abs(int(b) - int(c)), pb = std::abs(int(a) - int(c));
+    const int pc = std::abs(int(a) + int(b) - 2 * int(c));
+    return (pa <= pb && pa <= pc) ? a : pb <= pc ? b : c;
+}
+
+void filterRow(const uint8_t* cur, const uint8_t* prev, size_t n, size_t bpp, uint8_t* out) {
+    uint64_t sums[5] = {0, 0, 0, 0, 0};
+    const size_t lead = std::min(n, bpp);
+    for (size_t i = 0; i < lead; ++i) {
+        const uint8_t x = cur[i], b = prev[i];
+        sums[0] += magnitude(x);
+        sums[1] += magnitude(x);
+        sums[2] += magnitude(uint8_t(x - b));
+        sums[3] += magnitude(uint8_t(x - (b >> 1)));
+        sums[4] += magnitude(uint8_t(x - b));
+    }
+    // In blocks whose sums fit 32 bits (128 a byte), which the compiler
+    // keeps in vector registers.
+    for (size_t from = lead; from < n;) {
+        const size_t to = std::min(n, from + (size_t(1) << 24));
+        uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0;
+        for (size_t i = from; i < to; ++i) {
+            const uint8_t x = cur[i], a = cur[i - bpp], b = prev[i], c = prev[i - bpp];
+            s0 += magnitude(x);
+            s1 += magnitude(uint8_t(x - a));
+            s2 += magnitude(uint8_t(x - b));
+            s3 += magnitude(uint8_t(x - ((unsigned(a) + b) >> 1)));
+            s4 += magnitude(uint8_t(x - paeth(a, b, c)));
+        }
+        sums[0] += s0, sums[1] += s1, sums[2] += s2, sums[3] += s3, sums[4] += s4;
+        from = to;
+    }
+    int best = 0;
+    for (int f = 1; f < 5; ++f)
+        if (sums[f] < sums[best]) best = f;
+    out[0] = uint8_t(best);
+    uint8_t* o = out + 1;
+    switch (best) {
+    case 0:
+        std::memcpy(o, cur, n);
+        break;
+    case 1:
+        std::memcpy(o, cur, lead);
+        for (size_t i = lead; i < n; ++i)
+            o[i] = uint8_t(cur[i] - cur[i - bpp]);
+        break;
+    case 2:
+        for (size_t i = 0; i < n; ++i)
+            o[i] = uint8_t(cur[i] - prev[i]);
+        break;
+    case 3:
+        for (size_t i = 0; i < lead; ++i)
+            o[i] = uint8_t(cur[i] - (prev[i] >> 1));
+        for (size_t i = lead; i < n; ++i)
+            o[i] = uint8_t(cur[i] - ((unsigned(cur[i - bpp]) + prev[i]) >> 1));
+        break;
+    default:
+        for (size_t i = 0; i < lead; ++i)
+            o[i] = uint8_t(cur[i] - prev[i]);
+        for (size_t i = lead; i < n; ++i)
+            o[i] = uint8_t(cur[i] - paeth(cur[i - bpp], prev[i], prev[i - bpp]));
+        break;
+    }
+}
+
+// The pixels' stream (the IDAT chunks) made on several threads; libpng made
+// it row by row on one, a minute for a big enlargement. Each row is filtered
+// as libpng filters it, against the row above whatever group or band that
+// row is in. Groups of rows of about a megabyte are deflated on the workers
+// as raw streams, each primed with the 32 KiB of filtered rows before it
+// (what the decoder's window holds there, so a group's start compresses as
+// well as in one stream) and ending on a byte boundary (a sync flush; the
+// last group ends the stream). Written in order, one IDAT chunk a group,
+// they are one zlib stream: its header before the first, the Adler-32 of
+// the whole (the groups' combined) after the last. The groups are the
+// picture's rows, not the bands', so the file written whole, in bands or on
+// any number of threads is the same.
+class IdatEncoder {
+public:
+    // Where a call's rows are: from `bandTop` in `band`, `bandStride` apart,
+    // and the rows above it that the call still reads (the start of a group
+    // the band before left open, and the rows its filter and dictionary
+    // look back on) in `carry` from `carryTop`.
+    struct Rows {
+        const uint8_t* band = nullptr;
+        size_t bandStride = 0;
+        uint32_t bandTop = 0;
+        const uint8_t* carry = nullptr;
+        size_t carryStride = 0;
+        uint32_t carryTop = 0;
+        const uint8_t* row(uint32_t y) const {
+            return y >= bandTop ? band + size_t(y - bandTop) * bandStride
+                                : carry + size_t(y - carryTop) * carryStride;
+        }
+    };
+
+    // The picture's layout and the threads that may encode it (1: the
+    // caller's alone).
+    void start(uint32_t width, uint32_t height, int bitDepth, int channels, int32_t threads) {
+        mHeight = height;
+        mBpp = size_t(channels) * size_t(bitDepth / 8);
+        mRowBytes = size_t(width) * mBpp;
+        mSwap = bitDepth == 16;
+        const size_t line = mRowBytes + 1;
+        mGroupRows = uint32_t(std::max<size_t>(1, std::min<size_t>(kGroupBytes / line, height)));
+        mDictRows = uint32_t(std::min<size_t>((kWindow + line - 1) / line, height));
+        mZeros.assign(mRowBytes, 0);
+        const int32_t workers = std::max(1, std::min(threads, 64));
+        mWorkers.clear();
+        for (int32_t i = 0; i < workers; ++i)
+            mWorkers.push_back(std::make_unique<Worker>());
+        // Twice the workers: each can start its next group while the ones
+        // before are written.
+        mSlots.clear();
+        mSlots.resize(size_t(workers) * 2);
+        mAdler = adler32(0, nullptr, 0);
+    }
+
+    uint32_t groupCount() const { return (mHeight + mGroupRows - 1) / mGroupRows; }
+    uint32_t groupTop(uint32_t g) const { return g * mGroupRows; }
+    uint32_t groupEnd(uint32_t g) const { return std::min(mHeight, (g + 1) * mGroupRows); }
+    // The groups whose rows all come before row `end`.
+    uint32_t groupsBefore(uint32_t end) const { return end >= mHeight ? groupCount() : end / mGroupRows; }
+    // The rows above a group that its encoding reads.
+    uint32_t lookBack() const { return mDictRows + 1; }
+    size_t rowBytes() const { return mRowBytes; }
+
+    // Groups first ... end - 1 encoded and written in order, each as it is
+    // ready; no more than the slots' groups are held at once.
+    VXResult encode(PngState* s, const Rows& rows, uint32_t first, uint32_t end) {
+        if (end <= first) return kVXNoErr;
+        const uint32_t window = uint32_t(mSlots.size());
+        std::mutex lock;
+        std::condition_variable changed;
+        uint32_t nextTake = first, nextWrite = first;
+        bool failed = false, wrote = true;
+        const auto mayTake = [&] { return !failed && nextTake < end && nextTake < nextWrite + window; };
+        // The next group encoded by `w` (the lock held on entry and return).
+        const auto encodeNext = [&](std::unique_lock<std::mutex>& held, Worker& w) {
+            const uint32_t g = nextTake++;
+            Slot& slot = mSlots[g % window];
+            held.unlock();
+            const bool ok = encodeGroup(w, rows, g, slot);
+            held.lock();
+            slot.done = true;
+            if (!ok) failed = true;
+            changed.notify_all();
+        };
+        const auto work = [&](Worker* w) {
+            std::unique_lock<std::mutex> held(lock);
+            for (;;) {
+                changed.wait(held, [&] { return failed || nextTake >= end || mayTake(); });
+                if (!mayTake()) return;
+                encodeNext(held, *w);
+            }
+        };
+        // Groups a worker that cannot be made would take go to the others
+        // and the caller.
+        std::vector<std::thread> pool;
+        const uint32_t helpers = std::min<uint32_t>(uint32_t(mWorkers.size()), end - first) - 1;
+        for (uint32_t i = 1; i <= helpers; ++i) {
+            std::thread t;
+            Worker* w = mWorkers[i].get();
+            if (!VXThreads::tryStart(&t, "the PNG row encoder", [&work, w] { work(w); })) break;
+            pool.push_back(std::move(t));
+        }
+        // The caller writes the groups in order, and encodes while the next
+        // to write is not ready.
+        {
+            std::unique_lock<std::mutex> held(lock);
+            while (nextWrite < end && !failed) {
+                Slot& slot = mSlots[nextWrite % window];
+                if (slot.done) {
+                    held.unlock();
+                    wrote = writeGroup(s, nextWrite, slot);
+                    held.lock();
+                    slot.done = false;
+                    if (!wrote) failed = true;
+                    ++nextWrite;
+                    changed.notify_all();
+                } else if (mayTake()) {
+                    encodeNext(held, *mWorkers[0]);
+                } else {
+                    changed.wait(held);
+                }
+            }
+        }
+        for (auto& t : pool)
+            t.join();
+        for (Slot& slot : mSlots)
+            slot.done = false;
+        if (!wrote) return logCodecError(kVXErrFileWrite, "PNG", s->message);
+        if (failed) return logCodecError(kVXErrNoMemory, "PNG", "rows could not be compressed");
+        return kVXNoErr;
+    }
+
+private:
+    // Deflate's gain at level 3 is most of the higher levels' on
+    // photographs at a fraction of their time (16-bit photos are mostly
+    // noise bits); the filtered strategy is libpng's own for filtered rows.
+    static constexpr int kLevel = 3;
+    static constexpr size_t kGroupBytes = size_t(1) << 20;
+    static constexpr size_t kWindow = 32768;
+
+    struct Worker {
+        z_stream z{};
+        bool ready = false;
+        std::vector<uint8_t> swapped[2]; // 16-bit rows in the file's byte order
+        std::vector<uint8_t> line;       // a filtered row: its filter's byte, then the row
+        std::vector<uint8_t> dictionary;
+        ~Worker() {
+            if (ready) deflateEnd(&z);
+        }
+    };
+
+    // A group's compressed bytes, held until written.
+    struct Slot {
+        std::vector<uint8_t> bytes;
+        size_t size = 0;
+        uLong adler = 0;
+        uint64_t length = 0; // its filtered rows' bytes
+        bool done = false;
+    };
+
+    bool encodeGroup(Worker& w, const Rows& rows, uint32_t g, Slot& out) const noexcept {
+        try {
+            const size_t n = mRowBytes, line = n + 1;
+            if (!w.ready) {
+                if (deflateInit2(&w.z, kLevel, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK) return false;
+                w.ready = true;
+            } else if (deflateReset(&w.z) != Z_OK) {
+                return false;
+            }
+            w.line.resize(line);
+            if (mSwap) {
+                w.swapped[0].resize(n);
+                w.swapped[1].resize(n);
+            }
+            int which = 0;
+            // Row y in the file's byte order (16-bit samples big-endian).
+            const auto fileRow = [&](uint32_t y) {
+                const uint8_t* r = rows.row(y);
+                if (!mSwap) return r;
+                uint8_t* to = w.swapped[which].data();
+                which ^= 1;
+                for (size_t i = 0; i + 1 < n; i += 2) {
+                    to[i] = r[i + 1];
+                    to[i + 1] = r[i];
+                }
+                return static_cast<const uint8_t*>(to);
+            };
+            const uint32_t top = groupTop(g), end = groupEnd(g);
+            const uint8_t* prev = mZeros.data();
+            if (top > 0) {
+                const uint32_t from = top > mDictRows ? top - mDictRows : 0;
+                if (from > 0) prev = fileRow(from - 1);
+                w.dictionary.resize(size_t(top - from) * line);
+                for (uint32_t y = from; y < top; ++y) {
+                    const uint8_t* cur = fileRow(y);
+                    filterRow(cur, prev, n, mBpp, w.dictionary.data() + size_t(y - from) * line);
+                    prev = cur;
+                }
+                const size_t d = std::min(w.dictionary.size(), kWindow);
+                if (deflateSetDictionary(&w.z, w.dictionary.data() + w.dictionary.size() - d, uInt(d)) !=
+                    Z_OK)
+                    return false;
+            }
+            const size_t bound = deflateBound(&w.z, uLong(size_t(end - top) * line)) + 64;
+            if (out.bytes.size() < bound) out.bytes.resize(bound);
+            w.z.next_out = out.bytes.data();
+            w.z.avail_out = uInt(out.bytes.size());
+            out.adler = adler32(0, nullptr, 0);
+            out.length = 0;
+            for (uint32_t y = top; y < end; ++y) {
+                const uint8_t* cur = fileRow(y);
+                filterRow(cur, prev, n, mBpp, w.line.data());
+                prev = cur;
+                out.adler = adler32(out.adler, w.line.data(), uInt(line));
+                out.length += line;
+                const int flush = y + 1 < end ? Z_NO_FLUSH : end == mHeight ? Z_FINISH : Z_SYNC_FLUSH;
+                w.z.next_in = w.line.data();
+                w.z.avail_in = uInt(line);
+                for (;;) {
+                    const int rc = deflate(&w.z, flush);
+                    if (rc == Z_STREAM_ERROR) return false;
+                    const bool done = flush == Z_FINISH     ? rc == Z_STREAM_END
+                                      : flush == Z_NO_FLUSH ? w.z.avail_in == 0
+                                                            : w.z.avail_in == 0 && w.z.avail_out != 0;
+                    if (done) break;
+                    if (w.z.avail_out != 0) return false; // no progress with room to write
+                    const size_t used = out.bytes.size();
+                    out.bytes.resize(used * 2);
+                    w.z.next_out = out.bytes.data() + used;
+                    w.z.avail_out = uInt(out.bytes.size() - used);
+                }
+            }
+            out.size = out.bytes.size() - w.z.avail_out;
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+
+    // Group g's chunk: the stream's header before the first, its checksum
+    // after the last.
+    bool writeGroup(PngState* s, uint32_t g, const Slot& slot) {
+        uint8_t head[2] = {0, 0}, tail[4] = {0, 0, 0, 0};
+        size_t headSize = 0, tailSize = 0;
+        if (g == 0) {
+            // A 32 KiB window; level 3 is of the "fast" kind (2 in the
+            // header's level field is the default's). The header's 16 bits
+            // are a multiple of 31.
+            const unsigned cmf = 0x78, flags = 1u << 6;
+            const unsigned check = 31 - (cmf * 256 + flags) % 31;
+            head[0] = uint8_t(cmf);
+            head[1] = uint8_t(flags | (check % 31));
+            headSize = 2;
+            mAdler = slot.adler;
+        } else {
+            mAdler = adler32_combine(mAdler, slot.adler, z_off_t(slot.length));
+        }
+        if (groupEnd(g) == mHeight) {
+            for (int i = 0; i < 4; ++i)
+                tail[i] = uint8_t(mAdler >> (24 - 8 * i));
+            tailSize = 4;
+        }
+        return writeIdat(s, head, headSize, slot.bytes.data(), slot.size, tail, tailSize) == 0;
+    }
+
+    uint32_t mHeight = 0, mGroupRows = 1, mDictRows = 1;
+    size_t mBpp = 1, mRowBytes = 0;
+    bool mSwap = false;
+    std::vector<uint8_t> mZeros;
+    std::vector<std::unique_ptr<Worker>> mWorkers;
+    std::vector<Slot> mSlots;
+    uLong mAdler = 0;
+};
 
 // The metadata of the document as the PNG's chunks: `bytes` holds them
 // whole (pngMetaDataChunks), `list` points into it for libpng, which writes
@@ -256,9 +610,25 @@ bool chunksFitData(const uint8_t* data, size_t size) {
     return at == size; // a trailing partial chunk header is truncation
 }
 
-// A PNG whose rows come band by band (grey or RGB, 8 or 16 bits): libpng deflates each row as it comes, so
-// the picture is never in memory whole. The header, profile and density are the whole write's (writeStart),
-// so the file is the same.
+int channelsOf(int colorType) {
+    switch (colorType) {
+    case PNG_COLOR_TYPE_GRAY:
+        return 1;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        return 2;
+    case PNG_COLOR_TYPE_RGB:
+        return 3;
+    default:
+        return 4;
+    }
+}
+
+// A PNG whose rows come band by band (grey or RGB, 8 or 16 bits): each
+// group of rows is compressed once the band that completes it has come, the
+// rows of a group the band leaves open (and the few above it that its
+// filter and dictionary read) kept until the next, so the picture is never
+// in memory whole. The header, profile, density and groups are the whole
+// write's, so the file is the same.
 class PngRowSink final : public RowSink {
 public:
     ~PngRowSink() override {
@@ -269,7 +639,8 @@ public:
         if (mFile) std::fclose(mFile);
     }
 
-    VXResult start(const std::string& path, VXDocRef doc, const RowLayout& layout) {
+    VXResult start(const std::string& path, VXDocRef doc, const RowLayout& layout,
+                   const VXImageFormatOptions& options) {
         mFile = std::fopen(path.c_str(), "wb");
         if (!mFile) return VX_LOG_EVENT(kVXErrFileWrite);
         mState = static_cast<PngState*>(std::calloc(1, sizeof(PngState)));
@@ -281,20 +652,50 @@ public:
         takeMetaChunks(mState, &chunks);
         mState->file = mFile;
         if (writeStart(mState) != 0) return logCodecError(kVXErrFileWrite, "PNG", mState->message);
+        mEncoder.start(mState->width, mState->height, mState->bitDepth, channelsOf(mState->colorType),
+                       options.threads);
         return kVXNoErr;
     }
 
     bool writesMetaData() const override { return true; }
 
     VXResult rows(const uint8_t* data, size_t rowBytes, int32_t count) override {
-        if (!mState || writeRows(mState, data, rowBytes, count) != 0)
-            return logCodecError(kVXErrFileWrite, "PNG", mState ? mState->message : "not started");
+        if (!mState) return logCodecError(kVXErrFileWrite, "PNG", "not started");
+        if (count <= 0 || uint64_t(mNextRow) + uint64_t(count) > mState->height)
+            return logCodecError(kVXErrFileWrite, "PNG", "rows beyond the picture");
+        IdatEncoder::Rows rows;
+        rows.band = data;
+        rows.bandStride = rowBytes;
+        rows.bandTop = mNextRow;
+        rows.carry = mCarry.data();
+        rows.carryStride = mEncoder.rowBytes();
+        rows.carryTop = mCarryTop;
+        const uint32_t bandEnd = mNextRow + uint32_t(count);
+        const uint32_t end = mEncoder.groupsBefore(bandEnd);
+        if (VXResult err = mEncoder.encode(mState, rows, mNextGroup, end)) return err;
+        mNextGroup = end;
+        if (mNextGroup < mEncoder.groupCount()) {
+            // What the groups to come read of the rows so far.
+            const uint32_t top = mEncoder.groupTop(mNextGroup), back = mEncoder.lookBack();
+            const uint32_t from = top > back ? top - back : 0;
+            const size_t n = mEncoder.rowBytes();
+            mKept.resize(size_t(bandEnd - from) * n);
+            for (uint32_t y = from; y < bandEnd; ++y)
+                std::memcpy(mKept.data() + size_t(y - from) * n, rows.row(y), n);
+            mCarry.swap(mKept);
+            mCarryTop = from;
+        }
+        mNextRow = bandEnd;
         return kVXNoErr;
     }
 
     VXResult finish() override {
-        if (!mState || writeFinish(mState) != 0)
-            return logCodecError(kVXErrFileWrite, "PNG", mState ? mState->message : "not started");
+        if (!mState) return logCodecError(kVXErrFileWrite, "PNG", "not started");
+        if (mNextRow != mState->height)
+            return logCodecError(kVXErrFileWrite, "PNG", "the picture's last rows did not come");
+        if (writeEnd(mState) != 0) return logCodecError(kVXErrFileWrite, "PNG", mState->message);
+        std::vector<uint8_t>().swap(mCarry);
+        std::vector<uint8_t>().swap(mKept);
         FILE* file = std::exchange(mFile, nullptr);
         if (std::fclose(file) != 0) return VX_LOG_EVENT(kVXErrFileWrite);
         return kVXNoErr;
@@ -303,6 +704,10 @@ public:
 private:
     FILE* mFile = nullptr;
     PngState* mState = nullptr;
+    IdatEncoder mEncoder;
+    uint32_t mNextRow = 0, mNextGroup = 0;
+    std::vector<uint8_t> mCarry, mKept; // the rows kept for the next band, from mCarryTop
+    uint32_t mCarryTop = 0;
 };
 
 class PngCodec final : public Codec {
@@ -390,10 +795,10 @@ public:
     }
 
     VXResult startRows(const std::string& path, VXDocRef doc, const RowLayout& layout,
-                       const VXImageFormatOptions&, std::unique_ptr<RowSink>* outSink) override {
+                       const VXImageFormatOptions& options, std::unique_ptr<RowSink>* outSink) override {
         if (!takesRows(layout)) return kVXErrNotSupported; // CMYK and the rest: written whole
         auto sink = std::make_unique<PngRowSink>();
-        if (VXResult err = sink->start(path, doc, layout)) return err;
+        if (VXResult err = sink->start(path, doc, layout, options)) return err;
         *outSink = std::move(sink);
         return kVXNoErr;
     }
@@ -416,27 +821,29 @@ public:
         if (!file) return VX_LOG_EVENT(kVXErrFileWrite);
         const VXRect b = VXImageGetBounds(image);
         auto* s = static_cast<PngState*>(std::calloc(1, sizeof(PngState)));
-        png_bytep* rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * size_t(b.height)));
-        if (!s || !rows) {
-            std::free(s);
-            std::free(rows);
+        if (!s) {
             std::fclose(file);
             return VX_LOG_EVENT(kVXErrNoMemory);
         }
-        auto* base = static_cast<uint8_t*>(VXImageLockBuffer(image));
-        for (int32_t y = 0; y < b.height; ++y)
-            rows[y] = base + size_t(y) * VXImageGetRowBytes(image);
         describeForWriting(s, doc, b.width, b.height, VXImageGetDepth(image), cs, alpha);
         s->file = file;
-        s->rows = rows;
         MetaChunks chunks;
         VXResult err = metaChunksFor(doc, b.width, b.height, &chunks);
         takeMetaChunks(s, &chunks);
-        if (!err && writeAll(s) != 0) err = logCodecError(kVXErrFileWrite, "PNG", s->message);
+        if (!err && writeStart(s) != 0) err = logCodecError(kVXErrFileWrite, "PNG", s->message);
+        if (!err) {
+            // The groups of the whole picture, as a banded write makes them.
+            IdatEncoder encoder;
+            encoder.start(s->width, s->height, s->bitDepth, channelsOf(s->colorType), options.threads);
+            IdatEncoder::Rows rows;
+            rows.band = static_cast<const uint8_t*>(VXImageLockBuffer(image));
+            rows.bandStride = VXImageGetRowBytes(image);
+            err = encoder.encode(s, rows, 0, encoder.groupCount());
+            VXImageUnlockBuffer(image);
+        }
+        if (!err && writeEnd(s) != 0) err = logCodecError(kVXErrFileWrite, "PNG", s->message);
         destroyWrite(s);
         std::free(s);
-        std::free(rows);
-        VXImageUnlockBuffer(image);
         if (std::fclose(file) != 0 && !err) err = VX_LOG_EVENT(kVXErrFileWrite);
         return err;
     }

@@ -8,11 +8,15 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -273,6 +277,202 @@ TEST(RowWriter, TiffAndPngInBandsAreTheWholeWritesFile) {
         ASSERT_EQ(VXImageFormatSaveDoc(single.c_str(), row.type, options.get(), doc.get(), nullptr),
                   kVXNoErr);
         EXPECT_TRUE(fileBytes(single) == a) << "workers changed the file";
+    }
+}
+
+namespace {
+
+// A picture of `layout` whose rows mix what each filter predicts best:
+// gradients on the left, noise on the right, flat rows now and then, a
+// transparency that varies. Grey pictures get a grey profile, RGB ones
+// sRGB; 300 pixels an inch.
+VXDocRef mixedPicture(int32_t width, int32_t height, int32_t depth, int32_t cs, int32_t alpha) {
+    const int32_t planes = (cs == kVXColorSpaceGray ? 1 : 3) + alpha;
+    VXDocRef doc =
+        VXDocCreateWithParams(VXRect{0, 0, width, height}, cs, depth, planes, kVXDensityUnitInch, 300, 300);
+    VXColorProfileOwner profile;
+    if (!doc ||
+        VXColorProfileCreateStandard(cs == kVXColorSpaceGray ? kVXColorProfileGray22 : kVXColorProfileSRGB,
+                                     profile.out()) != kVXNoErr)
+        return doc;
+    VXDocSetColorProfile(doc, profile.get());
+    VXImageOwner image;
+    if (VXImageCreateWithParams2(VXRect{0, 0, width, height}, depth, planes, cs, alpha, kVXImageInterleaved,
+                                 image.out()) != kVXNoErr)
+        return doc;
+    uint32_t noise = 2024;
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = VXImageGetSamplePointer(image.get(), 0, y, 0);
+        for (int32_t x = 0; x < width; ++x)
+            for (int32_t p = 0; p < planes; ++p) {
+                noise = noise * 1664525u + 1013904223u;
+                const uint32_t v = y % 97 < 3          ? 5000u * uint32_t(p + 1)
+                                   : x < width / 2     ? uint32_t(x * 40 + y * 90 + p * 7000)
+                                   : x < width * 3 / 4 ? uint32_t(x * 40 + y * 90) + (noise >> 26)
+                                                       : noise >> 16;
+                if (depth == 16)
+                    reinterpret_cast<uint16_t*>(row)[size_t(x) * planes + p] = uint16_t(v);
+                else
+                    row[size_t(x) * planes + p] = uint8_t(v >> 8);
+            }
+    }
+    VXDocSetCompositeImage(doc, image.get());
+    VXLayerRef layer = VXDocAddLayerParams(doc, "", VXRect{0, 0, width, height}, 1, alpha, 0, -1);
+    if (layer) VXLayerSetImage(layer, image.get());
+    if (depth == 16) VXDocSetOptions(doc, 0);
+    return doc;
+}
+
+// A PNG file read chunk by chunk as a checker reads it: the chunks' types
+// in order, whether every chunk's CRC is right, and the pixels' stream (the
+// IDAT chunks' data joined) inflated by zlib, which checks its Adler-32.
+struct PngFile {
+    std::vector<std::string> chunks;
+    bool crcs = true;
+    int inflated = Z_DATA_ERROR; // zlib's last answer: Z_STREAM_END for a whole, sound stream
+    bool trailing = false;       // bytes after the stream's end
+    std::string rows;            // the filtered rows
+};
+
+PngFile checkPng(const std::string& path) {
+    PngFile f;
+    const std::string d = fileBytes(path);
+    if (d.compare(0, 8, std::string("\x89PNG\r\n\x1a\n", 8)) != 0) return f;
+    std::string stream;
+    for (size_t at = 8; at + 12 <= d.size();) {
+        const auto byte = [&](size_t i) { return uint32_t(uint8_t(d[i])); };
+        const size_t length = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+        if (at + 12 + length > d.size()) {
+            f.crcs = false;
+            break;
+        }
+        const uint32_t stored = byte(at + 8 + length) << 24 | byte(at + 9 + length) << 16 |
+                                byte(at + 10 + length) << 8 | byte(at + 11 + length);
+        if (crc32(0, reinterpret_cast<const Bytef*>(d.data() + at + 4), uInt(length + 4)) != stored)
+            f.crcs = false;
+        f.chunks.push_back(d.substr(at + 4, 4));
+        if (f.chunks.back() == "IDAT") stream.append(d, at + 8, length);
+        at += 12 + length;
+    }
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return f;
+    z.next_in = reinterpret_cast<Bytef*>(stream.data());
+    z.avail_in = uInt(stream.size());
+    std::vector<char> out(1 << 20);
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = uInt(out.size());
+        rc = inflate(&z, Z_NO_FLUSH);
+        f.rows.append(out.data(), out.size() - z.avail_out);
+    }
+    f.inflated = rc;
+    f.trailing = z.avail_in != 0;
+    inflateEnd(&z);
+    return f;
+}
+
+} // namespace
+
+// A PNG's rows are filtered and deflated in groups on the workers, the
+// groups joined into one zlib stream, whole and band by band alike: 8 and
+// 16 bits, grey and RGB with and without transparency, heights that end in
+// a short group, one row, one column, rows of over a megabyte (a group a
+// row). libpng reads back exactly the samples written, with the profile
+// and density; every chunk's CRC is right, and zlib inflates the stream
+// whole with its checksum right, to the rows and their filter bytes; one
+// thread, four, and the bands make the same file.
+TEST(RowWriter, APngsRowsCompressedOnWorkersReadBackExactly) {
+    const std::string folder = scalora_test::scratchFolder("rowwriter");
+    ASSERT_FALSE(folder.empty());
+    const struct {
+        const char* name;
+        int32_t width, height, depth, cs, alpha;
+    } layouts[] = {
+        {"8-bit grey", 2000, 1201, 8, kVXColorSpaceGray, 0},
+        {"8-bit grey with transparency", 1500, 801, 8, kVXColorSpaceGray, 1},
+        {"8-bit RGB", 1000, 1101, 8, kVXColorSpaceRGB, 0},
+        {"8-bit RGB with transparency", 700, 901, 8, kVXColorSpaceRGB, 1},
+        {"16-bit grey", 1000, 1301, 16, kVXColorSpaceGray, 0},
+        {"16-bit grey with transparency", 600, 1001, 16, kVXColorSpaceGray, 1},
+        {"16-bit RGB", 500, 1001, 16, kVXColorSpaceRGB, 0},
+        {"16-bit RGB with transparency", 400, 901, 16, kVXColorSpaceRGB, 1},
+        {"one row", 5000, 1, 8, kVXColorSpaceRGB, 0},
+        {"one column", 1, 3000, 16, kVXColorSpaceRGB, 1},
+        {"rows of over a megabyte", 70000, 5, 16, kVXColorSpaceRGB, 1},
+    };
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.name);
+        const int32_t planes = (l.cs == kVXColorSpaceGray ? 1 : 3) + l.alpha;
+        VXDocOwner doc(mixedPicture(l.width, l.height, l.depth, l.cs, l.alpha));
+        VXImageRef image = VXDocGetCompositeImage(doc.get());
+        ASSERT_TRUE(image);
+        VXImageFormatOptionsOwner options;
+        ASSERT_EQ(VXImageFormatOptionsCreate(options.out()), kVXNoErr);
+        VXImageFormatOptionsSetThreadCount(options.get(), 4);
+        const std::string whole = folder + "/whole.png", banded = folder + "/banded.png",
+                          single = folder + "/single.png";
+        ASSERT_EQ(VXImageFormatSaveDoc(whole.c_str(), kVXImageFormatPNG, options.get(), doc.get(), nullptr),
+                  kVXNoErr);
+        VXImageFormatSetRowsInBandsFrom(1);
+        VXImageFormatRowWriterOwner writer;
+        ASSERT_EQ(VXImageFormatRowWriterCreate2(banded.c_str(), kVXImageFormatPNG, options.get(), doc.get(),
+                                                l.width, l.height, planes, l.cs, l.depth, l.alpha,
+                                                writer.out()),
+                  kVXNoErr);
+        VXImageFormatSetRowsInBandsFrom(0);
+        // Bands that end inside groups, a band of one row, one of several groups.
+        for (int32_t top = 0, band = 0; top < l.height; ++band) {
+            const int32_t height = std::min(l.height - top, band % 3 == 1 ? 1 : 37 + 211 * (band % 3));
+            VXImageOwner rows;
+            ASSERT_EQ(VXImageCreateMemory(VXRect{0, top, l.width, height}, l.depth, planes, l.cs, l.alpha,
+                                          VXImageGetSamplePointer(image, 0, top, 0),
+                                          VXImageGetRowBytes(image), rows.out()),
+                      kVXNoErr);
+            ASSERT_EQ(VXImageFormatRowWriterWrite(writer.get(), rows.get()), kVXNoErr) << "band at " << top;
+            top += height;
+        }
+        ASSERT_EQ(VXImageFormatRowWriterFinish(writer.get()), kVXNoErr);
+        writer.reset();
+        VXImageFormatOptionsSetThreadCount(options.get(), 1);
+        ASSERT_EQ(VXImageFormatSaveDoc(single.c_str(), kVXImageFormatPNG, options.get(), doc.get(), nullptr),
+                  kVXNoErr);
+        const std::string bytes = fileBytes(whole);
+        EXPECT_TRUE(fileBytes(banded) == bytes) << "the bands changed the file";
+        EXPECT_TRUE(fileBytes(single) == bytes) << "the workers changed the file";
+
+        const PngFile file = checkPng(whole);
+        EXPECT_TRUE(file.crcs) << "a chunk's CRC is wrong";
+        EXPECT_EQ(file.inflated, Z_STREAM_END) << "zlib: the stream or its checksum is broken";
+        EXPECT_FALSE(file.trailing) << "bytes after the stream's end";
+        const size_t rowBytes = size_t(l.width) * size_t(planes) * size_t(l.depth / 8);
+        ASSERT_EQ(file.rows.size(), size_t(l.height) * (rowBytes + 1));
+        for (int32_t y = 0; y < l.height; ++y)
+            ASSERT_LE(uint8_t(file.rows[size_t(y) * (rowBytes + 1)]), 4) << "row " << y << "'s filter";
+        ASSERT_FALSE(file.chunks.empty());
+        EXPECT_EQ(file.chunks.front(), "IHDR");
+        EXPECT_EQ(file.chunks.back(), "IEND");
+        EXPECT_NE(std::find(file.chunks.begin(), file.chunks.end(), "iCCP"), file.chunks.end());
+        EXPECT_NE(std::find(file.chunks.begin(), file.chunks.end(), "pHYs"), file.chunks.end());
+
+        VXDocRef read = nullptr;
+        ASSERT_EQ(VXImageFormatCreateDocFromFile(whole.c_str(), nullptr, nullptr, &read), kVXNoErr);
+        VXDocOwner back(read);
+        VXImageRef got = VXDocGetCompositeOrFirstLayerImage(back.get());
+        ASSERT_TRUE(got);
+        ASSERT_EQ(VXImageGetDepth(got), l.depth);
+        ASSERT_EQ(VXImageGetNumPlanes(got), planes);
+        ASSERT_EQ(VXImageGetBounds(got).width, l.width);
+        ASSERT_EQ(VXImageGetBounds(got).height, l.height);
+        for (int32_t y = 0; y < l.height; ++y)
+            ASSERT_EQ(std::memcmp(VXImageGetSamplePointer(got, 0, y, 0),
+                                  VXImageGetSamplePointer(image, 0, y, 0), rowBytes),
+                      0)
+                << "row " << y;
+        EXPECT_NEAR(VXDocGetDensityX(back.get()), 300.0, 0.01);
+        ASSERT_TRUE(VXDocGetColorProfile(back.get()));
+        EXPECT_EQ(VXColorProfileGetStandard(VXDocGetColorProfile(back.get())),
+                  l.cs == kVXColorSpaceGray ? kVXColorProfileGray22 : kVXColorProfileSRGB);
     }
 }
 
