@@ -154,9 +154,12 @@ int64_t VXImageCacheSizes::exportCacheLimit(int64_t browseDiskCacheSize) {
 VXResult VXCacheFolderCheck::bytesFree(const VXQtPath& path, uint64_t* bytes) {
     if (!bytes) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     *bytes = 0;
-    if (path.isEmpty() || !QFileInfo::exists(path.toString())) return kVXErrNotFound;
+    if (path.isEmpty()) return kVXErrNotFound;
+    // Asked before every preview written: statvfs alone, which tells a
+    // missing path itself.
     struct statvfs info {};
     if (statvfs(QFile::encodeName(path.toString()).constData(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return kVXErrNotFound;
         VXLogWithParams(kVXLogError, "VXImageCache", kVXErrFileOpen, "Free space of %s unknown: %s",
                         qPrintable(path.toString()), std::strerror(errno));
         return kVXErrFileOpen;
