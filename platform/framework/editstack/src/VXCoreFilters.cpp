@@ -273,6 +273,10 @@ VXResult VXCoreFilterSetAlphaTo1::outputImage(VXCoreImage** outImage) {
 
 VXCoreFilterUnsharpMask::VXCoreFilterUnsharpMask() : VXCoreFilter(kVXCoreFilterUnsharpMask) {}
 
+int32_t VXCoreFilterUnsharpMask::rowReach() const {
+    return 2 * scaledRadius(paramFloat("UnsharpMaskRadius", 1), scaleFactor());
+}
+
 VXResult VXCoreFilterUnsharpMask::render(VXImageRef output, const VXRectF&) {
     const int32_t r = scaledRadius(paramFloat("UnsharpMaskRadius", 1), scaleFactor());
     const double gain = paramFloat("UnsharpMaskStrength", 100) / 100.0;
@@ -303,6 +307,10 @@ VXResult VXCoreFilterUnsharpMask::render(VXImageRef output, const VXRectF&) {
 
 VXCoreFilterSharpenHighPass::VXCoreFilterSharpenHighPass() : VXCoreFilter(kVXCoreFilterSharpenHighPass) {}
 
+int32_t VXCoreFilterSharpenHighPass::rowReach() const {
+    return scaledRadius(paramInt("SharpenHighPassRadius", 2), scaleFactor());
+}
+
 VXResult VXCoreFilterSharpenHighPass::render(VXImageRef output, const VXRectF&) {
     const int32_t r = scaledRadius(paramInt("SharpenHighPassRadius", 2), scaleFactor());
     const double gain = 2.0 * paramFloat("SharpenHighPassAmount", 0.25f);
@@ -326,6 +334,10 @@ VXResult VXCoreFilterSharpenHighPass::render(VXImageRef output, const VXRectF&) 
 
 VXCoreFilterSharpenProgressive::VXCoreFilterSharpenProgressive()
     : VXCoreFilter(kVXCoreFilterSharpenProgressive) {}
+
+int32_t VXCoreFilterSharpenProgressive::rowReach() const {
+    return scaledRadius(3, scaleFactor()); // the coarse blur's
+}
 
 VXResult VXCoreFilterSharpenProgressive::render(VXImageRef output, const VXRectF&) {
     const int32_t fineR = scaledRadius(1, scaleFactor()), coarseR = scaledRadius(3, scaleFactor());
@@ -368,6 +380,10 @@ VXResult VXCoreFilterSharpenProgressive::render(VXImageRef output, const VXRectF
 }
 
 VXCoreFilterProtectColors::VXCoreFilterProtectColors() : VXCoreFilter(kVXCoreFilterProtectColors) {}
+
+int32_t VXCoreFilterProtectColors::rowReach() const {
+    return 0; // one pixel of each input at a time
+}
 
 VXResult VXCoreFilterProtectColors::render(VXImageRef output, const VXRectF& rect) {
     VXImageRef sharpened = inputVXImage(0);

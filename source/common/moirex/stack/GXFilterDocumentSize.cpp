@@ -137,8 +137,11 @@ int32_t GXFilterDocumentSize::outputDepth() const {
 }
 
 bool GXFilterDocumentSize::streamsRows() const {
-    return mRowSink && mConversion &&
-           ((mConversionDepth == 8 && mConversionRounded) || mConversionDepth == 16) &&
+    // Converted bands (8 bits rounded from 16, or 16), or without a
+    // conversion the working pixels themselves (a stage after this filter
+    // finishes and converts them).
+    return mRowSink &&
+           (!mConversion || (mConversionDepth == 8 && mConversionRounded) || mConversionDepth == 16) &&
            enlarges(mxRectFToRect(mInput.extent), mxRectFToRect(extent));
 }
 
@@ -197,7 +200,7 @@ VXResult GXFilterDocumentSize::applyToCPUImage(VXImageRef output, const MXRectF&
     record.conversion = convert ? mConversion.get() : nullptr;
     record.roundAfterConversion = convert && mConversionRounded;
     // The output made one row by outputAllocation: the bands go to the sink.
-    const bool streamed = convert && streamsRows() && VXImageGetHeight(output) < out.height;
+    const bool streamed = (convert || !mConversion) && streamsRows() && VXImageGetHeight(output) < out.height;
     record.rowSink = streamed ? mRowSink : nullptr;
     if (VXResult err = context->runLayerSize(&record)) return err;
     mWroteDocumentPixels = convert;

@@ -93,10 +93,11 @@ public:
     // input's otherwise.
     int32_t outputDepth() const override;
     // An enlargement written as a document's pixels (the conversion above:
-    // 8 bits rounded from the 16-bit conversion, or 16 bits) hands each band of whole rows to `sink` as the
-    // engine finishes it instead of keeping the result (a file written in bands): the output image is then
-    // one row, its origin and layout only, and rowsHandedOn() says so. Null: the whole result in the output
-    // (the default). Not owned; it must outlive the render.
+    // 8 bits rounded from the 16-bit conversion, or 16 bits), or without a conversion as the working pixels,
+    // hands each band of whole rows to `sink` as the engine finishes it instead of keeping the result (a
+    // file written in bands): the output image is then one row, its origin and layout only, and
+    // rowsHandedOn() says so. Null: the whole result in the output (the default). Not owned; it must
+    // outlive the render.
     void setRowSink(const MXRowSink* sink) { mRowSink = sink; }
     bool rowsHandedOn() const { return mRowsHandedOn; }
     VXRect outputAllocation(const VXRect& rect) const override;

@@ -259,7 +259,9 @@ VXResult GXStackBundleDocumentSize::oneShotImage(const VXCoreStackCreateImagePar
     VXCoreImage* out = nullptr;
     if (VXResult err = filter.get()->outputImage(&out)) return err;
     out->setName("GXStackBundleDocumentSize::createFiltersImage_5");
-    if (mStackCtrlr && size->wroteDocumentPixels())
+    // (Working rows handed on to the stack's finishing stage are its
+    // document's pixels once it has converted them.)
+    if (mStackCtrlr && (size->wroteDocumentPixels() || size->rowsHandedOn()))
         mStackCtrlr->noteDocumentOutput(out->vxImage(), size->rowsHandedOn());
     *outImage = out;
     return kVXNoErr;

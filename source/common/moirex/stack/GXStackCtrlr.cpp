@@ -1,5 +1,6 @@
 #include "GXStackCtrlr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <typeinfo>
 
@@ -13,6 +14,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXMetaData.h"
+#include "vx/framework/VXCoreFilter.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/moduleframework/KMFDoc.h"
@@ -56,6 +58,149 @@ VXResult registerResizeNodes() {
 }
 
 } // namespace
+
+// Sharpening and film grain after the document size, run band by band on
+// the working rows the engine hands on (the document-size bundle's row
+// sink), then each band converted into the document's pixels as a whole
+// render's result is (createDocumentPixels' transform, and for an 8-bit
+// document the writers' rounding) and handed to the file's sink. A row's
+// finished value reads `reach` rows around it: the stage keeps that many
+// working rows above the rows it has not finished, finishes the rows that
+// have `reach` rows below them, and the rest once the last band is in
+// (the picture's own edges are the edges the bundles clamp at, as in the
+// whole render). The sink runs on the engine's band writer, one band at a
+// time and in order; flush runs once the render is done.
+struct GXStackCtrlr::FinishInBands {
+    std::vector<VXCoreStackBundle*> bundles; // the stack's, not retained
+    int32_t reach = 0;
+    VXCoreStackCreateImageParams params;
+    VXColorProfileRef docProfile = nullptr; // not retained: the stack's own
+    int32_t docDepth = 16;
+    bool rounded = false;
+    const MXRowSink* out = nullptr;
+    VXImageOwner window; // working rows from `kept` on
+    int32_t done = 0;    // the first row not yet handed on
+    bool started = false;
+    VXColorTransformOwner transform;
+    bool transformMade = false;
+    int32_t depth = 16;
+
+    // The rows finished at a time: a few hundred rows of the picture, so
+    // the bundles' copies stay small beside the engine's bands.
+    static constexpr int32_t kChunkRows = 512;
+
+    VXResult take(VXImageRef rows) {
+        const VXRect b = VXImageGetBounds(rows);
+        if (VXRectEmpty(b)) return kVXNoErr;
+        if (!started || !window) {
+            // The first band, or the first after rows that need none kept.
+            if (started && b.y != done) return VX_LOG_EVENT(kVXErrInternal);
+            started = true;
+            done = b.y;
+            // The engine's band lives in a buffer it takes again: copied.
+            if (VXResult err = VXImageCreateCopy(rows, window.out())) return VX_LOG_EVENT(err);
+        } else {
+            const VXRect w = VXImageGetBounds(window.get());
+            if (b.y != w.y + w.height || b.x != w.x || b.width != w.width)
+                return VX_LOG_EVENT(kVXErrInternal);
+            VXImageOwner grown;
+            if (VXResult err = VXImageCreateWithParams2(
+                    VXRect{w.x, w.y, w.width, w.height + b.height}, VXImageGetDepth(rows),
+                    VXImageGetNumPlanes(rows), VXImageGetColorSpaceType(rows), VXImageGetTransparency(rows),
+                    kVXImageInterleaved, grown.out()))
+                return VX_LOG_EVENT(err);
+            if (VXResult err = VXImageBlit(window.get(), w, grown.get(), w, kVXBlitCopy)) return err;
+            if (VXResult err = VXImageBlit(rows, b, grown.get(), b, kVXBlitCopy)) return err;
+            window = std::move(grown);
+        }
+        const VXRect w = VXImageGetBounds(window.get());
+        return finishUpTo(w.y + w.height - reach);
+    }
+
+    VXResult flush() {
+        if (!started || !window) return kVXNoErr;
+        const VXRect w = VXImageGetBounds(window.get());
+        return finishUpTo(w.y + w.height);
+    }
+
+    // Finishes rows done ... upTo - 1 and hands them on.
+    VXResult finishUpTo(int32_t upTo) {
+        const VXRect w = VXImageGetBounds(window.get());
+        while (done < upTo) {
+            const int32_t end = std::min(upTo, done + kChunkRows);
+            const int32_t first = std::max(w.y, done - reach), last = std::min(w.y + w.height, end + reach);
+            const VXRect around{w.x, first, w.width, last - first}, own{w.x, done, w.width, end - done};
+            if (VXResult err = finishRows(around, own)) return err;
+            done = end;
+        }
+        // Only the rows the next rows read are kept.
+        const int32_t keep = std::max(w.y, done - reach);
+        if (keep >= w.y + w.height) {
+            window.reset();
+        } else if (keep > w.y) {
+            VXImageOwner kept;
+            if (VXResult err = VXImageCreateCrop(
+                    window.get(), VXRect{w.x, keep, w.width, w.y + w.height - keep}, kept.out()))
+                return VX_LOG_EVENT(err);
+            window = std::move(kept);
+        }
+        return kVXNoErr;
+    }
+
+    VXResult finishRows(const VXRect& around, const VXRect& own) {
+        VXImageOwner part;
+        if (VXResult err = VXImageCreateCrop(window.get(), around, part.out())) return VX_LOG_EVENT(err);
+        VXCoreImageOwner current(VXCoreImage::imageAdoptingVXImage(part.release()));
+        for (VXCoreStackBundle* bundle : bundles) {
+            if (VXResult err = bundle->prepareToCreateImage(params)) return err;
+            VXCoreImage* next = nullptr;
+            const VXResult err = bundle->createFiltersImage(params, current.get(), &next);
+            if (next) current.reset(next);
+            if (err) return err;
+        }
+        VXImageRef finished = current.get() ? current.get()->vxImage() : nullptr;
+        if (!finished || !VXRectContains(VXImageGetBounds(finished), own))
+            return VX_LOG_EVENT(kVXErrInternal);
+        // The document's pixels of these rows, as createDocumentPixels makes
+        // a whole render's (16 bits for an 8-bit document, then rounded).
+        if (!transformMade) {
+            transformMade = true;
+            if (VXResult err = GXStackCtrlr::documentTransform(finished, docProfile, rounded ? 16 : docDepth,
+                                                               transform.out(), &depth))
+                return err;
+        }
+        VXImageOwner pixels;
+        if (VXResult err =
+                VXImageCreateWithParams2(own, depth, VXImageGetNumPlanes(finished), kVXColorSpaceRGB,
+                                         VXImageGetTransparency(finished), kVXImageInterleaved, pixels.out()))
+            return VX_LOG_EVENT(err);
+        if (transform) {
+            if (VXResult err = VXColorTransformApply(transform.get(), finished, pixels.get(), own, 0))
+                return err; // logged there
+        } else if (VXResult err = VXImageBlit(finished, own, pixels.get(), own, kVXBlitCopy)) {
+            return err;
+        }
+        current.reset();
+        if (rounded && VXImageGetDepth(pixels.get()) == 16) {
+            // The writers' rounding of 16-bit samples to 8.
+            VXImageOwner eight;
+            if (VXResult err = VXImageCreateWithParams2(
+                    own, 8, VXImageGetNumPlanes(pixels.get()), kVXColorSpaceRGB,
+                    VXImageGetTransparency(pixels.get()), kVXImageInterleaved, eight.out()))
+                return VX_LOG_EVENT(err);
+            const size_t count = size_t(own.width) * size_t(VXImageGetNumPlanes(pixels.get()));
+            for (int32_t y = own.y; y < own.y + own.height; ++y) {
+                const auto* from =
+                    reinterpret_cast<const uint16_t*>(VXImageGetSamplePointer(pixels.get(), own.x, y, 0));
+                uint8_t* to = VXImageGetSamplePointer(eight.get(), own.x, y, 0);
+                for (size_t i = 0; i < count; ++i)
+                    to[i] = uint8_t((uint32_t(from[i]) * 255u + 32767u) / 65535u);
+            }
+            pixels = std::move(eight);
+        }
+        return (*out)(pixels.get());
+    }
+};
 
 GXStackCtrlr::GXStackCtrlr(KMFDoc* doc, KMFHost* host, const QString& name, QObject* controller)
     : mController(controller), mName(name), mDoc(doc), mHost(host), mModel(new GXModel()),
@@ -374,6 +519,10 @@ VXResult GXStackCtrlr::createImage(const VXCoreStackCreateImageParams& params, V
     VXCoreImageOwner current(base);
     std::unique_lock<std::mutex> previewPixels;
     auto step = [&](VXCoreStackBundle* bundle) -> VXResult {
+        // Bundles the finishing stage runs band by band are left to it.
+        if (mFinish &&
+            std::find(mFinish->bundles.begin(), mFinish->bundles.end(), bundle) != mFinish->bundles.end())
+            return kVXNoErr;
         if (VXResult err = bundle->prepareToCreateImage(params)) return err;
         VXCoreImage* next = nullptr;
         const VXResult err = bundle->createFiltersImage(params, current.get(), &next);
@@ -400,11 +549,51 @@ VXResult GXStackCtrlr::createImage(const VXCoreStackCreateImageParams& params, V
     // full-size render can give them (see setDocumentOutput).
     mDocumentOutputID = mBandOutputID = -1;
     mRowsHandedOn = false;
-    mConvertInBands = mDocumentProfile && VXFloatsEqual(factor, 1.0) && mDocumentSizeBundle &&
-                      !mDocumentSizeBundle->progressive() && (!full || laterBundlesKeepPixels());
-    VXCoreImageOwner start(mConvertInBands ? VXCoreRetain(current.get()) : nullptr);
+    const bool bandsPossible = mDocumentProfile && VXFloatsEqual(factor, 1.0) && mDocumentSizeBundle &&
+                               !mDocumentSizeBundle->progressive();
+    mConvertInBands = bandsPossible && (!full || laterBundlesKeepPixels());
+    // Sharpening or film grain after the size, for a file written in bands:
+    // the working rows go to the finishing stage, which hands the finished
+    // rows, converted, to the file (see FinishInBands).
+    std::vector<VXCoreStackBundle*> finishing;
+    int32_t reach = 0;
+    if (bandsPossible && full && !mConvertInBands && mDocumentRowSink && mDocumentDepth > 0 &&
+        laterBundlesFinishInBands(&finishing, &reach)) {
+        mFinish = std::make_unique<FinishInBands>();
+        mFinish->bundles = finishing;
+        mFinish->reach = reach;
+        mFinish->params = params;
+        mFinish->docProfile = mDocumentProfile.get();
+        mFinish->docDepth = mDocumentDepth;
+        mFinish->rounded = mDocumentRounded;
+        mFinish->out = mDocumentRowSink;
+        FinishInBands* stage = mFinish.get();
+        mFinishSink = [stage](VXImageRef rows) { return stage->take(rows); };
+        mConvertInBands = true;
+    }
+    struct FinishOff {
+        GXStackCtrlr* stack;
+        ~FinishOff() {
+            stack->mFinish.reset();
+            stack->mFinishSink = nullptr;
+        }
+    } finishOff{this};
+    VXCoreImageOwner start(mConvertInBands && !mFinish ? VXCoreRetain(current.get()) : nullptr);
     VXResult err = render();
     mConvertInBands = false;
+    if (!err && mFinish) {
+        if (mRowsHandedOn) {
+            err = mFinish->flush();
+        } else {
+            // A render that handed no rows on (a reduction: the blit's
+            // road) kept the whole result; the finishing bundles, passed
+            // over, take it now (the bundles between pass it through).
+            const std::vector<VXCoreStackBundle*> rest = mFinish->bundles;
+            mFinish.reset();
+            for (VXCoreStackBundle* bundle : rest)
+                if ((err = step(bundle))) break;
+        }
+    }
     if (err) return err;
     if (mBandOutputID >= 0) {
         if (current && VXImageGetID(current.get()->vxImage()) == mBandOutputID) {
@@ -466,6 +655,79 @@ bool GXStackCtrlr::laterBundlesKeepPixels() {
     return after;
 }
 
+bool GXStackCtrlr::laterBundlesFinishInBands(std::vector<VXCoreStackBundle*>* bundles, int32_t* reach) {
+    bundles->clear();
+    *reach = 0;
+    bool after = false;
+    VXCoreStackBundleCrop* crop = cropBundle();
+    for (VXCoreStackGroup* group : mGroups) {
+        if (!group->enabled()) continue;
+        for (int32_t i = 0; i < group->bundleCount(); ++i) {
+            VXCoreStackBundle* bundle = group->bundleAtIndex(i);
+            if (!bundle->enabled()) continue;
+            if (bundle == mDocumentSizeBundle) {
+                after = true;
+                continue;
+            }
+            if (!after) continue;
+            if (bundle == mTilingBundle) {
+                if (mTilingBundle->writesTiles()) return false;
+                continue;
+            }
+            if (bundle == mGalleryWrapBundle) {
+                if (mGalleryWrapBundle->wraps()) return false;
+                continue;
+            }
+            if (bundle == crop) {
+                auto* resizeCrop = dynamic_cast<GXStackBundleCrop*>(crop);
+                const VXRect whole = mDocumentSizeBundle->fullSizeRect();
+                const VXRectF extent{float(whole.x), float(whole.y), float(whole.width), float(whole.height)};
+                if (!resizeCrop || !resizeCrop->keepsImage(extent, 1.0f)) return false;
+                continue;
+            }
+            const std::type_info& kind = typeid(*bundle);
+            if (kind != typeid(VXCoreStackBundle) && kind != typeid(VXCoreStackBundleSharpening) &&
+                kind != typeid(VXCoreStackBundleFilmGrain))
+                return false;
+            auto* sharpening = dynamic_cast<VXCoreStackBundleSharpening*>(bundle);
+            VXCoreStackItem* protect = sharpening ? sharpening->protectColorsStackItem() : nullptr;
+            bool renders = false;
+            for (int32_t k = 0; k < bundle->stackItemCount(); ++k) {
+                VXCoreStackItem* item = bundle->stackItemAtIndex(k);
+                if (item->enabled() && item != protect) renders = true;
+            }
+            if (!renders) continue; // passes its input through
+            // Only the framework's finishing bundles, at full strength and
+            // without a mask (a blend with the input row by row is exact,
+            // but a mask is laid over the whole picture).
+            const int32_t mode = bundle->blendMode();
+            if (kind == typeid(VXCoreStackBundle) || bundle->opacity() < 1.0f || (mode != 0 && mode != 25) ||
+                bundle->maskSettings())
+                return false;
+            // The sharpening's methods run one after the other: their reach
+            // adds up; protect colours and the grain read one pixel.
+            for (int32_t k = 0; k < bundle->stackItemCount(); ++k) {
+                VXCoreStackItem* item = bundle->stackItemAtIndex(k);
+                if (!item->enabled()) continue;
+                VXCoreFilter* made = nullptr;
+                if (item->createFilter(&made) || !made) return false;
+                VXCoreFilterOwner filter(made);
+                filter.get()->setScaleFactor(1.0f);
+                const int32_t r = filter.get()->rowReach();
+                if (r < 0) return false;
+                *reach += r;
+            }
+            bundles->push_back(bundle);
+        }
+    }
+    return after && !bundles->empty();
+}
+
+const MXRowSink* GXStackCtrlr::documentRowSink() const {
+    if (mFinish) return &mFinishSink;
+    return mConvertInBands ? mDocumentRowSink : nullptr;
+}
+
 void GXStackCtrlr::setDocumentOutput(VXColorProfileRef docProfile, int32_t docDepth, bool roundedFrom16) {
     mDocumentProfile.reset(VXColorProfileRetain(docProfile));
     mDocumentDepth = docDepth;
@@ -482,7 +744,8 @@ VXResult GXStackCtrlr::bandConversion(VXImageRef renderLike, VXColorTransformRef
     *outTransform = nullptr;
     *outDepth = 0;
     if (outRounded) *outRounded = false;
-    if (!mConvertInBands || !renderLike) return kVXNoErr;
+    // The finishing stage takes the working rows and converts them itself.
+    if (!mConvertInBands || !renderLike || mFinish) return kVXNoErr;
     if (mDocumentRounded && outRounded) {
         // Converted in 16 bits, rounded to the document's 8 as the bands
         // are written.

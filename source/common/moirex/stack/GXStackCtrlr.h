@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QString>
 #include <atomic>
+#include <memory>
+#include <vector>
 
 #include <QStringList>
 
@@ -140,7 +142,11 @@ public:
     // and rowsHandedOn() is true. Null: the whole result (the default). Not
     // owned; used on the render thread during createImage.
     void setDocumentRowSink(const MXRowSink* sink) { mDocumentRowSink = sink; }
-    const MXRowSink* documentRowSink() const { return mConvertInBands ? mDocumentRowSink : nullptr; }
+    // The sink the document size hands its bands to in the render in
+    // progress: the file's, or, when sharpening or film grain follow it, the
+    // stage that finishes the working rows band by band before they go to
+    // the file's (then the bands are the working pixels, unconverted).
+    const MXRowSink* documentRowSink() const;
     // Whether the last full-size render handed its rows to the sink.
     bool rowsHandedOn() const { return mRowsHandedOn; }
     // Writes the output size and the model's resolution into a document's
@@ -255,6 +261,15 @@ private:
     // Whether every enabled bundle after the document size passes its
     // input through as it is (a render can then convert in the bands).
     bool laterBundlesKeepPixels();
+    // Whether every enabled bundle after the document size passes its input
+    // through or finishes it row by row (sharpening, film grain: each row's
+    // result reads a known number of rows around it, at full strength, no
+    // mask): those, in order, and the rows their chain reads around a row.
+    bool laterBundlesFinishInBands(std::vector<VXCoreStackBundle*>* bundles, int32_t* reach);
+    // The render in progress's finishing stage (see documentRowSink).
+    struct FinishInBands;
+    std::unique_ptr<FinishInBands> mFinish;
+    MXRowSink mFinishSink;
 
     QObject* mController = nullptr; // not owned
     QString mName;

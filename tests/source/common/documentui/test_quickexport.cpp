@@ -35,6 +35,7 @@
 #include "edit_settings.h"
 #include "sxhostconfig.h"
 #include "sxsettings.h"
+#include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPhotoLocation.h"
@@ -716,6 +717,135 @@ TEST_F(QuickExportTest, ABigEnlargementWrittenInBandsHasTheWholeWritesPixels) {
     // Nothing but the photo and the pairs in the folder: no temporary left behind.
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 7)
         << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+}
+
+namespace {
+
+// A one-layer 8-bit JPEG in sRGB of fine detail (stripes and speckle), so
+// that sharpening has edges to act on everywhere.
+QString writeDetailedPhoto(const QString& folder, const char* name, int32_t width, int32_t height) {
+    const QString path = QDir(folder).filePath(QString::fromLatin1(name));
+    VXDocOwner doc(VXDocCreateWithParams(VXRect{0, 0, width, height}, kVXColorSpaceRGB, 8, 3,
+                                         kVXDensityUnitInch, 240, 240));
+    VXDocSetImageMode(doc.get(), kVXImageModeRGB);
+    VXImageOwner image;
+    EXPECT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, width, height}, 8, 3, kVXColorSpaceRGB, 0,
+                                          kVXImageInterleaved, image.out()));
+    std::vector<uint8_t> px(size_t(width) * size_t(height) * 3);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            uint8_t* p = px.data() + (size_t(y) * size_t(width) + size_t(x)) * 3;
+            const uint32_t v = uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u;
+            p[0] = uint8_t(((x / 5 + y / 9) % 2) ? 210 : 50);
+            p[1] = uint8_t(64 + (v >> 9) % 128);
+            p[2] = uint8_t((y * 255) / height);
+        }
+    EXPECT_EQ(0, VXImageWrite2(image.get(), VXRect{0, 0, width, height}, 0, 2, px.data(), 0, 0));
+    VXLayerOwner layer(
+        VXLayerCreateWithParams("Layer 0", kVXColorSpaceRGB, 8, VXRect{0, 0, width, height}, 0, 0));
+    VXLayerSetImage(layer.get(), image.get());
+    VXDocAddLayer(doc.get(), layer.get(), -1, 0);
+    VXColorProfileOwner srgb;
+    EXPECT_EQ(0, VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out()));
+    VXDocSetColorProfile(doc.get(), srgb.get());
+    VXImageFormatOptionsOwner options;
+    VXImageFormatOptionsCreate(options.out());
+    VXImageFormatOptionsSetJpegQuality(options.get(), 95);
+    EXPECT_EQ(0, VXImageFormatSaveDoc(path.toUtf8().constData(), kVXImageFormatJPEG, options.get(), doc.get(),
+                                      nullptr));
+    return path;
+}
+
+} // namespace
+
+// The same enlargement with the resize module's sharpening or film grain:
+// the engine's working rows go to a stage that sharpens and grains them
+// band by band, with the rows each method reads around a row, converts
+// them and hands them to the writer. The file's samples are the ones the
+// whole picture's road writes with the same settings: the pane's default
+// (progressive, colours protected), the unsharp mask and the high pass at
+// several radii, two methods one after the other, film grain with and
+// without sharpening, as an 8-bit JPEG and a 16-bit TIFF. Before, these
+// settings always took the whole road (several whole 16-bit copies).
+TEST_F(QuickExportTest, ASharpenedOrGrainedEnlargementIsFinishedInBandsAsTheWholeRoadFinishesIt) {
+    const QString folder = freshFolder(QStringLiteral("finish"));
+    Resized r(writeDetailedPhoto(folder, "tall.jpg", 200, 1100), 4.0, 200);
+    ASSERT_TRUE(r.doc);
+    auto* layer = dynamic_cast<GXStackLayer*>(r.doc.get()->targetLayer());
+    GXStackCtrlr* stack = layer ? layer->resizeStackCtrlr() : nullptr;
+    ASSERT_TRUE(stack);
+    VXCoreStackBundleSharpening* sharpening = stack->sharpeningBundle();
+    VXCoreStackBundleFilmGrain* grain = stack->filmGrainBundle();
+    ASSERT_TRUE(sharpening && grain);
+    const struct {
+        const char* name;
+        int32_t type;
+        bool progressive, unsharp, highPass;
+        float radius; // of the unsharp mask or the high pass
+        bool grain;
+    } rows[] = {
+        {"progressive (the pane's default), JPEG", kVXImageFormatJPEG, true, false, false, 0, false},
+        {"unsharp mask r 2.5, JPEG", kVXImageFormatJPEG, false, true, false, 2.5f, false},
+        {"unsharp mask r 9, TIFF", kVXImageFormatTIFF, false, true, false, 9, false},
+        {"high pass r 4, JPEG", kVXImageFormatJPEG, false, false, true, 4, false},
+        {"progressive then unsharp mask r 1, TIFF", kVXImageFormatTIFF, true, true, false, 1, false},
+        {"film grain, JPEG", kVXImageFormatJPEG, false, false, false, 0, true},
+        {"high pass r 2 and film grain, TIFF", kVXImageFormatTIFF, false, false, true, 2, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const bool sharpen = row.progressive || row.unsharp || row.highPass;
+        sharpening->setEnabled(sharpen);
+        sharpening->setProgressiveFilterEnabled(row.progressive);
+        sharpening->setUnsharpMaskFilterEnabled(row.unsharp);
+        sharpening->setHighPassFilterEnabled(row.highPass);
+        if (row.unsharp) {
+            sharpening->unsharpMaskStackItem()->setParamFloat("UnsharpMaskRadius", row.radius);
+            sharpening->unsharpMaskStackItem()->setParamFloat("UnsharpMaskStrength", 150);
+        }
+        if (row.highPass) {
+            sharpening->highPassStackItem()->setParamFloat("SharpenHighPassRadius", row.radius);
+            sharpening->highPassStackItem()->setParamFloat("SharpenHighPassAmount", 0.6f);
+        }
+        if (row.progressive)
+            sharpening->progressiveStackItem()->setParamFloat("SharpenProgressiveAmount", 0.5f);
+        grain->setEnabled(row.grain);
+        if (row.grain) {
+            grain->setGrainName(QStringLiteral("Band Test"));
+            grain->setGrainAmount(0.4f);
+            grain->setGrainSize(1.3f);
+        }
+        const char* extension = row.type == kVXImageFormatJPEG ? "jpg" : "tif";
+        auto save = [&](const char* name, uint64_t bandsFrom) {
+            VXImageFormatSetRowsInBandsFrom(bandsFrom);
+            SXQuickExport qe;
+            Seam seam;
+            seam.fileAnswer = QDir(folder).filePath(QString::fromLatin1(name) + '.' + extension);
+            seam.filterAnswer = qe.fileFilter(row.type);
+            seam.valueAnswer = 95;
+            EXPECT_EQ(0, qe.exportDocument(nullptr, r.doc.get()));
+            VXImageFormatSetRowsInBandsFrom(0);
+            return seam.fileAnswer;
+        };
+        const QString whole = save("whole", 0);
+        EXPECT_FALSE(stack->rowsHandedOn());
+        const QString banded = save("banded", 1);
+        EXPECT_TRUE(stack->rowsHandedOn()) << "the finished rows were not handed to the writer";
+        VXRect a{}, b{};
+        const std::vector<uint8_t> inRows = filePixels(banded, &a), all = filePixels(whole, &b);
+        ASSERT_TRUE(VXRectEqual(a, b));
+        EXPECT_EQ(800, a.width);
+        EXPECT_EQ(4400, a.height);
+        ASSERT_FALSE(inRows.empty());
+        ASSERT_EQ(inRows.size(), all.size());
+        size_t differing = 0, first = 0;
+        for (size_t i = 0; i < inRows.size(); ++i)
+            if (inRows[i] != all[i] && differing++ == 0) first = i;
+        EXPECT_EQ(0u, differing) << "of " << inRows.size() << " samples; the first in row "
+                                 << first / (inRows.size() / size_t(a.height));
+    }
+    sharpening->setEnabled(false);
+    grain->setEnabled(false);
 }
 
 // A banded write that fails half-way (the volume fills: a file-size limit

@@ -107,6 +107,12 @@ public:
     // image of input 0's format over the output extent made whole and calls
     // render. 1005 without input 0.
     virtual VXResult outputImage(VXCoreImage** outImage);
+    // How many rows above and below a row its output reads (its inputs'
+    // rows, at the scale factor; the picture's edges repeat as ever): a
+    // band of rows rendered with that many more around it has the samples
+    // the whole picture rendered at once has there. -1 (the default): the
+    // output may read the whole picture.
+    virtual int32_t rowReach() const { return -1; }
 
 protected:
     friend class VXCoreStackItem;
@@ -198,6 +204,7 @@ public:
 class VXCoreFilterUnsharpMask : public VXCoreFilter {
 public:
     VXCoreFilterUnsharpMask();
+    int32_t rowReach() const override;
     void setStrength(float share);
     void setThreshold(float sixtyFourths);
     void setRadius(float pixels);
@@ -211,6 +218,7 @@ protected:
 class VXCoreFilterSharpenHighPass : public VXCoreFilter {
 public:
     VXCoreFilterSharpenHighPass();
+    int32_t rowReach() const override;
 
 protected:
     VXResult render(VXImageRef output, const VXRectF& rect) override;
@@ -225,6 +233,7 @@ protected:
 class VXCoreFilterSharpenProgressive : public VXCoreFilter {
 public:
     VXCoreFilterSharpenProgressive();
+    int32_t rowReach() const override;
     void setSmoothing(float sixtyFourths);
 
 protected:
@@ -242,6 +251,7 @@ protected:
 class VXCoreFilterProtectColors : public VXCoreFilter {
 public:
     VXCoreFilterProtectColors();
+    int32_t rowReach() const override;
     void setProtectDarks(float share);
     void setProtectLites(float share);
 
@@ -263,6 +273,7 @@ protected:
 class VXCoreFilterFilmGrain : public VXCoreFilter {
 public:
     VXCoreFilterFilmGrain();
+    int32_t rowReach() const override { return 0; } // one pixel at a time
     // The folder of the film files (set once by the application; empty:
     // generated patterns only). Any thread.
     static void setFilmFolder(const QString& folder);
