@@ -3,6 +3,7 @@
 // the save dialog, answered with a name and JPEG quality 95).
 //
 //   resizedonebench [--photo FILE] [--size WxH] [--percent P] [--name done.jpg] [--keep FILE] [--timeline]
+//                   [--sharpen]
 //
 // Without --photo a photo of WxH (default 6000 x 4000, 24 MP) is made with
 // ImageMagick from a real photo of tests/fixtures. The module opens it, the
@@ -13,7 +14,8 @@
 // size and pixel size. Goal for the 24 MP x 4: peak under 2.5 GB, settled
 // within 150 MB of before. --keep copies the written file (to compare two
 // builds' outputs pixel for pixel). --name gives the file Done writes (its
-// extension its type: done.tif, done.png).
+// extension its type: done.tif, done.png). --sharpen turns the sharpening
+// pane on (its default: progressive, colours protected) before Done.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,13 +75,14 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QString photoArg, keep, name = QStringLiteral("done.jpg");
-    bool timeline = false;
+    bool timeline = false, sharpen = false;
     int width = 6000, height = 4000, percent = 400;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--photo") && i + 1 < argc) photoArg = QString::fromLocal8Bit(argv[++i]);
         if (!std::strcmp(argv[i], "--keep") && i + 1 < argc) keep = QString::fromLocal8Bit(argv[++i]);
         if (!std::strcmp(argv[i], "--name") && i + 1 < argc) name = QString::fromLocal8Bit(argv[++i]);
         if (!std::strcmp(argv[i], "--timeline")) timeline = true;
+        if (!std::strcmp(argv[i], "--sharpen")) sharpen = true;
         if (!std::strcmp(argv[i], "--percent") && i + 1 < argc) percent = std::atoi(argv[++i]);
         if (!std::strcmp(argv[i], "--size") && i + 1 < argc) std::sscanf(argv[++i], "%dx%d", &width, &height);
     }
@@ -115,6 +118,10 @@ int main(int argc, char** argv) {
     const qint64 pid = scalora.process().processId();
     run(QStringLiteral("testlog(String(GXPlugin.setOutputWidthPercent(%1)));").arg(percent));
     const QString shown = run("testlog(GXPlugin.outputSize());");
+    if (sharpen && run("testlog(String(GXPlugin.setSharpeningEnabled(true)));") != "true") {
+        std::fprintf(stderr, "the sharpening could not be turned on\n");
+        return 1;
+    }
     const long before = settledRss(pid);
     if (const int hold = qEnvironmentVariableIntValue("RESIZEDONEBENCH_HOLD")) {
         // Time to attach a profiler to the application before Done.

@@ -47,6 +47,7 @@
 #include "vx/corefoundation/CFPropertyList.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/corefoundation/CoreFoundation.h"
+#include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreStackParams.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXQtPath.h"
@@ -812,6 +813,14 @@ int GXPlugin::setOutputWidthPercent(double percent) {
     if (VXResult err = stack->model()->setTargetWidth(percent, kMXUnitPercent)) return err;
     stack->documentSizeBundle()->updateFromModel();
     return kVXNoErr;
+}
+
+bool GXPlugin::setSharpeningEnabled(bool on) {
+    GXStackCtrlr* stack = targetStackCtrlr();
+    VXCoreStackBundle* sharpening = stack ? stack->sharpeningBundle() : nullptr;
+    if (!sharpening) return false;
+    sharpening->setEnabled(on);
+    return sharpening->enabled() == on;
 }
 
 bool GXPlugin::tilingEnabled() const {

@@ -184,6 +184,9 @@ public:
     // Sets the output width as a percentage of the photo (proportions kept);
     // a result code.
     Q_INVOKABLE int setOutputWidthPercent(double percent);
+    // The sharpening pane's switch (its default method, progressive, with
+    // the colours protected), as the pane's tick sets it.
+    Q_INVOKABLE bool setSharpeningEnabled(bool on);
     Q_INVOKABLE bool tilingEnabled() const;
     Q_INVOKABLE void setTilingEnabled(bool on, const QString& folder);
     // The next tile-folder questions are answered with `folder` (empty:
