@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 #include "stng_core/bicubic.h"
 #include "stng_core/resample_kernels.h"
@@ -81,8 +82,20 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::BuildTaps(IntegerTapTable<A>& ta
                                                           int32_t extent, double scale, float filterScale) {
     const TapTableKey key{outputs, extent, scale, double(filterScale), mWeightCapacity};
     if (table.key == key) return kStatusOK;
+    // A table of the key built before takes the place of the current one,
+    // which is kept in its stead.
+    for (IntegerTapTable<A>& spare : mSpareTaps)
+        if (spare.key == key) {
+            std::swap(table, spare);
+            return kStatusOK;
+        }
     const float support = Support(float(scale));
     try {
+        if (table.key != TapTableKey{}) {
+            if (mSpareTaps.size() == kSpareTapTables) mSpareTaps.erase(mSpareTaps.begin());
+            mSpareTaps.push_back(std::move(table));
+            table = IntegerTapTable<A>{};
+        }
         table.key = {};
         table.start.resize(size_t(outputs));
         table.count.resize(size_t(outputs));
@@ -143,6 +156,7 @@ template <typename T, typename A> void IntegerFilterScaleCopierTemplate<T, A>::R
     this->ReleaseWorkingMemory();
     mRowTaps.Clear();
     mColumnTaps.Clear();
+    mSpareTaps = {};
     mRowSums = {};
     mRowSamples = {};
     mRowBlock = {};

@@ -180,6 +180,13 @@ protected:
     int32_t mDestinationWidth = 0;
     IntegerTapTable<A> mRowTaps;
     IntegerTapTable<A> mColumnTaps;
+    // Tables of the last keys this copier built, most recent last: one
+    // copier serves every shrink of a cell's chain (at ×4 four sizes, each
+    // for its rows and its columns), so with only the current table of each
+    // axis every call rebuilt its weights (2 % of quality 0 at ×4). A table
+    // is a function of its key alone.
+    static constexpr size_t kSpareTapTables = 8;
+    std::vector<IntegerTapTable<A>> mSpareTaps;
     std::vector<Sum> mRowSums;
     std::vector<int32_t> mRowSamples; // first pass: one source row widened (vector loops)
     std::vector<int32_t> mRowBlock;   // first pass when shrinking: a block of rows, lanes across rows
