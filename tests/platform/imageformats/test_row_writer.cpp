@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -474,6 +475,63 @@ TEST(RowWriter, APngsRowsCompressedOnWorkersReadBackExactly) {
         EXPECT_EQ(VXColorProfileGetStandard(VXDocGetColorProfile(back.get())),
                   l.cs == kVXColorSpaceGray ? kVXColorProfileGray22 : kVXColorProfileSRGB);
     }
+}
+
+// A PNG whose write fails part way (writes past 256 KB refused with EFBIG,
+// as on a full volume) while the workers are compressing says so, whole
+// and band by band: the old file keeps its bytes and no temporary stays.
+TEST(RowWriter, APngWriteThatFailsOnTheWorkersSaysSoAndLeavesTheOldFile) {
+    constexpr int32_t kWidth = 600, kHeight = 900, kBand = 200;
+    const std::string folder = scalora_test::scratchFolder("rowwriter");
+    ASSERT_FALSE(folder.empty());
+    const std::string path = folder + "/photo.png";
+    {
+        std::ofstream old(path, std::ios::binary);
+        old << "the user's photo";
+    }
+    VXDocOwner doc(mixedPicture(kWidth, kHeight, 16, kVXColorSpaceRGB, 1));
+    VXImageRef image = VXDocGetCompositeImage(doc.get());
+    ASSERT_TRUE(image);
+    // Noise throughout: the file is several megabytes.
+    uint32_t noise = 7;
+    for (int32_t y = 0; y < kHeight; ++y) {
+        auto* row = reinterpret_cast<uint16_t*>(VXImageGetSamplePointer(image, 0, y, 0));
+        for (int32_t i = 0; i < kWidth * 4; ++i)
+            row[i] = uint16_t((noise = noise * 1664525u + 1013904223u) >> 16);
+    }
+    VXImageFormatOptionsOwner options;
+    ASSERT_EQ(VXImageFormatOptionsCreate(options.out()), kVXNoErr);
+    VXImageFormatOptionsSetThreadCount(options.get(), 4);
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 256 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const VXResult whole =
+        VXImageFormatSaveDoc(path.c_str(), kVXImageFormatPNG, options.get(), doc.get(), nullptr);
+    VXResult banded = kVXNoErr;
+    VXImageFormatSetRowsInBandsFrom(1);
+    {
+        VXImageFormatRowWriterOwner writer;
+        banded = VXImageFormatRowWriterCreate2(path.c_str(), kVXImageFormatPNG, options.get(), doc.get(),
+                                               kWidth, kHeight, 4, kVXColorSpaceRGB, 16, 1, writer.out());
+        for (int32_t top = 0; top < kHeight && banded == kVXNoErr; top += kBand) {
+            VXImageOwner band;
+            banded = VXImageCreateMemory(VXRect{0, top, kWidth, kBand}, 16, 4, kVXColorSpaceRGB, 1,
+                                         VXImageGetSamplePointer(image, 0, top, 0), VXImageGetRowBytes(image),
+                                         band.out());
+            if (banded == kVXNoErr) banded = VXImageFormatRowWriterWrite(writer.get(), band.get());
+        }
+        if (banded == kVXNoErr) banded = VXImageFormatRowWriterFinish(writer.get());
+    }
+    VXImageFormatSetRowsInBandsFrom(0);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(whole, kVXErrFileWrite);
+    EXPECT_EQ(banded, kVXErrFileWrite);
+    EXPECT_EQ(fileBytes(path), "the user's photo");
+    EXPECT_EQ(entries(folder), std::vector<std::string>{"photo.png"}) << "a temporary file was left";
 }
 
 namespace {
