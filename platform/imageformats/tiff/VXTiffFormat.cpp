@@ -465,10 +465,21 @@ bool setMetaTag(TIFF* tiff, const TiffMetaTag& t, const char* where) {
     const bool byteField = type == TIFF_BYTE || type == TIFF_SBYTE || type == TIFF_UNDEFINED;
     const bool realField =
         type == TIFF_RATIONAL || type == TIFF_SRATIONAL || type == TIFF_FLOAT || type == TIFF_DOUBLE;
-    if (byteField != t.isBytes())
+    // Small whole numbers where the field takes BYTE or SBYTE ones are those bytes.
+    std::vector<uint8_t> asBytes;
+    if (byteField && !t.isBytes() && type != TIFF_UNDEFINED) {
+        for (double v : t.numbers) {
+            const bool whole = std::isfinite(v) && v == std::floor(v);
+            if (!whole || v < (type == TIFF_SBYTE ? -128 : 0) || v > (type == TIFF_SBYTE ? 127 : 255))
+                return leftOut("a value outside the field's type");
+            asBytes.push_back(uint8_t(int(v)));
+        }
+    } else if (byteField != t.isBytes()) {
         return leftOut(byteField ? "numbers where the field takes bytes"
                                  : "bytes where the field takes numbers");
-    const size_t n = t.isBytes() ? t.bytes.size() : t.numbers.size();
+    }
+    const std::vector<uint8_t>& bytes = byteField && !t.isBytes() ? asBytes : t.bytes;
+    const size_t n = byteField ? bytes.size() : t.numbers.size();
     const bool variable = writeCount == TIFF_VARIABLE || writeCount == TIFF_VARIABLE2;
     size_t count = 0;
     if (passCount) {
@@ -492,7 +503,7 @@ bool setMetaTag(TIFF* tiff, const TiffMetaTag& t, const char* where) {
     for (size_t i = 0; i < count; ++i) {
         uint8_t* to = values.data() + i * size_t(size);
         if (byteField) {
-            *to = t.bytes[i];
+            *to = bytes[i];
             continue;
         }
         const double v = t.numbers[i];

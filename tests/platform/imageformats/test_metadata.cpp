@@ -900,6 +900,25 @@ TEST(MetaData, ATiffsTagsAreTheOnesExiv2Writes) {
         VXMetaDataRef md = VXDocGetMetaData(back.get());
         EXPECT_EQ(VXMetaDataGetModelCopy(md), "Model Ten");
         EXPECT_EQ(VXMetaDataGetOrientation(md), 6);
+        if (c.big) continue;
+        // Exiv2 still writes into such a file in place (the browser's embed
+        // of edited metadata): the new XMP, the rest and the pixels as they
+        // were.
+        VXMetaDataOwner edited;
+        ASSERT_EQ(VXMetaDataCreate(edited.out()), kVXNoErr);
+        VXMetaDataSetRawXMP(edited.get(),
+                            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                            "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                            "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+                            "xmp:Rating=\"2\"/></rdf:RDF></x:xmpmeta>");
+        ASSERT_EQ(VXMetaDataWriteXMPIntoFile(path, edited.get()), kVXNoErr);
+        auto embedded = propertiesOf(path);
+        EXPECT_EQ(embedded["Xmp.xmp.Rating"], "2");
+        embedded["Xmp.xmp.Rating"] = expected.at("Xmp.xmp.Rating");
+        EXPECT_TRUE(embedded == expected);
+        DocPtr again = readDoc(path);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(meanDifference(image, compositeOf(again.get())), 0.0);
     }
     VXImageRelease(image);
 }
@@ -942,5 +961,60 @@ TEST(MetaData, ATiffWhoseMetadataDoesNotParseLeavesTheOldFile) {
         }
         EXPECT_EQ(names, std::vector<std::string>{"photo.tif"});
     }
+    VXImageRelease(image);
+}
+
+// A tag whose type or count is not the one libtiff's field of it takes is
+// brought to the field's type where it is a number that fits (a LONG where
+// the field is a RATIONAL, a SHORT where it is a LONG or a BYTE) and
+// otherwise left out, logged; the rest of the metadata and the file are
+// written as ever.
+TEST(MetaData, ATiffTakesTagsOfAnotherTypeOrLeavesThemOut) {
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Model"] = "Model Ten";
+    const auto add = [&](const char* key, Exiv2::TypeId type, const char* text) {
+        const auto value = Exiv2::Value::create(type);
+        value->read(text);
+        exif.add(Exiv2::ExifKey(key), value.get());
+    };
+    const struct {
+        const char* key;
+        Exiv2::TypeId type;
+        const char* written;
+        const char* readBack; // empty: left out
+    } cases[] = {
+        {"Exif.Photo.FNumber", Exiv2::unsignedLong, "4", "4/1"},
+        {"Exif.Photo.FocalLengthIn35mmFilm", Exiv2::unsignedLong, "75", "75"},
+        {"Exif.Photo.ISOSpeedRatings", Exiv2::asciiString, "four hundred", ""},
+        {"Exif.Image.Make", Exiv2::unsignedShort, "7", ""},
+        {"Exif.Photo.ExifVersion", Exiv2::unsignedShort, "232", ""},
+        {"Exif.GPSInfo.GPSLatitude", Exiv2::unsignedRational, "54/1 19/1", ""},
+        {"Exif.GPSInfo.GPSAltitudeRef", Exiv2::unsignedShort, "1", "1"},
+        {"Exif.GPSInfo.GPSVersionID", Exiv2::unsignedShort, "2 3 0 300", ""},
+        {"Exif.Photo.ExposureBiasValue", Exiv2::signedLong, "-1", "-1/1"},
+    };
+    for (const auto& c : cases)
+        add(c.key, c.type, c.written);
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+    VXImageRef image = makeImage(32, 24, 8, kVXColorSpaceRGB, 0);
+    DocPtr doc = makeDoc(image, kVXColorProfileSRGB);
+    VXMetaDataSetExif(VXDocGetMetaData(doc.get()), std::vector<uint8_t>(blob.begin(), blob.end()));
+    const std::string path = tempPath("types.tif");
+    ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatTIFF, nullptr, doc.get(), nullptr), kVXNoErr);
+    auto file = Exiv2::ImageFactory::open(path);
+    file->readMetadata();
+    const Exiv2::ExifData& back = file->exifData();
+    for (const auto& c : cases) {
+        const auto it = back.findKey(Exiv2::ExifKey(c.key));
+        const std::string found = it == back.end() ? std::string() : it->toString();
+        EXPECT_EQ(found, c.readBack) << c.key;
+    }
+    const auto model = back.findKey(Exiv2::ExifKey("Exif.Image.Model"));
+    ASSERT_NE(model, back.end());
+    EXPECT_EQ(model->toString(), "Model Ten");
+    DocPtr again = readDoc(path);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(meanDifference(image, compositeOf(again.get())), 0.0);
     VXImageRelease(image);
 }
