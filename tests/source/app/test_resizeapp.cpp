@@ -21,11 +21,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cstring>
 #include <vector>
 
 #include "CRunInfo.h"
@@ -524,4 +526,71 @@ TEST(ScaloraResizeModule, TheViewShowsTheProofOnlyWhileItIsOnAndNeverThroughAPat
     EXPECT_TRUE(AppHost::logText().contains("No installed colour profile named"))
         << AppHost::logText().toStdString();
     quit(app);
+}
+
+// Done of an enlargement with the sharpening pane on, as a new user
+// (single-edit mode: Done saves through the save dialog). With the bands
+// seam on (small photos take the road of huge outputs) the sharpened rows
+// go to the file band by band, and the file's pixels are those the same
+// Done writes without the seam, the whole road's. Before, sharpening kept
+// the whole road: the render kept its rows, and the picture was rendered
+// again and written whole.
+TEST(ScaloraResizeModule, DoneOfASharpenedEnlargementIsWrittenInBandsAsTheWholeRoadWritesIt) {
+    const QString dir = folder("resize-sharpened-bands");
+    const QString photo = dir + "/photo.jpg";
+    {
+        QImage image(300, 200, QImage::Format_RGB32);
+        uint32_t v = 12345;
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                v ^= v << 13;
+                v ^= v >> 17;
+                v ^= v << 5;
+                line[x] = ((x / 6 + y / 4) % 2) ? 0xff2050c0u : (0xff000000u | (v & 0x00ffffffu));
+            }
+        }
+        ASSERT_TRUE(image.save(photo, "JPEG", 92));
+    }
+    for (const bool inBands : {true, false}) {
+        SCOPED_TRACE(inBands ? "bands seam on" : "whole");
+        QFile::remove(AppHost::logPath());
+        // A new user's settings: nothing of the run before.
+        QDir(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel").removeRecursively();
+        QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Varnel").removeRecursively();
+        AppHost app({"--plugin=" + apptest::kResizeModule, photo});
+        ASSERT_TRUE(app.waitForPong() && waitFor("GXPlugin.isModuleActive()", "true"))
+            << AppHost::logText().toStdString();
+        const QString name = inBands ? "banded" : "whole";
+        const auto run = [](const QString& script) {
+            return AppHost::runScript("done.js", script + "\nsuccess = true;\n", AppHost::testToken())
+                .value("Test Message");
+        };
+        EXPECT_EQ("0 true", run(QString("SXExportDialog.setBands(%1, 0);\n"
+                                        "SXMainWindow.files.answerSaveDialogs(['%2/%3.jpg']);\n"
+                                        "SXMainWindow.files.answerValueDialogs([95]);\n"
+                                        "testlog(String(GXPlugin.setOutputWidthPercent(400)) + ' ' + "
+                                        "GXPlugin.setSharpeningEnabled(true));")
+                                    .arg(inBands ? 1 : 0)
+                                    .arg(dir, name)));
+        run("GXPlugin.OnApply();");
+        ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "false", 60000)) << AppHost::logText().toStdString();
+        QElapsedTimer t;
+        t.start();
+        while (!QFileInfo::exists(dir + "/" + name + ".jpg") && t.elapsed() < 60000)
+            QThread::msleep(100);
+        ASSERT_TRUE(QFileInfo::exists(dir + "/" + name + ".jpg")) << AppHost::logText().toStdString();
+        if (inBands)
+            EXPECT_FALSE(AppHost::logText().contains("the render kept its rows"))
+                << "the sharpened Done was written whole";
+        run("SXExportDialog.setBands(0, 0);");
+        quit(app);
+    }
+    const QImage a(dir + "/whole.jpg"), b(dir + "/banded.jpg");
+    ASSERT_EQ(a.size(), QSize(1200, 800));
+    ASSERT_EQ(b.size(), a.size());
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y)
+        differ += std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.bytesPerLine())) != 0;
+    EXPECT_EQ(differ, 0) << "rows differ between the banded and the whole road";
 }
