@@ -556,11 +556,13 @@ bool setMetaTag(TIFF* tiff, const TiffMetaTag& t, const char* where) {
 VXResult writeMetaDirectories(TIFF* tiff, const TiffMetaData& meta, uint64_t* exif, uint64_t* gps) {
     *exif = *gps = 0;
     uint64_t interop = 0;
+    bool created = false; // the current directory is a custom one
     const auto write = [&](const std::vector<TiffMetaTag>& tags, bool gpsFields, const char* where,
                            uint64_t link, uint64_t* offset) -> VXResult {
         if (tags.empty() && !link) return kVXNoErr;
         if ((gpsFields ? TIFFCreateGPSDirectory(tiff) : TIFFCreateEXIFDirectory(tiff)) != 0)
             return logCodecError(kVXErrFileWrite, "TIFF", gLastError);
+        created = true;
         bool any = false;
         for (const TiffMetaTag& t : tags)
             any = setMetaTag(tiff, t, where) || any;
@@ -578,7 +580,9 @@ VXResult writeMetaDirectories(TIFF* tiff, const TiffMetaData& meta, uint64_t* ex
     if (VXResult err = write(meta.interop, false, "interoperability directory", 0, &interop)) return err;
     if (VXResult err = write(meta.exif, false, "EXIF directory", interop, exif)) return err;
     if (VXResult err = write(meta.gps, true, "GPS directory", 0, gps)) return err;
-    if (*exif || *gps || interop) TIFFCreateDirectory(tiff);
+    // The picture's own directory, also after a custom one whose every tag
+    // was left out (and which was not written).
+    if (created) TIFFCreateDirectory(tiff);
     return kVXNoErr;
 }
 
