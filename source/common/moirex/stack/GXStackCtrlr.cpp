@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <typeinfo>
 
 #include "GXCropState.h"
@@ -12,6 +13,7 @@
 #include "MXAction.h"
 #include "MXCustomDataSource.h"
 #include "vx/core/VXLog.h"
+#include "vx/core/VXThreads.h"
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXMetaData.h"
 #include "vx/framework/VXCoreFilter.h"
@@ -85,9 +87,11 @@ struct GXStackCtrlr::FinishInBands {
     bool transformMade = false;
     int32_t depth = 16;
 
-    // The rows finished at a time: a few hundred rows of the picture, so
-    // the bundles' copies stay small beside the engine's bands.
-    static constexpr int32_t kChunkRows = 512;
+    // The rows finished side by side at a time: parts of at least 32 rows
+    // (and four times the reach, so the rows read around them cost little),
+    // one a processor, each finished on its own thread (its bundles, its
+    // conversion) and the parts handed on in order.
+    int32_t threads = int32_t(std::max(1u, std::thread::hardware_concurrency()));
 
     VXResult take(VXImageRef rows) {
         const VXRect b = VXImageGetBounds(rows);
@@ -113,6 +117,14 @@ struct GXStackCtrlr::FinishInBands {
             if (VXResult err = VXImageBlit(rows, b, grown.get(), b, kVXBlitCopy)) return err;
             window = std::move(grown);
         }
+        if (!transformMade) {
+            // One transform for every part, made from the working rows'
+            // layout (the bundles keep it).
+            transformMade = true;
+            if (VXResult err = GXStackCtrlr::documentTransform(
+                    window.get(), docProfile, rounded ? 16 : docDepth, transform.out(), &depth))
+                return err;
+        }
         const VXRect w = VXImageGetBounds(window.get());
         return finishUpTo(w.y + w.height - reach);
     }
@@ -123,15 +135,37 @@ struct GXStackCtrlr::FinishInBands {
         return finishUpTo(w.y + w.height);
     }
 
+    // The bundles made ready for the render once, before the first rows.
+    VXResult prepare() {
+        for (VXCoreStackBundle* bundle : bundles)
+            if (VXResult err = bundle->prepareToCreateImage(params)) return err;
+        return kVXNoErr;
+    }
+
     // Finishes rows done ... upTo - 1 and hands them on.
     VXResult finishUpTo(int32_t upTo) {
         const VXRect w = VXImageGetBounds(window.get());
+        const int32_t partRows = std::max(32, 4 * reach);
         while (done < upTo) {
-            const int32_t end = std::min(upTo, done + kChunkRows);
-            const int32_t first = std::max(w.y, done - reach), last = std::min(w.y + w.height, end + reach);
-            const VXRect around{w.x, first, w.width, last - first}, own{w.x, done, w.width, end - done};
-            if (VXResult err = finishRows(around, own)) return err;
-            done = end;
+            const int32_t parts = std::clamp((upTo - done + partRows - 1) / partRows, 1, threads);
+            std::vector<VXImageOwner> made(static_cast<size_t>(parts));
+            std::vector<VXResult> codes(size_t(parts), kVXNoErr);
+            const int32_t from = done;
+            VXThreads::runParts(parts, "finishing", [&](int i) {
+                const int32_t top = from + i * partRows, end = std::min(upTo, top + partRows);
+                if (top >= end) return;
+                const int32_t first = std::max(w.y, top - reach),
+                              last = std::min(w.y + w.height, end + reach);
+                codes[size_t(i)] = finishRows(VXRect{w.x, first, w.width, last - first},
+                                              VXRect{w.x, top, w.width, end - top}, made[size_t(i)].out());
+            });
+            for (int32_t i = 0; i < parts; ++i) {
+                if (codes[size_t(i)]) return codes[size_t(i)];
+                if (!made[size_t(i)]) continue;
+                if (VXResult err = (*out)(made[size_t(i)].get())) return err;
+                made[size_t(i)].reset();
+            }
+            done = std::min(upTo, from + parts * partRows);
         }
         // Only the rows the next rows read are kept.
         const int32_t keep = std::max(w.y, done - reach);
@@ -147,12 +181,13 @@ struct GXStackCtrlr::FinishInBands {
         return kVXNoErr;
     }
 
-    VXResult finishRows(const VXRect& around, const VXRect& own) {
+    // Rows `own` finished from `around` (own and the rows read around it)
+    // into *result, the document's pixels; on a part's own thread.
+    VXResult finishRows(const VXRect& around, const VXRect& own, VXImageRef* result) const {
         VXImageOwner part;
         if (VXResult err = VXImageCreateCrop(window.get(), around, part.out())) return VX_LOG_EVENT(err);
         VXCoreImageOwner current(VXCoreImage::imageAdoptingVXImage(part.release()));
         for (VXCoreStackBundle* bundle : bundles) {
-            if (VXResult err = bundle->prepareToCreateImage(params)) return err;
             VXCoreImage* next = nullptr;
             const VXResult err = bundle->createFiltersImage(params, current.get(), &next);
             if (next) current.reset(next);
@@ -163,19 +198,13 @@ struct GXStackCtrlr::FinishInBands {
             return VX_LOG_EVENT(kVXErrInternal);
         // The document's pixels of these rows, as createDocumentPixels makes
         // a whole render's (16 bits for an 8-bit document, then rounded).
-        if (!transformMade) {
-            transformMade = true;
-            if (VXResult err = GXStackCtrlr::documentTransform(finished, docProfile, rounded ? 16 : docDepth,
-                                                               transform.out(), &depth))
-                return err;
-        }
         VXImageOwner pixels;
         if (VXResult err =
                 VXImageCreateWithParams2(own, depth, VXImageGetNumPlanes(finished), kVXColorSpaceRGB,
                                          VXImageGetTransparency(finished), kVXImageInterleaved, pixels.out()))
             return VX_LOG_EVENT(err);
         if (transform) {
-            if (VXResult err = VXColorTransformApply(transform.get(), finished, pixels.get(), own, 0))
+            if (VXResult err = VXColorTransformApply(transform.get(), finished, pixels.get(), own, 1))
                 return err; // logged there
         } else if (VXResult err = VXImageBlit(finished, own, pixels.get(), own, kVXBlitCopy)) {
             return err;
@@ -198,7 +227,8 @@ struct GXStackCtrlr::FinishInBands {
             }
             pixels = std::move(eight);
         }
-        return (*out)(pixels.get());
+        *result = pixels.release();
+        return kVXNoErr;
     }
 };
 
@@ -569,6 +599,11 @@ VXResult GXStackCtrlr::createImage(const VXCoreStackCreateImageParams& params, V
         mFinish->out = mDocumentRowSink;
         FinishInBands* stage = mFinish.get();
         mFinishSink = [stage](VXImageRef rows) { return stage->take(rows); };
+        if (VXResult err = stage->prepare()) {
+            mFinish.reset();
+            mFinishSink = nullptr;
+            return err;
+        }
         mConvertInBands = true;
     }
     struct FinishOff {
