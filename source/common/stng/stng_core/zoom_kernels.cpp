@@ -188,9 +188,9 @@ inline bool IsWholeWindow(const ZoomWindowRow* rows) {
 // best of all lanes, but no vector waits for a reduction across the lanes
 // of the one before.
 // `bytes(p)` gives the lanes' samples at p + the lanes' offsets, widened;
-// `rank16` the lanes' ranks (negative: no candidate); `p16` the lanes'
-// penalties as they are read (nullptr-free: only called with a penalty).
-template <bool kEarlyExit, class D16, class V16, class Bytes, class Penalty16>
+// `rank16` the lanes' ranks (negative: no candidate); `p16()` the lanes'
+// penalties as they are read (called only when there is a penalty).
+template <class D16, class V16, class Bytes, class Penalty16>
 HWY_INLINE void ScoreVector8(D16 d16, const V16* a, const uint8_t* S, const uint8_t* M, bool withPenalty,
                              ptrdiff_t stride, const Bytes& bytes, V16 rank16, const Penalty16& p16,
                              hn::Vec<hn::RepartitionToWide<D16>>& best) {
@@ -229,7 +229,7 @@ HWY_INLINE void ScoreVector8(D16 d16, const V16* a, const uint8_t* S, const uint
     }
     // Lanes of no candidate have a negative rank.
     const auto outLo = hn::Lt(rankLo, zero32), outHi = hn::Lt(rankHi, zero32);
-    if constexpr (kEarlyExit) {
+    {
         // Each lane against its own lane of the best keys so far: every one
         // of those is a candidate already scored, so a lane above it loses.
         const auto loseLo = hn::Or(outLo, hn::Lt(best, hn::Add(hn::ShiftLeft<7>(totalLo), rankLo)));
@@ -285,21 +285,20 @@ HWY_INLINE void ScoreLanes8(D16 d16, const V16* a, const uint8_t* S, const uint8
         else
             return hn::LoadU(du16, P + atA);
     };
-    ScoreVector8<true>(d16, a, S, M, P != nullptr, stride, bytes, rank16, p16, best);
+    ScoreVector8(d16, a, S, M, P != nullptr, stride, bytes, rank16, p16, best);
 }
 
 #if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
-// On 512-bit vectors the window runs in 32 lanes of 16 bits: lanes [0, 16)
-// hold the packed vector 2n, lanes [16, 32) the packed vector 2n + 1, so
-// that the 128 positions of rows dy = -7 .. 7 take four vectors and the
-// window's one position of its top row is scored on its own. Each 32-lane
-// vector is read from four runs (two rows per half) by masked loads: a lane
-// is read only where its position is a candidate of the rows, so the same
-// vectors serve windows cut at the image's edges, and nothing outside the
-// image is touched. The scores are the same sums lane by lane, so the same
-// smallest key. With 32 lanes the inner rows' early exit almost never
-// passes (0.5 % of the vectors on the photograph), so every vector is
-// scored in full, without the branch.
+// On 512-bit vectors the window runs 32 candidates at a time: the lower half
+// of a vector holds the packed vector 2n, the upper half the packed vector
+// 2n + 1, so that the 128 positions of rows dy = -7 .. 7 take four vectors
+// and the window's one position of its top row is scored on its own. Each
+// half reads two runs (its two rows); a window cut at the image's edges
+// keeps the same runs with fewer lanes, read by masked loads. The scores are
+// the same sums lane by lane, so the same smallest key. With 32 candidates a
+// vector the inner rows' early exit almost never passed (0.5 % of the
+// vectors on the photograph), so every vector is scored in full, without the
+// branch.
 constexpr size_t kWideVectors = (std::size(kPackedWindow) - 1) / 2;
 constexpr size_t kWideRuns = 4 * kWideVectors; // run k of vector n is n * 4 + k
 constexpr bool PackedPairsAreWhole() {
@@ -359,58 +358,170 @@ inline bool InsideWholeWindow(const ZoomWindowRow* rows) {
     return true;
 }
 
-// One 32-lane vector from its four runs: at, rank and mask of run 0 .. 3.
-template <class D16, class V16>
-HWY_INLINE void ScoreWide8(D16 d16, const V16* a, const uint8_t* S, const uint8_t* M, const uint16_t* P,
-                           ptrdiff_t stride, const int8_t* ranks, const ptrdiff_t* at, const ptrdiff_t* rank,
-                           const uint32_t* mask, hn::Vec<hn::RepartitionToWide<D16>>& best) {
-    static_assert(hn::MaxLanes(D16()) == 32, "32 lanes of 16 bits");
-    auto bytes = [&](const uint8_t* p) HWY_ATTR {
-        __m256i v = _mm256_maskz_loadu_epi8(mask[0], p + at[0]);
-        v = _mm256_mask_loadu_epi8(v, mask[1], p + at[1]);
-        v = _mm256_mask_loadu_epi8(v, mask[2], p + at[2]);
-        v = _mm256_mask_loadu_epi8(v, mask[3], p + at[3]);
-        return hn::PromoteTo(d16, hn::Vec256<uint8_t>{v});
-    };
-    // Lanes of no candidate keep the rank -1.
-    __m256i r = _mm256_set1_epi8(-1);
-    for (int k = 0; k < 4; ++k)
-        r = _mm256_mask_loadu_epi8(r, mask[k], ranks + rank[k]);
-    const auto rank16 = hn::PromoteTo(d16, hn::Vec256<int8_t>{r});
-    auto p16 = [&]() HWY_ATTR {
-        __m512i v = _mm512_maskz_loadu_epi16(mask[0], P + at[0]);
-        v = _mm512_mask_loadu_epi16(v, mask[1], P + at[1]);
-        v = _mm512_mask_loadu_epi16(v, mask[2], P + at[2]);
-        v = _mm512_mask_loadu_epi16(v, mask[3], P + at[3]);
-        return hn::Vec512<uint16_t>{v};
-    };
-    ScoreVector8<false>(d16, a, S, M, P != nullptr, stride, bytes, rank16, p16, best);
+// The vectors' samples. Reading each of a vector's 16 samples per candidate
+// from its four runs by masked loads, then pairing the squares by
+// interleaves, kept the AVX-512 EPYC's shuffle and masked-load ports busy
+// (72 masked loads and 16 interleaves a vector). Instead, for each row q of
+// the domain blocks, each half's two runs are read as one 32-byte region:
+// run A's bytes from its first position, run B's (by one masked load) from
+// byte cA + 6 on, so that both runs' positions and the six samples after
+// them fit (cA + 6 + cB + 6 = 28). Widened to 16 bits, the region is the
+// table of one permute per pair of columns that the score rounds together
+// (2c and 2c'), which lays each candidate's two samples side by side: one
+// multiply-add gives the pair's sum of squares for 16 candidates. A whole
+// window reads run A's region by a plain load when rows have at least 32
+// samples: it may read 31 samples past run A's first position, into the
+// next row (no position of a whole window lies in the image's last 7 rows).
+struct PairedLayout {
+    // Per vector and half: run A's window row and first position, run B's,
+    // and run B's bytes in the region.
+    ptrdiff_t rowA[kWideVectors][2], dxA[kWideVectors][2], rowB[kWideVectors][2], dxB[kWideVectors][2];
+    uint32_t maskB[kWideVectors][2];
+    int32_t shiftB[kWideVectors][2];
+    // Per vector, half and pair (0: columns 0 and 6, 1: columns 2 and 4):
+    // lane 2i the sample of column 2c of candidate i, lane 2i + 1 of 2c';
+    // pair 2: the candidate's own position twice (its block mean).
+    uint16_t index[kWideVectors][2][3][32];
+};
+constexpr PairedLayout MakePairedLayout() {
+    PairedLayout l{};
+    for (size_t n = 0; n < kWideVectors; ++n)
+        for (int h = 0; h < 2; ++h) {
+            const WindowLanes& v = kPackedWindow[2 * n + size_t(h)];
+            const int32_t shift = v.countA + 6;
+            l.rowA[n][h] = v.rowA;
+            l.dxA[n][h] = v.firstA;
+            // An empty run B reads nothing; its place is run A's.
+            l.rowB[n][h] = v.countB > 0 ? v.rowB : v.rowA;
+            l.dxB[n][h] = v.countB > 0 ? v.firstB : v.firstA;
+            l.shiftB[n][h] = shift;
+            l.maskB[n][h] = v.countB > 0 ? (1u << (shift + v.countB + 6)) - (1u << shift) : 0u;
+            constexpr int kColumns[3][2] = {{0, 3}, {1, 2}, {0, 0}};
+            for (int pair = 0; pair < 3; ++pair)
+                for (int i = 0; i < 16; ++i) {
+                    const int at = i < v.countA ? i : shift + (i - v.countA);
+                    l.index[n][h][pair][2 * i] = uint16_t(at + (pair < 2 ? 2 * kColumns[pair][0] : 0));
+                    l.index[n][h][pair][2 * i + 1] = uint16_t(at + (pair < 2 ? 2 * kColumns[pair][1] : 0));
+                }
+        }
+    return l;
 }
+constexpr PairedLayout kPairedLayout = MakePairedLayout();
+constexpr bool PairedRegionsFit() {
+    for (size_t n = 0; n < 2 * kWideVectors; ++n)
+        if (kPackedWindow[n].countA + 6 + kPackedWindow[n].countB + 6 > 32) return false;
+    return true;
+}
+static_assert(PairedRegionsFit(), "each half's two runs and their six next samples fit 32 bytes");
 
-// The key of one candidate at `at`, as the portable loop scores it, or none
-// when it cannot beat `bound`.
-HWY_INLINE int32_t ScoreOne8(const uint8_t* S, const uint8_t* M, const uint16_t* P, ptrdiff_t stride,
-                             const int32_t* range, ptrdiff_t at, int32_t rank, int32_t bound) {
-    const int32_t mean = M[at];
-    int32_t total = P ? int32_t(P[at]) : 0;
-    auto squares = [&](int q, int32_t* t) {
-        const uint8_t* s = S + at + ptrdiff_t(2 * q) * stride;
-        for (int c = 0; c < 4; ++c) {
-            const int32_t d = range[4 * q + c] + mean - s[2 * c];
-            t[c] = d * d;
+// Vector n of the whole window: 16 candidates per half h, scored in 32-bit
+// lanes. `pairs[q][p]`: range values a[4q + c] and a[4q + c'] of pair p side
+// by side. rank and mask: the wide layout's (two runs per half).
+// kCut: the window is cut at the image's edges (or its rows are too short
+// to read past): the regions are read by masked loads too, of the bytes of
+// the rows' own candidates and the six after each (inside its domain
+// block), so nothing outside the image is touched.
+template <bool kCut>
+HWY_INLINE void ScorePaired8(const __m512i (*pairs)[2], const uint8_t* S, const uint8_t* M, const uint16_t* P,
+                             ptrdiff_t stride, const int8_t* ranks, size_t n, const ptrdiff_t* region,
+                             const ptrdiff_t* at, const ptrdiff_t* rank, const uint32_t* mask,
+                             __m512i& best) {
+    const PairedLayout& l = kPairedLayout;
+    // A lane's byte and the six after it.
+    auto spread = [](uint32_t m) {
+        m |= m << 1;
+        m |= m << 2;
+        return m | (m << 3);
+    };
+    uint32_t bytesA[2] = {}, bytesB[2] = {};
+    if constexpr (kCut)
+        for (int h = 0; h < 2; ++h) {
+            // Lane i of run B is byte cA + 6 + (i - cA) = i + 6 of the region.
+            bytesA[h] = spread((mask[2 * h] >> (16 * h)) & 0xFFFFu);
+            bytesB[h] = spread((mask[2 * h + 1] >> (16 * h)) & 0xFFFFu) << 6;
+        }
+    auto table = [&](const uint8_t* p, int h) {
+        if constexpr (kCut) {
+            const __m256i bytes = _mm256_maskz_loadu_epi8(bytesA[h], p + region[2 * h]);
+            return _mm512_cvtepu8_epi16(_mm256_mask_loadu_epi8(bytes, bytesB[h], p + region[2 * h + 1]));
+        } else {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + region[2 * h]));
+            return _mm512_cvtepu8_epi16(_mm256_mask_loadu_epi8(bytes, l.maskB[n][h], p + region[2 * h + 1]));
         }
     };
-    for (int q = 1; q <= 2; ++q) {
-        int32_t t[4];
-        squares(q, t);
-        total += ((t[0] + t[3] + 1) >> 1) + t[1] + t[2];
+    auto index = [&](int h, int pair) {
+        return _mm512_loadu_si512(reinterpret_cast<const void*>(l.index[n][h][pair]));
+    };
+    const __m512i one = _mm512_set1_epi32(1), two = _mm512_set1_epi32(2);
+    for (int h = 0; h < 2; ++h) {
+        const __m512i mean = _mm512_permutexvar_epi16(index(h, 2), table(M, h));
+        // The pair of row q: d = (s - m) + M - S of both columns, squared
+        // and summed.
+        auto pairSum = [&](const __m512i& t, int q, int pair) {
+            const __m512i d = _mm512_sub_epi16(_mm512_add_epi16(pairs[q][pair], mean),
+                                               _mm512_permutexvar_epi16(index(h, pair), t));
+            return _mm512_madd_epi16(d, d);
+        };
+        // Lanes [16h, 16h + 16) of the wide layout's runs: the ranks of this
+        // half (no candidate: -1) and its penalties.
+        const uint32_t lo = 16 * uint32_t(h);
+        __m128i r = _mm_set1_epi8(-1);
+        r = _mm_mask_loadu_epi8(r, __mmask16(mask[2 * h] >> lo), ranks + rank[2 * h] + lo);
+        r = _mm_mask_loadu_epi8(r, __mmask16(mask[2 * h + 1] >> lo), ranks + rank[2 * h + 1] + lo);
+        const __m512i rank32 = _mm512_cvtepi8_epi32(r);
+        __m512i total = _mm512_setzero_si512();
+        if (P) {
+            __m256i pv = _mm256_maskz_loadu_epi16(__mmask16(mask[2 * h] >> lo), P + at[2 * h] + lo);
+            pv = _mm256_mask_loadu_epi16(pv, __mmask16(mask[2 * h + 1] >> lo), P + at[2 * h + 1] + lo);
+            total = _mm512_cvtepu16_epi32(pv);
+        }
+        for (int q = 0; q < 4; ++q) {
+            const __m512i t = table(S + ptrdiff_t(2 * q) * stride, h);
+            const __m512i ends = pairSum(t, q, 0), mid = pairSum(t, q, 1);
+            // The edge rows weigh their inner pair by 1/2 and their corners
+            // by 1/4, the inner rows their ends by 1/2.
+            if (q == 0 || q == 3)
+                total = _mm512_add_epi32(total,
+                                         _mm512_add_epi32(_mm512_srli_epi32(_mm512_add_epi32(mid, one), 1),
+                                                          _mm512_srli_epi32(_mm512_add_epi32(ends, two), 2)));
+            else
+                total = _mm512_add_epi32(
+                    total, _mm512_add_epi32(_mm512_srli_epi32(_mm512_add_epi32(ends, one), 1), mid));
+        }
+        const __m512i key = _mm512_add_epi32(_mm512_slli_epi32(total, 7), rank32);
+        const __mmask16 candidate = _mm512_cmpge_epi32_mask(rank32, _mm512_setzero_si512());
+        best = _mm512_mask_min_epi32(best, candidate, best, key);
     }
-    if (total * 128 + rank > bound) return std::numeric_limits<int32_t>::max();
-    for (int q = 0; q <= 3; q += 3) {
-        int32_t t[4];
-        squares(q, t);
-        total += ((t[1] + t[2] + 1) >> 1) + ((t[0] + t[3] + 2) >> 2);
-    }
+}
+
+// The key of one candidate at `at`, as the portable loop scores it: its 16
+// samples in one vector of 16-bit lanes (each row's two pairs side by side),
+// one multiply-add for the eight pairs, each pair's rounding by its lane.
+HWY_INLINE int32_t ScoreOne8(const uint8_t* S, const uint8_t* M, const uint16_t* P, ptrdiff_t stride,
+                             const int32_t* range, ptrdiff_t at, int32_t rank) {
+    auto row = [&](int q) {
+        int64_t v;
+        std::memcpy(&v, S + at + ptrdiff_t(2 * q) * stride, 8);
+        return v;
+    };
+    // The even bytes of rows 0 .. 3 (columns 0, 2, 4, 6) as 16-bit lanes.
+    const __m128i even = _mm_set1_epi16(0x00FF);
+    const __m128i r01 = _mm_and_si128(_mm_set_epi64x(row(1), row(0)), even);
+    const __m128i r23 = _mm_and_si128(_mm_set_epi64x(row(3), row(2)), even);
+    const __m256i samples = _mm256_inserti128_si256(_mm256_castsi128_si256(r01), r23, 1);
+    const __m256i a = _mm512_cvtepi32_epi16(_mm512_loadu_si512(reinterpret_cast<const void*>(range)));
+    const __m256i d = _mm256_sub_epi16(_mm256_add_epi16(a, _mm256_set1_epi16(int16_t(M[at]))), samples);
+    // Per row the columns in the order 0, 3, 1, 2: pairs (ends, middle).
+    const __m256i order = _mm256_setr_epi16(0, 3, 1, 2, 4, 7, 5, 6, 8, 11, 9, 10, 12, 15, 13, 14);
+    const __m256i paired = _mm256_permutexvar_epi16(order, d);
+    const __m256i sums = _mm256_madd_epi16(paired, paired);
+    // Edge rows: ends by 1/4, middle by 1/2; inner rows: ends by 1/2.
+    const __m256i steps = _mm256_setr_epi32(2, 1, 1, 0, 1, 0, 2, 1);
+    const __m256i terms = _mm256_srlv_epi32(_mm256_add_epi32(sums, steps), steps);
+    __m128i t = _mm_add_epi32(_mm256_castsi256_si128(terms), _mm256_extracti128_si256(terms, 1));
+    t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0x4E));
+    t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0xB1));
+    const int32_t total = _mm_cvtsi128_si32(t) + (P ? int32_t(P[at]) : 0);
     return total * 128 + rank;
 }
 
@@ -436,21 +547,41 @@ HWY_INLINE bool SearchWide8(const uint8_t* S, const uint8_t* M, const uint16_t* 
     ptrdiff_t at[kWideRuns];
     for (size_t k = 0; k < kWideRuns; ++k)
         at[k] = (layout.row[k] + kZoomWindowTop) * stride + layout.dx[k];
-    const hn::FixedTag<int16_t, 32> d16;
-    const hn::RepartitionToWide<decltype(d16)> d32;
-    hn::Vec<decltype(d16)> a[16];
-    for (int k = 0; k < 16; ++k)
-        a[k] = hn::Set(d16, int16_t(range[k]));
+    const hn::RepartitionToWide<hn::FixedTag<int16_t, 32>> d32;
     auto best = hn::Set(d32, std::numeric_limits<int32_t>::max());
-    for (size_t n = 0; n < kWideVectors; ++n)
-        ScoreWide8(d16, a, S, M, P, stride, ranks, at + 4 * n, layout.rank + 4 * n, mask + 4 * n, best);
+    {
+        // pairs[q][p]: a[4q + c] in the even lanes, a[4q + c'] in the odd.
+        __m512i pairs[4][2];
+        for (int q = 0; q < 4; ++q) {
+            auto side = [&](int c, int c2) {
+                return _mm512_set1_epi32(int32_t(uint32_t(uint16_t(int16_t(range[4 * q + c]))) |
+                                                 (uint32_t(uint16_t(int16_t(range[4 * q + c2]))) << 16)));
+            };
+            pairs[q][0] = side(0, 3);
+            pairs[q][1] = side(1, 2);
+        }
+        const PairedLayout& l = kPairedLayout;
+        for (size_t n = 0; n < kWideVectors; ++n) {
+            ptrdiff_t region[4];
+            for (int h = 0; h < 2; ++h) {
+                region[2 * h] = (l.rowA[n][h] + kZoomWindowTop) * stride + l.dxA[n][h];
+                region[2 * h + 1] = (l.rowB[n][h] + kZoomWindowTop) * stride + l.dxB[n][h] - l.shiftB[n][h];
+            }
+            if (mask == layout.mask && stride >= 32)
+                ScorePaired8<false>(pairs, S, M, P, stride, ranks, n, region, at + 4 * n, layout.rank + 4 * n,
+                                    mask + 4 * n, best.raw);
+            else
+                ScorePaired8<true>(pairs, S, M, P, stride, ranks, n, region, at + 4 * n, layout.rank + 4 * n,
+                                   mask + 4 * n, best.raw);
+        }
+    }
     int32_t bestKey = int32_t(hn::GetLane(hn::MinOfLanes(d32, best)));
     // The top row's one position (dy = -8, dx = 0).
     const ZoomWindowRow top = rows[0];
     const int32_t topRank = ranks[-kZoomWindowLeft];
     if (top.count > 0 && top.first <= 0 && top.first + top.count > 0 && topRank >= 0)
-        bestKey = std::min(
-            bestKey, ScoreOne8(S, M, P, stride, range, ptrdiff_t(kZoomWindowTop) * stride, topRank, bestKey));
+        bestKey =
+            std::min(bestKey, ScoreOne8(S, M, P, stride, range, ptrdiff_t(kZoomWindowTop) * stride, topRank));
     key = bestKey == std::numeric_limits<int32_t>::max() ? -1 : int64_t(bestKey);
     return true;
 }
