@@ -856,43 +856,52 @@ TEST_F(QuickExportTest, ABandedWriteThatFailsLeavesTheFileThereAndSaysSo) {
     const QString folder = freshFolder(QStringLiteral("rows-full"));
     Resized r(writeSrgbPhoto(folder, "tall.jpg", 300, 1400), 4.0, 300);
     ASSERT_TRUE(r.doc);
-    for (int32_t type : {kVXImageFormatTIFF, kVXImageFormatPNG, kVXImageFormatJPEG}) {
-        SCOPED_TRACE(type);
-        const QString target =
-            QDir(folder).filePath(type == kVXImageFormatTIFF  ? QStringLiteral("good.tif")
-                                  : type == kVXImageFormatPNG ? QStringLiteral("good.png")
-                                                              : QStringLiteral("good.jpg"));
-        {
+    auto* stackLayer = dynamic_cast<GXStackLayer*>(r.doc.get()->targetLayer());
+    GXStackCtrlr* stack = stackLayer ? stackLayer->resizeStackCtrlr() : nullptr;
+    ASSERT_TRUE(stack && stack->sharpeningBundle());
+    // Plain, and sharpened (the rows finished band by band on their way).
+    for (const bool sharpened : {false, true})
+        for (int32_t type : {kVXImageFormatTIFF, kVXImageFormatPNG, kVXImageFormatJPEG}) {
+            SCOPED_TRACE(type);
+            SCOPED_TRACE(sharpened ? "sharpened" : "plain");
+            stack->sharpeningBundle()->setEnabled(sharpened);
+            const QString target =
+                QDir(folder).filePath(type == kVXImageFormatTIFF  ? QStringLiteral("good.tif")
+                                      : type == kVXImageFormatPNG ? QStringLiteral("good.png")
+                                                                  : QStringLiteral("good.jpg"));
+            {
+                QFile good(target);
+                ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+                good.write("the user's good file");
+            }
+            SXQuickExport qe;
+            Seam seam;
+            seam.fileAnswer = target;
+            seam.filterAnswer = qe.fileFilter(type);
+            seam.valueAnswer = 95;
+            VXImageFormatSetRowsInBandsFrom(1);
+            // Writes past 200 KB fail with EFBIG (the signal ignored) as on a
+            // full volume; the limit is put back at once.
+            rlimit before{};
+            ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &before));
+            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = before;
+            small.rlim_cur = 200 * 1024;
+            ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
+            const VXResult err = qe.exportDocument(nullptr, r.doc.get());
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, oldHandler);
+            VXImageFormatSetRowsInBandsFrom(0);
+            EXPECT_NE(0, err);
+            EXPECT_EQ(
+                1, seam.countMessages(QStringLiteral("The photo %1 could not be saved because of error %2.")
+                                          .arg(QFileInfo(target).fileName())
+                                          .arg(err)));
             QFile good(target);
-            ASSERT_TRUE(good.open(QIODevice::WriteOnly));
-            good.write("the user's good file");
+            ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+            EXPECT_EQ(good.readAll(), QByteArray("the user's good file"));
         }
-        SXQuickExport qe;
-        Seam seam;
-        seam.fileAnswer = target;
-        seam.filterAnswer = qe.fileFilter(type);
-        seam.valueAnswer = 95;
-        VXImageFormatSetRowsInBandsFrom(1);
-        // Writes past 200 KB fail with EFBIG (the signal ignored) as on a
-        // full volume; the limit is put back at once.
-        rlimit before{};
-        ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &before));
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = before;
-        small.rlim_cur = 200 * 1024;
-        ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
-        const VXResult err = qe.exportDocument(nullptr, r.doc.get());
-        ::setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, oldHandler);
-        VXImageFormatSetRowsInBandsFrom(0);
-        EXPECT_NE(0, err);
-        EXPECT_EQ(1, seam.countMessages(QStringLiteral("The photo %1 could not be saved because of error %2.")
-                                            .arg(QFileInfo(target).fileName())
-                                            .arg(err)));
-        QFile good(target);
-        ASSERT_TRUE(good.open(QIODevice::ReadOnly));
-        EXPECT_EQ(good.readAll(), QByteArray("the user's good file"));
-    }
+    stack->sharpeningBundle()->setEnabled(false);
     // The photo and the three good files, no temporary left behind.
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 4)
         << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
