@@ -765,7 +765,7 @@ QString writeDetailedPhoto(const QString& folder, const char* name, int32_t widt
 // whole picture's road writes with the same settings: the pane's default
 // (progressive, colours protected), the unsharp mask and the high pass at
 // several radii, two methods one after the other, film grain with and
-// without sharpening, as an 8-bit JPEG and a 16-bit TIFF. Before, these
+// without sharpening, as an 8-bit JPEG, a 16-bit TIFF and a PNG. Before, these
 // settings always took the whole road (several whole 16-bit copies).
 TEST_F(QuickExportTest, ASharpenedOrGrainedEnlargementIsFinishedInBandsAsTheWholeRoadFinishesIt) {
     const QString folder = freshFolder(QStringLiteral("finish"));
@@ -789,6 +789,7 @@ TEST_F(QuickExportTest, ASharpenedOrGrainedEnlargementIsFinishedInBandsAsTheWhol
         {"unsharp mask r 9, TIFF", kVXImageFormatTIFF, false, true, false, 9, false},
         {"high pass r 4, JPEG", kVXImageFormatJPEG, false, false, true, 4, false},
         {"progressive then unsharp mask r 1, TIFF", kVXImageFormatTIFF, true, true, false, 1, false},
+        {"progressive, PNG", kVXImageFormatPNG, true, false, false, 0, false},
         {"film grain, JPEG", kVXImageFormatJPEG, false, false, false, 0, true},
         {"high pass r 2 and film grain, TIFF", kVXImageFormatTIFF, false, false, true, 2, true},
     };
@@ -815,7 +816,9 @@ TEST_F(QuickExportTest, ASharpenedOrGrainedEnlargementIsFinishedInBandsAsTheWhol
             grain->setGrainAmount(0.4f);
             grain->setGrainSize(1.3f);
         }
-        const char* extension = row.type == kVXImageFormatJPEG ? "jpg" : "tif";
+        const char* extension = row.type == kVXImageFormatJPEG  ? "jpg"
+                                : row.type == kVXImageFormatPNG ? "png"
+                                                                : "tif";
         auto save = [&](const char* name, uint64_t bandsFrom) {
             VXImageFormatSetRowsInBandsFrom(bandsFrom);
             SXQuickExport qe;
