@@ -15,6 +15,8 @@
 #include "vx/core/VXThreads.h"
 #include "vx/framework/VXQtThreads.h"
 #include "sxexportrunner.h"
+#include "sxexportsharpeningparams.h"
+#include "sxexportwatermarkparams.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
 #include "vx/imageformats/VXImageFormat.h"
@@ -104,10 +106,13 @@ int32_t SXExportPhotosInFlight(SXExportJobData* job, int32_t processors, uint64_
     // The largest photo: its pixels at 16 bits with transparency, held as
     // loaded and as rendered, and each preset's output twice (resized and
     // sharpened); an output written band by band a few bands (about 32 MB
-    // each, see SXExportRunner::writeInBands). A photo whose size cannot be
-    // read counts as 24 MP.
+    // each, see SXExportRunner::writeInBands), and when it is sharpened or
+    // stamped the unsharp mask's copies of a band and a text drawn for the
+    // whole output (about 260 MB more, measured on a 24000 x 16000 output).
+    // A photo whose size cannot be read counts as 24 MP.
     constexpr uint64_t kSampleBytes = 4 * 2;
     constexpr uint64_t kBandedOutputBytes = uint64_t(128) << 20;
+    constexpr uint64_t kBandedFinishingBytes = uint64_t(256) << 20;
     uint64_t largest = 0;
     for (int32_t k = 0; k < photos; ++k) {
         SXExportPhoto* photo = list->at(k);
@@ -148,7 +153,10 @@ int32_t SXExportPhotosInFlight(SXExportJobData* job, int32_t processors, uint64_
                 2 * uint64_t(std::max(target.width, 1)) * uint64_t(std::max(target.height, 1)) * kSampleBytes;
             const bool banded = flatKind && SXExportRunner::presetWritesInBands(job->presetAt(i),
                                                                                 target.width, target.height);
-            out = std::max(out, banded ? std::min(whole, kBandedOutputBytes) : whole);
+            SXExportParams2* preset = job->presetAt(i);
+            const bool finished = preset->sharpeningParams()->mEnabled || preset->watermarkParams()->mEnabled;
+            const uint64_t inBands = kBandedOutputBytes + (finished ? kBandedFinishingBytes : 0);
+            out = std::max(out, banded ? std::min(whole, inBands) : whole);
         }
         largest = std::max(largest, 2 * uint64_t(w) * uint64_t(h) * kSampleBytes + out);
     }

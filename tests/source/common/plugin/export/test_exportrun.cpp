@@ -1189,6 +1189,10 @@ TEST_F(ExportRun, PhotosWhoseHugeOutputsAreWrittenInBandsGoSideBySide) {
         j.get()->setPhotoList(list.get());
         j.get()->addPresets({p.get()});
         EXPECT_EQ(SXExportPhotosInFlight(j.get(), 15, uint64_t(20) << 30), 4);
+        // Where memory is short the bands' sharpening and stamping count:
+        // 2 GB available take two plain photos (each 0.38 GB loaded and
+        // rendered and 0.13 GB of bands), one that is finished too.
+        EXPECT_EQ(SXExportPhotosInFlight(j.get(), 15, uint64_t(2) << 30), sharpen ? 1 : 2);
     }
     // CMYK documents of the same size take the whole road: one at a time.
     SXExportOwner<SXExportPhotoList> cmyk(new SXExportPhotoList());
