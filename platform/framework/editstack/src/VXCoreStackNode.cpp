@@ -621,7 +621,8 @@ VXResult VXCoreStackBundle::maskCoverage(VXCoreImage* input, std::vector<float>*
     const std::shared_ptr<const VXEffectsMaskSettings> mask = maskSettings();
     if (!input || !mask || VXEffectsMaskCoversAll(*mask)) return kVXNoErr;
     VXEffectsMaskSettings s = *mask;
-    s.scale = mRenderScale > 0 ? mRenderScale : 1.0f;
+    const float scale = mRenderScale.load();
+    s.scale = scale > 0 ? scale : 1.0f;
     if (const VXCoreStackCtrlr* ctrlr = stackCtrlr()) {
         // The mask lies in the photo's own pixels, as the settings were
         // made; over a reduced copy of the photo (a thumbnail) the render

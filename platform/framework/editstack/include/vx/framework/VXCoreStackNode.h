@@ -387,8 +387,9 @@ protected:
     int64_t mCachedInputID = -1;
     float mCachedScale = 0;
     uint64_t mCachedMaskGeneration = 0;
-    // The scale of the render under way (the render thread's).
-    float mRenderScale = 1;
+    // The scale of the render under way (a render's bands may be made on
+    // several threads at once, each writing the same scale).
+    std::atomic<float> mRenderScale{1};
 };
 using VXCoreStackBundleOwner = VXHandle<VXCoreStackBundle*, VXCoreRelease<VXCoreStackBundle>>;
 
