@@ -36,7 +36,11 @@ namespace stng::kernels {
 // that lands in a later row of the same image, never past its last row. When
 // the rows are the whole window (every candidate inside the image, so i >= 8
 // and j >= 7), the 8-bit kernel also reads up to 16 samples before the first
-// position of rows dy >= -7: that lands in the row above, inside the image.
+// position of rows dy >= -7: that lands in the row above, inside the image;
+// on AVX-512, with rows of at least 32 samples, it reads instead up to 31
+// samples past the first position of rows dy >= -7 (of its domain blocks'
+// rows too): that lands at most in the next row, inside the image. Cut
+// windows read only their candidates' samples there.
 // ---------------------------------------------------------------------------
 inline constexpr int kZoomWindowTop = -8;
 inline constexpr int kZoomWindowRows = 16;
