@@ -543,9 +543,16 @@ TEST(EditModule, TheFilmstripCellOfAnEditedPhotoShowsItsNewRendering) {
 // them a second time).
 TEST(EditModule, TheDetailViewShowsAnEditedPhotoWholeAndSharpAsItsStoredRendering) {
     // Exposure +1 keeps the disc inside the gamut; +3 drives it past the
-    // top, where the working space decides what colour it clips to.
-    for (const int exposure : {1, 3}) {
-        SCOPED_TRACE("exposure " + std::to_string(exposure));
+    // top, where the working space decides what colour it clips to. A photo
+    // cropped square shows square (it showed stretched back to the whole
+    // photo's 3:2).
+    struct Case {
+        int exposure;
+        bool square;
+    };
+    for (const Case& c : {Case{1, false}, Case{3, false}, Case{1, true}}) {
+        const int exposure = c.exposure;
+        SCOPED_TRACE("exposure " + std::to_string(exposure) + (c.square ? ", cropped square" : ""));
         freshProfile();
         const QString photos = folderUnderTmp("edit-detail-render");
         const QString photo = photos + "/lines.jpg";
@@ -576,6 +583,13 @@ TEST(EditModule, TheDetailViewShowsAnEditedPhotoWholeAndSharpAsItsStoredRenderin
         ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleColorTone', 'ToneEnhancerExposure', " +
                       QString::number(exposure) + ")"),
                   "0");
+        if (c.square) {
+            // The crop tool's right edge dragged in to the photo's height.
+            ASSERT_EQ(ask("SXTools.selectTool(18)"), "true");
+            ASSERT_EQ(ask("SXTools.drag([1919.5, 640, 1279.5, 640], '')"), "true");
+            ASSERT_EQ(ask("SXTools.selectTool(9)"), "true");
+            ASSERT_EQ(ask("SXTools.undoTexts().pop()"), "Crop");
+        }
         backToBrowse();
         const QString stored = out + "/stored.png";
         ASSERT_TRUE(
@@ -583,6 +597,9 @@ TEST(EditModule, TheDetailViewShowsAnEditedPhotoWholeAndSharpAsItsStoredRenderin
             << AppHost::logText().toStdString();
         const QImage rendering = QImage(stored).convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(rendering.isNull());
+        const double proportions = double(rendering.width()) / rendering.height();
+        EXPECT_NEAR(proportions, c.square ? 1.0 : 1.5, 0.01)
+            << rendering.width() << "x" << rendering.height();
 
         // The photo's rectangle in a picture of the view is what differs from
         // the view's background (its corner); in it the picture is compared
@@ -644,10 +661,10 @@ TEST(EditModule, TheDetailViewShowsAnEditedPhotoWholeAndSharpAsItsStoredRenderin
                            << ask("BRController.detailViewState()").toStdString();
         const QSize view = drawn.size();
         const Shown shown = compare(drawn);
-        // Whole and fitted: the photo's proportions, across the view's width
-        // or height.
+        // Whole and fitted: the edited photo's proportions, across the
+        // view's width or height.
         ASSERT_FALSE(shown.rect.isEmpty()) << "the detail view shows nothing";
-        EXPECT_NEAR(double(shown.rect.width()) / shown.rect.height(), 1.5, 0.03)
+        EXPECT_NEAR(double(shown.rect.width()) / shown.rect.height(), proportions, 0.03)
             << shown.rect.width() << "x" << shown.rect.height() << " in " << view.width() << "x"
             << view.height();
         EXPECT_TRUE(shown.rect.width() >= view.width() - 4 || shown.rect.height() >= view.height() - 4)

@@ -28,6 +28,18 @@ VXRectF VXCoreStackDocDataProvider::origImageRectAt100() {
     return mCtrlr ? mCtrlr->origImageRectAt100() : VXRectF{};
 }
 
+VXRectF VXCoreStackDocDataProvider::filteredImageRectAt100() {
+    if (!mCtrlr) return mImageRect;
+    const VXRectF out = mCtrlr->outputRectAt100();
+    const VXRectF own = mCtrlr->origImageRectAt100();
+    if (out.isEmpty()) return origImageRectAt100();
+    if (mImageRect.isEmpty() || own.isEmpty()) return out;
+    // The stack may hold a fit-sized preview of the photo: its output is
+    // measured in the stack's pixels, the view in the photo's.
+    const float sx = mImageRect.width / own.width, sy = mImageRect.height / own.height;
+    return VXRectF{out.x * sx, out.y * sy, out.width * sx, out.height * sy};
+}
+
 bool VXCoreStackDocDataProvider::imageLoaded() {
     VXCoreStackCtrlr* stack = mCtrlr ? mCtrlr->targetStackCtrlr() : nullptr;
     return stack && stack->base100Image();

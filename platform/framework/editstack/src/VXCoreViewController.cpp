@@ -721,7 +721,9 @@ void VXCoreViewController::refreshSourceImage() {
 
 void VXCoreViewController::takeSourceImage(bool force) {
     if (!mImageSource) return;
-    const VXRectF rect = mImageSource->origImageRectAt100();
+    // The picture a render gives covers what the source's edit leaves of
+    // the image (a cropped photo is drawn in the crop's proportions).
+    const VXRectF rect = mImageSource->filteredImageRectAt100();
     if (rect.isEmpty()) return;
     const QSize sizeRI(int(rect.width + 0.5f), int(rect.height + 0.5f));
     // The magnification drawn: the stored one, else the fit into the view

@@ -4,7 +4,9 @@
 // another scale than the photo's 100 % (a fit-sized preview rendered with
 // the photo's settings): the provider's rectangle is the photo's at 100 %,
 // and requests are scaled to the stack's own rectangle, never above its
-// pixels.
+// pixels. Its filtered rectangle is what a render gives: the controller's
+// output (after a crop, a turn) at that same scale, so a view lays a cropped
+// photo out in the crop's proportions rather than the whole photo's.
 
 #include "vx/core/CBaseCore.h"
 #include "vx/framework/VXCoreViewDataProvider.h"
@@ -23,7 +25,9 @@ public:
     VXResult createImage(const VXCoreStackCreateImageParams& params, VXCoreImage** outImage) override;
     // The rectangle set with setImageRect, else the controller's.
     VXRectF origImageRectAt100() override;
-    VXRectF filteredImageRectAt100() override { return origImageRectAt100(); }
+    // The controller's output rectangle, scaled as origImageRectAt100 is
+    // to the controller's own.
+    VXRectF filteredImageRectAt100() override;
     bool imageLoaded() override;
     void invalidateCache() override {}
 
