@@ -860,6 +860,58 @@ TEST(EditModule, APhotoOpensChangesWithFilmGrainAndKeepsItsSettings) {
     quit(app);
 }
 
+// A photo whose file cannot be read opens as the unavailable picture with
+// the reason in words under it (not the picture alone), and its file is
+// left as it was; the next good photo opens without it.
+TEST(EditModule, APhotoWhoseFileCannotBeReadSaysWhyInTheView) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-unreadable");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    QByteArray whole;
+    {
+        QFile f(jpeg);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        whole = f.readAll();
+    }
+    struct Case {
+        QString name;
+        QByteArray bytes;
+        QString reason;
+    };
+    const std::vector<Case> cases = {
+        {"empty.jpg", QByteArray(), "The file is empty."},
+        {"cut.jpg", whole.left(whole.size() / 3), "The file is damaged or incomplete."},
+        {"notes.jpg", QByteArray("not a photo at all\n"), "This is not an image file."},
+    };
+    for (const Case& c : cases) {
+        QFile f(photos + "/" + c.name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(c.bytes), c.bytes.size());
+    }
+    AppHost app({photos});
+    ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString path = photos + "/" + c.name;
+        ASSERT_TRUE(waitFor("BRController.selectPaths([" + quoted(path) + "])", "1"))
+            << AppHost::logText().toStdString();
+        ASSERT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Edit')"), "true");
+        ASSERT_TRUE(waitFor("PCPlugin.documentState()", "unavailable", 60000))
+            << ask("PCPlugin.documentState()").toStdString() << AppHost::logText().toStdString();
+        EXPECT_EQ(ask("PCPlugin.unavailableReason()"), c.reason);
+        shot("edit-module-unreadable-" + c.name.section('.', 0, 0));
+        ASSERT_NO_FATAL_FAILURE(backToBrowse());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.bytes) << "the file was changed";
+    }
+    enterEdit(jpeg);
+    EXPECT_EQ(ask("PCPlugin.unavailableReason()"), "");
+    backToBrowse();
+    quit(app);
+}
+
 // The footer as a user presses it: a loaded photo becomes the window's
 // document, which enables Done and Cancel; Done stores the settings and
 // goes back to browse with the photo selected, Cancel after a change

@@ -1,7 +1,19 @@
 #include "vx/framework/VXQtImageUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPen>
+#include <QPointF>
+#include <QPolygonF>
+#include <QRect>
+#include <QRectF>
+#include <QSize>
+#include <QString>
 
 #include "vx/core/VXLog.h"
 #include "vx/imaging/VXColorProfile.h"
@@ -149,4 +161,49 @@ QColor VXQtImageUtils::displayColorFromWorkingColor(const QColor& working) {
 
 QColor VXQtImageUtils::workingColorFromDisplayColor(const QColor& display) {
     return convertColor(display, kVXColorProfileSRGB, kVXColorProfileProPhoto22);
+}
+
+VXImageRef VXQtImageUtils::createUnavailableImage(const QString& reason) {
+    QImage image(QStringLiteral(":/VXWidgets/TessolImageUnavailable"));
+    if (image.isNull()) {
+        // Drawn when the widget library has no picture of its own: a frame
+        // with a sun and hills, crossed out.
+        image = QImage(384, 288, QImage::Format_RGB32);
+        image.fill(QColor(38, 38, 38));
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(150, 150, 150), 8));
+        p.setBrush(QColor(70, 70, 70));
+        p.drawRoundedRect(QRectF(12, 12, 360, 264), 20, 20);
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(135, 114), 24, 24);
+        QPolygonF hill;
+        hill << QPointF(60, 240) << QPointF(165, 144) << QPointF(240, 210) << QPointF(285, 174)
+             << QPointF(330, 240);
+        p.drawPolyline(hill);
+        p.setPen(QPen(QColor(210, 70, 60), 14, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(90, 60), QPointF(294, 228));
+        p.drawLine(QPointF(294, 60), QPointF(90, 228));
+    }
+    if (!reason.isEmpty()) {
+        // A band under the picture, wide enough for the words at a size that
+        // stays legible when the view fits the whole placeholder.
+        QFont font;
+        font.setPixelSize(std::max(18, image.height() / 12));
+        const QFontMetrics metrics(font);
+        const int width = std::max(image.width(), metrics.horizontalAdvance(reason) + 40);
+        const int band = metrics.height() * 2;
+        QImage framed(width, image.height() + band, QImage::Format_RGB32);
+        framed.fill(image.pixel(0, 0));
+        QPainter p(&framed);
+        p.drawImage((width - image.width()) / 2, 0, image);
+        p.setFont(font);
+        p.setPen(QColor(220, 220, 220));
+        p.drawText(QRect(0, image.height(), width, band), Qt::AlignCenter, reason);
+        p.end();
+        image = framed;
+    }
+    VXImageRef out = nullptr;
+    if (createVXImageFromQImage(image, &out) != kVXNoErr) return nullptr;
+    return out;
 }

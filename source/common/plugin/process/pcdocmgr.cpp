@@ -84,24 +84,8 @@ VXResult PCDocItem::initFromCatalog(VXExploreService* service, VXPhotoLocation* 
     return logged(mBackupMgr->findBackup(mPath, mGuid));
 }
 
-VXImageRef PCDocItem::unavailableImage() {
-    QImage image(QStringLiteral(":/VXWidgets/TessolImageUnavailable"));
-    if (image.isNull()) {
-        // Drawn when the widget library has no picture of its own: a grey
-        // frame crossed out.
-        image = QImage(480, 320, QImage::Format_ARGB32);
-        image.fill(QColor(0x4a, 0x4a, 0x4a));
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(0x9a, 0x9a, 0x9a), 6));
-        const QRect frame = image.rect().adjusted(40, 40, -40, -40);
-        painter.drawRect(frame);
-        painter.drawLine(frame.topLeft(), frame.bottomRight());
-        painter.drawLine(frame.topRight(), frame.bottomLeft());
-    }
-    VXImageRef out = nullptr;
-    if (VXQtImageUtils::createVXImageFromQImage(image, &out)) return nullptr;
-    return out;
+VXImageRef PCDocItem::unavailableImage(const QString& reason) {
+    return VXQtImageUtils::createUnavailableImage(reason);
 }
 
 VXResult PCDocItem::loadPreview(VXPreviewSvc* previews) {

@@ -64,8 +64,9 @@ public:
     // The image shown while the photo loads: the preview cache's thumbnail,
     // else the unavailable picture (1016 when not even that can be had).
     VXResult loadPreview(VXPreviewSvc* previews);
-    // The unavailable picture of the widget library (null when missing).
-    static VXImageRef unavailableImage();
+    // The unavailable picture of the widget library, with `reason` in words
+    // under it when given (null when it cannot be made).
+    static VXImageRef unavailableImage(const QString& reason = QString());
 
     const VXExploreKey& key() const { return mKey; }
     const QString& guid() const { return mGuid; }

@@ -282,13 +282,14 @@ VXResult PCPlugin::loadDoc(VXPhotoLocation* location) {
     item->setEditing(true);
     mController->moduleView()->showPreview(item->preview(), item->size());
     mState = QStringLiteral("preview");
+    mUnavailableReason.clear();
     mController->setDocumentLoading(true);
     ++mPendingLoads;
     const VXResult err = mDocMgr->loadDoc(item, true);
     if (err) {
         --mPendingLoads;
         mController->setDocumentLoading(false);
-        showUnavailable();
+        showUnavailable(item->path());
     }
     item->Release();
     return err;
@@ -348,7 +349,7 @@ void PCPlugin::onDocReady(PCDocMsg message) {
     mController->setDocumentLoading(false);
     PCDocItem* item = mDocMgr->findDoc(message.key);
     if (message.result || !item || !item->docCtrlr()) {
-        showUnavailable();
+        showUnavailable(item ? item->path() : VXQtPath());
     } else {
         const VXResult err = finishDocReadyNormal(item);
         mState = err ? QStringLiteral("unavailable") : QStringLiteral("ready");
@@ -469,8 +470,11 @@ void PCPlugin::finishCurrentTool() {
     if (PCToolController* tools = mController ? mController->palette() : nullptr) tools->finishCurrentTool();
 }
 
-void PCPlugin::showUnavailable() {
-    VXImageOwner unavailable(PCDocItem::unavailableImage());
+void PCPlugin::showUnavailable(const VXQtPath& path) {
+    // The picture says in words why the photo cannot be edited when its
+    // file tells (gone, empty, not an image, damaged), as browse's views do.
+    mUnavailableReason = path.isEmpty() ? QString() : SXDocMgr::unreadablePhotoReason(path.toString());
+    VXImageOwner unavailable(PCDocItem::unavailableImage(mUnavailableReason));
     mController->moduleView()->showPreview(unavailable.get(), QSize());
     mState = QStringLiteral("unavailable");
 }

@@ -207,6 +207,8 @@ public:
     // ---- for functional-test scripts (the test route) ----
     // "none", "preview" (loading), "ready" or "unavailable".
     Q_INVOKABLE QString documentState() const { return mState; }
+    // The reason the unavailable picture shows in words ("" for none).
+    Q_INVOKABLE QString unavailableReason() const { return mUnavailableReason; }
     Q_INVOKABLE QString shownKey() const { return mShownKey.value(); }
     Q_INVOKABLE int lastLoadResult() const { return mLastLoadResult; }
     Q_INVOKABLE int insertBundle(const QString& classID);
@@ -427,7 +429,9 @@ private:
     VXResult renderForFileBasedHost(KMFDoc* doc);
     // The results of leaving for the host, by exit mode (deactivation).
     void returnResults(KMFRunInfo& runInfo, KMFExitMode mode);
-    void showUnavailable();
+    // The unavailable picture for the photo at `path`, with the reason its
+    // file gives (none for an empty path).
+    void showUnavailable(const VXQtPath& path);
     void onLastUpdateTimeout();
     // Gives the preset browser the open photo with its current settings
     // (none without a ready single-layer photo).
@@ -445,6 +449,7 @@ private:
     VXExploreKey mDocKey;
     VXExploreKey mShownKey;
     VXQtPath mDocPath;
+    QString mUnavailableReason;
     QString mDocName;
     QString mState = QStringLiteral("none");
     int mPendingLoads = 0;

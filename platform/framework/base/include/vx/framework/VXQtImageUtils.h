@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QString>
 
 #include "vx/imaging/VXImage.h"
 
@@ -23,6 +24,11 @@ VXResult createVXImageFromQImage(const QImage& image, VXImageRef* outImage);
 // reference); otherwise, or without a photo size, the image retained.
 // Null for a null image.
 VXImageRef correctAspectRatio(VXImageRef image, int32_t width, int32_t height, double tolerance);
+// The picture shown in place of a photo that cannot be shown: the widget
+// library's crossed-out frame (drawn here when the library has none), with
+// `reason` in words in a band under it when one is given, so the user reads
+// why where the photo would be. Null when the image cannot be made.
+VXImageRef createUnavailableImage(const QString& reason = QString());
 // Whether an image is a grid-sized thumbnail (neither side above 160).
 bool isThumbnail(VXImageRef image);
 // Colours between the edit working space (ProPhoto with gamma 2.2, where
