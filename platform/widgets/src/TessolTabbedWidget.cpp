@@ -123,14 +123,27 @@ void TessolTabbedWidget::fitTabTexts() {
         t.button->setToolTip(QString());
         if (t.visible) shown << &t;
     }
-    if (!mShortens || shown.isEmpty() || width() <= 0) return;
     const QMargins m = mRow->contentsMargins();
-    int room = width() - m.left() - m.right();
+    int actions = 0;
     for (QToolButton* b : mActions)
-        if (!b->isHidden()) room -= b->sizeHint().width() + mRow->spacing();
+        if (b->isVisibleTo(this)) actions += b->sizeHint().width() + mRow->spacing();
     int needed = 0;
     for (const Tab* t : shown)
         needed += t->button->sizeHint().width() + mRow->spacing();
+    // The whole row counts the hidden tabs and buttons too: a panel sized to
+    // it stays put while they come and go.
+    int whole = m.left() + m.right();
+    for (const Tab& t : mTabs)
+        whole += t.button->sizeHint().width() + mRow->spacing();
+    for (QToolButton* b : mActions)
+        whole += b->sizeHint().width() + mRow->spacing();
+    if (mTabs.isEmpty() && mActions.isEmpty()) whole = 0;
+    if (whole != mWholeRowWidth) {
+        mWholeRowWidth = whole;
+        emit wholeRowWidthChanged(whole);
+    }
+    if (!mShortens || shown.isEmpty() || width() <= 0) return;
+    const int room = width() - m.left() - m.right() - actions;
     // Letters come off the widest text until the row fits (or every text
     // is down to a few letters).
     for (int guard = 0; needed > room && guard < 400; ++guard) {
@@ -165,6 +178,7 @@ bool TessolTabbedWidget::removeTab(const QString& name) {
             tab.page->setParent(nullptr);
         }
         relayoutRow();
+        fitTabTexts();
         if (mSelected == name) {
             mSelected.clear();
             for (const Tab& t : mTabs)
@@ -181,6 +195,7 @@ bool TessolTabbedWidget::removeTab(const QString& name) {
 void TessolTabbedWidget::setTabVisible(const QString& name, bool visible) {
     if (QToolButton* action = mActions.value(name)) {
         action->setVisible(visible);
+        fitTabTexts();
         return;
     }
     Tab* tab = find(name);
@@ -242,6 +257,11 @@ QString TessolTabbedWidget::tabText(const QString& name) const {
     return tab ? tab->text : QString();
 }
 
+QAbstractButton* TessolTabbedWidget::tabButton(const QString& name) const {
+    const Tab* tab = find(name);
+    return tab ? tab->button : nullptr;
+}
+
 QAbstractButton* TessolTabbedWidget::addActionButton(const QString& name, const QString& toolTip,
                                                      bool checked, QObject* target, const char* slot) {
     if (name.isEmpty() || mActions.contains(name)) return mActions.value(name);
@@ -257,6 +277,7 @@ QAbstractButton* TessolTabbedWidget::addActionButton(const QString& name, const 
     if (target && slot) connect(b, SIGNAL(toggled(bool)), target, slot);
     mActions.insert(name, b);
     relayoutRow();
+    fitTabTexts();
     return b;
 }
 

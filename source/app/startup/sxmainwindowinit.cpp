@@ -548,6 +548,7 @@ VXResult SXMainWindow::appDidFinishLaunching(bool) {
         SXStartupNotAvailable(SXStartupServices::kCloudSync); // the background sign-in
     setAcceptDrops(true);
     mLaunchFinished = true;
+    scheduleFitMiddleFooter(); // the left panel fits its tabs in the window's size
     if (s->productIsFirstLaunch()) {
         importLegacyEffectsPresets();
         s->setProductIsFirstLaunch(false);

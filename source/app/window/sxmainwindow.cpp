@@ -39,11 +39,13 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMargins>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QPushButton>
+#include <QRect>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -317,9 +319,13 @@ SXMainWindow::SXMainWindow(QWidget* parent)
     // Left tabs: the panes, shown by "My Catalogs" and "Browse" alike.
     TessolTabbedWidget* tabs = mUi->mLeftTabbedWidgetBrowseAndNDE;
     tabs->setTabAlignment(1);
-    // The Filters tab comes and goes beside the others: the row shortens
-    // their texts rather than outgrow the panel.
+    // The Filters tab comes and goes beside the others, and translated tab
+    // names are longer: the panel is as wide as the row with all its tabs
+    // needs, as far as the window has room (fitLeftPanelToTabs), so nothing
+    // moves when the Filters tab comes; only a row wider than that shortens
+    // its texts rather than outgrow the panel.
     tabs->setShortensTabTexts(true);
+    connect(tabs, &TessolTabbedWidget::wholeRowWidthChanged, this, &SXMainWindow::scheduleFitMiddleFooter);
     mPanes = new TessolPanes(this);
     mPanes->setObjectName(QStringLiteral("mPanes"));
     mPanesScrollArea = new TessolScrollArea(this);
@@ -2035,10 +2041,15 @@ void SXMainWindow::saveSidePanelSizes() {
 void SXMainWindow::restoreSidePanelSizes() {
     const QList<int> sizes = settings()->mainSplitterSizes();
     if (sizes.size() == 3) mUi->mHorzSplitter->setSizes(sizes);
+    // Widths the user left last time stay the user's.
+    if (settings()->hasMainSplitterSizes() && sizes.size() == 3 && sizes[0] > 0) mLeftPanelSizedByUser = true;
     updateFooterMinimumWidths();
 }
 
 void SXMainWindow::onHorzSplitterMoved(int, int) {
+    // A width the user drags to is the user's: the left panel is no longer
+    // widened for its tabs.
+    mLeftPanelSizedByUser = true;
     saveSidePanelSizes();
     updateFooterMinimumWidths();
 }
@@ -2061,6 +2072,39 @@ void SXMainWindow::updateFooterMinimumWidths() {
     scheduleFitMiddleFooter();
 }
 
+void SXMainWindow::fitLeftPanelToTabs() {
+    Ui::SXMainWindow& ui = *mUi;
+    QWidget* panel = ui.mLeftPanel;
+    const QMargins outer = ui.verticalLayout_4->contentsMargins();
+    const QMargins inner = ui.verticalLayout_13->contentsMargins();
+    const int needed =
+        std::min(panel->maximumWidth(), ui.mLeftTabbedWidgetBrowseAndNDE->wholeRowWidth() + outer.left() +
+                                            outer.right() + inner.left() + inner.right());
+    // Other tab names (another language, a module's tab) are fitted again,
+    // even after the user sized the panel.
+    if (needed != mLeftTabsNeed) {
+        if (mLeftTabsNeed > 0) mLeftPanelSizedByUser = false;
+        mLeftTabsNeed = needed;
+    }
+    if (mLeftPanelSizedByUser || !mLaunchFinished) return;
+    TessolHSplitter* splitter = ui.mHorzSplitter;
+    QList<int> sizes = splitter->sizes();
+    const int index = splitter->indexOf(panel);
+    const int middle = splitter->indexOf(ui.mMiddlePanel);
+    // A folded panel (or one not laid out yet) is fitted when it opens.
+    if (index < 0 || middle < 0 || sizes[index] <= 0) return;
+    // The panel widens only when the middle panel can spare all of it above
+    // its minimum, once the window has its size: a window too small for that
+    // keeps its panels (the row shortens its texts there). Its own minimum
+    // stays, so the splitter never folds it for the tabs.
+    const int grow = needed - sizes[index];
+    if (grow <= 0 || sizes[middle] - grow < ui.mMiddlePanel->minimumWidth()) return;
+    sizes[index] += grow;
+    sizes[middle] -= grow;
+    splitter->setSizes(sizes);
+    updateFooterMinimumWidths();
+}
+
 void SXMainWindow::scheduleFitMiddleFooter() {
     if (mFitScheduled) return;
     mFitScheduled = true;
@@ -2069,6 +2113,7 @@ void SXMainWindow::scheduleFitMiddleFooter() {
         [this] {
             mFitScheduled = false;
             fitSidePanels();
+            fitLeftPanelToTabs();
             fitMiddleFooter();
         },
         Qt::QueuedConnection);
@@ -3367,6 +3412,19 @@ QString SXMainWindow::lernixPage() const {
 
 QVariantList SXMainWindow::windowGeometry() const {
     return {x(), y(), width(), height()};
+}
+QStringList SXMainWindow::leftTabsShown() const {
+    const TessolTabbedWidget* tabs = mUi->mLeftTabbedWidgetBrowseAndNDE;
+    QWidget* panel = mUi->mLeftPanel;
+    QStringList out;
+    for (const QString& name : tabs->tabNames()) {
+        const QAbstractButton* button = tabs->tabButton(name);
+        if (!button || !tabs->isTabVisible(name)) continue;
+        const QRect inPanel(button->mapTo(panel, QPoint(0, 0)), button->size());
+        const bool whole = panel->rect().contains(inPanel);
+        out << QStringLiteral("%1|%2|%3").arg(tabs->tabText(name), button->text(), whole ? "1" : "0");
+    }
+    return out;
 }
 void SXMainWindow::moveWindowTo(int x, int y) {
     move(x, y);

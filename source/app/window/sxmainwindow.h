@@ -191,6 +191,10 @@ public:
     Q_INVOKABLE bool moveSplitter(const QString& splitterName, const QVariantList& sizes);
     // [x, y, width, height] of the window.
     Q_INVOKABLE QVariantList windowGeometry() const;
+    // The left panel's shown tabs, each as "text|shown|fits": the tab's whole
+    // text, the text its button shows, and 1 when the button lies whole
+    // inside the panel (0 when the panel cuts it).
+    Q_INVOKABLE QStringList leftTabsShown() const;
     // The learning window's own page of this configuration, below the
     // pages folder ("Pages/lernix.html").
     Q_INVOKABLE QString lernixPage() const;
@@ -654,6 +658,9 @@ private:
     // Folds the side panels the window has no room for (right first) and
     // unfolds them when the room comes back.
     void fitSidePanels();
+    // Widens the left panel to the width its tab row needs to show each tab's
+    // whole text, as far as the window has room (within the panel's widest).
+    void fitLeftPanelToTabs();
     void fitMinimumSizeToScreen(QScreen* screen);
     void scheduleFitMiddleFooter();
     void retranslate();
@@ -737,6 +744,10 @@ private:
     QSize mFrameMinimum; // the form's minimum, before a small screen bounds it
     bool mLeftFoldedForRoom = false;
     bool mRightFoldedForRoom = false;
+    // The width the left panel needs for its tabs' whole names, and whether
+    // the user sized the panel since (then it is not widened for them).
+    int mLeftTabsNeed = 0;
+    bool mLeftPanelSizedByUser = false;
 
     // Window state.
     bool mMinimizedByApp = false;

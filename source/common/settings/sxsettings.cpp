@@ -1606,6 +1606,10 @@ QList<int> SXSettings::mainSplitterSizes() const {
                        {QStringLiteral("312"), QStringLiteral("400"), QStringLiteral("312")});
 }
 
+bool SXSettings::hasMainSplitterSizes() const {
+    return mStore->contains(mainSplitterKey());
+}
+
 void SXSettings::setSidePanelsExpanded(const QList<int>& sizes) {
     // Left, centre and right pane: fewer sizes name no side panels.
     if (sizes.size() < 3) return;

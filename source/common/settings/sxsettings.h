@@ -559,6 +559,9 @@ public:
     void saveMainWindowGeometry();
     QString mainSplitterKey() const;
     QList<int> mainSplitterSizes() const;
+    // Whether the user's own sizes are stored (else mainSplitterSizes gives
+    // a new user's).
+    bool hasMainSplitterSizes() const;
     void setSidePanelsExpanded(const QList<int>& sizes);
     QString filmstripSplitterKey() const;
     QList<int> filmstripSplitterSizes() const;

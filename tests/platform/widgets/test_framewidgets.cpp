@@ -311,6 +311,44 @@ TEST(TessolTabbedWidget, ANarrowRowShortensTheWidestTextsAndKeepsEveryTabsStart)
     EXPECT_EQ(tabs->tabText("My Catalogs"), "My Catalogs") << "the whole text stays the tab's";
 }
 
+// The whole width a shortening row needs (for its panel to grow to) counts
+// every tab's whole text, whether the row shortens them or not, and the
+// hidden tabs too, so that a panel sized to it stays put as they come and
+// go; a tab added is told.
+TEST(TessolTabbedWidget, TellsTheWidthItsWholeTextsNeed) {
+    ensureApp();
+    QWidget panel;
+    auto* column = new QVBoxLayout(&panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* tabs = new TessolTabbedWidget(&panel);
+    tabs->setShortensTabTexts(true);
+    column->addWidget(tabs);
+    QSignalSpy told(tabs, &TessolTabbedWidget::wholeRowWidthChanged);
+    auto* page = new QLabel("page");
+    for (const char* name : {"Meine Kataloge", "Browse", "Vorgaben", "Filter"})
+        tabs->addTab(name, name, page, false);
+    panel.resize(1000, 300);
+    panel.show();
+    QApplication::processEvents();
+    const int whole = tabs->wholeRowWidth();
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_EQ(told.last().at(0).toInt(), whole);
+    int right = 0;
+    for (QToolButton* b : tabs->findChildren<QToolButton*>())
+        right = std::max(right, b->geometry().right() + 1);
+    EXPECT_GE(whole, right) << "room for every whole text";
+    panel.resize(200, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(tabs->wholeRowWidth(), whole) << "shortened texts need no less";
+    EXPECT_EQ(tabs->tabButton("Meine Kataloge")->toolTip(), "Meine Kataloge") << "shortened here";
+    tabs->setTabVisible("Filter", false);
+    EXPECT_EQ(tabs->wholeRowWidth(), whole) << "a hidden tab keeps its room";
+    tabs->addTab("Mehr", "Mehr", page, false);
+    EXPECT_GT(tabs->wholeRowWidth(), whole);
+    EXPECT_EQ(told.last().at(0).toInt(), tabs->wholeRowWidth());
+    EXPECT_EQ(tabs->tabButton("Nothing"), nullptr);
+}
+
 TEST(TessolHSplitter, CollapsesToNothingAndComesBackToItsSize) {
     ensureApp();
     TessolHSplitter splitter;

@@ -4281,6 +4281,48 @@ TEST(EditModule, TheToneButtonsShowTheirWholeNamesOnARawPhoto) {
     freshProfile();
 }
 
+// The left panel's tabs beside the Filters tab (shown with the Effects
+// tab) in a new user's window, in English and in the longer languages:
+// every tab shows its whole name, the panel wide enough for the row. Before,
+// the row kept the panel's width and shortened the names ("Meine ..." in
+// German).
+TEST(EditModule, TheLeftTabsShowTheirWholeNamesBesideTheFiltersTab) {
+    for (const char* option : {"", "--german", "--japanese"}) {
+        SCOPED_TRACE(option);
+        freshProfile();
+        const QString photos = folderUnderTmp("edit-left-tabs");
+        copyPhotos(photos, 1);
+        QStringList args{photos};
+        if (*option) args.prepend(QString::fromLatin1(option));
+        AppHost app(args);
+        ASSERT_NO_FATAL_FAILURE(waitForBrowse(app, photos));
+        enterEdit(photos + "/photo 000.jpg");
+        ASSERT_TRUE(waitFor("typeof PCMenus", "object"));
+        // The window's first size (the one a new user's window opens at).
+        ask("SXMainWindow.resizeWindowTo(1280, 720)");
+        ASSERT_EQ(ask("PCPlugin.selectTab('Effects')"), "true");
+        ASSERT_EQ(ask("FilterBrowser.showTab()"), "true");
+        // Once the panel is laid out beside the new tab.
+        const QString tabs = "SXMainWindow.leftTabsShown()";
+        waitFor(tabs + ".length == 4 && " + tabs +
+                    ".every(function(t) { var p = t.split('|'); return p[0] == p[1] && p[2] == '1'; })",
+                "true", 10000);
+        const QStringList shown = ask(tabs + ".join(',')").split(',');
+        EXPECT_EQ(shown.size(), 4) << shown.join(',').toStdString();
+        for (const QString& tab : shown) {
+            const QStringList parts = tab.split('|');
+            ASSERT_EQ(parts.size(), 3) << tab.toStdString();
+            EXPECT_EQ(parts[1].toStdString(), parts[0].toStdString())
+                << "the name is shortened; the panels: "
+                << ask("SXMainWindow.splitterSizes('mHorzSplitter').join(',')").toStdString();
+            EXPECT_EQ(parts[2], "1") << "the panel cuts " << parts[0].toStdString();
+        }
+        shot(QString("edit-module-left-tabs%1").arg(option).remove("--"));
+        quit(app);
+    }
+    freshProfile();
+}
+
 // The edit module's menu bar in another language: its own menus (Layer,
 // Mask) read in that language like the shared ones. Before, Layer and Mask
 // stayed English in every language: the menu view's own texts were looked

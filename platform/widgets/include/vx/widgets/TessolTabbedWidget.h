@@ -30,6 +30,12 @@ public:
     // its tabs.
     void setShortensTabTexts(bool on);
     int tabAlignment() const { return mAlignment; }
+    // The width the row needs to show every tab's whole text and every
+    // action button, hidden ones included, its margins included. The panel
+    // that holds a shortening row can grow to it (wholeRowWidthChanged), so
+    // that texts are shortened only where the panel cannot grow, and stay
+    // whole and in place as tabs come and go.
+    int wholeRowWidth() const { return mWholeRowWidth; }
 
     // Adds a tab showing page (the widget takes it; a page already shown by
     // another tab is shared). flag is kept with the tab (tabFlag); enabled
@@ -53,6 +59,9 @@ public:
     QWidget* pageForTab(const QString& name) const;
     bool tabFlag(const QString& name) const;
     QString tabText(const QString& name) const;
+    // The tab's button (it shows the text shortened when the row is short of
+    // room); null for an unknown name.
+    QAbstractButton* tabButton(const QString& name) const;
 
     // A checkable button at the end of the tab row; toggling it calls the
     // target's slot (a SLOT() signature taking a bool, or none).
@@ -62,6 +71,8 @@ public:
 
 signals:
     void tabSelected(const QString& name);
+    // A tab or action button was added or removed, or a text changed.
+    void wholeRowWidthChanged(int width);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -85,6 +96,7 @@ private:
 
     int mAlignment = 1;
     bool mShortens = false;
+    int mWholeRowWidth = 0;
     QWidget* mRowHolder = nullptr;
     QHBoxLayout* mRow;
     QStackedWidget* mStack;
