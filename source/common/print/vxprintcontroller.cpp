@@ -765,11 +765,11 @@ QString VXPrintController::printToFileFolder() const {
     return QDir::homePath();
 }
 
-void VXPrintController::setPrintToFile(bool on, QWidget* parent) {
+bool VXPrintController::setPrintToFile(bool on, QWidget* parent) {
     if (!on) {
         mPrintToFilePath.clear();
         mPrintToFilePicked = false;
-        return;
+        return true;
     }
     QString base = QCoreApplication::translate("VXPrintController", "Photos", "Print To File Default Name");
     {
@@ -789,12 +789,13 @@ void VXPrintController::setPrintToFile(bool on, QWidget* parent) {
         // (checked again when the job writes).
         mPrintToFilePath = proposed;
         mPrintToFilePicked = false;
-        return;
+        return false;
     }
     // Qt chooses PDF output by the suffix; a name the user typed without it
     // must not replace a file that the user never saw.
     mPrintToFilePicked = chosen.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
     mPrintToFilePath = mPrintToFilePicked ? chosen : freePdfPath(chosen);
+    return true;
 }
 
 // ---- for the print dialog ----------------------------------------------------------------------------

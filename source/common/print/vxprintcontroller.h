@@ -169,8 +169,8 @@ public:
 
     // Print to file: asks for the PDF's path, starting beside the current
     // photo; a cancelled dialog keeps the proposed name, which never
-    // replaces an existing file.
-    void setPrintToFile(bool on, QWidget* parent = nullptr);
+    // replaces an existing file. False when the user cancelled the dialog.
+    bool setPrintToFile(bool on, QWidget* parent = nullptr);
     // A path the user picked (an existing file there is replaced).
     void setPrintToFilePath(const QString& path) {
         mPrintToFilePath = path;

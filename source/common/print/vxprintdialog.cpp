@@ -487,9 +487,15 @@ int VXPrintDialog::exec() {
 void VXPrintDialog::accept() {
     if (!mController) return QDialog::accept();
     // With no printer the pages go into a file: asked for now unless the
-    // File mode asked already.
-    if (mController->isFileOnly() && !mController->hasPrintToFilePath())
-        mController->setPrintToFile(true, this);
+    // File mode asked already. Cancelling that question cancels the print:
+    // the user said no to a file, so none is written (the proposed name
+    // would otherwise land beside the photos unasked), and the dialog stays
+    // open as it was.
+    if (mController->isFileOnly() && !mController->hasPrintToFilePath() &&
+        !mController->setPrintToFile(true, this)) {
+        mController->setPrintToFile(false);
+        return;
+    }
     mController->setPrinting(true);
     if (mPrinter) {
         int page = 0;

@@ -172,3 +172,49 @@ TEST(ScaloraPrintDialogApp, WithoutAnyPrintQueueThePagesGoIntoAPdf) {
     else
         qputenv("CUPS_SERVER", cups);
 }
+
+// With no print queue the Print button asks for the PDF's name; a user who
+// cancels that question gets no PDF: none lands beside the photos under the
+// proposed name, and the next print still writes where it is told.
+TEST(ScaloraPrintDialogApp, CancellingThePdfNameWritesNoPdf) {
+    if (QStandardPaths::findExecutable("pdfinfo").isEmpty()) GTEST_SKIP() << "poppler-utils not installed";
+    int argc = 0;
+    QCoreApplication core(argc, nullptr);
+    QTemporaryDir dir(qEnvironmentVariable("SCALORA_TEST_TMP") + "/printcancel-XXXXXX");
+    const QByteArray cups = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", (dir.path() + "/no-cupsd.sock").toUtf8());
+    QImage image(600, 400, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(30, 200, 220));
+    const QString photo = dir.path() + "/Beach.jpg";
+    ASSERT_TRUE(image.save(photo, "JPEG", 90));
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    // No "pdf" answer: the file chooser of the headless run is cancelled.
+    auto run = AppHost::runScript("cancel.js",
+                                  QString("var r = VXPrintDialog.printPaths(['%1'], '{}');\n"
+                                          "testlog(VXPrintDialog.lastRun());\nsuccess = true;\n")
+                                      .arg(printJs(photo)),
+                                  AppHost::testToken());
+    ASSERT_EQ(run.value("Success"), "2")
+        << run.value("Test Message").toStdString() << AppHost::logText().toStdString();
+    EXPECT_TRUE(
+        QJsonDocument::fromJson(run.value("Test Message").toUtf8()).object().value("fileOnly").toBool())
+        << run.value("Test Message").toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.pdf"}, QDir::Files).join(", ").toStdString(), "")
+        << AppHost::logText().toStdString();
+
+    const QString pdf = dir.path() + "/chosen.pdf";
+    run = AppHost::runScript("print.js",
+                             QString("var r = VXPrintDialog.printPaths(['%1'], '{\"pdf\":\"%2\"}');\n"
+                                     "success = (r == 0);\n")
+                                 .arg(printJs(photo), printJs(pdf)),
+                             AppHost::testToken());
+    EXPECT_EQ(run.value("Success"), "2") << run.value("Test Message").toStdString();
+    EXPECT_EQ(pdfPages(pdf), 1);
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.pdf"}, QDir::Files).join(", ").toStdString(), "chosen.pdf");
+    apptest::quit(app);
+    if (cups.isNull())
+        qunsetenv("CUPS_SERVER");
+    else
+        qputenv("CUPS_SERVER", cups);
+}
