@@ -624,11 +624,14 @@ QString SXRenameEngine::tokenDisplayName(const QString& key) {
 
 QMenu* SXRenameEngine::createTokenMenu(QWidget* parent) {
     QMenu* root = VXWidgetsCreateStyledMenu(QString(), parent);
+    // A menu reads an ampersand as the mark of its shortcut letter: the
+    // names are shown as they are ("Ratings & Labels", not "Ratings _Labels").
+    const auto shown = [](QString text) { return text.replace(QLatin1Char('&'), QLatin1String("&&")); };
     QHash<int, QMenu*> menus; // categories 1..4 and sub-categories 5..11 in one lookup
     const auto menuFor = [&](int number, QMenu* into) {
         QMenu*& menu = menus[number];
         if (!menu) {
-            menu = VXWidgetsCreateStyledMenu(tokenCategories().value(number), parent);
+            menu = VXWidgetsCreateStyledMenu(shown(tokenCategories().value(number)), parent);
             into->addMenu(menu);
         }
         return menu;
@@ -637,7 +640,7 @@ QMenu* SXRenameEngine::createTokenMenu(QWidget* parent) {
         if (!t.inMenu) continue;
         QMenu* menu = menuFor(t.category, root);
         if (t.subCategory) menu = menuFor(t.subCategory, menu);
-        QAction* action = menu->addAction(t.displayName);
+        QAction* action = menu->addAction(shown(t.displayName));
         action->setData(t.key);
     }
     return root;

@@ -466,15 +466,17 @@ TEST(RenameEngine, TheTokenMenuListsEveryTokenButTheGuidByCategory) {
     QMenu* menu = SXRenameEngine::createTokenMenu(&parent);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->parent(), &parent);
+    // The texts as the menu shows them (an ampersand not doubled would be
+    // taken for a shortcut mark and vanish).
     QStringList top;
     for (QAction* a : menu->actions())
-        top << a->text();
+        top << a->iconText();
     EXPECT_EQ(top, QStringList({"Filename", "Date/Time", "Sequence Number", "Metadata"}));
     QMenu* metadata = menu->actions().at(3)->menu();
     ASSERT_NE(metadata, nullptr);
     QStringList subs;
     for (QAction* a : metadata->actions())
-        subs << a->text();
+        subs << a->iconText();
     EXPECT_EQ(subs,
               QStringList({"Camera", "Ratings & Labels", "IPTC-Contact", "IPTC-Content", "IPTC-Image"}));
     // Every leaf carries its key; together they are the table without guid.
