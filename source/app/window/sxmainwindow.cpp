@@ -320,10 +320,11 @@ SXMainWindow::SXMainWindow(QWidget* parent)
     TessolTabbedWidget* tabs = mUi->mLeftTabbedWidgetBrowseAndNDE;
     tabs->setTabAlignment(1);
     // The Filters tab comes and goes beside the others, and translated tab
-    // names are longer: the panel is as wide as the row with all its tabs
-    // needs, as far as the window has room (fitLeftPanelToTabs), so nothing
-    // moves when the Filters tab comes; only a row wider than that shortens
-    // its texts rather than outgrow the panel.
+    // names are longer: in the edit modules the panel is as wide as the row
+    // with all its tabs needs, as far as the window has room
+    // (fitLeftPanelToTabs), so nothing moves when the Filters tab comes;
+    // only a row wider than that shortens its texts rather than outgrow the
+    // panel.
     tabs->setShortensTabTexts(true);
     connect(tabs, &TessolTabbedWidget::wholeRowWidthChanged, this, &SXMainWindow::scheduleFitMiddleFooter);
     mPanes = new TessolPanes(this);
@@ -1845,6 +1846,8 @@ void SXMainWindow::setViewMode(KMFViewIndex index, bool filmstripAvailable) {
                      QWidget* middleFooter, Family family) {
         ui.mLeftPanelStackedWidget->setCurrentWidget(left);
         ui.mRightPanelStackedWidget->setCurrentWidget(right);
+        // The edit modules' row of left tabs holds the Filters tab.
+        mLeftPanelFitsTabs = family == kNDE;
         if (preview == ui.mGridViewPage) {
             const QSignalBlocker block(ui.mPreviewStackedWidget);
             ui.mPreviewStackedWidget->setCurrentWidget(preview);
@@ -2050,6 +2053,7 @@ void SXMainWindow::onHorzSplitterMoved(int, int) {
     // A width the user drags to is the user's: the left panel is no longer
     // widened for its tabs.
     mLeftPanelSizedByUser = true;
+    mLeftPanelWidenedBy = 0;
     saveSidePanelSizes();
     updateFooterMinimumWidths();
 }
@@ -2093,12 +2097,25 @@ void SXMainWindow::fitLeftPanelToTabs() {
     const int middle = splitter->indexOf(ui.mMiddlePanel);
     // A folded panel (or one not laid out yet) is fitted when it opens.
     if (index < 0 || middle < 0 || sizes[index] <= 0) return;
-    // The panel widens only when the middle panel can spare all of it above
-    // its minimum, once the window has its size: a window too small for that
-    // keeps its panels (the row shortens its texts there). Its own minimum
-    // stays, so the splitter never folds it for the tabs.
-    const int grow = needed - sizes[index];
-    if (grow <= 0 || sizes[middle] - grow < ui.mMiddlePanel->minimumWidth()) return;
+    // The edit modules' row, with the Filters tab, is the one that needs
+    // the room: the panel widens as an edit module opens (the whole window
+    // changes then), not as the Filters tab comes, and gives the room back
+    // to the browse grid when the module closes.
+    int grow = 0;
+    if (!mLeftPanelFitsTabs) {
+        if (mLeftPanelWidenedBy > 0 && sizes[index] == mLeftPanelWidenedTo) grow = -mLeftPanelWidenedBy;
+        mLeftPanelWidenedBy = 0;
+    } else {
+        // Only when the middle panel can spare all of it above its minimum,
+        // once the window has its size: a window too small for that keeps
+        // its panels (the row shortens its texts there). The panel's own
+        // minimum stays, so the splitter never folds it for the tabs.
+        grow = needed - sizes[index];
+        if (grow <= 0 || sizes[middle] - grow < ui.mMiddlePanel->minimumWidth()) return;
+        mLeftPanelWidenedBy += grow;
+        mLeftPanelWidenedTo = sizes[index] + grow;
+    }
+    if (grow == 0) return;
     sizes[index] += grow;
     sizes[middle] -= grow;
     splitter->setSizes(sizes);

@@ -744,10 +744,15 @@ private:
     QSize mFrameMinimum; // the form's minimum, before a small screen bounds it
     bool mLeftFoldedForRoom = false;
     bool mRightFoldedForRoom = false;
-    // The width the left panel needs for its tabs' whole names, and whether
-    // the user sized the panel since (then it is not widened for them).
+    // The width the left panel needs for its tabs' whole names, whether the
+    // user sized the panel since (then it is not widened for them), whether
+    // the shown row is the edit modules' (the one widened for), and by how
+    // much and to what width the panel was widened for it.
     int mLeftTabsNeed = 0;
     bool mLeftPanelSizedByUser = false;
+    bool mLeftPanelFitsTabs = false;
+    int mLeftPanelWidenedBy = 0;
+    int mLeftPanelWidenedTo = 0;
 
     // Window state.
     bool mMinimizedByApp = false;
