@@ -84,9 +84,9 @@ VXResult renderWithSettings(VXNDApplyParams* params, VXImageRef image, VXColorPr
     // read from it is what a matched tone follows.
     exportParams.get()->setMatchReference(params->matchReference, params->matchReferenceProfile);
     VXDocOwner rendered;
-    if (VXResult err = VXCoreDocExporter::createDocWithSettings(source.get(), settings.get(), VXExploreKey(),
-                                                                exportParams.get(), false, params->progress,
-                                                                rendered.out(), preset.get()))
+    if (VXResult err = VXCoreDocExporter::createDocWithSettings(
+            source.get(), settings.get(), VXExploreKey(), exportParams.get(), false, params->progress,
+            rendered.out(), preset.get(), params->preset.usage))
         return err; // logged where it arose
     VXImageRef composite = rendered ? VXDocGetCompositeOrFirstLayerImage(rendered.get()) : nullptr;
     if (!composite) return VX_LOG_EVENT(kVXErrNullObject);

@@ -6,6 +6,7 @@
 
 #include "SXFileMode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -378,12 +379,12 @@ VXResult VXCoreDocExporter::createLayer(VXCoreDocExportStack* stack, VXCoreDocEx
 VXResult VXCoreDocExporter::createDocWithSettings(VXDocRef source, CFDataRef settings,
                                                   const VXExploreKey& key, VXCoreDocExportParams* params,
                                                   bool layered, VXProgress* progress, VXDocRef* outDoc,
-                                                  CFDataRef preset) {
+                                                  CFDataRef preset, int32_t presetUsage) {
     if (!outDoc) return VX_LOG_EVENT(kVXErrInternal);
     *outDoc = nullptr;
     PCStackDocCtrlr* made = nullptr;
-    const VXResult err =
-        createDocCtrlrWithSettings(source, settings, key, params, layered, progress, &made, preset);
+    const VXResult err = createDocCtrlrWithSettings(source, settings, key, params, layered, progress, &made,
+                                                    preset, presetUsage);
     PCStackDocCtrlrOwner docCtrlr(made);
     if (err) return err; // logged where it arose
     return createDocFromDocCtrlr(docCtrlr.get(), source, params, layered, progress, outDoc);
@@ -392,7 +393,8 @@ VXResult VXCoreDocExporter::createDocWithSettings(VXDocRef source, CFDataRef set
 VXResult VXCoreDocExporter::createDocCtrlrWithSettings(VXDocRef source, CFDataRef settings,
                                                        const VXExploreKey& key, VXCoreDocExportParams* params,
                                                        bool layered, VXProgress* progress,
-                                                       PCStackDocCtrlr** outDocCtrlr, CFDataRef preset) {
+                                                       PCStackDocCtrlr** outDocCtrlr, CFDataRef preset,
+                                                       int32_t presetUsage) {
     if (!outDocCtrlr) return VX_LOG_EVENT(kVXErrInternal);
     *outDocCtrlr = nullptr;
     if (!source || !params) return VX_LOG_EVENT(kVXErrNullObject);
@@ -414,7 +416,9 @@ VXResult VXCoreDocExporter::createDocCtrlrWithSettings(VXDocRef source, CFDataRe
     // edited photo.
     if (settings && builder.get()->settingsResult()) return builder.get()->settingsResult();
     if (preset)
-        if (VXResult e = docCtrlr.get()->mergeArchive(0, preset))
+        if (VXResult e = docCtrlr.get()->applyArchive(
+                std::max(0, docCtrlr.get()->indexOfLayer(docCtrlr.get()->targetLayer())), preset,
+                presetUsage))
             return e == kVXErrCancelled ? e : VX_LOG_EVENT(e);
     // The settings were made on the photo as the edit module shows it: a
     // photo its camera or browse turned renders turned so, not as stored.

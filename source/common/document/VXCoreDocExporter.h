@@ -202,8 +202,9 @@ public:
                                        const std::function<VXResult(VXImageFormatRowWriterRef)>& render);
     // A photo's document rendered with its edit settings: the photo's edit
     // stack over `source` with `settings` for `key` (and `preset`, when
-    // given, merged over them), refused with nothing made when the settings
-    // cannot be read (their code, 1003 for bytes that are no archive) or
+    // given, applied over them by its `presetUsage` as a click in a preset
+    // browser applies it: PCStackDocCtrlr::applyArchive), refused with
+    // nothing made when the settings cannot be read (their code, 1003 for bytes that are no archive) or
     // hold filters this build lacks (1025), rendered flat or as layers with
     // `params`' threads, GPU use and file type, and brought back into the
     // photo's own profile (sRGB for one without), as a photo without
@@ -215,7 +216,8 @@ public:
     // and the settings made on the turned photo land where they were made.
     static VXResult createDocWithSettings(VXDocRef source, CFDataRef settings, const VXExploreKey& key,
                                           VXCoreDocExportParams* params, bool layered, VXProgress* progress,
-                                          VXDocRef* outDoc, CFDataRef preset = nullptr);
+                                          VXDocRef* outDoc, CFDataRef preset = nullptr,
+                                          int32_t presetUsage = 0);
     // Its first half: the photo's edit document over `source` with
     // `settings` (and `preset`) loaded and turned as the edit module shows
     // the photo, refused as above, not yet rendered. A caller that saves
@@ -226,7 +228,7 @@ public:
     static VXResult createDocCtrlrWithSettings(VXDocRef source, CFDataRef settings, const VXExploreKey& key,
                                                VXCoreDocExportParams* params, bool layered,
                                                VXProgress* progress, PCStackDocCtrlr** outDocCtrlr,
-                                               CFDataRef preset = nullptr);
+                                               CFDataRef preset = nullptr, int32_t presetUsage = 0);
     // The same from an edit document already built over `source` (its
     // settings loaded, changed by the caller): refused (1025) when it holds
     // filters this build lacks, rendered as createDocWithSettings renders

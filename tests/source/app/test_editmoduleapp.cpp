@@ -7909,6 +7909,21 @@ TEST(EditModule, AStyleFromTheFiltersTabAppliesByAClick) {
     const QImage preview(dir + "/style.png"), photo(jpeg);
     if (!preview.isNull())
         EXPECT_NEAR(double(preview.width()) / preview.height(), double(photo.width()) / photo.height(), 0.02);
+    auto grey = [](const QImage& image) {
+        const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
+        return std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
+    };
+    // Each black and white style's picture is the photo in black and white,
+    // as the style makes it (not the photo as it is).
+    for (const QString& style : styles) {
+        const QString file = dir + "/style " + style + ".png";
+        ASSERT_TRUE(
+            waitFor("FilterBrowser.savePreview(" + quoted(style) + ", " + quoted(file) + ")", "true", 30000))
+            << style.toStdString();
+        const QImage picture(file);
+        ASSERT_FALSE(picture.isNull()) << style.toStdString();
+        EXPECT_LE(grey(picture), 6) << style.toStdString() << ": the style's picture shows colour";
+    }
 
     auto grab = [&](const QString& name) {
         EXPECT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + ".png") + ")"), "true");
@@ -7924,10 +7939,6 @@ TEST(EditModule, AStyleFromTheFiltersTabAppliesByAClick) {
     QImage styled;
     QElapsedTimer clock;
     clock.start();
-    auto grey = [](const QImage& image) {
-        const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
-        return std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
-    };
     do {
         styled = grab("styled");
         if (styled.size() == plain.size() && grey(styled) <= 6) break;

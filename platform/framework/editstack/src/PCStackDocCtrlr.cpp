@@ -173,6 +173,12 @@ VXResult PCStackDocCtrlr::mergeArchive(int32_t mode, CFDataRef archive) {
     return mergeIntoStack(targetStackCtrlr(), archive, {}, false);
 }
 
+VXResult PCStackDocCtrlr::applyArchive(int32_t layer, CFDataRef archive, int32_t usage) {
+    if (!archive) return VX_LOG_EVENT(kVXErrInternal);
+    if (usage != kVXNDUsageStyle) return mergeArchive(0, archive);
+    return replaceFilterArchive(layer, archive, nullptr, nullptr);
+}
+
 VXResult PCStackDocCtrlr::createArchive(IVXCoreStackCreateArchiveDelegate* delegate, CFDataRef& data) {
     data = nullptr;
     VXCoreStackCtrlr* stack = targetStackCtrlr();

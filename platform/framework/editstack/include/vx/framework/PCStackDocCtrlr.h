@@ -53,6 +53,13 @@ public:
     // otherwise); 1005 for null data, 1026 without a target layer, 1003 for
     // data that is not an archive (the stack then stays as it was).
     VXResult mergeArchive(int32_t mode, CFDataRef archive);
+    // A preset applied to `layer` as a click in a preset browser applies
+    // it, by its usage (VXNDUsage): a style (3) is one filter, which the
+    // layer's effects group then holds alone (replaceFilterArchive); any
+    // other usage merges as mergeArchive does (into the target layer). A
+    // style's data holds no groups: merged, it would change nothing. Codes
+    // as those two give.
+    VXResult applyArchive(int32_t layer, CFDataRef archive, int32_t usage);
 
     // ---- settings of one layer (`layer`: its index in the document) ----
     // The same merges into the stack of a given layer; 1005 for a layer the
