@@ -383,13 +383,14 @@ TEST(ScaloraExportDialogApp, AKillDuringAnExportLeavesGoodFilesWholeAndTheNextEx
         QMap<QString, QString> exported;
         std::thread exporting(
             [&run, &exported] { exported = AppHost::runScript("export.js", run, AppHost::testToken()); });
-        // Killed once a write into the folder is under way.
+        // Killed the moment a write into the folder is seen under way (a
+        // whole 16-bit TIFF is written in a few milliseconds: a pause here
+        // could let every write end before the kill).
         QElapsedTimer waited;
         waited.start();
-        while (temporariesIn(out).isEmpty() && waited.elapsed() < 60000)
-            QThread::usleep(500);
-        QThread::msleep(30);
-        const bool writing = !temporariesIn(out).isEmpty();
+        bool writing = false;
+        while (!(writing = !temporariesIn(out).isEmpty()) && waited.elapsed() < 60000)
+            QThread::usleep(200);
         // Killed in any case, so the script's thread always comes back.
         ::kill(pid_t(app.process().processId()), SIGKILL);
         app.waitForExit(10000);
