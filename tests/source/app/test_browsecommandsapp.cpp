@@ -124,8 +124,12 @@ QString captureDate(const QString& photo) {
 // Selects the photos in the grid once the grid shows them all (it fills
 // a moment after browse opened a folder or a file operation ended).
 bool select(const QStringList& paths) {
-    return waitFor("(BRController.selectPaths(" + list(paths) + "), BRController.selectedCount())",
-                   QString::number(paths.size()));
+    if (waitFor("(BRController.selectPaths(" + list(paths) + "), BRController.selectedCount())",
+                QString::number(paths.size())))
+        return true;
+    std::cerr << "browse shows " << ask("BRController.currentFolder()").toStdString() << " with "
+              << ask("BRController.selectedCount()").toStdString() << " selected" << std::endl;
+    return false;
 }
 
 // Starts the application and shows the folder in the grid view.
@@ -133,6 +137,15 @@ bool openOn(AppHost& app, const QString& folder) {
     if (!app.waitForPong()) return false;
     if (!waitFor("BRController.isControllerActive()", "true")) return false;
     if (ask("BRController.navigateToPath(" + quoted(folder) + ")") != "0") return false;
+    // A folder opened while browse still restores its last location at
+    // start can lose to that location (seen under a heavy load): opened
+    // again, as a user clicks it again.
+    if (!waitFor("BRController.currentFolder()", folder, 5000)) {
+        std::cerr << "browse showed " << ask("BRController.currentFolder()").toStdString() << ", not "
+                  << folder.toStdString() << ": opened again" << std::endl;
+        if (ask("BRController.navigateToPath(" + quoted(folder) + ")") != "0") return false;
+        if (!waitFor("BRController.currentFolder()", folder)) return false;
+    }
     // The grid, whatever view an earlier run left browse in.
     return ask("BRController.switchToViewMode(0)") == "true" && waitFor("BRController.viewMode()", "0");
 }
