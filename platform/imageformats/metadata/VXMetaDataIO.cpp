@@ -233,6 +233,19 @@ void applyNamedValues(VXMetaDataRef md, Exiv2::ExifData& exif, Exiv2::XmpData& x
     }
 }
 
+// The model's metadata as a write puts it into a file: EXIF without its
+// structure tags, IPTC, XMP, the named values set over them. A caller that
+// must hold the XMP lock for the decode takes it first.
+void decodeForWriting(VXMetaDataRef md, int32_t width, int32_t height, Exiv2::ExifData* exif,
+                      Exiv2::IptcData* iptc, Exiv2::XmpData* xmp) {
+    decodeExif(VXMetaDataGetExif(md), exif);
+    stripStructure(*exif);
+    const std::vector<uint8_t>& iptcBlock = VXMetaDataGetIPTC(md);
+    if (!iptcBlock.empty()) Exiv2::IptcParser::decode(*iptc, iptcBlock.data(), uint32_t(iptcBlock.size()));
+    decodeXmp(VXMetaDataGetRawXMP(md), xmp);
+    applyNamedValues(md, *exif, *xmp, width, height);
+}
+
 } // namespace
 
 namespace vxformats {
@@ -574,12 +587,7 @@ VXResult pngMetaDataChunks(VXMetaDataRef md, int32_t width, int32_t height, std:
         Exiv2::ExifData exif;
         Exiv2::IptcData iptc;
         Exiv2::XmpData xmp;
-        decodeExif(VXMetaDataGetExif(md), &exif);
-        stripStructure(exif);
-        const std::vector<uint8_t>& iptcBlock = VXMetaDataGetIPTC(md);
-        if (!iptcBlock.empty()) Exiv2::IptcParser::decode(iptc, iptcBlock.data(), uint32_t(iptcBlock.size()));
-        decodeXmp(VXMetaDataGetRawXMP(md), &xmp);
-        applyNamedValues(md, exif, xmp, width, height);
+        decodeForWriting(md, width, height, &exif, &iptc, &xmp);
         if (exif.empty() && iptc.empty() && xmp.empty()) return kVXNoErr;
         // Exiv2 writes the metadata into a PNG by building the whole file
         // again in memory (a copy of every pixel chunk, over a gigabyte for
@@ -706,13 +714,8 @@ VXResult tiffMetaDataForWriting(VXMetaDataRef md, int32_t width, int32_t height,
         Exiv2::ExifData exif;
         Exiv2::IptcData iptc;
         Exiv2::XmpData xmp;
-        decodeExif(VXMetaDataGetExif(md), &exif);
-        stripStructure(exif);
-        const std::vector<uint8_t>& iptcBlock = VXMetaDataGetIPTC(md);
-        if (!iptcBlock.empty()) Exiv2::IptcParser::decode(iptc, iptcBlock.data(), uint32_t(iptcBlock.size()));
         const auto work = vxformats::lockXmpWork();
-        decodeXmp(VXMetaDataGetRawXMP(md), &xmp);
-        applyNamedValues(md, exif, xmp, width, height);
+        decodeForWriting(md, width, height, &exif, &iptc, &xmp);
         for (const Exiv2::Exifdatum& datum : exif) {
             const std::string group = datum.groupName();
             std::vector<TiffMetaTag>* to = group == "Image"     ? &out->image
@@ -762,12 +765,7 @@ VXResult writeMetaData(const std::string& path, VXMetaDataRef md, int32_t width,
         Exiv2::ExifData exif;
         Exiv2::IptcData iptc;
         Exiv2::XmpData xmp;
-        decodeExif(VXMetaDataGetExif(md), &exif);
-        stripStructure(exif);
-        const std::vector<uint8_t>& iptcBlock = VXMetaDataGetIPTC(md);
-        if (!iptcBlock.empty()) Exiv2::IptcParser::decode(iptc, iptcBlock.data(), uint32_t(iptcBlock.size()));
-        decodeXmp(VXMetaDataGetRawXMP(md), &xmp);
-        applyNamedValues(md, exif, xmp, width, height);
+        decodeForWriting(md, width, height, &exif, &iptc, &xmp);
         if (exif.empty() && iptc.empty() && xmp.empty()) return kVXNoErr;
         // The image's XMP is parsed and serialized through the namespaces
         // Exiv2 keeps for the whole process: one such piece of work at a time.
